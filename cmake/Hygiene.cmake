@@ -1,0 +1,11 @@
+# Compiler hygiene shared by every target of the project.
+add_library(shopdesk_hygiene INTERFACE)
+target_compile_options(shopdesk_hygiene INTERFACE -Wall -Wextra -Wno-unused-parameter)
+target_compile_definitions(shopdesk_hygiene INTERFACE _GLIBCXX_ASSERTIONS)
+if(SHOPDESK_WERROR)
+  target_compile_options(shopdesk_hygiene INTERFACE -Werror)
+endif()
+if(SHOPDESK_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()

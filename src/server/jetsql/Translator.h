@@ -1,0 +1,64 @@
+#pragma once
+// Translates statements in the Jet dialect the client speaks into the SQL of
+// the account-set engine (SQLite).
+
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace jetsql {
+
+// A statement the parser cannot read, or a construct it does not support.
+class TranslateError : public std::runtime_error {
+public:
+    TranslateError(const std::string& message, std::size_t position)
+        : std::runtime_error(message), position_(position) {}
+    std::size_t position() const { return position_; }
+
+private:
+    std::size_t position_;
+};
+
+// What the translator may ask about the tables of the account set: the
+// column names of a table, or false when there is no such table.
+class Catalog {
+public:
+    virtual ~Catalog() = default;
+    virtual bool tableColumns(std::string_view table, std::vector<std::string>& columns) const = 0;
+};
+
+enum class StatementKind { Select, Insert, Update, Delete, CreateTable, DropTable };
+
+struct Translation {
+    StatementKind kind = StatementKind::Select;
+    std::string sql;          // the statement the engine runs
+    std::string targetTable;  // INSERT/UPDATE/DELETE/CREATE/DROP target; for SELECT the first table of FROM
+};
+
+// Thread-safe; translations are cached by statement text.
+class Translator {
+public:
+    explicit Translator(std::shared_ptr<const Catalog> catalog = nullptr);
+    ~Translator();
+    Translator(const Translator&) = delete;
+    Translator& operator=(const Translator&) = delete;
+
+    // Throws TranslateError on bad input.
+    std::shared_ptr<const Translation> translate(std::string_view jet);
+    // Forget cached translations (after the engine's tables changed).
+    void clearCache();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Registers on a connection the functions that translated statements call.
+void registerFunctions(sqlite3* db);
+
+}  // namespace jetsql
