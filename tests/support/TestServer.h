@@ -1,0 +1,22 @@
+#pragma once
+// Runs a real application server in the test process on a random loopback
+// port, with a fresh temporary data root holding the demo account set "001".
+
+#include <QString>
+#include <memory>
+
+class TestServer {
+public:
+    TestServer();
+    ~TestServer();
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+
+    int port() const;
+    QString host() const { return QStringLiteral("127.0.0.1"); }
+    QString dataRoot() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
