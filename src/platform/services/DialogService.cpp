@@ -25,6 +25,8 @@ DialogService* g_current = &g_silent;
 
 }  // namespace
 
+bool DialogService::printPreview(const QString&, const std::function<void(QPrinter&)>&) { return false; }
+
 DialogService& DialogService::instance() { return *g_current; }
 
 DialogService* DialogService::install(DialogService* service) {

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QObject;
+class QPrinter;
 
 namespace platform {
 
@@ -59,6 +60,9 @@ public:
     virtual bool openUrl(const QString& url) = 0;
     // The system beep.
     virtual void beep() = 0;
+    // Print preview of a document: `paint` renders every page onto the printer it
+    // is given. Returns false when nothing was shown (the default does nothing).
+    virtual bool printPreview(const QString& caption, const std::function<void(QPrinter&)>& paint);
 
     // The installed service (never null: a silent default answers Ok / the default button).
     static DialogService& instance();

@@ -1,0 +1,32 @@
+#pragma once
+// The production dialog service: real message boxes, file dialogs, print
+// preview, external programs and the desktop's URL handler.
+
+#include "DialogService.h"
+
+class QWidget;
+
+namespace platform {
+
+class WidgetDialogService final : public DialogService {
+public:
+    int message(const MessageRequest& request) override;
+    void error(const QString& text) override;
+    QString openFile(FileRequest& request) override;
+    QString saveFile(FileRequest& request) override;
+    bool startProgram(const QString& program, const QStringList& arguments) override;
+    bool openUrl(const QString& url) override;
+    void beep() override;
+    bool printPreview(const QString& caption, const std::function<void(QPrinter&)>& paint) override;
+
+    // "desc|*.a;*.b|desc2|*.c" -> the list of Qt name filters ("desc (*.a *.b)", ...).
+    static QStringList qtFilters(const QString& pairs);
+    // The calculator of this desktop, or an empty text when none is installed.
+    static QString findCalculator();
+
+private:
+    static QWidget* parentWindow();
+    QString fileDialog(FileRequest& request, bool save);
+};
+
+}  // namespace platform
