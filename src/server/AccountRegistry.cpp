@@ -1,0 +1,223 @@
+#include "AccountRegistry.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <cctype>
+#include <stdexcept>
+
+#include "AccountSet.h"
+#include "SqliteDb.h"
+#include "schema/AccountSchema.h"
+
+namespace server {
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// Consistent copy of a live database with the online backup API.
+void copyDatabase(const std::string& from, const std::string& to) {
+    SqliteDb src(from, SqliteDb::Mode::ReadOnly);
+    sqlite3* dst = nullptr;
+    if (sqlite3_open_v2(to.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        std::string msg = dst ? sqlite3_errmsg(dst) : "out of memory";
+        sqlite3_close(dst);
+        throw SqlError("cannot create " + to + ": " + msg);
+    }
+    sqlite3_backup* b = sqlite3_backup_init(dst, "main", src.handle(), "main");
+    if (!b) {
+        std::string msg = sqlite3_errmsg(dst);
+        sqlite3_close(dst);
+        throw SqlError("backup failed: " + msg);
+    }
+    int rc;
+    do {
+        rc = sqlite3_backup_step(b, 256);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(5);
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(b);
+    std::string msg = sqlite3_errmsg(dst);
+    sqlite3_close(dst);
+    if (rc != SQLITE_DONE) throw SqlError("backup failed: " + msg);
+}
+
+// Builds a database in a temporary file and moves it into place, so that a
+// crash never leaves a half-made database under the final name.
+template <typename Fill>
+void buildDatabase(const std::string& path, Fill fill) {
+    const std::string tmp = path + ".building";
+    QFile::remove(q(tmp));
+    {
+        SqliteDb db(tmp, SqliteDb::Mode::ReadWrite, true);
+        db.exec("PRAGMA journal_mode=DELETE");
+        WriteTransaction tx(db);
+        fill(db);
+        tx.commit();
+    }
+    if (!QFile::rename(q(tmp), q(path))) {
+        QFile::remove(q(tmp));
+        throw std::runtime_error("cannot move the new database into place: " + path);
+    }
+}
+
+constexpr int kSchemaVersion = 1;
+
+}  // namespace
+
+AccountRegistry::AccountRegistry(std::string dataRoot) : root_(std::move(dataRoot)) {
+    QDir root(q(root_));
+    if (!root.mkpath(QStringLiteral("data/Backup")))
+        throw std::runtime_error("cannot create the data folder under " + root_);
+    root_ = QDir::cleanPath(root.absolutePath()).toStdString();
+
+    const std::string regPath = root_ + "/registry.db";
+    if (!QFileInfo::exists(q(regPath)))
+        buildDatabase(regPath, [](SqliteDb& db) { schema::createRegistryTables(db.handle()); });
+    registry_ = std::make_shared<AccountSet>("", regPath);
+    ensureTemplate();
+    ensureDemo();
+}
+
+AccountRegistry::~AccountRegistry() = default;
+
+std::string AccountRegistry::templatePath() const { return root_ + "/data/ZrData.mdb"; }
+
+std::string AccountRegistry::databasePath(const std::string& accountNo) const {
+    return root_ + "/data/" + accountNo + "/ZrData.mdb";
+}
+
+void AccountRegistry::ensureTemplate() {
+    const std::string path = templatePath();
+    if (QFileInfo::exists(q(path))) {
+        SqliteDb db(path, SqliteDb::Mode::ReadOnly);
+        auto st = db.prepare("PRAGMA user_version");
+        if (st.step() && st.columnInt(0) >= kSchemaVersion) return;
+    }
+    QFile::remove(q(path));
+    buildDatabase(path, [](SqliteDb& db) {
+        schema::createAccountTables(db.handle());
+        schema::seedTemplate(db.handle());
+        db.exec("PRAGMA user_version=" + std::to_string(kSchemaVersion));
+    });
+}
+
+void AccountRegistry::ensureDemo() {
+    auto lease = registry_->acquire();
+    auto count = lease.db().prepare("SELECT count(*) FROM Act_UJSys");
+    if (count.step() && count.columnInt(0) > 0) return;
+
+    const std::string demo = "001";
+    const std::string path = databasePath(demo);
+    if (!QFileInfo::exists(q(path))) {
+        if (!QDir(q(root_)).mkpath(q("data/" + demo)))
+            throw std::runtime_error("cannot create the folder of the demo account set");
+        const std::string tmp = path + ".building";
+        QFile::remove(q(tmp));
+        copyDatabase(templatePath(), tmp);
+        {
+            SqliteDb db(tmp);
+            WriteTransaction tx(db);
+            schema::seedDemo(db.handle());
+            tx.commit();
+        }
+        if (!QFile::rename(q(tmp), q(path))) throw std::runtime_error("cannot move the demo database into place");
+    }
+    auto ins = lease.db().prepare(
+        "INSERT INTO Act_UJSys(CompanyCode, AccountNo, AccountName, CompanyName) VALUES (?, ?, ?, ?)");
+    ins.bind(1, schema::kCompanyCode).bind(2, demo).bind(3, "演示帐套").bind(4, "演示商店");
+    ins.step();
+}
+
+void AccountRegistry::validateAccountNo(const std::string& accountNo) {
+    if (accountNo.empty()) throw std::invalid_argument("the account number is empty");
+    if (accountNo.size() > 50) throw std::invalid_argument("the account number is longer than 50 characters");
+    for (unsigned char c : accountNo)
+        if (!std::isalnum(c))
+            throw std::invalid_argument("the account number may hold letters and digits only: " + accountNo);
+}
+
+bool AccountRegistry::isListed(const std::string& accountNo) {
+    auto lease = registry_->acquire();
+    auto st = lease.db().prepare("SELECT 1 FROM Act_UJSys WHERE AccountNo = ? COLLATE NOCASE");
+    st.bind(1, accountNo);
+    return st.step();
+}
+
+std::shared_ptr<AccountSet> AccountRegistry::open(const std::string& accountNo) {
+    {
+        std::lock_guard lock(mutex_);
+        auto it = open_.find(accountNo);
+        if (it != open_.end()) return it->second;
+    }
+    validateAccountNo(accountNo);
+    if (!isListed(accountNo)) throw std::runtime_error("unknown account set: " + accountNo);
+    const std::string path = databasePath(accountNo);
+    if (!QFileInfo::exists(q(path))) throw std::runtime_error("the database of account set " + accountNo + " is missing");
+    auto set = std::make_shared<AccountSet>(accountNo, path);
+    std::lock_guard lock(mutex_);
+    auto [it, inserted] = open_.emplace(accountNo, set);
+    return it->second;
+}
+
+bool AccountRegistry::create(const std::string& accountNo) {
+    validateAccountNo(accountNo);
+    const std::string path = databasePath(accountNo);
+    if (QFileInfo::exists(q(path))) return false;
+    if (!QDir(q(root_)).mkpath(q("data/" + accountNo)))
+        throw std::runtime_error("cannot create the folder of account set " + accountNo);
+    const std::string tmp = path + ".building";
+    QFile::remove(q(tmp));
+    copyDatabase(templatePath(), tmp);
+    if (!QFile::rename(q(tmp), q(path))) {
+        QFile::remove(q(tmp));
+        return false;
+    }
+    return true;
+}
+
+void AccountRegistry::remove(const std::string& accountNo) {
+    validateAccountNo(accountNo);
+    {
+        std::lock_guard lock(mutex_);
+        open_.erase(accountNo);
+    }
+    QDir dir(q(root_ + "/data/" + accountNo));
+    if (dir.exists() && !dir.removeRecursively())
+        throw std::runtime_error("cannot delete the folder of account set " + accountNo);
+}
+
+void AccountRegistry::backup(const std::string& accountNo, const std::string& targetPath) {
+    validateAccountNo(accountNo);
+    const std::string path = databasePath(accountNo);
+    if (!QFileInfo::exists(q(path))) throw std::runtime_error("the database of account set " + accountNo + " is missing");
+    copyDatabase(path, targetPath);
+}
+
+bool AccountRegistry::restore(const std::string& accountNo, const std::string& sourcePath) {
+    validateAccountNo(accountNo);
+    {
+        SqliteDb check(sourcePath, SqliteDb::Mode::ReadOnly);
+        auto st = check.prepare("PRAGMA quick_check");
+        if (!st.step() || st.columnText(0) != "ok") throw std::runtime_error("the file is not a sound database");
+        auto t = check.prepare("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='AppUser' COLLATE NOCASE");
+        if (!t.step() || t.columnInt(0) == 0) throw std::runtime_error("the file is not an account-set database");
+    }
+    const std::string path = databasePath(accountNo);
+    if (QFileInfo::exists(q(path))) return false;
+    if (!QDir(q(root_)).mkpath(q("data/" + accountNo)))
+        throw std::runtime_error("cannot create the folder of account set " + accountNo);
+    const std::string tmp = path + ".building";
+    QFile::remove(q(tmp));
+    copyDatabase(sourcePath, tmp);
+    if (!QFile::rename(q(tmp), q(path))) {
+        QFile::remove(q(tmp));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace server

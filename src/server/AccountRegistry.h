@@ -1,0 +1,60 @@
+#pragma once
+// The server's data root: the registry of account sets (table Act_UJSys),
+// the template database and one folder per account set.
+//
+//   <root>/registry.db               the account list
+//   <root>/data/ZrData.mdb           the template of new account sets
+//   <root>/data/<AccountNo>/ZrData.mdb
+//   <root>/data/Backup/
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace server {
+
+class AccountSet;
+
+class AccountRegistry {
+public:
+    // Creates the folders, the registry and the template when missing; with an
+    // empty registry also the demo account set "001".
+    explicit AccountRegistry(std::string dataRoot);
+    ~AccountRegistry();
+
+    const std::string& dataRoot() const { return root_; }
+    std::shared_ptr<AccountSet> registry() { return registry_; }
+
+    // The open account set; throws std::runtime_error naming the cause when the
+    // number is not in the list or its database cannot be opened.
+    std::shared_ptr<AccountSet> open(const std::string& accountNo);
+    bool isListed(const std::string& accountNo);
+
+    // Creates the account set's database from the template. False (and nothing
+    // changed) when the database already exists. Throws on an invalid number.
+    bool create(const std::string& accountNo);
+    // Removes the account set's folder.
+    void remove(const std::string& accountNo);
+    // Writes a consistent copy of the account set's database to targetPath.
+    void backup(const std::string& accountNo, const std::string& targetPath);
+    // Puts a database file in place as the account set's database; false when
+    // one exists already (left unchanged). Throws when the file is no database.
+    bool restore(const std::string& accountNo, const std::string& sourcePath);
+
+    std::string databasePath(const std::string& accountNo) const;
+    std::string templatePath() const;
+
+    // Letters and digits only: the number names a folder.
+    static void validateAccountNo(const std::string& accountNo);
+
+private:
+    void ensureTemplate();
+    void ensureDemo();
+    std::string root_;
+    std::shared_ptr<AccountSet> registry_;
+    std::mutex mutex_;
+    std::unordered_map<std::string, std::shared_ptr<AccountSet>> open_;
+};
+
+}  // namespace server

@@ -1,0 +1,89 @@
+#include "CommandLine.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <ostream>
+
+#include "AccountRegistry.h"
+#include "AccountSet.h"
+#include "ServerApi.h"
+#include "jetsql/Translator.h"
+
+namespace server {
+
+namespace {
+std::string cell(const QJsonValue& v) {
+    if (v.isNull() || v.isUndefined()) return "";
+    if (v.isBool()) return v.toBool() ? "True" : "False";
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (d == double(qint64(d)) && d < 1e15 && d > -1e15) return std::to_string(qint64(d));
+        return QString::number(d, 'g', 15).toStdString();
+    }
+    std::string s = v.toString().toStdString();
+    for (char& c : s)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return s;
+}
+}  // namespace
+
+int runSqlCommand(ServerApi& api, const std::string& account, const std::string& statement, std::ostream& out,
+                  std::ostream& err) {
+    const std::string session = "command-line";
+    try {
+        const QJsonObject connect = api.call("/v1/method", session,
+            QJsonObject{{QStringLiteral("name"), QStringLiteral("ConnectAct")},
+                        {QStringLiteral("args"), QJsonArray{QString(), QString::fromStdString(account), QString(), QString()}}});
+        if (connect.value(QStringLiteral("result")).toBool()) {
+            err << "shopdesk-server: unknown account set or its database cannot be opened: " << account << "\n";
+            return 1;
+        }
+        auto set = api.registry().open(account);
+        jetsql::StatementKind kind;
+        try {
+            kind = set->translator().translate(statement)->kind;
+        } catch (const jetsql::TranslateError& e) {
+            err << "shopdesk-server: SQL syntax error at position " << e.position() + 1 << ": " << e.what() << "\n";
+            return 1;
+        }
+        const QJsonObject body{{QStringLiteral("provider"), QStringLiteral("pTmp")},
+                               {QStringLiteral("sql"), QString::fromStdString(statement)}};
+        if (kind == jetsql::StatementKind::Select) {
+            const QJsonObject r = api.call("/v1/open", session, body);
+            const QJsonArray fields = r.value(QStringLiteral("fields")).toArray();
+            for (int i = 0; i < fields.size(); ++i)
+                out << (i ? "\t" : "") << fields.at(i).toObject().value(QStringLiteral("name")).toString().toStdString();
+            out << "\n";
+            for (const auto& row : r.value(QStringLiteral("rows")).toArray()) {
+                const QJsonArray cells = row.toArray();
+                for (int i = 0; i < cells.size(); ++i) out << (i ? "\t" : "") << cell(cells.at(i));
+                out << "\n";
+            }
+        } else {
+            const QJsonObject r = api.call("/v1/execute", session, body);
+            out << r.value(QStringLiteral("rowsAffected")).toInt() << "\n";
+        }
+        api.call("/v1/disconnect", session, QJsonObject());
+        return 0;
+    } catch (const std::exception& e) {
+        err << "shopdesk-server: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+int runTranslateCommand(AccountRegistry& registry, const std::string& statement, std::ostream& out, std::ostream& err) {
+    try {
+        // The template has the tables of every account set.
+        AccountSet tpl("template", registry.templatePath());
+        out << tpl.translator().translate(statement)->sql << "\n";
+        return 0;
+    } catch (const jetsql::TranslateError& e) {
+        err << "shopdesk-server: SQL syntax error at position " << e.position() + 1 << ": " << e.what() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        err << "shopdesk-server: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace server

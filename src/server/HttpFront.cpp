@@ -1,0 +1,147 @@
+#include "HttpFront.h"
+
+#include <httplib.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+
+#include "ServerApi.h"
+
+namespace server {
+
+namespace {
+
+constexpr const char* kJson = "application/json";
+
+void sendJson(httplib::Response& res, int status, const QJsonObject& body) {
+    res.status = status;
+    const QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    res.set_content(bytes.constData(), size_t(bytes.size()), kJson);
+}
+
+std::mutex g_logMutex;
+
+}  // namespace
+
+HttpFront::HttpFront(ServerApi& api, HttpOptions options)
+    : api_(api), options_(std::move(options)), http_(std::make_unique<httplib::Server>()) {
+    auto& s = *http_;
+    s.set_tcp_nodelay(true);
+    s.set_keep_alive_max_count(1000000);
+    s.set_keep_alive_timeout(options_.keepAliveSeconds);
+    s.set_read_timeout(60, 0);
+    s.set_write_timeout(60, 0);
+    s.set_payload_max_length(options_.maxUploadBody);
+    const int threads = options_.threads;
+    s.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
+
+    s.Post(R"(/v1/accounts/restore)", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string account = req.get_param_value("AccountNo");
+        try {
+            sendJson(res, 200, api_.restore(account, req.body));
+        } catch (const ApiError& e) {
+            logError(req.path, "AccountNo=" + account, e.status(), e.what());
+            sendJson(res, e.status(), QJsonObject{{QStringLiteral("error"), QString::fromUtf8(e.what())}});
+        }
+    });
+
+    s.Post(R"(/v1/accounts/backup)", [this](const httplib::Request& req, httplib::Response& res) {
+        const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
+        const std::string account = body.value(QStringLiteral("AccountNo")).toString().toStdString();
+        try {
+            const std::string path = api_.backupToTempFile(account);
+            QFile f(QString::fromStdString(path));
+            if (!f.open(QIODevice::ReadOnly)) throw ApiError(500, "cannot read the backup copy");
+            const QByteArray bytes = f.readAll();
+            f.close();
+            f.remove();
+            res.status = 200;
+            res.set_content(bytes.constData(), size_t(bytes.size()), "application/octet-stream");
+        } catch (const ApiError& e) {
+            logError(req.path, req.body, e.status(), e.what());
+            sendJson(res, e.status(), QJsonObject{{QStringLiteral("error"), QString::fromUtf8(e.what())}});
+        }
+    });
+
+    s.Post(R"(/v1/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+        if (req.body.size() > options_.maxJsonBody) {
+            logError(req.path, "(body of " + std::to_string(req.body.size()) + " bytes)", 413, "request too large");
+            sendJson(res, 413, QJsonObject{{QStringLiteral("error"), QStringLiteral("the request is too large")}});
+            return;
+        }
+        QJsonParseError perr{};
+        const QJsonDocument doc = req.body.empty() ? QJsonDocument(QJsonObject())
+                                                   : QJsonDocument::fromJson(QByteArray::fromStdString(req.body), &perr);
+        if (perr.error != QJsonParseError::NoError || !doc.isObject()) {
+            const std::string msg = "malformed request: the body is not a JSON object";
+            logError(req.path, req.body, 400, msg);
+            sendJson(res, 400, QJsonObject{{QStringLiteral("error"), QString::fromStdString(msg)}});
+            return;
+        }
+        const std::string session = req.get_header_value("X-Session");
+        try {
+            sendJson(res, 200, api_.call(req.path, session, doc.object()));
+        } catch (const ApiError& e) {
+            logError(req.path, req.body, e.status(), e.what());
+            QJsonObject out = e.extra();
+            out.insert(QStringLiteral("error"), QString::fromUtf8(e.what()));
+            sendJson(res, e.status(), out);
+        } catch (const std::exception& e) {
+            logError(req.path, req.body, 500, e.what());
+            sendJson(res, 500, QJsonObject{{QStringLiteral("error"), QString::fromUtf8(e.what())}});
+        }
+    });
+}
+
+HttpFront::~HttpFront() { stop(); }
+
+int HttpFront::bind() {
+    int port = options_.port;
+    if (port == 0) {
+        port = http_->bind_to_any_port(options_.host);
+        if (port < 0) throw std::runtime_error("cannot listen on " + options_.host);
+    } else if (!http_->bind_to_port(options_.host, port)) {
+        throw std::runtime_error("cannot listen on " + options_.host + ":" + std::to_string(port));
+    }
+    return port;
+}
+
+void HttpFront::serve() {
+    sweeper_ = std::thread([this] {
+        using namespace std::chrono;
+        auto next = steady_clock::now() + seconds(60);
+        while (!stopping_) {
+            std::this_thread::sleep_for(milliseconds(200));
+            if (steady_clock::now() < next) continue;
+            next = steady_clock::now() + seconds(60);
+            api_.sessions().sweep(minutes(10), hours(12));
+        }
+    });
+    http_->listen_after_bind();
+}
+
+void HttpFront::stop() {
+    stopping_ = true;
+    if (http_) http_->stop();
+    if (sweeper_.joinable()) sweeper_.join();
+}
+
+void HttpFront::logError(const std::string& path, const std::string& body, int status, const std::string& message) {
+    std::string shown = body.size() > 2000 ? body.substr(0, 2000) + "..." : body;
+    const std::string line = QDateTime::currentDateTime().toString(Qt::ISODate).toStdString() + " " +
+                             std::to_string(status) + " " + path + ": " + message + " | request: " + shown + "\n";
+    std::lock_guard lock(g_logMutex);
+    std::fputs(line.c_str(), stderr);
+    if (!options_.logPath.empty()) {
+        std::ofstream out(options_.logPath, std::ios::app);
+        out << line;
+    }
+}
+
+}  // namespace server

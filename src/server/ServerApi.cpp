@@ -1,0 +1,365 @@
+#include "ServerApi.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryFile>
+#include <QUuid>
+
+#include "AccountRegistry.h"
+#include "AccountSet.h"
+#include "ChangeApplier.h"
+#include "Cursor.h"
+#include "Providers.h"
+#include "SqliteDb.h"
+#include "jetsql/Translator.h"
+
+namespace server {
+
+namespace {
+
+std::string str(const QJsonObject& o, const char* key) { return o.value(QLatin1String(key)).toString().toStdString(); }
+
+[[noreturn]] void badRequest(const std::string& message) { throw ApiError(400, message); }
+
+std::shared_ptr<const jetsql::Translation> translate(AccountSet& set, const std::string& jet) {
+    if (jet.find_first_not_of(" \t\r\n") == std::string::npos) badRequest("the command text is empty");
+    try {
+        return set.translator().translate(jet);
+    } catch (const jetsql::TranslateError& e) {
+        badRequest(std::string("SQL syntax error at position ") + std::to_string(e.position() + 1) + ": " + e.what());
+    }
+}
+
+bool isDdl(jetsql::StatementKind k) {
+    return k == jetsql::StatementKind::CreateTable || k == jetsql::StatementKind::DropTable;
+}
+
+// Runs one statement inside the caller's transaction; returns rows affected.
+int runStatement(SqliteDb& db, const jetsql::Translation& t) {
+    Statement st = db.prepare(t.sql);
+    while (st.step()) {
+    }
+    return t.kind == jetsql::StatementKind::Select ? 0 : db.changes();
+}
+
+std::shared_ptr<const TableInfo> baseTable(AccountSet& set, const QJsonObject& body, const std::string& provider,
+                                           const std::string& command) {
+    std::string name = str(body, "table");
+    if (name.empty() && !command.empty()) name = translate(set, command)->targetTable;
+    if (name.empty() && provider.size() > 1) name = provider.substr(1);
+    auto table = set.schema().table(name);
+    if (!table) badRequest("no table to save the changes to: " + (name.empty() ? provider : name));
+    return table;
+}
+
+QJsonObject applyResultJson(const ApplyResult& r) {
+    return QJsonObject{{QStringLiteral("errorCount"), r.errorCount},
+                       {QStringLiteral("errors"), r.errors},
+                       {QStringLiteral("rolledBack"), r.rolledBack}};
+}
+
+}  // namespace
+
+struct ServerApi::Context {
+    std::string sessionId;
+    const QJsonObject& body;
+};
+
+ServerApi::ServerApi(AccountRegistry& registry) : registry_(registry) {}
+ServerApi::~ServerApi() = default;
+
+QJsonObject ServerApi::call(const std::string& path, const std::string& sessionId, const QJsonObject& body) {
+    using Handler = QJsonObject (ServerApi::*)(Context&);
+    static const std::pair<const char*, Handler> kRoutes[] = {
+        {"/v1/ping", &ServerApi::ping},
+        {"/v1/disconnect", &ServerApi::disconnect},
+        {"/v1/method", &ServerApi::method},
+        {"/v1/open", &ServerApi::open},
+        {"/v1/fetch", &ServerApi::fetch},
+        {"/v1/closeCursor", &ServerApi::closeCursor},
+        {"/v1/execute", &ServerApi::execute},
+        {"/v1/apply", &ServerApi::apply},
+        {"/v1/batch", &ServerApi::batch},
+        {"/v1/billNo", &ServerApi::billNo},
+        {"/v1/accounts/create", &ServerApi::createAccount},
+        {"/v1/accounts/delete", &ServerApi::deleteAccount},
+    };
+    Context c{sessionId, body};
+    for (const auto& [p, handler] : kRoutes) {
+        if (path != p) continue;
+        try {
+            return (this->*handler)(c);
+        } catch (const ApiError&) {
+            throw;
+        } catch (const SqlError& e) {
+            throw ApiError(400, e.what());
+        } catch (const std::invalid_argument& e) {
+            throw ApiError(400, e.what());
+        } catch (const std::exception& e) {
+            throw ApiError(500, e.what());
+        }
+    }
+    throw ApiError(404, "unknown call: " + path);
+}
+
+std::shared_ptr<AccountSet> ServerApi::target(Context& c, const std::string& provider) {
+    if (isAccountListProvider(provider)) return registry_.registry();
+    std::string account = str(c.body, "account");
+    if (account.empty()) account = sessions_.with(c.sessionId, [](Session& s) { return s.account; });
+    if (account.empty()) badRequest("no account set chosen for this connection");
+    try {
+        return registry_.open(account);
+    } catch (const std::exception& e) {
+        throw ApiError(404, e.what());
+    }
+}
+
+std::string ServerApi::commandFor(Context& c, const std::string& provider, const QJsonObject& body) {
+    std::string sql = str(body, "sql");
+    if (sql.find_first_not_of(" \t\r\n") == std::string::npos) {
+        sql = ownQuery(provider);
+        if (sql.empty()) badRequest("the provider " + provider + " needs a command text");
+    }
+    if (provider.size() > 1) {
+        const std::string key = toLower(provider.substr(1));
+        const std::string filter = sessions_.with(c.sessionId, [&](Session& s) {
+            auto it = s.filters.find(key);
+            return it == s.filters.end() ? std::string() : it->second;
+        });
+        if (!filter.empty()) sql = "select * from (" + sql + ") as Filtered where " + filter;
+    }
+    return sql;
+}
+
+QJsonObject ServerApi::ping(Context&) {
+    return {{QStringLiteral("server"), QStringLiteral("shopdesk-server")}, {QStringLiteral("version"), QStringLiteral("1.2")}};
+}
+
+QJsonObject ServerApi::disconnect(Context& c) {
+    sessions_.drop(c.sessionId);
+    return {};
+}
+
+QJsonObject ServerApi::method(Context& c) {
+    const std::string name = str(c.body, "name");
+    const QJsonArray args = c.body.value(QStringLiteral("args")).toArray();
+    if (name == "ConnectAct") {
+        const std::string account = args.size() > 1 ? args.at(1).toString().trimmed().toStdString() : std::string();
+        bool blocked = true;
+        try {
+            auto set = registry_.open(account);
+            set->acquire();  // the database opens
+            blocked = false;
+        } catch (const std::exception&) {
+        }
+        if (!blocked) sessions_.with(c.sessionId, [&](Session& s) { s.account = account; });
+        return {{QStringLiteral("result"), blocked}};
+    }
+    if (name == "GetServerDate")
+        return {{QStringLiteral("result"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))}};
+    if (name == "GetServerDateTime")
+        return {{QStringLiteral("result"),
+                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}};
+    if (name == "SetFilter") {
+        if (args.size() < 2) badRequest("SetFilter takes a provider name and a filter text");
+        const std::string provider = toLower(args.at(0).toString().toStdString());
+        const std::string filter = args.at(1).toString().trimmed().toStdString();
+        if (!filter.empty()) {
+            // The condition must be sound on its own before it is kept.
+            const std::string probe = "select * from (select 1 as X) as Filtered where " + filter;
+            try {
+                jetsql::Translator check;
+                check.translate(probe);
+            } catch (const jetsql::TranslateError& e) {
+                badRequest(std::string("SQL syntax error in the filter: ") + e.what());
+            }
+        }
+        sessions_.with(c.sessionId, [&](Session& s) {
+            if (filter.empty()) s.filters.erase(provider);
+            else s.filters[provider] = filter;
+        });
+        return {{QStringLiteral("result"), QJsonValue::Null}};
+    }
+    throw ApiError(404, "unknown server method: " + name);
+}
+
+QJsonObject ServerApi::open(Context& c) {
+    const std::string provider = str(c.body, "provider");
+    auto set = target(c, provider);
+    const std::string jet = commandFor(c, provider, c.body);
+    auto t = translate(*set, jet);
+    if (t->kind != jetsql::StatementKind::Select) badRequest("the command text returns no rows");
+    auto cursor = std::make_shared<Cursor>(set->acquire(), t->sql);
+    const int packet = c.body.value(QStringLiteral("packet")).toInt(0);
+    QJsonArray rows;
+    const bool eof = cursor->fetch(packet, rows);
+    QJsonObject out{{QStringLiteral("fields"), fieldsToJson(cursor->fields())},
+                    {QStringLiteral("rows"), rows},
+                    {QStringLiteral("eof"), eof}};
+    if (eof) out.insert(QStringLiteral("cursor"), QJsonValue::Null);
+    else out.insert(QStringLiteral("cursor"), QString::fromStdString(sessions_.addCursor(c.sessionId, cursor)));
+    return out;
+}
+
+QJsonObject ServerApi::fetch(Context& c) {
+    const std::string id = str(c.body, "cursor");
+    auto cursor = sessions_.cursor(c.sessionId, id);
+    if (!cursor) throw ApiError(404, "unknown or expired cursor: " + id);
+    QJsonArray rows;
+    bool eof;
+    {
+        std::lock_guard lock(cursor->mutex());
+        eof = cursor->atEnd() || cursor->fetch(c.body.value(QStringLiteral("count")).toInt(50), rows);
+    }
+    if (eof) sessions_.closeCursor(c.sessionId, id);
+    return {{QStringLiteral("rows"), rows}, {QStringLiteral("eof"), eof}};
+}
+
+QJsonObject ServerApi::closeCursor(Context& c) {
+    sessions_.closeCursor(c.sessionId, str(c.body, "cursor"));
+    return {};
+}
+
+QJsonObject ServerApi::execute(Context& c) {
+    const std::string provider = str(c.body, "provider");
+    auto set = target(c, provider);
+    auto t = translate(*set, str(c.body, "sql"));
+    auto lease = set->acquire();
+    WriteTransaction tx(lease.db());
+    const int n = runStatement(lease.db(), *t);
+    tx.commit();
+    if (isDdl(t->kind)) set->schemaChanged(lease.db());
+    return {{QStringLiteral("rowsAffected"), n}};
+}
+
+QJsonObject ServerApi::apply(Context& c) {
+    const std::string provider = str(c.body, "provider");
+    auto set = target(c, provider);
+    const std::string command = str(c.body, "sql").empty() ? ownQuery(provider) : str(c.body, "sql");
+    auto table = baseTable(*set, c.body, provider, command);
+    const int maxErrors = c.body.value(QStringLiteral("maxErrors")).toInt(0);
+    auto lease = set->acquire();
+    WriteTransaction tx(lease.db());
+    ApplyResult r = applyChanges(lease.db(), *table, c.body.value(QStringLiteral("changes")).toArray(), maxErrors);
+    tx.commit();
+    return applyResultJson(r);
+}
+
+QJsonObject ServerApi::batch(Context& c) {
+    const QJsonArray items = c.body.value(QStringLiteral("items")).toArray();
+    if (items.isEmpty()) return {{QStringLiteral("results"), QJsonArray()}};
+    // Every item works on the same account set.
+    const std::string firstProvider = str(items.at(0).toObject(), "provider");
+    auto set = target(c, firstProvider);
+    auto lease = set->acquire();
+    WriteTransaction tx(lease.db());
+    QJsonArray results;
+    bool ddl = false;
+    for (int i = 0; i < items.size(); ++i) {
+        const QJsonObject item = items.at(i).toObject();
+        const std::string kind = str(item, "kind");
+        const std::string provider = str(item, "provider");
+        try {
+            if (isAccountListProvider(provider) != isAccountListProvider(firstProvider))
+                badRequest("a batch works on one database");
+            if (kind == "execute") {
+                auto t = translate(*set, str(item, "sql"));
+                ddl = ddl || isDdl(t->kind);
+                results.append(QJsonObject{{QStringLiteral("rowsAffected"), runStatement(lease.db(), *t)}});
+            } else if (kind == "apply") {
+                const std::string command = str(item, "sql").empty() ? ownQuery(provider) : str(item, "sql");
+                auto table = baseTable(*set, item, provider, command);
+                ApplyResult r = applyChanges(lease.db(), *table, item.value(QStringLiteral("changes")).toArray(),
+                                             item.value(QStringLiteral("maxErrors")).toInt(0));
+                if (r.rolledBack) {
+                    const QString first = r.errors.isEmpty() ? QString()
+                                                             : r.errors.at(0).toObject().value(QStringLiteral("message")).toString();
+                    throw ApiError(400, "the changes were refused: " + first.toStdString(),
+                                   {{QStringLiteral("errors"), r.errors}});
+                }
+                results.append(applyResultJson(r));
+            } else {
+                badRequest("unknown batch item kind: " + kind);
+            }
+        } catch (const ApiError& e) {
+            QJsonObject extra = e.extra();
+            extra.insert(QStringLiteral("item"), i);
+            throw ApiError(e.status(), "batch item " + std::to_string(i + 1) + ": " + e.what(), extra);
+        } catch (const std::exception& e) {
+            throw ApiError(400, "batch item " + std::to_string(i + 1) + ": " + e.what(),
+                           {{QStringLiteral("item"), i}});
+        }
+    }
+    tx.commit();
+    if (ddl) set->schemaChanged(lease.db());
+    return {{QStringLiteral("results"), results}};
+}
+
+QJsonObject ServerApi::billNo(Context& c) {
+    const std::string key = str(c.body, "key");
+    if (key.empty()) badRequest("the counter key is empty");
+    auto set = target(c, "pTmp");
+    auto lease = set->acquire();
+    WriteTransaction tx(lease.db());
+    auto read = lease.db().prepare("SELECT MaxNo FROM MaxBillNo WHERE TableName = ?");
+    read.bind(1, key);
+    long long seq = 1;
+    if (read.step()) {
+        seq = read.columnIsNull(0) ? 0 : read.columnInt(0);
+        if (seq <= 0) seq = 1;
+        auto up = lease.db().prepare("UPDATE MaxBillNo SET MaxNo = ? WHERE TableName = ?");
+        up.bind(1, seq + 1).bind(2, key);
+        up.step();
+    } else {
+        auto ins = lease.db().prepare("INSERT INTO MaxBillNo (TableName, MaxNo) VALUES (?, 2)");
+        ins.bind(1, key);
+        ins.step();
+    }
+    tx.commit();
+    return {{QStringLiteral("seq"), seq}};
+}
+
+QJsonObject ServerApi::createAccount(Context& c) {
+    const std::string no = str(c.body, "AccountNo");
+    return {{QStringLiteral("created"), registry_.create(no)}};
+}
+
+QJsonObject ServerApi::deleteAccount(Context& c) {
+    registry_.remove(str(c.body, "AccountNo"));
+    return {};
+}
+
+std::string ServerApi::backupToTempFile(const std::string& accountNo) {
+    try {
+        AccountRegistry::validateAccountNo(accountNo);
+        const QString path = QDir::temp().filePath(QStringLiteral("shopdesk-backup-") +
+                                                   QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".db"));
+        registry_.backup(accountNo, path.toStdString());
+        return path.toStdString();
+    } catch (const std::invalid_argument& e) {
+        throw ApiError(400, e.what());
+    } catch (const std::exception& e) {
+        throw ApiError(404, e.what());
+    }
+}
+
+QJsonObject ServerApi::restore(const std::string& accountNo, const std::string& bytes) {
+    try {
+        AccountRegistry::validateAccountNo(accountNo);
+    } catch (const std::exception& e) {
+        throw ApiError(400, e.what());
+    }
+    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("shopdesk-restore-XXXXXX.db")));
+    if (!file.open() || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.flush())
+        throw ApiError(500, "cannot store the uploaded file");
+    file.close();
+    try {
+        return {{QStringLiteral("written"), registry_.restore(accountNo, file.fileName().toStdString())}};
+    } catch (const std::exception& e) {
+        throw ApiError(400, std::string("cannot restore: ") + e.what());
+    }
+}
+
+}  // namespace server

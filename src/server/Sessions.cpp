@@ -1,0 +1,80 @@
+#include "Sessions.h"
+
+#include <vector>
+
+#include "Cursor.h"
+
+namespace server {
+
+std::string Sessions::addCursor(const std::string& sessionId, std::shared_ptr<Cursor> cursor) {
+    std::shared_ptr<Cursor> evicted;  // destroyed outside the lock
+    std::lock_guard lock(mutex_);
+    Session& s = sessions_[sessionId];
+    s.id = sessionId;
+    if (s.cursors.size() >= kMaxCursorsPerSession) {
+        // The oldest cursor gives way: a client that forgets its cursors must
+        // not hold connections for ever.
+        auto oldest = s.cursors.begin();
+        for (auto it = s.cursors.begin(); it != s.cursors.end(); ++it)
+            if (it->second->lastUsed() < oldest->second->lastUsed()) oldest = it;
+        evicted = std::move(oldest->second);
+        s.cursors.erase(oldest);
+    }
+    std::string id = std::to_string(nextCursor_++);
+    s.cursors.emplace(id, std::move(cursor));
+    return id;
+}
+
+std::shared_ptr<Cursor> Sessions::cursor(const std::string& sessionId, const std::string& cursorId) {
+    std::lock_guard lock(mutex_);
+    auto s = sessions_.find(sessionId);
+    if (s == sessions_.end()) return nullptr;
+    s->second.lastUsed = std::chrono::steady_clock::now();
+    auto c = s->second.cursors.find(cursorId);
+    return c == s->second.cursors.end() ? nullptr : c->second;
+}
+
+void Sessions::closeCursor(const std::string& sessionId, const std::string& cursorId) {
+    std::shared_ptr<Cursor> closing;
+    std::lock_guard lock(mutex_);
+    auto s = sessions_.find(sessionId);
+    if (s == sessions_.end()) return;
+    auto c = s->second.cursors.find(cursorId);
+    if (c == s->second.cursors.end()) return;
+    closing = std::move(c->second);
+    s->second.cursors.erase(c);
+}
+
+void Sessions::drop(const std::string& sessionId) {
+    Session gone;
+    std::lock_guard lock(mutex_);
+    auto s = sessions_.find(sessionId);
+    if (s == sessions_.end()) return;
+    gone = std::move(s->second);
+    sessions_.erase(s);
+}
+
+void Sessions::sweep(std::chrono::seconds cursorIdle, std::chrono::seconds sessionIdle) {
+    std::vector<std::shared_ptr<Cursor>> closing;
+    std::vector<Session> gone;
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(mutex_);
+    for (auto s = sessions_.begin(); s != sessions_.end();) {
+        for (auto c = s->second.cursors.begin(); c != s->second.cursors.end();) {
+            if (now - c->second->lastUsed() > cursorIdle) {
+                closing.push_back(std::move(c->second));
+                c = s->second.cursors.erase(c);
+            } else {
+                ++c;
+            }
+        }
+        if (now - s->second.lastUsed > sessionIdle) {
+            gone.push_back(std::move(s->second));
+            s = sessions_.erase(s);
+        } else {
+            ++s;
+        }
+    }
+}
+
+}  // namespace server

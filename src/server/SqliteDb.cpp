@@ -1,0 +1,135 @@
+#include "SqliteDb.h"
+
+#include <sqlite3.h>
+
+#include "jetsql/Translator.h"
+
+namespace server {
+
+namespace {
+[[noreturn]] void fail(sqlite3* db, const std::string& what) {
+    throw SqlError(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+}  // namespace
+
+SqliteDb::SqliteDb(const std::string& path, Mode mode, bool create) : path_(path) {
+    int flags = SQLITE_OPEN_NOMUTEX;
+    flags |= mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (create && mode == Mode::ReadWrite) flags |= SQLITE_OPEN_CREATE;
+    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw SqlError("cannot open database " + path + ": " + msg);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 10000);
+    if (mode == Mode::ReadWrite) {
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=FULL");
+    }
+    exec("PRAGMA foreign_keys=OFF");
+    jetsql::registerFunctions(db_);
+}
+
+SqliteDb::~SqliteDb() {
+    if (db_) sqlite3_close_v2(db_);
+}
+
+void SqliteDb::exec(std::string_view sql) {
+    char* err = nullptr;
+    std::string text(sql);
+    if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string msg = err ? err : sqlite3_errmsg(db_);
+        sqlite3_free(err);
+        throw SqlError(msg);
+    }
+}
+
+Statement SqliteDb::prepare(std::string_view sql) { return Statement(db_, sql); }
+
+int SqliteDb::changes() const { return sqlite3_changes(db_); }
+
+std::string SqliteDb::errorMessage() const { return sqlite3_errmsg(db_); }
+
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, sql.data(), int(sql.size()), &stmt_, &tail) != SQLITE_OK) fail(db, "SQL error");
+    if (!stmt_) throw SqlError("empty statement");
+    if (tail) {
+        std::string_view rest(tail, sql.data() + sql.size() - tail);
+        if (rest.find_first_not_of(" \t\r\n;") != std::string_view::npos) {
+            sqlite3_finalize(stmt_);
+            stmt_ = nullptr;
+            throw SqlError("only one statement is allowed per request");
+        }
+    }
+}
+
+Statement::~Statement() {
+    if (stmt_) sqlite3_finalize(stmt_);
+}
+
+Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) { other.stmt_ = nullptr; }
+
+bool Statement::step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    fail(db_, "SQL error");
+}
+
+void Statement::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+Statement& Statement::bind(int i, std::string_view text) {
+    sqlite3_bind_text(stmt_, i, text.data(), int(text.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+Statement& Statement::bind(int i, long long v) {
+    sqlite3_bind_int64(stmt_, i, v);
+    return *this;
+}
+Statement& Statement::bindDouble(int i, double v) {
+    sqlite3_bind_double(stmt_, i, v);
+    return *this;
+}
+Statement& Statement::bindNull(int i) {
+    sqlite3_bind_null(stmt_, i);
+    return *this;
+}
+Statement& Statement::bindBlob(int i, const void* data, int size) {
+    sqlite3_bind_blob(stmt_, i, data, size, SQLITE_TRANSIENT);
+    return *this;
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+long long Statement::columnInt(int i) const { return sqlite3_column_int64(stmt_, i); }
+std::string Statement::columnText(int i) const {
+    const auto* p = sqlite3_column_text(stmt_, i);
+    return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(stmt_, i)) : std::string();
+}
+bool Statement::columnIsNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+
+WriteTransaction::WriteTransaction(SqliteDb& db) : db_(db) {
+    db_.exec("BEGIN IMMEDIATE");
+    open_ = true;
+}
+
+WriteTransaction::~WriteTransaction() {
+    if (open_) {
+        try {
+            db_.exec("ROLLBACK");
+        } catch (...) {
+        }
+    }
+}
+
+void WriteTransaction::commit() {
+    db_.exec("COMMIT");
+    open_ = false;
+}
+
+}  // namespace server

@@ -1,0 +1,84 @@
+#pragma once
+// Thin RAII wrappers over the SQLite C API used by the server.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace server {
+
+class SqlError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Statement;
+
+class SqliteDb {
+public:
+    enum class Mode { ReadWrite, ReadOnly };
+    // Opens (creating when allowed) a database and applies the house settings:
+    // WAL, full synchronous commits, busy timeout, foreign functions.
+    SqliteDb(const std::string& path, Mode mode = Mode::ReadWrite, bool create = false);
+    ~SqliteDb();
+    SqliteDb(const SqliteDb&) = delete;
+    SqliteDb& operator=(const SqliteDb&) = delete;
+
+    sqlite3* handle() const { return db_; }
+    const std::string& path() const { return path_; }
+
+    void exec(std::string_view sql);
+    Statement prepare(std::string_view sql);
+    int changes() const;
+    std::string errorMessage() const;
+
+private:
+    sqlite3* db_ = nullptr;
+    std::string path_;
+};
+
+class Statement {
+public:
+    Statement(sqlite3* db, std::string_view sql);
+    ~Statement();
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&&) = delete;
+    Statement(const Statement&) = delete;
+
+    sqlite3_stmt* handle() const { return stmt_; }
+    // Steps once: true while a row is available.
+    bool step();
+    void reset();
+
+    Statement& bind(int index, std::string_view text);
+    Statement& bind(int index, long long value);
+    Statement& bindDouble(int index, double value);
+    Statement& bindNull(int index);
+    Statement& bindBlob(int index, const void* data, int size);
+
+    int columnCount() const;
+    long long columnInt(int i) const;
+    std::string columnText(int i) const;
+    bool columnIsNull(int i) const;
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// BEGIN IMMEDIATE ... COMMIT, rolled back when left without commit().
+class WriteTransaction {
+public:
+    explicit WriteTransaction(SqliteDb& db);
+    ~WriteTransaction();
+    void commit();
+
+private:
+    SqliteDb& db_;
+    bool open_ = false;
+};
+
+}  // namespace server

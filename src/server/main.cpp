@@ -1,0 +1,87 @@
+// shopdesk-server --data DIR [--listen HOST:PORT]
+// shopdesk-server --data DIR sql ACCOUNT "STATEMENT"
+// shopdesk-server --data DIR translate   (statement on standard input)
+
+#include <QCoreApplication>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "AccountRegistry.h"
+#include "AccountSet.h"
+#include "CommandLine.h"
+#include "HttpFront.h"
+#include "ServerApi.h"
+#include "jetsql/Translator.h"
+
+namespace {
+
+server::HttpFront* g_front = nullptr;
+
+void onSignal(int) {
+    if (g_front) g_front->stop();
+}
+
+int usage() {
+    std::fputs("usage: shopdesk-server --data DIR [--listen HOST:PORT]\n"
+               "       shopdesk-server --data DIR sql ACCOUNT \"STATEMENT\"\n"
+               "       shopdesk-server --data DIR translate < statement.sql\n",
+               stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string dataRoot, listen = "127.0.0.1:7350";
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--data" && i + 1 < args.size()) dataRoot = args[++i];
+        else if (args[i] == "--listen" && i + 1 < args.size()) listen = args[++i];
+        else if (args[i] == "--help" || args[i] == "-h") return usage(), 0;
+        else rest.push_back(args[i]);
+    }
+    if (dataRoot.empty()) return usage();
+
+    try {
+        server::AccountRegistry registry(dataRoot);
+        server::ServerApi api(registry);
+
+        if (!rest.empty() && rest[0] == "sql") {
+            if (rest.size() != 3) return usage();
+            return server::runSqlCommand(api, rest[1], rest[2], std::cout, std::cerr);
+        }
+        if (!rest.empty() && rest[0] == "translate") {
+            if (rest.size() != 1) return usage();
+            std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+            return server::runTranslateCommand(registry, text, std::cout, std::cerr);
+        }
+        if (!rest.empty()) return usage();
+
+        server::HttpOptions options;
+        const auto colon = listen.rfind(':');
+        if (colon == std::string::npos) return usage();
+        options.host = listen.substr(0, colon);
+        options.port = std::stoi(listen.substr(colon + 1));
+        options.logPath = registry.dataRoot() + "/server.log";
+        server::HttpFront front(api, options);
+        const int port = front.bind();
+        g_front = &front;
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+        std::printf("shopdesk-server: serving %s on %s:%d (Ctrl+C stops it)\n", registry.dataRoot().c_str(),
+                    options.host.c_str(), port);
+        std::fflush(stdout);
+        front.serve();
+        g_front = nullptr;
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "shopdesk-server: %s\n", e.what());
+        return 1;
+    }
+}
