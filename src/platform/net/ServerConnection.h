@@ -1,0 +1,88 @@
+#pragma once
+// Connection to the application server: synchronous JSON calls over one
+// keep-alive HTTP connection, under a session id of its own (X-Session).
+// Every failure is thrown as a ServerError carrying the server's message.
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <memory>
+
+namespace platform {
+
+// Host and port of the server as the configuration file names them.
+struct HostConfig {
+    QString host;
+    int port = 7350;
+};
+
+class ServerConnection {
+public:
+    static constexpr int DefaultPort = 7350;
+
+    ServerConnection();
+    virtual ~ServerConnection();
+    ServerConnection(const ServerConnection&) = delete;
+    ServerConnection& operator=(const ServerConnection&) = delete;
+
+    QString host() const { return m_host; }
+    void setHost(const QString& host);     // closes the connection when it changes
+    int port() const { return m_port; }
+    void setPort(int port);
+    QString sessionId() const { return m_sessionId; }
+
+    // Reads "hostname=" (any section, name compared case-insensitively, value
+    // trimmed) and an optional "port=" line from a configuration file.
+    // Missing values keep the defaults of `fallback`.
+    static HostConfig readHostConfig(const QString& iniPath, const HostConfig& fallback = {});
+
+    // Opens the connection (pings the server); throws ServerError on failure.
+    void open();
+    // Tells the server to drop the session, then closes the socket (never throws).
+    void close();
+    bool isConnected() const { return m_connected; }
+    void setConnected(bool on) { on ? open() : close(); }
+
+    // One call: POST path with a JSON body, the JSON answer back.
+    virtual QJsonObject call(const QString& path, const QJsonObject& body);
+
+    // Server methods.
+    bool connectAct(const QString& a1, QString& accountNo, const QString& a3, const QString& a4);
+    QString getServerDate();               // "yyyy-mm-dd"
+    QString getServerDateTime();           // "yyyy-mm-dd hh:mm:ss"
+    void setFilter(const QString& providerWithoutP, const QString& filterText);
+    QJsonValue callMethod(const QString& name, const QJsonArray& args = {});
+
+    // Statements and batches.
+    int execute(const QString& provider, const QString& sql);  // rows affected
+    // Runs items ({"kind": "apply"|"execute", ...}) in one transaction; the answer's results.
+    QJsonArray batch(const QJsonArray& items);
+
+    // The bill-number counter: the sequence to use for `key` (atomic on the server).
+    int billNo(const QString& key);
+
+    // Account sets.
+    bool createAccount(const QString& accountNo);
+    void deleteAccount(const QString& accountNo);
+    void backupAccount(const QString& accountNo, const QString& targetFile);
+    void restoreAccount(const QString& accountNo, const QString& sourceFile);
+
+    // Seconds: connect, and read/write (a long statement may take a while).
+    void setTimeouts(int connectSeconds, int readWriteSeconds);
+
+private:
+    struct Client;
+    QByteArray post(const QString& path, const QByteArray& body, const char* contentType, bool retryable);
+    QByteArray send(const std::string& path, const std::string& body, const char* contentType, bool retryable);
+
+    std::unique_ptr<Client> m_client;
+    QString m_host = QStringLiteral("127.0.0.1");
+    int m_port = DefaultPort;
+    QString m_sessionId;
+    bool m_connected = false;
+    int m_connectTimeout = 5;
+    int m_readTimeout = 300;
+};
+
+}  // namespace platform
