@@ -1,0 +1,44 @@
+#pragma once
+// The account-set database: its tables, the rows a new template carries, the
+// demo catalogue of the first account set, and the server's own registry of
+// account sets. Plain sqlite3; no Qt.
+
+struct sqlite3;
+
+namespace schema {
+
+// Fixed GUID text (36 characters) written into every row of Act_UJSys.
+extern const char* const kCompanyCode;
+// Fixed two-letter code of Sys_GroupFuncRight.CompanyCode.
+extern const char* const kRightsCompanyCode;
+
+// Name of the administrators' group of the template and of its user SYS.
+extern const char* const kAdminGroupName;
+extern const char* const kAdminUserCode;
+
+// Creates every table and index of an account set. Idempotent: tables and
+// indexes that already exist are left as they are (CREATE ... IF NOT EXISTS),
+// so calling it on an existing account set is harmless. Runs inside one
+// savepoint; on failure nothing is created and std::runtime_error carries
+// sqlite's message.
+void createAccountTables(sqlite3* db);
+
+// Writes the seed rows of the template: company record, user SYS in the
+// administrators' group, root department, warehouse, function tree and
+// grantable items, the administrators' rights, option groups, goods kinds,
+// payment method, cash account and the other small registers.
+// Does nothing when the database already holds a CompanyInfo row; all or
+// nothing otherwise. Throws std::runtime_error on failure.
+void seedTemplate(sqlite3* db);
+
+// Adds the demo catalogue of account set "001" on top of the template:
+// goods categories, goods with prices, a vendor, a customer, a member and a
+// salesman. Does nothing when goods already exist; all or nothing otherwise.
+void seedDemo(sqlite3* db);
+
+// Creates the registry of account sets kept in the server's own database:
+// Act_UJSys(CompanyCode, AccountNo, AccountName, CompanyName), all
+// NVARCHAR(50). Idempotent like createAccountTables.
+void createRegistryTables(sqlite3* db);
+
+}  // namespace schema

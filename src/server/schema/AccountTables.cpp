@@ -1,0 +1,363 @@
+// Tables and indexes of an account set, and of the server's registry.
+
+#include "AccountSchema.h"
+#include "SqlExec.h"
+#include "TableDefs.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace schema {
+
+const char* const kCompanyCode = "5d0c8b3e-7f41-4a2d-9e6b-13c7a2f0d845";
+const char* const kRightsCompanyCode = "SD";
+
+namespace detail {
+namespace {
+
+// Spare columns shared by most bills and registers.
+#define SPARE_W50_F2 "S1 W50, S2 W50, F1 F, F2 F"
+// The trailing columns of most bill headers.
+#define BILL_TAIL "JSR W20, BillType W20, SrcBillNo W20, ManualBillNo W20"
+
+constexpr TableDef kTables[] = {
+    // ---- system tables ------------------------------------------------------
+    {"AppUser", "ID I, uCode T8, uName T20, gName T20, uPassword T50=''"},
+    {"AppUserGroup", "gName W20, gMemo W200, bmid I, F1 I, F2 I, F3 I, S1 W50, S2 W50, S3 W50"},
+    {"AppLog", "uName T20, cName T20, CZ T30, RQ D, SJ T5"},
+    {"CompanyInfo",
+     "fAccountID I, fBeginDate DT, fCurrentDate DT, fEndDate DT, fNatureMoney W50, fDefaultPrice I, "
+     "fIsAutoAlarm B, fIsAudit B, fIsMultiMoney B, fversion W50, fWhich W50, fCompanyName W50, "
+     "fEnglishName W100, fCompanyType W50, fAddress W50, fTel W50, fPostCode W50, fLawMan W50, "
+     "fTaxAccout W50, fBank W50, fBankAccount W50, fHomePage W200, fTaxAddRate C, fTaxRate C, "
+     "fStatus I, fAuditNum I=1"},
+    {"Sys_FuncTree_pos", "FuncNodeNo T20, FuncNodeName W50, PrevNodeNo T20, ObjectType T20, ObjectName T50"},
+    {"Sys_FuncItem", "ObjectType T20, IndexNo T10, FuncItemNo T20, FuncItemName W50, FuncItemDesc W100, PrevItemNo T20"},
+    // Six positional values: company code, group, node, object, items, grant date.
+    {"Sys_GroupFuncRight", "CompanyCode T10, UserGroupNo W20, FuncNodeNo T20, ObjectName T50, FuncItems T255, GrantDate T10"},
+    {"AppGroupMenu", "gName W20, mName T50"},
+    {"AppAction", "mName T50, aName T50"},
+    {"AppGroupAction", "gName W20, mName T50, aName T50"},
+    {"MaxBillNo", "TableName T30, MaxNo I"},
+    {"Inv_ItemList",
+     "RQ D, BillType T20, Flag I, DJBH T20, HPID I, HH I, SL F, DJ F, JE F, CustVendID I, Employee W20, CKID I, F1 I"},
+    {"HPKC", "HPID I, CKID I, QCS F, JCS F"},
+    {"Pub_ItemType", "ItemType I, TypeName W50, ParentCode I, ZT B, S1 W50, S2 W50"},
+    {"Pub_Project", "ItemType I, TypeName W50, ParentCode I, ZT B, S1 W50, S2 W50, F1 F, F2 F"},
+    {"YG_Pict", "id I, ygid I, pict BLOB, Ext T10"},
+    {"AppSort", "uID I, FormCaption W50, SortFields W255"},
+    {"ExportCompTable", "Code T30, Name W50, DataType T2, Type T30, ZRSystem T30, OrderIndex I"},
+
+    // ---- registers ----------------------------------------------------------
+    {"BM", "ID I, MC T50, ParentCode I, ZT B, S1 W50, S2 W50"},
+    {"CK", "MC T16, XH I, ID I, WZ T40, BZ T40, F1 F, S1 W50, S2 W50, F2 F"},
+    {"DQ", "ID I, MC T12"},
+    {"GYS",
+     "ID I, BH T12, MC T20, QC T40, LXR T16, DH T20, CZ T20, DZ T40, YB T6, WZ T40, DY T40, KHYH T30, "
+     "YHZH T20, NSH T20, QCJE F, YXJE F, QMJE F, ZT B, BZ T50, ITMP I, " SPARE_W50_F2},
+    {"KH",
+     "ID I, BH T12, MC T20, QC T40, DQID I, LXR T16, DH T20, CZ T20, DZ T40, YB T6, WZ T40, DY T40, "
+     "KHYH T30, YHZH T20, NSH T20, QCJE F, YXJE F, QMJE F, XYED F, ZT B, BZ T40, ITMP I, " SPARE_W50_F2},
+    // On goods ZT means "in use". Goods written without these columns (the
+    // spreadsheet import) are stock goods in use, both material and product,
+    // as the goods editor makes new goods.
+    {"HP",
+     "ID I, BH T20, HPLBID I, PM T40, GG W50, DW T4, HPHSFFID I=1, HPSXID I=1, JJ F, JJJ F, JQJ F, ITMP I, "
+     "QCJQJ F, QCJE F, SX F, XX F, ZT B=-1, IsMaterial B=-1, IsProduct B=-1, BARCODE W20, Tmp I, "
+     "S1 W50, S2 W50, S3 W50, F1 I, F2 I, F3 I"},
+    {"HPLB", "ID I, MC T16, BZ T30"},
+    {"HPHSFF", "ID I, MC T20, LB I"},
+    {"SFKFS", "ID I, MC T16, ZHID I"},
+    {"SRZCLB", "ID I, BH T6, MC T20, SRL B, BZ T32"},
+    {"ZH", "ID I, MC T20, YHL B, KHYH T40, YHZH T20, QCJE F, QMJE F, ITMP I"},
+    {"YG",
+     "S1 W50, XM T20, ID I, BH T10, XB T2, BMID I, YGLBID I, ZW T20, CSRQ D, XL T10, DH T20, BP T15, "
+     "ZZ T40, SFZH T18, JG T20, YB T6, RZRQ D, JSFF I, JBGZ F, YWYBZ B, LZ B, HF B, MZ W20, XLLB W20, "
+     "DACODE W50, JSZC W20, XUEXIAO W50, ZUANYE W30, BYRQ DT, LXDH W50, MOVEPHONE W50, SFZCODE W50, "
+     "LAIYUAN W20, GZKH W30, ZZMM W20, PYXS W20, QDRQ DT, HTQX W20, HTDQSJ DT, CB B, YGIMAGE BLOB, "
+     "GRJL W200, BZ W100, YBH W50, SBH W50, GJJ W50, DAH W50, ZZRQ DT, DWGL I, GL I, LZRQ DT, LZLX W20, "
+     "LZYY W100, S2 W50, F1 F, F2 F, V1 W50, V2 W50, V3 W50, V4 W50, V5 W50, F3 I, F4 I, F5 I, F6 I"},
+    {"YGLB", "ID I, MC T32"},
+    {"QTKCBDLX", "MC T20, ID I, RKL B, THBZ B"},
+    {"VIP",
+     "ID I, VIPID I, VIPCardID W50, VIPName W50, VIPPile I, VIPTelphone W50, VIPAdress W150, VIPIdCard W18, "
+     "iDiscount F, iBPile I, dBeginDate DT, nickname W50, iCardMoney F, cCardType W50, IsClose B, "
+     "iPileMoney F, iOverPlusMoney F, CustomerID I, dBirthDay DT, Pile I, StoreId I, Py W50, AllPile I, "
+     "GroupType W50, Sex W10, Mobile W50, QQ W50, Email W50, MemoText W200, F1 F, F2 F, F3 F, "
+     "S1 W255, S2 W255, S3 W255"},
+
+    // ---- bills: header <kind>ZB, lines <kind> --------------------------------
+    {"CGDDZB", "ID I, DJBH T12, RQ D, GYSID I, JHRQ D, JHDD T40, YWY T8, JE F, ZT B, BZ T40, CZY T8, uFlag I"},
+    {"CGDD",
+     "ZBID I, HH I, RQ D, HPID I, SL F, DJ F, NSL F, refSL W20, SRCSEQ I, DJBH W14, TMP I, SRCNO W20, "
+     SPARE_W50_F2},
+    {"CGSHZB",
+     "ID I, DJBH T12, RQ D, GYSID I, CKID I, FPLX I, SFKFSID S, ZHID S, PH T20, FKQX I, JE F, BZ T40, "
+     "CZY T8, uFlag I, CGLX I, XFJE F, YFJE F, " BILL_TAIL ", YWY W8, " SPARE_W50_F2},
+    {"CGSH",
+     "ZBID I, HH I, RQ D, CKID I, HPID I, SL F, DJ F, NSL F, DDID I, refSL I, SRCNO W20, SRCSEQ I, "
+     "DJBH W14, S1 T50, S2 T50, F1 F, F2 F"},
+    {"CGTHZB",
+     "ID I, DJBH T12, RQ D, GYSID I, CKID I, THLX I, SFKFSID S, ZHID S, PH T20, YWY T8, JE F, BZ T40, "
+     "CZY T8, uFlag I, XFJE F, YFJE F, ZKJE F, ZK F, JSR W20, BillType W20, SrcBillNo W20, "
+     "ManualBillNo W50, " SPARE_W50_F2},
+    {"CGTH",
+     "ZBID I, HH I, RQ D, CKID I, HPID I, SL F, DJ F, NSL F, refSL I, SRCNO W20, SRCSEQ I, DJBH W14, "
+     SPARE_W50_F2},
+    {"XSDDZB",
+     "ID I, DJBH T12, RQ D, JHRQ D, JHDD T40, KHID I, YWY T8, JE F, ZT B, BZ T40, CZY T8, uFlag I, "
+     BILL_TAIL ", " SPARE_W50_F2},
+    // Sales-order lines: the source of the sale's order reference.
+    {"XSDD",
+     "ZBID I, HH I, RQ D, HPID I, SL F, DJ F, NSL F, refSL I, SRCSEQ I, DJBH W14, SRCNO W20, "
+     SPARE_W50_F2},
+    {"XSKDZB",
+     "ID I, DJBH T12, RQ D, KHID I, XSLX I, CKID I, FPLX I, SFKFSID S, ZHID S, PH T20, YWY T8, JHDD T40, "
+     "SKQX I, JE F, BZ T40, CZY T8, uFlag I, ZKJE F, ZK F, " BILL_TAIL ", XSJE F, YSJE F, " SPARE_W50_F2},
+    {"XSKD",
+     "ZBID I, HH I, RQ D, CKID I, HPID I, SL F, DJ F, CBDJ F, NSL F, DDID I, refSL I, SRCNO W20, "
+     "SRCSEQ I, DJBH W14, " SPARE_W50_F2},
+    {"XSTHZB",
+     "ID I, DJBH T12, RQ D, KHID I, CKID I, THLX I, SFKFSID S, ZHID S, PH T20, YWY T8, JE F, BZ T40, "
+     "CZY T8, uFlag I, ZKJE F, ZK F, " BILL_TAIL ", XSJE F, YSJE F, " SPARE_W50_F2},
+    {"XSTH",
+     "ZBID I, HH I, RQ D, CKID I, HPID I, SL F, DJ F, NSL F, CBDJ F, refSL I, SRCNO W20, SRCSEQ I, "
+     "DJBH W14, " SPARE_W50_F2},
+    {"LSKDZB",
+     "ID I, DJBH W12, RQ DT, KHID I, CKID I, XSLX I, FPLX I, SKQX I, SFKFSID S, ZHID S, PH W20, YWY W8, "
+     "JHDD W40, JE F, YSJE F, BZ W40, CZY W8, uFlag I, " BILL_TAIL ", VIPID I, " SPARE_W50_F2},
+    {"LSKD",
+     "ZBID I, HH I, RQ D, CKID I, HPID I, SL F, DJ F, CBDJ F, NSL F, DDID I, refSL I, SRCNO W20, "
+     "SRCSEQ I, DJBH W14, " SPARE_W50_F2},
+    {"LLZB", "ID I, DJBH T12, RQ D, CKID I, JSR T20, JE F, BZ T40, CZY T8, uFlag I"},
+    {"LL",
+     "ZBID I, HH I, RQ D, CKID I, HPID I, SL F, DJ F, DJBH W14, refSL I, SRCNO W20, SRCSEQ I, "
+     "S1 T50, S2 T50, F1 F, F2 F"},
+    {"TLZB", "ID I, DJBH T12, RQ D, CKID I, JSR T8, JE F, BZ T40, CZY T8, uFlag I"},
+    {"TL",
+     "ZBID I, HH I, RQ D, CKID I, HPID I, SL F, DJ F, DJBH W14, refSL I, SRCNO W20, SRCSEQ I, "
+     SPARE_W50_F2},
+    {"CPJCZB",
+     "ID I, DJBH T12, RQ D, CKID I, PH T20, JE F, BZ T40, CZY T8, uFlag I, " BILL_TAIL ", " SPARE_W50_F2},
+    {"CPJC",
+     "ZBID I, HH I, RQ D, CKID I, HPID I, SL F, DJ F, DJBH W14, refSL I, SRCNO W20, SRCSEQ I, "
+     SPARE_W50_F2},
+    {"KCPDZB",
+     "ID I, DJBH T12, RQ D, CKID I, JE F, BZ T40, CZY T8, uFlag I, BillType W20, SrcBillNo W20, "
+     "ManualBillNo W20, JSR W20, " SPARE_W50_F2},
+    {"KCPD",
+     "ZBID I, HH I, RQ D, CKID I, HPID I, SL F, DJ F, refSL I, SRCNO W20, SRCSEQ I, DJBH W14, "
+     SPARE_W50_F2},
+    {"CKDBZB",
+     "ID I, DJBH T12, RQ D, DCCID I, DRCID I, JE F, BZ T40, CZY T8, uFlag I, DBTYPE W20, " BILL_TAIL
+     ", " SPARE_W50_F2},
+    {"CKDB",
+     "ZBID I, HH I, RQ D, DCCID I, DRCID I, HPID I, SL F, DJ F, DJBH W14, refSL I, SRCNO W20, SRCSEQ I, "
+     SPARE_W50_F2},
+    {"QTKCBDZB",
+     "ID I, DJBH T12, RQ D, CKID I, QTKCBDLXID I, CRLX I, XGXX T20, JE F, BZ T40, CZY T8, uFlag I"},
+    {"QTKCBD",
+     "ZBID I, HH I, RQ D, CKID I, CRLX I, HPID I, SL F, DJ F, THSL F, refSL I, SRCNO W20, SRCSEQ I, "
+     "DJBH W14, " SPARE_W50_F2},
+    // Return records of the other stock changes (the "Thgc" lookup); their
+    // price follows the change's line price.
+    {"THGC",
+     "ZBID I, HH I, RQ D, CKID I, HPID I, SL F, DJ F, THSL F, DJBH W14, SRCNO W20, SRCSEQ I, "
+     SPARE_W50_F2},
+    {"FYKZZB",
+     "ID I, DJBH T12, RQ D, SFKFSID S, ZHID S, PH T20, JSR T8, JE F, BZ T40, CZY T8, uFlag I"},
+    {"FYKZ", "ZBID I, HH I, RQ D, SRZCLBID I, ZY T30, JE F"},
+    {"QTSRZB",
+     "ID I, DJBH T12, RQ D, SFKFSID S, ZHID S, PH T20, JSR T8, JE F, BZ T40, CZY T8, uFlag I"},
+    {"QTSR", "ZBID I, HH I, RQ D, SRZCLBID I, ZY T30, JE F"},
+    {"CGFKZB",
+     "ID I, DJBH T12, RQ D, GYSID I, FKLX I, SFKFSID S, ZHID S, PH T20, SYJY B, JE F, JEA F, JEB F, "
+     "BZ T40, CZY T8, uFlag I, FKJE F, " BILL_TAIL ", YFJE F, ZKJE F, ZK F, " SPARE_W50_F2},
+    {"CGFK",
+     "ZBID I, HH I, RQ DT, SRCBillNo W255, SRCRQ DT, DDID I, JE F, YFJE F, FKJE F, refSL I, SRCNO W20, "
+     "SRCSEQ I, DJBH W14, " SPARE_W50_F2},
+    {"XSSKZB",
+     "ID I, DJBH T12, RQ D, KHID I, FKLX I, SFKFSID S, ZHID S, PH T20, SYJY B, JE F, JEA F, JEB F, "
+     "BZ T40, CZY T8, uFlag I, " BILL_TAIL ", YFJE F, ZKJE F, ZK F, FKJE F, " SPARE_W50_F2},
+    {"XSSK",
+     "ZBID I, HH I, RQ DT, SRCBillNo W255, SRCRQ DT, DDID I, JE F, YSJE F, FKJE F, refSL I, SRCNO W20, "
+     "SRCSEQ I, DJBH W14, " SPARE_W50_F2},
+    {"YHCKQK", "ID I, RQ D, JSR T8, ZCZHID S, ZRZHID S, PH T20, JE F, BZ T40, CZY T8"},
+};
+
+#undef SPARE_W50_F2
+#undef BILL_TAIL
+
+// Indexes beyond the automatic ones (unique ID, bill lines by ZBID, HPID and
+// source line, bill headers by DJBH).
+constexpr IndexDef kIndexes[] = {
+    {"AppUser", "uCode", true},
+    {"AppUser", "gName", false},
+    {"AppUserGroup", "gName", true},
+    {"AppLog", "RQ", false},
+    {"Sys_FuncTree_pos", "FuncNodeNo", true},
+    {"Sys_FuncTree_pos", "ObjectName", false},
+    {"Sys_FuncItem", "ObjectType,IndexNo", false},
+    {"Sys_GroupFuncRight", "UserGroupNo,ObjectName", false},
+    {"Sys_GroupFuncRight", "CompanyCode,UserGroupNo,FuncNodeNo", false},
+    {"AppGroupMenu", "gName,mName", false},
+    {"AppAction", "mName,aName", false},
+    {"AppGroupAction", "gName,mName,aName", false},
+    {"MaxBillNo", "TableName", true},
+    {"Inv_ItemList", "HPID,CKID,RQ", false},
+    {"Inv_ItemList", "DJBH", false},
+    {"Inv_ItemList", "CKID,RQ", false},
+    {"HPKC", "HPID,CKID", false},
+    {"Pub_ItemType", "ItemType", true},
+    {"Pub_ItemType", "ParentCode", false},
+    {"Pub_ItemType", "TypeName", false},
+    {"Pub_Project", "ItemType", true},
+    {"Pub_Project", "ParentCode", false},
+    {"Pub_Project", "TypeName", false},
+    {"YG_Pict", "ygid", false},
+    {"AppSort", "uID,FormCaption", false},
+    {"ExportCompTable", "Type,ZRSystem,OrderIndex", false},
+    {"BM", "ParentCode", false},
+    {"CK", "F1", false},
+    {"GYS", "BH", false},
+    {"GYS", "MC", false},
+    {"KH", "BH", false},
+    {"KH", "MC", false},
+    {"HP", "BH", false},
+    {"HP", "HPLBID", false},
+    {"HP", "PM", false},
+    {"YG", "BH", false},
+    {"YG", "BMID", false},
+    {"VIP", "VIPCardID", false},
+    {"CKDBZB", "DCCID", false},
+    {"CKDBZB", "DRCID", false},
+    {"YHCKQK", "RQ", false},
+};
+
+struct Column {
+    std::string name;
+    std::string decl;
+};
+
+std::string trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return std::string(s);
+}
+
+// "T12" -> "VARCHAR(12) COLLATE NOCASE" and so on (see TableDefs.h).
+std::string declaredType(const std::string& table, const std::string& code, const std::string& dflt) {
+    auto sized = [&](const char* base, std::size_t from) {
+        const std::string digits = code.substr(from);
+        if (!digits.empty() && !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
+            throw std::logic_error("bad column type " + code + " in " + table);
+        return std::string(base) + "(" + (digits.empty() ? "20" : digits) + ") COLLATE NOCASE";
+    };
+    std::string decl;
+    if (code == "DT") decl = "DATETIME";
+    else if (code == "D") decl = "DATE";
+    else if (code == "I") decl = "INTEGER";
+    else if (code == "S") decl = "SMALLINT";
+    else if (code == "F") decl = "DOUBLE";
+    else if (code == "C") decl = "DECIMAL(19,4)";
+    else if (code == "M") decl = "TEXT COLLATE NOCASE";
+    else if (code == "BLOB") decl = "BLOB";
+    else if (code == "B") return "BOOLEAN NOT NULL DEFAULT " + (dflt.empty() ? std::string("0") : dflt);
+    else if (code[0] == 'T') decl = sized("VARCHAR", 1);
+    else if (code[0] == 'W') decl = sized("NVARCHAR", 1);
+    else throw std::logic_error("bad column type " + code + " in " + table);
+    if (!dflt.empty()) decl += " DEFAULT " + dflt;
+    return decl;
+}
+
+std::vector<Column> parseColumns(const TableDef& t) {
+    std::vector<Column> out;
+    std::string_view rest(t.columns);
+    while (!rest.empty()) {
+        const auto comma = rest.find(',');
+        const std::string item = trim(rest.substr(0, comma));
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        if (item.empty()) continue;
+        const auto space = item.find(' ');
+        if (space == std::string::npos) throw std::logic_error("column without type in " + std::string(t.name));
+        std::string type = trim(std::string_view(item).substr(space + 1));
+        std::string dflt;
+        if (const auto eq = type.find('='); eq != std::string::npos) {
+            dflt = trim(std::string_view(type).substr(eq + 1));
+            type = trim(std::string_view(type).substr(0, eq));
+        }
+        out.push_back({item.substr(0, space), declaredType(t.name, type, dflt)});
+    }
+    return out;
+}
+
+bool hasColumn(const std::vector<Column>& cols, const char* name) {
+    return std::any_of(cols.begin(), cols.end(), [&](const Column& c) {
+        return std::equal(c.name.begin(), c.name.end(), name, name + std::char_traits<char>::length(name),
+                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
+                                                      std::tolower(static_cast<unsigned char>(b)); });
+    });
+}
+
+std::string indexSql(const std::string& table, const std::string& columns, bool unique) {
+    std::string name = "ix_" + table;
+    for (char c : columns) name += (c == ',' ? '_' : c);
+    return std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " + name + " ON " + table +
+           "(" + columns + ")";
+}
+
+}  // namespace
+
+std::span<const TableDef> accountTables() { return kTables; }
+std::span<const IndexDef> accountIndexes() { return kIndexes; }
+
+}  // namespace detail
+
+void createAccountTables(sqlite3* db) {
+    using namespace detail;
+    Savepoint sp(db, "create_account_tables");
+    for (const TableDef& t : kTables) {
+        const auto cols = parseColumns(t);
+        std::string sql = std::string("CREATE TABLE IF NOT EXISTS ") + t.name + " (";
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            if (i) sql += ", ";
+            sql += cols[i].name + " " + cols[i].decl;
+        }
+        sql += ")";
+        exec(db, sql);
+
+        // Keys and the usual access paths of bills.
+        if (hasColumn(cols, "ID")) exec(db, indexSql(t.name, "ID", true));
+        if (hasColumn(cols, "ZBID")) {
+            exec(db, indexSql(t.name, "ZBID,HH", false));
+            if (hasColumn(cols, "HPID")) exec(db, indexSql(t.name, "HPID", false));
+            if (hasColumn(cols, "SRCNO") && hasColumn(cols, "SRCSEQ")) exec(db, indexSql(t.name, "SRCNO,SRCSEQ", false));
+        } else if (hasColumn(cols, "ID") && hasColumn(cols, "DJBH")) {
+            exec(db, indexSql(t.name, "DJBH", false));
+            if (hasColumn(cols, "RQ")) exec(db, indexSql(t.name, "RQ", false));
+        }
+    }
+    for (const IndexDef& ix : kIndexes) exec(db, indexSql(ix.table, ix.columns, ix.unique));
+    sp.commit();
+}
+
+void createRegistryTables(sqlite3* db) {
+    using namespace detail;
+    Savepoint sp(db, "create_registry_tables");
+    // A row inserted without a company code (the restore names only number
+    // and name) still gets the fixed one.
+    exec(db, std::string("CREATE TABLE IF NOT EXISTS Act_UJSys (") +
+                 "CompanyCode NVARCHAR(50) COLLATE NOCASE DEFAULT '" + kCompanyCode + "', " +
+                 "AccountNo NVARCHAR(50) COLLATE NOCASE, AccountName NVARCHAR(50) COLLATE NOCASE, " +
+                 "CompanyName NVARCHAR(50) COLLATE NOCASE)");
+    exec(db, "CREATE UNIQUE INDEX IF NOT EXISTS ix_Act_UJSys_AccountNo ON Act_UJSys(AccountNo)");
+    sp.commit();
+}
+
+}  // namespace schema

@@ -1,0 +1,33 @@
+#pragma once
+// The account-set tables as data: one entry per table with its columns in
+// stored order, and the indexes beyond the automatic ones.
+
+#include <span>
+
+namespace schema::detail {
+
+// Columns are written "NAME TYPE[=DEFAULT]" and separated by commas.
+// TYPE codes:
+//   Tn  text of n characters        -> VARCHAR(n) COLLATE NOCASE
+//   T   text of undeclared size     -> VARCHAR(20) COLLATE NOCASE
+//   Wn  wide text of n characters   -> NVARCHAR(n) COLLATE NOCASE
+//   M   long text                   -> TEXT COLLATE NOCASE
+//   I   integer, S small integer, F float (DOUBLE), C BCD (DECIMAL(19,4))
+//   D   date ('yyyy-mm-dd'), DT date-time ('yyyy-mm-dd hh:mm:ss')
+//   B   boolean (-1 true, 0 false; NOT NULL, default 0 unless given)
+//   BLOB binary
+struct TableDef {
+    const char* name;
+    const char* columns;
+};
+
+struct IndexDef {
+    const char* table;
+    const char* columns;  // comma-separated
+    bool unique;
+};
+
+std::span<const TableDef> accountTables();
+std::span<const IndexDef> accountIndexes();
+
+}  // namespace schema::detail

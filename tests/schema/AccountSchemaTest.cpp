@@ -1,0 +1,285 @@
+// The account-set database as the client and the reports rely on it.
+
+#include "schema/AccountSchema.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class Db {
+public:
+    Db() {
+        if (sqlite3_open(":memory:", &db_) != SQLITE_OK) throw std::runtime_error("cannot open");
+    }
+    ~Db() { sqlite3_close(db_); }
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+    sqlite3* get() const { return db_; }
+
+    // All rows of a query, every value as text ("<null>" for NULL).
+    std::vector<std::vector<std::string>> rows(const std::string& sql) const {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            std::string msg = sqlite3_errmsg(db_);
+            throw std::runtime_error(msg + " in " + sql);
+        }
+        std::vector<std::vector<std::string>> out;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::vector<std::string> row;
+            for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                const auto* t = sqlite3_column_text(st, i);
+                row.push_back(t ? reinterpret_cast<const char*>(t) : "<null>");
+            }
+            out.push_back(std::move(row));
+        }
+        sqlite3_finalize(st);
+        return out;
+    }
+    std::string value(const std::string& sql) const {
+        const auto r = rows(sql);
+        return r.empty() || r[0].empty() ? std::string("<none>") : r[0][0];
+    }
+    int count(const std::string& sql) const { return std::stoi(value(sql)); }
+    int exec(const std::string& sql) const { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+class AccountSchema : public ::testing::Test {
+protected:
+    void SetUp() override {
+        schema::createAccountTables(db.get());
+        schema::seedTemplate(db.get());
+        schema::seedDemo(db.get());
+    }
+    Db db;
+};
+
+using Columns = std::vector<std::pair<std::string, std::string>>;
+
+Columns columnsOf(const Db& db, const std::string& table) {
+    Columns out;
+    for (const auto& r : db.rows("PRAGMA table_info(" + table + ")")) out.emplace_back(r[1], r[2]);
+    return out;
+}
+
+const std::string kText8 = "VARCHAR(8)", kText20 = "VARCHAR(20)";
+
+// Column names, order and declared types of representative tables, as the
+// client declares them.
+TEST_F(AccountSchema, RepresentativeTablesHaveTheDeclaredColumnsInOrder) {
+    const std::vector<std::pair<std::string, Columns>> expected = {
+        {"AppUser", {{"ID", "INTEGER"}, {"uCode", kText8}, {"uName", kText20}, {"gName", kText20}, {"uPassword", "VARCHAR(50)"}}},
+        {"Sys_GroupFuncRight",
+         {{"CompanyCode", "VARCHAR(10)"}, {"UserGroupNo", "NVARCHAR(20)"}, {"FuncNodeNo", kText20},
+          {"ObjectName", "VARCHAR(50)"}, {"FuncItems", "VARCHAR(255)"}, {"GrantDate", "VARCHAR(10)"}}},
+        {"CK",
+         {{"MC", "VARCHAR(16)"}, {"XH", "INTEGER"}, {"ID", "INTEGER"}, {"WZ", "VARCHAR(40)"}, {"BZ", "VARCHAR(40)"},
+          {"F1", "DOUBLE"}, {"S1", "NVARCHAR(50)"}, {"S2", "NVARCHAR(50)"}, {"F2", "DOUBLE"}}},
+        {"AppLog", {{"uName", kText20}, {"cName", kText20}, {"CZ", "VARCHAR(30)"}, {"RQ", "DATE"}, {"SJ", "VARCHAR(5)"}}},
+        {"QTKCBDLX", {{"MC", kText20}, {"ID", "INTEGER"}, {"RKL", "BOOLEAN"}, {"THBZ", "BOOLEAN"}}},
+        {"XSSK",
+         {{"ZBID", "INTEGER"}, {"HH", "INTEGER"}, {"RQ", "DATETIME"}, {"SRCBillNo", "NVARCHAR(255)"},
+          {"SRCRQ", "DATETIME"}, {"DDID", "INTEGER"}, {"JE", "DOUBLE"}, {"YSJE", "DOUBLE"}, {"FKJE", "DOUBLE"},
+          {"refSL", "INTEGER"}, {"SRCNO", "NVARCHAR(20)"}, {"SRCSEQ", "INTEGER"}, {"DJBH", "NVARCHAR(14)"},
+          {"S1", "NVARCHAR(50)"}, {"S2", "NVARCHAR(50)"}, {"F1", "DOUBLE"}, {"F2", "DOUBLE"}}},
+    };
+    for (const auto& [table, cols] : expected) EXPECT_EQ(columnsOf(db, table), cols) << table;
+
+    // Single columns of the wider tables: every type of the vocabulary.
+    const std::vector<std::tuple<std::string, std::string, std::string>> probes = {
+        {"LSKDZB", "DJBH", "NVARCHAR(12)"}, {"LSKDZB", "RQ", "DATETIME"},     {"LSKDZB", "SFKFSID", "SMALLINT"},
+        {"CompanyInfo", "fTaxRate", "DECIMAL(19,4)"}, {"CompanyInfo", "fIsAudit", "BOOLEAN"},
+        {"YG", "YGIMAGE", "BLOB"},       {"YG", "CSRQ", "DATE"},             {"HP", "DW", "VARCHAR(4)"},
+        {"HP", "GG", "NVARCHAR(50)"},    {"CGTHZB", "ManualBillNo", "NVARCHAR(50)"},
+        {"CGDD", "refSL", "NVARCHAR(20)"}, {"VIP", "VIPAdress", "NVARCHAR(150)"},
+    };
+    for (const auto& [table, column, type] : probes) {
+        std::string declared = "<missing>";
+        for (const auto& [name, decl] : columnsOf(db, table))
+            if (name == column) declared = decl;
+        EXPECT_EQ(declared, type) << table << "." << column;
+    }
+    EXPECT_EQ(columnsOf(db, "HP").size(), 27u);
+    EXPECT_EQ(columnsOf(db, "YG").size(), 65u);
+    EXPECT_EQ(columnsOf(db, "VIP").size(), 35u);
+}
+
+TEST_F(AccountSchema, EveryTableTheClientNamesExists) {
+    const char* tables[] = {
+        "AppUser", "AppUserGroup", "AppLog", "CompanyInfo", "Sys_FuncTree_pos", "Sys_FuncItem", "Sys_GroupFuncRight",
+        "AppGroupMenu", "AppAction", "AppGroupAction", "MaxBillNo", "Inv_ItemList", "HPKC", "Pub_ItemType",
+        "Pub_Project", "YG_Pict", "AppSort", "ExportCompTable", "BM", "CK", "DQ", "GYS", "KH", "HP", "HPLB", "HPHSFF",
+        "SFKFS", "SRZCLB", "ZH", "YG", "YGLB", "QTKCBDLX", "VIP", "CGDDZB", "CGDD", "CGSHZB", "CGSH", "CGTHZB", "CGTH",
+        "XSDDZB", "XSDD", "XSKDZB", "XSKD", "XSTHZB", "XSTH", "LSKDZB", "LSKD", "LLZB", "LL", "TLZB", "TL", "CPJCZB",
+        "CPJC", "KCPDZB", "KCPD", "CKDBZB", "CKDB", "QTKCBDZB", "QTKCBD", "THGC", "FYKZZB", "FYKZ", "QTSRZB", "QTSR",
+        "CGFKZB", "CGFK", "XSSKZB", "XSSK", "YHCKQK"};
+    for (const char* t : tables)
+        EXPECT_EQ(db.count(std::string("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='") + t + "'"), 1)
+            << t;
+    // Columns only the later statements use.
+    EXPECT_EQ(db.exec("SELECT ZRSystem FROM ExportCompTable; SELECT ZBID, HPID, SL, DJ, SRCNO, SRCSEQ FROM XSDD; "
+                      "SELECT ZBID, HPID, DJ, SL FROM THGC"),
+              SQLITE_OK);
+}
+
+TEST_F(AccountSchema, TextComparesWithoutRegardToCaseButKeysStayUnique) {
+    EXPECT_EQ(db.value("SELECT uName FROM AppUser WHERE uCode = 'sys'"), "系统管理员");
+    EXPECT_EQ(db.value("SELECT uPassword FROM AppUser WHERE uCode = 'Sys'"), "");
+    // The stored kind "CKDB" is found by the lists' lower-case "ckdb".
+    ASSERT_EQ(db.exec("INSERT INTO CKDBZB(ID, DJBH, RQ, DCCID, DRCID, DBTYPE) VALUES (1, 'DB2008050001', '2008-05-03', 1, 1, 'CKDB')"),
+              SQLITE_OK);
+    EXPECT_EQ(db.count("SELECT count(*) FROM CKDBZB WHERE DBtype = 'ckdb'"), 1);
+    // A second user "sys" would make the login ambiguous.
+    EXPECT_NE(db.exec("INSERT INTO AppUser(ID, uCode, uName, gName) VALUES (2, 'sys', 'x', 'y')"), SQLITE_OK);
+    EXPECT_NE(db.exec("INSERT INTO MaxBillNo(TableName, MaxNo) VALUES ('CGSH200805', 2), ('cgsh200805', 3)"), SQLITE_OK);
+    EXPECT_NE(db.exec("INSERT INTO HP(ID, BH, PM) VALUES (1, 'X1', 'dup')"), SQLITE_OK);
+}
+
+TEST_F(AccountSchema, EveryMenuItemAndRightsWindowHasAFunctionNode) {
+    const char* objects[] = {
+        "mnuQcData", "mnuDataIn", "mnuDataIn_HP", "mnuBackup", "mnuRestore", "mnuUser", "mnuPopedom", "mnuAcount",
+        "mnuSystemSet", "mnuBm", "mnuYg", "mnuCk", "mnuGys", "mnuHplb", "mnuHp", "mnuSrzclb", "mnuSfkfs", "mnuZh",
+        "mnuProject", "mnuVIP", "mnuBbVIPMX", "mnuCgsh", "mnuBbHpCgHz", "mnuBbHpCgMx", "mnu_CG_Static_Month",
+        "mnuXXKD", "mnuPOS", "mnuBbHpXsMlHz", "mnuBbHpXsMlMx", "mnuKcpd", "mnuCkdb", "mnuKctz", "mnuBbCkkcHz",
+        "mnuBbCkkcMx", "mnuBbCkbj", "mnuFykz", "mnuYhckqk", "mnuQtsr", "mnuXjyhBb", "mnuBbSzLsz", "mnuBbSzHz",
+        "mnuBbSzMx", "mnuLog",
+        // windows and navigation items that carry rights
+        "mnuLskd", "mnuCgth", "mnuXskd", "mnuXsth", "mnuLl", "mnuTl", "mnuCpjc", "mnuQtkcbd", "mnuCgfk", "mnuXssk",
+        "mnuPassword"};
+    for (const char* o : objects) {
+        const std::string q = std::string("='") + o + "'";
+        // Compared exactly, as the client compares component names.
+        EXPECT_EQ(db.count("SELECT count(*) FROM Sys_FuncTree_pos WHERE ObjectName = '" + std::string(o) +
+                           "' COLLATE BINARY"), 1) << o;
+        // The administrators hold it, under the fixed company code.
+        EXPECT_EQ(db.count("SELECT count(*) FROM Sys_GroupFuncRight WHERE CompanyCode='" +
+                           std::string(schema::kRightsCompanyCode) + "' AND UserGroupNo='" + schema::kAdminGroupName +
+                           "' AND ObjectName" + q), 1) << o;
+    }
+    // Every node hangs under an existing grouping node or at the top.
+    EXPECT_EQ(db.count("SELECT count(*) FROM Sys_FuncTree_pos F WHERE PrevNodeNo <> '' AND NOT EXISTS "
+                       "(SELECT 1 FROM Sys_FuncTree_pos P WHERE P.FuncNodeNo = F.PrevNodeNo AND P.ObjectName = '')"),
+              0);
+    EXPECT_EQ(std::string(schema::kRightsCompanyCode).size(), 2u);
+    EXPECT_EQ(std::string(schema::kCompanyCode).size(), 36u);
+}
+
+TEST_F(AccountSchema, AdministratorsHoldEveryItemOfEachNode) {
+    // Each granted list equals the items of the node's type, in IndexNo order.
+    const auto rows = db.rows(
+        "SELECT R.ObjectName, R.FuncItems, F.ObjectType FROM Sys_GroupFuncRight R "
+        "JOIN Sys_FuncTree_pos F ON F.FuncNodeNo = R.FuncNodeNo");
+    ASSERT_FALSE(rows.empty());
+    for (const auto& r : rows) {
+        std::string items;
+        for (const auto& i : db.rows("SELECT FuncItemNo FROM Sys_FuncItem WHERE ObjectType='" + r[2] + "' ORDER BY IndexNo"))
+            items += (items.empty() ? "" : ",") + i[0];
+        EXPECT_EQ(r[1], items) << r[0];
+    }
+    EXPECT_EQ(db.value("SELECT FuncItems FROM Sys_GroupFuncRight WHERE ObjectName='mnuCgsh'"),
+              "Insert,Delete,Auditing1,UnAudit,Print");
+    EXPECT_EQ(db.value("SELECT FuncItems FROM Sys_GroupFuncRight WHERE ObjectName='mnuHp'"), "Insert,Delete,Print");
+    EXPECT_EQ(db.value("SELECT gName FROM AppUser WHERE uCode='SYS'"), schema::kAdminGroupName);
+
+    // Raising the audit levels deletes the items numbered "04..." of every
+    // type; the seed's own items must survive that.
+    const int before = db.count("SELECT count(*) FROM Sys_FuncItem");
+    ASSERT_EQ(db.exec("DELETE FROM Sys_FuncItem WHERE IndexNo LIKE '04%'"), SQLITE_OK);
+    EXPECT_EQ(db.count("SELECT count(*) FROM Sys_FuncItem"), before);
+    EXPECT_EQ(db.value("SELECT fAuditNum FROM CompanyInfo"), "1");
+}
+
+TEST_F(AccountSchema, EveryOptionGroupOfThePickListsHasValues) {
+    const char* groups[] = {"计量单位", "民族", "学历", "职务", "技术职称", "聘用形式", "录用来源", "专业", "学历类别", "政治面貌"};
+    for (const char* g : groups)
+        EXPECT_GE(db.count(std::string("SELECT count(*) FROM Pub_Project WHERE ParentCode = "
+                                       "(SELECT ItemType FROM Pub_Project WHERE TypeName='") + g + "')"), 4) << g;
+    // The option register refuses a name that exists anywhere in the table.
+    EXPECT_EQ(db.count("SELECT count(*) FROM (SELECT TypeName FROM Pub_Project GROUP BY TypeName HAVING count(*) > 1)"), 0);
+    // Groups sit at depth 2 (below an information category), where options may be added.
+    EXPECT_EQ(db.count("SELECT count(*) FROM Pub_Project G JOIN Pub_Project C ON G.ParentCode = C.ItemType "
+                       "WHERE G.TypeName = '学历' AND C.ParentCode = 0"), 1);
+}
+
+TEST_F(AccountSchema, TemplateRegistersAndDemoCatalogueHangTogether) {
+    // Goods kinds 1..5 and the costing method of new goods.
+    EXPECT_EQ(db.rows("SELECT LB FROM HPHSFF ORDER BY LB").size(), 5u);
+    EXPECT_EQ(db.value("SELECT LB FROM HPHSFF WHERE ID = 1"), "1");
+    EXPECT_EQ(db.value("SELECT ID FROM CK LIMIT 1"), "1");
+    EXPECT_EQ(db.value("SELECT M.MC FROM SFKFS S JOIN ZH M ON M.ID = S.ZHID"), "现金");
+    // The warehouse belongs to the administrators' department.
+    EXPECT_EQ(db.count("SELECT count(*) FROM CK C JOIN AppUserGroup G ON C.F1 = G.bmid"), 1);
+
+    const int goods = db.count("SELECT count(*) FROM HP");
+    EXPECT_GE(goods, 20);
+    EXPECT_LE(goods, 30);
+    EXPECT_EQ(db.count("SELECT count(*) FROM HP WHERE ZT = -1 AND JQJ > JJ AND JJJ > JJ AND BH <> '' AND DW <> ''"), goods);
+    EXPECT_EQ(db.count("SELECT count(*) FROM HP H JOIN Pub_ItemType L ON H.HPLBID = L.ItemType JOIN HPLB B ON B.ID = H.HPLBID"),
+              goods);
+    EXPECT_EQ(db.count("SELECT count(*) FROM (SELECT BH FROM HP GROUP BY BH HAVING count(*) > 1)"), 0);
+    EXPECT_GE(db.count("SELECT count(*) FROM Pub_ItemType WHERE ParentCode <> 0"), 2);
+    EXPECT_GE(db.count("SELECT count(*) FROM GYS"), 1);
+    EXPECT_GE(db.count("SELECT count(*) FROM KH"), 1);
+    EXPECT_GE(db.count("SELECT count(*) FROM VIP"), 1);
+    EXPECT_GE(db.count("SELECT count(*) FROM YG WHERE YWYBZ = -1 AND NOT LZ"), 1);
+
+    // Imported goods (only the mapped columns) are usable stock goods.
+    ASSERT_EQ(db.exec("INSERT INTO HP(ID, BH, PM) VALUES (99, '990001', '导入货品')"), SQLITE_OK);
+    EXPECT_EQ(db.rows("SELECT ZT, IsMaterial, IsProduct, HPHSFFID, HPSXID FROM HP WHERE ID = 99")[0],
+              (std::vector<std::string>{"-1", "-1", "-1", "1", "1"}));
+    EXPECT_EQ(db.value("SELECT Code FROM ExportCompTable WHERE Type='hp' AND ZRSystem='office' ORDER BY OrderIndex"), "BH");
+}
+
+TEST(AccountSchemaSetup, RunningTwiceIsHarmlessAndAFailureLeavesNothing) {
+    Db db;
+    schema::createAccountTables(db.get());
+    schema::seedTemplate(db.get());
+    schema::seedDemo(db.get());
+    const int users = db.count("SELECT count(*) FROM AppUser"), goods = db.count("SELECT count(*) FROM HP");
+    const int nodes = db.count("SELECT count(*) FROM Sys_FuncTree_pos");
+    EXPECT_NO_THROW(schema::createAccountTables(db.get()));
+    EXPECT_NO_THROW(schema::seedTemplate(db.get()));
+    EXPECT_NO_THROW(schema::seedDemo(db.get()));
+    EXPECT_EQ(db.count("SELECT count(*) FROM AppUser"), users);
+    EXPECT_EQ(db.count("SELECT count(*) FROM HP"), goods);
+    EXPECT_EQ(db.count("SELECT count(*) FROM Sys_FuncTree_pos"), nodes);
+
+    // A database whose counters break the unique key cannot take the schema:
+    // the error names the cause and no table is left behind.
+    Db bad;
+    ASSERT_EQ(bad.exec("CREATE TABLE MaxBillNo(TableName TEXT, MaxNo INTEGER);"
+                       "INSERT INTO MaxBillNo VALUES ('CGSH200805', 2), ('CGSH200805', 3)"),
+              SQLITE_OK);
+    try {
+        schema::createAccountTables(bad.get());
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("UNIQUE"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(bad.count("SELECT count(*) FROM sqlite_master WHERE name = 'HP'"), 0);
+}
+
+TEST(AccountRegistry, ListRowsGetTheFixedCompanyCode) {
+    Db db;
+    schema::createRegistryTables(db.get());
+    schema::createRegistryTables(db.get());
+    EXPECT_EQ(columnsOf(db, "Act_UJSys"),
+              (Columns{{"CompanyCode", "NVARCHAR(50)"}, {"AccountNo", "NVARCHAR(50)"}, {"AccountName", "NVARCHAR(50)"},
+                       {"CompanyName", "NVARCHAR(50)"}}));
+    // The restore names only number and name.
+    ASSERT_EQ(db.exec("insert into Act_UJSys(AccountNo,AccountName) values('002','分店')"), SQLITE_OK);
+    EXPECT_EQ(db.value("SELECT CompanyCode FROM Act_UJSys WHERE AccountNo='002'"), schema::kCompanyCode);
+    EXPECT_NE(db.exec("insert into Act_UJSys(AccountNo,AccountName) values('002','again')"), SQLITE_OK);
+}
+
+}  // namespace
