@@ -1,16 +1,56 @@
-// Placeholder: passes statements through unchanged until the parser lands.
+// Jet statement -> syntax tree -> bound tree -> SQLite text, cached by statement text.
 #include "Translator.h"
 
-#include <cctype>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
+
+#include "Binder.h"
+#include "Parser.h"
+#include "SqliteEmitter.h"
 
 namespace jetsql {
 
+namespace {
+
+constexpr std::size_t kMaxCached = 20000;
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// The first table a FROM clause reads, looking into derived tables and joins.
+std::string firstTable(const ast::TableRef& r) {
+    switch (r.kind) {
+    case ast::TableRef::Kind::Table: return r.name;
+    case ast::TableRef::Kind::Join: return firstTable(*r.left);
+    case ast::TableRef::Kind::Derived: {
+        const auto& from = r.query->cores.front().from;
+        return from.empty() ? std::string() : firstTable(*from.front());
+    }
+    }
+    return {};
+}
+
+StatementKind kindOf(ast::StatementKind k) {
+    switch (k) {
+    case ast::StatementKind::Select: return StatementKind::Select;
+    case ast::StatementKind::Insert: return StatementKind::Insert;
+    case ast::StatementKind::Update: return StatementKind::Update;
+    case ast::StatementKind::Delete: return StatementKind::Delete;
+    case ast::StatementKind::CreateTable: return StatementKind::CreateTable;
+    case ast::StatementKind::DropTable: return StatementKind::DropTable;
+    }
+    return StatementKind::Select;
+}
+
+}  // namespace
+
 struct Translator::Impl {
     std::shared_ptr<const Catalog> catalog;
-    std::mutex mutex;
-    std::unordered_map<std::string, std::shared_ptr<const Translation>> cache;
+    std::shared_mutex mutex;
+    std::unordered_map<std::string, std::shared_ptr<const Translation>, TextHash, std::equal_to<>> cache;
 };
 
 Translator::Translator(std::shared_ptr<const Catalog> catalog) : d(std::make_unique<Impl>()) {
@@ -19,24 +59,31 @@ Translator::Translator(std::shared_ptr<const Catalog> catalog) : d(std::make_uni
 Translator::~Translator() = default;
 
 std::shared_ptr<const Translation> Translator::translate(std::string_view jet) {
+    {
+        std::shared_lock lock(d->mutex);
+        auto it = d->cache.find(jet);
+        if (it != d->cache.end()) return it->second;
+    }
+    ast::Statement st = parseStatement(jet);
+    bindStatement(st, d->catalog.get());
     auto t = std::make_shared<Translation>();
-    t->sql = std::string(jet);
-    std::string lower;
-    for (char c : jet) lower += char(std::tolower(static_cast<unsigned char>(c)));
-    auto firstWord = lower.substr(lower.find_first_not_of(" \t\r\n") == std::string::npos ? 0 : lower.find_first_not_of(" \t\r\n"));
-    if (firstWord.rfind("insert", 0) == 0) t->kind = StatementKind::Insert;
-    else if (firstWord.rfind("update", 0) == 0) t->kind = StatementKind::Update;
-    else if (firstWord.rfind("delete", 0) == 0) t->kind = StatementKind::Delete;
-    else if (firstWord.rfind("create", 0) == 0) t->kind = StatementKind::CreateTable;
-    else if (firstWord.rfind("drop", 0) == 0) t->kind = StatementKind::DropTable;
+    t->kind = kindOf(st.kind);
+    t->sql = emitSqlite(st);
+    if (st.kind == ast::StatementKind::Select) {
+        const auto& from = st.query->cores.front().from;
+        if (!from.empty()) t->targetTable = firstTable(*from.front());
+    } else {
+        t->targetTable = st.table;
+    }
+    std::unique_lock lock(d->mutex);
+    if (d->cache.size() >= kMaxCached) d->cache.clear();
+    d->cache.emplace(std::string(jet), t);
     return t;
 }
 
 void Translator::clearCache() {
-    std::lock_guard lock(d->mutex);
+    std::unique_lock lock(d->mutex);
     d->cache.clear();
 }
-
-void registerFunctions(sqlite3*) {}
 
 }  // namespace jetsql

@@ -1,0 +1,158 @@
+#include "Binder.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "Translator.h"
+
+namespace jetsql {
+
+using namespace ast;
+
+namespace {
+
+std::string lowerAscii(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return r;
+}
+
+struct Source {
+    std::string name;                  // lower-case exposed name
+    std::vector<std::string> columns;  // lower-case
+};
+
+struct Scope {
+    std::vector<Source> sources;
+    const Scope* parent = nullptr;
+
+    bool hasColumn(const std::string& lname) const {
+        for (const Scope* s = this; s; s = s->parent)
+            for (const Source& src : s->sources)
+                if (std::find(src.columns.begin(), src.columns.end(), lname) != src.columns.end()) return true;
+        return false;
+    }
+};
+
+class Binder {
+public:
+    explicit Binder(const Catalog* catalog) : catalog_(catalog) {}
+
+    void statement(Statement& st) {
+        Scope scope;
+        if (!st.table.empty()) {
+            Source s;
+            s.name = lowerAscii(st.tableAlias.empty() ? st.table : st.tableAlias);
+            s.columns = tableColumns(st.table);
+            scope.sources.push_back(std::move(s));
+        }
+        if (st.query) query(*st.query, nullptr);
+        for (auto& row : st.rows)
+            for (auto& e : row) expr(*e, scope, nullptr, 0);
+        for (auto& a : st.assignments) expr(*a.value, scope, nullptr, 0);
+        if (st.where) expr(*st.where, scope, nullptr, 0);
+    }
+
+private:
+    const Catalog* catalog_;
+    std::unordered_map<std::string, std::vector<std::string>> tableCache_;
+
+    const std::vector<std::string>& tableColumns(const std::string& table) {
+        const std::string key = lowerAscii(table);
+        auto it = tableCache_.find(key);
+        if (it != tableCache_.end()) return it->second;
+        std::vector<std::string> cols;
+        if (catalog_ && catalog_->tableColumns(table, cols))
+            for (auto& c : cols) c = lowerAscii(c);
+        else
+            cols.clear();
+        return tableCache_.emplace(key, std::move(cols)).first->second;
+    }
+
+    // Output column names of a query (those of its first select).
+    std::vector<std::string> outputColumns(const Query& q, const std::vector<Source>& coreSources) {
+        std::vector<std::string> out;
+        const SelectCore& c = q.cores.front();
+        for (const SelectItem& it : c.items) {
+            if (!it.alias.empty()) {
+                out.push_back(lowerAscii(it.alias));
+            } else if (it.expr->kind == ExprKind::Column) {
+                out.push_back(lowerAscii(it.expr->text));
+            } else if (it.expr->kind == ExprKind::Star) {
+                const std::string q = lowerAscii(it.expr->qualifier);
+                for (const Source& s : coreSources)
+                    if (q.empty() || s.name == q) out.insert(out.end(), s.columns.begin(), s.columns.end());
+            }
+        }
+        return out;
+    }
+
+    void sources(TableRef& r, const Scope* outer, std::vector<Source>& out) {
+        switch (r.kind) {
+        case TableRef::Kind::Table:
+            out.push_back({lowerAscii(r.exposedName()), tableColumns(r.name)});
+            break;
+        case TableRef::Kind::Derived: {
+            std::vector<Source> inner = query(*r.query, outer);
+            out.push_back({lowerAscii(r.alias), outputColumns(*r.query, inner)});
+            break;
+        }
+        case TableRef::Kind::Join:
+            sources(*r.left, outer, out);
+            sources(*r.right, outer, out);
+            break;
+        }
+    }
+
+    // Binds a query; returns the sources of its first select.
+    std::vector<Source> query(Query& q, const Scope* outer) {
+        std::vector<Source> first;
+        for (std::size_t ci = 0; ci < q.cores.size(); ++ci) {
+            SelectCore& c = q.cores[ci];
+            Scope scope;
+            scope.parent = outer;
+            for (auto& r : c.from) sources(*r, outer, scope.sources);
+            for (auto& r : c.from) joinConditions(*r, scope);
+            for (std::size_t i = 0; i < c.items.size(); ++i) expr(*c.items[i].expr, scope, &c, i);
+            if (c.where) expr(*c.where, scope, nullptr, 0);
+            for (auto& g : c.groupBy) expr(*g, scope, nullptr, 0);
+            if (c.having) expr(*c.having, scope, nullptr, 0);
+            if (ci == 0) {
+                for (auto& o : q.orderBy) expr(*o.expr, scope, nullptr, 0);
+                first = std::move(scope.sources);
+            }
+        }
+        return first;
+    }
+
+    void joinConditions(TableRef& r, const Scope& scope) {
+        if (r.kind != TableRef::Kind::Join) return;
+        joinConditions(*r.left, scope);
+        joinConditions(*r.right, scope);
+        expr(*r.on, scope, nullptr, 0);
+    }
+
+    // items/self: the select list whose earlier aliases a bare name may use.
+    void expr(Expr& e, const Scope& scope, const SelectCore* items, std::size_t self) {
+        if (e.kind == ExprKind::Column && e.qualifier.empty() && items) {
+            const std::string lname = lowerAscii(e.text);
+            if (!scope.hasColumn(lname)) {
+                for (std::size_t j = 0; j < self; ++j) {
+                    if (!items->items[j].alias.empty() && lowerAscii(items->items[j].alias) == lname) {
+                        e.boundTo = items->items[j].expr.get();
+                        break;
+                    }
+                }
+            }
+        }
+        for (auto& a : e.args) expr(*a, scope, items, self);
+        if (e.query) query(*e.query, &scope);
+    }
+};
+
+}  // namespace
+
+void bindStatement(Statement& st, const Catalog* catalog) { Binder(catalog).statement(st); }
+
+}  // namespace jetsql

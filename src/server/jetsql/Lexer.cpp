@@ -1,0 +1,128 @@
+#include "Lexer.h"
+
+#include "Translator.h"
+
+#include <cctype>
+
+namespace jetsql {
+
+namespace {
+
+bool isIdentStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
+bool isIdentChar(unsigned char c) { return std::isalnum(c) || c == '_' || c >= 0x80; }
+
+std::string upperAscii(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return r;
+}
+
+std::string describe(std::string_view sql, std::size_t pos) {
+    std::size_t n = 0;
+    while (pos + n < sql.size() && n < 12 && sql[pos + n] != '\n') ++n;
+    return std::string(sql.substr(pos, n));
+}
+
+}  // namespace
+
+bool Token::is(std::string_view s) const {
+    if (type == TokenType::Symbol) return text == s;
+    if (type == TokenType::Identifier) return upper == s;
+    return false;
+}
+
+std::vector<Token> tokenize(std::string_view sql) {
+    std::vector<Token> out;
+    out.reserve(sql.size() / 3 + 2);
+    std::size_t i = 0;
+    const std::size_t n = sql.size();
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(sql[i]);
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
+            ++i;
+            continue;
+        }
+        Token t;
+        t.pos = i;
+        if (isIdentStart(c)) {
+            std::size_t j = i;
+            while (j < n && isIdentChar(static_cast<unsigned char>(sql[j]))) ++j;
+            t.type = TokenType::Identifier;
+            t.text.assign(sql.substr(i, j - i));
+            t.upper = upperAscii(t.text);
+            i = j;
+        } else if (std::isdigit(c) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(sql[i + 1])))) {
+            std::size_t j = i;
+            while (j < n && std::isdigit(static_cast<unsigned char>(sql[j]))) ++j;
+            if (j < n && sql[j] == '.') {
+                ++j;
+                while (j < n && std::isdigit(static_cast<unsigned char>(sql[j]))) ++j;
+            }
+            if (j < n && (sql[j] == 'e' || sql[j] == 'E')) {
+                std::size_t k = j + 1;
+                if (k < n && (sql[k] == '+' || sql[k] == '-')) ++k;
+                if (k < n && std::isdigit(static_cast<unsigned char>(sql[k]))) {
+                    while (k < n && std::isdigit(static_cast<unsigned char>(sql[k]))) ++k;
+                    j = k;
+                }
+            }
+            t.type = TokenType::Number;
+            t.text.assign(sql.substr(i, j - i));
+            i = j;
+        } else if (c == '\'' || c == '"') {
+            const char q = char(c);
+            std::size_t j = i + 1;
+            std::string value;
+            for (;;) {
+                if (j >= n) throw TranslateError("unterminated text literal at position " + std::to_string(i), i);
+                if (sql[j] == q) {
+                    if (j + 1 < n && sql[j + 1] == q) {
+                        value += q;
+                        j += 2;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                value += sql[j++];
+            }
+            t.type = TokenType::String;
+            t.text = std::move(value);
+            i = j;
+        } else if (c == '[') {
+            const std::size_t close = sql.find(']', i + 1);
+            if (close == std::string_view::npos)
+                throw TranslateError("unterminated [name] at position " + std::to_string(i), i);
+            t.type = TokenType::Quoted;
+            t.text.assign(sql.substr(i + 1, close - i - 1));
+            if (t.text.empty()) throw TranslateError("empty [] name at position " + std::to_string(i), i);
+            i = close + 1;
+        } else if (c == '#') {
+            const std::size_t close = sql.find('#', i + 1);
+            if (close == std::string_view::npos)
+                throw TranslateError("unterminated #date# at position " + std::to_string(i), i);
+            t.type = TokenType::Date;
+            t.text.assign(sql.substr(i + 1, close - i - 1));
+            i = close + 1;
+        } else {
+            t.type = TokenType::Symbol;
+            if ((c == '<' || c == '>') && i + 1 < n && (sql[i + 1] == '=' || (c == '<' && sql[i + 1] == '>'))) {
+                t.text.assign(sql.substr(i, 2));
+                i += 2;
+            } else if (std::string_view("(),.*+-/\\&=<>;").find(char(c)) != std::string_view::npos) {
+                t.text.assign(1, char(c));
+                ++i;
+            } else {
+                throw TranslateError("unexpected character '" + describe(sql, i) + "' at position " + std::to_string(i), i);
+            }
+        }
+        out.push_back(std::move(t));
+    }
+    Token end;
+    end.pos = n;
+    out.push_back(std::move(end));
+    return out;
+}
+
+}  // namespace jetsql
