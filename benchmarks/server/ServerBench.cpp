@@ -1,0 +1,107 @@
+// Requests through the server against the same work done directly on SQLite.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QJsonArray>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "HttpJson.h"
+#include "TestServer.h"
+
+namespace {
+
+QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return QJsonObject(args); }
+
+struct Fixture {
+    TestServer server;
+    Fixture() {
+        // A large goods table: 100,000 rows, written straight into the file.
+        sqlite3* db = nullptr;
+        sqlite3_open(dbPath().c_str(), &db);
+        sqlite3_busy_timeout(db, 10000);
+        sqlite3_exec(db,
+            "with recursive s(v) as (select 1 union all select v + 1 from s where v < 100000) "
+            "insert into HP(ID, BH, PM, GG, DW, JJ, JJJ, JQJ, ZT) "
+            "select 100000 + v, 'B' || v, '货品' || v, '规格', '个', 1.5, 2.5, 3.5, -1 from s",
+            nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    std::string dbPath() const { return (server.dataRoot() + "/data/001/ZrData.mdb").toStdString(); }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void BM_OneRowRawSqlite(benchmark::State& state) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(fixture().dbPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    for (auto _ : state) {
+        // Prepared each time, as the server prepares each request's statement.
+        sqlite3_prepare_v2(db, "select * from HP where ID = 5", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+}
+BENCHMARK(BM_OneRowRawSqlite);
+
+void BM_OneRowThroughServer(benchmark::State& state) {
+    HttpJson c(fixture().server.port(), "one-row");
+    c.ok("/v1/method", q({{"name", "ConnectAct"}, {"args", QJsonArray{"", "001", "", ""}}}));
+    const QJsonObject body = q({{"provider", "pHp"}, {"sql", "select * from HP where ID = 5"}});
+    for (auto _ : state) benchmark::DoNotOptimize(c.ok("/v1/open", body));
+}
+BENCHMARK(BM_OneRowThroughServer);
+
+void BM_FirstPacketOf100kRaw(benchmark::State& state) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(fixture().dbPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "select * from HP", -1, &st, nullptr);
+        for (int i = 0; i < 50 && sqlite3_step(st) == SQLITE_ROW; ++i) benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+}
+BENCHMARK(BM_FirstPacketOf100kRaw);
+
+void BM_FirstPacketOf100kThroughServer(benchmark::State& state) {
+    HttpJson c(fixture().server.port(), "packet");
+    c.ok("/v1/method", q({{"name", "ConnectAct"}, {"args", QJsonArray{"", "001", "", ""}}}));
+    const QJsonObject body = q({{"provider", "pHp"}, {"sql", "select * from HP"}, {"packet", 50}});
+    for (auto _ : state) {
+        auto r = c.ok("/v1/open", body);
+        c.ok("/v1/closeCursor", q({{"cursor", r.value("cursor")}}));
+    }
+}
+BENCHMARK(BM_FirstPacketOf100kThroughServer)->Unit(benchmark::kMillisecond);
+
+// Small requests from 8 clients at once; items/s is requests per second.
+void BM_SmallRequests8Clients(benchmark::State& state) {
+    constexpr int kClients = 8;
+    const int perClient = 500;
+    for (auto _ : state) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kClients; ++t)
+            threads.emplace_back([&, t] {
+                HttpJson c(fixture().server.port(), "load-" + std::to_string(t));
+                const QJsonObject body = q({{"account", "001"}, {"provider", "pHp"}, {"sql", "select ID, BH from HP where ID = 3"}});
+                for (int i = 0; i < perClient; ++i) c.ok("/v1/open", body);
+            });
+        for (auto& th : threads) th.join();
+    }
+    state.SetItemsProcessed(state.iterations() * kClients * perClient);
+}
+BENCHMARK(BM_SmallRequests8Clients)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,170 @@
+// Providers, change logs, batches and the bill counter over real HTTP.
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <set>
+#include <thread>
+
+#include "HttpJson.h"
+#include "TestServer.h"
+
+namespace {
+
+QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return QJsonObject(args); }
+
+class ServerCalls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        client = std::make_unique<HttpJson>(server.port());
+        auto r = client->ok("/v1/method", q({{"name", "ConnectAct"}, {"args", QJsonArray{"", "001", "", ""}}}));
+        ASSERT_FALSE(r.value("result").toBool());
+    }
+    double scalar(const QString& sql) {
+        auto r = client->ok("/v1/open", q({{"provider", "pTmp"}, {"sql", sql}}));
+        return r.value("rows").toArray().at(0).toArray().at(0).toDouble();
+    }
+    TestServer server;
+    std::unique_ptr<HttpJson> client;
+};
+
+TEST_F(ServerCalls, ConnectActAnswersFalseOnlyForAnOpenableAccountSet) {
+    HttpJson other(server.port(), "other");
+    for (const char* account : {"999", "../001", ""}) {
+        auto r = other.ok("/v1/method", q({{"name", "ConnectAct"}, {"args", QJsonArray{"", account, "", ""}}}));
+        EXPECT_TRUE(r.value("result").toBool()) << account;
+    }
+    // Without a chosen account set a provider call names the cause.
+    auto r = other.post("/v1/open", q({{"provider", "pHp"}, {"sql", "select * from HP"}}));
+    EXPECT_EQ(r.status, 400);
+    EXPECT_NE(r.json.value("error").toString().indexOf("account"), -1);
+}
+
+TEST_F(ServerCalls, OpenInPacketsWalksEveryRowOnce) {
+    const int total = int(scalar("select count(*) from HP"));
+    ASSERT_GT(total, 7);
+    auto first = client->ok("/v1/open", q({{"provider", "pHp"}, {"sql", "select ID, BH, ZT from HP order by ID"}, {"packet", 3}}));
+    EXPECT_FALSE(first.value("eof").toBool());
+    const QJsonArray fields = first.value("fields").toArray();
+    ASSERT_EQ(fields.size(), 3);
+    EXPECT_EQ(fields.at(1).toObject().value("type").toString(), "string");
+    EXPECT_EQ(fields.at(1).toObject().value("size").toInt(), 20);
+    EXPECT_EQ(fields.at(1).toObject().value("table").toString(), "HP");
+    EXPECT_EQ(fields.at(2).toObject().value("type").toString(), "boolean");
+
+    QJsonArray rows = first.value("rows").toArray();
+    EXPECT_EQ(rows.size(), 3);
+    EXPECT_TRUE(rows.at(0).toArray().at(2).isBool());
+    const QString cursor = first.value("cursor").toString();
+    bool eof = false;
+    while (!eof) {
+        auto next = client->ok("/v1/fetch", q({{"cursor", cursor}, {"count", 3}}));
+        for (const auto& row : next.value("rows").toArray()) rows.append(row);
+        eof = next.value("eof").toBool();
+    }
+    EXPECT_EQ(rows.size(), total);
+    std::set<qint64> ids;
+    for (const auto& row : rows) ids.insert(row.toArray().at(0).toInteger());
+    EXPECT_EQ(int(ids.size()), total);
+    // A finished cursor is gone.
+    EXPECT_EQ(client->post("/v1/fetch", q({{"cursor", cursor}})).status, 404);
+}
+
+TEST_F(ServerCalls, ApplyStoresInsertsUpdatesAndDeletesFoundByIdOrOriginalValues) {
+    auto r = client->ok("/v1/apply", q({{"provider", "pCk"}, {"sql", "select * from CK"}, {"maxErrors", 0},
+        {"changes", QJsonArray{
+            q({{"op", "insert"}, {"values", q({{"ID", 50}, {"MC", "东仓"}, {"XH", 5}, {"aJoined", "ignored"}})}}),
+            q({{"op", "insert"}, {"values", q({{"ID", 51}, {"MC", "西仓"}, {"XH", 6}})}}),
+            q({{"op", "update"}, {"original", q({{"ID", 50}, {"MC", "东仓"}})}, {"values", q({{"MC", "东一仓"}})}}),
+            q({{"op", "delete"}, {"original", q({{"ID", 51}, {"MC", "西仓"}})}}),
+        }}}));
+    EXPECT_EQ(r.value("errorCount").toInt(), 0);
+    auto rows = client->ok("/v1/open", q({{"provider", "pTmp"}, {"sql", "select MC from CK where ID >= 50"}}))
+                    .value("rows").toArray();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.at(0).toArray().at(0).toString(), "东一仓");
+
+    // A table without ID: the row is found by its original values, Null included.
+    client->ok("/v1/execute", q({{"provider", "pTmp"}, {"sql", "insert into MaxBillNo(TableName, MaxNo) values ('T200801', 7)"}}));
+    r = client->ok("/v1/apply", q({{"provider", "pTmp"}, {"sql", "select * from MaxBillNo"}, {"maxErrors", 0},
+        {"changes", QJsonArray{q({{"op", "update"}, {"original", q({{"TableName", "T200801"}, {"MaxNo", 7}})},
+                                  {"values", q({{"MaxNo", 9}})}})}}}));
+    EXPECT_EQ(r.value("errorCount").toInt(), 0);
+    EXPECT_EQ(scalar("select MaxNo from MaxBillNo where TableName = 'T200801'"), 9);
+}
+
+TEST_F(ServerCalls, ApplyHonoursTheMaximumErrorCount) {
+    const QJsonArray changes{
+        q({{"op", "insert"}, {"values", q({{"ID", 60}, {"MC", "甲"}})}}),
+        q({{"op", "update"}, {"original", q({{"ID", 9999}})}, {"values", q({{"MC", "无此行"}})}}),
+        q({{"op", "insert"}, {"values", q({{"ID", 61}, {"MC", "一个超过十六个字符长度的仓库名称文本"}})}}),
+    };
+    struct Case { int maxErrors; bool rolledBack; int stored; };
+    for (const Case& c : {Case{0, true, 0}, Case{1, true, 0}, Case{2, false, 1}, Case{-1, false, 1}}) {
+        client->ok("/v1/execute", q({{"provider", "pTmp"}, {"sql", "delete from CK where ID >= 60"}}));
+        auto r = client->ok("/v1/apply", q({{"provider", "pCk"}, {"maxErrors", c.maxErrors}, {"changes", changes}}));
+        EXPECT_EQ(r.value("rolledBack").toBool(), c.rolledBack) << c.maxErrors;
+        EXPECT_EQ(scalar("select count(*) from CK where ID >= 60"), c.stored) << c.maxErrors;
+        if (!c.rolledBack) {
+            EXPECT_EQ(r.value("errorCount").toInt(), 2);
+            EXPECT_EQ(r.value("errors").toArray().at(0).toObject().value("index").toInt(), 1);
+        }
+    }
+}
+
+TEST_F(ServerCalls, BatchIsAllOrNothing) {
+    const double before = scalar("select count(*) from CK");
+    auto r = client->post("/v1/batch", q({{"items", QJsonArray{
+        q({{"kind", "apply"}, {"provider", "pCk"}, {"maxErrors", 0},
+           {"changes", QJsonArray{q({{"op", "insert"}, {"values", q({{"ID", 70}, {"MC", "批仓"}})}})}}}),
+        q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "update CK set MC = 'x' where ID = 70"}}),
+        q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "update NoSuchTable set X = 1"}}),
+    }}}));
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(r.json.value("item").toInt(), 2);
+    EXPECT_EQ(scalar("select count(*) from CK"), before);
+
+    auto ok = client->ok("/v1/batch", q({{"items", QJsonArray{
+        q({{"kind", "apply"}, {"provider", "pCk"}, {"maxErrors", 0},
+           {"changes", QJsonArray{q({{"op", "insert"}, {"values", q({{"ID", 70}, {"MC", "批仓"}})}})}}}),
+        q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "update CK set XH = 9 where ID = 70"}}),
+    }}}));
+    EXPECT_EQ(ok.value("results").toArray().at(1).toObject().value("rowsAffected").toInt(), 1);
+    EXPECT_EQ(scalar("select XH from CK where ID = 70"), 9);
+}
+
+TEST_F(ServerCalls, BillCounterStartsAtOneAndNeverRepeatsUnderConcurrency) {
+    EXPECT_EQ(client->ok("/v1/billNo", q({{"key", "CGSH200805"}})).value("seq").toInt(), 1);
+    EXPECT_EQ(scalar("select MaxNo from MaxBillNo where TableName = 'CGSH200805'"), 2);
+    client->ok("/v1/execute", q({{"provider", "pTmp"}, {"sql", "insert into MaxBillNo(TableName, MaxNo) values ('XSKD200805', 0)"}}));
+    EXPECT_EQ(client->ok("/v1/billNo", q({{"key", "XSKD200805"}})).value("seq").toInt(), 1);
+    EXPECT_EQ(scalar("select MaxNo from MaxBillNo where TableName = 'XSKD200805'"), 2);
+
+    constexpr int kClients = 8, kEach = 100;
+    std::vector<std::vector<int>> drawn(kClients);
+    std::vector<std::thread> tills;
+    for (int t = 0; t < kClients; ++t)
+        tills.emplace_back([&, t] {
+            HttpJson till(server.port(), "till-" + std::to_string(t));
+            for (int i = 0; i < kEach; ++i)
+                drawn[t].push_back(till.ok("/v1/billNo", q({{"account", "001"}, {"key", "PS202612"}})).value("seq").toInt());
+        });
+    for (auto& t : tills) t.join();
+    std::set<int> all;
+    for (const auto& d : drawn) all.insert(d.begin(), d.end());
+    EXPECT_EQ(all.size(), size_t(kClients * kEach));
+    EXPECT_EQ(*all.begin(), 1);
+    EXPECT_EQ(*all.rbegin(), kClients * kEach);
+}
+
+TEST_F(ServerCalls, SetFilterNarrowsTheProvidersNextQueries) {
+    const double all = scalar("select count(*) from HP");
+    client->ok("/v1/method", q({{"name", "SetFilter"}, {"args", QJsonArray{"Hp", "ID <= 3"}}}));
+    auto r = client->ok("/v1/open", q({{"provider", "pHp"}, {"sql", "select * from HP"}}));
+    EXPECT_EQ(r.value("rows").toArray().size(), 3);
+    client->ok("/v1/method", q({{"name", "SetFilter"}, {"args", QJsonArray{"Hp", ""}}}));
+    r = client->ok("/v1/open", q({{"provider", "pHp"}, {"sql", "select * from HP"}}));
+    EXPECT_EQ(r.value("rows").toArray().size(), int(all));
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+#include "TestServer.h"
+
+#include <QTemporaryDir>
+#include <thread>
+
+#include "AccountRegistry.h"
+#include "HttpFront.h"
+#include "ServerApi.h"
+
+struct TestServer::Impl {
+    QTemporaryDir dir;
+    std::unique_ptr<server::AccountRegistry> registry;
+    std::unique_ptr<server::ServerApi> api;
+    std::unique_ptr<server::HttpFront> front;
+    std::thread thread;
+    int port = 0;
+};
+
+TestServer::TestServer() : d(std::make_unique<Impl>()) {
+    d->registry = std::make_unique<server::AccountRegistry>(d->dir.path().toStdString());
+    d->api = std::make_unique<server::ServerApi>(*d->registry);
+    server::HttpOptions options;
+    options.port = 0;
+    options.threads = 16;
+    d->front = std::make_unique<server::HttpFront>(*d->api, options);
+    d->port = d->front->bind();
+    d->thread = std::thread([this] { d->front->serve(); });
+}
+
+TestServer::~TestServer() {
+    d->front->stop();
+    if (d->thread.joinable()) d->thread.join();
+}
+
+int TestServer::port() const { return d->port; }
+QString TestServer::dataRoot() const { return d->dir.path(); }
