@@ -43,7 +43,7 @@ int runSqlCommand(ServerApi& api, const std::string& account, const std::string&
         try {
             kind = set->translator().translate(statement)->kind;
         } catch (const jetsql::TranslateError& e) {
-            err << "shopdesk-server: SQL syntax error at position " << e.position() + 1 << ": " << e.what() << "\n";
+            err << "shopdesk-server: SQL syntax error: " << e.what() << "\n";
             return 1;
         }
         const QJsonObject body{{QStringLiteral("provider"), QStringLiteral("pTmp")},
@@ -78,7 +78,7 @@ int runTranslateCommand(AccountRegistry& registry, const std::string& statement,
         out << tpl.translator().translate(statement)->sql << "\n";
         return 0;
     } catch (const jetsql::TranslateError& e) {
-        err << "shopdesk-server: SQL syntax error at position " << e.position() + 1 << ": " << e.what() << "\n";
+        err << "shopdesk-server: SQL syntax error: " << e.what() << "\n";
         return 1;
     } catch (const std::exception& e) {
         err << "shopdesk-server: " << e.what() << "\n";

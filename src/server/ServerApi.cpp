@@ -28,7 +28,7 @@ std::shared_ptr<const jetsql::Translation> translate(AccountSet& set, const std:
     try {
         return set.translator().translate(jet);
     } catch (const jetsql::TranslateError& e) {
-        badRequest(std::string("SQL syntax error at position ") + std::to_string(e.position() + 1) + ": " + e.what());
+        badRequest(std::string("SQL syntax error: ") + e.what());
     }
 }
 

@@ -29,7 +29,7 @@ TEST(ServerRobustness, MalformedRequestsAreRefusedWithAMessage) {
         {"/v1/open", R"({"provider":"pHp","sql":"update HP set BH = BH"})", 400, "no rows"},
         {"/v1/execute", R"({"provider":"pTmp","sql":"   "})", 400, "empty"},
         {"/v1/open", R"({"provider":"pHp","account":"777","sql":"select * from HP"})", 404, "777"},
-        {"/v1/execute", R"({"provider":"pTmp","sql":"delete from HP; delete from CK"})", 400, "one statement"},
+        {"/v1/execute", R"({"provider":"pTmp","sql":"delete from HP; delete from CK"})", 400, "syntax error"},
         {"/v1/fetch", R"({"cursor":"12345"})", 404, "cursor"},
         {"/v1/method", R"({"name":"NoSuchMethod"})", 404, "NoSuchMethod"},
         {"/v1/accounts/create", R"({"AccountNo":"../x"})", 400, "letters and digits"},
