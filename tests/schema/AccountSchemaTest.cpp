@@ -269,7 +269,7 @@ TEST(AccountSchemaSetup, RunningTwiceIsHarmlessAndAFailureLeavesNothing) {
     EXPECT_EQ(bad.count("SELECT count(*) FROM sqlite_master WHERE name = 'HP'"), 0);
 }
 
-TEST(AccountRegistry, ListRowsGetTheFixedCompanyCode) {
+TEST(RegistrySchema, ListRowsGetTheFixedCompanyCode) {
     Db db;
     schema::createRegistryTables(db.get());
     schema::createRegistryTables(db.get());
