@@ -233,6 +233,10 @@ TEST_F(AccountSchema, TemplateRegistersAndDemoCatalogueHangTogether) {
     EXPECT_GE(db.count("SELECT count(*) FROM VIP"), 1);
     EXPECT_GE(db.count("SELECT count(*) FROM YG WHERE YWYBZ = -1 AND NOT LZ"), 1);
 
+    // A yes/no column never holds null.
+    ASSERT_EQ(db.exec("INSERT INTO KH(ID, BH, MC, ZT) VALUES (98, 'K098', 'x', NULL)"), SQLITE_OK);
+    EXPECT_EQ(db.value("SELECT ZT FROM KH WHERE ID = 98"), "0");
+
     // Imported goods (only the mapped columns) are usable stock goods.
     ASSERT_EQ(db.exec("INSERT INTO HP(ID, BH, PM) VALUES (99, '990001', '导入货品')"), SQLITE_OK);
     EXPECT_EQ(db.rows("SELECT ZT, IsMaterial, IsProduct, HPHSFFID, HPSXID FROM HP WHERE ID = 99")[0],

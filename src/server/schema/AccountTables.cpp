@@ -268,7 +268,9 @@ std::string declaredType(const std::string& table, const std::string& code, cons
     else if (code == "C") decl = "DECIMAL(19,4)";
     else if (code == "M") decl = "TEXT COLLATE NOCASE";
     else if (code == "BLOB") decl = "BLOB";
-    else if (code == "B") return "BOOLEAN NOT NULL DEFAULT " + (dflt.empty() ? std::string("0") : dflt);
+    // A yes/no column holds no null: a null written into it becomes the
+    // default, as the original engine stores "no" for it.
+    else if (code == "B") return "BOOLEAN NOT NULL ON CONFLICT REPLACE DEFAULT " + (dflt.empty() ? std::string("0") : dflt);
     else if (code[0] == 'T') decl = sized("VARCHAR", 1);
     else if (code[0] == 'W') decl = sized("NVARCHAR", 1);
     else throw std::logic_error("bad column type " + code + " in " + table);

@@ -14,7 +14,7 @@ namespace schema::detail {
 //   M   long text                   -> TEXT COLLATE NOCASE
 //   I   integer, S small integer, F float (DOUBLE), C BCD (DECIMAL(19,4))
 //   D   date ('yyyy-mm-dd'), DT date-time ('yyyy-mm-dd hh:mm:ss')
-//   B   boolean (-1 true, 0 false; NOT NULL, default 0 unless given)
+//   B   boolean (-1 true, 0 false; a null becomes the default, 0 unless given)
 //   BLOB binary
 struct TableDef {
     const char* name;
