@@ -1,6 +1,6 @@
 #include "GridExport.h"
 
-#include "DialogService.h"
+#include "services/DialogService.h"
 #include "TableSource.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "GridPrinter.h"
 
-#include "DialogService.h"
+#include "services/DialogService.h"
 #include "TableSource.h"
 
 #include <QFontMetricsF>

@@ -2,7 +2,7 @@
 // The production dialog service: real message boxes, file dialogs, print
 // preview, external programs and the desktop's URL handler.
 
-#include "DialogService.h"
+#include "services/DialogService.h"
 
 class QWidget;
 

@@ -1,0 +1,44 @@
+#include "EnterAsTab.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace platform {
+
+EnterAsTab::EnterAsTab(QWidget* window) : QObject(window), m_window(window) { qApp->installEventFilter(this); }
+
+EnterAsTab::~EnterAsTab() {
+    if (qApp) qApp->removeEventFilter(this);
+}
+
+bool EnterAsTab::keepsEnter(QWidget* focus) {
+    if (qobject_cast<QPushButton*>(focus)) return true;
+    for (QWidget* w = focus; w; w = w->parentWidget()) {
+        if (qobject_cast<QAbstractItemView*>(w)) return true;
+        if (auto* te = qobject_cast<QTextEdit*>(w); te && !te->isReadOnly()) return true;
+        if (auto* pe = qobject_cast<QPlainTextEdit*>(w); pe && !pe->isReadOnly()) return true;
+        if (w->isWindow()) break;
+    }
+    return false;
+}
+
+bool EnterAsTab::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !m_window || !watched->isWidgetType()) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (mods != Qt::NoModifier && mods != Qt::ShiftModifier) return false;
+    auto* target = static_cast<QWidget*>(watched);
+    if (target->window() != m_window) return false;
+    if (keepsEnter(target)) return false;
+    const bool back = mods == Qt::ShiftModifier;
+    QKeyEvent tab(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+    QApplication::sendEvent(target, &tab);
+    return true;
+}
+
+}  // namespace platform
