@@ -111,6 +111,13 @@ void seedPartners(sqlite3* db, const std::string& today) {
 
     exec(db,
          "INSERT INTO BM(ID, MC, ParentCode, ZT) VALUES (2, '销售部', 1, 0), (3, '采购部', 1, 0)");
+    // A shop warehouse beside the template's main one, so that transfers can
+    // be tried, and a bank account beside the cash account.
+    exec(db, "INSERT INTO CK(MC, XH, ID, WZ, BZ, F1) VALUES ('门店仓', 2, 2, '门店后仓', '门店货架及后仓', 2)");
+    exec(db,
+         "INSERT INTO ZH(ID, MC, YHL, KHYH, YHZH, QCJE, QMJE) VALUES "
+         "(2, '工商银行', -1, '工商银行天河支行', '3602000109000054321', 0, 0)");
+    exec(db, "INSERT INTO SFKFS(ID, MC, ZHID) VALUES (2, '银行转帐', 2)");
     Statement staff(db,
                     "INSERT INTO YG(S1, XM, ID, BH, XB, BMID, YGLBID, ZW, XL, DH, RZRQ, JSFF, JBGZ, YWYBZ, LZ, HF, "
                     "MZ, CB) VALUES (?, ?, ?, ?, ?, ?, 2, ?, '大专', ?, ?, 1, ?, ?, 0, 0, '汉族', 0)");
