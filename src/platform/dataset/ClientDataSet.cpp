@@ -243,11 +243,11 @@ void ClientDataSet::buildFields(const QJsonObject& answer) {
     }
     // Declared fields the answer did not bring (calculated ones, or a data set
     // created locally) come after the server's columns.
+    // A declared data column the query does not return is left out (it only
+    // carries settings for queries that have it).
     for (const FieldDef& def : m_fieldDefs) {
         if (d->byName.contains(def.name.toUpper())) continue;
-        if (!answer.isEmpty() && def.kind == FieldKind::Data && !columns.isEmpty()) {
-            // a declared data column the query does not return: still offered, empty
-        }
+        if (!answer.isEmpty() && def.kind == FieldKind::Data) continue;
         add(def, QString(), QString(), false);
     }
 }

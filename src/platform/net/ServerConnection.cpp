@@ -89,8 +89,21 @@ HostConfig ServerConnection::readHostConfig(const QString& iniPath, const HostCo
     return config;
 }
 
+void ServerConnection::adoptLeaderAddress() {
+    if (!m_leader) return;
+    if (m_leader->m_host != m_host || m_leader->m_port != m_port) {
+        if (m_client->http) {
+            m_client->http->stop();
+            m_client->http.reset();
+        }
+        m_host = m_leader->m_host;
+        m_port = m_leader->m_port;
+    }
+}
+
 QByteArray ServerConnection::send(const std::string& path, const std::string& body, const char* contentType,
                                   bool retryable) {
+    adoptLeaderAddress();
     const httplib::Headers headers{{"X-Session", m_sessionId.toStdString()}};
     for (int attempt = 0;; ++attempt) {
         if (!m_client->http) {

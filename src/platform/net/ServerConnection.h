@@ -68,6 +68,10 @@ public:
     void backupAccount(const QString& accountNo, const QString& targetFile);
     void restoreAccount(const QString& accountNo, const QString& sourceFile);
 
+    // Makes this connection use the host and port of `leader` whenever they
+    // differ (the report connection follows the main one); null stops it.
+    void followAddressOf(const ServerConnection* leader) { m_leader = leader; }
+
     // Seconds: connect, and read/write (a long statement may take a while).
     void setTimeouts(int connectSeconds, int readWriteSeconds);
 
@@ -76,7 +80,10 @@ private:
     QByteArray post(const QString& path, const QByteArray& body, const char* contentType, bool retryable);
     QByteArray send(const std::string& path, const std::string& body, const char* contentType, bool retryable);
 
+    void adoptLeaderAddress();
+
     std::unique_ptr<Client> m_client;
+    const ServerConnection* m_leader = nullptr;
     QString m_host = QStringLiteral("127.0.0.1");
     int m_port = DefaultPort;
     QString m_sessionId;

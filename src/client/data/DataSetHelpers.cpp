@@ -1,0 +1,41 @@
+#include "DataSetHelpers.h"
+
+#include "dataset/ClientDataSet.h"
+#include "dataset/DataSetErrors.h"
+
+using platform::ClientDataSet;
+
+platform::DataSetEvents SaveDataSetEvents(const ClientDataSet& dataSet) { return dataSet.events(); }
+
+void RestoreDataSetEvents(ClientDataSet& dataSet, const platform::DataSetEvents& events) { dataSet.events() = events; }
+
+void ClearDataSetEvents(ClientDataSet& dataSet) { dataSet.events() = platform::DataSetEvents(); }
+
+bool SortDataSetByField(ClientDataSet& dataSet, const QString& fieldName) {
+    if (dataSet.indexFieldNames().isEmpty()) {
+        dataSet.setIndexFieldNames(fieldName);
+        return true;
+    }
+    const QString name = QStringLiteral("i") + fieldName;
+    if (!dataSet.hasIndex(name)) dataSet.addIndex({name, fieldName, fieldName, false});
+    dataSet.setIndexFieldNames(QString());
+    dataSet.setIndexName(name);
+    return false;
+}
+
+void AddDataSetField(const QString& name, ClientDataSet& dataSet, platform::FieldKind kind, platform::FieldType type,
+                     int size) {
+    if (dataSet.findField(name) || dataSet.findFieldDef(name)) return;
+    try {
+        dataSet.close();
+        platform::FieldDef def;
+        def.name = name;
+        def.displayLabel = name;
+        def.kind = kind;
+        def.type = type;
+        def.size = size;
+        dataSet.addFieldDef(def);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(e.what());
+    }
+}

@@ -1,0 +1,325 @@
+#include "SqlServices.h"
+#include "TData.h"
+
+#include "dataset/ClientDataSet.h"
+#include "dataset/DataSetErrors.h"
+#include "net/ServerConnection.h"
+#include "services/DialogService.h"
+
+#include <QComboBox>
+#include <QSysInfo>
+#include <stdexcept>
+
+using platform::ClientDataSet;
+using platform::DataSetError;
+using platform::DataSetState;
+using platform::Field;
+
+namespace {
+
+// A pooled data set that is closed (free again) when the service returns.
+class Pooled {
+public:
+    Pooled() : m_ds(GetTempDataSet()) {}
+    ~Pooled() {
+        try {
+            m_ds->close();
+        } catch (...) {
+        }
+    }
+    Pooled(const Pooled&) = delete;
+    Pooled& operator=(const Pooled&) = delete;
+    ClientDataSet* operator->() const { return m_ds; }
+    ClientDataSet& operator*() const { return *m_ds; }
+
+private:
+    ClientDataSet* m_ds;
+};
+
+void openSql(ClientDataSet& ds, const QString& sql) {
+    ds.close();
+    ds.setCommandText(sql);
+    ds.open();
+}
+
+void ensureEditing(ClientDataSet& ds) {
+    if (ds.state() != DataSetState::Edit && ds.state() != DataSetState::Insert) ds.edit();
+}
+
+QString idText(const QVariant& id) {
+    if (id.typeId() == QMetaType::Double) return QString::number(qint64(id.toDouble()));
+    return id.toString();
+}
+
+}  // namespace
+
+QString QuotedStr(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+ClientDataSet* GetTempDataSet() {
+    if (!Data) throw DataSetError(QStringLiteral("数据模块没有建立"));
+    return Data->tempDataSet();
+}
+
+void ExecSql(const QString& sql) {
+    Pooled ds;
+    ExecSqlOn(sql, *ds);
+}
+
+void ExecSqlOn(const QString& sql, ClientDataSet& dataSet) {
+    try {
+        dataSet.close();
+        dataSet.setCommandText(sql);
+        dataSet.execute();
+    } catch (const std::exception&) {
+        // statements run this way report nothing
+    }
+    try {
+        dataSet.close();
+    } catch (const std::exception&) {
+    }
+}
+
+bool SqlHasRecord(const QString& sql) {
+    Pooled ds;
+    openSql(*ds, sql);
+    return !ds->isEmpty();
+}
+
+void GetSqlValue(const QString& sql, QVariant& value) {
+    Pooled ds;
+    openSql(*ds, sql);
+    Field* first = ds->field(0);
+    if (!ds->isEmpty() && first) {
+        value = first->value();
+    } else if (first && first->isText()) {
+        value = QString();
+    } else if (first && (first->isNumeric() || first->dataType() == platform::FieldType::Boolean)) {
+        value = 0;
+    } else {
+        value = QVariant();
+    }
+}
+
+QVariant GetSqlValue(const QString& sql) {
+    QVariant v;
+    GetSqlValue(sql, v);
+    return v;
+}
+
+bool SqlToFields(const QString& sql, ClientDataSet& target, const QString& fieldNames, bool clearWhenEmpty) {
+    Pooled ds;
+    openSql(*ds, sql);
+    const QStringList names = fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (!ds->isEmpty()) {
+        for (int i = 0; i < names.size(); ++i) {
+            ensureEditing(target);
+            Field* source = ds->field(i);
+            target.fieldByName(names[i].trimmed())->setValue(source ? source->value() : QVariant());
+        }
+        return true;
+    }
+    if (clearWhenEmpty) {
+        for (const QString& n : names) {
+            Field* f = target.fieldByName(n.trimmed());
+            ensureEditing(target);
+            if (f->isNumeric()) f->setValue(0);
+            else if (f->isText()) f->setValue(QString());
+        }
+    }
+    return false;
+}
+
+void SqlToStrings(QStringList& list, const QString& sql, ClientDataSet& dataSet) {
+    list.clear();
+    openSql(dataSet, sql);
+    dataSet.first();
+    while (!dataSet.eof()) {
+        list << (dataSet.field(0) ? dataSet.field(0)->asString() : QString());
+        dataSet.next();
+    }
+}
+
+QString GetItemTypeCode(const QString& typeName) {
+    Pooled ds;
+    openSql(*ds, QStringLiteral(" select  ItemType from Pub_ItemType where TypeName = ") + QuotedStr(typeName));
+    if (ds->isEmpty() || !ds->field(0)) return {};
+    return ds->field(0)->asString();
+}
+
+// ---------------------------------------------------------------- bill numbers
+
+QString PadDigits(const QString& text, int width) {
+    QString out;
+    const QString zeros(width, QLatin1Char('0'));
+    int i = 0;
+    while (i < text.size()) {
+        if (text[i].isDigit() && text[i].unicode() < 128) {
+            int j = i;
+            while (j < text.size() && text[j].isDigit() && text[j].unicode() < 128) ++j;
+            out += (zeros + text.mid(i, j - i)).right(width);
+            i = j;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+QString MakeBillNoOn(platform::ServerConnection& connection, const QString& prefix, const QString& dateText,
+                     const QString& counterKey) {
+    const QString period = dateText.mid(0, 4) + dateText.mid(5, 2);
+    bool ok = period.size() == 6;
+    for (QChar c : period) ok = ok && c.isDigit();
+    if (!ok) throw DataSetError(QStringLiteral("单据日期 '%1' 不是 yyyy-mm-dd 格式, 不能生成单号").arg(dateText));
+    const QString head = prefix + period;
+    const QString key = counterKey + period;
+    int seq = connection.billNo(key);
+    if (seq <= 0) seq = 1;
+    if (seq > 9999)
+        throw DataSetError(QStringLiteral("%1年%2月的单号已用完(每月最多9999张), 不能再生成新单号!")
+                               .arg(period.left(4), period.mid(4, 2)));
+    return head + PadDigits(QString::number(seq), 4);
+}
+
+QString MakeBillNo(const QString& prefix, const QString& dateText, const QString& counterKey) {
+    if (!Data) throw DataSetError(QStringLiteral("数据模块没有建立"));
+    return MakeBillNoOn(*Data->cn, prefix, dateText, counterKey);
+}
+
+void MakeBillNo(const QString& prefix, const QString& dateText, const QString& counterKey, QString& billNo,
+                ClientDataSet& dataSet) {
+    platform::ServerConnection* connection = dataSet.connection();
+    if (!connection && Data) connection = Data->cn.get();
+    if (!connection) throw DataSetError(QStringLiteral("没有连接服务器"));
+    billNo = MakeBillNoOn(*connection, prefix, dateText, counterKey);
+}
+
+qint64 BillNoToNumber(const QString& billNo) {
+    if (billNo.isEmpty()) {
+        platform::DialogService::inform(QStringLiteral("单号格式错误！"), QString(), platform::MsgIcon::None);
+        return 0;
+    }
+    int start = -1;
+    for (int i = 0; i < billNo.size() && start < 0; ++i)
+        if ((billNo[i].isDigit() && billNo[i].unicode() < 128) || billNo[i] == QLatin1Char(',')) start = i;
+    const QString rest = start < 0 ? QString() : billNo.mid(start);
+    bool ok = false;
+    const qint64 n = rest.toLongLong(&ok);
+    if (!ok) throw DataSetError(QStringLiteral("'%1' 不是有效的整数").arg(rest));
+    return n;
+}
+
+// ---------------------------------------------------------------- stock and references
+
+double GetStockQty(qint64 goodsId, const QString& dateText, qint64 warehouseId, ClientDataSet& dataSet) {
+    dataSet.close();
+    dataSet.setCommandText(QStringLiteral(" select sum(flag*sl) as qty From Inv_ItemList  where 1=1  and hpid =") +
+                           QString::number(goodsId) + QStringLiteral(" and RQ <= #") + dateText +
+                           QStringLiteral("# ") + QStringLiteral(" and CKID = ") + QString::number(warehouseId) +
+                           QStringLiteral("  "));
+    dataSet.open();
+    double qty = 0;
+    if (!dataSet.isEmpty() && dataSet.field(0)) qty = dataSet.field(0)->asFloat();
+    dataSet.close();
+    return qty;
+}
+
+bool CheckDataReferenced(const QString& kind, const QVariant& id) {
+    const QString k = kind.toUpper();
+    const QString n = idText(id);
+    const QString used = QStringLiteral("该数据已被引用,不能删除！");
+    QStringList queries;
+    QString message = used;
+    if (k == QLatin1String("HP")) {
+        queries << " select count(*) from CGSH where hpid = " + n << " select count(*) from XSKD where hpid = " + n
+                << " select count(*) from KCPD where hpid = " + n;
+    } else if (k == QLatin1String("HPLB")) {
+        queries << " select count(*) from HP where hplbid = " + n;
+    } else if (k == QLatin1String("CUST")) {
+        queries << " select count(*) from XSKDZB where khid = " + n << " select count(*) from XSTHZB where khid = " + n;
+    } else if (k == QLatin1String("CK")) {
+        queries << " select count(*) from CGSHZB where ckid = " + n << " select count(*) from LLZB where ckid = " + n
+                << " select count(*) from KCPDZB where ckid = " + n << " select count(*) from CKDBZB where DCCID = " + n
+                << " select count(*) from CKDBZB where DRCID = " + n;
+        message = QStringLiteral("仓库可能被单据引用,不能删除！");
+    } else if (k == QLatin1String("PUR")) {
+        queries << " select count(*) from CGSHZB where gysid = " + n << " select count(*) from CGTHZB where gysid = " + n;
+    } else if (k == QLatin1String("ITEMTYPE")) {
+        queries << " select count(*) from hp where hplbid = " + n;
+    } else if (k == QLatin1String("DEPT")) {
+        queries << " select count(*) from CK where F1 = " + n
+                << " select count(*) from AppUserGroup where gMemo = " + QuotedStr(n)
+                << " select count(*) from YG where bmid = " + n;
+        message = QStringLiteral("部门可能被【仓库，员工，用户组】引用,不能删除！");
+    } else if (k == QLatin1String("YHZ")) {
+        queries << " select count(*) from AppUser where gName = " + QuotedStr(id.toString());
+        message = QStringLiteral("用户组被【用户管理】引用,不能删除！");
+    } else {
+        return false;
+    }
+    Pooled ds;
+    openSql(*ds, queries.join(QStringLiteral(" union ")));
+    ds->first();
+    while (!ds->eof()) {
+        if (ds->field(0) && ds->field(0)->asFloat() > 0) {
+            platform::DialogService::ask(message, QStringLiteral("资料删除失败"), platform::MsgIcon::Warning,
+                                         platform::Ok);
+            return true;
+        }
+        ds->next();
+    }
+    return false;
+}
+
+bool RecordInUse(ClientDataSet*, const QString&, const QString&) { return false; }
+
+// ---------------------------------------------------------------- option groups
+
+void FillProjectItems(QStringList& list, const QString& groupCaption, ClientDataSet& dataSet) {
+    openSql(dataSet, QStringLiteral(" select TypeName from Pub_Project  where ParentCode = (select ItemType from "
+                                    "Pub_Project where TypeName=") +
+                         QuotedStr(groupCaption) + QStringLiteral(")"));
+    Field* name = dataSet.findField(QStringLiteral("TypeName"));
+    dataSet.first();
+    while (!dataSet.eof()) {
+        list << (name ? name->asString() : QString());
+        dataSet.next();
+    }
+}
+
+void FillProjectItemsOnce(QComboBox* combo, const QString& groupCaption, ClientDataSet& dataSet) {
+    if (!combo || combo->count() > 1) return;
+    QStringList items;
+    FillProjectItems(items, groupCaption, dataSet);
+    const QString text = combo->currentText();
+    combo->addItems(items);
+    if (combo->isEditable()) combo->setEditText(text);
+}
+
+QString ProjectGroupOfCombo(const QString& comboName) {
+    static const QList<QPair<QString, QString>> groups{
+        {QStringLiteral("DW"), QStringLiteral("计量单位")},   {QStringLiteral("MZ"), QStringLiteral("民族")},
+        {QStringLiteral("XL"), QStringLiteral("学历")},       {QStringLiteral("ZW"), QStringLiteral("职务")},
+        {QStringLiteral("JSZC"), QStringLiteral("技术职称")}, {QStringLiteral("PYXS"), QStringLiteral("聘用形式")},
+        {QStringLiteral("LYLY"), QStringLiteral("录用来源")}, {QStringLiteral("ZY"), QStringLiteral("专业")},
+        {QStringLiteral("XLLB"), QStringLiteral("学历类别")}, {QStringLiteral("ZZMM"), QStringLiteral("政治面貌")},
+    };
+    for (const auto& [name, caption] : groups)
+        if (name == comboName) return caption;
+    return {};
+}
+
+void FillProjectCombo(QComboBox* combo, ClientDataSet& dataSet) {
+    if (!combo) return;
+    FillProjectItemsOnce(combo, ProjectGroupOfCombo(combo->objectName()), dataSet);
+}
+
+QString GetLocalComputerName() {
+    const QString name = QSysInfo::machineHostName();
+    if (name.isEmpty()) throw std::runtime_error("the system gives no computer name");
+    return name;
+}

@@ -1,0 +1,124 @@
+#pragma once
+// The shared data module: the connections to the application server, the
+// scratch data sets, the pool of temporary data sets and the client data sets
+// that several windows share, each with its data source s<Name>.
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace platform {
+class ClientDataSet;
+class DataSource;
+class ServerConnection;
+}  // namespace platform
+
+// name, provider, packet rows (-1: all rows)
+#define SHOPDESK_SHARED_DATA_SETS(X)     \
+    X(AppUserGroup, "pAppUserGroup", 50) \
+    X(AppUser, "pAppUser", 50)           \
+    X(AppLog, "pAppLog", 50)             \
+    X(Dq, "pDq", 50)                     \
+    X(Kh, "pKh", 50)                     \
+    X(Gys, "pGys", 50)                   \
+    X(GysHelp, "pGys", 50)               \
+    X(Zh, "pZh", 50)                     \
+    X(Sfkfs, "pSfkfs", 50)               \
+    X(Srzclb, "pSrzclb", 50)             \
+    X(SrzclbHelp, "pSrzclb", 50)         \
+    X(Hplb, "pHplb", 50)                 \
+    X(Hphsff, "pHphsff", 50)             \
+    X(Ck, "pCk", 50)                     \
+    X(Bm, "pBm", 50)                     \
+    X(Yglb, "pYglb", 50)                 \
+    X(Yg, "pYg", 50)                     \
+    X(Hp, "pHp", 50)                     \
+    X(Qtkcbdlx, "pQtkcbdlx", 50)         \
+    X(VIP, "pVIP", 50)                   \
+    X(CompanyInfo, "pCompanyInfo", 50)   \
+    X(Cgddzb, "pCgddzb", 50)             \
+    X(Cgdd, "pCgdd", 50)                 \
+    X(Cgshzb, "pCgshzb", 50)             \
+    X(Cgsh, "pCgsh", 50)                 \
+    X(Cgthzb, "pCgthzb", 50)             \
+    X(Cgth, "pCgth", 50)                 \
+    X(Xsddzb, "pXsddzb", 50)             \
+    X(Xskdzb, "pXskdzb", 50)             \
+    X(Xskd, "pXskd", 50)                 \
+    X(Xsthzb, "pXsthzb", 50)             \
+    X(Xsth, "pXsth", 50)                 \
+    X(Llzb, "pLlzb", 50)                 \
+    X(Ll, "pLl", 50)                     \
+    X(Tlzb, "pTlzb", 50)                 \
+    X(Tl, "pTl", 50)                     \
+    X(Cpjczb, "pCpjczb", 50)             \
+    X(Cpjc, "pCpjc", 50)                 \
+    X(Kcpdzb, "pKcpdzb", 50)             \
+    X(Kcpd, "pKcpd", 50)                 \
+    X(Ckdbzb, "pCkdbzb", 50)             \
+    X(Ckdb, "pCkdb", 50)                 \
+    X(Qtkcbdzb, "pQtkcbdzb", 50)         \
+    X(Qtkcbd, "pQtkcbd", 50)             \
+    X(Fykzzb, "pFykzzb", 50)             \
+    X(Fykz, "pFykz", 50)                 \
+    X(Qtsrzb, "pQtsrzb", 50)             \
+    X(Qtsr, "pQtsr", 50)                 \
+    X(Cgfkzb, "pCgfkzb", 50)             \
+    X(Cgfk, "pCgfk", 50)                 \
+    X(Xsskzb, "pXsskzb", 50)             \
+    X(Xssk, "pXssk", 50)                 \
+    X(Lskdzb, "pLskdzb", 50)             \
+    X(Lskd, "pLskd", 50)                 \
+    X(Yhckqk, "pYhckqk", 50)             \
+    X(QProducts, "pPub", 50)             \
+    X(XskdHelp, "pXskdHelp", 50)         \
+    X(CgshHelp, "pCgshHelp", 50)         \
+    X(Thgc, "pThgc", 50)                 \
+    X(QtkcbdHpHelp, "pTmp", 50)
+
+class TData : public QObject {
+    Q_OBJECT
+public:
+    explicit TData(QObject* parent = nullptr);
+    ~TData() override;
+
+    // The one module of the running program (null before it is created).
+    static TData* instance();
+
+    // Connections: cn for all data but the ledgers; CnBb for the report data
+    // module, always on cn's host and port.
+    std::unique_ptr<platform::ServerConnection> cn;
+    std::unique_ptr<platform::ServerConnection> CnBb;
+
+    // Scratch data sets for any SQL.
+    platform::ClientDataSet* Tmp = nullptr;   // pTmp, all rows
+    platform::ClientDataSet* Tmpf = nullptr;  // pTmpf, 50 rows per packet
+    platform::ClientDataSet* Tmpl = nullptr;  // pTmpl, 50 rows per packet
+
+#define SHOPDESK_DECLARE_SET(name, provider, packet) \
+    platform::ClientDataSet* name = nullptr;         \
+    platform::DataSource* s##name = nullptr;
+    SHOPDESK_SHARED_DATA_SETS(SHOPDESK_DECLARE_SET)
+#undef SHOPDESK_DECLARE_SET
+
+    // Every shared data set (the list above, in order).
+    const std::vector<platform::ClientDataSet*>& sharedDataSets() const { return m_shared; }
+    platform::ClientDataSet* findDataSet(const QString& name) const;  // Tmp, Hp, Cgsh ... or null
+
+    // The temporary-data-set pool: the first closed one, or a new "TMP<n>".
+    platform::ClientDataSet* tempDataSet();
+    const std::vector<platform::ClientDataSet*>& pool() const { return m_pool; }
+
+private:
+    void createDataSets();
+    void declareFields();
+    void attachBehaviour();
+    void normaliseEditFormats();
+
+    std::vector<platform::ClientDataSet*> m_shared;
+    std::vector<platform::ClientDataSet*> m_pool;
+};
+
+// The module as the rest of the program names it.
+extern TData* Data;

@@ -1,0 +1,73 @@
+#include "ValueHelpers.h"
+
+#include "dataset/DataSetErrors.h"
+#include "dataset/NumberFormat.h"
+#include "services/DialogService.h"
+
+#include <cmath>
+
+namespace {
+
+bool emptyOrNull(const QVariant& v) {
+    return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+}
+
+double toNumber(const QVariant& v) {
+    if (v.typeId() == QMetaType::Bool) return v.toBool() ? -1 : 0;
+    bool ok = false;
+    const double d = v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+    if (!ok) throw platform::DataSetError(QStringLiteral("'%1' 不是有效的数值").arg(v.toString()));
+    return d;
+}
+
+}  // namespace
+
+double VarToFloatDef(const QVariant& value) { return emptyOrNull(value) ? 0.0 : toNumber(value); }
+
+qint64 VarToIntDef(const QVariant& value) { return emptyOrNull(value) ? 0 : std::llround(toNumber(value)); }
+
+QString VarToNumStr(const QVariant& value) {
+    return emptyOrNull(value) ? QStringLiteral("0") : platform::floatText(toNumber(value));
+}
+
+double MoneyStrToFloat(const QString& text) {
+    if (text.trimmed().isEmpty()) return 0;
+    QString t = text;
+    t.remove(QLatin1Char(','));
+    return toNumber(t);
+}
+
+double RoundFloat(const QVariant& value, int decimals) {
+    const QString pattern = decimals > 0 ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0')) : QStringLiteral("0");
+    return platform::formatNumber(pattern, VarToFloatDef(value)).toDouble();
+}
+
+bool IsZeroText(const QString& text) {
+    if (text.trimmed().isEmpty()) return true;
+    QString t = text;
+    t.remove(QLatin1Char(','));
+    bool ok = false;
+    const double d = t.trimmed().toDouble(&ok);
+    return ok && d == 0;
+}
+
+QDate FirstDayOfMonth(const QDate& date) { return QDate(date.year(), date.month(), 1); }
+
+QDate LastDayOfMonth(const QDate& date) { return QDate(date.year(), date.month(), date.daysInMonth()); }
+
+QString DigitToChinese(const QString& digit) {
+    static const QStringList names{QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),
+                                   QStringLiteral("四"), QStringLiteral("五"), QStringLiteral("六"),
+                                   QStringLiteral("七"), QStringLiteral("八"), QStringLiteral("九")};
+    if (digit.size() == 1 && digit[0] >= QLatin1Char('1') && digit[0] <= QLatin1Char('9'))
+        return names[digit[0].unicode() - '1'];
+    return QStringLiteral("0");
+}
+
+void NumberKeyPress(QChar& key) {
+    const bool pass = key == QChar(0x08) || key == QLatin1Char('-') || key == QLatin1Char('.') ||
+                      (key >= QLatin1Char('0') && key <= QLatin1Char('9'));
+    if (pass) return;
+    key = QChar();
+    platform::DialogService::instance().beep();
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Value and date helpers used by every window.
+
+#include <QChar>
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+double VarToFloatDef(const QVariant& value);       // empty or null -> 0
+qint64 VarToIntDef(const QVariant& value);         // empty or null -> 0; rounded
+QString VarToNumStr(const QVariant& value);        // empty or null -> "0"
+double MoneyStrToFloat(const QString& text);       // "1,234.50" -> 1234.5; "" -> 0
+double RoundFloat(const QVariant& value, int decimals);
+bool IsZeroText(const QString& text);              // empty or 0
+QDate FirstDayOfMonth(const QDate& date);
+QDate LastDayOfMonth(const QDate& date);
+QString DigitToChinese(const QString& digit);      // "1" -> "一" ... ; else "0"
+// Key filter of numeric edits: Backspace, '-', '.' and digits pass; any other
+// key becomes no key (a null QChar) and the system beeps.
+void NumberKeyPress(QChar& key);
