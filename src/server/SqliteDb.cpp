@@ -33,6 +33,7 @@ SqliteDb::SqliteDb(const std::string& path, Mode mode, bool create) : path_(path
 }
 
 SqliteDb::~SqliteDb() {
+    for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
     if (db_) sqlite3_close_v2(db_);
 }
 
@@ -46,7 +47,30 @@ void SqliteDb::exec(std::string_view sql) {
     }
 }
 
-Statement SqliteDb::prepare(std::string_view sql) { return Statement(db_, sql); }
+Statement SqliteDb::prepare(std::string_view sql) {
+    std::string key(sql);
+    auto it = cache_.find(key);
+    if (it != cache_.end()) {
+        sqlite3_stmt* stmt = it->second;
+        cache_.erase(it);
+        return Statement(this, std::move(key), stmt);
+    }
+    Statement fresh(db_, sql);
+    sqlite3_stmt* stmt = fresh.stmt_;
+    fresh.stmt_ = nullptr;
+    return Statement(this, std::move(key), stmt);
+}
+
+void SqliteDb::giveBack(std::string sql, sqlite3_stmt* stmt) {
+    constexpr size_t kMaxCached = 128;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (cache_.size() >= kMaxCached || cache_.count(sql)) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    cache_.emplace(std::move(sql), stmt);
+}
 
 int SqliteDb::changes() const { return sqlite3_changes(db_); }
 
@@ -66,11 +90,19 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
     }
 }
 
+Statement::Statement(SqliteDb* owner, std::string sql, sqlite3_stmt* stmt)
+    : db_(owner->handle()), stmt_(stmt), owner_(owner), sql_(std::move(sql)) {}
+
 Statement::~Statement() {
-    if (stmt_) sqlite3_finalize(stmt_);
+    if (!stmt_) return;
+    if (owner_) owner_->giveBack(std::move(sql_), stmt_);
+    else sqlite3_finalize(stmt_);
 }
 
-Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) { other.stmt_ = nullptr; }
+Statement::Statement(Statement&& other) noexcept
+    : db_(other.db_), stmt_(other.stmt_), owner_(other.owner_), sql_(std::move(other.sql_)) {
+    other.stmt_ = nullptr;
+}
 
 bool Statement::step() {
     const int rc = sqlite3_step(stmt_);

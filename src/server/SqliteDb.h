@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -31,17 +32,23 @@ public:
     const std::string& path() const { return path_; }
 
     void exec(std::string_view sql);
+    // Prepared statements are kept per connection and reused by SQL text.
     Statement prepare(std::string_view sql);
     int changes() const;
     std::string errorMessage() const;
 
 private:
+    friend class Statement;
+    void giveBack(std::string sql, sqlite3_stmt* stmt);
+
     sqlite3* db_ = nullptr;
     std::string path_;
+    std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
 
 class Statement {
 public:
+    // An uncached statement.
     Statement(sqlite3* db, std::string_view sql);
     ~Statement();
     Statement(Statement&& other) noexcept;
@@ -65,8 +72,13 @@ public:
     bool columnIsNull(int i) const;
 
 private:
+    friend class SqliteDb;
+    Statement(SqliteDb* owner, std::string sql, sqlite3_stmt* stmt);
+
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
+    SqliteDb* owner_ = nullptr;  // set when the statement goes back to its connection's cache
+    std::string sql_;
 };
 
 // BEGIN IMMEDIATE ... COMMIT, rolled back when left without commit().
