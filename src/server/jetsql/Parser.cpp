@@ -23,6 +23,18 @@ constexpr std::array<std::string_view, 44> kReserved = {
     "INTO", "VALUES", "UPDATE", "SET", "DELETE", "CREATE", "TABLE", "DROP", "ASC", "DESC",
     "MOD", "TRUE", "FALSE", "XOR"};
 
+constexpr std::array<std::string_view, 52> kColumnTypes = {
+    "INT", "INTEGER", "LONG", "SMALLINT", "SHORT", "BYTE", "TINYINT", "INTEGER1", "INTEGER2", "INTEGER4",
+    "COUNTER", "AUTOINCREMENT", "IDENTITY", "FLOAT", "DOUBLE", "REAL", "SINGLE", "NUMBER", "NUMERIC", "DECIMAL",
+    "CURRENCY", "MONEY", "FLOAT4", "FLOAT8", "TEXT", "VARCHAR", "CHAR", "NVARCHAR", "NCHAR", "STRING",
+    "ALPHANUMERIC", "CHARACTER", "MEMO", "LONGTEXT", "NTEXT", "NOTE", "LONGCHAR", "DATE", "DATETIME", "TIME",
+    "TIMESTAMP", "BIT", "YESNO", "LOGICAL", "LOGICAL1", "BOOLEAN", "BINARY", "VARBINARY", "IMAGE", "LONGBINARY",
+    "OLEOBJECT", "GENERAL"};
+
+bool knownType(const std::string& upper) {
+    return std::find(kColumnTypes.begin(), kColumnTypes.end(), upper) != kColumnTypes.end();
+}
+
 bool isReserved(const std::string& upper) {
     return std::find(kReserved.begin(), kReserved.end(), upper) != kReserved.end();
 }
@@ -216,7 +228,7 @@ private:
             ColumnDef c;
             c.name = name("a column name");
             const Token& t = peek();
-            if (t.type != TokenType::Identifier) fail(t, "a column type");
+            if (t.type != TokenType::Identifier || !knownType(t.upper)) fail(t, "a column type");
             next();
             c.type = t.upper;
             if (accept("(")) {

@@ -49,7 +49,7 @@ bool isNumeric(const Expr& x) {
     case ExprKind::Bool: return true;
     case ExprKind::Unary: return e.op == Op::Neg || e.op == Op::Not || (e.op == Op::Plus && isNumeric(*e.args[0]));
     case ExprKind::Binary:
-        if (e.op == Op::Add) return isNumeric(*e.args[0]) || isNumeric(*e.args[1]);
+        if (e.op == Op::Add) return isNumeric(*e.args[0]) && isNumeric(*e.args[1]);
         return e.op != Op::Concat;
     case ExprKind::Call: {
         static constexpr const char* kNumeric[] = {"count", "sum", "avg", "abs", "int", "fix", "round", "len",
@@ -171,7 +171,6 @@ public:
     }
 
 private:
-    bool inCompound_ = false;
     bool allowStar_ = false;
 
     void starOk(const Expr& e, Ctx ctx) {
@@ -228,7 +227,6 @@ private:
 
     void query(const Query& q) {
         const bool compound = q.cores.size() > 1;
-        const bool saved = inCompound_;
         for (std::size_t i = 0; i < q.cores.size(); ++i) {
             if (i) out += q.unionAll[i - 1] ? " UNION ALL " : " UNION ";
             const SelectCore& c = q.cores[i];
@@ -241,7 +239,6 @@ private:
                 core(c);
             }
         }
-        inCompound_ = compound;
         if (!q.orderBy.empty()) {
             out += " ORDER BY ";
             for (std::size_t i = 0; i < q.orderBy.size(); ++i) {
@@ -256,7 +253,6 @@ private:
                 if (q.orderBy[i].descending) out += " DESC";
             }
         }
-        inCompound_ = saved;
         if (!compound && q.cores.front().top >= 0) out += " LIMIT " + std::to_string(q.cores.front().top);
     }
 
@@ -504,7 +500,7 @@ private:
             return;
         }
         case Op::Add:
-            if (!isNumeric(l) && !isNumeric(r)) {
+            if (!isNumeric(l) || !isNumeric(r)) {
                 // Text + text concatenates; a number and a numeric text add.
                 function("jet_add", {&l, &r});
                 return;

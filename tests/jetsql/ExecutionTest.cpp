@@ -1,0 +1,202 @@
+// Translated statements run on SQLite: the places where the engines differ.
+#include <gtest/gtest.h>
+
+#include "SqliteFixture.h"
+#include "jetsql/SqliteCatalog.h"
+
+namespace jetsql {
+namespace {
+
+class Execution : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db.exec(
+            "CREATE TABLE T (ID INTEGER, MC VARCHAR(20) COLLATE NOCASE, N DOUBLE, I INTEGER, ZT BOOLEAN,"
+            " RQ DATETIME, S VARCHAR(20) COLLATE NOCASE);"
+            "INSERT INTO T VALUES (1, 'Apple', 3.5, 7, -1, '2008-05-03', '12');"
+            "INSERT INTO T VALUES (2, 'banana', NULL, 2, 0, '2008-06-15 10:20:30', NULL);"
+            "INSERT INTO T VALUES (3, NULL, 0, NULL, 1, NULL, '中文abc');"
+            // A bill list: headers, vendors, warehouses, payment methods.
+            "CREATE TABLE HZB (ID INTEGER, DJBH VARCHAR(12) COLLATE NOCASE, GYSID INTEGER, CKID INTEGER,"
+            " SFKFSID INTEGER, uFlag INTEGER, JE DOUBLE, YSJE DOUBLE, XSLX INTEGER);"
+            "CREATE TABLE GYS (ID INTEGER, MC VARCHAR(20) COLLATE NOCASE);"
+            "CREATE TABLE CK (ID INTEGER, MC VARCHAR(16) COLLATE NOCASE);"
+            "CREATE TABLE SFKFS (ID INTEGER, MC VARCHAR(16) COLLATE NOCASE);"
+            "INSERT INTO GYS VALUES (1, 'V1'), (2, 'V2');"
+            "INSERT INTO CK VALUES (1, 'W1'), (2, 'W2');"
+            "INSERT INTO SFKFS VALUES (1, 'cash');"
+            "INSERT INTO HZB VALUES (1, 'CS1', 1, 1, 1, 1, 100, 40, 2), (2, 'CS2', 2, 2, NULL, 0, 50, 50, 1),"
+            " (3, 'CS3', 9, 1, 1, 1, 10, 0, 2);");
+        catalog = std::make_shared<SqliteCatalog>(db.handle());
+        translator = std::make_unique<Translator>(catalog);
+    }
+
+    std::string run(const std::string& jet) { return db.rows(translator->translate(jet)->sql); }
+
+    test::Db db;
+    std::shared_ptr<SqliteCatalog> catalog;
+    std::unique_ptr<Translator> translator;
+};
+
+struct Case {
+    const char* jet;
+    const char* rows;
+};
+
+TEST_F(Execution, OperatorsAndFunctionsKeepTheDialectsMeaning) {
+    const Case cases[] = {
+        // / divides as floating point, \ and Mod round their operands to whole numbers
+        {"select 7/2, 7\\2, 7 mod 3, -7\\2, 7.6\\2, I/2 from T where ID=1", "3.5|3|1|-3|4|3.5"},
+        // & treats Null as empty text and always gives text; + concatenates texts,
+        // adds a number and a numeric text, and propagates Null
+        {"select MC & N, MC + MC, I + S, 1 & 2 from T order by ID",
+         "Apple3.5|AppleApple|19|12;banana|bananabanana|NULL|12;0|NULL|NULL|12"},
+        {"select MC + N, N + '1.5' from T where ID = 2", "NULL|NULL"},
+        {"select N + '1.5', '2' + I from T where ID = 1", "5|9"},
+        // iif takes the false branch on a Null condition; switch without a true condition is Null
+        {"select iif(MC = 'x', 1, 2), switch(ID = 5, 'a'), switch(ID = 3, 'b') from T where ID = 3", "2|NULL|b"},
+        // isnull with one argument, nz with and without a default
+        {"select isnull(N), nz(N), nz(N, 0), nz(MC, 'none') from T where ID = 2", "-1||0|banana"},
+        // booleans stored as -1/0 (and a stray 1) work in conditions, iif and Not
+        {"select ID from T where ZT = True order by ID", "1;3"},
+        {"select ID from T where ZT = False", "2"},
+        {"select ID from T where not ZT", "2"},
+        {"select ID from T where ZT order by ID", "1;3"},
+        {"select iif(ZT, '是', '否'), not ZT, ZT <> True from T order by ID", "是|0|0;否|-1|-1;是|0|0"},
+        // comparison results and True are -1 as values
+        {"select ID = 1, True, False, isnull(MC) from T where ID = 1", "-1|-1|0|0"},
+        // text compares without regard to case, also for computed texts
+        {"select ID from T where MC = 'APPLE'", "1"},
+        {"select ID from T where ucase(MC) in ('apple', 'BANANA') order by ID", "1;2"},
+        {"select ID from T where MC & '' = 'BANANA'", "2"},
+        {"select ID from T where lcase(MC) between 'A' and 'B'", "1"},
+        // Like with both wildcard styles, character lists and digits
+        {"select ID from T where MC like 'a*'", "1"},
+        {"select ID from T where MC like '%AN_N%'", "2"},
+        {"select ID from T where MC like '[!a]*'", "2"},
+        {"select ID from T where S like '#?' or S like '中*'", "1;3"},
+        {"select ID from T where MC not like 'b%' order by ID", "1"},
+        // dates are texts yyyy-mm-dd[ hh:mm:ss]; date literals and date parts work on them
+        {"select ID from T where RQ between #2008-05-01# and #5/31/2008#", "1"},
+        {"select year(RQ), month(RQ), day(RQ), format(RQ, 'yyyy-mm'), format(RQ, 'hh:nn') from T where ID = 2",
+         "2008|6|15|2008-06|10:20"},
+        // format, val and the text functions
+        {"select format(N, '0.00'), format(1234.5, '#,##0.00'), format(0.256, '0.0%'), val(format(N * 3, '0.00'))"
+         " from T where ID = 1",
+         "3.50|1,234.50|25.6%|10.5"},
+        {"select val(' 12 3abc'), val('abc'), val('-1.5e2x'), val(S) from T where ID = 1", "123|0|-150|12"},
+        {"select len(S), left(S, 2), right(S, 3), mid(S, 2, 2), ucase(S), trim('  a b  ') from T where ID = 3",
+         "5|中文|abc|文a|中文ABC|a b"},
+        {"select int(-2.5), fix(-2.5), int(7), round(2.5), round(3.5), round(2.345, 2), abs(-3) from T where ID = 1",
+         "-3|-2|7|2|4|2.34|3"},
+        // aggregates, Null ignored
+        {"select count(*), count(N), sum(N), min(MC), max(I), avg(I) from T", "3|2|3.5|Apple|7|4.5"},
+        {"select iif(isnull(max(ID)), 1, max(ID) + 1) from T where ID > 100", "1"},
+        {"select iif(isnull(max(ID)), 1, max(ID) + 1) from T", "4"},
+        // TOP, DISTINCT, ORDER BY by position and alias, UNION
+        {"select top 2 ID from T order by ID desc", "3;2"},
+        {"select distinct ZT <> 0 as B from T order by 1", "-1;0"},
+        {"select ID * 10 as X from T order by X desc", "30;20;10"},
+        {"select MC from T where ID = 1 union select MC from T where ID = 1 union all select 'x' from T where ID = 2",
+         "Apple;x"},
+        // sub-selects in FROM, IN and EXISTS
+        {"select Q.M from (select max(I) as M from T) Q", "7"},
+        {"select ID from T where ID in (select ID from HZB where uFlag = 1) order by ID", "1;3"},
+        {"select ID from T where exists (select * from HZB where HZB.ID = T.ID and uFlag = 0)", "2"},
+        // tokens without spaces between them
+        {"select ID from T where MC='Apple'and(ID=1)or[S]='x'", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.jet);
+        EXPECT_EQ(run(c.jet), c.rows);
+    }
+}
+
+TEST_F(Execution, SelectItemsUseEarlierAliasesButColumnsWin) {
+    const Case cases[] = {
+        {"select iif(XSLX = 1, JE, YSJE) as YSJE1, JE - YSJE1 as MSJE from HZB order by ID", "40|60;50|0;0|10"},
+        {"select N * 2 as A, A + 1 as B, b * 2 as C from T where ID = 1", "7|8|16"},
+        // N is a column of T: it keeps meaning the column, not the alias
+        {"select I as N, N + 1 as M from T where ID = 1", "7|4.5"},
+        // a sum of a column that shares its name with an earlier item
+        {"select ID, sum(N) as I_1, iif(isnull(I_1), 0, I_1) as I, sum(I) as IS_ from T group by ID order by ID",
+         "1|3.5|3.5|7;2|NULL|0|2;3|0|0|NULL"},
+        // columns of a derived table count as columns
+        {"select Q.I * 10 as J, J + 1 as K from (select I * 2 as I, 5 as J from T where ID = 1) Q", "140|6"},
+        // aliases in other letter case
+        {"select N * 2 as Aa, aA + 1 as B from T t where T.ID = 1", "7|8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.jet);
+        EXPECT_EQ(run(c.jet), c.rows);
+    }
+}
+
+TEST_F(Execution, JoinListFormBuildsOneJoinTree) {
+    const Case cases[] = {
+        // one row per header, not a cross product with the declarations
+        {"select Z.DJBH, K.MC as aGYSMC, C.MC as aCKMC, S.MC as aSFKFSMC from HZB Z,GYS K,CK C, SFKFS S,"
+         " Z inner join K on Z.GYSID = K.ID, Z inner join C on Z.CKID = C.ID, Z left join S on Z.SFKFSID = S.ID"
+         " order by Z.DJBH",
+         "CS1|V1|W1|cash;CS2|V2|W2|NULL"},
+        // a condition after the last join belongs to that join: on a left join it filters nothing
+        {"select Z.DJBH, S.MC from HZB Z, CK C, SFKFS S, Z inner join C on Z.CKID = C.ID,"
+         " Z left join S on Z.SFKFSID = S.ID  and uFlag=1 order by Z.DJBH",
+         "CS1|cash;CS2|NULL;CS3|cash"},
+        // ... and on an inner join it filters
+        {"select Z.DJBH from HZB Z, CK C, Z inner join C on Z.CKID = C.ID and Z.uFlag = 0 order by Z.DJBH", "CS2"},
+        // the same table twice under two aliases; aliases named in another letter case
+        {"select Z.DJBH, DC.MC, dr.MC from HZB Z,CK DC,CK DR, z inner join dc on Z.CKID = DC.ID,"
+         " Z inner join DR on Z.CKID = DR.ID where Z.ID = 1",
+         "CS1|W1|W1"},
+        // a derived table in the list, with a later join naming it
+        {"select H.ID, J.N from T as H, (select ID, count(*) as N from HZB group by ID) J,"
+         " H left join J on H.ID = J.ID order by H.ID",
+         "1|1;2|1;3|1"},
+        // a declared table that no join names stays a separate item
+        {"select count(*) from HZB Z, SFKFS S, CK C, Z inner join C on Z.CKID = C.ID", "3"},
+        // parenthesised and nested joins
+        {"select Z.DJBH, K.MC from (HZB Z inner join GYS K on Z.GYSID = K.ID) left join CK C on Z.CKID = C.ID"
+         " where C.MC = 'w1' order by 1",
+         "CS1|V1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.jet);
+        EXPECT_EQ(run(c.jet), c.rows);
+    }
+}
+
+TEST_F(Execution, WritesStoreTheDialectsValues) {
+    for (const char* jet : {
+             "insert into T (ID, MC, ZT, RQ) values (9, 'it''s', True, #2009-01-02 03:04:05#)",
+             "insert into T (ID, ZT) select ID + 10, False from HZB where uFlag = 1",
+             "update T set N = 7 / 2, S = MC & '!' where ID = 9",
+             "delete from T where ID = 11",
+             "delete * from T where ID = 13",
+         })
+        db.exec(translator->translate(jet)->sql);
+    EXPECT_EQ(db.rows("select ID, MC, ZT, RQ, N, S from T where ID >= 9 order by ID"),
+              "9|it's|-1|2009-01-02 03:04:05|3.5|it's!");
+    EXPECT_EQ(run("select count(*) from T"), "4");
+}
+
+TEST_F(Execution, ScratchTableCanBeCreatedFilledAndDropped) {
+    auto exec = [&](const char* jet) { db.exec(translator->translate(jet)->sql); };
+    exec(" create table rpt_Static_Month(keyid int ,Qty1 float,Amount1 float, Memo text(10))");
+    exec(" insert into rpt_Static_Month (keyid,Qty1,Amount1) values (5,2,3.5)");
+    exec(" update  rpt_Static_Month   set Amount1 =iif(isnull(Amount1),0,Amount1)+iif(isnull(Qty1),0,Qty1)");
+    catalog->refresh();
+    translator->clearCache();
+    EXPECT_EQ(run("select keyid, Amount1 from rpt_Static_Month"), "5|5.5");
+    exec("drop table rpt_Static_Month");
+    EXPECT_THROW(run("select keyid from rpt_Static_Month"), std::runtime_error);
+}
+
+TEST_F(Execution, RuntimeErrorsAreReportedNotGuessed) {
+    EXPECT_THROW(run("select 1 \\ 0 from T"), std::runtime_error);
+    EXPECT_THROW(run("select MC + N from T where ID = 1"), std::runtime_error);
+    EXPECT_THROW(run("select MC + 1 from T where ID = 1"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace jetsql
