@@ -18,6 +18,10 @@ constexpr OwnQuery kOwnQueries[] = {
      "select A.TypeName as ParentName, C.* from Pub_Project C left join Pub_Project A on C.ParentCode = A.ItemType"},
     {"pbm", "select A.MC as ParentName, C.* from BM C left join BM A on C.ParentCode = A.ID"},
     {"pappusergroup", "select G.*, B.MC as mc from AppUserGroup G left join BM B on G.bmid = B.ID"},
+    {"psfkfs", "select S.*, Z.MC as aZHMC from SFKFS S left join ZH Z on S.ZHID = Z.ID"},
+    {"pyhckqk",
+     "select Y.*, A.MC as aZCZHMC, B.MC as aZRZHMC from (YHCKQK Y left join ZH A on Y.ZCZHID = A.ID) "
+     "left join ZH B on Y.ZRZHID = B.ID"},
     {"dspaccounts", "select CompanyCode, AccountNo, AccountName, CompanyName from Act_UJSys"},
 };
 }  // namespace

@@ -168,3 +168,30 @@ TEST_F(ServerCalls, SetFilterNarrowsTheProvidersNextQueries) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ServerProviders, OwnQueriesAddTheJoinedColumns) {
+    TestServer server;
+    HttpJson client(server.port());
+    client.ok("/v1/method", QJsonObject{{"name", "ConnectAct"}, {"args", QJsonArray{"", "001", "", ""}}});
+    struct Case { const char* provider; const char* column; };
+    for (const Case& c : {Case{"pBm", "ParentName"}, Case{"pItemType", "ParentName"}, Case{"pPub_Project", "ParentName"},
+                          Case{"pAppUserGroup", "mc"}, Case{"pSfkfs", "aZHMC"}, Case{"pYhckqk", "aZRZHMC"},
+                          Case{"pHp", "JQJ"}}) {
+        auto r = client.ok("/v1/open", QJsonObject{{"provider", c.provider}});
+        bool found = false;
+        for (const auto& f : r.value("fields").toArray())
+            found = found || f.toObject().value("name").toString() == QLatin1String(c.column);
+        EXPECT_TRUE(found) << c.provider;
+    }
+    // Saving through such a provider writes its own table.
+    auto rows = client.ok("/v1/open", QJsonObject{{"provider", "pBm"}}).value("rows").toArray();
+    ASSERT_FALSE(rows.isEmpty());
+    auto r = client.ok("/v1/apply", QJsonObject{{"provider", "pBm"}, {"maxErrors", -1},
+        {"changes", QJsonArray{QJsonObject{{"op", "insert"},
+            {"values", QJsonObject{{"ID", 77}, {"MC", "分部"}, {"ParentCode", 1}, {"ParentName", "总部"}}}}}}});
+    EXPECT_EQ(r.value("errorCount").toInt(), 0);
+}
+
+}  // namespace
