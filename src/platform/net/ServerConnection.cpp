@@ -101,9 +101,23 @@ void ServerConnection::adoptLeaderAddress() {
     }
 }
 
+void ServerConnection::adoptLeaderAccount() {
+    if (!m_leader || m_adopting || m_leader->m_account.isEmpty() || m_leader->m_account == m_account) return;
+    m_adopting = true;
+    try {
+        QString account = m_leader->m_account;
+        connectAct(QString(), account, QString(), QString());
+    } catch (...) {
+        m_adopting = false;
+        throw;
+    }
+    m_adopting = false;
+}
+
 QByteArray ServerConnection::send(const std::string& path, const std::string& body, const char* contentType,
                                   bool retryable) {
     adoptLeaderAddress();
+    if (path != "/v1/ping" && path != "/v1/disconnect") adoptLeaderAccount();
     const httplib::Headers headers{{"X-Session", m_sessionId.toStdString()}};
     for (int attempt = 0;; ++attempt) {
         if (!m_client->http) {
@@ -170,6 +184,7 @@ void ServerConnection::close() {
         }
     }
     m_connected = false;
+    m_account.clear();
     if (m_client && m_client->http) {
         m_client->http->stop();
         m_client->http.reset();
@@ -183,7 +198,16 @@ QJsonValue ServerConnection::callMethod(const QString& name, const QJsonArray& a
 }
 
 bool ServerConnection::connectAct(const QString& a1, QString& accountNo, const QString& a3, const QString& a4) {
-    const QJsonValue result = callMethod(QStringLiteral("ConnectAct"), QJsonArray{a1, accountNo, a3, a4});
+    m_adopting = true;  // this call sets the account itself
+    QJsonValue result;
+    try {
+        result = callMethod(QStringLiteral("ConnectAct"), QJsonArray{a1, accountNo, a3, a4});
+    } catch (...) {
+        m_adopting = false;
+        throw;
+    }
+    m_adopting = false;
+    if (!result.toBool()) m_account = accountNo;
     return result.toBool();
 }
 

@@ -42,6 +42,8 @@ public:
     // Tells the server to drop the session, then closes the socket (never throws).
     void close();
     bool isConnected() const { return m_connected; }
+    // The account set of the last ConnectAct that did not block the login.
+    QString accountNo() const { return m_account; }
     void setConnected(bool on) { on ? open() : close(); }
 
     // One call: POST path with a JSON body, the JSON answer back.
@@ -68,8 +70,8 @@ public:
     void backupAccount(const QString& accountNo, const QString& targetFile);
     void restoreAccount(const QString& accountNo, const QString& sourceFile);
 
-    // Makes this connection use the host and port of `leader` whenever they
-    // differ (the report connection follows the main one); null stops it.
+    // Makes this connection use the host, port and account set of `leader`
+    // whenever they differ (the report connection follows the main one); null stops it.
     void followAddressOf(const ServerConnection* leader) { m_leader = leader; }
 
     // Seconds: connect, and read/write (a long statement may take a while).
@@ -81,9 +83,12 @@ private:
     QByteArray send(const std::string& path, const std::string& body, const char* contentType, bool retryable);
 
     void adoptLeaderAddress();
+    void adoptLeaderAccount();
 
     std::unique_ptr<Client> m_client;
     const ServerConnection* m_leader = nullptr;
+    QString m_account;            // the account set chosen with ConnectAct
+    bool m_adopting = false;
     QString m_host = QStringLiteral("127.0.0.1");
     int m_port = DefaultPort;
     QString m_sessionId;

@@ -1,0 +1,111 @@
+// The server connection: configuration file, errors, server methods, the
+// report connection following the main one, backup and restore.
+
+#include "DataFixture.h"
+
+#include "net/ServerError.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <thread>
+
+using namespace platform;
+
+TEST(HostConfig, HostNameUnderAnySectionAndOptionalPort) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("SysConfig.ini");
+    struct Case {
+        const char* text;
+        const char* host;
+        int port;
+    } cases[] = {
+        {"[hostname]\nhostname=192.168.1.5\n", "192.168.1.5", 7350},
+        {"[other]\r\n  HOSTNAME =  shop-server  \r\n", "shop-server", 7350},
+        {"[x]\nHostName=a\nhostname=b\nport=8123\n", "a", 8123},
+        {"[x]\nport=notanumber\nhostname=h\n", "h", 7350},
+        {"[x]\nnothing=here\n", "fallback", 7350},
+    };
+    for (const Case& c : cases) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.text);
+        f.close();
+        const HostConfig cfg = ServerConnection::readHostConfig(path, {"fallback", 7350});
+        EXPECT_EQ(cfg.host, QString::fromLatin1(c.host)) << c.text;
+        EXPECT_EQ(cfg.port, c.port) << c.text;
+    }
+    EXPECT_EQ(ServerConnection::readHostConfig(dir.filePath("missing.ini"), {"x", 1}).host, "x");
+}
+
+TEST(Connection, UnreachableServerIsAServerError) {
+    ServerConnection c;
+    c.setHost("127.0.0.1");
+    c.setPort(1);  // nothing listens there
+    c.setTimeouts(2, 2);
+    try {
+        c.open();
+        FAIL() << "connected to nothing";
+    } catch (const ServerError& e) {
+        EXPECT_TRUE(e.isTransportError());
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    EXPECT_FALSE(c.isConnected());
+}
+
+class ConnectionCalls : public DataFixture {};
+
+TEST_F(ConnectionCalls, ServerMethods) {
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d{2}-\\d{2}$").match(data->cn->getServerDate()).hasMatch());
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$")
+                    .match(data->cn->getServerDateTime())
+                    .hasMatch());
+    EXPECT_NO_THROW(data->cn->setFilter("XjyhMx", "RQ >= #2008-01-01#"));
+    EXPECT_THROW(data->cn->callMethod("NoSuchMethod"), ServerError);
+    QString unknown = "999";
+    EXPECT_TRUE(data->cn->connectAct("", unknown, "", ""));  // blocks the login
+    EXPECT_EQ(data->cn->accountNo(), "001");
+}
+
+TEST_F(ConnectionCalls, ReportConnectionFollowsTheMainConnection) {
+    // CnBb was never given a host, a port or an account set
+    data->Tmp->setCommandText("select count(*) from HP");
+    data->Tmp->open();
+    const int goods = data->Tmp->field(0)->asInteger();
+    const int answer = data->CnBb->call("/v1/open", {{"provider", "pXjyhMx"}, {"sql", "select count(*) from HP"}})
+                           .value("rows")
+                           .toArray()[0]
+                           .toArray()[0]
+                           .toInt();
+    EXPECT_EQ(answer, goods);
+    EXPECT_EQ(data->CnBb->host(), data->cn->host());
+    EXPECT_EQ(data->CnBb->port(), data->cn->port());
+    EXPECT_NE(data->CnBb->sessionId(), data->cn->sessionId());
+}
+
+TEST_F(ConnectionCalls, BackupAndRestoreThroughFiles) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("001.bak");
+    data->cn->backupAccount("001", file);
+    ASSERT_GT(QFileInfo(file).size(), 0);
+
+    data->cn->restoreAccount("002", file);
+    EXPECT_THROW(data->cn->restoreAccount("001", file), ServerError);  // never over a live account set
+    data->cn->execute("dspAccounts", QStringLiteral("insert into Act_UJSys(AccountNo,AccountName) values('002','恢复')"));
+    const QJsonObject answer = data->cn->call(
+        "/v1/open", {{"provider", "pTmp"}, {"account", "002"}, {"sql", "select count(*) from HP"}});
+    data->Tmp->setCommandText("select count(*) from HP");
+    data->Tmp->open();
+    EXPECT_EQ(answer.value("rows").toArray()[0].toArray()[0].toInt(), data->Tmp->field(0)->asInteger());
+
+    EXPECT_THROW(data->cn->restoreAccount("002", dir.filePath("missing.bak")), ServerError);
+}
+
+TEST_F(ConnectionCalls, OneConnectionServesManyCallsAndSurvivesAnIdleClose) {
+    for (int i = 0; i < 200; ++i) data->cn->getServerDate();
+    // let the server drop the idle keep-alive socket, then call again
+    std::this_thread::sleep_for(std::chrono::milliseconds(11000));
+    EXPECT_NO_THROW(data->cn->getServerDate());
+    EXPECT_NO_THROW(data->cn->billNo("TEST202601"));
+}

@@ -1,0 +1,209 @@
+// SQL services: the pool, bill numbers, stock, reference checks, helpers.
+
+#include "DataFixture.h"
+
+#include "data/ValueHelpers.h"
+#include "dataset/DataSetErrors.h"
+#include "services/ScriptedDialogService.h"
+
+#include <QSet>
+#include <mutex>
+#include <thread>
+
+using namespace platform;
+
+TEST(BillNumberText, PadDigitsAndBillNoToNumber) {
+    EXPECT_EQ(PadDigits("12345", 4), "2345");
+    EXPECT_EQ(PadDigits("7", 4), "0007");
+    EXPECT_EQ(PadDigits("A1B22C", 3), "A001B022C");
+    EXPECT_EQ(BillNoToNumber("CS2008050001"), 2008050001LL);
+    EXPECT_THROW(BillNoToNumber("CS12A"), DataSetError);
+    EXPECT_THROW(BillNoToNumber("CSXX"), DataSetError);
+
+    ScriptedDialogService dialogs;
+    EXPECT_EQ(BillNoToNumber(""), 0);
+    EXPECT_EQ(dialogs.messageTexts(), QStringList({QStringLiteral("单号格式错误！")}));
+}
+
+TEST(ValueHelpers, Conversions) {
+    EXPECT_EQ(VarToFloatDef(QVariant()), 0);
+    EXPECT_EQ(VarToFloatDef(QString()), 0);
+    EXPECT_EQ(VarToFloatDef("2.5"), 2.5);
+    EXPECT_EQ(VarToIntDef(2.5), 3);
+    EXPECT_EQ(VarToIntDef(-2.4), -2);
+    EXPECT_EQ(VarToNumStr(QVariant()), "0");
+    EXPECT_EQ(VarToNumStr(12.50), "12.5");
+    EXPECT_EQ(MoneyStrToFloat("1,234.50"), 1234.5);
+    EXPECT_EQ(MoneyStrToFloat(""), 0);
+    EXPECT_EQ(RoundFloat(2.345678, 2), 2.35);
+    EXPECT_EQ(RoundFloat(2.5, 0), 3);
+    EXPECT_TRUE(IsZeroText(""));
+    EXPECT_TRUE(IsZeroText("0.00"));
+    EXPECT_FALSE(IsZeroText("0.01"));
+    EXPECT_EQ(FirstDayOfMonth(QDate(2008, 2, 17)), QDate(2008, 2, 1));
+    EXPECT_EQ(LastDayOfMonth(QDate(2008, 2, 17)), QDate(2008, 2, 29));
+    EXPECT_EQ(LastDayOfMonth(QDate(2009, 2, 1)), QDate(2009, 2, 28));
+    EXPECT_EQ(DigitToChinese("3"), QStringLiteral("三"));
+    EXPECT_EQ(DigitToChinese("0"), "0");
+    EXPECT_EQ(DigitToChinese("12"), "0");
+
+    ScriptedDialogService dialogs;
+    QChar key('7');
+    NumberKeyPress(key);
+    EXPECT_EQ(key, QChar('7'));
+    key = QChar('a');
+    NumberKeyPress(key);
+    EXPECT_TRUE(key.isNull());
+    EXPECT_EQ(dialogs.prompts(ScriptedDialogService::Kind::Beep).size(), 1);
+}
+
+class Services : public DataFixture {};
+
+TEST_F(Services, PooledServicesNestedThreeDeepUseThreeSetsAndFreeThem) {
+    // a target whose field change asks the server again, from inside SqlToFields
+    ClientDataSet target;
+    target.addFieldDef({"MC", FieldType::WideString, 50});
+    target.addFieldDef({"N", FieldType::Integer});
+    target.createDataSet();
+    target.append();
+    QStringList openSets;
+    target.fieldByName("MC")->onChange = [&](Field&) {
+        for (ClientDataSet* ds : data->pool())
+            if (ds->isActive()) openSets << ds->objectName();
+        target.setValue("N", GetSqlValue("select count(*) from HP"));
+    };
+    target.fieldByName("N")->onChange = [&](Field&) {
+        for (ClientDataSet* ds : data->pool())
+            if (ds->isActive()) openSets << ds->objectName();
+        EXPECT_TRUE(SqlHasRecord("select * from CK"));
+    };
+    ClientDataSet* outer = GetTempDataSet();
+    outer->setCommandText("select * from DQ");
+    outer->open();
+    ASSERT_TRUE(SqlToFields("select MC from CK", target, "MC"));
+    outer->close();
+
+    ASSERT_EQ(data->pool().size(), 3u);
+    EXPECT_TRUE(openSets.contains("TMP0") && openSets.contains("TMP1"));
+    for (ClientDataSet* ds : data->pool()) EXPECT_FALSE(ds->isActive()) << ds->objectName().toStdString();
+    EXPECT_EQ(GetTempDataSet(), data->pool()[0]);
+    EXPECT_EQ(target.fieldByName("MC")->asString(), QStringLiteral("总仓"));
+}
+
+TEST_F(Services, SqlValueRules) {
+    EXPECT_EQ(GetSqlValue("select MC from CK where ID = 1").toString(), QStringLiteral("总仓"));
+    const QVariant text = GetSqlValue("select MC from CK where ID = -1");
+    EXPECT_TRUE(text.typeId() == QMetaType::QString && text.toString().isEmpty());
+    EXPECT_EQ(GetSqlValue("select ID from CK where ID = -1"), QVariant(0));
+    EXPECT_FALSE(SqlHasRecord("select * from CK where MC = " + QuotedStr("O'Neil")));
+    QStringList names;
+    SqlToStrings(names, "select MC from CK order by ID", *data->Tmp);
+    EXPECT_EQ(names.size(), GetSqlValue("select count(*) from CK").toInt());
+    EXPECT_EQ(names.value(0), QStringLiteral("总仓"));
+    QStringList units;
+    FillProjectItems(units, QStringLiteral("计量单位"), *data->Tmp);
+    EXPECT_FALSE(units.isEmpty());
+    EXPECT_EQ(ProjectGroupOfCombo("ZZMM"), QStringLiteral("政治面貌"));
+    EXPECT_EQ(ProjectGroupOfCombo("Other"), "");
+}
+
+TEST_F(Services, MakeBillNoNumbersPerKindAndMonth) {
+    EXPECT_EQ(MakeBillNo("CS", "2008-05-03", "CGSH"), "CS2008050001");
+    EXPECT_EQ(GetSqlValue("select MaxNo from MaxBillNo where TableName = 'CGSH200805'").toInt(), 2);
+    EXPECT_EQ(MakeBillNo("CS", "2008-05-31", "CGSH"), "CS2008050002");
+    EXPECT_EQ(MakeBillNo("CS", "2008-06-01", "CGSH"), "CS2008060001");
+    QString number;
+    MakeBillNo("XS", "2008-05-03", "XSKD", number, *data->Tmp);
+    EXPECT_EQ(number, "XS2008050001");
+
+    ExecSql("insert into MaxBillNo(TableName, MaxNo) values ('CGTH200805', 0)");
+    EXPECT_EQ(MakeBillNo("CT", "2008-05-03", "CGTH"), "CT2008050001");
+    EXPECT_EQ(GetSqlValue("select MaxNo from MaxBillNo where TableName = 'CGTH200805'").toInt(), 2);
+
+    // the month's last number, then a clear refusal instead of a repeated number
+    ExecSql("insert into MaxBillNo(TableName, MaxNo) values ('LL200805', 9999)");
+    EXPECT_EQ(MakeBillNo("LL", "2008-05-03", "LL"), "LL2008059999");
+    try {
+        MakeBillNo("LL", "2008-05-04", "LL");
+        FAIL() << "a number past 9999";
+    } catch (const DataSetError& e) {
+        EXPECT_TRUE(e.message().contains("9999"));
+    }
+    EXPECT_THROW(MakeBillNo("CS", "05/03/2008", "CGSH"), DataSetError);
+}
+
+TEST_F(Services, TwoTillsNeverShareABillNumber) {
+    auto a = secondClient();
+    auto b = secondClient();
+    QSet<QString> numbers;
+    std::mutex m;
+    auto till = [&](ServerConnection* c) {
+        for (int i = 0; i < 40; ++i) {
+            const QString n = MakeBillNoOn(*c, "PS", "2026-12-12", "LSKD");
+            std::lock_guard lock(m);
+            numbers.insert(n);
+        }
+    };
+    std::thread t1(till, a.get()), t2(till, b.get());
+    t1.join();
+    t2.join();
+    EXPECT_EQ(numbers.size(), 80);
+    EXPECT_TRUE(numbers.contains("PS2026120001") && numbers.contains("PS2026120080"));
+}
+
+TEST_F(Services, StockQuantityUpToADate) {
+    EXPECT_EQ(GetStockQty(1, "2008-05-31", 1, *data->Tmp), 0);
+    ExecSql("insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
+            "values (#2008-05-01#, 'CS', 1, 'CS2008050001', 1, 1, 10, 2, 20, 1)");
+    ExecSql("insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
+            "values (#2008-05-10#, 'XS', -1, 'XS2008050001', 1, 1, 3, 2, 6, 1)");
+    ExecSql("insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
+            "values (#2008-06-01#, 'XS', -1, 'XS2008060001', 1, 1, 4, 2, 8, 1)");
+    ExecSql("insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
+            "values (#2008-05-02#, 'CS', 1, 'CS2008050002', 1, 1, 100, 2, 200, 2)");
+    EXPECT_EQ(GetStockQty(1, "2008-05-31", 1, *data->Tmp), 7);
+    EXPECT_EQ(GetStockQty(1, "2008-06-30", 1, *data->Tmp), 3);
+    EXPECT_EQ(GetStockQty(1, "2008-04-30", 1, *data->Tmp), 0);
+    EXPECT_FALSE(data->Tmp->isActive());
+}
+
+TEST_F(Services, CheckDataReferencedPerKind) {
+    struct Case {
+        const char* kind;
+        QVariant id;
+        const char* reference;  // a statement that makes the record used
+        const char* message;
+    } cases[] = {
+        {"HP", 1, "insert into KCPD(ZBID, HH, HPID, SL) values (1, 1, 1, 1)", "该数据已被引用,不能删除！"},
+        {"hplb", 101, nullptr, "该数据已被引用,不能删除！"},  // demo goods use the category
+        {"CUST", 5, "insert into XSTHZB(ID, DJBH, KHID) values (1, 'XT1', 5)", "该数据已被引用,不能删除！"},
+        {"ck", 7, "insert into CKDBZB(ID, DJBH, DCCID, DRCID) values (1, 'DB1', 1, 7)",
+         "仓库可能被单据引用,不能删除！"},
+        {"Pur", 6, "insert into CGTHZB(ID, DJBH, GYSID) values (1, 'CT1', 6)", "该数据已被引用,不能删除！"},
+        {"ITEMTYPE", 102, nullptr, "该数据已被引用,不能删除！"},
+        {"DEPT", 9, "insert into AppUserGroup(gName, gMemo, bmid) values ('G9', '9', 1)",
+         "部门可能被【仓库，员工，用户组】引用,不能删除！"},
+        {"yhz", QStringLiteral("店员组"), "insert into AppUser(ID, uCode, uName, gName) values (50, 'U50', 'u', '店员组')",
+         "用户组被【用户管理】引用,不能删除！"},
+    };
+    ScriptedDialogService dialogs;
+    for (const Case& c : cases) {
+        const bool demoUsed = c.reference == nullptr;
+        if (!demoUsed) {
+            dialogs.clear();
+            EXPECT_FALSE(CheckDataReferenced(c.kind, c.id)) << c.kind;
+            EXPECT_TRUE(dialogs.messageTexts().isEmpty()) << c.kind;
+            ExecSql(QString::fromUtf8(c.reference));
+        }
+        dialogs.clear();
+        EXPECT_TRUE(CheckDataReferenced(c.kind, c.id)) << c.kind;
+        ASSERT_EQ(dialogs.prompts().size(), 1) << c.kind;
+        EXPECT_EQ(dialogs.prompts()[0].message.text, QString::fromUtf8(c.message)) << c.kind;
+        EXPECT_EQ(dialogs.prompts()[0].message.caption, QStringLiteral("资料删除失败"));
+        EXPECT_EQ(dialogs.prompts()[0].message.icon, MsgIcon::Warning);
+    }
+    dialogs.clear();
+    EXPECT_FALSE(CheckDataReferenced("NOSUCHKIND", 1));
+    EXPECT_TRUE(dialogs.prompts().isEmpty());
+    EXPECT_FALSE(RecordInUse(data->Hp, "HP", "1"));
+}
