@@ -7,6 +7,7 @@
 #include "dataset/DataSetErrors.h"
 #include "dataset/DataSource.h"
 #include "dataset/NumberFormat.h"
+#include "dataset/UpdateBatch.h"
 #include "net/ServerError.h"
 
 #include <QStringList>
@@ -399,4 +400,50 @@ TEST_F(ServerDataSet, ServerErrorsCarryTheServersMessage) {
     }
     EXPECT_FALSE(data->Tmp->isActive());
     EXPECT_NO_THROW(ExecSql("update NoSuchTable set X = 1"));  // swallowed
+}
+
+TEST_F(ServerDataSet, LinesAndHeaderAreStoredTogetherOrNotAtAll) {
+    ClientDataSet* head = data->Cgshzb;
+    ClientDataSet* lines = data->Cgsh;
+    head->setCommandText("select * from CGSHZB where 1=0");
+    lines->setCommandText("select * from CGSH where 1=0");
+    head->open();
+    lines->open();
+    auto fill = [&](int id) {
+        head->append();
+        head->setValue("ID", id);
+        head->setValue("DJBH", QStringLiteral("CS%1").arg(id));
+        head->setValue("uFlag", 0);
+        head->post();
+        for (int hh = 1; hh <= 3; ++hh) {
+            lines->append();
+            lines->setValue("ZBID", id);
+            lines->setValue("HH", hh);
+            lines->setValue("HPID", 1);
+            lines->setValue("SL", hh);
+        }
+        lines->post();
+    };
+    fill(2008050001);
+
+    // the posting statement fails: neither lines nor header are stored
+    UpdateBatch failing(*data->cn);
+    failing.apply(*lines);
+    failing.apply(*head);
+    failing.execute("pTmp", "insert into NoSuchTable(X) values (1)");
+    EXPECT_THROW(failing.run(), ServerError);
+    EXPECT_FALSE(SqlHasRecord("select * from CGSH where ZBID = 2008050001"));
+    EXPECT_FALSE(SqlHasRecord("select * from CGSHZB where ID = 2008050001"));
+    EXPECT_EQ(lines->changeCount(), 3);
+    EXPECT_EQ(head->changeCount(), 1);
+
+    UpdateBatch batch(*data->cn);
+    batch.apply(*lines);
+    batch.apply(*head);
+    batch.execute("pTmp", "update CGSHZB set uFlag = 1 where ID = 2008050001");
+    batch.run();
+    EXPECT_EQ(lines->changeCount(), 0);
+    EXPECT_EQ(head->changeCount(), 0);
+    EXPECT_EQ(GetSqlValue("select count(*) from CGSH where ZBID = 2008050001").toInt(), 3);
+    EXPECT_EQ(GetSqlValue("select uFlag from CGSHZB where ID = 2008050001").toInt(), 1);
 }

@@ -1,0 +1,35 @@
+#include "UpdateBatch.h"
+#include "ClientDataSet.h"
+
+#include "net/ServerConnection.h"
+
+#include <QJsonObject>
+
+namespace platform {
+
+void UpdateBatch::apply(ClientDataSet& dataSet, int maxErrors) {
+    dataSet.checkBrowseMode();
+    if (dataSet.changeCount() == 0) return;
+    QJsonObject item = dataSet.applyRequest(maxErrors);
+    item.insert(QStringLiteral("kind"), QStringLiteral("apply"));
+    m_items.append(item);
+    m_sets.push_back(&dataSet);
+}
+
+void UpdateBatch::execute(const QString& provider, const QString& sql) {
+    m_items.append(QJsonObject{{QStringLiteral("kind"), QStringLiteral("execute")},
+                               {QStringLiteral("provider"), provider},
+                               {QStringLiteral("sql"), sql}});
+    m_sets.push_back(nullptr);
+}
+
+void UpdateBatch::run() {
+    if (m_items.isEmpty()) return;
+    const QJsonArray results = m_connection.batch(m_items);
+    for (size_t i = 0; i < m_sets.size(); ++i)
+        if (m_sets[i]) m_sets[i]->commitApplyAnswer(results.at(int(i)).toObject());
+    m_items = QJsonArray();
+    m_sets.clear();
+}
+
+}  // namespace platform

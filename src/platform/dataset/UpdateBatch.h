@@ -1,0 +1,41 @@
+#pragma once
+// Writes that belong together: the change logs of several data sets and
+// statements without rows, stored in one server transaction (all or nothing).
+//
+//   UpdateBatch batch(*Data->cn);
+//   batch.apply(*Data->Cgsh);      // the lines
+//   batch.apply(*Data->Cgshzb);    // the header
+//   batch.execute("pTmp", postingSql);
+//   batch.run();                   // throws ServerError: nothing stored, change logs kept
+
+#include <QJsonArray>
+#include <QString>
+#include <vector>
+
+namespace platform {
+
+class ClientDataSet;
+class ServerConnection;
+
+class UpdateBatch {
+public:
+    explicit UpdateBatch(ServerConnection& connection) : m_connection(connection) {}
+
+    // Adds the data set's change log (a pending edit is posted first); a data
+    // set without changes adds nothing. Refusals beyond maxErrors fail the batch.
+    void apply(ClientDataSet& dataSet, int maxErrors = 0);
+    void execute(const QString& provider, const QString& sql);
+    bool isEmpty() const { return m_items.isEmpty(); }
+
+    // Runs every item in order in one transaction. On success each data set
+    // takes its answer (stored changes leave the change log); on failure a
+    // ServerError is thrown, nothing is stored and every change log stays.
+    void run();
+
+private:
+    ServerConnection& m_connection;
+    QJsonArray m_items;
+    std::vector<ClientDataSet*> m_sets;  // per item; null for statements
+};
+
+}  // namespace platform
