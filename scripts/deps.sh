@@ -11,6 +11,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-noto-cjk xvfb xauth
+  poppler-utils libminizip-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -147,14 +147,11 @@ DBText::DBText(QWidget* parent) : QLabel(parent) {
 DBComboBox::DBComboBox(QWidget* parent) : QComboBox(parent) {
     connect(&m_link, &FieldDataLink::refresh, this, &DBComboBox::load);
     connect(&m_link, &FieldDataLink::updateRecord, this, &DBComboBox::commit);
-    connect(this, &QComboBox::activated, this, [this](int) {
-        if (m_loading) return;
-        if (!m_link.edit()) {
-            load();
-            return;
-        }
-        m_link.setModified(true);
-        commit();
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (m_loading || index < 0) return;
+        const QString chosen = itemText(index);
+        m_link.setModified(false);
+        if (!m_link.write([&chosen](Field& f) { f.setText(chosen); })) load();
     });
     connect(this, &QComboBox::editTextChanged, this, [this](const QString& typed) {
         if (m_loading || !isEditable() || m_link.isModified()) return;

@@ -100,6 +100,12 @@ public:
             edit->setList(it->list, it->keyField, it->columns);
             edit->setObjectName(QStringLiteral("gridLookup"));
             m_grid->m_activeLookup = edit;
+            // Accepting a code stores it and moves on, as Enter does in any cell.
+            auto* self = const_cast<GridDelegate*>(this);
+            QObject::connect(edit, &LookupEdit::accepted, self, [self, edit] {
+                emit self->commitData(edit);
+                emit self->closeEditor(edit, QAbstractItemDelegate::SubmitModelCache);
+            });
             return edit;
         }
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
@@ -118,8 +124,9 @@ public:
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         if (auto* lookup = qobject_cast<LookupEdit*>(editor)) {
-            if (!lookup->text().isEmpty()) lookup->acceptCurrent();
-            model->setData(index, lookup->text(), Qt::EditRole);
+            // A typed beginning of a code stands for the first code it starts.
+            const int row = lookup->matchedRow();
+            model->setData(index, row >= 0 ? lookup->keyAt(row) : lookup->text(), Qt::EditRole);
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, index);
@@ -262,8 +269,9 @@ void DataGrid::applyColumns() {
     for (int c = 0; c < cols.size(); ++c)
         if (cols[c].sortMarker != 0) marked = c;
     horizontalHeader()->setSortIndicatorShown(marked >= 0);
+    // The header draws its "up" arrow for Qt::DescendingOrder: ascending shows up, descending down.
     if (marked >= 0)
-        horizontalHeader()->setSortIndicator(marked, cols[marked].sortMarker > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+        horizontalHeader()->setSortIndicator(marked, cols[marked].sortMarker > 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
     m_footer->setVisible(hasFooter());
     layoutFooter();
 }

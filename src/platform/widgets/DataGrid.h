@@ -8,6 +8,7 @@
 #include "GridColumn.h"
 #include "GridExport.h"
 #include "LookupEdit.h"
+#include "TableSource.h"
 
 #include <QColor>
 #include <QPointer>
@@ -71,6 +72,7 @@ public:
     static void drawCellText(QPainter& painter, int alignment, const QRect& rect, const QString& text);
 
     // ----- behaviour
+    using QTableView::edit;  // opens the cell editor of an index
     void setReadOnly(bool on);
     bool isReadOnly() const;
     // Whole-row selection (and no editing) or cell selection.

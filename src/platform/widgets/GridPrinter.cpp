@@ -38,6 +38,15 @@ Qt::Alignment horizontal(Qt::Alignment a) {
 
 }  // namespace
 
+QFont GridPrinter::printFont(int points, bool bold) {
+    QFont f;
+    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
+                   QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei")});
+    f.setPointSize(points);
+    f.setBold(bold);
+    return f;
+}
+
 QString GridPrinter::footerText(const QString& pattern, int page, int pages) {
     QString s = pattern;
     s.replace(QLatin1String("&[Pages]"), QString::number(pages));

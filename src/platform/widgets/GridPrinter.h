@@ -20,9 +20,11 @@ public:
 
     QString pageHeader;                                       // the window caption
     QString pageFooter = QStringLiteral("第&[Page]页，共&[Pages]页");
-    QFont headerFont = QFont(QStringLiteral("宋体"), 12, QFont::Bold);
-    QFont footerFont = QFont(QStringLiteral("宋体"), 10);
-    QFont bodyFont = QFont(QStringLiteral("宋体"), 9);
+    // "宋体" where installed, else a Simplified Chinese face of the system.
+    QFont headerFont = printFont(12, true);
+    QFont footerFont = printFont(10);
+    QFont bodyFont = printFont(9);
+    static QFont printFont(int points, bool bold = false);
     double marginMm = 10.0;
 
     // Renders every page onto the device; returns the number of pages.

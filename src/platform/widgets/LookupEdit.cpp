@@ -28,10 +28,9 @@ LookupEdit::LookupEdit(QWidget* parent)
     m_completer->setPopup(m_view);
     m_completer->setWidget(this);
     connect(this, &QLineEdit::textEdited, this, &LookupEdit::onTextEdited);
-    connect(m_completer, qOverload<const QModelIndex&>(&QCompleter::highlighted), this,
-            [this](const QModelIndex& index) { m_matched = index.isValid() ? index.row() : m_matched; });
-    connect(m_completer, qOverload<const QModelIndex&>(&QCompleter::activated), this, [this](const QModelIndex& index) {
-        if (index.isValid()) m_matched = index.row();
+    // Choosing a row in the list puts its code into the box; the code decides.
+    connect(m_completer, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& code) {
+        setText(code);
         acceptCurrent();
     });
 }
@@ -84,6 +83,10 @@ int LookupEdit::firstRowStartingWith(const QString& text) const {
     if (text.isEmpty()) return -1;
     for (int r = 0; r < m_model->rowCount(); ++r) {
         const QStandardItem* it = m_model->item(r, m_keyColumn);
+        if (it && it->text().compare(text, Qt::CaseInsensitive) == 0) return r;
+    }
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const QStandardItem* it = m_model->item(r, m_keyColumn);
         if (it && it->text().startsWith(text, Qt::CaseInsensitive)) return r;
     }
     return -1;
@@ -93,14 +96,9 @@ void LookupEdit::onTextEdited(const QString& text) {
     m_matched = firstRowStartingWith(text);
     m_completer->setCompletionPrefix(text);
     m_completer->complete();
-    if (m_matched >= 0) {
-        const QModelIndex index = m_model->index(m_matched, m_keyColumn);
-        m_view->setCurrentIndex(index);
-        m_view->scrollTo(index, QAbstractItemView::PositionAtTop);
-    }
 }
 
-int LookupEdit::matchedRow() const { return m_matched; }
+int LookupEdit::matchedRow() const { return firstRowStartingWith(text()); }
 
 QString LookupEdit::keyAt(int row) const {
     const QStandardItem* it = row >= 0 ? m_model->item(row, m_keyColumn) : nullptr;
@@ -108,9 +106,8 @@ QString LookupEdit::keyAt(int row) const {
 }
 
 bool LookupEdit::acceptCurrent() {
-    if (m_view->isVisible() && m_view->currentIndex().isValid()) m_matched = m_view->currentIndex().row();
     m_completer->popup()->hide();
-    if (m_matched < 0) m_matched = firstRowStartingWith(text());
+    m_matched = firstRowStartingWith(text());
     if (m_matched < 0) return false;
     const QString key = keyAt(m_matched);
     if (m_list && m_list->isActive() && m_matched < m_list->recordCount()) m_list->setRecNo(m_matched + 1);

@@ -1,0 +1,97 @@
+#include "ModalWindowHook.h"
+#include "WidgetDialogService.h"
+#include "WidgetTestSupport.h"
+#include "services/ScriptedDialogService.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(ScriptedDialogService, AnswersYesNoFromQueueThenDefault) {
+    ScriptedDialogService dialogs;
+    dialogs.queueAnswer(Yes);
+    const QString text = QStringLiteral("确定要删除此项资料吗?");
+    EXPECT_EQ(DialogService::ask(text, QStringLiteral("资料删除"), MsgIcon::Question, Yes | No, No), Yes);
+    // Queue empty: the default button answers.
+    EXPECT_EQ(DialogService::ask(text, QStringLiteral("资料删除"), MsgIcon::Question, Yes | No, No), No);
+    ASSERT_EQ(dialogs.prompts().size(), 2);
+    const auto& first = dialogs.prompts()[0];
+    EXPECT_EQ(first.kind, ScriptedDialogService::Kind::Message);
+    EXPECT_EQ(first.message.text, text);
+    EXPECT_EQ(first.message.caption, QStringLiteral("资料删除"));
+    EXPECT_EQ(first.message.icon, MsgIcon::Question);
+    EXPECT_EQ(first.message.buttons, Yes | No);
+    EXPECT_EQ(first.message.defaultButton, No);
+    EXPECT_EQ(first.answer, Yes);
+    EXPECT_EQ(dialogs.prompts()[1].answer, No);
+}
+
+TEST(ScriptedDialogService, InstallsItselfAndGivesBackThePreviousService) {
+    {
+        ScriptedDialogService outer;
+        {
+            ScriptedDialogService inner;
+            EXPECT_EQ(&DialogService::instance(), &inner);
+        }
+        EXPECT_EQ(&DialogService::instance(), &outer);
+        FileRequest r;
+        outer.queueFile(QStringLiteral("/tmp/a.csv"), 2);
+        EXPECT_EQ(DialogService::instance().saveFile(r), QStringLiteral("/tmp/a.csv"));
+        EXPECT_EQ(r.filterIndex, 2);
+        EXPECT_TRUE(DialogService::instance().saveFile(r).isEmpty());  // nothing queued: cancelled
+    }
+    // Back to the silent default, which answers the default button.
+    EXPECT_EQ(DialogService::ask(QStringLiteral("x"), {}, MsgIcon::Question, Yes | No | Cancel, Cancel), Cancel);
+}
+
+namespace {
+class PayDialog : public QDialog {
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+};
+}  // namespace
+
+TEST(ModalWindowHook, ActsOnAModalWindowOfTheNamedClass) {
+    widgettest::app();
+    ModalWindowHook hook;
+    QString seen;
+    hook.on(QStringLiteral("PayDialog"), [&seen](QWidget* w) {
+        seen = w->findChild<QLineEdit*>(QStringLiteral("edtAmount"))->text();
+        static_cast<QDialog*>(w)->accept();
+    });
+    PayDialog dlg;
+    auto* edit = new QLineEdit(&dlg);
+    edit->setObjectName(QStringLiteral("edtAmount"));
+    edit->setText(QStringLiteral("12.50"));
+    EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+    EXPECT_EQ(seen, QStringLiteral("12.50"));
+    EXPECT_EQ(hook.fired(), 1);
+
+    // A rule for another class leaves the window alone; objectName matches too.
+    ModalWindowHook second;
+    second.on(QStringLiteral("frmPay"), [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    PayDialog named;
+    named.setObjectName(QStringLiteral("frmPay"));
+    EXPECT_EQ(named.exec(), QDialog::Rejected);
+    EXPECT_EQ(second.fired(), 1);
+}
+
+TEST(WidgetDialogService, ConvertsFilterPairsToQtNameFilters) {
+    struct Case {
+        QString pairs;
+        QStringList expected;
+    } cases[] = {
+        {QStringLiteral("数据库文件|*.mdb"), {QStringLiteral("数据库文件 (*.mdb)")}},
+        {QStringLiteral("Microsoft Excel (*.xlsx)|*.XLSX|Text files (*.txt)|*.TXT"),
+         {QStringLiteral("Microsoft Excel (*.xlsx)"), QStringLiteral("Text files (*.txt)")}},
+        {QStringLiteral("图片|*.bmp;*.jpg"), {QStringLiteral("图片 (*.bmp *.jpg)")}},
+        {QStringLiteral("Excel文件|*.xls"), {QStringLiteral("Excel文件 (*.xls)")}},
+        {QString(), {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WidgetDialogService::qtFilters(c.pairs), c.expected) << c.pairs.toStdString();
+}
+
+#include "DialogServiceTest.moc"

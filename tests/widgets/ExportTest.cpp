@@ -1,0 +1,227 @@
+#include "GridExport.h"
+#include "TableSource.h"
+#include "WidgetTestSupport.h"
+#include "services/ScriptedDialogService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#ifdef SHOPDESK_HAVE_MINIZIP
+#include <unzip.h>
+#endif
+
+using namespace platform;
+
+namespace {
+
+SimpleTable sampleTable() {
+    SimpleTable t;
+    t.columns = {{QStringLiteral("编号"), 60}, {QStringLiteral("客户\n名称"), 120}, {QStringLiteral("金额"), 80, Qt::AlignRight}};
+    t.rows = {
+        {QStringLiteral("K001"), QStringLiteral("上海百货商店"), 1234.5},
+        {QStringLiteral("K002"), QStringLiteral("O'Neil"), -20.0},
+        {QStringLiteral("K003"), QStringLiteral("a,b \"c\""), 0.0},
+    };
+    return t;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Text of an RTF body: \uN? escapes decoded, control words dropped.
+QString rtfPlainText(const QByteArray& rtf) {
+    QString out;
+    for (int i = 0; i < rtf.size(); ++i) {
+        const char c = rtf[i];
+        if (c == '\\' && i + 1 < rtf.size()) {
+            const char n = rtf[i + 1];
+            if (n == '\\' || n == '{' || n == '}') {
+                out += QLatin1Char(n);
+                ++i;
+                continue;
+            }
+            if (n == 'u' && i + 2 < rtf.size() && (rtf[i + 2] == '-' || isdigit(uchar(rtf[i + 2])))) {
+                int j = i + 2;
+                QByteArray num;
+                while (j < rtf.size() && (rtf[j] == '-' || isdigit(uchar(rtf[j])))) num += rtf[j++];
+                out += QChar(ushort(short(num.toInt())));
+                i = j;  // skips the '?' replacement character
+                continue;
+            }
+            int j = i + 1;
+            while (j < rtf.size() && isalpha(uchar(rtf[j]))) ++j;
+            while (j < rtf.size() && (rtf[j] == '-' || isdigit(uchar(rtf[j])))) ++j;
+            if (j < rtf.size() && rtf[j] == ' ') ++j;
+            i = j - 1;
+            out += QLatin1Char(' ');
+            continue;
+        }
+        if (c != '{' && c != '}' && c != '\r' && c != '\n') out += QLatin1Char(c);
+    }
+    return out;
+}
+
+#ifdef SHOPDESK_HAVE_MINIZIP
+// One member of a zip file, or an empty array.
+QByteArray zipMember(const QString& zipPath, const char* member) {
+    QByteArray out;
+    unzFile zip = unzOpen64(QFile::encodeName(zipPath).constData());
+    if (!zip) return out;
+    if (unzLocateFile(zip, member, 1) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
+        char buf[4096];
+        int n = 0;
+        while ((n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0) out.append(buf, n);
+        unzCloseCurrentFile(zip);
+    }
+    unzClose(zip);
+    return out;
+}
+#endif
+
+QString xmlUnescape(QString s) {
+    s.replace(QLatin1String("&apos;"), QLatin1String("'"));
+    s.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    s.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    s.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    s.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return s;
+}
+
+}  // namespace
+
+TEST(GridExport, EveryFormatWritesTitlesAndChineseTextThatReadsBack) {
+    const SimpleTable table = sampleTable();
+    QTemporaryDir dir;
+    const QString chinese = QStringLiteral("上海百货商店");
+    const QString oneil = QStringLiteral("O'Neil");
+
+    struct Case {
+        ExportFormat format;
+        const char* name;
+    } cases[] = {{ExportFormat::Csv, "a.csv"}, {ExportFormat::Text, "a.txt"}, {ExportFormat::Html, "a.htm"},
+                 {ExportFormat::Rtf, "a.rtf"}, {ExportFormat::Xlsx, "a.xlsx"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        QString why;
+        ASSERT_TRUE(writeExport(table, c.format, path, &why)) << why.toStdString();
+        const QByteArray bytes = readAll(path);
+        ASSERT_FALSE(bytes.isEmpty());
+        QString text;
+        switch (c.format) {
+        case ExportFormat::Csv:
+        case ExportFormat::Text:
+            // UTF-8 with a byte-order mark, so spreadsheet programs read the Chinese text.
+            EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+            text = QString::fromUtf8(bytes.mid(3));
+            break;
+        case ExportFormat::Html:
+            text = QString::fromUtf8(bytes);
+            EXPECT_TRUE(text.contains(QLatin1String("charset=\"utf-8\"")));
+            break;
+        case ExportFormat::Rtf:
+            EXPECT_TRUE(bytes.startsWith("{\\rtf1"));
+            text = rtfPlainText(bytes);
+            break;
+        case ExportFormat::Xlsx: {
+            EXPECT_TRUE(bytes.startsWith("PK"));
+#ifdef SHOPDESK_HAVE_MINIZIP
+            text = xmlUnescape(QString::fromUtf8(zipMember(path, "xl/sharedStrings.xml")));
+            // Amounts stay numbers in the workbook.
+            EXPECT_TRUE(zipMember(path, "xl/worksheets/sheet1.xml").contains("<v>1234.5</v>"));
+#else
+            GTEST_SKIP() << "minizip not available to read the workbook back";
+#endif
+            break;
+        }
+        }
+        EXPECT_TRUE(text.contains(chinese));
+        EXPECT_TRUE(text.contains(oneil));
+        EXPECT_TRUE(text.contains(QStringLiteral("编号")));
+        if (c.format == ExportFormat::Csv) {
+            EXPECT_TRUE(text.startsWith(QStringLiteral("编号,客户 名称,金额\r\n")));
+            EXPECT_TRUE(text.contains(QStringLiteral("K003,\"a,b \"\"c\"\"\",0\r\n")));
+        }
+        if (c.format == ExportFormat::Text) EXPECT_TRUE(text.contains(QStringLiteral("K002\tO'Neil\t-20\r\n")));
+    }
+}
+
+TEST(GridExport, FileNameGetsTheExtensionWhenItLacksIt) {
+    const auto types = registerExportTypes();
+    const ExportFileType& xlsx = types[0];
+    const ExportFileType& csv = types[1];
+    struct Case {
+        QString chosen;
+        const ExportFileType* type;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("list.XLSX"), &xlsx, QStringLiteral("list.XLSX")},
+        {QStringLiteral("list"), &xlsx, QStringLiteral("list.xlsx")},
+        {QStringLiteral("list.txt"), &xlsx, QStringLiteral("list.txt.xlsx")},
+        {QStringLiteral("list.XLS"), &xlsx, QStringLiteral("list.XLSX")},
+        {QStringLiteral("list.xls"), &xlsx, QStringLiteral("list.xlsx")},
+        {QStringLiteral("report"), &csv, QStringLiteral("report.csv")},
+        {QStringLiteral("report.CSV"), &csv, QStringLiteral("report.CSV")},
+        {QStringLiteral("/tmp/报表"), &csv, QStringLiteral("/tmp/报表.csv")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(exportFileName(c.chosen, *c.type), c.expected) << c.chosen.toStdString();
+}
+
+TEST(GridExport, FilterTextsListTheTypesInDialogOrder) {
+    EXPECT_EQ(exportFilter(registerExportTypes()),
+              QStringLiteral("Microsoft Excel (*.xlsx)|*.XLSX|Comma separated values (*.csv)|*.CSV|HTML file (*.htm)|*.HTM|"
+                             "Rich Text Format (*.rtf)|*.RTF|Text files (*.txt)|*.TXT"));
+    const auto report = reportExportTypes();
+    ASSERT_EQ(report.size(), 6);
+    EXPECT_EQ(report[4].description, QStringLiteral("Microsoft Excel Workbook (*.xlsx)"));
+    EXPECT_EQ(report[5].format, ExportFormat::Text);
+}
+
+TEST(GridExport, DialogRoadChoosesTypeByFilterAndReportsFailures) {
+    ScriptedDialogService dialogs;
+    QTemporaryDir dir;
+    const SimpleTable table = sampleTable();
+
+    // The third type (HTML) chosen with a name lacking the extension.
+    dialogs.queueFile(dir.filePath(QStringLiteral("客户")), 3);
+    const QString written = exportWithDialog(table, registerExportTypes(), QStringLiteral("客户资料"));
+    EXPECT_EQ(written, dir.filePath(QStringLiteral("客户.htm")));
+    EXPECT_TRUE(QFile::exists(written));
+    ASSERT_EQ(dialogs.prompts(ScriptedDialogService::Kind::SaveFile).size(), 1);
+    EXPECT_EQ(dialogs.prompts()[0].file.proposedName, QStringLiteral("客户资料"));
+
+    // A folder that does not exist: the message, and no file anywhere.
+    dialogs.clear();
+    const QString bad = dir.filePath(QStringLiteral("missing/out"));
+    dialogs.queueFile(bad, 2);
+    EXPECT_TRUE(exportWithDialog(table, registerExportTypes(), {}).isEmpty());
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{QString::fromUtf8(kExportFailed)});
+    EXPECT_FALSE(QFile::exists(bad + QStringLiteral(".csv")));
+
+    // No rows: refused before the dialog.
+    dialogs.clear();
+    SimpleTable empty;
+    empty.columns = table.columns;
+    EXPECT_TRUE(exportWithDialog(empty, registerExportTypes(), {}).isEmpty());
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{QString::fromUtf8(kNoDataToExport)});
+    EXPECT_TRUE(dialogs.prompts(ScriptedDialogService::Kind::SaveFile).isEmpty());
+}
+
+TEST(GridExport, FailedWriteLeavesNoPartFileBehind) {
+    QTemporaryDir dir;
+    // The chosen name is taken by a folder: every writer fails and nothing is left.
+    const QString clash = dir.filePath(QStringLiteral("taken"));
+    ASSERT_TRUE(QDir().mkpath(clash));
+    for (ExportFormat f : {ExportFormat::Xlsx, ExportFormat::Csv, ExportFormat::Rtf}) {
+        QString why;
+        EXPECT_FALSE(writeExport(sampleTable(), f, clash, &why));
+        EXPECT_FALSE(why.isEmpty());
+    }
+    EXPECT_TRUE(QFileInfo(clash).isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("taken")});
+}

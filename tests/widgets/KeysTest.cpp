@@ -1,0 +1,86 @@
+#include "CheckTreeView.h"
+#include "DataGrid.h"
+#include "FrmRoot.h"
+#include "WidgetTestSupport.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(FrmRoot, EnterMovesToTheNextControlAndEscCancels) {
+    widgettest::app();
+    TFrmRoot dlg;
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* a = new QLineEdit(&dlg);
+    auto* b = new QLineEdit(&dlg);
+    auto* c = new QLineEdit(&dlg);
+    auto* ok = new QPushButton(QStringLiteral("确定"), &dlg);
+    int pressed = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&pressed] { ++pressed; });
+    for (QWidget* w : {static_cast<QWidget*>(a), static_cast<QWidget*>(b), static_cast<QWidget*>(c), static_cast<QWidget*>(ok)})
+        layout->addWidget(w);
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    a->setFocus();
+    QTest::keyClick(a, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), b);
+    QTest::keyClick(b, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(QApplication::focusWidget(), c);
+    QTest::keyClick(c, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), b);
+    EXPECT_TRUE(dlg.isVisible());
+    ok->setFocus();
+    QTest::keyClick(ok, Qt::Key_Return);  // a focused button is pressed, not skipped
+    EXPECT_EQ(pressed, 1);
+    b->setFocus();
+    QTest::keyClick(b, Qt::Key_Escape);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+}
+
+TEST(FrmRoot, EnterInAGridMovesToTheNextCell) {
+    widgettest::app();
+    auto lines = widgettest::makeLines({{1, QStringLiteral("A001"), QStringLiteral("苹果"), 2, 3.5}});
+    DataSource source(lines.get());
+    TFrmRoot dlg;
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* grid = new DataGrid(&dlg);
+    auto* after = new QLineEdit(&dlg);
+    layout->addWidget(grid);
+    layout->addWidget(after);
+    grid->setDataSource(&source);
+    grid->setColumnsFromFields();
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(grid->currentIndex().column(), 2);
+}
+
+TEST(CheckTreeView, UserTogglesAreReportedWithTheNodeData) {
+    widgettest::app();
+    CheckTreeView tree;
+    QTreeWidgetItem* root = tree.addNode(nullptr, QStringLiteral("基础资料"), QStringLiteral("mnuJczl"));
+    QTreeWidgetItem* leaf = tree.addNode(root, QStringLiteral("货品资料"), QStringLiteral("mnuHp"), true);
+    QList<QPair<QString, bool>> toggles;
+    QObject::connect(&tree, &CheckTreeView::nodeToggled, [&toggles](QTreeWidgetItem* it, bool on) {
+        toggles.append({CheckTreeView::nodeData(it).toString(), on});
+    });
+    tree.setChecked(root, true);  // from code: silent
+    EXPECT_TRUE(toggles.isEmpty());
+    EXPECT_EQ(tree.checkedNodes().size(), 2);
+    leaf->setCheckState(0, Qt::Unchecked);  // as a click does
+    leaf->setText(0, QStringLiteral("货品"));  // other changes are not toggles
+    ASSERT_EQ(toggles.size(), 1);
+    EXPECT_EQ(toggles[0].first, QStringLiteral("mnuHp"));
+    EXPECT_FALSE(toggles[0].second);
+}
