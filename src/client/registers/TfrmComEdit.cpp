@@ -1,0 +1,469 @@
+#include "TfrmComEdit.h"
+
+#include "data/DataSetHelpers.h"
+#include "data/SqlServices.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/DataSetErrors.h"
+#include "dataset/DataSource.h"
+#include "dataset/Field.h"
+#include "dataset/NumberFormat.h"
+#include "net/ServerConnection.h"
+#include "services/DialogService.h"
+#include "widgets/DataControls.h"
+#include "widgets/EnterAsTab.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QJsonArray>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using platform::ClientDataSet;
+using platform::DataSetState;
+using platform::Field;
+
+namespace {
+
+QHash<QString, EditFormFactory>& editForms() {
+    static QHash<QString, EditFormFactory> forms;
+    return forms;
+}
+
+// The data source and field a data-aware control shows; false for other widgets.
+bool dataFieldOf(QWidget* w, platform::DataSource*& source, QString& field) {
+#define SHOPDESK_TRY(T)                                    \
+    if (auto* c = qobject_cast<platform::T*>(w)) {         \
+        source = c->dataSource();                          \
+        field = c->dataField();                            \
+        return true;                                       \
+    }
+    SHOPDESK_TRY(DBEdit)
+    SHOPDESK_TRY(DBComboBox)
+    SHOPDESK_TRY(DBCheckBox)
+    SHOPDESK_TRY(DBLookupComboBox)
+    SHOPDESK_TRY(DBDateEdit)
+    SHOPDESK_TRY(DBSpinEdit)
+    SHOPDESK_TRY(DBMemo)
+#undef SHOPDESK_TRY
+    return false;
+}
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// An insert refused because its ID is taken (the unique index on ID).
+bool isIdCollision(const QJsonObject& answer) {
+    for (const QJsonValue& e : answer.value(QStringLiteral("errors")).toArray()) {
+        const QString m = e.toObject().value(QStringLiteral("message")).toString() +
+                          e.toObject().value(QStringLiteral("error")).toString();
+        if (m.contains(QStringLiteral("UNIQUE"), Qt::CaseInsensitive) && m.contains(QStringLiteral(".ID"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void registerEditForm(const QString& className, EditFormFactory factory) { editForms().insert(className, std::move(factory)); }
+
+TfrmComEdit* createEditForm(const QString& className, QWidget* owner) {
+    const auto it = editForms().constFind(className);
+    return it == editForms().constEnd() ? nullptr : (*it)(owner);
+}
+
+TfrmComEdit::TfrmComEdit(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmComEdit"));
+    RzPanelClient = new QWidget(this);
+    RzPanelClient->setObjectName(QStringLiteral("RzPanelClient"));
+    RzPageClient = new QTabWidget(RzPanelClient);
+    RzPageClient->setObjectName(QStringLiteral("RzPageClient"));
+    TabSheet_JBXX = new QWidget;
+    TabSheet_JBXX->setObjectName(QStringLiteral("TabSheet_JBXX"));
+    RzPageClient->addTab(TabSheet_JBXX, QStringLiteral("基本信息"));
+    JBXXLayout = new QFormLayout(TabSheet_JBXX);
+    RzDBEdit_ID = new platform::DBEdit(TabSheet_JBXX);
+    RzDBEdit_ID->setObjectName(QStringLiteral("RzDBEdit_ID"));
+    (new QVBoxLayout(RzPanelClient))->addWidget(RzPageClient);
+
+    RzPanelLeft = new QWidget(this);
+    RzPanelLeft->setObjectName(QStringLiteral("RzPanelLeft"));
+    auto* buttons = new QVBoxLayout(RzPanelLeft);
+    auto button = [&](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, RzPanelLeft);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    btnPrior_New = button("btnPrior_New", QStringLiteral("前一(&B)"));
+    btnNext_New = button("btnNext_New", QStringLiteral("后一(&N)"));
+    btnInsert_New = button("btnInsert_New", QStringLiteral("新增(&A)"));
+    btnOk_New = button("btnOk_New", QStringLiteral("确定(&O)"));
+    btnCancel_New = button("btnCancel_New", QStringLiteral("取消(&C)"));
+    buttons->addStretch();
+    btnOk_New->setDefault(true);
+    btnInsert_New->hide();
+
+    auto* main = new QHBoxLayout(this);
+    main->addWidget(RzPanelClient, 1);
+    main->addWidget(RzPanelLeft);
+
+    connect(btnPrior_New, &QPushButton::clicked, this, [this] { btnPrior_NewClick(); });
+    connect(btnNext_New, &QPushButton::clicked, this, [this] { btnNext_NewClick(); });
+    connect(btnInsert_New, &QPushButton::clicked, this, [this] { btnInsert_NewClick(); });
+    connect(btnOk_New, &QPushButton::clicked, this, [this] { btnOk_NewClick(); });
+    connect(btnCancel_New, &QPushButton::clicked, this, [this] { btnCancel_NewClick(); });
+    new platform::EnterAsTab(this);
+    qApp->installEventFilter(this);
+}
+
+TfrmComEdit::~TfrmComEdit() {
+    qApp->removeEventFilter(this);
+    if (m_shown && !m_closed) {
+        // Put the data set's handlers back even when the window goes without closing.
+        m_closed = true;
+        if (FEditDataSet) RestoreDataSetEvents(*FEditDataSet, FSavedEvents);
+        for (const auto& c : m_sourceHooks) disconnect(c);
+    }
+}
+
+void TfrmComEdit::setVisible(bool visible) {
+    const bool first = visible && !m_shown;
+    QDialog::setVisible(visible);
+    if (first) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+bool TfrmComEdit::isInserting() const { return FEditDataSet && FEditDataSet->state() == DataSetState::Insert; }
+
+QString TfrmComEdit::idTable() const { return FEditDataSet ? FEditDataSet->providerName().mid(1) : QString(); }
+
+void TfrmComEdit::FormShow() {
+    WaitCursor wait;
+    platform::DataSource* src = RzDBEdit_ID->dataSource();
+    FEditDataSet = src ? src->dataSet() : nullptr;
+    if (!FEditDataSet) return;
+    if (!FEditDataSet->isActive()) FEditDataSet->open();
+    FOldValues = QVector<QVariant>(FEditDataSet->fieldCount());
+    if (!strMustFields.isEmpty()) {
+        strMustFields = strMustFields.toUpper();
+        if (!strMustFields.endsWith(QLatin1Char(';'))) strMustFields += QLatin1Char(';');
+    }
+    const QString suffix = isNewMode(FEditMode) ? QStringLiteral("基础资料增加") : QStringLiteral("基础资料修改");
+    if (windowTitle().isEmpty() || windowTitle() == objectName()) setWindowTitle(suffix);
+    else setWindowTitle(windowTitle() + suffix);
+    if (isNewMode(FEditMode)) {
+        btnInsert_New->show();
+        if (FEditMode == QLatin1String("I")) FEditDataSet->insert();
+        else FEditDataSet->append();
+    }
+    FSavedEvents = SaveDataSetEvents(*FEditDataSet);
+    attachHooks();
+    if (isNewMode(FEditMode)) {
+        dsOnNewRecord(*FEditDataSet);
+        rememberOldValues();
+    }
+    if (RzDBEdit_ID->isVisible()) RzDBEdit_ID->setFocus();
+    RzPageClient->setCurrentIndex(0);
+}
+
+void TfrmComEdit::attachHooks() {
+    auto& ev = FEditDataSet->events();
+    ev.onNewRecord = [this](ClientDataSet& ds) { dsOnNewRecord(ds); };
+    ev.afterInsert = [this](ClientDataSet& ds) { dsAfterInsert(ds); };
+    ev.beforeEdit = [this](ClientDataSet& ds) { dsBeforeEdit(ds); };
+    ev.beforePost = [this](ClientDataSet& ds) { dsBeforePost(ds); };
+    ev.afterPost = [this](ClientDataSet& ds) { dsAfterPost(ds); };
+    ev.beforeScroll = [this](ClientDataSet& ds) { dsBeforeScroll(ds); };
+    ev.afterScroll = [this](ClientDataSet& ds) { dsAfterScroll(ds); };
+    if (platform::DataSource* src = RzDBEdit_ID->dataSource()) {
+        m_sourceHooks << connect(src, &platform::DataSource::recordChanged, this, [this](Field* f) { sDataChange(f); });
+        m_sourceHooks << connect(src, &platform::DataSource::scrolled, this, [this] { sDataChange(nullptr); });
+    }
+}
+
+void TfrmComEdit::rememberOldValues() {
+    FOldValues.resize(FEditDataSet->fieldCount());
+    for (int i = 0; i < FEditDataSet->fieldCount(); ++i) FOldValues[i] = FEditDataSet->field(i)->value();
+}
+
+void TfrmComEdit::dsOnNewRecord(ClientDataSet&) {}
+void TfrmComEdit::dsAfterInsert(ClientDataSet&) { rememberOldValues(); }
+void TfrmComEdit::dsBeforeEdit(ClientDataSet&) { rememberOldValues(); }
+void TfrmComEdit::dsAfterPost(ClientDataSet&) {}
+void TfrmComEdit::dsBeforeScroll(ClientDataSet&) {}
+void TfrmComEdit::dsAfterScroll(ClientDataSet&) {}
+void TfrmComEdit::dsAfterApplyUpdates() {}
+void TfrmComEdit::sDataChange(Field*) {}
+void TfrmComEdit::MyAfterApplyUpdates() {}
+void TfrmComEdit::SetDuplicateValue() {}
+
+QVariant TfrmComEdit::OldValue(const QString& fieldName) const {
+    if (!FEditDataSet) return {};
+    Field* f = FEditDataSet->findField(fieldName);
+    return f && f->index() < FOldValues.size() ? FOldValues[f->index()] : QVariant();
+}
+
+void TfrmComEdit::normaliseNumbers() {
+    for (int i = 0; i < FEditDataSet->fieldCount(); ++i) {
+        Field* f = FEditDataSet->field(i);
+        if (!f->isNumeric() || f->isCalculated() || f->isReadOnly()) continue;
+        if (f->isNull()) {
+            f->setValue(0);
+        } else if (!f->displayFormat().isEmpty()) {
+            QString text = platform::formatNumber(f->displayFormat(), f->asFloat());
+            text.remove(QLatin1Char(','));
+            bool ok = false;
+            const double v = text.toDouble(&ok);
+            if (ok && v != f->asFloat()) f->setValue(v);
+        }
+    }
+}
+
+bool TfrmComEdit::checkRequiredFields() {
+    if (strMustFields.isEmpty()) return true;
+    // The must-field list may carry spaces around its names ("BH; MC").
+    QStringList names;
+    for (const QString& n : strMustFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) names << n.trimmed();
+    for (QWidget* w : findChildren<QWidget*>()) {
+        platform::DataSource* src = nullptr;
+        QString fieldName;
+        if (!dataFieldOf(w, src, fieldName) || !src || src->dataSet() != FEditDataSet) continue;
+        if (!names.contains(fieldName.toUpper())) continue;
+        Field* f = FEditDataSet->findField(fieldName);
+        if (!f) continue;
+        bool missing = false;
+        if (f->isText()) missing = f->asString().isEmpty();
+        else if (f->isNumeric()) missing = f->asFloat() == 0;
+        else if (platform::isDateType(f->dataType())) missing = f->isNull();
+        if (!missing) continue;
+        platform::DialogService::ask(QStringLiteral("'%1'未录入, 请继续录入!").arg(f->displayLabel()),
+                                     QStringLiteral("录入错误"), platform::MsgIcon::Warning, platform::Ok);
+        RzPageClient->setCurrentWidget(RzPageClient->widget(0));
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (int idx = RzPageClient->indexOf(p); idx >= 0) RzPageClient->setCurrentIndex(idx);
+        w->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TfrmComEdit::drawNewId() {
+    SqlToFields(QStringLiteral("select iif(isnull(max(ID)), 1, max(ID)+1) from ") + idTable() + QStringLiteral(" where ID > 0"),
+                *FEditDataSet, QStringLiteral("ID"));
+}
+
+void TfrmComEdit::dsBeforePost(ClientDataSet&) {
+    normaliseNumbers();
+    if (!checkRequiredFields()) throw platform::AbortOperation();
+    if (FAutoNewID && isInserting() && FEditDataSet->findField(QStringLiteral("ID"))) drawNewId();
+}
+
+int TfrmComEdit::applyWithFreshId() {
+    ClientDataSet& ds = *FEditDataSet;
+    platform::ServerConnection* cn = ds.connection();
+    if (!cn) return ds.applyUpdates(0);
+    const bool retry = FAutoNewID && ds.findField(QStringLiteral("ID"));
+    QJsonObject answer;
+    for (int attempt = 0;; ++attempt) {
+        answer = cn->call(QStringLiteral("/v1/apply"), ds.applyRequest(0));
+        if (!retry || attempt >= 4 || !isIdCollision(answer) || ds.updateStatus() != platform::UpdateStatus::Inserted)
+            break;
+        // Another client stored this ID between our draw and our send: draw again.
+        ds.edit();
+        drawNewId();
+        ds.post();
+    }
+    const bool reconciles = bool(ds.events().onReconcileError);
+    const int errors = ds.commitApplyAnswer(answer);
+    if (errors > 0 && !reconciles) {
+        // Without a reconcile handler of the data module the refusal would go unseen.
+        QStringList messages;
+        for (const QJsonValue& e : answer.value(QStringLiteral("errors")).toArray()) {
+            const QJsonObject o = e.toObject();
+            messages << (o.contains(QStringLiteral("message")) ? o.value(QStringLiteral("message")).toString()
+                                                               : o.value(QStringLiteral("error")).toString());
+        }
+        platform::DialogService::instance().error(messages.join(QLatin1Char('\n')));
+    }
+    return errors;
+}
+
+bool TfrmComEdit::SaveRecord() {
+    if (!FEditDataSet) return false;
+    if (isInserting()) {
+        SetDuplicateValue();
+        const int bar = strDuplicateValue.indexOf(QLatin1Char('|'));
+        if (!strDuplicateValue.isEmpty() && bar >= 0) {
+            ClientDataSet* tmp = GetTempDataSet();
+            bool taken = false;
+            try {
+                tmp->setCommandText(strDuplicateValue.mid(bar + 1));
+                tmp->open();
+                taken = !tmp->isEmpty();
+                tmp->close();
+            } catch (const std::exception& e) {
+                tmp->close();
+                platform::DialogService::instance().error(QString::fromUtf8(e.what()));
+                return false;
+            }
+            if (taken) {
+                platform::DialogService::ask(strDuplicateValue.left(bar) + QStringLiteral("不能重复，请重新输入！"),
+                                             windowTitle(), platform::MsgIcon::Warning, platform::Ok);
+                return false;
+            }
+        }
+    }
+    WaitCursor wait;
+    try {
+        if (FEditDataSet->state() == DataSetState::Insert || FEditDataSet->state() == DataSetState::Edit) FEditDataSet->post();
+        if (FEditDataSet->changeCount() > 0) {
+            if (applyWithFreshId() > 0) return false;
+        }
+    } catch (const platform::AbortOperation&) {
+        return false;
+    } catch (const platform::DataSetError& e) {
+        platform::DialogService::instance().error(e.message());
+        return false;
+    } catch (const std::exception& e) {
+        platform::DialogService::instance().error(QString::fromUtf8(e.what()));
+        return false;
+    }
+    if (Field* id = FEditDataSet->findField(QStringLiteral("ID"))) FLastID = id->asString();
+    dsAfterApplyUpdates();
+    MyAfterApplyUpdates();
+    return true;
+}
+
+void TfrmComEdit::btnInsert_NewClick() {
+    if (!SaveRecord()) return;
+    if (FEditMode == QLatin1String("A")) FEditDataSet->append();
+    else FEditDataSet->insert();
+    RzDBEdit_ID->setFocus();
+}
+
+void TfrmComEdit::btnOk_NewClick() {
+    if (!SaveRecord()) return;
+    accept();
+}
+
+void TfrmComEdit::btnCancel_NewClick() {
+    if (FEditDataSet && FEditDataSet->isActive()) {
+        if (FEditDataSet->state() == DataSetState::Insert || FEditDataSet->state() == DataSetState::Edit) FEditDataSet->cancel();
+        FEditDataSet->cancelUpdates();
+    }
+    reject();
+}
+
+bool TfrmComEdit::AskSaveChanges() {
+    try {
+        if (FEditDataSet->state() == DataSetState::Insert || FEditDataSet->state() == DataSetState::Edit) FEditDataSet->post();
+    } catch (const platform::AbortOperation&) {
+        return false;
+    } catch (const platform::DataSetError& e) {
+        platform::DialogService::instance().error(e.message());
+        return false;
+    }
+    if (FEditDataSet->changeCount() == 0) return true;
+    const int answer = platform::DialogService::ask(QStringLiteral("是否保存对当前资料的修改?"), QStringLiteral("资料保存"),
+                                                    platform::MsgIcon::Question,
+                                                    platform::Yes | platform::No | platform::Cancel);
+    if (answer == platform::Yes) {
+        try {
+            if (applyWithFreshId() > 0) return false;
+        } catch (const std::exception& e) {
+            platform::DialogService::instance().error(QString::fromUtf8(e.what()));
+            return false;
+        }
+        MyAfterApplyUpdates();
+        return true;
+    }
+    if (answer == platform::No) {
+        FEditDataSet->cancelUpdates();
+        return true;
+    }
+    return false;
+}
+
+void TfrmComEdit::btnPrior_NewClick() {
+    if (!FEditDataSet || !AskSaveChanges()) return;
+    FEditDataSet->prior();
+    btnNext_New->setEnabled(true);
+    btnPrior_New->setEnabled(!FEditDataSet->bof());
+}
+
+void TfrmComEdit::btnNext_NewClick() {
+    if (!FEditDataSet || !AskSaveChanges()) return;
+    FEditDataSet->next();
+    btnPrior_New->setEnabled(true);
+    btnNext_New->setEnabled(!FEditDataSet->eof());
+}
+
+bool TfrmComEdit::FormKeyDown(QKeyEvent* event) {
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && mods == Qt::AltModifier)) {
+        QWidget* focus = QApplication::focusWidget();
+        if (auto* be = qobject_cast<platform::DBButtonEdit*>(focus)) {
+            emit be->buttonClicked();
+            return true;
+        }
+        if (auto* lc = qobject_cast<platform::DBLookupComboBox*>(focus)) {
+            lc->showPopup();
+            return true;
+        }
+    }
+    if (mods == Qt::ControlModifier && event->key() == Qt::Key_PageUp) {
+        btnPrior_NewClick();
+        return true;
+    }
+    if (mods == Qt::ControlModifier && event->key() == Qt::Key_PageDown) {
+        btnNext_NewClick();
+        return true;
+    }
+    if (event->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
+        btnCancel_NewClick();
+        return true;
+    }
+    return false;
+}
+
+bool TfrmComEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && isVisible()) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this && FormKeyDown(static_cast<QKeyEvent*>(event))) return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmComEdit::FormClose() {
+    if (m_closed || !m_shown) return;
+    m_closed = true;
+    if (FEditDataSet) RestoreDataSetEvents(*FEditDataSet, FSavedEvents);
+    for (const auto& c : m_sourceHooks) disconnect(c);
+    m_sourceHooks.clear();
+}
+
+void TfrmComEdit::done(int result) {
+    FormClose();
+    QDialog::done(result);
+}
+
+void TfrmComEdit::closeEvent(QCloseEvent* event) {
+    // The window's close box discards like "取消".
+    if (!m_closed && FEditDataSet && FEditDataSet->isActive() &&
+        (FEditDataSet->state() == DataSetState::Insert || FEditDataSet->state() == DataSetState::Edit)) {
+        FEditDataSet->cancel();
+        FEditDataSet->cancelUpdates();
+    }
+    FormClose();
+    QDialog::closeEvent(event);
+}

@@ -1,0 +1,114 @@
+#pragma once
+// The record editor: a modal window in which one row of a shared data set is
+// added or changed. It checks the required fields, normalises numbers, gives
+// a new row the next ID, refuses a duplicate key and sends each save at once.
+
+#include "dataset/DataSetEvents.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+
+class QFormLayout;
+class QPushButton;
+class QFormLayout;
+class QTabWidget;
+class QWidget;
+
+namespace platform {
+class ClientDataSet;
+class DBEdit;
+class Field;
+}  // namespace platform
+
+class TfrmComEdit : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmComEdit(QWidget* parent = nullptr);
+    ~TfrmComEdit() override;
+
+    // Components.
+    QWidget* RzPanelClient;
+    QTabWidget* RzPageClient;
+    QWidget* TabSheet_JBXX;          // "基本信息"
+    QFormLayout* JBXXLayout;         // where a concrete editor puts its controls
+    platform::DBEdit* RzDBEdit_ID;   // its data source names the data set edited
+    QWidget* RzPanelLeft;
+    QPushButton* btnPrior_New;
+    QPushButton* btnNext_New;
+    QPushButton* btnInsert_New;
+    QPushButton* btnOk_New;
+    QPushButton* btnCancel_New;
+
+    // Fields.
+    platform::DataSetEvents FSavedEvents;
+    QString strDuplicateValue;       // "【label】|query"
+    QString FEditMode = QStringLiteral("M");  // "I", "A" or "M"
+    platform::ClientDataSet* FEditDataSet = nullptr;
+    QString strMustFields;
+    bool FAutoNewID = false;
+    QVector<QVariant> FOldValues;
+    QString FLastID;
+
+    // Virtual operations.
+    virtual void FormShow();
+    virtual void btnInsert_NewClick();
+    virtual void btnOk_NewClick();
+    virtual void btnCancel_NewClick();
+    virtual bool FormKeyDown(QKeyEvent* event);  // true: the key was used
+    virtual void FormClose();
+    virtual void dsOnNewRecord(platform::ClientDataSet& dataSet);
+    virtual void dsAfterInsert(platform::ClientDataSet& dataSet);
+    virtual void dsBeforeEdit(platform::ClientDataSet& dataSet);
+    virtual void dsBeforePost(platform::ClientDataSet& dataSet);
+    virtual void dsAfterPost(platform::ClientDataSet& dataSet);
+    virtual void dsBeforeScroll(platform::ClientDataSet& dataSet);
+    virtual void dsAfterScroll(platform::ClientDataSet& dataSet);
+    virtual void dsAfterApplyUpdates();
+    virtual void sDataChange(platform::Field* field);
+    virtual void MyAfterApplyUpdates();
+    virtual QVariant OldValue(const QString& fieldName) const;
+    virtual void SetDuplicateValue();
+
+    void btnPrior_NewClick();
+    void btnNext_NewClick();
+
+    // Asks whether unsent changes should be saved; false: stay where you are.
+    bool AskSaveChanges();
+    // Posts and sends; false when a check or the server refused it.
+    bool SaveRecord();
+    // The table a new ID is drawn from: the provider name without its first letter.
+    QString idTable() const;
+
+    void setVisible(bool visible) override;
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void attachHooks();
+    void rememberOldValues();
+    void normaliseNumbers();
+    bool checkRequiredFields();
+    void drawNewId();
+    bool isInserting() const;
+    // Sends the change log; a new row whose ID another editor took meanwhile
+    // draws a fresh ID and is sent again. Returns the number of refused changes.
+    int applyWithFreshId();
+    bool m_shown = false;
+    bool m_closed = false;
+    QList<QMetaObject::Connection> m_sourceHooks;
+};
+
+// Editors of other windows by class name, so that a lookup can open the
+// editor of its table without depending on its unit.
+using EditFormFactory = std::function<TfrmComEdit*(QWidget* owner)>;
+void registerEditForm(const QString& className, EditFormFactory factory);
+TfrmComEdit* createEditForm(const QString& className, QWidget* owner);
+
+// Mode text helpers.
+inline bool isNewMode(const QString& mode) { return mode == QLatin1String("I") || mode == QLatin1String("A"); }

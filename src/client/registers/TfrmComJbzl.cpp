@@ -1,0 +1,603 @@
+#include "TfrmComJbzl.h"
+
+#include "TKingFilterDialog.h"
+#include "TfrmComEdit.h"
+#include "TfrmFindPublic.h"
+#include "TstDBTree.h"
+
+#include "data/DataSetHelpers.h"
+#include "data/SqlServices.h"
+#include "data/TData.h"
+#include "data/ValueHelpers.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/DataSetErrors.h"
+#include "dataset/DataSource.h"
+#include "dataset/Field.h"
+#include "dataset/NumberFormat.h"
+#include "services/DialogService.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GridExport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSplitter>
+#include <QStyle>
+#include <QStringEncoder>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using platform::ClientDataSet;
+using platform::DialogService;
+using platform::Field;
+using platform::FieldType;
+
+namespace {
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+const QColor kFixedColor(206, 190, 156);   // 10272462
+const QColor kFooterColor(231, 239, 239);  // 15724519
+
+QString sqlValue(const Field& f) {
+    if (f.isNull()) return QStringLiteral("Null");
+    switch (f.dataType()) {
+    case FieldType::String:
+    case FieldType::WideString:
+    case FieldType::Memo:
+        return QuotedStr(f.asString());
+    case FieldType::Date:
+        return QuotedStr(platform::dateText(f.asDate()));
+    case FieldType::DateTime:
+        return QuotedStr(platform::dateTimeText(f.asDateTime()));
+    case FieldType::Blob:
+        return QStringLiteral("null");
+    case FieldType::Float:
+    case FieldType::Bcd:
+        return platform::floatText(f.asFloat());
+    case FieldType::Boolean:
+        return f.asBoolean() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return f.asString();
+    }
+}
+
+}  // namespace
+
+TfrmComJbzl::TfrmComJbzl(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmComJbzl"));
+    setWindowTitle(QStringLiteral("登记表"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setStyleSheet(QStringLiteral("#Panel1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #e8e0f0, stop:1 #ffffff); }"));
+    Label1 = new QLabel(Panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setStyleSheet(QStringLiteral("color: purple; font-weight: bold; font-size: 14pt;"));
+    (new QHBoxLayout(Panel1))->addWidget(Label1);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+
+    aModify = makeAction("aModify", QStringLiteral("打开(&M)"), QKeySequence(Qt::Key_Return), true);
+    aModify->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    aNew = makeAction("aNew", QStringLiteral("增加(&A)"), QKeySequence(Qt::Key_Insert), true);
+    aDel = makeAction("aDel", QStringLiteral("删除(&D)"), QKeySequence(Qt::CTRL | Qt::Key_Delete), false);
+    aSearch = makeAction("aSearch", QStringLiteral("查找"), QKeySequence(Qt::Key_F3), true);
+    aAll = makeAction("aAll", QStringLiteral("过滤"), QKeySequence(Qt::CTRL | Qt::Key_A), true);
+    aPrint = makeAction("aPrint", QStringLiteral("打印(&P)"), QKeySequence(Qt::CTRL | Qt::Key_P), true);
+    aRefresh = makeAction("aRefresh", QStringLiteral("刷新(&R)"), QKeySequence(Qt::Key_F5), false);
+    aExit = makeAction("aExit", QStringLiteral("返回"), QKeySequence(Qt::Key_Escape), true);
+    aTotal = makeAction("aTotal", QStringLiteral("统计(&T)"), QKeySequence(Qt::Key_F6), false);
+    aSetColumn = makeAction("aSetColumn", QStringLiteral("栏目布局(&O)"), QKeySequence(Qt::CTRL | Qt::Key_O), false);
+    aSetSort = makeAction("aSetSort", QStringLiteral("数据排序(&S)"), QKeySequence(Qt::CTRL | Qt::Key_S), false);
+
+    PopOut = new QMenu(this);
+    PopOut->setObjectName(QStringLiteral("PopOut"));
+    pmnExcel = PopOut->addAction(QStringLiteral("导出为Excel"));
+    pmnExcel->setObjectName(QStringLiteral("pmnExcel"));
+    pmnText = PopOut->addAction(QStringLiteral("导出为文本"));
+    pmnText->setObjectName(QStringLiteral("pmnText"));
+    pmnText->setVisible(false);
+
+    btnModify = makeButton("btnModify", aModify);
+    btnNew = makeButton("btnNew", aNew);
+    btnDel = makeButton("btnDel", aDel);
+    btnSearch = makeButton("btnSearch", aSearch);
+    btnAll = makeButton("btnAll", aAll);
+    btnPrint = makeButton("btnPrint", aPrint);
+    btnTotal = makeButton("btnTotal", aTotal);
+    btnExcel = new QToolButton(this);
+    btnExcel->setObjectName(QStringLiteral("btnExcel"));
+    btnExcel->setText(QStringLiteral("数据导出"));
+    btnExcel->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    btnExcel->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    btnExcel->setPopupMode(QToolButton::InstantPopup);
+    btnExcel->setMenu(PopOut);
+    ToolBar1->addWidget(btnExcel);
+    btnSelectExit = new QToolButton(this);
+    btnSelectExit->setObjectName(QStringLiteral("btnSelectExit"));
+    btnSelectExit->setText(QStringLiteral("选中"));
+    btnSelectExit->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    btnSelectExit->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBar1->addWidget(btnSelectExit)->setVisible(false);
+    btnExit = makeButton("btnExit", aExit);
+
+    aModify->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    aNew->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    aDel->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    aSearch->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    aAll->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+    aPrint->setIcon(style()->standardIcon(QStyle::SP_DriveFDIcon));
+    aExit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+
+    stDBTree1 = new TstDBTree(this);
+    stDBTree1->setObjectName(QStringLiteral("stDBTree1"));
+    stDBTree1->zncDataInfo = {QStringLiteral("ItemType"), QStringLiteral("ParentCode"), QStringLiteral("TypeName"),
+                              QStringLiteral("TypeName")};
+    stDBTree1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    stDBTree1->hide();
+    cdsTree = new ClientDataSet(this);
+    cdsTree->setObjectName(QStringLiteral("cdsTree"));
+    cdsTree->setProviderName(QStringLiteral("pItemType"));
+    cdsTree->setPacketRecords(50);
+    if (Data) cdsTree->setConnection(Data->cn.get());
+    sTree = new platform::DataSource(cdsTree, this);
+    sTree->setObjectName(QStringLiteral("sTree"));
+    stDBTree1->setDataSource(sTree);
+
+    DBGrid1 = new platform::DataGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setRowSelect(true);
+    DBGrid1->setFixedColor(kFixedColor);
+    DBGrid1->horizontalHeader()->setSectionsMovable(true);
+
+    TabStatus = new QTabBar(this);
+    TabStatus->setObjectName(QStringLiteral("TabStatus"));
+    TabStatus->addTab(QStringLiteral("全部"));
+    TabStatus->addTab(QStringLiteral("草稿"));
+    TabStatus->addTab(QStringLiteral("审核"));
+    TabStatus->setShape(QTabBar::RoundedSouth);
+
+    auto* split = new QSplitter(this);
+    split->setObjectName(QStringLiteral("Splitter1"));
+    split->addWidget(stDBTree1);
+    split->addWidget(DBGrid1);
+    split->setStretchFactor(1, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(Panel1);
+    layout->addWidget(split, 1);
+    layout->addWidget(TabStatus);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addAction(aNew);
+    PopupMenu1->addAction(aModify);
+    PopupMenu1->addAction(aDel);
+    PopupMenu1->addAction(aTotal);
+    PopupMenu1->addAction(aRefresh);
+    PopupMenu1->addAction(aSearch);
+    PopupMenu1->addAction(aAll);
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+
+    connect(aModify, &QAction::triggered, this, [this] { aModifyExecute(); });
+    connect(aNew, &QAction::triggered, this, [this] { aNewExecute(); });
+    connect(aDel, &QAction::triggered, this, [this] { aDelExecute(); });
+    connect(aSearch, &QAction::triggered, this, [this] { aSearchExecute(); });
+    connect(aAll, &QAction::triggered, this, [this] { aAllExecute(); });
+    connect(aPrint, &QAction::triggered, this, [this] { aPrintExecute(); });
+    connect(aRefresh, &QAction::triggered, this, [this] { aRefreshExecute(); });
+    connect(aExit, &QAction::triggered, this, [this] { aExitExecute(); });
+    connect(aTotal, &QAction::triggered, this, [this] { aTotalExecute(); });
+    connect(aSetColumn, &QAction::triggered, this, [this] { aSetColumnExecute(); });
+    connect(aSetSort, &QAction::triggered, this, [this] { aSetSortExecute(); });
+    connect(pmnExcel, &QAction::triggered, this, &TfrmComJbzl::pmnExcelClick);
+    connect(pmnText, &QAction::triggered, this, &TfrmComJbzl::pmnTextClick);
+    connect(btnSelectExit, &QToolButton::clicked, this, &TfrmComJbzl::btnSelectExitClick);
+    connect(TabStatus, &QTabBar::currentChanged, this, &TfrmComJbzl::TabStatusChange);
+    connect(stDBTree1, &QTreeWidget::itemClicked, this, [this] { stDBTree1Click(); });
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, &TfrmComJbzl::DBGrid1DblClick);
+    installEventFilter(this);
+}
+
+TfrmComJbzl::~TfrmComJbzl() {
+    if (m_shown && !m_closed) restoreDataSet();
+}
+
+QAction* TfrmComJbzl::makeAction(const char* name, const QString& caption, const QKeySequence& key, bool visible) {
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    a->setShortcut(key);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    a->setVisible(visible);
+    addAction(a);
+    return a;
+}
+
+QToolButton* TfrmComJbzl::makeButton(const char* name, QAction* action) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(QLatin1String(name));
+    b->setDefaultAction(action);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    QAction* holder = ToolBar1->addWidget(b);
+    holder->setVisible(action->isVisible());
+    connect(action, &QAction::changed, holder, [holder, action] { holder->setVisible(action->isVisible()); });
+    return b;
+}
+
+// ---------------------------------------------------------------- creation and showing
+
+void TfrmComJbzl::setVisible(bool visible) {
+    if (visible && !m_created) {
+        m_created = true;
+        FormCreate();
+    }
+    const bool first = visible && !m_shown;
+    QDialog::setVisible(visible);
+    if (first) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TfrmComJbzl::SetTreeParam() {}
+
+void TfrmComJbzl::FormCreate() {
+    WaitCursor wait;
+    const bool baseData = windowTitle().contains(QStringLiteral("资料"));
+    if (!baseData) {
+        DBGrid1->setSumFooters(QStringLiteral("JE"));
+        DBGrid1->setFooterColor(kFooterColor);
+    }
+    if (baseData) {
+        TabStatus->hide();
+        Panel1->hide();
+        if (strTableName.isEmpty())
+            DialogService::inform(QStringLiteral("没有指定数据表的名称,数据不能导出为文本文件！"), windowTitle(),
+                                  platform::MsgIcon::Warning);
+        pmnText->setVisible(true);
+        aDel->setVisible(true);
+        aModify->setText(QStringLiteral("编辑"));
+    }
+    // Two thirds of the main window's free area.
+    QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
+    QMdiArea* area = main ? main->findChild<QMdiArea*>() : nullptr;
+    if (area && area->width() > 0) {
+        int h = area->height() - area->height() / 3;
+        int w = area->width() - area->width() / 3;
+        if (objectName() == QLatin1String("frmStockCode")) {
+            h -= h / 14;
+            w -= w / 14;
+        }
+        resize(w, h);
+    } else {
+        resize(800, 520);
+    }
+}
+
+void TfrmComJbzl::FormShow() {
+    SetTreeParam();
+    Label1->setText(windowTitle());
+    FDataSet = DBGrid1->dataSet();
+    if (FDataSet) {
+        FSavedEvents = SaveDataSetEvents(*FDataSet);
+        m_savedFiltered = FDataSet->isFiltered();
+        FDataSet->events().onNewRecord = [this](ClientDataSet& ds) { dsOnNewRecord(ds); };
+        FDataSet->events().afterScroll = [this](ClientDataSet& ds) { dsAfterScroll(ds); };
+        if (platform::DataSource* src = DBGrid1->dataSource()) {
+            m_sourceHooks << connect(src, &platform::DataSource::recordChanged, this, [this](Field* f) { sDataChange(f); });
+            m_sourceHooks << connect(src, &platform::DataSource::scrolled, this, [this] { sDataChange(nullptr); });
+        }
+        try {
+            OpenDataSet();
+        } catch (const std::exception& e) {
+            DialogService::instance().error(QString::fromUtf8(e.what()));
+        }
+    }
+    SetButton();
+    if (DBGrid1->isVisible()) DBGrid1->setFocus();
+}
+
+void TfrmComJbzl::dsOnNewRecord(ClientDataSet&) {}
+void TfrmComJbzl::dsAfterScroll(ClientDataSet&) {}
+void TfrmComJbzl::sDataChange(Field*) {}
+
+void TfrmComJbzl::OpenDataSet() {
+    if (!FDataSet) return;
+    WaitCursor wait;
+    FDataSet->close();
+    FDataSet->open();
+    if (DBGrid1->gridColumnCount() == 0) DBGrid1->setColumnsFromFields();
+    SetButton();
+}
+
+void TfrmComJbzl::SetButton() {
+    const bool rows = FDataSet && FDataSet->isActive() && !FDataSet->isEmpty();
+    aModify->setEnabled(rows);
+    aDel->setEnabled(rows);
+}
+
+// ---------------------------------------------------------------- commands
+
+void TfrmComJbzl::LoadEditForm(const QString& mode) {
+    if (!FEditForm) return;
+    FEditForm->FEditMode = mode;
+    FEditForm->exec();
+    delete FEditForm.data();
+    SetButton();
+}
+
+void TfrmComJbzl::aNewExecute() { LoadEditForm(QStringLiteral("I")); }
+
+void TfrmComJbzl::aModifyExecute() {
+    if (aModify->isEnabled()) LoadEditForm(QStringLiteral("M"));
+}
+
+void TfrmComJbzl::DBGrid1DblClick() {
+    if (FSelectMode) btnSelectExitClick();
+    else aModifyExecute();
+}
+
+void TfrmComJbzl::aDelExecute() {
+    if (!FDataSet || !FDataSet->isActive() || FDataSet->isEmpty()) {
+        DialogService::ask(QStringLiteral("请选择左边网格内一条记录！"), QStringLiteral("资料删除"), platform::MsgIcon::Error,
+                           platform::Ok);
+        return;
+    }
+    if (DialogService::ask(QStringLiteral("确定要删除此项资料吗?"), QStringLiteral("资料删除"), platform::MsgIcon::Question,
+                           platform::Yes | platform::No, platform::No) != platform::Yes)
+        return;
+    try {
+        FDataSet->deleteRecord();
+        FDataSet->applyUpdates(0);
+    } catch (const platform::AbortOperation&) {
+    } catch (const platform::DataSetError& e) {
+        DialogService::instance().error(e.message());
+    } catch (const std::exception& e) {
+        DialogService::instance().error(QString::fromUtf8(e.what()));
+    }
+    SetButton();
+}
+
+void TfrmComJbzl::aSearchExecute() {
+    if (!FDataSet || !FDataSet->isActive()) return;
+    QString text;
+    int index = 0;
+    UniversalFind(DBGrid1, FDataSet, text, index);
+}
+
+void TfrmComJbzl::aAllExecute() {
+    if (FDataSet && FDataSet->isActive()) UniversalFilter(DBGrid1, FDataSet);
+}
+
+void TfrmComJbzl::aPreviewExecute() { aPrintExecute(); }
+void TfrmComJbzl::aPrintExecute() { DBGrid1->printPreview(windowTitle()); }
+void TfrmComJbzl::aPrinterSetupExecute() {}
+void TfrmComJbzl::aExitExecute() { closeWindow(); }
+void TfrmComJbzl::aTotalExecute() {}
+void TfrmComJbzl::aSetColumnExecute() {}
+void TfrmComJbzl::aSetSortExecute() {}
+void TfrmComJbzl::FormActivate() {}
+void TfrmComJbzl::FormResize() {}
+void TfrmComJbzl::GetSearchModalValue() {}
+void TfrmComJbzl::TreeNodeChosen(bool) {}
+
+void TfrmComJbzl::aRefreshExecute() {
+    try {
+        OpenDataSet();
+    } catch (const std::exception& e) {
+        DialogService::instance().error(QString::fromUtf8(e.what()));
+    }
+}
+
+bool TfrmComJbzl::FormKeyDown(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+        aSearch->trigger();
+        return true;
+    }
+    return false;
+}
+
+bool TfrmComJbzl::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->key() == Qt::Key_F && (ke->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept();
+                return true;
+            }
+            return FormKeyDown(ke);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmComJbzl::SetSelectMode(bool on) {
+    FSelectMode = on;
+    for (QAction* a : ToolBar1->actions())
+        if (ToolBar1->widgetForAction(a) == btnSelectExit) a->setVisible(on);
+    if (on) {
+        btnSelectExit->setText(QStringLiteral("选中退出"));
+        aExit->setText(QStringLiteral("取消退出"));
+    }
+}
+
+void TfrmComJbzl::btnSelectExitClick() {
+    FSelected = true;
+    GetSearchModalValue();
+    if (FSelectMode) accept();
+    else closeWindow();
+}
+
+void TfrmComJbzl::TabStatusChange(int index) {
+    int n = 1;
+    try {
+        n = int(VarToIntDef(GetSqlValue(QStringLiteral("select fAuditNum from CompanyInfo"))));
+    } catch (const std::exception& e) {
+        DialogService::instance().error(QString::fromUtf8(e.what()));
+    }
+    if (index == 1) strStatusWhere = QStringLiteral(" and uFlag <>") + QString::number(n);
+    else if (index == 2) strStatusWhere = QStringLiteral(" and uFlag=") + QString::number(n);
+    else strStatusWhere.clear();
+    if (m_shown) aRefreshExecute();
+}
+
+void TfrmComJbzl::stDBTree1Click() {
+    QTreeWidgetItem* node = stDBTree1->currentItem();
+    if (!node) return;
+    if (!node->parent() && stDBTree1->topLevelItemCount() == 1) TreeNodeChosen(true);
+    else if (!TstDBTree::NodeKey(node).isEmpty()) TreeNodeChosen(false);
+}
+
+void TfrmComJbzl::DBGrid1TitleClick(int column) { DBGrid1->sortByColumn(column); }
+
+// ---------------------------------------------------------------- exports
+
+void TfrmComJbzl::pmnExcelClick() {
+    if (!FDataSet || !FDataSet->isActive() || FDataSet->isEmpty()) {
+        DialogService::inform(QLatin1String(platform::kNoDataToExport), windowTitle());
+        return;
+    }
+    DBGrid1->exportWithDialog(platform::registerExportTypes(), windowTitle());
+}
+
+void TfrmComJbzl::BuildInsertScript(const QString& tableName, QStringList& lines) {
+    ClientDataSet* tmp = GetTempDataSet();
+    try {
+        tmp->setCommandText(QStringLiteral("select * from ") + tableName);
+        tmp->open();
+        tmp->fetchAll();
+        QStringList names;
+        for (int i = 0; i < tmp->fieldCount(); ++i) names << tmp->field(i)->fieldName();
+        const QString head = QStringLiteral("insert into ") + tableName + QLatin1Char('(') + names.join(QLatin1Char(',')) +
+                             QStringLiteral(") ");
+        for (tmp->first(); !tmp->eof(); tmp->next()) {
+            QStringList values;
+            for (int i = 0; i < tmp->fieldCount(); ++i) values << sqlValue(*tmp->field(i));
+            lines << head + QStringLiteral("\r\nValues(") + values.join(QLatin1Char(',')) + QStringLiteral(") \r\n");
+        }
+    } catch (...) {
+        tmp->close();
+        throw;
+    }
+    tmp->close();
+}
+
+void TfrmComJbzl::pmnTextClick() {
+    if (!windowTitle().contains(QStringLiteral("资料"))) {
+        DialogService::inform(QStringLiteral("只有基础资料才能导出为文本文件！"), windowTitle());
+        return;
+    }
+    if (strTableName.isEmpty()) {
+        DialogService::inform(QStringLiteral("没有指定数据表的名称,数据不能导出为文本文件！"), windowTitle());
+        return;
+    }
+    if (!FDataSet || !FDataSet->isActive() || FDataSet->isEmpty()) {
+        DialogService::inform(QLatin1String(platform::kNoDataToExport), windowTitle());
+        return;
+    }
+    platform::FileRequest req;
+    req.filter = QStringLiteral("文本文件(*.txt)|*.txt");
+    req.proposedName = windowTitle();
+    const QString chosen = DialogService::instance().saveFile(req);
+    if (chosen.isEmpty()) return;
+    const QString path = chosen + QStringLiteral(".txt");
+    try {
+        QStringList lines;
+        BuildInsertScript(strTableName, lines);
+        QString text;
+        for (const QString& l : lines) text += l + QStringLiteral("\r\n");
+        // The text is written in the Chinese code page where the system offers it.
+        QStringEncoder gbk("GBK");
+        const QByteArray bytes = gbk.isValid() ? QByteArray(gbk.encode(text)) : text.toUtf8();
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            throw std::runtime_error("write");
+    } catch (const std::exception&) {
+        DialogService::inform(QLatin1String(platform::kExportFailed), windowTitle(), platform::MsgIcon::Error);
+    }
+}
+
+// ---------------------------------------------------------------- closing
+
+void TfrmComJbzl::restoreDataSet() {
+    for (const auto& c : m_sourceHooks) disconnect(c);
+    m_sourceHooks.clear();
+    if (FDataSet) {
+        // Our hooks go; the data module's own handlers (the before-open chains,
+        // reconcile handling) come back as they were when the window was shown.
+        RestoreDataSetEvents(*FDataSet, FSavedEvents);
+        try {
+            FDataSet->close();
+            FDataSet->setFiltered(m_savedFiltered);
+        } catch (const std::exception&) {
+        }
+        FDataSet = nullptr;
+    }
+    if (cdsTree->isActive()) cdsTree->close();
+}
+
+void TfrmComJbzl::FormClose() {
+    if (m_closed || !m_shown) return;
+    m_closed = true;
+    restoreDataSet();
+}
+
+void TfrmComJbzl::closeWindow() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->close();
+    else reject();
+}
+
+void TfrmComJbzl::reject() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        sub->close();
+        return;
+    }
+    QDialog::reject();
+}
+
+void TfrmComJbzl::done(int result) {
+    FormClose();
+    QDialog::done(result);
+}
+
+void TfrmComJbzl::closeEvent(QCloseEvent* event) {
+    FormClose();
+    if (qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        event->accept();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TfrmComJbzl::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    FormResize();
+}
+
+void TfrmComJbzl::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
