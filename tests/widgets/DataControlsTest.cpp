@@ -1,4 +1,4 @@
-#include "DataControls.h"
+#include "widgets/DataControls.h"
 #include "WidgetTestSupport.h"
 #include "dataset/Field.h"
 #include "services/ScriptedDialogService.h"

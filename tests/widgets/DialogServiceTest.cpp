@@ -1,5 +1,5 @@
-#include "ModalWindowHook.h"
-#include "WidgetDialogService.h"
+#include "widgets/ModalWindowHook.h"
+#include "widgets/WidgetDialogService.h"
 #include "WidgetTestSupport.h"
 #include "services/ScriptedDialogService.h"
 

@@ -1,5 +1,5 @@
-#include "GridExport.h"
-#include "TableSource.h"
+#include "widgets/GridExport.h"
+#include "widgets/TableSource.h"
 #include "WidgetTestSupport.h"
 #include "services/ScriptedDialogService.h"
 

@@ -1,6 +1,6 @@
-#include "CheckTreeView.h"
-#include "DataGrid.h"
-#include "FrmRoot.h"
+#include "widgets/CheckTreeView.h"
+#include "widgets/DataGrid.h"
+#include "widgets/FrmRoot.h"
 #include "WidgetTestSupport.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "GridPrinter.h"
-#include "TableSource.h"
+#include "widgets/GridPrinter.h"
+#include "widgets/TableSource.h"
 #include "WidgetTestSupport.h"
 #include "services/ScriptedDialogService.h"
 
