@@ -1,0 +1,15 @@
+#pragma once
+// Goods categories ("货品类别") as a tree register.
+
+#include "TTreeModelFrm.h"
+
+class TItemTypeFrm : public TTreeModelFrm {
+    Q_OBJECT
+public:
+    explicit TItemTypeFrm(QWidget* parent = nullptr);
+
+    platform::ClientDataSet* cdsItemType;
+
+    bool CheckUnique() override;
+    bool CanDelete() override;
+};

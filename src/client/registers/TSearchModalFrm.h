@@ -1,0 +1,44 @@
+#pragma once
+// The tree picker: one of the hierarchical tables as a tree; hands back the
+// key and caption of the chosen node.
+
+#include <QDialog>
+
+class QPushButton;
+class TstDBTree;
+
+namespace platform {
+class ClientDataSet;
+class DataSource;
+}  // namespace platform
+
+class TSearchModalFrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSearchModalFrm(QWidget* parent = nullptr);
+    ~TSearchModalFrm() override;
+
+    TstDBTree* stDBTree1;
+    platform::ClientDataSet* cdsSearch;
+    platform::DataSource* dsSearch;
+    QPushButton* btnOk;
+    QPushButton* btnCancel;
+
+    QString FNodeKey;
+    QString FNodeText;
+
+    void btnOkClick();
+    void setVisible(bool visible) override;
+    void done(int result) override;
+
+protected:
+    // The data set the tree shows (cdsSearch unless a kind names another).
+    platform::ClientDataSet* treeDataSet() const;
+    void bindTree(platform::ClientDataSet* dataSet);
+
+private:
+    void closeTreeData();
+    platform::DataSource* m_source;
+    bool m_openedHere = false;
+    bool m_shown = false;
+};

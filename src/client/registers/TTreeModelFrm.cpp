@@ -1,0 +1,522 @@
+#include "TTreeModelFrm.h"
+
+#include "TKingFilterDialog.h"
+#include "TSearchItemTypeFrm.h"
+#include "TfrmFindPublic.h"
+#include "TstDBTree.h"
+
+#include "data/DataSetHelpers.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/DataSetErrors.h"
+#include "dataset/DataSource.h"
+#include "dataset/Field.h"
+#include "services/DialogService.h"
+#include "widgets/DataControls.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GridExport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using platform::ClientDataSet;
+using platform::DataSetState;
+using platform::DialogService;
+using platform::Field;
+
+TTreeModelFrm::TTreeModelFrm(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TreeModelFrm"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    dsMast = new platform::DataSource(this);
+    dsMast->setObjectName(QStringLiteral("dsMast"));
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    QStyle* st = style();
+    acModify = makeAction("acModify", QStringLiteral("编辑"), {}, ToolBar1);
+    acModify->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    acInsert = makeAction("acInsert", QStringLiteral("新增"), QKeySequence(Qt::CTRL | Qt::Key_N), ToolBar1);
+    acInsert->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+    acSave = makeAction("acSave", QStringLiteral("保存"), QKeySequence(Qt::CTRL | Qt::Key_S), ToolBar1);
+    acSave->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
+    asCancelDS = makeAction("asCancelDS", QStringLiteral("取消"), {}, ToolBar1);
+    asCancelDS->setIcon(st->standardIcon(QStyle::SP_DialogCancelButton));
+    acDelete = makeAction("acDelete", QStringLiteral("删除"), QKeySequence(Qt::CTRL | Qt::Key_D), ToolBar1);
+    acDelete->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
+    ToolBar1->addSeparator();
+    acSearch = makeAction("acSearch", QStringLiteral("查找"), {}, ToolBar1);
+    acSearch->setIcon(st->standardIcon(QStyle::SP_FileDialogContentsView));
+    acAll = makeAction("acAll", QStringLiteral("过滤"), {}, ToolBar1);
+    acAll->setIcon(st->standardIcon(QStyle::SP_FileDialogListView));
+    acPrint = makeAction("acPrint", QStringLiteral("打印"), QKeySequence(Qt::CTRL | Qt::Key_P), ToolBar1);
+    acPrint->setIcon(st->standardIcon(QStyle::SP_DriveFDIcon));
+    PopOut = new QMenu(this);
+    PopOut->setObjectName(QStringLiteral("PopOut"));
+    pmnExcel = PopOut->addAction(QStringLiteral("导出为Excel"));
+    pmnExcel->setObjectName(QStringLiteral("pmnExcel"));
+    pmnText = PopOut->addAction(QStringLiteral("导出为文本"));
+    pmnText->setObjectName(QStringLiteral("pmnText"));
+    btnExport = new QToolButton(this);
+    btnExport->setObjectName(QStringLiteral("btnExport"));
+    btnExport->setText(QStringLiteral("数据导出"));
+    btnExport->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
+    btnExport->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    btnExport->setPopupMode(QToolButton::InstantPopup);
+    btnExport->setMenu(PopOut);
+    ToolBar1->addWidget(btnExport);
+    acPrior = makeAction("acPrior", QStringLiteral("前条"), QKeySequence(Qt::CTRL | Qt::Key_Up), ToolBar1);
+    acPrior->setIcon(st->standardIcon(QStyle::SP_ArrowUp));
+    acNext = makeAction("acNext", QStringLiteral("后条"), QKeySequence(Qt::CTRL | Qt::Key_Down), ToolBar1);
+    acNext->setIcon(st->standardIcon(QStyle::SP_ArrowDown));
+    ToolBar1->addSeparator();
+    acReturn = makeAction("acReturn", QStringLiteral("返回"), QKeySequence(Qt::Key_Escape), ToolBar1);
+    acReturn->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
+
+    stDBTree1 = new TstDBTree(this);
+    stDBTree1->setObjectName(QStringLiteral("stDBTree1"));
+    stDBTree1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    stDBTree1->zncOptions = stRootNode | stMutexExpand;
+
+    RzPageTree = new QTabWidget(this);
+    RzPageTree->setObjectName(QStringLiteral("RzPageTree"));
+    TabSheetLB = new QWidget;
+    TabSheetLB->setObjectName(QStringLiteral("TabSheetLB"));
+    DBGrid1 = new platform::DataGrid(TabSheetLB);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setRowSelect(true);
+    DBGrid1->setDataSource(dsMast);
+    auto* lb = new QVBoxLayout(TabSheetLB);
+    lb->setContentsMargins(0, 0, 0, 0);
+    lb->addWidget(DBGrid1);
+    TabSheetZL = new QWidget;
+    TabSheetZL->setObjectName(QStringLiteral("TabSheetZL"));
+    ZLLayout = new QFormLayout(TabSheetZL);
+    edNo = new platform::DBEdit(TabSheetZL);
+    edNo->setObjectName(QStringLiteral("edNo"));
+    edName = new platform::DBEdit(TabSheetZL);
+    edName->setObjectName(QStringLiteral("edName"));
+    edParent = new platform::DBButtonEdit(TabSheetZL);
+    edParent->setObjectName(QStringLiteral("edParent"));
+    edParent->setReadOnly(true);
+    cbZT = new platform::DBCheckBox(TabSheetZL);
+    cbZT->setObjectName(QStringLiteral("cbZT"));
+    cbZT->setText(QStringLiteral("非使用中"));
+    for (auto* e : {edNo, edName, static_cast<platform::DBEdit*>(edParent)}) {
+        e->setDataSource(dsMast);
+        e->setFrame(false);
+    }
+    cbZT->setDataSource(dsMast);
+    cbZT->setDataField(QStringLiteral("ZT"));
+    edParent->setDataField(QStringLiteral("ParentName"));
+    RzPageTree->addTab(TabSheetLB, QStringLiteral("列表"));
+    RzPageTree->addTab(TabSheetZL, QStringLiteral("详细资料"));
+
+    auto* split = new QSplitter(this);
+    split->addWidget(stDBTree1);
+    split->addWidget(RzPageTree);
+    split->setStretchFactor(1, 1);
+    split->setSizes({220, 520});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(split, 1);
+
+    connect(acModify, &QAction::triggered, this, [this] { RzPageTree->setCurrentWidget(TabSheetZL); });
+    connect(acInsert, &QAction::triggered, this, &TTreeModelFrm::acInsertExecute);
+    connect(acSave, &QAction::triggered, this, [this] { acSaveExecute(); });
+    connect(asCancelDS, &QAction::triggered, this, &TTreeModelFrm::asCancelDSExecute);
+    connect(acDelete, &QAction::triggered, this, &TTreeModelFrm::acDeleteExecute);
+    connect(acSearch, &QAction::triggered, this, [this] {
+        if (ClientDataSet* ds = dsMast->dataSet(); ds && ds->isActive()) {
+            QString text;
+            int index = 0;
+            UniversalFind(DBGrid1, ds, text, index);
+        }
+    });
+    connect(acAll, &QAction::triggered, this, [this] {
+        if (ClientDataSet* ds = dsMast->dataSet(); ds && ds->isActive()) UniversalFilter(DBGrid1, ds);
+    });
+    connect(acPrint, &QAction::triggered, this, [this] { DBGrid1->printPreview(windowTitle()); });
+    connect(pmnExcel, &QAction::triggered, this, [this] {
+        ClientDataSet* ds = dsMast->dataSet();
+        if (!ds || !ds->isActive() || ds->isEmpty()) {
+            DialogService::inform(QLatin1String(platform::kNoDataToExport), windowTitle());
+            return;
+        }
+        DBGrid1->exportWithDialog(platform::registerExportTypes(), windowTitle());
+    });
+    connect(acReturn, &QAction::triggered, this, &TTreeModelFrm::acReturnExecute);
+    connect(acPrior, &QAction::triggered, this, &TTreeModelFrm::acPriorExecute);
+    connect(edParent, &platform::DBButtonEdit::buttonClicked, this, &TTreeModelFrm::chooseParent);
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { RzPageTree->setCurrentWidget(TabSheetZL); });
+    connect(stDBTree1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) {
+        if (node && node == stDBTree1->FMouseNode) LocateTreeRow();
+    });
+    connect(stDBTree1, &QTreeWidget::currentItemChanged, this, &TTreeModelFrm::onCurrentNodeChanged);
+    connect(dsMast, &platform::DataSource::stateChanged, this, &TTreeModelFrm::updateCommands);
+    connect(dsMast, &platform::DataSource::dataSetChanged, this, &TTreeModelFrm::updateCommands);
+}
+
+TTreeModelFrm::~TTreeModelFrm() {
+    if (m_shown && !m_closed) restoreDataSet();
+}
+
+QAction* TTreeModelFrm::makeAction(const char* name, const QString& caption, const QKeySequence& key, QToolBar* bar) {
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    if (!key.isEmpty()) a->setShortcut(key);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(a);
+    if (bar) {
+        bar->addAction(a);
+        if (QWidget* w = bar->widgetForAction(a)) w->setObjectName(QStringLiteral("btn_") + QLatin1String(name));
+    }
+    return a;
+}
+
+void TTreeModelFrm::setVisible(bool visible) {
+    const bool first = visible && !m_shown;
+    if (first) {
+        QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
+        QMdiArea* area = main ? main->findChild<QMdiArea*>() : nullptr;
+        if (area && area->width() > 0) resize(area->width() * 2 / 3, area->height() * 2 / 3);
+        else resize(760, 480);
+    }
+    QDialog::setVisible(visible);
+    if (first) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TTreeModelFrm::FormShow() {
+    ClientDataSet* ds = FMastDataSet;
+    if (!ds) return;
+    dsMast->setDataSet(ds);
+    edNo->setDataField(strKeyField);
+    edName->setDataField(strNameField);
+    FTreeLinked = true;
+    RzPageTree->setCurrentWidget(TabSheetLB);
+    m_savedEvents = SaveDataSetEvents(*ds);
+    auto& ev = ds->events();
+    ev.beforeInsert = [this](ClientDataSet& d) { dsBeforeInsert(d); };
+    ev.beforeEdit = [this](ClientDataSet& d) { dsBeforeEdit(d); };
+    ev.afterInsert = [this](ClientDataSet& d) { dsAfterInsert(d); };
+    ev.beforePost = [this](ClientDataSet& d) { dsBeforePost(d); };
+    ev.afterPost = [this](ClientDataSet& d) { dsAfterPost(d); };
+    ev.beforeDelete = [this](ClientDataSet& d) { dsBeforeDelete(d); };
+    ev.afterDelete = nullptr;  // the delete command sends and updates the tree itself
+    ev.onReconcileError = [](ClientDataSet&, const platform::UpdateError& e) {
+        DialogService::instance().error(e.message);
+        return platform::ReconcileAction::Skip;
+    };
+    stDBTree1->setDataSource(dsMast);
+    try {
+        if (!ds->isActive()) {
+            ds->open();
+            m_openedHere = true;
+        }
+    } catch (const std::exception& e) {
+        DialogService::instance().error(QString::fromUtf8(e.what()));
+    }
+    // Field labels follow the grid titles (they name the field in messages).
+    for (int c = 0; c < DBGrid1->gridColumnCount(); ++c)
+        if (Field* f = ds->findField(DBGrid1->column(c).fieldName)) f->setDisplayLabel(DBGrid1->column(c).title);
+    if (ZLLayout->rowCount() == 0) {
+        auto title = [this](const QString& field) {
+            const int c = DBGrid1->findColumn(field);
+            return c >= 0 ? DBGrid1->column(c).title + QStringLiteral("：") : field;
+        };
+        ZLLayout->addRow(title(strKeyField), edNo);
+        ZLLayout->addRow(title(strNameField), edName);
+        ZLLayout->addRow(title(QStringLiteral("ParentName")), edParent);
+        ZLLayout->addRow(QString(), cbZT);
+    }
+    stDBTree1->expandAll();
+    stDBTree1->setFocus();
+    if (QTreeWidgetItem* n = currentRowNode()) stDBTree1->setCurrentItem(n);
+    updateCommands();
+}
+
+QTreeWidgetItem* TTreeModelFrm::currentRowNode() const {
+    ClientDataSet* ds = dsMast->dataSet();
+    if (!ds || !ds->isActive() || ds->isEmpty()) return nullptr;
+    const QString key = ds->fieldByName(strKeyField)->asString();
+    QTreeWidgetItem* sel = stDBTree1->currentItem();
+    if (sel && TstDBTree::NodeKey(sel) == key && !key.isEmpty()) return sel;
+    return stDBTree1->findNode(key);
+}
+
+bool TTreeModelFrm::isEditing() const {
+    ClientDataSet* ds = dsMast->dataSet();
+    return ds && (ds->state() == DataSetState::Insert || ds->state() == DataSetState::Edit);
+}
+
+void TTreeModelFrm::updateCommands() {
+    const bool editing = isEditing();
+    for (QAction* a : {acSave, asCancelDS}) a->setEnabled(editing);
+    for (QAction* a : {acInsert, acDelete, acPrint, acModify, acSearch, acAll}) a->setEnabled(!editing);
+    btnExport->setEnabled(!editing);
+    ClientDataSet* ds = dsMast->dataSet();
+    acPrior->setEnabled(!editing && ds && ds->isActive() && !ds->bof());
+}
+
+void TTreeModelFrm::LocateTreeRow() {
+    ClientDataSet* ds = dsMast->dataSet();
+    QTreeWidgetItem* node = stDBTree1->currentItem();
+    if (!ds || !ds->isActive() || !node) return;
+    const QString key = TstDBTree::NodeKey(node);
+    if (key.isEmpty()) return;
+    ds->locate(strKeyField, {key});
+}
+
+void TTreeModelFrm::TreeRowChanged() {}
+
+void TTreeModelFrm::onCurrentNodeChanged(QTreeWidgetItem*, QTreeWidgetItem* previous) {
+    if (m_revertingNode || !isEditing()) return;
+    DialogService::ask(QStringLiteral("数据处于编辑状态，不能移动节点！"), windowTitle(), platform::MsgIcon::Warning,
+                       platform::Ok);
+    m_revertingNode = true;
+    stDBTree1->setCurrentItem(previous);
+    m_revertingNode = false;
+}
+
+// ---------------------------------------------------------------- rules
+
+bool TTreeModelFrm::CheckUnique() { return true; }
+bool TTreeModelFrm::CanDelete() { return true; }
+bool TTreeModelFrm::CanInsert() { return true; }
+void TTreeModelFrm::NewRowDefaults(ClientDataSet&) {}
+
+void TTreeModelFrm::dsBeforeInsert(ClientDataSet&) { FOldKey.clear(); }
+
+void TTreeModelFrm::dsBeforeEdit(ClientDataSet& ds) {
+    FOldKey = ds.fieldByName(FOldKeyIsName ? strNameField : strKeyField)->asString();
+}
+
+void TTreeModelFrm::dsAfterInsert(ClientDataSet& ds) {
+    ds.fieldByName(QStringLiteral("ZT"))->setValue(false);
+    if (QTreeWidgetItem* node = stDBTree1->currentItem()) {
+        const QString key = TstDBTree::NodeKey(node);
+        ds.fieldByName(QStringLiteral("ParentCode"))->setValue(key.isEmpty() ? QVariant() : QVariant(key.toLongLong()));
+        ds.fieldByName(QStringLiteral("ParentName"))->setValue(key.isEmpty() ? QVariant() : QVariant(node->text(0)));
+    }
+    NewRowDefaults(ds);
+    edNo->setReadOnly(FAutoCode);
+    if (!FAutoCode) edNo->setFocus();
+    else edName->setFocus();
+}
+
+void TTreeModelFrm::dsBeforePost(ClientDataSet& ds) {
+    for (const QString& name : strMustFields) {
+        Field* f = ds.fieldByName(name);
+        if (!f->asString().trimmed().isEmpty()) continue;
+        DialogService::ask(QStringLiteral("字段 [%1] 不能为空！").arg(f->displayLabel()), windowTitle(),
+                           platform::MsgIcon::Warning, platform::Ok);
+        RzPageTree->setCurrentWidget(TabSheetZL);
+        (name.compare(strKeyField, Qt::CaseInsensitive) == 0 ? edNo : edName)->setFocus();
+        throw platform::AbortOperation();
+    }
+    if (!CheckUnique()) throw platform::AbortOperation();
+    stDBTree1->BeforePostHook();
+}
+
+int TTreeModelFrm::sendChanges() {
+    ClientDataSet* ds = dsMast->dataSet();
+    if (!ds || ds->changeCount() == 0) return 0;
+    try {
+        return ds->applyUpdates(-1);
+    } catch (const std::exception& e) {
+        DialogService::instance().error(QString::fromUtf8(e.what()));
+        return 1;
+    }
+}
+
+void TTreeModelFrm::dsAfterPost(ClientDataSet& ds) {
+    if (sendChanges() > 0) {
+        // The row stays in edit with the code it had, for the user to correct.
+        const QString old = FOldKey;
+        ds.edit();
+        FOldKey = old;
+        if (!old.isEmpty() && !FOldKeyIsName) ds.fieldByName(strKeyField)->setValue(old);
+        RzPageTree->setCurrentWidget(TabSheetZL);
+        edNo->setFocus();
+        return;
+    }
+    stDBTree1->AfterPostHook();
+    if (QTreeWidgetItem* n = currentRowNode()) {
+        m_revertingNode = true;
+        stDBTree1->setCurrentItem(n);
+        m_revertingNode = false;
+    }
+}
+
+void TTreeModelFrm::dsBeforeDelete(ClientDataSet&) { stDBTree1->BeforeDeleteHook(); }
+
+// ---------------------------------------------------------------- commands
+
+void TTreeModelFrm::acInsertExecute() {
+    ClientDataSet* ds = dsMast->dataSet();
+    if (!ds || !ds->isActive() || !CanInsert()) return;
+    RzPageTree->setCurrentWidget(TabSheetZL);
+    try {
+        ds->append();
+    } catch (const platform::AbortOperation&) {
+    } catch (const std::exception& e) {
+        DialogService::instance().error(QString::fromUtf8(e.what()));
+    }
+    updateCommands();
+}
+
+bool TTreeModelFrm::acSaveExecute() {
+    ClientDataSet* ds = dsMast->dataSet();
+    if (!ds || !ds->isActive()) return false;
+    try {
+        ds->checkBrowseMode();
+    } catch (const platform::AbortOperation&) {
+        return false;
+    } catch (const platform::DataSetError& e) {
+        DialogService::instance().error(e.message());
+        return false;
+    }
+    if (isEditing()) return false;  // the send failed; the row is back in edit
+    if (ds->changeCount() > 0 && sendChanges() > 0) {
+        ds->cancelUpdates();
+        return false;
+    }
+    updateCommands();
+    return true;
+}
+
+void TTreeModelFrm::asCancelDSExecute() {
+    ClientDataSet* ds = dsMast->dataSet();
+    if (!ds || !ds->isActive()) return;
+    if (isEditing()) ds->cancel();
+    ds->cancelUpdates();
+    edNo->setReadOnly(false);
+    updateCommands();
+}
+
+void TTreeModelFrm::acDeleteExecute() {
+    ClientDataSet* ds = dsMast->dataSet();
+    if (!ds || !ds->isActive() || ds->isEmpty()) return;
+    if (!CanDelete()) return;
+    QTreeWidgetItem* node = currentRowNode();
+    if (node && node->childCount() > 0) {
+        DialogService::ask(QStringLiteral("存在子节点，不能删除！"), QStringLiteral("删除出错"), platform::MsgIcon::Error,
+                           platform::Ok);
+        return;
+    }
+    if (DialogService::ask(QStringLiteral("确定要删除吗?"), QStringLiteral("资料删除"), platform::MsgIcon::Question,
+                           platform::Yes | platform::No, platform::No) != platform::Yes)
+        return;
+    try {
+        ds->deleteRecord();
+    } catch (const platform::AbortOperation&) {
+        return;
+    } catch (const std::exception& e) {
+        DialogService::instance().error(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (sendChanges() > 0) {
+        ds->cancelUpdates();  // the row comes back; its node never left
+    } else {
+        stDBTree1->AfterDeleteHook();
+    }
+    acSaveExecute();
+}
+
+void TTreeModelFrm::acPriorExecute() {
+    ClientDataSet* ds = dsMast->dataSet();
+    if (!ds || !ds->isActive() || isEditing()) return;
+    ds->prior();
+    acPrior->setEnabled(!ds->bof());
+}
+
+void TTreeModelFrm::chooseParent() {
+    ClientDataSet* ds = dsMast->dataSet();
+    if (!ds || !ds->isActive() || ds->isEmpty()) return;
+    TSearchItemTypeFrm picker(this);
+    picker.SetTreeKind(strTreeKind);
+    if (picker.exec() != QDialog::Accepted) return;
+    try {
+        if (!isEditing()) ds->edit();
+        const QString key = picker.FNodeKey;
+        ds->fieldByName(QStringLiteral("ParentCode"))->setValue(key.isEmpty() ? QVariant() : QVariant(key.toLongLong()));
+        ds->fieldByName(QStringLiteral("ParentName"))->setValue(key.isEmpty() ? QVariant() : QVariant(picker.FNodeText));
+    } catch (const std::exception& e) {
+        DialogService::instance().error(QString::fromUtf8(e.what()));
+    }
+    updateCommands();
+}
+
+void TTreeModelFrm::acReturnExecute() {
+    ClientDataSet* ds = dsMast->dataSet();
+    const bool pending = ds && ds->isActive() && (isEditing() || ds->changeCount() > 0);
+    if (pending) {
+        if (DialogService::ask(QStringLiteral("确定要退出吗?"), windowTitle(), platform::MsgIcon::Question,
+                               platform::Yes | platform::No, platform::No) != platform::Yes)
+            return;
+        // A row refused by a check stays on screen rather than being lost.
+        if (!acSaveExecute()) return;
+    }
+    FormClose();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->close();
+    else QDialog::reject();
+}
+
+void TTreeModelFrm::reject() { acReturnExecute(); }
+
+void TTreeModelFrm::restoreDataSet() {
+    ClientDataSet* ds = dsMast->dataSet();
+    if (!ds) return;
+    RestoreDataSetEvents(*ds, m_savedEvents);
+    try {
+        if (isEditing()) ds->cancel();
+        ds->cancelUpdates();
+        ds->close();
+    } catch (const std::exception&) {
+    }
+    dsMast->setDataSet(nullptr);
+}
+
+void TTreeModelFrm::FormClose() {
+    if (m_closed || !m_shown) return;
+    m_closed = true;
+    restoreDataSet();
+}
+
+void TTreeModelFrm::done(int result) {
+    FormClose();
+    QDialog::done(result);
+}
+
+void TTreeModelFrm::closeEvent(QCloseEvent* event) {
+    if (!m_closed) {
+        ClientDataSet* ds = dsMast->dataSet();
+        if (ds && ds->isActive() && (isEditing() || ds->changeCount() > 0)) {
+            if (DialogService::ask(QStringLiteral("确定要退出吗?"), windowTitle(), platform::MsgIcon::Question,
+                                   platform::Yes | platform::No, platform::No) != platform::Yes ||
+                !acSaveExecute()) {
+                event->ignore();
+                return;
+            }
+        }
+    }
+    FormClose();
+    event->accept();
+    if (!qobject_cast<QMdiSubWindow*>(parentWidget())) QDialog::closeEvent(event);
+}

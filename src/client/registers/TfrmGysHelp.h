@@ -1,0 +1,22 @@
+#pragma once
+// Vendor lookup ("选择供应商"). In simple mode choosing only hands back the
+// vendor's ID and name.
+
+#include "TfrmComHelp.h"
+
+class TfrmGysHelp : public TfrmComHelp {
+    Q_OBJECT
+public:
+    explicit TfrmGysHelp(QWidget* parent = nullptr);
+
+    QLineEdit* Edit7;
+    QLineEdit* Edit3;
+    bool FSimpleMode = false;
+    bool FSimpleSelected = false;
+    QString FSimpleID, FSimpleName;
+
+    void OpenData() override;
+    void FormShow() override;
+    void btnOkClick() override;
+    void LoadEditForm(const QString& mode) override;
+};

@@ -1,0 +1,60 @@
+#include "TfrmSrzclbHelp.h"
+
+#include "GridColumns.h"
+#include "TfrmComEdit.h"
+
+#include "data/TData.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/DataSource.h"
+#include "widgets/DataGrid.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+TfrmSrzclbHelp::TfrmSrzclbHelp(QWidget* parent) : TfrmComHelp(parent) {
+    setObjectName(QStringLiteral("frmSrzclbHelp"));
+    setWindowTitle(QStringLiteral("选择收支类别"));
+    setHint(Edit1, QStringLiteral("BH"));
+    setHint(Edit2, QStringLiteral("%MC"));
+    Edit3 = addFilterBox("Edit3", QStringLiteral("备注"), QStringLiteral("%BZ"));
+    DBGrid1->setColumns(gridColumns({{"BH", "编号"}, {"MC", "名称"}, {"aSRL", "类别"}, {"BZ", "备注"}}));
+}
+
+// The kind from the caption; without one every category (a true condition
+// keeps the statement whole).
+QString TfrmSrzclbHelp::GetFilter() {
+    const QString caption = windowTitle();
+    if (caption == QStringLiteral("选择收支类别 - 收入类")) return QStringLiteral("SRL = True");
+    if (caption == QStringLiteral("选择收支类别 - 支出类")) return QStringLiteral("SRL = False");
+    return QStringLiteral("1=1");
+}
+
+void TfrmSrzclbHelp::SetParam() {
+    if (strFilter.isEmpty()) strFilter = GetFilter();
+}
+
+void TfrmSrzclbHelp::FormShow() {
+    if (Data) DBGrid1->setDataSource(Data->sSrzclbHelp);
+    TfrmComHelp::FormShow();
+}
+
+void TfrmSrzclbHelp::OpenData() {
+    platform::ClientDataSet* ds = DBGrid1->dataSet();
+    if (!ds) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        ds->close();
+        ds->setCommandText(QStringLiteral("select *,iif(SRL,'收入类','支出类') as aSRL from SRZCLB  where 1=1 and ") +
+                           strFilter + QStringLiteral(" order by BH"));
+        ds->open();
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TfrmSrzclbHelp::LoadEditForm(const QString& mode) {
+    FEditForm = createEditForm(QStringLiteral("TfrmSrzclbEdit"), qApp->activeWindow());
+    TfrmComHelp::LoadEditForm(mode);
+}
