@@ -22,6 +22,13 @@ void DataSource::setDataSet(ClientDataSet* dataSet) {
     emit stateChanged();
 }
 
+bool DataSource::edit() {
+    ClientDataSet* ds = m_dataSet.data();
+    if (!ds || !ds->isActive()) return false;
+    if (ds->state() == DataSetState::Browse && m_autoEdit && !ds->isReadOnly()) ds->edit();
+    return ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert;
+}
+
 void DataSource::setEnabled(bool on) {
     if (m_enabled == on) return;
     m_enabled = on;

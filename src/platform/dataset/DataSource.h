@@ -20,6 +20,14 @@ public:
     ClientDataSet* dataSet() const;
     void setDataSet(ClientDataSet* dataSet);
 
+    // Controls put the data set into edit state when the user starts typing
+    // (default on); edit() does that for them.
+    bool autoEdit() const { return m_autoEdit; }
+    void setAutoEdit(bool on) { m_autoEdit = on; }
+    // Puts an active data set in browse state into edit state when autoEdit is
+    // on; true when the data set is (now) in edit or insert state.
+    bool edit();
+
     // A disabled source passes no notifications on.
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool on);
@@ -44,6 +52,7 @@ private:
     friend class ClientDataSet;
     QPointer<ClientDataSet> m_dataSet;
     bool m_enabled = true;
+    bool m_autoEdit = true;
 };
 
 }  // namespace platform
