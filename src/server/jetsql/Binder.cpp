@@ -19,8 +19,8 @@ std::string lowerAscii(std::string_view s) {
 }
 
 struct Source {
-    std::string name;                  // lower-case exposed name
-    std::vector<std::string> columns;  // lower-case
+    std::string name;                                       // lower-case exposed name
+    std::shared_ptr<const std::vector<std::string>> columns;  // lower-case
 };
 
 struct Scope {
@@ -30,21 +30,21 @@ struct Scope {
     bool hasColumn(const std::string& lname) const {
         for (const Scope* s = this; s; s = s->parent)
             for (const Source& src : s->sources)
-                if (std::find(src.columns.begin(), src.columns.end(), lname) != src.columns.end()) return true;
+                if (std::find(src.columns->begin(), src.columns->end(), lname) != src.columns->end()) return true;
         return false;
     }
 };
 
 class Binder {
 public:
-    explicit Binder(const Catalog* catalog) : catalog_(catalog) {}
+    explicit Binder(ColumnCache& columns) : columns_(columns) {}
 
     void statement(Statement& st) {
         Scope scope;
         if (!st.table.empty()) {
             Source s;
             s.name = lowerAscii(st.tableAlias.empty() ? st.table : st.tableAlias);
-            s.columns = tableColumns(st.table);
+            s.columns = columns_.columns(st.table);
             scope.sources.push_back(std::move(s));
         }
         if (st.query) query(*st.query, nullptr);
@@ -55,20 +55,7 @@ public:
     }
 
 private:
-    const Catalog* catalog_;
-    std::unordered_map<std::string, std::vector<std::string>> tableCache_;
-
-    const std::vector<std::string>& tableColumns(const std::string& table) {
-        const std::string key = lowerAscii(table);
-        auto it = tableCache_.find(key);
-        if (it != tableCache_.end()) return it->second;
-        std::vector<std::string> cols;
-        if (catalog_ && catalog_->tableColumns(table, cols))
-            for (auto& c : cols) c = lowerAscii(c);
-        else
-            cols.clear();
-        return tableCache_.emplace(key, std::move(cols)).first->second;
-    }
+    ColumnCache& columns_;
 
     // Output column names of a query (those of its first select).
     std::vector<std::string> outputColumns(const Query& q, const std::vector<Source>& coreSources) {
@@ -82,7 +69,7 @@ private:
             } else if (it.expr->kind == ExprKind::Star) {
                 const std::string q = lowerAscii(it.expr->qualifier);
                 for (const Source& s : coreSources)
-                    if (q.empty() || s.name == q) out.insert(out.end(), s.columns.begin(), s.columns.end());
+                    if (q.empty() || s.name == q) out.insert(out.end(), s.columns->begin(), s.columns->end());
             }
         }
         return out;
@@ -91,11 +78,12 @@ private:
     void sources(TableRef& r, const Scope* outer, std::vector<Source>& out) {
         switch (r.kind) {
         case TableRef::Kind::Table:
-            out.push_back({lowerAscii(r.exposedName()), tableColumns(r.name)});
+            out.push_back({lowerAscii(r.exposedName()), columns_.columns(r.name)});
             break;
         case TableRef::Kind::Derived: {
             std::vector<Source> inner = query(*r.query, outer);
-            out.push_back({lowerAscii(r.alias), outputColumns(*r.query, inner)});
+            out.push_back({lowerAscii(r.alias),
+                           std::make_shared<const std::vector<std::string>>(outputColumns(*r.query, inner))});
             break;
         }
         case TableRef::Kind::Join:
@@ -153,6 +141,30 @@ private:
 
 }  // namespace
 
-void bindStatement(Statement& st, const Catalog* catalog) { Binder(catalog).statement(st); }
+std::shared_ptr<const std::vector<std::string>> ColumnCache::columns(const std::string& table) {
+    const std::string key = lowerAscii(table);
+    {
+        std::lock_guard lock(mutex_);
+        auto it = tables_.find(key);
+        if (it != tables_.end()) return it->second;
+    }
+    std::vector<std::string> cols;
+    if (catalog_ && catalog_->tableColumns(table, cols))
+        for (auto& c : cols) c = lowerAscii(c);
+    else
+        cols.clear();
+    auto shared = std::make_shared<const std::vector<std::string>>(std::move(cols));
+    std::lock_guard lock(mutex_);
+    if (tables_.size() >= 4096) tables_.clear();  // names of tables that do not exist pile up otherwise
+    tables_.emplace(key, shared);
+    return shared;
+}
+
+void ColumnCache::clear() {
+    std::lock_guard lock(mutex_);
+    tables_.clear();
+}
+
+void bindStatement(Statement& st, ColumnCache& columns) { Binder(columns).statement(st); }
 
 }  // namespace jetsql

@@ -2,14 +2,34 @@
 
 #include "Translator.h"
 
-#include <cctype>
+#include <iterator>
 
 namespace jetsql {
 
 namespace {
 
-bool isIdentStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
-bool isIdentChar(unsigned char c) { return std::isalnum(c) || c == '_' || c >= 0x80; }
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool isAlpha(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isIdentStart(unsigned char c) { return isAlpha(c) || c == '_' || c >= 0x80; }
+bool isIdentChar(unsigned char c) { return isAlpha(c) || isDigit(c) || c == '_' || c >= 0x80; }
+
+constexpr std::string_view kWords[] = {
+    // reserved
+    "SELECT", "FROM", "WHERE", "GROUP", "BY", "HAVING", "ORDER", "UNION", "ALL", "DISTINCT",
+    "DISTINCTROW", "TOP", "PERCENT", "AS", "ON", "INNER", "LEFT", "RIGHT", "OUTER", "JOIN",
+    "AND", "OR", "NOT", "LIKE", "BETWEEN", "IS", "NULL", "IN", "EXISTS", "INSERT",
+    "INTO", "VALUES", "UPDATE", "SET", "DELETE", "CREATE", "TABLE", "DROP", "ASC", "DESC",
+    "MOD", "TRUE", "FALSE", "XOR",
+    // not reserved
+    "EQV", "IMP", "PRIMARY", "KEY"};
+constexpr std::size_t kReservedCount = 44;
+
+int wordIndex(const std::string& upper) {
+    if (upper.size() < 2 || upper.size() > 11) return -1;
+    for (std::size_t i = 0; i < std::size(kWords); ++i)
+        if (kWords[i].size() == upper.size() && kWords[i][0] == upper[0] && kWords[i] == upper) return int(i);
+    return -1;
+}
 
 std::string upperAscii(std::string_view s) {
     std::string r(s);
@@ -26,15 +46,21 @@ std::string describe(std::string_view sql, std::size_t pos) {
 
 }  // namespace
 
-bool Token::is(std::string_view s) const {
-    if (type == TokenType::Symbol) return text == s;
-    if (type == TokenType::Identifier) return upper == s;
-    return false;
+const std::vector<std::string_view>& keywords() {
+    static const std::vector<std::string_view> v(std::begin(kWords), std::end(kWords));
+    return v;
 }
+std::size_t reservedCount() { return kReservedCount; }
+
+std::string_view keywordAt(int word) { return kWords[word]; }
+
+bool Token::reserved() const { return type == TokenType::Identifier && word >= 0 && std::size_t(word) < kReservedCount; }
 
 std::vector<Token> tokenize(std::string_view sql) {
+    if (const auto nul = sql.find('\0'); nul != std::string_view::npos)
+        throw TranslateError("NUL character at position " + std::to_string(nul), nul);
     std::vector<Token> out;
-    out.reserve(sql.size() / 3 + 2);
+    out.reserve(sql.size() / 2 + 2);
     std::size_t i = 0;
     const std::size_t n = sql.size();
     while (i < n) {
@@ -51,19 +77,20 @@ std::vector<Token> tokenize(std::string_view sql) {
             t.type = TokenType::Identifier;
             t.text.assign(sql.substr(i, j - i));
             t.upper = upperAscii(t.text);
+            t.word = wordIndex(t.upper);
             i = j;
-        } else if (std::isdigit(c) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(sql[i + 1])))) {
+        } else if (isDigit(c) || (c == '.' && i + 1 < n && isDigit(static_cast<unsigned char>(sql[i + 1])))) {
             std::size_t j = i;
-            while (j < n && std::isdigit(static_cast<unsigned char>(sql[j]))) ++j;
+            while (j < n && isDigit(static_cast<unsigned char>(sql[j]))) ++j;
             if (j < n && sql[j] == '.') {
                 ++j;
-                while (j < n && std::isdigit(static_cast<unsigned char>(sql[j]))) ++j;
+                while (j < n && isDigit(static_cast<unsigned char>(sql[j]))) ++j;
             }
             if (j < n && (sql[j] == 'e' || sql[j] == 'E')) {
                 std::size_t k = j + 1;
                 if (k < n && (sql[k] == '+' || sql[k] == '-')) ++k;
-                if (k < n && std::isdigit(static_cast<unsigned char>(sql[k]))) {
-                    while (k < n && std::isdigit(static_cast<unsigned char>(sql[k]))) ++k;
+                if (k < n && isDigit(static_cast<unsigned char>(sql[k]))) {
+                    while (k < n && isDigit(static_cast<unsigned char>(sql[k]))) ++k;
                     j = k;
                 }
             }

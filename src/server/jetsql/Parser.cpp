@@ -16,13 +16,6 @@ namespace {
 
 constexpr int kMaxDepth = 200;
 
-constexpr std::array<std::string_view, 44> kReserved = {
-    "SELECT", "FROM", "WHERE", "GROUP", "BY", "HAVING", "ORDER", "UNION", "ALL", "DISTINCT",
-    "DISTINCTROW", "TOP", "PERCENT", "AS", "ON", "INNER", "LEFT", "RIGHT", "OUTER", "JOIN",
-    "AND", "OR", "NOT", "LIKE", "BETWEEN", "IS", "NULL", "IN", "EXISTS", "INSERT",
-    "INTO", "VALUES", "UPDATE", "SET", "DELETE", "CREATE", "TABLE", "DROP", "ASC", "DESC",
-    "MOD", "TRUE", "FALSE", "XOR"};
-
 constexpr std::array<std::string_view, 52> kColumnTypes = {
     "INT", "INTEGER", "LONG", "SMALLINT", "SHORT", "BYTE", "TINYINT", "INTEGER1", "INTEGER2", "INTEGER4",
     "COUNTER", "AUTOINCREMENT", "IDENTITY", "FLOAT", "DOUBLE", "REAL", "SINGLE", "NUMBER", "NUMERIC", "DECIMAL",
@@ -35,9 +28,6 @@ bool knownType(const std::string& upper) {
     return std::find(kColumnTypes.begin(), kColumnTypes.end(), upper) != kColumnTypes.end();
 }
 
-bool isReserved(const std::string& upper) {
-    return std::find(kReserved.begin(), kReserved.end(), upper) != kReserved.end();
-}
 
 std::string lowerAscii(std::string s) {
     for (char& c : s)
@@ -138,7 +128,7 @@ private:
     }
 
     bool isNameToken(const Token& t) const {
-        return t.type == TokenType::Quoted || (t.type == TokenType::Identifier && !isReserved(t.upper));
+        return t.type == TokenType::Quoted || (t.type == TokenType::Identifier && !t.reserved());
     }
     std::string name(std::string_view what) {
         const Token& t = peek();
@@ -248,9 +238,9 @@ private:
                     c.notNull = true;
                 } else if (peek().is("NULL")) {
                     next();
-                } else if (peek().type == TokenType::Identifier && peek().upper == "PRIMARY") {
+                } else if (peek().is("PRIMARY")) {
                     next();
-                    if (!(peek().type == TokenType::Identifier && peek().upper == "KEY")) fail(peek(), "KEY");
+                    if (!peek().is("KEY")) fail(peek(), "KEY");
                     next();
                     c.primaryKey = true;
                 } else {
@@ -330,6 +320,7 @@ private:
             return it;
         }
         it.expr = expr();
+        if (it.expr->kind == ExprKind::Star) return it;  // t.* takes no alias
         if (accept("AS")) {
             const Token& t = peek();
             if (t.type == TokenType::String) {
@@ -638,7 +629,7 @@ private:
                 expect(")");
                 return e;
             }
-            if (peek(1).is("(") && (!isReserved(t.upper) || t.upper == "LEFT" || t.upper == "RIGHT")) return call();
+            if (peek(1).is("(") && (!t.reserved() || t.upper == "LEFT" || t.upper == "RIGHT")) return call();
             [[fallthrough]];
         case TokenType::Quoted:
             return columnRef();

@@ -65,10 +65,11 @@ bool isNumeric(const Expr& x) {
 
 bool needsQuoting(const std::string& name) {
     if (name.empty()) return true;
-    if (std::isdigit(static_cast<unsigned char>(name[0]))) return true;
+    if (name[0] >= '0' && name[0] <= '9') return true;
     for (char ch : name) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        if (!(std::isalnum(c) || c == '_' || c >= 0x80)) return true;
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80;
+        if (!plain) return true;
     }
     return sqlite3_keyword_check(name.data(), int(name.size())) != 0;
 }

@@ -49,12 +49,14 @@ StatementKind kindOf(ast::StatementKind k) {
 
 struct Translator::Impl {
     std::shared_ptr<const Catalog> catalog;
+    std::unique_ptr<ColumnCache> columns;
     std::shared_mutex mutex;
     std::unordered_map<std::string, std::shared_ptr<const Translation>, TextHash, std::equal_to<>> cache;
 };
 
 Translator::Translator(std::shared_ptr<const Catalog> catalog) : d(std::make_unique<Impl>()) {
     d->catalog = std::move(catalog);
+    d->columns = std::make_unique<ColumnCache>(d->catalog.get());
 }
 Translator::~Translator() = default;
 
@@ -65,7 +67,7 @@ std::shared_ptr<const Translation> Translator::translate(std::string_view jet) {
         if (it != d->cache.end()) return it->second;
     }
     ast::Statement st = parseStatement(jet);
-    bindStatement(st, d->catalog.get());
+    bindStatement(st, *d->columns);
     auto t = std::make_shared<Translation>();
     t->kind = kindOf(st.kind);
     t->sql = emitSqlite(st);
@@ -84,6 +86,7 @@ std::shared_ptr<const Translation> Translator::translate(std::string_view jet) {
 void Translator::clearCache() {
     std::unique_lock lock(d->mutex);
     d->cache.clear();
+    d->columns->clear();
 }
 
 }  // namespace jetsql

@@ -50,7 +50,8 @@ public:
 
     // Throws TranslateError on bad input.
     std::shared_ptr<const Translation> translate(std::string_view jet);
-    // Forget cached translations (after the engine's tables changed).
+    // Forget cached translations and column names (after the engine's tables
+    // changed; refresh the catalog first).
     void clearCache();
 
 private:

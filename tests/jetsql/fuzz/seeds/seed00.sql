@@ -1,0 +1,1 @@
+select Z.*, K.MC as aGYSMC from CGSHZB Z,GYS K,CK C, Z inner join K on Z.GYSID = K.ID, Z left join C on Z.CKID = C.ID and uFlag=1 order by Z.DJBH

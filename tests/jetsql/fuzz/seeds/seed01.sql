@@ -1,0 +1,1 @@
+select iif(XSLX=1, JE, YSJE) as YSJE1, JE - YSJE1 as MSJE, switch(A=1,'x',A=2,'y') from T where B like 'a*' and MC between #2008-01-01# and #2008-12-31 10:00:00#

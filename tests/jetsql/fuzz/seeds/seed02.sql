@@ -1,0 +1,1 @@
+select M.*, c.N FROM ( A as M LEFT JOIN B H ON M.ID=H.ID ) LEFT JOIN (select ID, sum(JE) as N from C group by ID) C on (C.ID=M.ID) where M.ID in (1,2) and not exists (select * from D where D.ID = M.ID)

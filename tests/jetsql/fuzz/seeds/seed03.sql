@@ -1,0 +1,1 @@
+select top 3 a & b, 7/2, 7\2, 7 mod 2, nz(x), val(format(x, '#,##0.00')), [my col] from t union all select 1,2,3,4,5,6,7 from u order by 1 desc

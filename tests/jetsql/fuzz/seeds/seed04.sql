@@ -1,0 +1,1 @@
+insert into T (a, b) values ('it''s', True)

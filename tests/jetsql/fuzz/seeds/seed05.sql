@@ -1,0 +1,1 @@
+insert into T (a) select count(*) from U where isnull(b)

@@ -1,0 +1,1 @@
+update T set a = a + 1, b = "x" where not ZT

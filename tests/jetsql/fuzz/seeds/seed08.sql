@@ -1,0 +1,1 @@
+ create table R(keyid int ,Qty1 float, S text(10))
