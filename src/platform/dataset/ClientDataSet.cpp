@@ -270,7 +270,7 @@ void ClientDataSet::open() {
     setState(DataSetState::Browse);
     notifyDataSetChanged();
     if (m_events.afterOpen) m_events.afterOpen(*this);
-    if (m_events.afterScroll) m_events.afterScroll(*this);
+    if (m_events.afterScroll && !d->view.empty()) m_events.afterScroll(*this);
     notifyScrolled();
 }
 
