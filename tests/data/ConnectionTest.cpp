@@ -109,3 +109,11 @@ TEST_F(ConnectionCalls, OneConnectionServesManyCallsAndSurvivesAnIdleClose) {
     EXPECT_NO_THROW(data->cn->getServerDate());
     EXPECT_NO_THROW(data->cn->billNo("TEST202601"));
 }
+
+TEST_F(ConnectionCalls, ProviderCallsSurviveALostSession) {
+    // the server forgets the session (as after hours of idling)
+    data->cn->call("/v1/disconnect", {});
+    data->Ck->open();
+    EXPECT_FALSE(data->Ck->isEmpty());
+    EXPECT_EQ(MakeBillNo("CS", "2008-05-03", "CGSH"), "CS2008050001");
+}

@@ -161,8 +161,16 @@ QByteArray ServerConnection::post(const QString& path, const QByteArray& body, c
 QJsonObject ServerConnection::call(const QString& path, const QJsonObject& body) {
     static const QStringList readOnlyPaths{QStringLiteral("/v1/ping"), QStringLiteral("/v1/method"),
                                            QStringLiteral("/v1/open")};
+    static const QStringList accountPaths{QStringLiteral("/v1/open"), QStringLiteral("/v1/execute"),
+                                          QStringLiteral("/v1/apply"), QStringLiteral("/v1/batch"),
+                                          QStringLiteral("/v1/billNo")};
+    // Provider calls name the account set themselves, so they keep working when
+    // the server has dropped an idle session (a till left open overnight).
+    QJsonObject sent = body;
+    if (!m_account.isEmpty() && !sent.contains(QStringLiteral("account")) && accountPaths.contains(path))
+        sent.insert(QStringLiteral("account"), m_account);
     const QByteArray answer =
-        post(path, QJsonDocument(body).toJson(QJsonDocument::Compact), "application/json", readOnlyPaths.contains(path));
+        post(path, QJsonDocument(sent).toJson(QJsonDocument::Compact), "application/json", readOnlyPaths.contains(path));
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(answer, &error);
     if (!doc.isObject()) throw ServerError(QStringLiteral("服务器的应答无效: %1").arg(error.errorString()), 500);
