@@ -5,6 +5,8 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -77,6 +79,33 @@ TEST(ModalWindowHook, ActsOnAModalWindowOfTheNamedClass) {
     named.setObjectName(QStringLiteral("frmPay"));
     EXPECT_EQ(named.exec(), QDialog::Rejected);
     EXPECT_EQ(second.fired(), 1);
+}
+
+TEST(WidgetDialogService, ShowsTheBoxWithExactTextButtonsAndDefault) {
+    widgettest::app();
+    WidgetDialogService service;
+    ModalWindowHook hook;
+    QString text, caption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    hook.on(QStringLiteral("QMessageBox"), [&](QWidget* w) {
+        auto* box = static_cast<QMessageBox*>(w);
+        text = box->text();
+        caption = box->windowTitle();
+        icon = box->icon();
+        buttons = box->standardButtons();
+        defaultButton = box->standardButton(box->defaultButton());
+        box->button(QMessageBox::Cancel)->click();
+    });
+    const int answer = service.message({QStringLiteral("是否保存对当前资料的修改?"), QStringLiteral("资料保存"),
+                                        MsgIcon::Question, Yes | No | Cancel, Yes});
+    EXPECT_EQ(answer, Cancel);
+    EXPECT_EQ(text, QStringLiteral("是否保存对当前资料的修改?"));
+    EXPECT_EQ(caption, QStringLiteral("资料保存"));
+    EXPECT_EQ(icon, QMessageBox::Question);
+    EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(defaultButton, QMessageBox::Yes);
 }
 
 TEST(WidgetDialogService, ConvertsFilterPairsToQtNameFilters) {

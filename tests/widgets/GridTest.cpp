@@ -235,3 +235,24 @@ TEST(LedgerCell, NegativeAmountInBoxesWithColouredLines) {
     for (const auto& b : ledgerLayout(QRectF(0, 0, 40, 20), box, 123456.0).boxes) hashes += b.ch;
     EXPECT_EQ(hashes, QStringLiteral("####"));
 }
+
+TEST(DataGrid, FirstColumnCanHideRepeatedValues) {
+    widgettest::app();
+    auto lines = widgettest::makeLines({{1, QStringLiteral("A001"), QStringLiteral("苹果"), 1, 1},
+                                        {2, QStringLiteral("A001"), QStringLiteral("苹果"), 2, 1},
+                                        {3, QStringLiteral("B010"), QStringLiteral("香蕉"), 3, 1}});
+    DataSource source(lines.get());
+    DataGrid grid;
+    GridColumn code;
+    code.fieldName = QStringLiteral("aBH");
+    code.hideDuplicates = true;
+    GridColumn qty;
+    qty.fieldName = QStringLiteral("SL");
+    grid.setColumns({code, qty});
+    grid.setDataSource(&source);
+    QStringList shown;
+    for (int r = 0; r < 3; ++r) shown << grid.model()->index(r, 0).data().toString();
+    EXPECT_EQ(shown, QStringList({QStringLiteral("A001"), QString(), QStringLiteral("B010")}));
+    // Exports and prints keep every value.
+    EXPECT_EQ(grid.tableSource()->text(1, 0), QStringLiteral("A001"));
+}

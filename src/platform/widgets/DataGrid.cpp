@@ -326,6 +326,11 @@ void DataGrid::setSumFooters(const QString& part, const QStringList& extraFields
 }
 
 bool DataGrid::hasFooter() const { return m_model->hasFooter(); }
+
+void DataGrid::refreshFooter() {
+    m_model->invalidateFooter();
+    m_footer->update();
+}
 QString DataGrid::footerText(int column) const { return m_model->footerText(column); }
 double DataGrid::footerSum(int column) const { return m_model->footerSum(column); }
 

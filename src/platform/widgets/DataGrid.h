@@ -56,6 +56,8 @@ public:
     // case) and under the listed extra fields; "合计" in the first column.
     void setSumFooters(const QString& part = QStringLiteral("JE"), const QStringList& extraFields = {});
     bool hasFooter() const;
+    // Sums again and repaints the footer (it also follows every change by itself).
+    void refreshFooter();
     QString footerText(int column) const;
     double footerSum(int column) const;
     void setFooterColor(const QColor& color);

@@ -177,8 +177,13 @@ int DataGridModel::columnCount(const QModelIndex& parent) const { return parent.
 QVariant DataGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows || index.column() >= m_columns.size()) return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return displayText(index.row(), index.column());
+    case Qt::DisplayRole: {
+        const QString text = displayText(index.row(), index.column());
+        if (m_columns[index.column()].hideDuplicates && index.row() > 0 &&
+            displayText(index.row() - 1, index.column()) == text)
+            return QString();
+        return text;
+    }
     case Qt::EditRole: {
         Field* f = field(index.column());
         return f ? f->textFor(rawValue(index.row(), index.column()), false) : QVariant();

@@ -20,6 +20,7 @@ struct GridColumn {
     bool ellipsisButton = false; // an edit button that raises DataGrid::editButtonClicked
     bool ledger = false;         // amount drawn in ledger boxes
     QString displayFormat;       // overrides the field's display format when set
+    bool hideDuplicates = false; // a value equal to the one in the row above is not repeated
     int sortMarker = 0;          // 1 up (ascending), -1 down (descending), 0 none
 };
 

@@ -137,6 +137,11 @@ QByteArray rtfTable(const TableSource& t) {
         for (int c = 0; c < t.columnCount(); ++c) out += "\\pard\\intbl" + cellAlign(c) + ' ' + rtfText(t.text(r, c)) + "\\cell ";
         out += "\\row\r\n";
     }
+    if (t.hasFooter()) {
+        out += rowDef + "\r\n";
+        for (int c = 0; c < t.columnCount(); ++c) out += "\\pard\\intbl" + cellAlign(c) + ' ' + rtfText(t.footer(c)) + "\\cell ";
+        out += "\\row\r\n";
+    }
     out += "\\pard\r\n}\r\n";
     return out;
 }
