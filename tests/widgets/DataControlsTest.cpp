@@ -116,3 +116,57 @@ TEST_F(ControlsFixture, ChoiceControlsWriteTheirValues) {
     emit combo.activated(1);
     EXPECT_EQ(lines->value(QStringLiteral("aPM")).toString(), QStringLiteral("箱"));
 }
+
+TEST(DataControls, CheckDateAndSpinControlsFollowAndWriteTheirFields) {
+    widgettest::app();
+    ScriptedDialogService dialogs;
+    ClientDataSet ds;
+    ds.addFieldDef({QStringLiteral("ZT"), FieldType::Boolean});
+    ds.addFieldDef({QStringLiteral("RQ"), FieldType::Date});
+    ds.addFieldDef({QStringLiteral("SL"), FieldType::Integer});
+    ds.createDataSet();
+    ds.append();
+    ds.setValue(QStringLiteral("ZT"), true);
+    ds.setValue(QStringLiteral("RQ"), QDate(2008, 5, 3));
+    ds.setValue(QStringLiteral("SL"), 7);
+    ds.post();
+    ds.append();
+    ds.post();  // a row of empty fields
+    ds.first();
+    DataSource source(&ds);
+
+    DBCheckBox check;
+    check.setDataSource(&source);
+    check.setDataField(QStringLiteral("ZT"));
+    DBDateEdit date;
+    date.setDataSource(&source);
+    date.setDataField(QStringLiteral("RQ"));
+    DBSpinEdit spin;
+    spin.setDataSource(&source);
+    spin.setDataField(QStringLiteral("SL"));
+    EXPECT_TRUE(check.isChecked());
+    EXPECT_EQ(date.date(), QDate(2008, 5, 3));
+    EXPECT_EQ(spin.value(), 7);
+    EXPECT_EQ(spin.decimals(), 0);
+
+    ds.next();
+    EXPECT_FALSE(check.isChecked());
+    EXPECT_EQ(date.date(), date.minimumDate());  // shown empty
+    EXPECT_EQ(spin.value(), 0);
+
+    check.click();
+    EXPECT_EQ(ds.state(), DataSetState::Edit);
+    EXPECT_TRUE(ds.fieldByName(QStringLiteral("ZT"))->asBoolean());
+    date.setDate(QDate(2026, 12, 12));
+    spin.setValue(3);
+    ds.post();  // pending values are written before the post
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("RQ"))->asDate(), QDate(2026, 12, 12));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("SL"))->asInteger(), 3);
+    EXPECT_TRUE(dialogs.prompts().isEmpty());
+
+    ds.setReadOnly(true);
+    ds.first();
+    EXPECT_FALSE(check.isEnabled());
+    EXPECT_TRUE(date.isReadOnly());
+    EXPECT_TRUE(spin.isReadOnly());
+}
