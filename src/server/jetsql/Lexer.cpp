@@ -102,17 +102,17 @@ std::vector<Token> tokenize(std::string_view sql) {
             std::size_t j = i + 1;
             std::string value;
             for (;;) {
-                if (j >= n) throw TranslateError("unterminated text literal at position " + std::to_string(i), i);
-                if (sql[j] == q) {
-                    if (j + 1 < n && sql[j + 1] == q) {
-                        value += q;
-                        j += 2;
-                        continue;
-                    }
-                    ++j;
-                    break;
+                const std::size_t k = sql.find(q, j);
+                if (k == std::string_view::npos)
+                    throw TranslateError("unterminated text literal at position " + std::to_string(i), i);
+                value.append(sql.substr(j, k - j));
+                if (k + 1 < n && sql[k + 1] == q) {  // a doubled quote stands for one
+                    value += q;
+                    j = k + 2;
+                    continue;
                 }
-                value += sql[j++];
+                j = k + 1;
+                break;
             }
             t.type = TokenType::String;
             t.text = std::move(value);
