@@ -52,7 +52,10 @@ TEST_F(Execution, OperatorsAndFunctionsKeepTheDialectsMeaning) {
         {"select MC & N, MC + MC, I + S, 1 & 2 from T order by ID",
          "Apple3.5|AppleApple|19|12;banana|bananabanana|NULL|12;0|NULL|NULL|12"},
         {"select MC + N, N + '1.5' from T where ID = 2", "NULL|NULL"},
-        {"select N + '1.5', '2' + I from T where ID = 1", "5|9"},
+        {"select N + '1.5', '2' + I, S - 2, I - N from T where ID = 1", "5|9|10|3.5"},
+        // a date and days give a date; two dates give the days between them
+        {"select RQ + 1, RQ - 1, #2008-03-01# - #2008-02-01#, RQ - 0.5, 1 + #2008-12-31# from T where ID = 1",
+         "2008-05-04|2008-05-02|29|2008-05-02 12:00:00|2009-01-01"},
         // iif takes the false branch on a Null condition; switch without a true condition is Null
         {"select iif(MC = 'x', 1, 2), switch(ID = 5, 'a'), switch(ID = 3, 'b') from T where ID = 3", "2|NULL|b"},
         // isnull with one argument, nz with and without a default

@@ -40,7 +40,7 @@ TEST(Translate, StatementsBecomeSqliteText) {
         // an earlier alias used in a later item is replaced by its expression
         {"select iif(XSLX=1, JE, YSJE) as YSJE1, JE - YSJE1 as MSJE from LSKDZB",
          "SELECT CASE WHEN (XSLX = 1) THEN JE ELSE YSJE END AS YSJE1, "
-         "(JE - (CASE WHEN (XSLX = 1) THEN JE ELSE YSJE END)) AS MSJE FROM LSKDZB"},
+         "jet_sub(JE, (CASE WHEN (XSLX = 1) THEN JE ELSE YSJE END)) AS MSJE FROM LSKDZB"},
         // operators with the dialect's meaning; texts computed on both sides compare without case
         {"select 7/2, 7\\2, 7 mod 2, a & b & 1, a + b from t where a + b not in (select c from u)",
          "SELECT (CAST(7 AS REAL) / 2) AS Expr1000, jet_idiv(7, 2) AS Expr1001, jet_mod(7, 2) AS Expr1002, "

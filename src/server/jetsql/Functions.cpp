@@ -78,9 +78,41 @@ void fnAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (!__builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r))
             return sqlite3_result_int64(ctx, r);
     }
+    // A date and a number of days give a date.
+    for (int i = 0; i < 2; ++i) {
+        if (sqlite3_value_type(argv[i]) != SQLITE_TEXT) continue;
+        const auto date = values::dateSerial(textOf(argv[i]));
+        const auto days = asNumber(argv[1 - i]);
+        if (date && days && sqlite3_value_type(argv[1 - i]) != SQLITE_TEXT)
+            return resultText(ctx, values::dateText(*date + *days));
+    }
     const auto a = asNumber(argv[0]), b = asNumber(argv[1]);
     if (!a || !b) return sqlite3_result_error(ctx, "type mismatch in +", -1);
     sqlite3_result_double(ctx, *a + *b);
+}
+
+// a - b: numbers and numeric texts subtract; a date minus days is a date,
+// a date minus a date the number of days between them; Null gives Null.
+void fnSub(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (anyNull(2, argv)) return sqlite3_result_null(ctx);
+    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
+    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+        sqlite3_int64 r;
+        if (!__builtin_sub_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r))
+            return sqlite3_result_int64(ctx, r);
+    }
+    if (ta == SQLITE_TEXT) {
+        if (const auto date = values::dateSerial(textOf(argv[0]))) {
+            if (tb == SQLITE_TEXT) {
+                if (const auto other = values::dateSerial(textOf(argv[1]))) return resultNumber(ctx, *date - *other);
+            } else if (const auto days = asNumber(argv[1])) {
+                return resultText(ctx, values::dateText(*date - *days));
+            }
+        }
+    }
+    const auto a = asNumber(argv[0]), b = asNumber(argv[1]);
+    if (!a || !b) return sqlite3_result_error(ctx, "type mismatch in -", -1);
+    sqlite3_result_double(ctx, *a - *b);
 }
 
 // The operands of \ and Mod: rounded to whole numbers first.
@@ -200,7 +232,7 @@ void registerFunctions(sqlite3* db) {
         void (*fn)(sqlite3_context*, int, sqlite3_value**);
     };
     static constexpr Fn kFunctions[] = {
-        {"jet_concat", -1, fnConcat}, {"jet_add", 2, fnAdd},       {"jet_idiv", 2, fnIntDiv},
+        {"jet_concat", -1, fnConcat}, {"jet_add", 2, fnAdd},       {"jet_sub", 2, fnSub},       {"jet_idiv", 2, fnIntDiv},
         {"jet_mod", 2, fnMod},        {"jet_val", 1, fnVal},       {"jet_text", 1, fnText},
         {"jet_format", 1, fnFormat},  {"jet_format", 2, fnFormat}, {"jet_like", 2, fnLike},
         {"jet_right", 2, fnRight},    {"jet_int", 1, fnWhole<floorFn>}, {"jet_fix", 1, fnWhole<truncFn>},

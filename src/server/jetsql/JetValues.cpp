@@ -310,6 +310,61 @@ std::optional<std::string> formatDate(std::string_view t, std::string_view patte
 
 namespace {
 
+// Days from 1970-01-01 of a civil date, and back (proleptic Gregorian).
+long long daysFromCivil(long long y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+void civilFromDays(long long z, int& y, int& m, int& d) {
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = int(doy - (153 * mp + 2) / 5 + 1);
+    m = int(mp < 10 ? mp + 3 : mp - 9);
+    y = int(static_cast<long long>(yoe) + era * 400 + (m <= 2));
+}
+
+constexpr long long kEpochOffset = 25569;  // 1970-01-01 as a day number
+
+}  // namespace
+
+std::optional<double> dateSerial(std::string_view t) {
+    const std::string text(t);
+    int y, mo, d, h = 0, mi = 0, s = 0, used = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &y, &mo, &d, &used) != 3 || used != 10) return std::nullopt;
+    if (text.size() > 10) {
+        int usedT = 0;
+        if (std::sscanf(text.c_str() + 10, " %2d:%2d:%2d%n", &h, &mi, &s, &usedT) != 3 || 10 + std::size_t(usedT) != text.size())
+            return std::nullopt;
+    }
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59) return std::nullopt;
+    const double days = double(daysFromCivil(y, unsigned(mo), unsigned(d)) + kEpochOffset);
+    return days + (h * 3600 + mi * 60 + s) / 86400.0;
+}
+
+std::string dateText(double serial) {
+    if (!std::isfinite(serial) || std::fabs(serial) > 3e6) return numberText(serial);
+    long long day = static_cast<long long>(std::floor(serial));
+    long long secs = std::llround((serial - double(day)) * 86400.0);
+    if (secs >= 86400) ++day, secs -= 86400;
+    int y, m, d;
+    civilFromDays(day - kEpochOffset, y, m, d);
+    char buf[40];
+    if (secs == 0) std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+    else std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, int(secs / 3600), int(secs / 60 % 60), int(secs % 60));
+    return buf;
+}
+
+namespace {
+
 std::vector<char32_t> decode(std::string_view s) {
     std::vector<char32_t> out;
     out.reserve(s.size());

@@ -28,6 +28,12 @@ std::string formatNumber(double v, std::string_view pattern);
 // nothing when the text is not such a date.
 std::optional<std::string> formatDate(std::string_view dateText, std::string_view pattern);
 
+// A date held as text yyyy-mm-dd[ hh:mm:ss] as a day number (days since
+// 1899-12-30, the time as the fraction), or nothing when it is no such text.
+std::optional<double> dateSerial(std::string_view text);
+// The text of a day number: yyyy-mm-dd, with " hh:mm:ss" when it has a time.
+std::string dateText(double serial);
+
 // Like with the dialect's wildcards: * and % any run, ? and _ one character,
 // # one digit, [list], [!list], ranges; letters compared without regard to case.
 bool likeMatch(std::string_view text, std::string_view pattern);

@@ -49,7 +49,7 @@ bool isNumeric(const Expr& x) {
     case ExprKind::Bool: return true;
     case ExprKind::Unary: return e.op == Op::Neg || e.op == Op::Not || (e.op == Op::Plus && isNumeric(*e.args[0]));
     case ExprKind::Binary:
-        if (e.op == Op::Add) return isNumeric(*e.args[0]) && isNumeric(*e.args[1]);
+        if (e.op == Op::Add || e.op == Op::Sub) return isNumeric(*e.args[0]) && isNumeric(*e.args[1]);
         return e.op != Op::Concat;
     case ExprKind::Call: {
         static constexpr const char* kNumeric[] = {"count", "sum", "avg", "abs", "int", "fix", "round", "len",
@@ -508,7 +508,14 @@ private:
             }
             infix(l, " + ", r);
             return;
-        case Op::Sub: infix(l, " - ", r); return;
+        case Op::Sub:
+            if (!isNumeric(l) || !isNumeric(r)) {
+                // Numeric texts subtract; dates move by days.
+                function("jet_sub", {&l, &r});
+                return;
+            }
+            infix(l, " - ", r);
+            return;
         case Op::Mul: infix(l, " * ", r); return;
         case Op::Div:
             // Always floating point: 7/2 is 3.5.
