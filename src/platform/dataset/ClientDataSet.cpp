@@ -657,26 +657,31 @@ bool ClientDataSet::locate(const QString& fieldNames, const QVariantList& values
     fetchAll();
     const bool ci = options & LocateCaseInsensitive;
     const bool partial = options & LocatePartialKey;
+    const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    // the searched values in the fields' types; a value no field value can equal finds nothing
+    std::vector<QVariant> wants;
+    for (size_t k = 0; k < fields.size(); ++k) {
+        const QVariant want = k < size_t(values.size()) ? values[int(k)] : QVariant();
+        if (fields[k]->isText()) {
+            wants.push_back(want.toString());
+            continue;
+        }
+        try {
+            wants.push_back(fields[k]->convert(want));
+        } catch (const DataSetError&) {
+            return false;
+        }
+    }
     for (size_t r = 0; r < d->view.size(); ++r) {
         bool match = true;
         for (size_t k = 0; k < fields.size() && match; ++k) {
-            const QVariant want = k < size_t(values.size()) ? values[int(k)] : QVariant();
-            const QVariant have = d->view[r]->values[fields[k]->index()];
-            if (fields[k]->isText() || have.typeId() == QMetaType::QString) {
-                const QString a = have.toString(), b = want.toString();
-                const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
-                match = (!have.isNull() || want.isNull() || b.isEmpty()) &&
-                        (partial ? a.startsWith(b, cs) : a.compare(b, cs) == 0);
-                if (have.isNull() != want.isNull() && !partial && !(b.isEmpty() && have.isNull())) match = false;
+            const QVariant& have = d->view[r]->values[fields[k]->index()];
+            if (fields[k]->isText()) {
+                // null and empty text are the same for a search
+                const QString a = have.toString(), b = wants[k].toString();
+                match = partial ? a.startsWith(b, cs) : a.compare(b, cs) == 0;
             } else {
-                QVariant converted;
-                try {
-                    converted = fields[k]->convert(want);
-                } catch (const DataSetError&) {
-                    match = false;
-                    break;
-                }
-                match = sameValue(have, converted);
+                match = sameValue(have, wants[k]);
             }
         }
         if (match) {
