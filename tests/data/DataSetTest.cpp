@@ -447,3 +447,42 @@ TEST_F(ServerDataSet, LinesAndHeaderAreStoredTogetherOrNotAtAll) {
     EXPECT_EQ(GetSqlValue("select count(*) from CGSH where ZBID = 2008050001").toInt(), 3);
     EXPECT_EQ(GetSqlValue("select uFlag from CGSHZB where ID = 2008050001").toInt(), 1);
 }
+
+TEST_F(ServerDataSet, RefreshAfterAServerFilterStaysOnTheRecord) {
+    ExecSql("insert into CK(MC, XH, ID, F1) values ('二号仓', 2, 2, 1)");
+    ExecSql("insert into CK(MC, XH, ID, F1) values ('三号仓', 3, 3, 1)");
+    ClientDataSet* ck = data->Ck;
+    ck->open();
+    const int all = ck->recordCount();
+    ASSERT_GE(all, 3);
+    ASSERT_TRUE(ck->locate("ID", {3}));
+
+    data->cn->setFilter("Ck", "ID >= 2");
+    ck->refresh();
+    EXPECT_EQ(ck->recordCount(), 2);
+    EXPECT_EQ(ck->fieldByName("ID")->asInteger(), 3);
+
+    ck->edit();
+    ck->setValue("MC", QStringLiteral("改"));
+    ck->post();
+    EXPECT_THROW(ck->refresh(), DataSetError);  // changes first
+    ck->cancelUpdates();
+
+    data->cn->setFilter("Ck", "");
+    ck->refresh();
+    EXPECT_EQ(ck->recordCount(), all);
+    EXPECT_EQ(ck->fieldByName("ID")->asInteger(), 3);
+
+    // insert puts the new record before the current one
+    ck->first();
+    ck->next();
+    ck->insert();
+    ck->setValue("ID", 9);
+    ck->setValue("MC", QStringLiteral("九号仓"));
+    ck->post();
+    EXPECT_EQ(ck->recNo(), 2);
+    ck->next();
+    EXPECT_NE(ck->fieldByName("ID")->asInteger(), 9);
+    EXPECT_EQ(ck->applyUpdates(0), 0);
+    EXPECT_TRUE(SqlHasRecord("select * from CK where ID = 9"));
+}
