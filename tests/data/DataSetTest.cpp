@@ -10,6 +10,7 @@
 #include "dataset/UpdateBatch.h"
 #include "net/ServerError.h"
 
+#include <QSet>
 #include <QStringList>
 
 using namespace platform;
@@ -291,6 +292,16 @@ TEST_F(ServerDataSet, PacketsAreFetchedOnDemandToTheEnd) {
     dq->last();
     EXPECT_EQ(dq->recordCount(), 1000);
     EXPECT_EQ(dq->fieldByName("ID")->asInteger(), 1000);
+    dq->close();
+
+    // the server forgets the cursor half-way (as after minutes without a fetch)
+    dq->open();
+    dq->setRecNo(120);
+    data->cn->call("/v1/disconnect", {});
+    QSet<int> ids;
+    for (dq->first(); !dq->eof(); dq->next()) ids.insert(dq->fieldByName("ID")->asInteger());
+    EXPECT_EQ(ids.size(), 1000);
+    EXPECT_EQ(dq->recordCount(), 1000);
 }
 
 TEST_F(ServerDataSet, ApplyUpdatesRoundTrip) {

@@ -4,6 +4,7 @@
 #include "JsonValues.h"
 
 #include "net/ServerConnection.h"
+#include "net/ServerError.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -32,6 +33,7 @@ struct ClientDataSet::Impl {
     QHash<QString, int> byName;  // upper-case name -> field index
     QVector<int> columnToField;  // server column -> field index
     bool loading = false;        // rows of a new open: views are told at the end
+    int serverRows = 0;          // rows received from the server since the open
 };
 
 namespace {
@@ -295,6 +297,13 @@ void ClientDataSet::openInternal(bool /*keepFields*/) {
     QJsonObject body{{QStringLiteral("provider"), m_providerName}};
     if (!m_commandText.trimmed().isEmpty()) body.insert(QStringLiteral("sql"), m_commandText);
     if (m_packetRecords > 0) body.insert(QStringLiteral("packet"), m_packetRecords);
+    if (!d->cursorId.isEmpty()) {  // a refresh before the last packet came
+        try {
+            m_connection->call(QStringLiteral("/v1/closeCursor"), {{QStringLiteral("cursor"), d->cursorId}});
+        } catch (const std::exception&) {
+        }
+        d->cursorId.clear();
+    }
     const QJsonObject answer = m_connection->call(QStringLiteral("/v1/open"), body);
 
     d->rows.clear();
@@ -308,6 +317,7 @@ void ClientDataSet::openInternal(bool /*keepFields*/) {
     if (answer.value(QStringLiteral("eof")).toBool(true) && !cursor.isString()) d->cursorId.clear();
     d->loading = true;
     try {
+        d->serverRows = int(answer.value(QStringLiteral("rows")).toArray().size());
         appendRows(answer.value(QStringLiteral("rows")).toArray());
         if (!m_indexFieldNames.isEmpty() || !m_indexName.isEmpty()) {
             while (fetchPacket()) {
@@ -416,10 +426,28 @@ void ClientDataSet::appendRows(const QJsonArray& rows) {
 bool ClientDataSet::fetchPacket() {
     if (d->cursorId.isEmpty() || !m_connection) return false;
     const int count = m_packetRecords > 0 ? m_packetRecords : 1000000;
-    const QJsonObject answer = m_connection->call(
-        QStringLiteral("/v1/fetch"), {{QStringLiteral("cursor"), d->cursorId}, {QStringLiteral("count"), count}});
-    const QJsonArray rows = answer.value(QStringLiteral("rows")).toArray();
-    if (answer.value(QStringLiteral("eof")).toBool(true)) d->cursorId.clear();
+    QJsonArray rows;
+    bool eof = true;
+    try {
+        const QJsonObject answer = m_connection->call(
+            QStringLiteral("/v1/fetch"), {{QStringLiteral("cursor"), d->cursorId}, {QStringLiteral("count"), count}});
+        rows = answer.value(QStringLiteral("rows")).toArray();
+        eof = answer.value(QStringLiteral("eof")).toBool(true);
+        if (eof) d->cursorId.clear();
+    } catch (const ServerError& e) {
+        if (e.status() != 404) throw;
+        // The server dropped the cursor (idle for minutes, or the session was
+        // lost): run the query again and skip the rows already here.
+        QJsonObject body{{QStringLiteral("provider"), m_providerName},
+                         {QStringLiteral("packet"), d->serverRows + count}};
+        if (!m_commandText.trimmed().isEmpty()) body.insert(QStringLiteral("sql"), m_commandText);
+        const QJsonObject answer = m_connection->call(QStringLiteral("/v1/open"), body);
+        const QJsonValue cursor = answer.value(QStringLiteral("cursor"));
+        d->cursorId = cursor.isString() ? cursor.toString() : QString();
+        const QJsonArray all = answer.value(QStringLiteral("rows")).toArray();
+        for (int i = d->serverRows; i < all.size(); ++i) rows.append(all[i]);
+    }
+    d->serverRows += int(rows.size());
     appendRows(rows);
     return !rows.isEmpty() || !d->cursorId.isEmpty();
 }
