@@ -201,6 +201,27 @@ TEST(LocalDataSet, EventRecordSaveClearRestore) {
     EXPECT_EQ(ds->state(), DataSetState::Edit);
 }
 
+TEST(LocalDataSet, AddedFieldsSurviveReopening) {
+    auto ds = localSet();
+    AddDataSetField("cTotal", *ds, FieldKind::Calculated, FieldType::Float);
+    AddDataSetField("BH", *ds, FieldKind::Data, FieldType::String, 6);  // already there: nothing happens
+    EXPECT_FALSE(ds->isActive());
+    ds->events().onCalcFields = [](ClientDataSet& s) {
+        s.fieldByName("cTotal")->setValue(s.fieldByName("SL")->asFloat() * 2);
+    };
+    ds->createDataSet();
+    EXPECT_EQ(ds->fieldNames(), QStringList({"ID", "BH", "SL", "cTotal"}));
+    EXPECT_EQ(ds->fieldByName("cTotal")->displayLabel(), "cTotal");
+    add(*ds, 1, "A", 4);
+    EXPECT_DOUBLE_EQ(ds->fieldByName("cTotal")->asFloat(), 8);
+    ds->edit();
+    EXPECT_THROW(ds->setValue("cTotal", 1), DataSetError);  // computed, not typed
+    ds->setValue("SL", 5);
+    EXPECT_DOUBLE_EQ(ds->fieldByName("cTotal")->asFloat(), 10);
+    ds->cancel();
+    EXPECT_DOUBLE_EQ(ds->fieldByName("cTotal")->asFloat(), 8);
+}
+
 TEST(LocalDataSet, ChangeLogAndCancelUpdates) {
     auto ds = localSet();
     add(*ds, 1, "A", 1);

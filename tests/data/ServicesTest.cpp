@@ -107,6 +107,9 @@ TEST_F(Services, SqlValueRules) {
     EXPECT_FALSE(units.isEmpty());
     EXPECT_EQ(ProjectGroupOfCombo("ZZMM"), QStringLiteral("政治面貌"));
     EXPECT_EQ(ProjectGroupOfCombo("Other"), "");
+    EXPECT_EQ(GetItemTypeCode(QStringLiteral("饮料")), "101");
+    EXPECT_EQ(GetItemTypeCode(QStringLiteral("没有'这类")), "");
+    EXPECT_FALSE(GetLocalComputerName().isEmpty());
 }
 
 TEST_F(Services, MakeBillNoNumbersPerKindAndMonth) {
