@@ -182,6 +182,23 @@ TEST_F(GridFixture, LookupSearchesByCodeAsTheUserTypes) {
     EXPECT_EQ(grid->activeLookup(), nullptr);
 }
 
+TEST_F(GridFixture, TypingACodeCanStartANewLine) {
+    auto goods = widgettest::makeGoods();
+    grid->setColumnLookup(1, goods.get(), QStringLiteral("BH"), {{QStringLiteral("BH"), QString(), 10}});
+    grid->setAppendOnLookupTyping(true);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    QTest::keyClick(grid.get(), 'a');
+    ASSERT_NE(grid->activeLookup(), nullptr);
+    EXPECT_EQ(lines->recordCount(), 4);
+    EXPECT_EQ(lines->state(), DataSetState::Insert);
+    QTest::keyClicks(grid->activeLookup(), QStringLiteral("002"));
+    QTest::keyClick(grid->activeLookup(), Qt::Key_Return);
+    EXPECT_EQ(lines->recNo(), 4);
+    EXPECT_EQ(lines->value(QStringLiteral("aBH")).toString(), QStringLiteral("A002"));
+    EXPECT_EQ(lines->displayTextAt(0, 1), QStringLiteral("B010"));  // the first line is unchanged
+}
+
 TEST_F(GridFixture, EllipsisButtonCallsBack) {
     GridColumn dj = grid->column(4);
     dj.ellipsisButton = true;

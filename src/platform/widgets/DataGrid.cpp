@@ -51,7 +51,6 @@ protected:
             p.drawLine(cell.topRight(), cell.bottomRight());
             const QString text = model->footerText(logical);
             if (text.isEmpty()) continue;
-            QVariant a = model->headerData(logical, Qt::Horizontal, Qt::TextAlignmentRole);
             Qt::Alignment align = Qt::AlignLeft;
             const GridColumn& c = model->columns()[logical];
             if (c.footer == FooterKind::Sum) align = Qt::AlignRight;
@@ -537,6 +536,28 @@ void DataGrid::setColumnLookup(int column, ClientDataSet* list, const QString& k
 
 bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     if (m_rowSelect || isReadOnly()) return false;
+    ClientDataSet* ds = dataSet();
+    if (m_appendOnLookup && trigger == AnyKeyPressed && index.isValid() && m_lookups.contains(index.column()) &&
+        isEditable(index.column()) && ds && ds->state() != DataSetState::Insert) {
+        if (!commitPendingRow()) return false;
+        try {
+            m_moving = true;
+            ds->append();
+            m_moving = false;
+        } catch (const DataSetError& e) {
+            m_moving = false;
+            DialogService::instance().error(e.message());
+            return false;
+        } catch (const AbortOperation&) {
+            m_moving = false;
+            return false;
+        }
+        const QModelIndex fresh = m_model->index(ds->recNo() - 1, index.column());
+        m_syncing = true;
+        setCurrentIndex(fresh);
+        m_syncing = false;
+        return QTableView::edit(fresh, trigger, event);
+    }
     return QTableView::edit(index, trigger, event);
 }
 

@@ -91,6 +91,9 @@ public:
     void setEnterMovesToNextCell(bool on) { m_enterNext = on; }
     // An in-cell code lookup over a list data set for a column.
     void setColumnLookup(int column, ClientDataSet* list, const QString& keyField, const QVector<LookupColumn>& listColumns);
+    // With this on, the first key typed into a lookup column starts a new line
+    // (appended at the end) unless the current line is itself a new one.
+    void setAppendOnLookupTyping(bool on) { m_appendOnLookup = on; }
     // The open cell editor when it is a lookup (null otherwise).
     LookupEdit* activeLookup() const { return m_activeLookup; }
 
@@ -138,6 +141,7 @@ private:
     bool m_enterNext = true;
     bool m_syncing = false;
     bool m_moving = false;
+    bool m_appendOnLookup = false;
 };
 
 }  // namespace platform
