@@ -27,6 +27,11 @@ using FieldValidateHook = std::function<void(Field& field, const QVariant& newVa
 // What a data set is told about a field before it opens (declared fields) or
 // learns from the server (the rest). Empty attributes are filled from the server.
 struct FieldDef {
+    FieldDef() = default;
+    FieldDef(const QString& name, FieldType type = FieldType::Unknown, int size = 0, FieldKind kind = FieldKind::Data,
+             const QString& displayLabel = QString())
+        : name(name), type(type), size(size), kind(kind), displayLabel(displayLabel) {}
+
     QString name;
     FieldType type = FieldType::Unknown;
     int size = 0;                 // declared size of text fields (characters), 0 = none
