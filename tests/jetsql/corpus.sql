@@ -114,7 +114,8 @@ select * from CK
 insert into CGSHZB(ID,DJBH,RQ,GYSID,CKID,SFKFSID,ZHID,CGLX,FPLX,JE,XFJE,uFlag,CZY) values(200805001,'CS2008050001',#2008-05-03#,1,1,1,1,1,2,142,142,1,'SYS')
 insert into CGSH(ZBID,HH,RQ,CKID,HPID,SL,DJ,NSL,DJBH) values(200805001,1,#2008-05-03#,1,1,10,2.5,0,'CS2008050001')
 insert into CGSH(ZBID,HH,RQ,CKID,HPID,SL,DJ,NSL,DJBH) values(200805001,2,#2008-05-03#,1,2,5,20.1,17,'CS2008050001')
-SELECT BH,PM,GG from Hp where 1=1 and ZT = True and IsProduct=True  order by BH
+SELECT BH,PM,GG from Hp order by BH
+SELECT BH,PM,GG from Hp  where 1=1  and ZT = True and IsProduct=True  order by BH
 SELECT BH,PM,GG from Hp where 1=1 and ZT = True   order by BH
 SELECT BH,PM,GG from Hp where 1=1 and ZT = True and IsMaterial=True  order by BH
  Delete FROM CGSH  where ZBID= 200805099
