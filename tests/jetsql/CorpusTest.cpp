@@ -63,6 +63,11 @@ TEST(Corpus, EveryStatementTranslatesAndRuns) {
                 catalog->refresh();
                 tr.clearCache();
             }
+            // The server saves a result's changes into its target table: it must exist.
+            std::vector<std::string> columns;
+            if (t->kind != StatementKind::DropTable) {
+                EXPECT_TRUE(catalog->tableColumns(t->targetTable, columns)) << "target table " << t->targetTable;
+            }
         } catch (const std::exception& ex) {
             ADD_FAILURE() << ex.what();
         }
