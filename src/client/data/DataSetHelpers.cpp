@@ -11,17 +11,7 @@ void RestoreDataSetEvents(ClientDataSet& dataSet, const platform::DataSetEvents&
 
 void ClearDataSetEvents(ClientDataSet& dataSet) { dataSet.events() = platform::DataSetEvents(); }
 
-bool SortDataSetByField(ClientDataSet& dataSet, const QString& fieldName) {
-    if (dataSet.indexFieldNames().isEmpty()) {
-        dataSet.setIndexFieldNames(fieldName);
-        return true;
-    }
-    const QString name = QStringLiteral("i") + fieldName;
-    if (!dataSet.hasIndex(name)) dataSet.addIndex({name, fieldName, fieldName, false});
-    dataSet.setIndexFieldNames(QString());
-    dataSet.setIndexName(name);
-    return false;
-}
+bool SortDataSetByField(ClientDataSet& dataSet, const QString& fieldName) { return dataSet.toggleSortOn(fieldName); }
 
 void AddDataSetField(const QString& name, ClientDataSet& dataSet, platform::FieldKind kind, platform::FieldType type,
                      int size) {

@@ -1223,4 +1223,15 @@ bool ClientDataSet::hasIndex(const QString& name) const {
                        [&](const IndexDef& ix) { return ix.name.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
+bool ClientDataSet::toggleSortOn(const QString& fieldName) {
+    if (m_indexFieldNames.isEmpty()) {
+        setIndexFieldNames(fieldName);
+        return true;
+    }
+    const QString name = QStringLiteral("i") + fieldName;
+    if (!hasIndex(name)) addIndex({name, fieldName, fieldName, false});
+    setIndexName(name);
+    return false;
+}
+
 }  // namespace platform

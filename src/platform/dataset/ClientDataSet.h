@@ -160,6 +160,10 @@ public:
     void deleteIndex(const QString& name);
     bool hasIndex(const QString& name) const;
     const QVector<IndexDef>& indexDefs() const { return m_indexDefs; }
+    // Title-click sort: without an index field list sort ascending on the field;
+    // otherwise select the descending index "i" + field (made when missing).
+    // Clicks thus alternate. Returns true when the order is now ascending.
+    bool toggleSortOn(const QString& fieldName);
 
     // ----- events and controls
     DataSetEvents& events() { return m_events; }
