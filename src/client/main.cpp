@@ -1,0 +1,34 @@
+// The desktop client: start-up road, then the main window's message loop.
+
+#include "services/DialogService.h"
+#include "session/StartUp.h"
+#include "widgets/WidgetDialogService.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QLocale>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("shopdesk"));
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"), font.family()});
+    QApplication::setFont(font);
+
+    platform::WidgetDialogService dialogs;
+    platform::DialogService::install(&dialogs);
+
+    session::StartUp startUp;
+    bool ok = false;
+    int splash = qEnvironmentVariableIntValue("SHOPDESK_SPLASH_MS", &ok);
+    if (ok) startUp.splashMs = splash;
+    const QStringList args = QApplication::arguments();
+    const int i = int(args.indexOf(QStringLiteral("--splash-ms")));
+    if (i >= 0 && i + 1 < args.size()) startUp.splashMs = args.at(i + 1).toInt();
+
+    if (!startUp.run()) return 0;
+    const int rc = QApplication::exec();
+    platform::DialogService::install(nullptr);
+    return rc;
+}

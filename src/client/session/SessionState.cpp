@@ -1,0 +1,46 @@
+#include "SessionState.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+QString CurrentAccountNo;
+QString CurrentAccountName;
+QString LoginComputer;
+int LoginUserID = 0;
+QString LoginUserCode;
+QString LoginUserName;
+QString LoginUserPassword;
+QString LoginUserGroup;
+int DefaultCkID = 0;
+QRect ClientArea;
+
+namespace session {
+
+bool IsSysUser(const QString& userCode) { return userCode.toUpper() == QLatin1String("SYS"); }
+
+QString ProgramFolder() {
+    const QString home = qEnvironmentVariable("SHOPDESK_HOME");
+    if (!home.isEmpty()) return QDir(home).absolutePath();
+    return QCoreApplication::applicationDirPath();
+}
+
+QString ProgramFile(const QString& relativePath) { return QDir(ProgramFolder()).filePath(relativePath); }
+
+QString ProductTitle() { return QStringLiteral("商店管家进销存"); }
+
+QString WindowCaption() { return ProductTitle() + QStringLiteral(" V1.2"); }
+
+void ResetSession() {
+    CurrentAccountNo.clear();
+    CurrentAccountName.clear();
+    LoginComputer.clear();
+    LoginUserID = 0;
+    LoginUserCode.clear();
+    LoginUserName.clear();
+    LoginUserPassword.clear();
+    LoginUserGroup.clear();
+    DefaultCkID = 0;
+    ClientArea = QRect();
+}
+
+}  // namespace session

@@ -1,0 +1,81 @@
+#include "StartUp.h"
+#include "SessionState.h"
+#include "TFrmSeverAdress.h"
+#include "TfrmLogin.h"
+#include "TfrmStart.h"
+#include "TfrmZTLogin.h"
+
+#include "data/TData.h"
+#include "data/TDataBb.h"
+#include "shell/TfrmMain.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace session {
+
+StartUp::StartUp() = default;
+
+StartUp::~StartUp() {
+    m_main.reset();
+    m_dataBb.reset();
+    m_data.reset();
+}
+
+void StartUp::shutDown() {
+    m_dataBb.reset();
+    m_data.reset();
+}
+
+bool StartUp::run() {
+    TfrmStart splash;
+    splash.show();
+    splash.repaint();
+    if (splashMs > 0) {
+        QEventLoop wait;
+        QTimer::singleShot(splashMs, &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+
+    m_data = std::make_unique<TData>();
+    m_dataBb = std::make_unique<TDataBb>(*m_data);
+
+    try {
+        {
+            TFrmSeverAdress address;
+            if (address.exec() != QDialog::Accepted) {
+                shutDown();
+                return false;
+            }
+        }
+        {
+            TfrmZTLogin accounts;
+            if (!accounts.usable() || accounts.exec() != QDialog::Accepted) {
+                shutDown();
+                return false;
+            }
+        }
+        {
+            TfrmLogin login;
+            if (!login.usable() || login.exec() != QDialog::Accepted) {
+                shutDown();
+                return false;
+            }
+        }
+    } catch (const std::exception&) {
+        // An error while a dialog is being made ends the program quietly.
+        shutDown();
+        return false;
+    }
+
+    splash.repaint();
+    m_main = std::make_unique<TfrmMain>();
+    m_main->showMaximized();
+    splash.close();
+    QApplication::setApplicationDisplayName(ProductTitle());
+    return true;
+}
+
+}  // namespace session

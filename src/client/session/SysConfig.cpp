@@ -1,0 +1,96 @@
+#include "SysConfig.h"
+#include "SessionState.h"
+
+#include "data/SqlServices.h"
+#include "net/ServerConnection.h"
+#include "services/DialogService.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringList>
+
+namespace session {
+
+namespace {
+
+QStringList readLines(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QString text = QString::fromUtf8(f.readAll());
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+int hostLine(const QStringList& lines) {
+    for (int i = 0; i < lines.size(); ++i) {
+        const int eq = lines[i].indexOf(QLatin1Char('='));
+        if (eq > 0 && lines[i].left(eq).trimmed().compare(QLatin1String("HostName"), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+QString SysConfigPath() { return ProgramFile(QStringLiteral("SysConfig.ini")); }
+
+QString ReadSysConfigHost(const QString& path) {
+    const QStringList lines = readLines(path);
+    const int i = hostLine(lines);
+    if (i < 0) return QString();
+    return lines[i].mid(lines[i].indexOf(QLatin1Char('=')) + 1).trimmed();
+}
+
+bool WriteSysConfigHost(const QString& path, const QString& host) {
+    QStringList lines = readLines(path);
+    const int i = hostLine(lines);
+    if (i >= 0) {
+        const int eq = lines[i].indexOf(QLatin1Char('='));
+        lines[i] = lines[i].left(eq + 1) + host;
+    } else {
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines << QString();
+        lines << QStringLiteral("[hostname]") << QStringLiteral("hostname=") + host;
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write((lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toUtf8());
+    return f.commit();
+}
+
+bool ConnectServer(platform::ServerConnection& connection) {
+    const QString path = SysConfigPath();
+    if (!QFile::exists(path)) {
+        QString computer;
+        try {
+            computer = GetLocalComputerName();
+        } catch (const std::exception&) {
+            computer = QStringLiteral("127.0.0.1");
+        }
+        WriteSysConfigHost(path, computer);
+    }
+    platform::HostConfig fallback;
+    fallback.port = connection.port();
+    const platform::HostConfig config = platform::ServerConnection::readHostConfig(path, fallback);
+    connection.setHost(config.host);
+    connection.setPort(config.port);
+    connection.close();
+    try {
+        connection.open();
+    } catch (const std::exception&) {
+        platform::DialogService::inform(
+            QStringLiteral("找不到服务器，请检查本软件包安装目录下面的SysConfig.ini配置文件！"), ProductTitle(),
+            platform::MsgIcon::None);
+        return false;
+    }
+    if (!connection.isConnected()) {
+        connection.close();
+        platform::DialogService::inform(QStringLiteral("连接服务器错误！"), ProductTitle(), platform::MsgIcon::None);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace session

@@ -1,0 +1,26 @@
+#pragma once
+// SysConfig.ini beside the program: the application server's host (a
+// "hostname=" line under any section) and an optional "port=" line.
+
+#include <QString>
+
+namespace platform {
+class ServerConnection;
+}
+
+namespace session {
+
+QString SysConfigPath();
+// The trimmed value of the first "HostName" line (any case, any section).
+QString ReadSysConfigHost(const QString& path);
+// Writes the host: into the first "HostName" line when the file has one (so
+// that the value written is the one read back), else as section [hostname],
+// key hostname. Other lines are kept.
+bool WriteSysConfigHost(const QString& path, const QString& host);
+
+// Connects `connection` to the server SysConfig.ini names (written with the
+// computer's name when missing). Shows what went wrong and returns false when
+// the server cannot be reached.
+bool ConnectServer(platform::ServerConnection& connection);
+
+}  // namespace session

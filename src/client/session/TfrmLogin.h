@@ -1,0 +1,43 @@
+#pragma once
+// Signing in: user code and password checked against the account set's users.
+
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QStandardItemModel;
+
+class TfrmLogin : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmLogin(QWidget* parent = nullptr);
+    ~TfrmLogin() override;
+
+    // False when the server refused the account set (ConnectAct answered true).
+    bool usable() const { return m_usable; }
+    int codeFailures() const { return m_codeFailures; }
+    int passwordFailures() const { return m_passwordFailures; }
+
+    QComboBox* cbCode;
+    QLineEdit* edtPassword;
+    QPushButton* btnOk;
+    QPushButton* btnCancel;
+
+    // System/Login.ini of the program folder.
+    static QString loginIniPath();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    void btnOkClick();
+    void fillCodes();
+    QStandardItemModel* m_codes;
+    bool m_usable = false;
+    bool m_shown = false;
+    bool m_closed = false;
+    int m_codeFailures = 0;
+    int m_passwordFailures = 0;
+};

@@ -1,0 +1,304 @@
+#include "TfrmMDIClient.h"
+#include "TfrmMain.h"
+
+#include "MenuCommands.h"
+#include "services/DialogService.h"
+#include "session/SessionState.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSet>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QSet<QString> GroupRightObjects();
+
+namespace {
+
+constexpr int kNarrow = 83;
+constexpr int kWide = 107;
+constexpr int kButtonHeight = 40;
+
+QIcon itemPicture(const QString& caption, const QColor& color) {
+    QPixmap pixmap(48, 48);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(2, 2, 44, 44), 9, 9);
+    QLinearGradient g(0, 0, 0, 48);
+    g.setColorAt(0, color.lighter(135));
+    g.setColorAt(1, color);
+    p.fillPath(path, g);
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setPixelSize(22);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRect(0, 0, 48, 48), Qt::AlignCenter, caption.left(1));
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+TFrameBase::TFrameBase(const QString& name, const QString& caption, const QColor& color, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(name);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    m_picture = new QToolButton(this);
+    m_picture->setObjectName(name + QStringLiteral("_Image"));
+    m_picture->setIcon(itemPicture(caption, color));
+    m_picture->setIconSize(QSize(48, 48));
+    m_picture->setAutoRaise(true);
+    m_picture->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(m_picture, 0, Qt::AlignHCenter);
+    m_caption = new QLabel(caption, this);
+    m_caption->setObjectName(name + QStringLiteral("_Caption"));
+    m_caption->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_caption);
+    connect(m_picture, &QToolButton::clicked, this, [this] { emit clicked(objectName()); });
+}
+
+QString TFrameBase::caption() const { return m_caption->text(); }
+
+void TFrameBase::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        m_caption->setStyleSheet(isEnabled() ? QStringLiteral("color: black;") : QStringLiteral("color: gray;"));
+}
+
+TFrameReport::TFrameReport(const QString& name, const QString& caption, const QColor& color, bool report,
+                           QWidget* parent)
+    : TFrameBase(name, caption, color, parent) {
+    m_caption->setText(QStringLiteral("<a href=\"#\">%1</a>").arg(caption.toHtmlEscaped()));
+    m_caption->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    m_caption->setCursor(Qt::PointingHandCursor);
+    if (report) {
+        disconnect(m_picture, &QToolButton::clicked, this, nullptr);
+        connect(m_caption, &QLabel::linkActivated, this, [this] { emit clicked(objectName()); });
+    } else {
+        connect(m_caption, &QLabel::linkActivated, this, [this] { emit clicked(objectName()); });
+    }
+}
+
+TfrmMDIClient::TfrmMDIClient(QWidget* mainWindow) : QWidget(nullptr), m_main(mainWindow) {
+    setObjectName(QStringLiteral("frmMDIClient"));
+    setWindowTitle(QStringLiteral("业务导航"));
+    setFixedSize(673, 448);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(236, 243, 251));
+    setPalette(pal);
+
+    m_left = new QWidget(this);
+    m_left->setObjectName(QStringLiteral("PanelLeft"));
+    m_left->setGeometry(0, 0, 120, 448);
+    m_left->setStyleSheet(QStringLiteral("#PanelLeft { background: #d5e3f3; }"));
+
+    Shape1 = new QFrame(m_left);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setFrameShape(QFrame::Box);
+    Shape1->setStyleSheet(QStringLiteral("#Shape1 { border: 2px solid #1e5aa0; }"));
+
+    lblTitle = new QLabel(this);
+    lblTitle->setObjectName(QStringLiteral("PanelTitle"));
+    lblTitle->setGeometry(120, 0, 553, 36);
+    lblTitle->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #1e5aa0, "
+                                           "stop:1 #7fb0e6); color: white; font-size: 16px; font-weight: bold; "
+                                           "padding-left: 12px;"));
+
+    PageControl1 = new QStackedWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setGeometry(120, 36, 553, 412);
+
+    const struct {
+        const char* name;
+        const char* caption;
+        bool visible;
+    } buttons[] = {{"FlatBBase", "基本资料", true},     {"FlatBPur", "采购管理", true},
+                   {"FlatBSale", "库存管理", true},     {"FlatBInvend", "销售管理", true},
+                   {"FlatBSystem", "系统管理", true},   {"FlatBAbout", "联系信息", true},
+                   {"FlatBCw", "现金管理", false},      {"FlatBVIP", "会员管理", false}};
+    int top = 16;
+    for (const auto& b : buttons) {
+        auto* button = new QToolButton(m_left);
+        button->setObjectName(QLatin1String(b.name));
+        button->setText(QString::fromUtf8(b.caption));
+        button->setAutoRaise(true);
+        button->setCheckable(true);
+        button->setGeometry(8, top, kNarrow, kButtonHeight);
+        button->setVisible(b.visible);
+        if (b.visible) top += kButtonHeight + 12;
+        connect(button, &QToolButton::clicked, this, [this, button] { flatButtonClick(button); });
+        m_buttons << button;
+    }
+
+    const QColor colors[] = {QColor(46, 125, 50), QColor(21, 101, 192), QColor(230, 120, 20), QColor(198, 40, 40),
+                             QColor(94, 53, 177), QColor(0, 131, 143), QColor(109, 76, 65), QColor(173, 20, 87)};
+    QWidget* page = addPage(QStringLiteral("基本资料"));
+    m_pageColor = colors[0];
+    addItem(page, 0, "mnuGys", QStringLiteral("供应商资料"), false);
+    addItem(page, 1, "mnuHplb", QStringLiteral("货品类别"), false);
+    addItem(page, 2, "mnuHp", QStringLiteral("货品资料"), false);
+    addItem(page, 3, "mnuBm", QStringLiteral("部门资料"), false);
+    addItem(page, 4, "mnuCk", QStringLiteral("仓库资料"), false);
+    addItem(page, 5, "mnuYg", QStringLiteral("员工资料"), false);
+    addItem(page, 6, "mnuZh", QStringLiteral("帐户资料"), false, false);
+    addItem(page, 7, "mnuSrzclb", QStringLiteral("收入支出类别"), false, false);
+    addItem(page, 8, "mnuSfkfs", QStringLiteral("收付款方式"), false, false);
+
+    page = addPage(QStringLiteral("采购管理"));
+    m_pageColor = colors[1];
+    addItem(page, 0, "mnuCgsh", QStringLiteral("采购入库"), false);
+    addItem(page, 4, "mnuBbHpCgHz", QStringLiteral("货品采购汇总表"), true);
+    addItem(page, 5, "mnuBbHpCgMx", QStringLiteral("货品采购明细表"), true);
+    addItem(page, 6, "mnu_CG_Static_Month", QStringLiteral("货品月采购分析表"), true);
+
+    page = addPage(QStringLiteral("库存管理"));
+    m_pageColor = colors[2];
+    addItem(page, 0, "mnuKcpd", QStringLiteral("库存盘点"), false);
+    addItem(page, 1, "mnuKctz", QStringLiteral("库存调整"), false);
+    addItem(page, 2, "mnuCkdb", QStringLiteral("仓库调拨"), false);
+    addItem(page, 4, "mnuBbCkkcHz", QStringLiteral("库存帐表"), true);
+    addItem(page, 5, "mnuBbCkkcMx", QStringLiteral("仓库明细帐"), true);
+    addItem(page, 6, "mnuBbCkbj", QStringLiteral("库存报警明细表"), true);
+
+    page = addPage(QStringLiteral("销售管理"));
+    m_pageColor = colors[3];
+    addItem(page, 0, "mnuLl", QStringLiteral("前台销售"), false);
+    addItem(page, 4, "mnuBbHpXsMlHz", QStringLiteral("销售毛利汇总表"), true);
+    addItem(page, 5, "mnuBbHpXsMlMx", QStringLiteral("销售毛利明细表"), true);
+
+    page = addPage(QStringLiteral("系统管理"));
+    m_pageColor = colors[4];
+    addItem(page, 0, "mnuUser", QStringLiteral("用户管理"), false);
+    addItem(page, 1, "mnuPassword", QStringLiteral("更换密码"), false);
+    addItem(page, 2, "mnuBackup", QStringLiteral("备份数据"), false);
+    addItem(page, 3, "mnuRestore", QStringLiteral("恢复数据"), false);
+    addItem(page, 4, "mnuPopedom", QStringLiteral("权限设置"), false);
+    addItem(page, 5, "mnuAcount", QStringLiteral("帐套管理"), false);
+    addItem(page, 6, "mnuSystemSet", QStringLiteral("系统设置"), false);
+
+    page = addPage(QStringLiteral("联系信息"));
+    auto* contact = new QVBoxLayout(page);
+    contact->setContentsMargins(40, 30, 40, 30);
+    const struct {
+        const char* name;
+        const char* text;
+        const char* url;
+    } links[] = {{"lblMail", "电子邮件：support@shopdesk.example.com", "mailto:support@shopdesk.example.com"},
+                 {"lblHomePage", "公司主页：https://shopdesk.example.com/", "https://shopdesk.example.com/"},
+                 {"lblIM", "在线客服：https://shopdesk.example.com/support", "https://shopdesk.example.com/support"}};
+    for (const auto& l : links) {
+        auto* label = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
+                                     .arg(QLatin1String(l.url), QString::fromUtf8(l.text).toHtmlEscaped()),
+                                 page);
+        label->setObjectName(QLatin1String(l.name));
+        label->setTextInteractionFlags(Qt::TextBrowserInteraction);
+        connect(label, &QLabel::linkActivated, this,
+                [](const QString& url) { platform::DialogService::instance().openUrl(url); });
+        contact->addWidget(label);
+        m_items << label;
+    }
+    contact->addStretch();
+
+    page = addPage(QStringLiteral("现金管理"));
+    m_pageColor = colors[6];
+    addItem(page, 0, "mnuFykz", QStringLiteral("费用开支"), false);
+    addItem(page, 1, "mnuQtsr", QStringLiteral("其它收入"), false);
+    addItem(page, 2, "mnuYhckqk", QStringLiteral("银行存取款"), false);
+    addItem(page, 4, "mnuXjyhBb", QStringLiteral("现金银行总帐"), true);
+    addItem(page, 5, "mnuBbSzLsz", QStringLiteral("收入支出流水帐"), true);
+    addItem(page, 6, "mnuBbSzHz", QStringLiteral("费用开支及其它收入汇总表"), true);
+    addItem(page, 7, "mnuBbSzMx", QStringLiteral("费用开支及其它收入明细表"), true);
+
+    page = addPage(QStringLiteral("会员管理"));
+    m_pageColor = colors[7];
+    addItem(page, 0, "mnuVIP", QStringLiteral("会员资料"), false);
+
+    PageControl1->setCurrentIndex(3);
+    flatButtonClick(flatButton(QStringLiteral("FlatBInvend")));
+    applyRights();
+}
+
+QWidget* TfrmMDIClient::addPage(const QString& title) {
+    auto* page = new QWidget(PageControl1);
+    page->setObjectName(QStringLiteral("TabSheet%1").arg(PageControl1->count() + 1));
+    page->setProperty("pageTitle", title);
+    PageControl1->addWidget(page);
+    return page;
+}
+
+void TfrmMDIClient::addItem(QWidget* page, int index, const char* name, const QString& caption, bool report,
+                            bool visible) {
+    TFrameBase* frame = report ? new TFrameReport(QLatin1String(name), caption, m_pageColor, true, page)
+                               : new TFrameBase(QLatin1String(name), caption, m_pageColor, page);
+    // Business items in the upper rows, reports below.
+    const int col = index % 4;
+    const int row = index / 4;
+    frame->setGeometry(20 + col * 130, 24 + row * 120, 120, 96);
+    frame->setVisible(visible);
+    connect(frame, &TFrameBase::clicked, this, &TfrmMDIClient::itemClicked);
+    m_items << frame;
+}
+
+QToolButton* TfrmMDIClient::flatButton(const QString& name) const {
+    for (QToolButton* b : m_buttons)
+        if (b->objectName() == name) return b;
+    return nullptr;
+}
+
+QList<QWidget*> TfrmMDIClient::items() const { return m_items; }
+
+void TfrmMDIClient::flatButtonClick(QToolButton* button) {
+    if (!button) return;
+    for (QToolButton* b : m_buttons) {
+        if (b == button) continue;
+        b->setStyleSheet(QStringLiteral("QToolButton { background: #e8eef6; border: 1px solid #b8c8dc; }"));
+        b->setText(b->text().trimmed());
+        b->resize(kNarrow, kButtonHeight);
+        b->setChecked(false);
+    }
+    button->setStyleSheet(QStringLiteral("QToolButton { background: white; border: 1px solid #1e5aa0; "
+                                         "font-weight: bold; }"));
+    if (!button->text().endsWith(QLatin1String("   "))) button->setText(button->text() + QStringLiteral("   "));
+    button->resize(kWide, kButtonHeight);
+    button->setChecked(true);
+    const QRect g = button->geometry();
+    Shape1->setGeometry(g.x() - 4, g.y() - 4, g.width() + 6, g.height() + 7);
+    Shape1->lower();
+    static const QStringList order{QStringLiteral("FlatBBase"),   QStringLiteral("FlatBPur"),
+                                   QStringLiteral("FlatBSale"),   QStringLiteral("FlatBInvend"),
+                                   QStringLiteral("FlatBSystem"), QStringLiteral("FlatBAbout"),
+                                   QStringLiteral("FlatBCw"),     QStringLiteral("FlatBVIP")};
+    const int index = int(order.indexOf(button->objectName()));
+    if (index >= 0) {
+        PageControl1->setCurrentIndex(index);
+        lblTitle->setText(PageControl1->widget(index)->property("pageTitle").toString());
+    }
+}
+
+void TfrmMDIClient::itemClicked(const QString& name) {
+    // The retail button of the sales page runs the front-desk sale.
+    const QString command = name == QLatin1String("mnuLl") ? QStringLiteral("mnuXXKD") : name;
+    if (auto* main = qobject_cast<TfrmMain*>(m_main))
+        main->runMenu(command);
+    else
+        shell::runMenuCommand(command, m_main);
+}
+
+void TfrmMDIClient::applyRights() {
+    const bool sys = session::IsSysUser(LoginUserCode);
+    QSet<QString> granted;
+    if (!sys) granted = GroupRightObjects();
+    for (QWidget* item : m_items) {
+        if (auto* frame = qobject_cast<TFrameBase*>(item)) frame->captionLabel()->setStyleSheet(QStringLiteral("color: black;"));
+        if (!sys) item->setEnabled(granted.contains(item->objectName()));
+    }
+}

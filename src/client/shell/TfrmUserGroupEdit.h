@@ -1,0 +1,19 @@
+#pragma once
+// Editor of a user group: its name and its department.
+
+#include "registers/TfrmComEdit.h"
+
+namespace platform {
+class DBLookupComboBox;
+}
+
+class TfrmUserGroupEdit : public TfrmComEdit {
+    Q_OBJECT
+public:
+    explicit TfrmUserGroupEdit(QWidget* parent = nullptr);
+
+    platform::DBLookupComboBox* cbBm;
+
+    void FormShow() override;
+    void MyAfterApplyUpdates() override;
+};
