@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <QString>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -48,11 +49,13 @@ struct World {
               db);
         for (int i = 0; i < kGoods; ++i) {
             const int id = 100000 + i;
-            const std::string code = "B" + std::to_string(id);
-            const std::string name = "测试商品" + std::to_string(i);
+            char code[32];
+            char name[64];
+            std::snprintf(code, sizeof code, "B%d", id);
+            std::snprintf(name, sizeof name, "测试商品%d", i);
             sqlite3_bind_int(st, 1, id);
-            sqlite3_bind_text(st, 2, code.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, code, -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 3, name, -1, SQLITE_TRANSIENT);
             sqlite3_bind_double(st, 4, 1.5 + i % 7);
             sqlite3_bind_double(st, 5, 2.5 + i % 7);
             sqlite3_bind_double(st, 6, 3.0 + i % 7);
@@ -208,11 +211,13 @@ void BM_SqliteInsert1000(benchmark::State& state) {
         sqlite3_stmt* st = nullptr;
         check(sqlite3_prepare_v2(db, "INSERT INTO KH(ID, BH, MC, XYED) VALUES (?, ?, ?, ?)", -1, &st, nullptr), db);
         for (int i = 0; i < kChanges; ++i) {
-            const std::string bh = "K" + std::to_string(i);
-            const std::string mc = "客户" + std::to_string(i);
+            char bh[32];
+            char mc[64];
+            std::snprintf(bh, sizeof bh, "K%d", i);
+            std::snprintf(mc, sizeof mc, "客户%d", i);
             sqlite3_bind_int(st, 1, 500000 + i);
-            sqlite3_bind_text(st, 2, bh.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 3, mc.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, bh, -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 3, mc, -1, SQLITE_TRANSIENT);
             sqlite3_bind_double(st, 4, 1000.0 + i);
             check(sqlite3_step(st), db);
             sqlite3_reset(st);
