@@ -4,6 +4,8 @@
 #include "services/ScriptedDialogService.h"
 
 #include <QDialog>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -106,6 +108,31 @@ TEST(WidgetDialogService, ShowsTheBoxWithExactTextButtonsAndDefault) {
     EXPECT_EQ(icon, QMessageBox::Question);
     EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     EXPECT_EQ(defaultButton, QMessageBox::Yes);
+}
+
+TEST(WidgetDialogService, SaveDialogReportsTheChosenFilterByPosition) {
+    widgettest::app();
+    WidgetDialogService service;
+    QTemporaryDir dir;
+    ModalWindowHook hook;
+    QStringList offered;
+    QString proposed;
+    hook.on(QStringLiteral("QFileDialog"), [&](QWidget* w) {
+        auto* d = static_cast<QFileDialog*>(w);
+        offered = d->nameFilters();
+        proposed = d->selectedFiles().value(0);
+        d->selectNameFilter(offered.value(2));
+        d->selectFile(dir.filePath(QStringLiteral("报表")));
+        static_cast<QDialog*>(d)->accept();  // the dialog's own accept checks the name
+    });
+    FileRequest r;
+    r.filter = QStringLiteral("Microsoft Excel (*.xlsx)|*.XLSX|Comma separated values (*.csv)|*.CSV|HTML file (*.htm)|*.HTM");
+    r.proposedName = QStringLiteral("库存报表");
+    r.directory = dir.path();
+    EXPECT_EQ(service.saveFile(r), dir.filePath(QStringLiteral("报表")));
+    EXPECT_EQ(r.filterIndex, 3);
+    EXPECT_EQ(offered.size(), 3);
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral("库存报表")));
 }
 
 TEST(WidgetDialogService, ConvertsFilterPairsToQtNameFilters) {

@@ -1,5 +1,7 @@
 #include "DataControls.h"
 
+#include "EllipsisIcon.h"
+
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetErrors.h"
 #include "dataset/Field.h"
@@ -83,7 +85,7 @@ void DBEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 DBButtonEdit::DBButtonEdit(QWidget* parent) : DBEdit(parent) {
-    m_button = addAction(QIcon(), QLineEdit::TrailingPosition);
+    m_button = addAction(ellipsisIcon(), QLineEdit::TrailingPosition);
     m_button->setText(QStringLiteral("…"));
     m_button->setObjectName(QStringLiteral("ellipsisButton"));
     connect(m_button, &QAction::triggered, this, &DBButtonEdit::buttonClicked);

@@ -2,6 +2,7 @@
 
 #include "dataset/ClientDataSet.h"
 #include "DataGridModel.h"
+#include "EllipsisIcon.h"
 #include "dataset/DataSetErrors.h"
 #include "dataset/DataSource.h"
 #include "services/DialogService.h"
@@ -110,7 +111,7 @@ public:
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (m_grid->column(column).ellipsisButton) {
             if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-                QAction* button = line->addAction(QIcon(), QLineEdit::TrailingPosition);
+                QAction* button = line->addAction(ellipsisIcon(), QLineEdit::TrailingPosition);
                 button->setText(QStringLiteral("…"));
                 button->setToolTip(QStringLiteral("…"));
                 button->setObjectName(QStringLiteral("ellipsisButton"));
