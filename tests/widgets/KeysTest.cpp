@@ -4,6 +4,7 @@
 #include "WidgetTestSupport.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -18,11 +19,13 @@ TEST(FrmRoot, EnterMovesToTheNextControlAndEscCancels) {
     auto* layout = new QVBoxLayout(&dlg);
     auto* a = new QLineEdit(&dlg);
     auto* b = new QLineEdit(&dlg);
+    auto* date = new QDateEdit(QDate(2008, 5, 3), &dlg);
+    date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     auto* c = new QLineEdit(&dlg);
     auto* ok = new QPushButton(QStringLiteral("确定"), &dlg);
     int pressed = 0;
     QObject::connect(ok, &QPushButton::clicked, [&pressed] { ++pressed; });
-    for (QWidget* w : {static_cast<QWidget*>(a), static_cast<QWidget*>(b), static_cast<QWidget*>(c), static_cast<QWidget*>(ok)})
+    for (QWidget* w : {static_cast<QWidget*>(a), static_cast<QWidget*>(b), static_cast<QWidget*>(date), static_cast<QWidget*>(c), static_cast<QWidget*>(ok)})
         layout->addWidget(w);
     dlg.show();
     QApplication::setActiveWindow(&dlg);
@@ -31,8 +34,12 @@ TEST(FrmRoot, EnterMovesToTheNextControlAndEscCancels) {
     QTest::keyClick(a, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), b);
     QTest::keyClick(b, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(QApplication::focusWidget(), date);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // a date edit is left at once
     EXPECT_EQ(QApplication::focusWidget(), c);
     QTest::keyClick(c, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), date);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), b);
     EXPECT_TRUE(dlg.isVisible());
     ok->setFocus();

@@ -88,6 +88,8 @@ public:
     // The Enter behaviour: right over read-only columns; from the last column to
     // the first editable column of the next line, appending one at the end.
     void moveToNextCell();
+    // The first visible column that can be edited (the first visible one when none can).
+    int firstEditableColumn() const;
     void setEnterMovesToNextCell(bool on) { m_enterNext = on; }
     // An in-cell code lookup over a list data set for a column.
     void setColumnLookup(int column, ClientDataSet* list, const QString& keyField, const QVector<LookupColumn>& listColumns);
@@ -128,7 +130,6 @@ private:
     void onHeaderClicked(int section);
     void onCursorMoved(int row);
     void layoutFooter();
-    int firstEditableColumn() const;
     bool isEditable(int column) const;
     bool commitPendingRow();
 

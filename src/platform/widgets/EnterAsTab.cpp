@@ -37,7 +37,9 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event) {
     if (keepsEnter(target)) return false;
     const bool back = mods == Qt::ShiftModifier;
     QKeyEvent tab(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
-    QApplication::sendEvent(target, &tab);
+    // Given to the window, not to the control: controls with sections of their
+    // own (date edits) would take Tab to move between those sections.
+    QApplication::sendEvent(m_window, &tab);
     return true;
 }
 
