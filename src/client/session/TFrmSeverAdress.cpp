@@ -75,16 +75,18 @@ void TFrmSeverAdress::btnOkClick() {
 
 bool TFrmSeverAdress::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_picture) {
-        auto* me = static_cast<QMouseEvent*>(event);
         switch (event->type()) {
-        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonPress: {
+            auto* me = static_cast<QMouseEvent*>(event);
             if (me->button() != Qt::RightButton) {
                 m_dragging = true;
                 m_dragFrom = me->globalPosition().toPoint() - frameGeometry().topLeft();
             }
             break;
+        }
         case QEvent::MouseMove:
-            if (m_dragging) move(me->globalPosition().toPoint() - m_dragFrom);
+            if (m_dragging)
+                move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - m_dragFrom);
             break;
         case QEvent::MouseButtonRelease:
             m_dragging = false;

@@ -268,8 +268,9 @@ void TfrmMain::applyMenuRights() {
     for (QAction* a : actions) {
         const QString name = a->objectName();
         if (!name.startsWith(QLatin1String("mnu"))) continue;
-        if (!sys) a->setEnabled(granted.contains(name));
-        if (a->isEnabled() && !right->AllowedMenus.contains(name)) right->AllowedMenus << name;
+        const bool allowed = sys || granted.contains(name);
+        a->setEnabled(allowed);
+        if (allowed && !right->AllowedMenus.contains(name)) right->AllowedMenus << name;
     }
 }
 

@@ -1,0 +1,144 @@
+#include "ShellFixture.h"
+
+#include "shell/ChildWindows.h"
+#include "shell/TGlobal.h"
+#include "shell/TSystemFunctionRight.h"
+#include "shell/TfrmMDIClient.h"
+#include "shell/TfrmMain.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include "net/ServerConnection.h"
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStackedWidget>
+#include <QToolButton>
+
+class MainWindowTest : public ShellFixture {
+protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        connectData();
+    }
+    void TearDown() override {
+        main.reset();
+        ShellFixture::TearDown();
+    }
+    void openMain() {
+        main = std::make_unique<TfrmMain>();
+        main->resize(1024, 700);
+        main->show();
+    }
+    QList<QAction*> mnuItems() const {
+        QList<QAction*> list;
+        for (QAction* a : main->findChildren<QAction*>())
+            if (a->objectName().startsWith(QLatin1String("mnu"))) list << a;
+        return list;
+    }
+    QWidget* navItem(const QString& name) const {
+        for (QWidget* w : main->navigation()->items())
+            if (w->objectName() == name) return w;
+        return nullptr;
+    }
+    std::unique_ptr<TfrmMain> main;
+};
+
+TEST_F(MainWindowTest, SysHasEveryItemAndTheSessionInTheStatusBar) {
+    signIn(QStringLiteral("sys"), QStringLiteral("系统管理组"));
+    LoginUserName = QStringLiteral("系统管理员");
+    openMain();
+    const auto items = mnuItems();
+    ASSERT_GT(items.size(), 40);
+    for (QAction* a : items) {
+        // A hidden action reports itself disabled; it is still allowed.
+        if (a->isVisible()) EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+        EXPECT_TRUE(FunctionRight()->AllowedMenus.contains(a->objectName())) << a->objectName().toStdString();
+    }
+    for (QWidget* w : main->navigation()->items()) EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(FunctionRight()->AllowedMenus.contains(QStringLiteral("mnuHp")));
+    EXPECT_EQ(main->statusPanel(0)->text(), QStringLiteral("帐套：演示帐套"));
+    EXPECT_EQ(main->statusPanel(1)->text(), QStringLiteral("操作员：系统管理员"));
+    EXPECT_FALSE(main->menuItem(QStringLiteral("mnuZh"))->isVisible());
+    EXPECT_EQ(main->menuItem(QStringLiteral("Tool_mnu"))->text(), QStringLiteral("万年历"));
+    // The navigation window opens on the sales page.
+    EXPECT_EQ(main->navigation()->PageControl1->currentIndex(), 3);
+    EXPECT_EQ(main->navigation()->flatButton(QStringLiteral("FlatBInvend"))->width(), 107);
+    main->navigation()->flatButtonClick(main->navigation()->flatButton(QStringLiteral("FlatBSystem")));
+    EXPECT_EQ(main->navigation()->PageControl1->currentIndex(), 4);
+    EXPECT_EQ(main->navigation()->flatButton(QStringLiteral("FlatBInvend"))->width(), 83);
+}
+
+TEST_F(MainWindowTest, GroupsSeeOnlyTheirItems) {
+    makeGroup(QStringLiteral("收银组"), 1, {QStringLiteral("mnuXXKD"), QStringLiteral("mnuHp"), QStringLiteral("mnuLl")});
+    makeGroup(QStringLiteral("无权组"), 1, {});
+    signIn(QStringLiteral("CASH"), QStringLiteral("收银组"));
+    openMain();
+    for (QAction* a : mnuItems()) {
+        const bool granted = a->objectName() == QLatin1String("mnuXXKD") || a->objectName() == QLatin1String("mnuHp");
+        EXPECT_EQ(a->isEnabled(), granted) << a->objectName().toStdString();
+    }
+    EXPECT_EQ(FunctionRight()->AllowedMenus.size(), 2);
+    EXPECT_TRUE(navItem(QStringLiteral("mnuHp"))->isEnabled());
+    EXPECT_TRUE(navItem(QStringLiteral("mnuLl"))->isEnabled());
+    EXPECT_FALSE(navItem(QStringLiteral("mnuCk"))->isEnabled());
+    main.reset();
+
+    signIn(QStringLiteral("NONE"), QStringLiteral("无权组"));
+    openMain();
+    for (QAction* a : mnuItems()) EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    for (QWidget* w : main->navigation()->items()) EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    for (const char* free : {"Password_mnu", "Cascade_mnu", "CloseAll_mnu", "Tool_mnu", "HelpBook_mnu", "Exit_mnu"})
+        EXPECT_TRUE(main->menuItem(QLatin1String(free))->isEnabled()) << free;
+    EXPECT_TRUE(FunctionRight()->AllowedMenus.isEmpty());
+}
+
+TEST_F(MainWindowTest, NineChildWindowsAtMostAndOneInstancePerClass) {
+    signIn(QStringLiteral("SYS"), QStringLiteral("系统管理组"));
+    openMain();
+    int created = 0;
+    auto make = [&created] {
+        ++created;
+        return new QWidget;
+    };
+    for (int i = 1; i <= 8; ++i)
+        ASSERT_NE(shell::ShowChildForm(main.get(), QStringLiteral("TfrmDummy%1").arg(i), make), nullptr);
+    EXPECT_EQ(main->childForms().size(), 9);  // the navigation window counts
+    // An open class is brought forward, not opened twice.
+    QWidget* again = shell::ShowChildForm(main.get(), QStringLiteral("TfrmDummy3"), make);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->objectName(), QStringLiteral("frmDummy3"));
+    EXPECT_EQ(created, 8);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    // The tenth is refused.
+    EXPECT_EQ(shell::ShowChildForm(main.get(), QStringLiteral("TfrmDummy9"), make), nullptr);
+    EXPECT_EQ(created, 8);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("打开太多的窗体，请关掉不必要的窗体！")});
+
+    // The window menu leaves the navigation window alone.
+    main->menuItem(QStringLiteral("MinAll_mnu"))->trigger();
+    for (QMdiSubWindow* s : main->mdiArea()->subWindowList())
+        EXPECT_EQ(s->isMinimized(), s->widget() != main->navigation());
+    main->menuItem(QStringLiteral("Cascade_mnu"))->trigger();
+    main->menuItem(QStringLiteral("CloseAll_mnu"))->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(main->childForms().size(), 1);
+    EXPECT_EQ(main->childForms().first(), main->navigation());
+}
+
+TEST_F(MainWindowTest, LeavingAsksFirst) {
+    signIn(QStringLiteral("SYS"), QStringLiteral("系统管理组"));
+    openMain();
+    dialogs->queueAnswer(platform::No);
+    main->menuItem(QStringLiteral("Exit_mnu"))->trigger();
+    EXPECT_TRUE(main->isVisible());
+    ASSERT_EQ(dialogs->prompts().size(), 1);
+    EXPECT_EQ(dialogs->prompts().first().message.text, QStringLiteral("确实要退出系统吗？"));
+    EXPECT_EQ(dialogs->prompts().first().message.caption, QStringLiteral("退出系统"));
+    EXPECT_TRUE(data->cn->isConnected());
+    dialogs->queueAnswer(platform::Yes);
+    main->menuItem(QStringLiteral("Exit_mnu"))->trigger();
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_FALSE(data->cn->isConnected());
+}

@@ -1,0 +1,117 @@
+#include "ShellFixture.h"
+
+#include "dataset/ClientDataSet.h"
+#include "registers/TfrmComEdit.h"
+#include "shell/TfrmPopedom.h"
+#include "shell/TfrmUserGroupEdit.h"
+#include "widgets/CheckTreeView.h"
+#include "widgets/ModalWindowHook.h"
+
+#include <QPushButton>
+#include <QTest>
+
+using platform::CheckTreeView;
+
+class PopedomTest : public ShellFixture {
+protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        connectData();
+        signIn(QStringLiteral("SYS"), QStringLiteral("系统管理组"));
+        makeGroup(QStringLiteral("收银组"), 1, {});
+        form = std::make_unique<TfrmPopedom>();
+        form->show();
+        ASSERT_TRUE(data->AppUserGroup->locate(QStringLiteral("gName"), {QStringLiteral("收银组")}));
+        ASSERT_EQ(form->currentGroup(), QStringLiteral("收银组"));
+    }
+    void TearDown() override {
+        form.reset();
+        ShellFixture::TearDown();
+    }
+    QTreeWidgetItem* node(const char* object) const {
+        QTreeWidgetItem* n = form->findNode(QLatin1String(object));
+        EXPECT_NE(n, nullptr) << object;
+        return n;
+    }
+    static void click(QTreeWidgetItem* n, bool on) { n->setCheckState(0, on ? Qt::Checked : Qt::Unchecked); }
+    std::unique_ptr<TfrmPopedom> form;
+};
+
+TEST_F(PopedomTest, ChecksClimbAndFollowAndASaveReadsBack) {
+    EXPECT_TRUE(form->fcTreeView1->checkedNodes().isEmpty());
+    QTreeWidgetItem* hp = node("mnuHp");
+    QTreeWidgetItem* bm = node("mnuBm");
+    QTreeWidgetItem* base = hp->parent();
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->text(0), QStringLiteral("基本资料"));
+
+    click(hp, true);  // a leaf checks its ancestors
+    EXPECT_TRUE(CheckTreeView::isChecked(base));
+    EXPECT_EQ(TfrmPopedom::funcItems(hp), QStringLiteral("Insert,Delete,Print"));
+    click(bm, true);
+    click(hp, false);  // a checked sibling keeps the parent
+    EXPECT_TRUE(CheckTreeView::isChecked(base));
+    EXPECT_TRUE(TfrmPopedom::funcItems(hp).isEmpty());
+    click(bm, false);  // the last one unchecks it
+    EXPECT_FALSE(CheckTreeView::isChecked(base));
+
+    // A parent passes its state to its children.
+    QTreeWidgetItem* purchase = node("mnuCgsh")->parent();
+    click(purchase, true);
+    for (int i = 0; i < purchase->childCount(); ++i) EXPECT_TRUE(CheckTreeView::isChecked(purchase->child(i)));
+
+    // "Y" on the selected node; its items show on the right; one is taken away there.
+    form->fcTreeView1->setCurrentItem(hp);
+    QTest::keyClick(form->fcTreeView1, Qt::Key_Y);
+    EXPECT_TRUE(CheckTreeView::isChecked(hp));
+    ASSERT_EQ(form->fcTreeView2->topLevelItemCount(), 3);
+    EXPECT_EQ(form->fcTreeView2->topLevelItem(0)->text(0), QStringLiteral("新增: 新增资料"));
+    for (QTreeWidgetItem* item : form->fcTreeView2->allNodes())
+        if (CheckTreeView::nodeData(item).toString() == QLatin1String("Delete")) item->setCheckState(0, Qt::Unchecked);
+    EXPECT_TRUE(form->btnApply->isEnabled());
+
+    ASSERT_TRUE(form->SaveRights());
+    EXPECT_FALSE(form->btnApply->isEnabled());
+    QStringList rows;
+    platform::ClientDataSet* tmp = data->Tmp;
+    tmp->close();
+    tmp->setCommandText(QStringLiteral("select ObjectName, FuncItems, CompanyCode from Sys_GroupFuncRight where "
+                                       "UserGroupNo = '收银组' order by FuncNodeNo"));
+    tmp->open();
+    for (tmp->first(); !tmp->eof(); tmp->next())
+        rows << tmp->field(0)->asString() + QLatin1Char('=') + tmp->field(1)->asString();
+    tmp->close();
+    EXPECT_TRUE(rows.contains(QStringLiteral("mnuHp=Insert,Print")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("mnuCgsh=Insert,Delete,Auditing1,UnAudit,Print")));
+    EXPECT_FALSE(rows.contains(QStringLiteral("mnuBm=")));
+    EXPECT_EQ(rows.size(), 7);  // the six purchasing nodes and goods
+
+    // Read back into a fresh tree.
+    form->LoadFuncTree();
+    EXPECT_TRUE(CheckTreeView::isChecked(node("mnuHp")));
+    EXPECT_FALSE(CheckTreeView::isChecked(node("mnuBm")));
+    EXPECT_EQ(TfrmPopedom::funcItems(node("mnuHp")), QStringLiteral("Insert,Print"));
+}
+
+TEST_F(PopedomTest, GroupsAreAddedAndAGroupInUseIsNotDeleted) {
+    platform::ModalWindowHook hook;
+    hook.on(QStringLiteral("TfrmUserGroupEdit"), [](QWidget* w) {
+        auto* editor = static_cast<TfrmUserGroupEdit*>(w);
+        editor->FEditDataSet->fieldByName(QStringLiteral("gName"))->setValue(QStringLiteral("采购组"));
+        editor->FEditDataSet->fieldByName(QStringLiteral("bmid"))->setValue(1);
+        editor->btnOk_New->click();
+    });
+    form->AddGroup();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from AppUserGroup where gName = '采购组'")).toInt(), 1);
+
+    ASSERT_TRUE(data->AppUserGroup->locate(QStringLiteral("gName"), {QStringLiteral("收银组")}));
+    ExecSql(QStringLiteral("insert into AppUser(ID, uCode, uName, gName, uPassword) values (9, 'C1', '收银员', '收银组', '')"));
+    form->DeleteGroup();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("用户组被【用户管理】引用,不能删除！")});
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from AppUserGroup where gName = '收银组'")).toInt(), 1);
+
+    ASSERT_TRUE(data->AppUserGroup->locate(QStringLiteral("gName"), {QStringLiteral("采购组")}));
+    dialogs->queueAnswer(platform::Yes);
+    form->DeleteGroup();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from AppUserGroup where gName = '采购组'")).toInt(), 0);
+}

@@ -1,0 +1,62 @@
+#include "ShellFixture.h"
+
+#include "net/ServerConnection.h"
+
+#include <QApplication>
+
+void EnsureApplication() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "shell_tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+void ShellFixture::SetUp() {
+    EnsureApplication();
+    session::ResetSession();
+    server = std::make_unique<TestServer>();
+    home = std::make_unique<QTemporaryDir>();
+    qputenv("SHOPDESK_HOME", home->path().toUtf8());
+    dialogs = std::make_unique<platform::ScriptedDialogService>();
+}
+
+void ShellFixture::TearDown() {
+    dataBb.reset();
+    data.reset();
+    dialogs.reset();
+    qunsetenv("SHOPDESK_HOME");
+    home.reset();
+    server.reset();
+    session::ResetSession();
+}
+
+void ShellFixture::connectData() {
+    data = std::make_unique<TData>();
+    dataBb = std::make_unique<TDataBb>(*data);
+    data->cn->setHost(server->host());
+    data->cn->setPort(server->port());
+    data->cn->open();
+    QString account = QStringLiteral("001");
+    ASSERT_FALSE(data->cn->connectAct(QString(), account, QString(), QString()));
+    CurrentAccountNo = account;
+    CurrentAccountName = QStringLiteral("演示帐套");
+}
+
+void ShellFixture::signIn(const QString& code, const QString& group) {
+    LoginUserCode = code;
+    LoginUserName = code;
+    LoginUserGroup = group;
+}
+
+void ShellFixture::makeGroup(const QString& group, int bmid, const QStringList& objects, const QString& items) {
+    ExecSql(QStringLiteral("insert into AppUserGroup(gName, gMemo, bmid) values (%1, '', %2)")
+                .arg(QuotedStr(group))
+                .arg(bmid));
+    int node = 1;
+    for (const QString& object : objects)
+        ExecSql(QStringLiteral("insert into Sys_GroupFuncRight values('SD', %1, '%2', %3, %4, '2026-01-01')")
+                    .arg(QuotedStr(group))
+                    .arg(node++)
+                    .arg(QuotedStr(object), QuotedStr(items)));
+}

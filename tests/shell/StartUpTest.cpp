@@ -1,0 +1,179 @@
+#include "ShellFixture.h"
+
+#include "dataset/ClientDataSet.h"
+#include "session/PasswordHash.h"
+#include "session/StartUp.h"
+#include "session/SysConfig.h"
+#include "session/TFrmSeverAdress.h"
+#include "session/TfrmLogin.h"
+#include "session/TfrmZTLogin.h"
+#include "shell/TfrmMain.h"
+#include "widgets/ModalWindowHook.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTcpServer>
+
+using platform::ModalWindowHook;
+
+namespace {
+
+QString fileText(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+}  // namespace
+
+class StartUpTest : public ShellFixture {
+protected:
+    // Server dialog: adds the test server's port to the file and answers OK.
+    void answerServer() {
+        hook.on(QStringLiteral("TFrmSeverAdress"), [this](QWidget* w) {
+            auto* d = static_cast<TFrmSeverAdress*>(w);
+            serverShown = d->EditSeverAddress->text();
+            QFile f(session::SysConfigPath());
+            if (f.open(QIODevice::Append)) f.write(QStringLiteral("port=%1\r\n").arg(server->port()).toUtf8());
+            f.close();
+            d->EditSeverAddress->setText(QStringLiteral("  127.0.0.1  "));
+            d->btnOk->click();
+        });
+    }
+    void answerAccounts() {
+        hook.on(QStringLiteral("TfrmZTLogin"), [this](QWidget* w) {
+            auto* d = static_cast<TfrmZTLogin*>(w);
+            accountRows = d->Accounts->recordCount();
+            d->btnOk->click();
+        });
+    }
+    // Login window: each attempt is (code, password); stops when the window closed.
+    void answerLogin(const QList<QPair<QString, QString>>& attempts) {
+        hook.on(QStringLiteral("TfrmLogin"), [this, attempts](QWidget* w) {
+            auto* d = static_cast<TfrmLogin*>(w);
+            proposedCode = d->cbCode->currentText();
+            for (const auto& a : attempts) {
+                if (!d->isVisible()) break;
+                d->cbCode->setEditText(a.first);
+                d->edtPassword->setText(a.second);
+                d->btnOk->click();
+            }
+            if (d->isVisible()) d->btnCancel->click();
+        });
+    }
+    void setSysPassword(const QString& password) {
+        connectData();
+        ExecSql(QStringLiteral("update AppUser set uPassword = %1 where uCode = 'SYS'")
+                    .arg(QuotedStr(session::HashPassword(password))));
+        data.reset();
+        dataBb.reset();
+    }
+    int count(const QString& text) const { return int(dialogs->messageTexts().count(text)); }
+
+    ModalWindowHook hook;
+    void TearDown() override {
+        startUp.reset();
+        ShellFixture::TearDown();
+    }
+    std::unique_ptr<session::StartUp> startUp = std::make_unique<session::StartUp>();
+    QString serverShown, proposedCode;
+    int accountRows = -1;
+};
+
+TEST_F(StartUpTest, MissingConfigThenWrongCodesAndPasswordsThenTheRightOne) {
+    setSysPassword(QStringLiteral("abc"));
+    startUp->splashMs = 0;
+    answerServer();
+    answerAccounts();
+    QList<QPair<QString, QString>> attempts;
+    for (int i = 0; i < 4; ++i) attempts << qMakePair(QStringLiteral("NOBODY"), QString());
+    for (int i = 0; i < 4; ++i) attempts << qMakePair(QStringLiteral("SYS"), QStringLiteral("abd"));
+    attempts << qMakePair(QStringLiteral("SYS"), QStringLiteral("abc"));
+    answerLogin(attempts);
+
+    ASSERT_TRUE(startUp->run());
+    // The missing file was written with the default before the dialog showed it.
+    EXPECT_EQ(serverShown, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(session::ReadSysConfigHost(session::SysConfigPath()), QStringLiteral("127.0.0.1"));
+    EXPECT_GE(accountRows, 1);
+    EXPECT_EQ(CurrentAccountNo, QStringLiteral("001"));
+    EXPECT_EQ(proposedCode, QStringLiteral("SYS"));  // empty Login.ini
+    EXPECT_EQ(count(QStringLiteral("无效的用户代码,请重新输入!")), 4);
+    EXPECT_EQ(count(QStringLiteral("无效的密码, 请重新输入!")), 4);
+    EXPECT_EQ(LoginUserCode, QStringLiteral("SYS"));
+    EXPECT_EQ(LoginUserID, 1);
+    EXPECT_TRUE(session::VerifyPassword(QStringLiteral("abc"), LoginUserPassword));
+    ASSERT_NE(startUp->mainWindow(), nullptr);
+    EXPECT_TRUE(startUp->mainWindow()->isVisible());
+    EXPECT_NE(DefaultCkID, 0);
+    QSettings ini(TfrmLogin::loginIniPath(), QSettings::IniFormat);
+    EXPECT_EQ(ini.value(LoginComputer + QStringLiteral("/uCode")).toString(), QStringLiteral("SYS"));
+}
+
+TEST_F(StartUpTest, FifthWrongPasswordOrCodeEndsTheProgram) {
+    for (const bool wrongCode : {false, true}) {
+        SCOPED_TRACE(wrongCode ? "code" : "password");
+        dialogs->clear();
+        session::StartUp road;
+        road.splashMs = 0;
+        answerServer();
+        answerAccounts();
+        QList<QPair<QString, QString>> attempts;
+        for (int i = 0; i < 6; ++i)
+            attempts << (wrongCode ? qMakePair(QStringLiteral("NOBODY"), QString())
+                                   : qMakePair(QStringLiteral("SYS"), QStringLiteral("wrong")));
+        answerLogin(attempts);
+        EXPECT_FALSE(road.run());
+        EXPECT_EQ(road.mainWindow(), nullptr);
+        EXPECT_EQ(dialogs->messageTexts().size(), 5);
+        // The code typed is remembered even though the login failed.
+        QSettings ini(TfrmLogin::loginIniPath(), QSettings::IniFormat);
+        EXPECT_EQ(ini.value(LoginComputer + QStringLiteral("/uCode")).toString(),
+                  wrongCode ? QStringLiteral("NOBODY") : QStringLiteral("SYS"));
+    }
+}
+
+TEST_F(StartUpTest, LowerCaseSysSignsInAsAdministrator) {
+    startUp->splashMs = 0;
+    answerServer();
+    answerAccounts();
+    answerLogin({qMakePair(QStringLiteral("sys"), QString())});
+    ASSERT_TRUE(startUp->run());
+    EXPECT_TRUE(session::IsSysUser(LoginUserCode));
+    QAction* popedom = startUp->mainWindow()->menuItem(QStringLiteral("mnuPopedom"));
+    ASSERT_NE(popedom, nullptr);
+    EXPECT_TRUE(popedom->isEnabled());
+}
+
+TEST_F(StartUpTest, CancelOrUnreachableServerEndsBeforeAnyWindow) {
+    // Cancel in the server dialog.
+    hook.on(QStringLiteral("TFrmSeverAdress"), [](QWidget* w) { static_cast<TFrmSeverAdress*>(w)->btnCancel->click(); });
+    bool accountsShown = false;
+    hook.on(QStringLiteral("TfrmZTLogin"), [&](QWidget* w) {
+        accountsShown = true;
+        static_cast<TfrmZTLogin*>(w)->btnCancel->click();
+    }, false);
+    startUp->splashMs = 0;
+    EXPECT_FALSE(startUp->run());
+    EXPECT_FALSE(accountsShown);
+
+    // A HostName line under another section is honoured; nothing listens on its port.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const int deadPort = probe.serverPort();
+    probe.close();
+    QFile f(session::SysConfigPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[Server]\r\nHostName= 127.0.0.1 \r\nport=%1\r\n").arg(deadPort).toUtf8());
+    f.close();
+    hook.on(QStringLiteral("TFrmSeverAdress"), [](QWidget* w) { static_cast<TFrmSeverAdress*>(w)->btnOk->click(); });
+    session::StartUp again;
+    again.splashMs = 0;
+    EXPECT_FALSE(again.run());
+    EXPECT_FALSE(accountsShown);
+    EXPECT_EQ(dialogs->messageTexts(),
+              QStringList{QStringLiteral("找不到服务器，请检查本软件包安装目录下面的SysConfig.ini配置文件！")});
+    EXPECT_TRUE(fileText(session::SysConfigPath()).contains(QLatin1String("[Server]")));
+}
