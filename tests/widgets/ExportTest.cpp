@@ -1,4 +1,5 @@
 #include "widgets/GridExport.h"
+#include "widgets/SheetWriter.h"
 #include "widgets/TableSource.h"
 #include "WidgetTestSupport.h"
 #include "services/ScriptedDialogService.h"
@@ -224,4 +225,39 @@ TEST(GridExport, FailedWriteLeavesNoPartFileBehind) {
     }
     EXPECT_TRUE(QFileInfo(clash).isDir());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("taken")});
+}
+
+TEST(SheetWriter, BillLayoutWithMergedTitleBordersAndNumbers) {
+    QTemporaryDir dir;
+    SheetWriter sheet;
+    sheet.mergeCentred(1, 1, 2, 3, QStringLiteral("采购入库单"), QStringLiteral("黑体"));
+    sheet.setText(3, 2, QStringLiteral("供应商：O'Neil"));
+    sheet.setText(4, 1, QStringLiteral("货品编号"));
+    sheet.setText(5, 1, QStringLiteral("A001"));
+    sheet.setNumber(5, 3, 12.5);
+    sheet.setBorders(4, 1, 5, 3);
+    sheet.autoFit(1, 3);
+    sheet.select(1, 1);
+    const QString path = dir.filePath(QStringLiteral("bill.xlsx"));
+    QString why;
+    ASSERT_TRUE(sheet.save(path, &why)) << why.toStdString();
+#ifdef SHOPDESK_HAVE_MINIZIP
+    const QString strings = xmlUnescape(QString::fromUtf8(zipMember(path, "xl/sharedStrings.xml")));
+    EXPECT_TRUE(strings.contains(QStringLiteral("采购入库单")));
+    EXPECT_TRUE(strings.contains(QStringLiteral("供应商：O'Neil")));
+    const QByteArray xml = zipMember(path, "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(xml.contains("<mergeCell ref=\"A1:C2\"/>"));
+    // Every cell of the block, empty ones included, shares the bordered style;
+    // the header text outside the block has none.
+    const QString sheetXml = QString::fromUtf8(xml);
+    const QRegularExpressionMatch number =
+        QRegularExpression(QStringLiteral("<c r=\"C5\" s=\"(\\d+)\"><v>12.5</v></c>")).match(sheetXml);
+    ASSERT_TRUE(number.hasMatch()) << xml.toStdString();
+    const QString style = number.captured(1);
+    EXPECT_TRUE(sheetXml.contains(QStringLiteral("<c r=\"B5\" s=\"%1\"/>").arg(style)));
+    EXPECT_TRUE(sheetXml.contains(QStringLiteral("<c r=\"A4\" s=\"%1\" t=\"s\">").arg(style)));
+    EXPECT_TRUE(sheetXml.contains(QStringLiteral("<c r=\"B3\" t=\"s\">")));
+    EXPECT_TRUE(zipMember(path, "xl/styles.xml").contains("黑体"));
+#endif
+    EXPECT_FALSE(sheet.save(dir.path(), &why));  // a folder's name: refused, nothing written
 }
