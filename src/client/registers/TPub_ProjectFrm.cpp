@@ -36,6 +36,7 @@ TPub_ProjectFrm::TPub_ProjectFrm(QWidget* parent) : TTreeModelFrm(parent) {
                               QStringLiteral("TypeName")};
     DBGrid1->setColumns(gridColumns({{"ItemType", "代码"}, {"TypeName", "名称"}, {"ParentName", "上级"}}));
     cbZT->hide();
+    edNo->setEnabled(false);  // codes are drawn
 }
 
 bool TPub_ProjectFrm::CanInsert() {

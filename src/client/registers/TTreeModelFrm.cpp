@@ -315,7 +315,7 @@ void TTreeModelFrm::dsAfterInsert(ClientDataSet& ds) {
         ds.fieldByName(QStringLiteral("ParentName"))->setValue(key.isEmpty() ? QVariant() : QVariant(node->text(0)));
     }
     NewRowDefaults(ds);
-    edNo->setReadOnly(FAutoCode);
+    edNo->setEnabled(!FAutoCode);
     if (!FAutoCode) edNo->setFocus();
     else edName->setFocus();
 }
@@ -406,7 +406,6 @@ void TTreeModelFrm::asCancelDSExecute() {
     if (!ds || !ds->isActive()) return;
     if (isEditing()) ds->cancel();
     ds->cancelUpdates();
-    edNo->setReadOnly(false);
     updateCommands();
 }
 

@@ -1,0 +1,162 @@
+// Universal find and filter over the rows already loaded.
+
+#include "RegisterFixture.h"
+
+#include "registers/TKingFilter.h"
+#include "registers/TKingFilterDialog.h"
+#include "registers/TfrmFindPublic.h"
+
+#include "dataset/DataSource.h"
+#include "dataset/Field.h"
+#include "widgets/DataGrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace platform;
+
+namespace {
+
+std::unique_ptr<ClientDataSet> people() {
+    return regtest::makeRows({{50, "A0", "O'Neil", 99, true},
+                              {100, "A1", "Smith", 100, false},
+                              {150, "A2", "Adams", 150.5, true},
+                              {200, "A3", "Neill", 20, false},
+                              {250, "A4", "Bob", 5, false}});
+}
+
+QList<int> visibleIds(ClientDataSet& ds) {
+    QList<int> ids;
+    for (ds.first(); !ds.eof(); ds.next()) ids << ds.fieldByName("ID")->asInteger();
+    return ids;
+}
+
+struct Grid {
+    explicit Grid(ClientDataSet* ds) : source(ds) {
+        grid.setDataSource(&source);
+        grid.setColumnsFromFields();
+    }
+    DataSource source;
+    DataGrid grid;
+};
+
+}  // namespace
+
+TEST(UniversalFind, MatchesByCaseWholeValueAndDirection) {
+    auto ds = regtest::makeRows({{1, "A1", "XABCY", 0, false}, {2, "A2", "abcd", 0, false}, {3, "A3", "abc", 0, false}});
+    Grid g(ds.get());
+    ScriptedDialogService dialogs;
+    TfrmFindPublic find(&g.grid, ds.get());
+    find.edtCaption->setCurrentIndex(2);  // 名称
+    find.edtName->setText("abc");
+    struct Case {
+        bool whole, caseSensitive;
+        int expected;
+    } cases[] = {{false, false, 1}, {false, true, 2}, {true, true, 3}, {true, false, 3}};
+    for (const Case& c : cases) {
+        find.checkAll->setChecked(c.whole);
+        find.chkUpCase->setChecked(c.caseSensitive);
+        EXPECT_TRUE(find.search(false));
+        EXPECT_EQ(ds->fieldByName("ID")->asInteger(), c.expected) << c.whole << c.caseSensitive;
+    }
+    // "下一个" goes on from the current row
+    find.checkAll->setChecked(false);
+    find.chkUpCase->setChecked(false);
+    ds->first();
+    find.btReplace->click();
+    EXPECT_EQ(ds->fieldByName("ID")->asInteger(), 2);
+    EXPECT_TRUE(find.isVisible() == false);  // never shown; the dialog stays as it was
+    // no match: the message, and the row stays
+    find.edtName->setText("zzz");
+    find.btOk->click();
+    EXPECT_EQ(ds->fieldByName("ID")->asInteger(), 2);
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{QStringLiteral("数据没找到，请重新输入条件!")});
+}
+
+TEST(UniversalFilter, ConditionLinesWithEveryKindOfOperator) {
+    TKingFilterDialog::forgetAll();
+    auto ds = people();
+    struct Case {
+        const char* what;
+        QStringList lines;
+        QList<int> expected;
+    } cases[] = {
+        {"integer range with and", {"0;ID;3;100;", "0;ID;4;200;"}, {100, 150}},
+        {"money compares its display text", {"0;JE;2;150;"}, {50, 150, 200, 250}},
+        {"or stops at the first true", {"0;MC;0;Smith;", "1;BH;0;A4;"}, {100, 250}},
+        {"c1 or c2 and c3 with c1 true", {"0;ID;0;50;", "1;ID;0;100;", "0;ID;0;999;"}, {50}},
+        {"contains a single quote", {"0;MC;10;';"}, {50}},
+        {"starts with a quote", {"0;MC;6;O';"}, {50}},
+        {"ends with", {"0;MC;8;ll;"}, {200}},
+        {"does not end with", {"0;MC;9;ll;"}, {50, 100, 150, 250}},
+        {"does not contain, case-sensitive", {"0;MC;11;i;"}, {150, 250}},
+        {"not starting with", {"0;BH;7;A1;"}, {50, 150, 200, 250}},
+        {"boolean", {"0;ZT;0;True;"}, {50, 150}},
+        {"not equal", {"0;BH;1;A0;"}, {100, 150, 200, 250}},
+        {"less or equal", {"0;ID;5;100;"}, {50, 100}},
+    };
+    TKingFilterDialog filter;
+    filter.setDataSet(ds.get());
+    for (const Case& c : cases) {
+        filter.setLines(c.lines);
+        EXPECT_EQ(visibleIds(*ds), c.expected) << c.what;
+    }
+    // a value that is no number is reported once and hides the rows
+    ScriptedDialogService dialogs;
+    filter.setLines({"0;ID;0;abc;"});
+    EXPECT_TRUE(visibleIds(*ds).isEmpty());
+    EXPECT_EQ(dialogs.prompts(ScriptedDialogService::Kind::Error).size(), 1);
+    // detaching gives the data set its own filter state back
+    filter.setDataSet(nullptr);
+    EXPECT_EQ(visibleIds(*ds).size(), 5);
+}
+
+TEST(UniversalFilter, DialogRemembersConfirmedLinesPerDataSet) {
+    TKingFilterDialog::forgetAll();
+    auto ds = people();
+    Grid g(ds.get());
+    ScriptedDialogService dialogs;
+
+    regtest::onNextModal("TKingFilter", [](QWidget* w) {
+        auto* f = static_cast<TKingFilter*>(w);
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("万能过滤"));
+        f->cbFields->setCurrentIndex(f->cbFields->findText(QStringLiteral("名称")));
+        EXPECT_EQ(f->cbConditions->count(), 12);
+        EXPECT_GE(f->cbValue->findText("O'Neil"), 0);  // the column's values are offered
+        f->cbConditions->setCurrentIndex(f->cbConditions->findText(QStringLiteral("包含")));
+        f->cbValue->setEditText("'");
+        f->btNew->click();
+        EXPECT_EQ(f->lbFilter->item(0)->text(), QStringLiteral(" 名称 包含 ' ;"));
+        // a boolean column offers two operators and True/False first; a picture none
+        f->cbFields->setCurrentIndex(f->cbFields->findText(QStringLiteral("停用")));
+        EXPECT_EQ(f->cbConditions->count(), 2);
+        EXPECT_EQ(f->cbValue->itemText(0), "True");
+        EXPECT_EQ(f->cbValue->itemText(1), "False");
+        f->cbFields->setCurrentIndex(f->cbFields->findText(QStringLiteral("图片")));
+        EXPECT_FALSE(f->cbConditions->isEnabled());
+        f->btOk->click();
+    });
+    UniversalFilter(&g.grid, ds.get());
+    EXPECT_EQ(visibleIds(*ds), QList<int>{50});
+
+    // reopening shows the lines; clearing and confirming with "No" shows every row
+    regtest::onNextModal("TKingFilter", [](QWidget* w) {
+        auto* f = static_cast<TKingFilter*>(w);
+        EXPECT_EQ(f->lines(), QStringList{"0;MC;10;';"});
+        f->btClear->click();
+        f->btOk->click();
+    });
+    dialogs.queueAnswer(No);
+    UniversalFilter(&g.grid, ds.get());
+    EXPECT_EQ(visibleIds(*ds).size(), 5);
+    EXPECT_TRUE(dialogs.messageTexts().contains(QStringLiteral("是否将定义的条件添加至列表？")));
+    EXPECT_TRUE(TKingFilterDialog::rememberedLines(TKingFilterDialog::dataSetKey(*ds)).isEmpty());
+
+    // without a data set the component refuses
+    TKingFilterDialog bare;
+    EXPECT_FALSE(bare.Execute());
+    EXPECT_EQ(dialogs.prompts(ScriptedDialogService::Kind::Error).last().text, QStringLiteral("未设置数据集!"));
+}

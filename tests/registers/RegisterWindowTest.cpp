@@ -1,0 +1,172 @@
+// The register window over shared data sets of a real server: exports,
+// select mode, footers and sorting, new and delete, and the data set's own
+// handlers after the window has gone.
+
+#include "RegisterFixture.h"
+#include "TestWindows.h"
+
+#include "registers/TstDBTree.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace platform;
+
+class RegisterWindow : public ServerFixture {};
+
+TEST_F(RegisterWindow, ExportAsTextWritesAnInsertScriptOfTheWholeTable) {
+    exec("insert into CK(ID, MC, XH, BZ, F1) values (9, 'O''Neil', 3, Null, 1)");
+    TestCkReg reg;
+    reg.where = " where ID = 9";  // the script holds the whole table, not the grid's rows
+    reg.show();
+    QTemporaryDir dir;
+    dialogs->queueFile(dir.filePath("ck"));
+    reg.pmnText->trigger();
+    EXPECT_EQ(dialogs->prompts(ScriptedDialogService::Kind::SaveFile)[0].file.filter, QStringLiteral("文本文件(*.txt)|*.txt"));
+    QFile f(dir.filePath("ck.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(f.readAll());
+    EXPECT_TRUE(text.startsWith("insert into CK(MC,XH,ID,WZ,BZ,F1")) << text.left(80).toStdString();
+    EXPECT_TRUE(text.contains("Values('O''Neil',3,9,Null,Null,1")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(") \r\n\r\n"));
+    EXPECT_EQ(text.count("insert into CK("), scalar("select count(*) from CK").toInt());
+
+    // only base data, only with a table name
+    TestCkReg list(nullptr, "仓库列表");
+    list.show();
+    list.pmnText->trigger();
+    TestCkReg unnamed;
+    unnamed.tableName.clear();
+    unnamed.show();
+    unnamed.pmnText->trigger();
+    EXPECT_EQ(dialogs->messageTexts(), (QStringList{QStringLiteral("只有基础资料才能导出为文本文件！"),
+                                                    QStringLiteral("没有指定数据表的名称,数据不能导出为文本文件！"),
+                                                    QStringLiteral("没有指定数据表的名称,数据不能导出为文本文件！")}));
+}
+
+TEST_F(RegisterWindow, SelectModeHandsBackTheChosenRowAndEscNothing) {
+    TestCkReg pick;
+    pick.SetSelectMode(true);
+    regtest::onNextModal("TestCkReg", [](QWidget* w) {
+        auto* reg = static_cast<TestCkReg*>(w);
+        EXPECT_TRUE(reg->btnSelectExit->isVisible());
+        EXPECT_EQ(reg->btnSelectExit->text(), QStringLiteral("选中退出"));
+        EXPECT_EQ(reg->btnExit->text(), QStringLiteral("取消退出"));
+        reg->FDataSet->locate("ID", {2});
+        reg->btnSelectExit->click();
+    });
+    pick.exec();
+    EXPECT_TRUE(pick.FSelected);
+    EXPECT_EQ(pick.FSelectID, "2");
+    EXPECT_EQ(pick.FSelectName, QStringLiteral("门店仓"));
+    EXPECT_FALSE(data->Ck->isActive());  // closing closes the shared data set
+
+    TestCkReg esc;
+    esc.SetSelectMode(true);
+    regtest::onNextModal("TestCkReg", [](QWidget* w) { QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape); });
+    esc.exec();
+    EXPECT_FALSE(esc.FSelected);
+    EXPECT_TRUE(esc.FSelectID.isEmpty());
+}
+
+TEST_F(RegisterWindow, EmptyRegisterOpensOnlyANewRowAndDeleteAsks) {
+    TestCkReg reg;
+    reg.where = " where ID > 100";
+    reg.show();
+    EXPECT_FALSE(reg.aModify->isEnabled());
+    EXPECT_TRUE(reg.aDel->isVisible());
+    EXPECT_EQ(reg.btnModify->text(), QStringLiteral("编辑"));
+    EXPECT_FALSE(reg.aDel->isEnabled());
+    reg.aModify->trigger();  // Enter does nothing
+    reg.aDelExecute();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("请选择左边网格内一条记录！")});
+
+    regtest::onNextModal("TestCkEdit", [this](QWidget* w) {
+        data->Ck->setValue("ID", 0);
+        data->Ck->setValue("MC", "新仓");
+        data->Ck->setValue("F1", 1);
+        static_cast<TestCkEdit*>(w)->btnOk_New->click();
+    });
+    reg.aNew->trigger();
+    const int id = scalar("select ID from CK where MC = '新仓'").toInt();
+    EXPECT_EQ(id, 3);  // after the demo's warehouses 1 and 2
+    EXPECT_EQ(reg.DBGrid1->model()->rowCount(), 1);  // the saved row shows at once
+    EXPECT_TRUE(reg.aModify->isEnabled());
+
+    dialogs->queueAnswer(Yes);
+    reg.aDel->trigger();
+    EXPECT_EQ(dialogs->prompts().last().message.text, QStringLiteral("确定要删除此项资料吗?"));
+    EXPECT_EQ(dialogs->prompts().last().message.defaultButton, No);
+    EXPECT_EQ(scalar("select count(*) from CK where MC = '新仓'").toInt(), 0);
+    EXPECT_FALSE(reg.aModify->isEnabled());
+}
+
+TEST_F(RegisterWindow, BillListSumsAmountsSortsByTitleAndLeavesTheModuleHandlers) {
+    exec("insert into CGSHZB(ID, DJBH, RQ, JE, uFlag) values (1, 'CS2026120001', #2026-12-01#, 10.5, 0)");
+    exec("insert into CGSHZB(ID, DJBH, RQ, JE, uFlag) values (2, 'CS2026120002', #2026-12-02#, 20, 1)");
+    const auto moduleBeforeOpen = bool(data->Cgshzb->events().beforeOpen);
+    {
+        TestBillList list;
+        list.show();
+        EXPECT_TRUE(list.TabStatus->isVisible());
+        EXPECT_TRUE(list.Panel1->isVisible());
+        EXPECT_FALSE(list.pmnText->isVisible());
+        EXPECT_EQ(list.DBGrid1->footerText(0), QStringLiteral("合计"));
+        EXPECT_DOUBLE_EQ(list.DBGrid1->footerSum(2), 30.5);
+
+        // title clicks: ascending, descending, ascending; another column goes on descending
+        auto click = [&](int c) { emit list.DBGrid1->horizontalHeader()->sectionClicked(c); };
+        auto firstNo = [&] {
+            list.FDataSet->first();
+            return list.FDataSet->fieldByName("DJBH")->asString();
+        };
+        click(0);
+        EXPECT_EQ(firstNo(), "CS2026120001");
+        EXPECT_EQ(list.DBGrid1->column(0).sortMarker, 1);
+        click(0);
+        EXPECT_EQ(firstNo(), "CS2026120002");
+        EXPECT_EQ(list.DBGrid1->column(0).sortMarker, -1);
+        click(0);
+        EXPECT_EQ(firstNo(), "CS2026120001");
+        click(2);
+        EXPECT_EQ(list.DBGrid1->column(2).sortMarker, -1);
+        EXPECT_EQ(firstNo(), "CS2026120002");
+
+        // status tabs splice the audit level into the list's SQL
+        list.TabStatus->setCurrentIndex(1);
+        EXPECT_EQ(list.strStatusWhere, " and uFlag <>1");
+        EXPECT_EQ(list.FDataSet->recordCount(), 1);
+        list.TabStatus->setCurrentIndex(2);
+        EXPECT_EQ(list.strStatusWhere, " and uFlag=1");
+        list.FDataSet->first();
+        EXPECT_EQ(list.FDataSet->fieldByName("DJBH")->asString(), "CS2026120002");
+        list.close();
+    }
+    // the window's hooks went with it; the module's before-open chain still works
+    EXPECT_FALSE(data->Cgshzb->isActive());
+    EXPECT_FALSE(data->Cgshzb->events().onNewRecord);
+    EXPECT_FALSE(data->Cgshzb->events().afterScroll);
+    EXPECT_EQ(bool(data->Cgshzb->events().beforeOpen), moduleBeforeOpen);
+    data->Sfkfs->close();
+    data->Ck->close();
+    data->Cgshzb->setCommandText("select * from CGSHZB");
+    data->Cgshzb->open();
+    EXPECT_TRUE(data->Sfkfs->isActive());
+    EXPECT_TRUE(data->Ck->isActive());
+
+    // a base-data register shows neither footers nor status tabs
+    data->Ck->close();
+    TestCkReg reg;
+    reg.show();
+    EXPECT_FALSE(reg.TabStatus->isVisible());
+    EXPECT_FALSE(reg.Panel1->isVisible());
+    EXPECT_FALSE(reg.DBGrid1->hasFooter());
+}
