@@ -73,6 +73,10 @@ void bindValue(Statement& st, int index, const ColumnInfo& col, const QJsonValue
         else if (v.isDouble()) text = QString::number(v.toDouble(), 'g', 15);
         else if (v.isBool()) text = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
         else throw std::invalid_argument("column " + col.name + " takes a text");
+        // A date column holds the day only, so that "RQ <= #d#" finds that day's rows.
+        if (col.type == FieldType::Date && text.size() > 10 && text.at(4) == QLatin1Char('-') &&
+            (text.at(10) == QLatin1Char(' ') || text.at(10) == QLatin1Char('T')))
+            text.truncate(10);
         if (col.size > 0 && text.size() > col.size)
             throw std::invalid_argument("the value of column " + col.name + " is longer than " +
                                         std::to_string(col.size) + " characters");

@@ -91,6 +91,14 @@ TEST_F(ServerCalls, ApplyStoresInsertsUpdatesAndDeletesFoundByIdOrOriginalValues
                                   {"values", q({{"MaxNo", 9}})}})}}}));
     EXPECT_EQ(r.value("errorCount").toInt(), 0);
     EXPECT_EQ(scalar("select MaxNo from MaxBillNo where TableName = 'T200801'"), 9);
+
+    // A date column keeps the day only; a date-time column keeps the time.
+    client->ok("/v1/apply", q({{"provider", "pLskdzb"}, {"maxErrors", 0}, {"changes", QJsonArray{
+        q({{"op", "insert"}, {"values", q({{"ID", 5}, {"RQ", "2008-05-03 10:20:30"}})}})}}}));
+    client->ok("/v1/apply", q({{"provider", "pLskd"}, {"maxErrors", 0}, {"changes", QJsonArray{
+        q({{"op", "insert"}, {"values", q({{"ZBID", 5}, {"HH", 1}, {"RQ", "2008-05-03 10:20:30"}})}})}}}));
+    EXPECT_EQ(scalar("select count(*) from LSKD where RQ <= #2008-05-03#"), 1);
+    EXPECT_EQ(scalar("select count(*) from LSKDZB where RQ <= #2008-05-03#"), 0);
 }
 
 TEST_F(ServerCalls, ApplyHonoursTheMaximumErrorCount) {
