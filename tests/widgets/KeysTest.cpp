@@ -1,3 +1,5 @@
+#include "services/ScriptedDialogService.h"
+#include "widgets/CharKeyFilter.h"
 #include "widgets/CheckTreeView.h"
 #include "widgets/DataGrid.h"
 #include "widgets/FrmRoot.h"
@@ -90,4 +92,22 @@ TEST(CheckTreeView, UserTogglesAreReportedWithTheNodeData) {
     ASSERT_EQ(toggles.size(), 1);
     EXPECT_EQ(toggles[0].first, QStringLiteral("mnuHp"));
     EXPECT_FALSE(toggles[0].second);
+}
+
+TEST(CharKeyFilter, NumericBoxDropsOtherKeysWithABeep) {
+    widgettest::app();
+    platform::ScriptedDialogService dialogs;
+    QLineEdit edit;
+    // The numeric rule of the discount and price boxes.
+    new CharKeyFilter(&edit, [](QChar& c) {
+        if (c == QChar(0x08) || c == QLatin1Char('-') || c == QLatin1Char('.') || c.isDigit()) return;
+        c = QChar();
+        DialogService::instance().beep();
+    });
+    QTest::keyClicks(&edit, QStringLiteral("1a2.5x-"));
+    EXPECT_EQ(edit.text(), QStringLiteral("12.5-"));
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QTest::keyClick(&edit, Qt::Key_Left);
+    EXPECT_EQ(edit.text(), QStringLiteral("12.5"));
+    EXPECT_EQ(dialogs.prompts(ScriptedDialogService::Kind::Beep).size(), 2);
 }
