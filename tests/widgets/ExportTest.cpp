@@ -20,7 +20,9 @@ namespace {
 
 SimpleTable sampleTable() {
     SimpleTable t;
-    t.columns = {{QStringLiteral("编号"), 60}, {QStringLiteral("客户\n名称"), 120}, {QStringLiteral("金额"), 80, Qt::AlignRight}};
+    t.columns = {{QStringLiteral("编号"), 60, Qt::AlignLeft, {}},
+                 {QStringLiteral("客户\n名称"), 120, Qt::AlignLeft, {}},
+                 {QStringLiteral("金额"), 80, Qt::AlignRight, {}}};
     t.rows = {
         {QStringLiteral("K001"), QStringLiteral("上海百货商店"), 1234.5},
         {QStringLiteral("K002"), QStringLiteral("O'Neil"), -20.0},
@@ -148,7 +150,9 @@ TEST(GridExport, EveryFormatWritesTitlesAndChineseTextThatReadsBack) {
             EXPECT_TRUE(text.startsWith(QStringLiteral("编号,客户 名称,金额\r\n")));
             EXPECT_TRUE(text.contains(QStringLiteral("K003,\"a,b \"\"c\"\"\",0\r\n")));
         }
-        if (c.format == ExportFormat::Text) EXPECT_TRUE(text.contains(QStringLiteral("K002\tO'Neil\t-20\r\n")));
+        if (c.format == ExportFormat::Text) {
+            EXPECT_TRUE(text.contains(QStringLiteral("K002\tO'Neil\t-20\r\n")));
+        }
     }
 }
 

@@ -16,7 +16,9 @@ namespace {
 
 SimpleTable longTable(int rows) {
     SimpleTable t;
-    t.columns = {{QStringLiteral("行号"), 60, Qt::AlignRight}, {QStringLiteral("货品名称"), 200}, {QStringLiteral("金额"), 80, Qt::AlignRight}};
+    t.columns = {{QStringLiteral("行号"), 60, Qt::AlignRight, {}},
+                 {QStringLiteral("货品名称"), 200, Qt::AlignLeft, {}},
+                 {QStringLiteral("金额"), 80, Qt::AlignRight, {}}};
     for (int i = 1; i <= rows; ++i) t.rows.append({i, QStringLiteral("苹果汁"), i * 1.5});
     return t;
 }

@@ -10,8 +10,8 @@ class QWidget;
 
 namespace platform {
 
+// (No Q_OBJECT: it has no signals or slots of its own.)
 class CharKeyFilter : public QObject {
-    Q_OBJECT
 public:
     using Filter = std::function<void(QChar&)>;
     // Installs itself on `target` and is owned by it.
