@@ -73,6 +73,11 @@ TEST(FrmRoot, EnterInAGridMovesToTheNextCell) {
     QTest::keyClick(grid, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), grid);
     EXPECT_EQ(grid->currentIndex().column(), 2);
+
+    // A grid of whole rows has no next cell: Enter leaves the focus where it is.
+    grid->setRowSelect(true);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
 }
 
 TEST(CheckTreeView, UserTogglesAreReportedWithTheNodeData) {

@@ -33,7 +33,9 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event) {
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     if (mods != Qt::NoModifier && mods != Qt::ShiftModifier) return false;
     auto* target = static_cast<QWidget*>(watched);
-    if (target->window() != m_window) return false;
+    // Only the control with the focus, as the key first reaches it: a key that a
+    // grid left unused and that travels on to its parents stays as it is.
+    if (target != QApplication::focusWidget() || target->window() != m_window) return false;
     if (keepsEnter(target)) return false;
     const bool back = mods == Qt::ShiftModifier;
     QKeyEvent tab(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
