@@ -6,16 +6,16 @@
 #include <QVector>
 #include <utility>
 
-inline platform::GridColumn gridColumn(const QString& field, const QString& title, int width = 0) {
+inline platform::GridColumn gridColumn(const char* field, const char* title, int width = 0) {
     platform::GridColumn c;
-    c.fieldName = field;
-    c.title = title;
+    c.fieldName = QLatin1String(field);
+    c.title = QString::fromUtf8(title);
     c.width = width;
     return c;
 }
 
 inline QVector<platform::GridColumn> gridColumns(std::initializer_list<std::pair<const char*, const char*>> list) {
     QVector<platform::GridColumn> cols;
-    for (const auto& p : list) cols << gridColumn(QLatin1String(p.first), QString::fromUtf8(p.second));
+    for (const auto& p : list) cols << gridColumn(p.first, p.second);
     return cols;
 }

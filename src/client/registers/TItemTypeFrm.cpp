@@ -31,8 +31,8 @@ TItemTypeFrm::TItemTypeFrm(QWidget* parent) : TTreeModelFrm(parent) {
     strMustFields = {QStringLiteral("ItemType"), QStringLiteral("TypeName")};
     stDBTree1->zncDataInfo = {QStringLiteral("ItemType"), QStringLiteral("ParentCode"), QStringLiteral("TypeName"),
                               QStringLiteral("TypeName")};
-    DBGrid1->setColumns(
-        gridColumns({{"ItemType", "类型代码"}, {"TypeName", "类型名称"}, {"ParentName", "上级类型"}, {"ZT", "非使用中"}}));
+    DBGrid1->setColumns({gridColumn("ItemType", "类型代码", 80), gridColumn("TypeName", "类型名称", 180),
+                         gridColumn("ParentName", "上级类型", 180), gridColumn("ZT", "非使用中", 70)});
 }
 
 bool TItemTypeFrm::CheckUnique() {

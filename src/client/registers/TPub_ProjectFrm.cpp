@@ -34,7 +34,8 @@ TPub_ProjectFrm::TPub_ProjectFrm(QWidget* parent) : TTreeModelFrm(parent) {
     FAutoCode = true;
     stDBTree1->zncDataInfo = {QStringLiteral("ItemType"), QStringLiteral("ParentCode"), QStringLiteral("TypeName"),
                               QStringLiteral("TypeName")};
-    DBGrid1->setColumns(gridColumns({{"ItemType", "代码"}, {"TypeName", "名称"}, {"ParentName", "上级"}}));
+    DBGrid1->setColumns({gridColumn("ItemType", "代码", 80), gridColumn("TypeName", "名称", 180),
+                         gridColumn("ParentName", "上级", 180)});
     cbZT->hide();
     edNo->setEnabled(false);  // codes are drawn
 }

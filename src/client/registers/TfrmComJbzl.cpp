@@ -151,6 +151,9 @@ TfrmComJbzl::TfrmComJbzl(QWidget* parent) : QDialog(parent) {
     stDBTree1->zncDataInfo = {QStringLiteral("ItemType"), QStringLiteral("ParentCode"), QStringLiteral("TypeName"),
                               QStringLiteral("TypeName")};
     stDBTree1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    stDBTree1->OnGetImageIndex = [](QTreeWidgetItem* node, bool) {
+        return node->childCount() > 0 ? (node->isExpanded() ? 0 : 1) : 2;
+    };
     stDBTree1->hide();
     cdsTree = new ClientDataSet(this);
     cdsTree->setObjectName(QStringLiteral("cdsTree"));

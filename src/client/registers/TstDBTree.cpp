@@ -318,8 +318,15 @@ void TstDBTree::mousePressEvent(QMouseEvent* event) {
 void TstDBTree::onExpanded(QTreeWidgetItem* item) {
     if ((zncOptions & stMutexExpand) && item->parent()) {
         QTreeWidgetItem* p = item->parent();
+        bool collapsed = false;
         for (int i = 0; i < p->childCount(); ++i)
-            if (p->child(i) != item && p->child(i)->isExpanded()) p->child(i)->setExpanded(false);
+            if (p->child(i) != item && p->child(i)->isExpanded()) {
+                p->child(i)->setExpanded(false);
+                collapsed = true;
+            }
+        // collapsing inside the expand notification leaves the view's row
+        // layout stale; lay the rows out again
+        if (collapsed) scheduleDelayedItemsLayout();
     }
     setImage(item);
 }
