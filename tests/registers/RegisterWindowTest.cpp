@@ -170,3 +170,55 @@ TEST_F(RegisterWindow, BillListSumsAmountsSortsByTitleAndLeavesTheModuleHandlers
     EXPECT_FALSE(reg.Panel1->isVisible());
     EXPECT_FALSE(reg.DBGrid1->hasFooter());
 }
+
+namespace {
+
+// A goods list with the category tree on the left, as the goods register has.
+class TestGoodsReg : public TfrmComJbzl {
+public:
+    TestGoodsReg() {
+        setWindowTitle("货品资料");
+        DBGrid1->setDataSource(Data->sHp);
+        DBGrid1->setColumns(gridColumns({{"BH", "编号"}, {"PM", "品名"}}));
+    }
+    void FormCreate() override {
+        strTableName = "HP";
+        TfrmComJbzl::FormCreate();
+    }
+    void SetTreeParam() override {
+        stDBTree1->show();
+        cdsTree->open();
+        stDBTree1->expandAll();
+    }
+    void OpenDataSet() override {
+        FDataSet->setCommandText("select * from HP where 1=1" + typeWhere + " order by BH");
+        TfrmComJbzl::OpenDataSet();
+    }
+    void TreeNodeChosen(bool all) override {
+        typeWhere = all ? QString() : " and HPLBID = " + TstDBTree::NodeKey(stDBTree1->currentItem());
+        OpenDataSet();
+    }
+    QString typeWhere;
+};
+
+}  // namespace
+
+TEST_F(RegisterWindow, TreeOnTheLeftRequeriesTheListForTheChosenNode) {
+    TestGoodsReg reg;
+    reg.show();
+    ASSERT_TRUE(reg.stDBTree1->isVisible());
+    const int all = scalar("select count(*) from HP").toInt();
+    EXPECT_EQ(reg.FDataSet->recordCount(), all);
+    auto click = [&](const QString& key) {
+        QTreeWidgetItem* node = key.isEmpty() ? reg.stDBTree1->topLevelItem(0) : reg.stDBTree1->findNode(key);
+        reg.stDBTree1->scrollToItem(node);
+        QApplication::processEvents();  // as between a user's clicks
+        QTest::mouseClick(reg.stDBTree1->viewport(), Qt::LeftButton, {}, reg.stDBTree1->visualItemRect(node).center());
+    };
+    click("101");
+    EXPECT_EQ(reg.FDataSet->recordCount(), scalar("select count(*) from HP where HPLBID = 101").toInt());
+    click("");
+    EXPECT_EQ(reg.FDataSet->recordCount(), all);
+    reg.close();
+    EXPECT_FALSE(reg.cdsTree->isActive());
+}

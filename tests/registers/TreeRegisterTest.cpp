@@ -47,6 +47,7 @@ QStringList childKeys(TstDBTree* tree, const QString& key) {
 // Clicks a node as the user does (the click locates the row).
 void clickNode(TstDBTree* tree, QTreeWidgetItem* node) {
     tree->scrollToItem(node);
+    QApplication::processEvents();  // as between a user's clicks
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
 }
 

@@ -99,6 +99,7 @@ TfrmComJbzl::TfrmComJbzl(QWidget* parent) : QDialog(parent) {
     aNew = makeAction("aNew", QStringLiteral("增加(&A)"), QKeySequence(Qt::Key_Insert), true);
     aDel = makeAction("aDel", QStringLiteral("删除(&D)"), QKeySequence(Qt::CTRL | Qt::Key_Delete), false);
     aSearch = makeAction("aSearch", QStringLiteral("查找"), QKeySequence(Qt::Key_F3), true);
+    aSearch->setShortcuts({QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_F)});
     aAll = makeAction("aAll", QStringLiteral("过滤"), QKeySequence(Qt::CTRL | Qt::Key_A), true);
     aPrint = makeAction("aPrint", QStringLiteral("打印(&P)"), QKeySequence(Qt::CTRL | Qt::Key_P), true);
     aRefresh = makeAction("aRefresh", QStringLiteral("刷新(&R)"), QKeySequence(Qt::Key_F5), false);
@@ -222,7 +223,6 @@ TfrmComJbzl::TfrmComJbzl(QWidget* parent) : QDialog(parent) {
     connect(TabStatus, &QTabBar::currentChanged, this, &TfrmComJbzl::TabStatusChange);
     connect(stDBTree1, &QTreeWidget::itemClicked, this, [this] { stDBTree1Click(); });
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, &TfrmComJbzl::DBGrid1DblClick);
-    installEventFilter(this);
 }
 
 TfrmComJbzl::~TfrmComJbzl() {
@@ -423,18 +423,8 @@ bool TfrmComJbzl::FormKeyDown(QKeyEvent* event) {
     return false;
 }
 
-bool TfrmComJbzl::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
-        auto* ke = static_cast<QKeyEvent*>(event);
-        if (ke->key() == Qt::Key_F && (ke->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
-            if (event->type() == QEvent::ShortcutOverride) {
-                event->accept();
-                return true;
-            }
-            return FormKeyDown(ke);
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+void TfrmComJbzl::keyPressEvent(QKeyEvent* event) {
+    if (!FormKeyDown(event)) QDialog::keyPressEvent(event);
 }
 
 void TfrmComJbzl::SetSelectMode(bool on) {
