@@ -127,6 +127,15 @@ TEST(TreeView, EditHooksMoveRenameAddAndDeleteNodes) {
     ds->edit();
     post([&] { ds->setValue("P", "1"); });
     EXPECT_EQ(t.text(), "全部(1(12) 2(3))");
+    // a parent inside the node's own subtree puts it under the root, without a message
+    ds->locate("K", {"2"});
+    t.tree.setCurrentItem(t.tree.findNode("2"));
+    ds->edit();
+    post([&] { ds->setValue("P", "1"); });
+    EXPECT_EQ(t.text(), "全部(1(12 2(3)))");
+    ds->edit();
+    post([&] { ds->setValue("P", "3"); });
+    EXPECT_EQ(t.text(), "全部(1(12) 2(3))");
 }
 
 TEST(TreeView, MutualExpansionAndNodeKeys) {
