@@ -11,6 +11,7 @@
 #include "dataset/DataSource.h"
 #include "dataset/Field.h"
 #include "services/DialogService.h"
+#include "session/SessionState.h"
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
@@ -190,9 +191,12 @@ QAction* TTreeModelFrm::makeAction(const char* name, const QString& caption, con
 void TTreeModelFrm::setVisible(bool visible) {
     const bool first = visible && !m_shown;
     if (first) {
-        QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
-        QMdiArea* area = main ? main->findChild<QMdiArea*>() : nullptr;
-        if (area && area->width() > 0) resize(area->width() * 2 / 3, area->height() * 2 / 3);
+        QRect area = ClientArea;
+        if (area.isEmpty()) {
+            QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
+            if (QMdiArea* mdi = main ? main->findChild<QMdiArea*>() : nullptr) area = mdi->rect();
+        }
+        if (!area.isEmpty()) resize(area.width() * 2 / 3, area.height() * 2 / 3);
         else resize(760, 480);
     }
     QDialog::setVisible(visible);

@@ -15,6 +15,7 @@
 #include "dataset/Field.h"
 #include "dataset/NumberFormat.h"
 #include "services/DialogService.h"
+#include "session/SessionState.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
 
@@ -285,11 +286,14 @@ void TfrmComJbzl::FormCreate() {
         aModify->setText(QStringLiteral("编辑"));
     }
     // Two thirds of the main window's free area.
-    QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
-    QMdiArea* area = main ? main->findChild<QMdiArea*>() : nullptr;
-    if (area && area->width() > 0) {
-        int h = area->height() - area->height() / 3;
-        int w = area->width() - area->width() / 3;
+    QRect area = ClientArea;
+    if (area.isEmpty()) {
+        QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
+        if (QMdiArea* mdi = main ? main->findChild<QMdiArea*>() : nullptr) area = mdi->rect();
+    }
+    if (!area.isEmpty()) {
+        int h = area.height() - area.height() / 3;
+        int w = area.width() - area.width() / 3;
         if (objectName() == QLatin1String("frmStockCode")) {
             h -= h / 14;
             w -= w / 14;
