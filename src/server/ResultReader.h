@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "FieldType.h"
+#include "FieldTypes.h"
 
 struct sqlite3_stmt;
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "FieldType.h"
+#include "FieldTypes.h"
 #include "jetsql/Translator.h"
 
 namespace server {

@@ -1,30 +1,16 @@
 #pragma once
-// Field types of client data sets, as named by the wire protocol.
+// Field types of client data sets: the types the server sends (FieldTypes.h),
+// with the client's field kinds and a few predicates.
 
-#include <QString>
+#include "FieldTypes.h"
 
 namespace platform {
 
-enum class FieldType {
-    Unknown,
-    String,     // single-byte text of a declared size
-    WideString, // Unicode text of a declared size
-    Memo,
-    Integer,
-    SmallInt,
-    LargeInt,
-    Float,
-    Bcd,
-    Boolean,
-    Date,
-    DateTime,
-    Blob,
-};
+using shopdesk::FieldType;
+using shopdesk::fieldTypeFromName;  // "string", "integer" ... ; Unknown otherwise
+using shopdesk::fieldTypeName;
 
 enum class FieldKind { Data, Calculated };
-
-FieldType fieldTypeFromName(const QString& name);  // "string", "integer" ... ; Unknown otherwise
-QString fieldTypeName(FieldType type);
 
 inline bool isTextType(FieldType t) { return t == FieldType::String || t == FieldType::WideString || t == FieldType::Memo; }
 inline bool isIntegerType(FieldType t) { return t == FieldType::Integer || t == FieldType::SmallInt || t == FieldType::LargeInt; }

@@ -6,6 +6,7 @@
 namespace shopdesk {
 
 enum class FieldType {
+    Unknown,   // a name the other side does not know
     String,    // single-byte text of a declared size
     WideString,// Unicode text of a declared size
     Memo,      // text without a size
@@ -21,7 +22,7 @@ enum class FieldType {
 };
 
 QString fieldTypeName(FieldType type);
-// Unknown names give String.
+// Unknown names give FieldType::Unknown.
 FieldType fieldTypeFromName(const QString& name);
 
 // Maps a column's declared SQL type ("VARCHAR(20) COLLATE NOCASE",

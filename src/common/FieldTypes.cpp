@@ -1,4 +1,4 @@
-#include "FieldType.h"
+#include "FieldTypes.h"
 
 #include <QRegularExpression>
 
@@ -20,13 +20,13 @@ constexpr NameEntry kNames[] = {
 QString fieldTypeName(FieldType type) {
     for (const auto& e : kNames)
         if (e.type == type) return QString::fromLatin1(e.name);
-    return QStringLiteral("string");
+    return QStringLiteral("unknown");
 }
 
 FieldType fieldTypeFromName(const QString& name) {
     for (const auto& e : kNames)
         if (name.compare(QLatin1String(e.name), Qt::CaseInsensitive) == 0) return e.type;
-    return FieldType::String;
+    return FieldType::Unknown;
 }
 
 bool fieldTypeFromDeclared(const QString& declared, FieldType& type, int& size) {
