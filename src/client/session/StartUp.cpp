@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 namespace session {
@@ -72,6 +74,8 @@ bool StartUp::run() {
 
     splash.repaint();
     m_main = std::make_unique<TfrmMain>();
+    // Without a window manager (a bare X server) maximising does nothing: fill the screen first.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) m_main->setGeometry(screen->availableGeometry());
     m_main->showMaximized();
     splash.close();
     QApplication::setApplicationDisplayName(ProductTitle());

@@ -240,6 +240,16 @@ void TfrmPopedom::LoadFuncTree() {
             break;
         }
     }
+    // A grouping node (no object of its own) shows checked when it holds a checked node.
+    for (auto it = nodes.crbegin(); it != nodes.crend(); ++it) {
+        QTreeWidgetItem* node = *it;
+        if (!objectName(node).isEmpty() || platform::CheckTreeView::isChecked(node)) continue;
+        for (int i = 0; i < node->childCount(); ++i)
+            if (platform::CheckTreeView::isChecked(node->child(i))) {
+                fcTreeView1->setChecked(node, true);
+                break;
+            }
+    }
     m_busy = false;
     setChanged(false);
 }
