@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 
 #include "shell/ChildWindows.h"
+#include "shell/MenuCommands.h"
 #include "shell/TGlobal.h"
 #include "shell/TSystemFunctionRight.h"
 #include "shell/TfrmMDIClient.h"
@@ -65,6 +66,19 @@ TEST_F(MainWindowTest, SysHasEveryItemAndTheSessionInTheStatusBar) {
     // The navigation window opens on the sales page.
     EXPECT_EQ(main->navigation()->PageControl1->currentIndex(), 3);
     EXPECT_EQ(main->navigation()->flatButton(QStringLiteral("FlatBInvend"))->width(), 107);
+    // Menu items and navigation items run the commands registered under their names.
+    QStringList ran;
+    QList<shell::MenuCommand> before;
+    for (const char* name : {"mnuXXKD", "mnuPassword", "mnuBbHpXsMlHz"}) before << shell::menuCommand(QLatin1String(name));
+    for (const char* name : {"mnuXXKD", "mnuPassword", "mnuBbHpXsMlHz"})
+        shell::registerMenuCommand(QLatin1String(name), [&ran, name](QWidget*) { ran << QLatin1String(name); });
+    main->menuItem(QStringLiteral("mnuXXKD"))->trigger();
+    main->menuItem(QStringLiteral("Password_mnu"))->trigger();
+    static_cast<TFrameBase*>(navItem(QStringLiteral("mnuLl")))->picture()->click();  // the retail button
+    static_cast<TFrameBase*>(navItem(QStringLiteral("mnuBbHpXsMlHz")))->picture()->click();  // reports act on their link
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("mnuXXKD"), QStringLiteral("mnuPassword"), QStringLiteral("mnuXXKD")}));
+    int i = 0;
+    for (const char* name : {"mnuXXKD", "mnuPassword", "mnuBbHpXsMlHz"}) shell::registerMenuCommand(QLatin1String(name), before[i++]);
     main->navigation()->flatButtonClick(main->navigation()->flatButton(QStringLiteral("FlatBSystem")));
     EXPECT_EQ(main->navigation()->PageControl1->currentIndex(), 4);
     EXPECT_EQ(main->navigation()->flatButton(QStringLiteral("FlatBInvend"))->width(), 83);

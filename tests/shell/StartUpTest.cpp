@@ -177,3 +177,21 @@ TEST_F(StartUpTest, CancelOrUnreachableServerEndsBeforeAnyWindow) {
               QStringList{QStringLiteral("找不到服务器，请检查本软件包安装目录下面的SysConfig.ini配置文件！")});
     EXPECT_TRUE(fileText(session::SysConfigPath()).contains(QLatin1String("[Server]")));
 }
+
+TEST_F(StartUpTest, AccountSetIsDeletedFromThePopupMenu) {
+    startUp->splashMs = 0;
+    answerServer();
+    int rowsAfter = -1;
+    hook.on(QStringLiteral("TfrmZTLogin"), [&](QWidget* w) {
+        auto* d = static_cast<TfrmZTLogin*>(w);
+        dialogs->queueAnswer(platform::Ok);
+        d->mnuDeleteZT->trigger();
+        d->Accounts->close();  // read the list again from the server
+        d->Accounts->open();
+        rowsAfter = d->Accounts->recordCount();
+        d->btnCancel->click();
+    });
+    EXPECT_FALSE(startUp->run());
+    EXPECT_EQ(rowsAfter, 0);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("真的要删除<演示帐套>帐套吗？")});
+}

@@ -129,6 +129,7 @@ void TfrmZTLogin::deleteAccountSet() {
         DialogService::inform(QStringLiteral("删除帐套出错！"), session::ProductTitle(), platform::MsgIcon::Error);
         return;
     }
-    Accounts->close();
-    Accounts->open();
+    // The folder is gone; the row of the list goes too.
+    Accounts->deleteRecord();
+    Accounts->applyUpdates(-1);
 }
