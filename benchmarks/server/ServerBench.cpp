@@ -9,7 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "AccountRegistry.h"
 #include "HttpJson.h"
+#include "ServerApi.h"
 #include "TestServer.h"
 
 namespace {
@@ -59,6 +61,15 @@ void BM_OneRowThroughServer(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(c.ok("/v1/open", body));
 }
 BENCHMARK(BM_OneRowThroughServer);
+
+// The server's own work for the same request, without HTTP.
+void BM_OneRowServerApiInProcess(benchmark::State& state) {
+    server::AccountRegistry registry(fixture().server.dataRoot().toStdString());
+    server::ServerApi api(registry);
+    const QJsonObject body = q({{"account", "001"}, {"provider", "pHp"}, {"sql", "select * from HP where ID = 5"}});
+    for (auto _ : state) benchmark::DoNotOptimize(api.call("/v1/open", "bench", body));
+}
+BENCHMARK(BM_OneRowServerApiInProcess);
 
 void BM_FirstPacketOf100kRaw(benchmark::State& state) {
     sqlite3* db = nullptr;

@@ -5,10 +5,30 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <string>
+#include <unordered_map>
 
 namespace server {
 
 using shopdesk::FieldType;
+
+namespace {
+struct DeclaredType {
+    bool known = false;
+    FieldType type = FieldType::Memo;
+    int size = 0;
+};
+
+// Declared types repeat across every query: parse each text once per thread.
+const DeclaredType& declaredType(const char* decl) {
+    thread_local std::unordered_map<std::string, DeclaredType> cache;
+    auto it = cache.find(decl);
+    if (it != cache.end()) return it->second;
+    DeclaredType d;
+    d.known = shopdesk::fieldTypeFromDeclared(QString::fromUtf8(decl), d.type, d.size);
+    return cache.emplace(decl, d).first->second;
+}
+}  // namespace
 
 std::vector<FieldDef> describeColumns(sqlite3_stmt* stmt, bool hasRow) {
     const int n = sqlite3_column_count(stmt);
@@ -22,12 +42,13 @@ std::vector<FieldDef> describeColumns(sqlite3_stmt* stmt, bool hasRow) {
         const char* decl = sqlite3_column_decltype(stmt, i);
         if (table) f.table = table;
         if (origin) f.column = origin;
-        FieldType t;
-        int size = 0;
-        if (decl && shopdesk::fieldTypeFromDeclared(QString::fromUtf8(decl), t, size)) {
-            f.type = t;
-            f.size = size;
-            continue;
+        if (decl) {
+            const DeclaredType& d = declaredType(decl);
+            if (d.known) {
+                f.type = d.type;
+                f.size = d.size;
+                continue;
+            }
         }
         // An expression: its first value tells what it is.
         switch (hasRow ? sqlite3_column_type(stmt, i) : SQLITE_NULL) {
