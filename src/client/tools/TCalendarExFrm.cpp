@@ -111,8 +111,13 @@ TCalendarExFrm::TCalendarExFrm(QWidget* parent) : QDialog(parent) {
     connect(seHour, &QSpinBox::valueChanged, this, [this](int v) { fillLabels(v); });
     connect(btnCurrentDateTime, &QPushButton::clicked, this, &TCalendarExFrm::btnCurrentDateTimeClick);
 
+}
+
+void TCalendarExFrm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Centred on the screen once the layout has its size.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(sizeHint().width() / 2, sizeHint().height() / 2));
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 void TCalendarExFrm::fillLabels(int hour) {

@@ -30,6 +30,9 @@ public:
     // Fills the labels for the calendar's date at `hour`.
     void fillLabels(int hour);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void calendarChange();
     void btnCurrentDateTimeClick();
