@@ -2,7 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QRegularExpression>
+#include <algorithm>
 #include <QStringList>
 #include <cmath>
 
@@ -79,8 +79,10 @@ QString formatSection(const QString& section, double value, bool withSign) {
         dp = digits.mid(p + 1);
     }
     while (dp.size() > minDec && dp.endsWith(QLatin1Char('0'))) dp.chop(1);
-    const bool zero = !ip.contains(QRegularExpression(QStringLiteral("[1-9]"))) &&
-                      !dp.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const auto hasNonZeroDigit = [](const QString& t) {
+        return std::any_of(t.begin(), t.end(), [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); });
+    };
+    const bool zero = !hasNonZeroDigit(ip) && !hasNonZeroDigit(dp);
     if (ip == QLatin1String("0") && minInt == 0) ip.clear();
     while (ip.size() < minInt) ip.prepend(QLatin1Char('0'));
     if (thousands && ip.size() > 3) {
