@@ -7,10 +7,26 @@
 #include <QApplication>
 #include <QFont>
 #include <QLocale>
+#include <QProxyStyle>
+
+namespace {
+
+// Tool tips come up at once (5 ms).
+class QuickHintStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ToolTip_WakeUpDelay) return 5;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("shopdesk"));
+    QApplication::setStyle(new QuickHintStyle);
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"), font.family()});
