@@ -64,7 +64,7 @@ void buildDatabase(const std::string& path, Fill fill) {
     }
 }
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 }  // namespace
 

@@ -33,6 +33,8 @@ TEST(ServerRobustness, MalformedRequestsAreRefusedWithAMessage) {
         {"/v1/fetch", R"({"cursor":"12345"})", 404, "cursor"},
         {"/v1/method", R"({"name":"NoSuchMethod"})", 404, "NoSuchMethod"},
         {"/v1/accounts/create", R"({"AccountNo":"../x"})", 400, "letters and digits"},
+        {"/v1/execute", R"({"provider":"pTmp","sql":"update CK set MC = '一二三四五六七八九十一二三四五六七' where ID = 1"})", 400,
+         "CK.MC is longer than 16 characters"},
         {"/v1/execute", std::string("{\"provider\":\"pTmp\",\"sql\":\"") + std::string(40u << 20, ' ') + "\"}", 413, "too large"},
     };
     for (const Case& c : cases) {

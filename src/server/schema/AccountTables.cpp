@@ -251,13 +251,17 @@ std::string trim(std::string_view s) {
     return std::string(s);
 }
 
-// "T12" -> "VARCHAR(12) COLLATE NOCASE" and so on (see TableDefs.h).
-std::string declaredType(const std::string& table, const std::string& code, const std::string& dflt) {
+// "T12" -> "VARCHAR(12) COLLATE NOCASE CHECK (...)" and so on (see TableDefs.h).
+// Text longer than its column's size is refused, whichever way it arrives.
+std::string declaredType(const std::string& table, const std::string& column, const std::string& code,
+                         const std::string& dflt) {
     auto sized = [&](const char* base, std::size_t from) {
-        const std::string digits = code.substr(from);
+        std::string digits = code.substr(from);
         if (!digits.empty() && !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
             throw std::logic_error("bad column type " + code + " in " + table);
-        return std::string(base) + "(" + (digits.empty() ? "20" : digits) + ") COLLATE NOCASE";
+        if (digits.empty()) digits = "20";
+        return std::string(base) + "(" + digits + ") COLLATE NOCASE CONSTRAINT \"" + table + "." + column +
+               " is longer than " + digits + " characters\" CHECK (length(\"" + column + "\") <= " + digits + ")";
     };
     std::string decl;
     if (code == "DT") decl = "DATETIME";
@@ -294,7 +298,7 @@ std::vector<Column> parseColumns(const TableDef& t) {
             dflt = trim(std::string_view(type).substr(eq + 1));
             type = trim(std::string_view(type).substr(0, eq));
         }
-        out.push_back({item.substr(0, space), declaredType(t.name, type, dflt)});
+        out.push_back({item.substr(0, space), declaredType(t.name, item.substr(0, space), type, dflt)});
     }
     return out;
 }
