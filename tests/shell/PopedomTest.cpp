@@ -8,6 +8,7 @@
 #include "widgets/ModalWindowHook.h"
 
 #include <QPushButton>
+#include <sqlite3.h>
 #include <QTest>
 
 using platform::CheckTreeView;
@@ -114,4 +115,30 @@ TEST_F(PopedomTest, GroupsAreAddedAndAGroupInUseIsNotDeleted) {
     dialogs->queueAnswer(platform::Yes);
     form->DeleteGroup();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from AppUserGroup where gName = '采购组'")).toInt(), 0);
+}
+
+TEST_F(PopedomTest, ARefusedSaveKeepsTheOldRights) {
+    click(node("mnuHp"), true);
+    ASSERT_TRUE(form->SaveRights());
+
+    // The database refuses one of the new rows: nothing of the new set is stored.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((server->dataRoot() + QStringLiteral("/data/001/ZrData.mdb")).toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER refuse_bm BEFORE INSERT ON Sys_GroupFuncRight WHEN NEW.ObjectName = 'mnuBm' "
+                               "BEGIN SELECT RAISE(ABORT, 'refused for the test'); END",
+                           nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    click(node("mnuHp"), false);
+    click(node("mnuBm"), true);
+    EXPECT_FALSE(form->SaveRights());
+    ASSERT_EQ(dialogs->prompts(platform::ScriptedDialogService::Kind::Error).size(), 1);
+
+    QStringList rows;
+    platform::ClientDataSet* tmp = data->Tmp;
+    tmp->close();
+    tmp->setCommandText(QStringLiteral("select ObjectName from Sys_GroupFuncRight where UserGroupNo = '收银组'"));
+    tmp->open();
+    for (tmp->first(); !tmp->eof(); tmp->next()) rows << tmp->field(0)->asString();
+    tmp->close();
+    EXPECT_EQ(rows, QStringList{QStringLiteral("mnuHp")});
 }
