@@ -30,7 +30,7 @@ struct GoodsDef {
     const char* code;
     int category;
     const char* name;
-    const char* spec;
+    const char* gg;  // the GG column: size, model or pack
     const char* unit;
     const char* mnemonic;
     double purchase;
@@ -83,7 +83,7 @@ void seedGoods(sqlite3* db) {
                 "IsMaterial, IsProduct, S1) VALUES (?, ?, ?, ?, ?, ?, 1, 1, ?, ?, ?, 10, 500, -1, -1, -1, ?)");
     int id = 1;
     for (const auto& g : kGoods) {
-        s.bind(1, id++).bind(2, g.code).bind(3, g.category).bind(4, g.name).bind(5, g.spec).bind(6, g.unit);
+        s.bind(1, id++).bind(2, g.code).bind(3, g.category).bind(4, g.name).bind(5, g.gg).bind(6, g.unit);
         s.bind(7, g.purchase).bind(8, g.sale).bind(9, g.retail).bind(10, g.mnemonic).run();
     }
 }
