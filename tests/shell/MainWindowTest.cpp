@@ -54,7 +54,9 @@ TEST_F(MainWindowTest, SysHasEveryItemAndTheSessionInTheStatusBar) {
     ASSERT_GT(items.size(), 40);
     for (QAction* a : items) {
         // A hidden action reports itself disabled; it is still allowed.
-        if (a->isVisible()) EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+        if (a->isVisible()) {
+            EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+        }
         EXPECT_TRUE(FunctionRight()->AllowedMenus.contains(a->objectName())) << a->objectName().toStdString();
     }
     for (QWidget* w : main->navigation()->items()) EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
