@@ -71,6 +71,24 @@ void BM_OneRowServerApiInProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_OneRowServerApiInProcess);
 
+// The same request from 8 threads at once, in process: the server core's own concurrency.
+void BM_ServerApi8Threads(benchmark::State& state) {
+    server::AccountRegistry registry(fixture().server.dataRoot().toStdString());
+    server::ServerApi api(registry);
+    const QJsonObject body = q({{"account", "001"}, {"provider", "pHp"}, {"sql", "select ID, BH from HP where ID = 3"}});
+    constexpr int kThreads = 8, kEach = 500;
+    for (auto _ : state) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&] {
+                for (int i = 0; i < kEach; ++i) benchmark::DoNotOptimize(api.call("/v1/open", "t", body));
+            });
+        for (auto& th : threads) th.join();
+    }
+    state.SetItemsProcessed(state.iterations() * kThreads * kEach);
+}
+BENCHMARK(BM_ServerApi8Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_FirstPacketOf100kRaw(benchmark::State& state) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(fixture().dbPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
