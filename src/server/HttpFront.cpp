@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -56,13 +57,25 @@ HttpFront::HttpFront(ServerApi& api, HttpOptions options)
         const std::string account = body.value(QStringLiteral("AccountNo")).toString().toStdString();
         try {
             const std::string path = api_.backupToTempFile(account);
-            QFile f(QString::fromStdString(path));
-            if (!f.open(QIODevice::ReadOnly)) throw ApiError(500, "cannot read the backup copy");
-            const QByteArray bytes = f.readAll();
-            f.close();
-            f.remove();
+            // The copy is streamed from its file in pieces and removed once sent.
+            auto file = std::make_shared<QFile>(QString::fromStdString(path));
+            if (!file->open(QIODevice::ReadOnly)) {
+                QFile::remove(QString::fromStdString(path));
+                throw ApiError(500, "cannot read the backup copy");
+            }
             res.status = 200;
-            res.set_content(bytes.constData(), size_t(bytes.size()), "application/octet-stream");
+            res.set_content_provider(
+                size_t(file->size()), "application/octet-stream",
+                [file](size_t offset, size_t length, httplib::DataSink& sink) {
+                    if (!file->seek(qint64(offset))) return false;
+                    const QByteArray piece = file->read(qint64(std::min<size_t>(length, 1u << 20)));
+                    if (piece.isEmpty()) return false;
+                    return sink.write(piece.constData(), size_t(piece.size()));
+                },
+                [file](bool) {
+                    file->close();
+                    file->remove();
+                });
         } catch (const ApiError& e) {
             logError(req.path, req.body, e.status(), e.what());
             sendJson(res, e.status(), QJsonObject{{QStringLiteral("error"), QString::fromUtf8(e.what())}});
