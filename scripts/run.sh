@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-bash scripts/build.sh release
+bash scripts/build.sh release shopdesk-server shopdesk
 DATA="${SHOPDESK_DATA:-$PWD/run-data}"
 LISTEN="${SHOPDESK_LISTEN:-127.0.0.1:7350}"
 SERVER=build/release/src/server/shopdesk-server
