@@ -1,0 +1,85 @@
+// The client's statements sent as the client sends them, through HTTP to a
+// real server with the demo account set, in the order of the corpus.
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <fstream>
+
+#include "HttpJson.h"
+#include "TestServer.h"
+
+namespace {
+
+struct Entry {
+    int line = 0;
+    std::string sql;
+    std::string expected;
+    bool hasExpected = false;
+};
+
+std::vector<Entry> readCorpus() {
+    std::ifstream in(SHOPDESK_CORPUS);
+    std::vector<Entry> out;
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line.rfind("--", 0) == 0) continue;
+        if (line.rfind("=>", 0) == 0) {
+            if (!out.empty()) {
+                out.back().expected = line.size() > 3 ? line.substr(3) : std::string();
+                out.back().hasExpected = true;
+            }
+            continue;
+        }
+        out.push_back({n, line, {}, false});
+    }
+    return out;
+}
+
+// Rows as "a|b;c|d", values as the engine stores them (yes/no as -1/0).
+std::string rowsText(const QJsonArray& rows) {
+    std::string out;
+    for (int r = 0; r < rows.size(); ++r) {
+        if (r) out += ';';
+        const QJsonArray cells = rows.at(r).toArray();
+        for (int c = 0; c < cells.size(); ++c) {
+            if (c) out += '|';
+            const QJsonValue v = cells.at(c);
+            if (v.isBool()) out += v.toBool() ? "-1" : "0";
+            else if (v.isDouble()) out += QString::number(v.toDouble(), 'g', 15).toStdString();
+            else if (v.isNull()) out += "NULL";
+            else out += v.toString().toStdString();
+        }
+    }
+    return out;
+}
+
+bool returnsRows(const std::string& sql) {
+    const auto start = sql.find_first_not_of(" (\t");
+    if (start == std::string::npos) return false;
+    std::string word = sql.substr(start, 6);
+    for (char& c : word) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return word == "select";
+}
+
+TEST(CorpusThroughServer, EveryClientStatementRunsOverHttp) {
+    const auto corpus = readCorpus();
+    ASSERT_GT(corpus.size(), 100u);
+    TestServer server;
+    HttpJson client(server.port());
+    client.ok("/v1/method", QJsonObject{{"name", "ConnectAct"}, {"args", QJsonArray{"", "001", "", ""}}});
+    for (const Entry& e : corpus) {
+        SCOPED_TRACE("corpus.sql line " + std::to_string(e.line) + ": " + e.sql);
+        const QString sql = QString::fromStdString(e.sql);
+        const QString provider = sql.contains(QLatin1String("Act_UJSys"), Qt::CaseInsensitive) ? "dspAccounts" : "pTmp";
+        const bool rows = returnsRows(e.sql);
+        HttpReply r = client.post(rows ? "/v1/open" : "/v1/execute", QJsonObject{{"provider", provider}, {"sql", sql}});
+        ASSERT_EQ(r.status, 200) << r.body;
+        if (e.hasExpected) {
+            EXPECT_EQ(rowsText(r.json.value("rows").toArray()), e.expected);
+        }
+    }
+}
+
+}  // namespace
