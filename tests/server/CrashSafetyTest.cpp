@@ -1,6 +1,8 @@
 // A server killed in the middle of a batch loses that batch and nothing else.
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32  // killing a child process mid-write needs fork()
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,3 +69,5 @@ TEST(CrashSafety, KilledMidBatchKeepsWholeBatchesOnly) {
 }
 
 }  // namespace
+
+#endif  // _WIN32
