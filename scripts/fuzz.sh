@@ -16,7 +16,7 @@ for src in src/server/jetsql/*.cpp; do
   fi
   objs+=("$obj")
 done
-clang++ "${flags[@]}" -fsanitize=fuzzer tests/jetsql/fuzz/ParserFuzz.cpp "${objs[@]}" -lsqlite3 -o "$out/jetsql_fuzz"
+clang++ "${flags[@]}" -fsanitize=fuzzer tests/jetsql/fuzz/ParserFuzz.cpp "${objs[@]}" -lsqlite3 -licui18n -licuuc -o "$out/jetsql_fuzz"
 cp -n tests/jetsql/fuzz/seeds/* "$out/corpus/" 2>/dev/null || true
 cd "$out"
 ./jetsql_fuzz -max_total_time="$seconds" -max_len=4096 -timeout=5 -rss_limit_mb=2048 \

@@ -203,3 +203,18 @@ TEST_F(Execution, RuntimeErrorsAreReportedNotGuessed) {
 
 }  // namespace
 }  // namespace jetsql
+
+namespace jetsql {
+namespace {
+
+TEST(Ordering, LettersWithoutCaseThenChineseByPinyin) {
+    test::Db db;
+    db.exec("create table N (MC varchar(20) collate nocase)");
+    db.exec("insert into N values ('张三'), ('阿明'), ('b'), ('李四'), ('A'), ('王五')");
+    Translator tr;
+    EXPECT_EQ(db.rows(tr.translate("select MC from N order by MC")->sql), "A;b;阿明;李四;王五;张三");
+    EXPECT_EQ(db.rows(tr.translate("select MC from N order by 1 desc")->sql), "张三;王五;李四;阿明;b;A");
+}
+
+}  // namespace
+}  // namespace jetsql

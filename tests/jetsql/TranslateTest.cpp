@@ -18,7 +18,7 @@ TEST(Translate, StatementsBecomeSqliteText) {
         // the join-list form: one join tree; the trailing condition joins the last ON
         {"select Z.*, C.MC as aCKMC from LLZB Z, CK C, Z inner join C on Z.CKID = C.ID  and Z.CZY = 'll' order by Z.DJBH",
          "SELECT Z.*, C.MC AS aCKMC FROM LLZB AS Z INNER JOIN CK AS C ON ((Z.CKID = C.ID) AND (Z.CZY = 'll')) "
-         "ORDER BY Z.DJBH"},
+         "ORDER BY Z.DJBH COLLATE JET_ZH"},
         {"select Z.*, S.MC as aSFKFSMC from FYKZZB Z, SFKFS S, ZH H, Z left join S on Z.SFKFSID = S.ID, "
          "Z left join H on Z.ZHID = H.ID where Z.ID = 5",
          "SELECT Z.*, S.MC AS aSFKFSMC FROM FYKZZB AS Z LEFT JOIN SFKFS AS S ON (Z.SFKFSID = S.ID) "
@@ -54,9 +54,9 @@ TEST(Translate, StatementsBecomeSqliteText) {
          "SELECT \"Order\", \"group by\" AS x FROM \"Key\" AS k WHERE ((k.\"Order\" = 'it''s') AND ('a' = k.\"Key\"))"},
         // a compound select is ordered by its result columns
         {"select a from t union all select b from u union select c from v order by t.a desc",
-         "SELECT a FROM t UNION ALL SELECT b FROM u UNION SELECT c FROM v ORDER BY a DESC"},
+         "SELECT a FROM t UNION ALL SELECT b FROM u UNION SELECT c FROM v ORDER BY a COLLATE JET_ZH DESC"},
         {"select distinct top 3 a from t order by 1",
-         "SELECT DISTINCT a FROM t ORDER BY 1 LIMIT 3"},
+         "SELECT DISTINCT a FROM t ORDER BY 1 COLLATE JET_ZH LIMIT 3"},
         // statements without rows
         {"INSERT into MaxBillNo(TableName,MaxNo) VALUES ('CS200805',True)",
          "INSERT INTO MaxBillNo (TableName, MaxNo) VALUES ('CS200805', -1)"},

@@ -1,6 +1,7 @@
 // SQL functions that translated statements call: the dialect's operators and
 // functions whose meaning SQLite's built-ins do not have.
 #include <sqlite3.h>
+#include "Collation.h"
 
 #include <cmath>
 #include <cstring>
@@ -241,6 +242,7 @@ void registerFunctions(sqlite3* db) {
     for (const Fn& f : kFunctions)
         sqlite3_create_function_v2(db, f.name, f.argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                    f.fn, nullptr, nullptr, nullptr);
+    registerCollation(db);
 }
 
 }  // namespace jetsql

@@ -1,4 +1,5 @@
 #include "SqliteEmitter.h"
+#include "Collation.h"
 
 #include <sqlite3.h>
 
@@ -251,6 +252,9 @@ private:
                 } else {
                     expr(e, Ctx::Value);
                 }
+                // Text sorts as the client's engine sorted it: Chinese by pinyin.
+                out += " COLLATE ";
+                out += kSortCollation;
                 if (q.orderBy[i].descending) out += " DESC";
             }
         }
