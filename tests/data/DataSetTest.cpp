@@ -155,6 +155,19 @@ TEST(LocalDataSet, SortByFieldAlternatesAndKeepsBookmarks) {
     EXPECT_EQ(column(*ds, "SL"), QStringList({"3", "2", "1"}));
 }
 
+TEST(LocalDataSet, TextSortsAsTheServerSorts) {
+    // Digits and letters first, then Chinese by pinyin: a title click orders a
+    // list as the server's ORDER BY did.
+    auto ds = localSet();
+    int id = 0;
+    for (const char* bh : {"张三", "b", "阿明", "李四", "A", "王五", "9"}) {
+        ++id;
+        add(*ds, id, QString::fromUtf8(bh), id);
+    }
+    EXPECT_TRUE(SortDataSetByField(*ds, "BH"));
+    EXPECT_EQ(column(*ds, "BH"), QStringList({"9", "A", "b", "阿明", "李四", "王五", "张三"}));
+}
+
 TEST(LocalDataSet, FilterLocateAndLookup) {
     auto ds = localSet();
     for (int i = 1; i <= 6; ++i) add(*ds, i, QString(QChar('a' + i - 1)), i);

@@ -1,7 +1,9 @@
 #include "ClientDataSet.h"
+
 #include "DataSetErrors.h"
 #include "DataSource.h"
 #include "JsonValues.h"
+#include "TextOrder.h"
 
 #include "net/ServerConnection.h"
 #include "net/ServerError.h"
@@ -64,7 +66,7 @@ int compareValues(const QVariant& a, const QVariant& b, bool caseInsensitive) {
     if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
     switch (a.typeId()) {
     case QMetaType::QString:
-        return QString::compare(a.toString(), b.toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        return shopdesk::compareText(a.toString(), b.toString(), caseInsensitive);
     case QMetaType::QDate: {
         const QDate x = a.toDate(), y = b.toDate();
         return x < y ? -1 : (y < x ? 1 : 0);
