@@ -68,6 +68,28 @@ constexpr int kSchemaVersion = 2;
 
 }  // namespace
 
+template <typename Prepare>
+bool AccountRegistry::placeDatabase(const std::string& accountNo, const std::string& source, Prepare prepare) {
+    const std::string path = databasePath(accountNo);
+    if (QFileInfo::exists(q(path))) return false;
+    if (!QDir(q(root_)).mkpath(q("data/" + accountNo)))
+        throw std::runtime_error("cannot create the folder of account set " + accountNo);
+    const std::string tmp = path + ".building";
+    QFile::remove(q(tmp));
+    copyDatabase(source, tmp);
+    try {
+        prepare(tmp);
+    } catch (...) {
+        QFile::remove(q(tmp));
+        throw;
+    }
+    if (!QFile::rename(q(tmp), q(path))) {
+        QFile::remove(q(tmp));
+        return false;
+    }
+    return true;
+}
+
 AccountRegistry::AccountRegistry(std::string dataRoot) : root_(std::move(dataRoot)) {
     QDir root(q(root_));
     if (!root.mkpath(QStringLiteral("data/Backup")))
@@ -111,21 +133,12 @@ void AccountRegistry::ensureDemo() {
     if (count.step() && count.columnInt(0) > 0) return;
 
     const std::string demo = "001";
-    const std::string path = databasePath(demo);
-    if (!QFileInfo::exists(q(path))) {
-        if (!QDir(q(root_)).mkpath(q("data/" + demo)))
-            throw std::runtime_error("cannot create the folder of the demo account set");
-        const std::string tmp = path + ".building";
-        QFile::remove(q(tmp));
-        copyDatabase(templatePath(), tmp);
-        {
-            SqliteDb db(tmp);
-            WriteTransaction tx(db);
-            schema::seedDemo(db.handle());
-            tx.commit();
-        }
-        if (!QFile::rename(q(tmp), q(path))) throw std::runtime_error("cannot move the demo database into place");
-    }
+    placeDatabase(demo, templatePath(), [](const std::string& tmp) {
+        SqliteDb db(tmp);
+        WriteTransaction tx(db);
+        schema::seedDemo(db.handle());
+        tx.commit();
+    });
     auto ins = lease.db().prepare(
         "INSERT INTO Act_UJSys(CompanyCode, AccountNo, AccountName, CompanyName) VALUES (?, ?, ?, ?)");
     ins.bind(1, schema::kCompanyCode).bind(2, demo).bind(3, "演示帐套").bind(4, "演示商店");
@@ -165,18 +178,7 @@ std::shared_ptr<AccountSet> AccountRegistry::open(const std::string& accountNo) 
 
 bool AccountRegistry::create(const std::string& accountNo) {
     validateAccountNo(accountNo);
-    const std::string path = databasePath(accountNo);
-    if (QFileInfo::exists(q(path))) return false;
-    if (!QDir(q(root_)).mkpath(q("data/" + accountNo)))
-        throw std::runtime_error("cannot create the folder of account set " + accountNo);
-    const std::string tmp = path + ".building";
-    QFile::remove(q(tmp));
-    copyDatabase(templatePath(), tmp);
-    if (!QFile::rename(q(tmp), q(path))) {
-        QFile::remove(q(tmp));
-        return false;
-    }
-    return true;
+    return placeDatabase(accountNo, templatePath(), [](const std::string&) {});
 }
 
 void AccountRegistry::remove(const std::string& accountNo) {
@@ -206,18 +208,7 @@ bool AccountRegistry::restore(const std::string& accountNo, const std::string& s
         auto t = check.prepare("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='AppUser' COLLATE NOCASE");
         if (!t.step() || t.columnInt(0) == 0) throw std::runtime_error("the file is not an account-set database");
     }
-    const std::string path = databasePath(accountNo);
-    if (QFileInfo::exists(q(path))) return false;
-    if (!QDir(q(root_)).mkpath(q("data/" + accountNo)))
-        throw std::runtime_error("cannot create the folder of account set " + accountNo);
-    const std::string tmp = path + ".building";
-    QFile::remove(q(tmp));
-    copyDatabase(sourcePath, tmp);
-    if (!QFile::rename(q(tmp), q(path))) {
-        QFile::remove(q(tmp));
-        return false;
-    }
-    return true;
+    return placeDatabase(accountNo, sourcePath, [](const std::string&) {});
 }
 
 }  // namespace server

@@ -49,6 +49,11 @@ public:
     static void validateAccountNo(const std::string& accountNo);
 
 private:
+    // Copies a database into the account set's folder under a temporary name,
+    // lets prepare() finish it, then moves it into place. False when the
+    // account set's database exists already (nothing changed).
+    template <typename Prepare>
+    bool placeDatabase(const std::string& accountNo, const std::string& source, Prepare prepare);
     void ensureTemplate();
     void ensureDemo();
     std::string root_;
