@@ -1,4 +1,5 @@
 #include "Binder.h"
+#include "AsciiCase.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -10,13 +11,6 @@ namespace jetsql {
 using namespace ast;
 
 namespace {
-
-std::string lowerAscii(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return r;
-}
 
 struct Source {
     std::string name;                                       // lower-case exposed name

@@ -1,4 +1,5 @@
 #include "SqliteCatalog.h"
+#include "AsciiCase.h"
 
 #include <sqlite3.h>
 
@@ -7,13 +8,6 @@
 namespace jetsql {
 
 namespace {
-
-std::string lowerAscii(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return r;
-}
 
 struct Stmt {
     sqlite3_stmt* s = nullptr;
