@@ -4,38 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
-#include <fstream>
 
+#include "../jetsql/CorpusFile.h"
 #include "HttpJson.h"
 #include "TestServer.h"
 
 namespace {
-
-struct Entry {
-    int line = 0;
-    std::string sql;
-    std::string expected;
-    bool hasExpected = false;
-};
-
-std::vector<Entry> readCorpus() {
-    std::ifstream in(SHOPDESK_CORPUS);
-    std::vector<Entry> out;
-    std::string line;
-    for (int n = 1; std::getline(in, line); ++n) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line.rfind("--", 0) == 0) continue;
-        if (line.rfind("=>", 0) == 0) {
-            if (!out.empty()) {
-                out.back().expected = line.size() > 3 ? line.substr(3) : std::string();
-                out.back().hasExpected = true;
-            }
-            continue;
-        }
-        out.push_back({n, line, {}, false});
-    }
-    return out;
-}
 
 // Rows as "a|b;c|d", values as the engine stores them (yes/no as -1/0).
 std::string rowsText(const QJsonArray& rows) {
@@ -64,12 +38,12 @@ bool returnsRows(const std::string& sql) {
 }
 
 TEST(CorpusThroughServer, EveryClientStatementRunsOverHttp) {
-    const auto corpus = readCorpus();
+    const auto corpus = readCorpus(SHOPDESK_CORPUS);
     ASSERT_GT(corpus.size(), 100u);
     TestServer server;
     HttpJson client(server.port());
     client.ok("/v1/method", QJsonObject{{"name", "ConnectAct"}, {"args", QJsonArray{"", "001", "", ""}}});
-    for (const Entry& e : corpus) {
+    for (const CorpusEntry& e : corpus) {
         SCOPED_TRACE("corpus.sql line " + std::to_string(e.line) + ": " + e.sql);
         const QString sql = QString::fromStdString(e.sql);
         const QString provider = sql.contains(QLatin1String("Act_UJSys"), Qt::CaseInsensitive) ? "dspAccounts" : "pTmp";
