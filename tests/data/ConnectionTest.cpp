@@ -117,3 +117,16 @@ TEST_F(ConnectionCalls, ProviderCallsSurviveALostSession) {
     EXPECT_FALSE(data->Ck->isEmpty());
     EXPECT_EQ(MakeBillNo("CS", "2008-05-03", "CGSH"), "CS2008050001");
 }
+
+// An expression column is typed by its first value; a whole first value must
+// not turn the fractions of later rows into whole numbers.
+TEST_F(ConnectionCalls, ExpressionColumnKeepsLaterFractions) {
+    platform::ClientDataSet& tmp = *data->Tmp;
+    tmp.close();
+    tmp.setCommandText(QStringLiteral("select ID, iif(ID = 1, 0, ID + 0.25) as X from HP where ID <= 3 order by ID"));
+    tmp.open();
+    QList<double> got;
+    for (tmp.first(); !tmp.eof(); tmp.next()) got << tmp.value(QStringLiteral("X")).toDouble();
+    EXPECT_EQ(got, (QList<double>{0, 2.25, 3.25}));
+    tmp.close();
+}

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QJsonArray>
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -408,7 +409,12 @@ void ClientDataSet::appendRows(const QJsonArray& rows) {
         row->values.resize(n);
         for (int c = 0; c < cells.size() && c < d->columnToField.size(); ++c) {
             const int fi = d->columnToField[c];
-            row->values[fi] = valueFromJson(cells[c], m_fields[size_t(fi)]->dataType());
+            Field* field = m_fields[size_t(fi)].get();
+            const FieldType type = field->dataType();
+            if ((type == FieldType::Integer || type == FieldType::SmallInt || type == FieldType::LargeInt) && cells[c].isDouble() &&
+                cells[c].toDouble() != std::floor(cells[c].toDouble()))
+                field->promoteToFloat();  // the values before stay as they are: whole numbers
+            row->values[fi] = valueFromJson(cells[c], field->dataType());
         }
         row->original = row->values;
         calculate(*row);

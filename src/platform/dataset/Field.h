@@ -68,6 +68,9 @@ public:
     // Definition.
     QString fieldName() const { return m_def.name; }
     FieldType dataType() const { return m_def.type; }
+    // An integer column that turns out to carry fractions (an expression typed
+    // by its first value) becomes a float column.
+    void promoteToFloat() { m_def.type = FieldType::Float; }
     FieldKind fieldKind() const { return m_def.kind; }
     bool isCalculated() const { return m_def.kind == FieldKind::Calculated; }
     int size() const { return m_def.size; }

@@ -1,0 +1,132 @@
+// The reports on a busy shop's year (300,000 goods, 1,000,000 ledger rows,
+// 200,000 retail lines) through the client and the server, beside the same
+// statements run directly on SQLite: time to the first screen of rows (the
+// first 50-row packet) and to the footer totals.
+
+#include "DemoData.h"
+#include "TestServer.h"
+#include "data/TData.h"
+#include "dataset/ClientDataSet.h"
+#include "jetsql/SqliteCatalog.h"
+#include "jetsql/Translator.h"
+#include "net/ServerConnection.h"
+#include "reports/TFrmRPTCkMx.h"
+#include "reports/TFrmRPTCkkcHz.h"
+#include "reports/TFrmRptCGHZ.h"
+#include "reports/TFrmRptModal.h"
+#include "reports/TFrmRptXSMLHZ.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QString>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+struct World {
+    TestServer server;
+    TData data;
+    demodata::Counts counts;
+    sqlite3* raw = nullptr;
+    std::unique_ptr<jetsql::Translator> translator;
+    QString busyGoods;
+
+    World() {
+        const std::string path = (server.dataRoot() + QStringLiteral("/data/001/ZrData.mdb")).toStdString();
+        std::fprintf(stderr, "generating a busy year ...\n");
+        counts = demodata::generate(path, demodata::busyYear());
+        data.cn->setHost(server.host());
+        data.cn->setPort(server.port());
+        data.cn->open();
+        QString account = QStringLiteral("001");
+        if (data.cn->connectAct(QString(), account, QString(), QString())) throw std::runtime_error("no account set");
+        if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open the database");
+        jetsql::registerFunctions(raw);
+        translator = std::make_unique<jetsql::Translator>(std::make_shared<jetsql::SqliteCatalog>(raw));
+        sqlite3_stmt* st = nullptr;
+        // The busiest goods item: the generator sells low IDs most.
+        sqlite3_prepare_v2(raw, "select PM from HP where ID = ?", -1, &st, nullptr);
+        sqlite3_bind_int(st, 1, counts.firstGoodsId);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            busyGoods = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    ~World() { sqlite3_close(raw); }
+};
+
+World& world() {
+    static auto* w = new World();  // lives for the whole run
+    return *w;
+}
+
+QString stockTotalsMonth() { return TFrmRPTCkkcHz::BuildSql(QStringLiteral("2025-06-01"), QStringLiteral("2025-06-30"), QStringLiteral(" CK C "), QString()); }
+QString stockDetailYear() {
+    return TFrmRPTCkMx::BuildSql(QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"), QStringLiteral(" CK C "),
+                                 QStringLiteral(" and A.PM ='") + world().busyGoods + QStringLiteral("'"));
+}
+QString purchaseSummaryYear() { return TFrmRptCGHZ::BuildSql(QStringLiteral(" uFlag=1"), QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"), QString()); }
+QString grossProfitYear() { return TFrmRptXSMLHZ::BuildSql(QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"), QString()); }
+
+// Through the client: opening the report's data set gives the first screen;
+// the footer needs every row.
+void throughClient(benchmark::State& state, QString (*sql)(), bool footer) {
+    World& w = world();
+    platform::ClientDataSet ds;
+    ds.setConnection(w.data.cn.get());
+    ds.setProviderName(QStringLiteral("pQryPub"));
+    ds.setPacketRecords(50);
+    const QString text = sql();
+    for (auto _ : state) {
+        ds.close();
+        ds.setCommandText(text);
+        ds.open();
+        if (footer) ds.fetchAll();
+        benchmark::DoNotOptimize(ds.recordCount());
+    }
+    state.counters["rows"] = ds.recordCount();
+}
+
+// The same statement, as the server translates it, run on SQLite.
+void rawSqlite(benchmark::State& state, QString (*sql)(), bool footer) {
+    World& w = world();
+    const std::string text = w.translator->translate(sql().toStdString())->sql;
+    long rows = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(w.raw, text.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(w.raw));
+            return;
+        }
+        rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const int n = sqlite3_column_count(st);
+            for (int c = 0; c < n; ++c) benchmark::DoNotOptimize(sqlite3_column_value(st, c));
+            if (++rows == 50 && !footer) break;
+        }
+        sqlite3_finalize(st);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+#define REPORT_BENCH(name, fn)                                                                           \
+    void BM_##name##_FirstScreen_Client(benchmark::State& s) { throughClient(s, fn, false); }          \
+    void BM_##name##_FirstScreen_Sqlite(benchmark::State& s) { rawSqlite(s, fn, false); }              \
+    void BM_##name##_Footer_Client(benchmark::State& s) { throughClient(s, fn, true); }                \
+    void BM_##name##_Footer_Sqlite(benchmark::State& s) { rawSqlite(s, fn, true); }                    \
+    BENCHMARK(BM_##name##_FirstScreen_Client)->Unit(benchmark::kMillisecond)->UseRealTime();           \
+    BENCHMARK(BM_##name##_FirstScreen_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();           \
+    BENCHMARK(BM_##name##_Footer_Client)->Unit(benchmark::kMillisecond)->UseRealTime();                \
+    BENCHMARK(BM_##name##_Footer_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+REPORT_BENCH(StockTotalsMonth, stockTotalsMonth)
+REPORT_BENCH(StockDetailOneGoodsYear, stockDetailYear)
+REPORT_BENCH(PurchaseSummaryYear, purchaseSummaryYear)
+REPORT_BENCH(GrossProfitSummaryYear, grossProfitYear)
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,355 @@
+#include "reports/TFrmRptModal.h"
+
+#include "data/SqlServices.h"
+#include "data/TData.h"
+#include "data/ValueHelpers.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/DataSetErrors.h"
+#include "dataset/DataSource.h"
+#include "dataset/Field.h"
+#include "reports/FilterCombo.h"
+#include "services/DialogService.h"
+#include "session/SessionState.h"
+#include "shell/TGlobal.h"
+#include "shell/TSystemFunctionRight.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GridExport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using platform::ClientDataSet;
+using platform::DataGrid;
+using platform::GridColumn;
+
+namespace {
+
+const QColor kFooterColor = QColor(240, 240, 240);  // button face
+const QColor kEvenRow = QColor(239, 251, 255);
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QToolButton* makeButton(QToolBar* bar, const char* name, const QString& caption, const QKeySequence& key) {
+    auto* action = new QAction(caption, bar);
+    action->setObjectName(QLatin1String("a") + QLatin1String(name + 3));
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    bar->addAction(action);
+    auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+    button->setObjectName(QLatin1String(name));
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return button;
+}
+
+}  // namespace
+
+TFrmRptModal::TFrmRptModal(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FrmRptModal"));
+    setWindowTitle(QStringLiteral("报表模板"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    ControlBar1 = new QWidget(this);
+    ControlBar1->setObjectName(QStringLiteral("ControlBar1"));
+    ToolBar1 = new QToolBar(ControlBar1);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    btnFind = makeButton(ToolBar1, "btnFind", QStringLiteral("统计"), QKeySequence(Qt::Key_F9));
+    btnPrint = makeButton(ToolBar1, "btnPrint", QStringLiteral("打印"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    btnExport = makeButton(ToolBar1, "btnExport", QStringLiteral("导出Excel"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    ToolBar1->addSeparator();
+    btnExit = makeButton(ToolBar1, "btnExit", QStringLiteral("退出"), QKeySequence());
+    auto* barLayout = new QHBoxLayout(ControlBar1);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->addWidget(ToolBar1);
+    connect(btnFind->defaultAction(), &QAction::triggered, this, [this] { guarded([this] { btnFindClick(); }); });
+    connect(btnPrint->defaultAction(), &QAction::triggered, this, [this] { guarded([this] { btnPrintClick(); }); });
+    connect(btnExport->defaultAction(), &QAction::triggered, this, [this] { guarded([this] { btnExportClick(); }); });
+    connect(btnExit->defaultAction(), &QAction::triggered, this, [this] { btnExitClick(); });
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    m_filters = new QHBoxLayout(Panel1);
+    Label1 = new QLabel(QStringLiteral("日期："), Panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    dtpRqa = new QDateEdit(Panel1);
+    dtpRqa->setObjectName(QStringLiteral("dtpRqa"));
+    Label2 = new QLabel(QStringLiteral("至"), Panel1);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    dtpRqb = new QDateEdit(Panel1);
+    dtpRqb->setObjectName(QStringLiteral("dtpRqb"));
+    for (QDateEdit* d : {dtpRqa, dtpRqb}) {
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setCalendarPopup(true);
+    }
+    Label1->setBuddy(dtpRqa);
+    m_filters->addWidget(Label1);
+    m_filters->addWidget(dtpRqa);
+    m_filters->addWidget(Label2);
+    m_filters->addWidget(dtpRqb);
+
+    cdsQry = new ClientDataSet(this);
+    cdsQry->setObjectName(QStringLiteral("cdsQry"));
+    cdsQry->setProviderName(QStringLiteral("pQryPub"));
+    cdsQry->setPacketRecords(50);
+    SQry = new platform::DataSource(cdsQry, this);
+    SQry->setObjectName(QStringLiteral("SQry"));
+
+    DBGrid1 = new DataGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setRowSelect(true);
+    DBGrid1->setTitleSort(false);
+    DBGrid1->setRowColors(Qt::white, kEvenRow);
+    DBGrid1->installEventFilter(this);
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { DBGrid1DblClick(); }); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ControlBar1);
+    layout->addWidget(Panel1);
+    layout->addWidget(DBGrid1, 1);
+}
+
+TFrmRptModal::~TFrmRptModal() = default;
+
+FilterCombo* TFrmRptModal::addFilterCombo(const char* name, const QString& label) {
+    auto* caption = new QLabel(label, Panel1);
+    auto* combo = new FilterCombo(Panel1);
+    combo->setObjectName(QLatin1String(name));
+    caption->setBuddy(combo);
+    m_filters->addWidget(caption);
+    m_filters->addWidget(combo);
+    return combo;
+}
+
+void TFrmRptModal::hideDateRange() {
+    for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(dtpRqa), static_cast<QWidget*>(Label2),
+                       static_cast<QWidget*>(dtpRqb)})
+        w->hide();
+}
+
+void TFrmRptModal::setVisible(bool visible) {
+    if (visible && !m_created) {
+        m_created = true;
+        FormCreate();
+    }
+    const bool first = visible && !m_shown;
+    QDialog::setVisible(visible);
+    if (first) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TFrmRptModal::FormCreate() {
+    // Column rules: prices and amounts with two decimals, sums under amounts.
+    bool anySum = false;
+    for (int i = 0; i < DBGrid1->gridColumnCount(); ++i) {
+        GridColumn c = DBGrid1->column(i);
+        const QString field = c.fieldName.toUpper();
+        if (i == 0) c.hideDuplicates = true;
+        if (c.title.contains(QStringLiteral("价")) || c.title.contains(QStringLiteral("金额")) ||
+            field.contains(QLatin1String("PRICE")) || field.contains(QLatin1String("JE")))
+            c.displayFormat = QStringLiteral("0.00");
+        if (field.contains(QLatin1String("JE"))) {
+            c.footer = platform::FooterKind::Sum;
+            anySum = true;
+        }
+        DBGrid1->updateColumn(i, c);
+    }
+    if (anySum && DBGrid1->gridColumnCount() > 0) {
+        GridColumn first = DBGrid1->column(0);
+        if (first.footer == platform::FooterKind::None) {
+            first.footer = platform::FooterKind::Text;
+            first.footerText = QStringLiteral("合计");
+            DBGrid1->updateColumn(0, first);
+        }
+        DBGrid1->setFooterColor(kFooterColor);
+        DBGrid1->setFooterFetchesAll(true);
+    }
+
+    // Every filter combo box fills its list from the shared drop-down.
+    for (FilterCombo* combo : findChildren<FilterCombo*>())
+        connect(combo, &FilterCombo::dropDown, this, [this](FilterCombo* c) { guarded([this, c] { ProcAllDropDown(c); }); });
+
+    if (!ClientArea.isEmpty()) {
+        const int h = ClientArea.height(), w = ClientArea.width();
+        resize(w - w / 4, h - h / 8);
+    }
+}
+
+void TFrmRptModal::FormShow() {
+    const QDate today = QDate::currentDate();
+    dtpRqa->setDate(FirstDayOfMonth(today));
+    dtpRqb->setDate(today);
+    DBGrid1->setDataSource(SQry);
+    if (TData::instance()) cdsQry->setConnection(TData::instance()->cn.get());
+    AuditCondition = QStringLiteral(" uFlag=") + QString::number(AuditNum());
+}
+
+void TFrmRptModal::guarded(const std::function<void()>& action) {
+    // A refused query (server error) shows the error box; the window stays usable.
+    try {
+        action();
+    } catch (const platform::AbortOperation&) {
+    } catch (const platform::DataSetError& e) {
+        platform::DialogService::instance().error(e.message());
+    } catch (const std::exception& e) {
+        platform::DialogService::instance().error(QString::fromUtf8(e.what()));
+    }
+}
+
+void TFrmRptModal::addColumns(std::initializer_list<std::pair<const char*, const char*>> columns) {
+    for (const auto& [field, title] : columns) {
+        GridColumn c;
+        c.fieldName = QLatin1String(field);
+        c.title = QString::fromUtf8(title);
+        DBGrid1->addColumn(c);
+    }
+}
+
+void TFrmRptModal::btnFindClick() {}
+
+void TFrmRptModal::OpenDataSet() {
+    {
+        WaitCursor wait;
+        cdsQry->close();
+        cdsQry->setCommandText(ReportSql);
+        cdsQry->open();
+    }
+    iniColCaption();
+    DBGrid1->refreshFooter();
+}
+
+void TFrmRptModal::iniColCaption() {
+    for (int i = 0; i < DBGrid1->gridColumnCount(); ++i) {
+        GridColumn c = DBGrid1->column(i);
+        const QString field = c.fieldName.toUpper();
+        if (field.contains(QLatin1String("DJ")) || field.contains(QLatin1String("JE")))
+            c.displayFormat = QStringLiteral("#,0.00");
+        if (field.contains(QLatin1String("SL"))) c.displayFormat = QStringLiteral("#,0.###");
+        DBGrid1->updateColumn(i, c);
+    }
+}
+
+void TFrmRptModal::DBGrid1DblClick() {}
+
+void TFrmRptModal::btnPrintClick() { DBGrid1->printPreview(windowTitle()); }
+
+void TFrmRptModal::btnExportClick() { DBGrid1->exportWithDialog(platform::reportExportTypes(), windowTitle()); }
+
+void TFrmRptModal::btnExitClick() { reject(); }
+
+void TFrmRptModal::reject() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        sub->close();
+        return;
+    }
+    QDialog::reject();
+}
+
+void TFrmRptModal::ProcAllDropDown(FilterCombo* combo) {
+    if (combo->count() > 0) return;  // filled once, kept for the life of the window
+    const QString name = combo->objectName().toLower();
+    QString sql;
+    if (name == QLatin1String("combdept")) sql = QStringLiteral("select MC from") + DeptSubquery() + QStringLiteral(" order by MC");
+    else if (name == QLatin1String("combstock"))
+        sql = QStringLiteral("select MC from ") + WarehouseSubquery() + QStringLiteral(" order by MC ");
+    else if (name == QLatin1String("combemp")) sql = StaffNamesSql();
+    else if (name == QLatin1String("combitem")) sql = QStringLiteral("select PM from HP order by PM");
+    else if (name == QLatin1String("combitemtype"))
+        sql = QStringLiteral(" select TypeName from Pub_ItemType order by TypeName ");
+    else if (name == QLatin1String("combvendor")) sql = QStringLiteral("select MC from GYS  order by MC");
+    else if (name == QLatin1String("combvipcardid")) sql = QStringLiteral("select VIPCardID from VIP order by VIPCardID");
+    else if (name == QLatin1String("combvipname")) sql = QStringLiteral("select VIPName from VIP order by VIPName");
+    if (sql.isEmpty() || !TData::instance()) return;
+    QStringList items;
+    SqlToStrings(items, sql, *TData::instance()->Tmp);
+    const QString text = combo->currentText();
+    combo->addItems(items);
+    combo->setEditText(text);
+}
+
+void TFrmRptModal::SetDeptCondition(const QString& deptId) {
+    DeptCondition.clear();
+    if (deptId.isEmpty() || !FunctionRight()) return;
+    bool ok = false;
+    deptId.toLongLong(&ok);
+    if (!ok) return;
+    const QStringList ids =
+        FunctionRight()->DeptSubtree(deptId, QStringLiteral("ID"), QStringLiteral("select ID, ParentCode from BM"));
+    if (!ids.isEmpty()) DeptCondition = QStringLiteral(" and C.ID in (") + ids.join(QLatin1Char(',')) + QStringLiteral(")");
+}
+
+QString TFrmRptModal::FilterValue(const QComboBox* combo) {
+    const QString text = combo ? combo->currentText().trimmed() : QString();
+    return text == QStringLiteral("所有") ? QString() : text;
+}
+
+QString TFrmRptModal::FilterFragment(const QString& prefix, const QComboBox* combo) {
+    const QString value = FilterValue(combo);
+    return value.isEmpty() ? QString() : prefix + QuotedStr(value);
+}
+
+QString TFrmRptModal::JetDate(const QDate& date) {
+    return QLatin1Char('#') + date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('#');
+}
+
+QString TFrmRptModal::DateA() const { return dtpRqa->date().toString(QStringLiteral("yyyy-MM-dd")); }
+QString TFrmRptModal::DateB() const { return dtpRqb->date().toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString TFrmRptModal::WarehouseSubquery() {
+    TSystemFunctionRight* r = FunctionRight();
+    return r && !r->WarehouseSubquery.isEmpty() ? r->WarehouseSubquery : QStringLiteral(" CK C ");
+}
+
+QString TFrmRptModal::DeptSubquery() {
+    TSystemFunctionRight* r = FunctionRight();
+    return r && !r->DeptSubquery.isEmpty() ? r->DeptSubquery : QStringLiteral(" BM C ");
+}
+
+QString TFrmRptModal::StaffNamesSql() {
+    TSystemFunctionRight* r = FunctionRight();
+    return r && !r->StaffNamesSql.isEmpty() ? r->StaffNamesSql : QStringLiteral("select XM from YG order by XM");
+}
+
+int TFrmRptModal::AuditNum() {
+    TSystemFunctionRight* r = FunctionRight();
+    if (r && r->AuditNum > 0) return r->AuditNum;
+    return static_cast<int>(VarToIntDef(GetSqlValue(QStringLiteral("select fAuditNum from CompanyInfo"))));
+}
+
+void TFrmRptModal::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        btnExitClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TFrmRptModal::eventFilter(QObject* watched, QEvent* event) {
+    // Enter on a row does what a double click does.
+    if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            guarded([this] { DBGrid1DblClick(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The report window: tool bar (run, print, export, close), a date range and
+// the report's filter controls above a read-only grid with footer sums. A
+// concrete report adds its filters and columns in its constructor, builds
+// ReportSql in btnFindClick and calls OpenDataSet; drill-down overrides
+// DBGrid1DblClick.
+
+#include <QDate>
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <initializer_list>
+#include <utility>
+
+class QComboBox;
+class QDateEdit;
+class QHBoxLayout;
+class QLabel;
+class QToolBar;
+class QToolButton;
+class FilterCombo;
+
+namespace platform {
+class ClientDataSet;
+class DataGrid;
+class DataSource;
+}  // namespace platform
+
+class TFrmRptModal : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmRptModal(QWidget* parent = nullptr);
+    ~TFrmRptModal() override;
+
+    // Components.
+    QWidget* ControlBar1;
+    QToolBar* ToolBar1;
+    QToolButton *btnFind, *btnPrint, *btnExport, *btnExit;
+    QWidget* Panel1;
+    QLabel *Label1, *Label2;
+    QDateEdit *dtpRqa, *dtpRqb;
+    platform::DataGrid* DBGrid1;
+    platform::ClientDataSet* cdsQry;
+    platform::DataSource* SQry;
+
+    // State.
+    QString ReportSql;
+    QString AuditCondition;  // " uFlag=" + the number of audit levels
+    QString DeptCondition;   // " and C.ID in (...)" of the chosen department, or empty
+
+    // Operations a report may override.
+    virtual void btnFindClick();
+    virtual void OpenDataSet();
+    virtual void iniColCaption();
+    virtual void DBGrid1DblClick();
+    virtual void FormShow();
+
+    void btnPrintClick();
+    void btnExportClick();
+    void btnExitClick();
+    // Sets DeptCondition to the department `deptId` and those below it; an
+    // empty id clears it.
+    void SetDeptCondition(const QString& deptId);
+
+    // The value a filter combo box stands for: empty for "所有" or no text.
+    static QString FilterValue(const QComboBox* combo);
+    // prefix + the value quoted as a text literal, or empty without a value.
+    static QString FilterFragment(const QString& prefix, const QComboBox* combo);
+    // "#yyyy-mm-dd#": the date as a literal of the report SQL.
+    static QString JetDate(const QDate& date);
+    QString DateA() const;  // dtpRqa as yyyy-mm-dd
+    QString DateB() const;
+    // The signed-in user's scope (whole company without a rights object).
+    static QString WarehouseSubquery();
+    static QString DeptSubquery();
+    static QString StaffNamesSql();
+    static int AuditNum();
+
+    void setVisible(bool visible) override;
+    void reject() override;
+
+protected:
+    // A filter combo box with its label, added to Panel1 and named `name`.
+    FilterCombo* addFilterCombo(const char* name, const QString& label);
+    // Grid columns: field name, title ("期初|数量" is a two-row title).
+    void addColumns(std::initializer_list<std::pair<const char*, const char*>> columns);
+    // Runs an action of the window; a refusal or error is shown, never thrown on.
+    static void guarded(const std::function<void()>& action);
+    // Hides the date range (reports that do not use it).
+    void hideDateRange();
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void ProcAllDropDown(FilterCombo* combo);
+    QHBoxLayout* m_filters;
+    bool m_created = false;
+    bool m_shown = false;
+};

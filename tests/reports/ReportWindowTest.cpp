@@ -1,0 +1,168 @@
+// The report window itself: filters that are text whatever is typed, number
+// formats and footers, the drop-down lists, export, print and the menu items.
+
+#include "ReportFixture.h"
+
+#include "reports/FilterCombo.h"
+#include "reports/TFrmRPTCkkcHz.h"
+#include "reports/TFrmRptCGHZ.h"
+#include "reports/TFrmRptXSMLHZ.h"
+#include "reports/TFrmRptXSVIPMX.h"
+#include "shell/MenuCommands.h"
+#include "widgets/DataGrid.h"
+#include "widgets/ModalWindowHook.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+namespace {
+
+class ReportWindowTest : public ReportFixture {};
+
+TEST_F(ReportWindowTest, FilterTextsAreSearchedAsText) {
+    for (const char* typed : {"可口'可乐", "x' or '1'='1", "可乐' --", "所有'"}) {
+        SCOPED_TRACE(typed);
+        for (FilterCombo* (*pick)(TFrmRPTCkkcHz&) : {+[](TFrmRPTCkkcHz& r) { return r.CombItem; },
+                                                     +[](TFrmRPTCkkcHz& r) { return r.CombStock; },
+                                                     +[](TFrmRPTCkkcHz& r) { return r.CombItemType; }}) {
+            TFrmRPTCkkcHz report;
+            pick(report)->setEditText(QString::fromUtf8(typed));
+            run(report);
+            EXPECT_TRUE(dialogs->prompts().isEmpty()) << dialogs->prompts().value(0).text.toStdString();
+            EXPECT_TRUE(report.cdsQry->isActive());
+            EXPECT_TRUE(rows(report, {"PM"}).isEmpty());
+        }
+    }
+    exec(QStringLiteral("update HP set PM = '可口''可乐' where ID = 1"));
+    TFrmRPTCkkcHz report;
+    report.CombItem->setEditText(QStringLiteral("可口'可乐"));
+    run(report);
+    EXPECT_EQ(rows(report, {"PM"}), (QList<QVariantList>{{QStringLiteral("可口'可乐")}}));
+}
+
+TEST_F(ReportWindowTest, ColumnsGetFormatsFootersAndListsOnce) {
+    TFrmRptCGHZ report;
+    run(report);
+    platform::DataGrid* grid = report.DBGrid1;
+    EXPECT_EQ(grid->column(grid->findColumn(QStringLiteral("JEA"))).displayFormat, QStringLiteral("#,0.00"));
+    EXPECT_EQ(grid->column(grid->findColumn(QStringLiteral("SL"))).displayFormat, QStringLiteral("#,0.###"));
+    EXPECT_EQ(grid->footerText(0), QStringLiteral("合计"));
+    EXPECT_EQ(grid->footerText(grid->findColumn(QStringLiteral("JEC"))), QStringLiteral("156.32"));
+    EXPECT_TRUE(grid->column(0).hideDuplicates);
+
+    // The vendor list is read when it first drops down and kept from then on.
+    report.CombVendor->showPopup();
+    report.CombVendor->hidePopup();
+    EXPECT_EQ(report.CombVendor->count(), 2);
+    EXPECT_EQ(report.CombVendor->currentText(), QStringLiteral("所有"));
+    exec(QStringLiteral("insert into GYS(ID, BH, MC, ZT) values (3, 'G003', '新供应商', 0)"));
+    report.CombVendor->showPopup();
+    report.CombVendor->hidePopup();
+    EXPECT_EQ(report.CombVendor->count(), 2);
+
+    // The gross-profit reports list every warehouse, whatever the user's scope.
+    signInShopUser();
+    TFrmRptXSMLHZ sales;
+    sales.show();
+    EXPECT_EQ(sales.CombStock->count(), 2);
+    EXPECT_EQ(sales.CombStock->currentText(), QStringLiteral("所有"));
+}
+
+TEST_F(ReportWindowTest, ExportWritesEveryRowAndIsReadBack) {
+    QTemporaryDir dir;
+    TFrmRptCGHZ report;
+    run(report);
+    dialogs->queueFile(dir.filePath(QStringLiteral("purchases")), 2);  // comma-separated values
+    report.btnExport->click();
+    ASSERT_EQ(dialogs->prompts(platform::ScriptedDialogService::Kind::SaveFile).size(), 1);
+    EXPECT_EQ(dialogs->prompts()[0].file.proposedName, QStringLiteral("货品采购汇总表"));
+    QFile file(dir.filePath(QStringLiteral("purchases.csv")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("价税合计")));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("可口可乐")) && lines[1].contains(QStringLiteral("72.32"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("乐事薯片原味")));
+
+    // Nothing to export.
+    dialogs->clear();
+    TFrmRptXSVIPMX empty;
+    empty.show();
+    empty.dtpRqa->setDate(QDate(2024, 1, 1));
+    empty.dtpRqb->setDate(QDate(2024, 1, 31));
+    empty.btnFind->click();
+    empty.btnExport->click();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("没有数据,不能导出！")});
+}
+
+TEST_F(ReportWindowTest, PrintPreviewFitsThePageWithCaptionAndPageFooter) {
+    TFrmRPTCkkcHz report;
+    run(report);
+    report.btnPrint->click();
+    const auto previews = dialogs->prompts(platform::ScriptedDialogService::Kind::PrintPreview);
+    ASSERT_EQ(previews.size(), 1);
+    EXPECT_EQ(previews[0].text, QStringLiteral("库存总帐"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    ASSERT_EQ(report.DBGrid1->printToPdf(report.windowTitle(), path), 1);
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) GTEST_SKIP() << "poppler-utils not installed";
+    QProcess p;
+    p.start(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished();
+    QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    text.replace(QChar(0x2EDA), QChar(0x9875));
+    EXPECT_TRUE(text.contains(QStringLiteral("库存总帐")));
+    // The text layer gives the full-width comma as an ASCII one.
+    EXPECT_TRUE(text.contains(QStringLiteral("第1页，共1页").normalized(QString::NormalizationForm_KC)));
+    EXPECT_TRUE(text.contains(QStringLiteral("乐事薯片原味")));
+    EXPECT_TRUE(text.contains(QStringLiteral("191.30")));
+}
+
+TEST_F(ReportWindowTest, EveryReportOpensFromItsMenuItem) {
+    const struct {
+        const char* menu;
+        const char* window;
+        const char* caption;
+        bool modal;
+    } items[] = {
+        {"mnuBbCkkcHz", "TFrmRPTCkkcHz", "库存总帐", false},
+        {"mnuBbCkkcMx", "TFrmRPTCkMx", "库存明细表", false},
+        {"mnuBbCkbj", "TFrmRPTCkkcBj", "库存报警明细表", false},
+        {"mnuBbHpCgMx", "TFrmRptCGMX", "采购明细表", false},
+        {"mnuBbHpCgHz", "TFrmRptCGHZ", "货品采购汇总表", false},
+        {"mnuBbHpXsMlHz", "TFrmRptXSMLHZ", "销售毛利汇总表", true},
+        {"mnuBbHpXsMlMx", "TFrmRptXSMLMX", "销售毛利明细表", true},
+        {"mnuBbVIPMX", "TFrmRptXSVIPMX", "会员消费明细表", true},
+        {"mnu_CG_Static_Month", "TFrm_Static_Month", "月采购分析", true},
+    };
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.menu);
+        QString caption;
+        if (item.modal) {
+            platform::ModalWindowHook hook;
+            hook.on(QLatin1String(item.window), [&](QWidget* w) {
+                caption = w->windowTitle();
+                QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
+            });
+            ASSERT_TRUE(shell::runMenuCommand(QLatin1String(item.menu), nullptr));
+            EXPECT_EQ(hook.fired(), 1);
+        } else {
+            ASSERT_TRUE(shell::runMenuCommand(QLatin1String(item.menu), nullptr));
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->inherits(item.window)) {
+                    caption = w->windowTitle();
+                    w->close();
+                }
+        }
+        EXPECT_EQ(caption, QString::fromUtf8(item.caption));
+    }
+}
+
+}  // namespace

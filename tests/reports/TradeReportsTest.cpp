@@ -1,0 +1,130 @@
+// Purchase detail and summary, gross profit summary and detail, member
+// purchases and the monthly analysis: the fixture month's figures by hand.
+
+#include "ReportFixture.h"
+
+#include "reports/FilterCombo.h"
+#include "reports/TFrmRptCGHZ.h"
+#include "reports/TFrmRptCGMX.h"
+#include "reports/TFrmRptXSMLHZ.h"
+#include "reports/TFrmRptXSMLMX.h"
+#include "reports/TFrmRptXSVIPMX.h"
+#include "reports/TFrm_Static_Month.h"
+#include "widgets/DataGrid.h"
+
+#include <QLineEdit>
+
+namespace {
+
+using Rows = QList<QVariantList>;
+
+Rows rounded(Rows rows) {
+    for (auto& r : rows)
+        for (auto& v : r)
+            if (v.typeId() == QMetaType::Double) v = qRound64(v.toDouble() * 1000) / 1000.0;
+    return rows;
+}
+
+class TradeReportsTest : public ReportFixture {};
+
+TEST_F(TradeReportsTest, PurchaseReportsCountAuditedReceiptsAndReturns) {
+    // The draft receipt of 海飞丝 is left out; the return counts negative.
+    TFrmRptCGMX detail;
+    run(detail);
+    Rows got = rounded(rows(detail, {"LX", "DH", "PM", "SL", "DJ", "NSL", "JEA", "JEB", "JEC"}));
+    std::sort(got.begin(), got.end(), [](const QVariantList& x, const QVariantList& y) {
+        return x[1].toString() + x[2].toString() < y[1].toString() + y[2].toString();
+    });
+    EXPECT_EQ(got, (Rows{{"挂帐采购", "CS2025030001", "乐事薯片原味", 20.0, 4.2, 0.0, 84.0, 0.0, 84.0},
+                         {"挂帐采购", "CS2025030001", "可口可乐", 50.0, 1.6, 13.0, 80.0, 10.4, 90.4},
+                         {"采购退货", "CT2025030001", "可口可乐", -10.0, 1.6, 13.0, -16.0, -2.08, -18.08}}));
+    EXPECT_NEAR(footer(detail, "JEA"), 148.0, 1e-9);
+    EXPECT_NEAR(footer(detail, "JEB"), 8.32, 1e-9);
+    EXPECT_NEAR(footer(detail, "JEC"), 156.32, 1e-9);
+
+    TFrmRptCGHZ summary;
+    run(summary);
+    EXPECT_EQ(rounded(rows(summary, {"PM", "SL", "JEA", "JEB", "JEC"})),
+              (Rows{{"可口可乐", 40.0, 64.0, 8.32, 72.32}, {"乐事薯片原味", 20.0, 84.0, 0.0, 84.0}}));
+    EXPECT_NEAR(footer(summary, "SL"), 60.0, 1e-9);
+    EXPECT_NEAR(footer(summary, "JEC"), 156.32, 1e-9);
+
+    // Filters by vendor and goods; a second audit level leaves the bills out.
+    TFrmRptCGHZ filtered;
+    filtered.CombVendor->setEditText(QStringLiteral("华联食品批发"));
+    filtered.CombItem->setEditText(QStringLiteral("可口可乐"));
+    run(filtered);
+    EXPECT_EQ(rounded(rows(filtered, {"PM", "SL"})), (Rows{{"可口可乐", 40.0}}));
+    FunctionRight()->AuditNum = 2;
+    TFrmRptCGHZ twoLevels;
+    run(twoLevels);
+    EXPECT_TRUE(rows(twoLevels, {"PM"}).isEmpty());
+}
+
+TEST_F(TradeReportsTest, GrossProfitValuesCostAtTheLatestPurchasePrice) {
+    // Retail: 雪碧 2 x 10 at 0.9 and 1 x 10, 乐事 1 x 6.5; cost 雪碧 1.60, 乐事 4.20.
+    TFrmRptXSMLHZ summary;
+    run(summary);
+    EXPECT_EQ(rounded(rows(summary, {"RQ", "SL", "XSJE", "CBJE", "XSMLJE"})),
+              (Rows{{QDate(2025, 3, 25), 4.0, 34.5, 9.0, 25.5}}));
+    EXPECT_NEAR(footer(summary, "XSMLJE"), 25.5, 1e-9);
+
+    TFrmRptXSMLMX detail;
+    run(detail);
+    // The detail shows the amount before the discount, the discount apart.
+    EXPECT_EQ(rounded(rows(detail, {"DH", "HH", "PM", "NSL", "XSJE", "CBJE", "XSMLJE"})),
+              (Rows{{"PS2025030001", 1, "雪碧", 0.9, 20.0, 3.2, 16.8},
+                    {"PS2025030001", 2, "乐事薯片原味", 1.0, 6.5, 4.2, 2.3},
+                    {"PS2025030002", 1, "雪碧", 1.0, 10.0, 1.6, 8.4}}));
+    EXPECT_NEAR(footer(detail, "SL"), 4.0, 1e-9);
+    EXPECT_NEAR(footer(detail, "XSJE"), 36.5, 1e-9);
+
+    // A new purchase price changes the cost of past sales; filters narrow the lines.
+    exec(QStringLiteral("update HP set JJ = 2 where ID = 2"));
+    TFrmRptXSMLMX again;
+    again.CombItemType->setEditText(QStringLiteral("饮料"));
+    again.CombStock->setEditText(QStringLiteral("门店仓"));
+    run(again);
+    EXPECT_EQ(rounded(rows(again, {"DH", "CBJE"})), (Rows{{"PS2025030001", 4.0}, {"PS2025030002", 2.0}}));
+}
+
+TEST_F(TradeReportsTest, MemberPurchasesListOnlySalesToCardHolders) {
+    TFrmRptXSVIPMX report;
+    run(report);
+    EXPECT_EQ(rounded(rows(report, {"VIPCardID", "PM", "SL", "XSJE"})),
+              (Rows{{"V0001", "雪碧", 2.0, 20.0}, {"V0001", "乐事薯片原味", 1.0, 6.5}}));
+    EXPECT_NEAR(footer(report, "XSJE"), 26.5, 1e-9);
+    EXPECT_FALSE(report.DBGrid1->column(report.DBGrid1->findColumn(QStringLiteral("CBJE"))).visible);
+
+    exec(QStringLiteral("update VIP set VIPCardID = '' where ID = 1"));
+    TFrmRptXSVIPMX noCard;
+    run(noCard);
+    EXPECT_TRUE(rows(noCard, {"PM"}).isEmpty());
+}
+
+TEST_F(TradeReportsTest, MonthlyAnalysisPivotsAmountsByMonth) {
+    const MonthAnalysis purchases{QStringLiteral("月采购分析"),
+                                  QStringLiteral("( select b.* from cgshzb  a , cgsh b,  CK C  where a.CKID = C.ID and "
+                                                 "a.id=b.zbid and a.uflag =1)"),
+                                  QStringLiteral("hpid"), QStringLiteral("物品名称"), QStringLiteral("rq"),
+                                  QStringLiteral("sl"), QStringLiteral("sl*dj"), QStringLiteral("hp"),
+                                  QStringLiteral("id"), QStringLiteral("pm")};
+    TFrm_Static_Month report(purchases);
+    report.show();
+    EXPECT_EQ(report.windowTitle(), QStringLiteral("月采购分析"));
+    EXPECT_FALSE(report.dtpRqa->isVisible());
+    report.edtYear->setText(QStringLiteral("2025"));
+    report.btnFind->click();
+    // 可口可乐: 150 in February, 80 in March; 乐事: 84 in March; 农夫山泉: 4.5 in April.
+    const Rows got = rounded(rows(report, {"keyid", "Amount2", "Amount3", "Amount4", "AllAmount"}));
+    EXPECT_EQ(got, (Rows{{"可口可乐", 150.0, 80.0, QVariant(), 230.0},
+                         {"乐事薯片原味", QVariant(), 84.0, QVariant(), 84.0},
+                         {"农夫山泉矿泉水", QVariant(), QVariant(), 4.5, 4.5}}));
+
+    // The year is a number or nothing runs.
+    report.edtYear->setText(QStringLiteral("20'5"));
+    report.btnFind->click();
+    EXPECT_EQ(dialogs->messageTexts().value(0), QStringLiteral("年份输入错误！"));
+}
+
+}  // namespace
