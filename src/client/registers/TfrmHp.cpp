@@ -10,8 +10,8 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
 #include "services/DialogService.h"
-#include "shell/ChildWindows.h"
-#include "shell/MenuCommands.h"
+#include "commands/ChildWindows.h"
+#include "commands/MenuCommands.h"
 #include "widgets/DataGrid.h"
 
 #include <QAction>
@@ -97,4 +97,4 @@ void TfrmHp::aDelExecute() {
     TfrmComJbzl::aDelExecute();
 }
 
-SHOPDESK_MENU_COMMAND(mnuHp, [](QWidget* main) { shell::ShowChildForm<TfrmHp>(main); })
+SHOPDESK_MENU_COMMAND(mnuHp, [](QWidget* main) { commands::ShowChildForm<TfrmHp>(main); })

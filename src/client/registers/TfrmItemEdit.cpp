@@ -1,6 +1,7 @@
 #include "TfrmItemEdit.h"
 
 #include "PinyinInitials.h"
+#include "ProjectCombos.h"
 #include "TItemTypeFrm.h"
 #include "TSearchItemTypeFrm.h"
 
