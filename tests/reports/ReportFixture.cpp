@@ -3,8 +3,8 @@
 #include "dataset/ClientDataSet.h"
 #include "net/ServerConnection.h"
 #include "reports/TFrmRptModal.h"
-#include "shell/TGlobal.h"
-#include "shell/TSystemFunctionRight.h"
+#include "rights/TGlobal.h"
+#include "rights/TSystemFunctionRight.h"
 #include "widgets/DataGrid.h"
 
 #include <QDateEdit>

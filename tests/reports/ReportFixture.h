@@ -6,8 +6,8 @@
 
 #include "ShellFixture.h"
 #include "dataset/ClientDataSet.h"
-#include "shell/TGlobal.h"
-#include "shell/TSystemFunctionRight.h"
+#include "rights/TGlobal.h"
+#include "rights/TSystemFunctionRight.h"
 #include "widgets/DataGrid.h"
 
 #include <QDateEdit>

@@ -8,7 +8,7 @@
 #include "reports/TFrmRptCGHZ.h"
 #include "reports/TFrmRptXSMLHZ.h"
 #include "reports/TFrmRptXSVIPMX.h"
-#include "shell/MenuCommands.h"
+#include "commands/MenuCommands.h"
 #include "widgets/DataGrid.h"
 #include "widgets/ModalWindowHook.h"
 

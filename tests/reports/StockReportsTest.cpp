@@ -7,7 +7,7 @@
 #include "reports/TFrmRPTCkMx.h"
 #include "reports/TFrmRPTCkkcBj.h"
 #include "reports/TFrmRPTCkkcHz.h"
-#include "shell/TSystemFunctionRight.h"
+#include "rights/TSystemFunctionRight.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "dataset/ClientDataSet.h"
 #include "reports/FilterCombo.h"
 #include "reports/StockFilter.h"
-#include "shell/ChildWindows.h"
-#include "shell/MenuCommands.h"
+#include "commands/ChildWindows.h"
+#include "commands/MenuCommands.h"
 #include "widgets/DataGrid.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "reports/TFrmRPTCkkcBj.h"
 
 #include "reports/FilterCombo.h"
-#include "shell/ChildWindows.h"
-#include "shell/MenuCommands.h"
+#include "commands/ChildWindows.h"
+#include "commands/MenuCommands.h"
 
 TFrmRPTCkkcBj::TFrmRPTCkkcBj(QWidget* parent) : TFrmRptModal(parent) {
     setObjectName(QStringLiteral("FrmRPTCkkcBj"));

@@ -2,8 +2,8 @@
 
 #include "reports/FilterCombo.h"
 #include "reports/StockFilter.h"
-#include "shell/ChildWindows.h"
-#include "shell/MenuCommands.h"
+#include "commands/ChildWindows.h"
+#include "commands/MenuCommands.h"
 
 #include <QLabel>
 

@@ -2,8 +2,8 @@
 
 #include "reports/FilterCombo.h"
 #include "reports/PurchaseLines.h"
-#include "shell/ChildWindows.h"
-#include "shell/MenuCommands.h"
+#include "commands/ChildWindows.h"
+#include "commands/MenuCommands.h"
 #include "widgets/DataGrid.h"
 
 TFrmRptCGHZ::TFrmRptCGHZ(QWidget* parent) : TFrmRptModal(parent) {

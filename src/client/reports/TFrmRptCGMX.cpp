@@ -4,8 +4,8 @@
 #include "dataset/ClientDataSet.h"
 #include "reports/FilterCombo.h"
 #include "reports/PurchaseLines.h"
-#include "shell/ChildWindows.h"
-#include "shell/MenuCommands.h"
+#include "commands/ChildWindows.h"
+#include "commands/MenuCommands.h"
 
 TFrmRptCGMX::TFrmRptCGMX(QWidget* parent) : TFrmRptModal(parent) {
     setObjectName(QStringLiteral("FrmRptCGMX"));

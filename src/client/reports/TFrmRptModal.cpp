@@ -10,8 +10,8 @@
 #include "reports/FilterCombo.h"
 #include "services/DialogService.h"
 #include "session/SessionState.h"
-#include "shell/TGlobal.h"
-#include "shell/TSystemFunctionRight.h"
+#include "rights/TGlobal.h"
+#include "rights/TSystemFunctionRight.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
 

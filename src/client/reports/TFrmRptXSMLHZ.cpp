@@ -4,7 +4,7 @@
 #include "data/TData.h"
 #include "reports/FilterCombo.h"
 #include "reports/RetailSalesFilter.h"
-#include "shell/MenuCommands.h"
+#include "commands/MenuCommands.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 #include "reports/TFrmRptXSVIPMX.h"
 
 #include "reports/FilterCombo.h"
-#include "shell/MenuCommands.h"
+#include "commands/MenuCommands.h"
 #include "widgets/DataGrid.h"
 
 TFrmRptXSVIPMX::TFrmRptXSVIPMX(QWidget* parent) : TFrmRptModal(parent) {

@@ -1,7 +1,7 @@
 #include "reports/TFrm_Static_Month.h"
 
 #include "services/DialogService.h"
-#include "shell/MenuCommands.h"
+#include "commands/MenuCommands.h"
 #include "widgets/DataGrid.h"
 
 #include <QDate>

@@ -1,14 +1,14 @@
 #include "TfrmPopedom.h"
-#include "ChildWindows.h"
-#include "MenuCommands.h"
-#include "TSystemFunctionRight.h"
 #include "TfrmUserGroupEdit.h"
 
+#include "commands/ChildWindows.h"
+#include "commands/MenuCommands.h"
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSource.h"
 #include "net/ServerConnection.h"
+#include "rights/TSystemFunctionRight.h"
 #include "services/DialogService.h"
 #include "widgets/CheckTreeView.h"
 #include "widgets/DataGrid.h"
@@ -453,4 +453,4 @@ void TfrmPopedom::DeleteGroup() {
     LoadFuncTree();
 }
 
-SHOPDESK_MENU_COMMAND(mnuPopedom, [](QWidget* main) { shell::ShowChildForm<TfrmPopedom>(main); })
+SHOPDESK_MENU_COMMAND(mnuPopedom, [](QWidget* main) { commands::ShowChildForm<TfrmPopedom>(main); })
