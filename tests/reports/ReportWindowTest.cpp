@@ -151,10 +151,10 @@ TEST_F(ReportWindowTest, EveryReportOpensFromItsMenuItem) {
                 caption = w->windowTitle();
                 QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
             });
-            ASSERT_TRUE(shell::runMenuCommand(QLatin1String(item.menu), nullptr));
+            ASSERT_TRUE(commands::runMenuCommand(QLatin1String(item.menu), nullptr));
             EXPECT_EQ(hook.fired(), 1);
         } else {
-            ASSERT_TRUE(shell::runMenuCommand(QLatin1String(item.menu), nullptr));
+            ASSERT_TRUE(commands::runMenuCommand(QLatin1String(item.menu), nullptr));
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->isVisible() && w->inherits(item.window)) {
                     caption = w->windowTitle();

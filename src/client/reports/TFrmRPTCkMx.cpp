@@ -57,4 +57,4 @@ void TFrmRPTCkMx::DBGrid1DblClick() {
     OpenBillByType(cdsQry->value(QStringLiteral("LX")), number.mid(2));
 }
 
-SHOPDESK_MENU_COMMAND(mnuBbCkkcMx, [](QWidget* main) { shell::ShowChildForm<TFrmRPTCkMx>(main); })
+SHOPDESK_MENU_COMMAND(mnuBbCkkcMx, [](QWidget* main) { commands::ShowChildForm<TFrmRPTCkMx>(main); })

@@ -26,4 +26,4 @@ void TFrmRPTCkkcBj::btnFindClick() {
     OpenDataSet();
 }
 
-SHOPDESK_MENU_COMMAND(mnuBbCkbj, [](QWidget* main) { shell::ShowChildForm<TFrmRPTCkkcBj>(main); })
+SHOPDESK_MENU_COMMAND(mnuBbCkbj, [](QWidget* main) { commands::ShowChildForm<TFrmRPTCkkcBj>(main); })

@@ -60,4 +60,4 @@ void TFrmRPTCkkcHz::btnFindClick() {
     OpenDataSet();
 }
 
-SHOPDESK_MENU_COMMAND(mnuBbCkkcHz, [](QWidget* main) { shell::ShowChildForm<TFrmRPTCkkcHz>(main); })
+SHOPDESK_MENU_COMMAND(mnuBbCkkcHz, [](QWidget* main) { commands::ShowChildForm<TFrmRPTCkkcHz>(main); })

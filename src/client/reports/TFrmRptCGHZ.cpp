@@ -41,4 +41,4 @@ void TFrmRptCGHZ::btnFindClick() {
     OpenDataSet();
 }
 
-SHOPDESK_MENU_COMMAND(mnuBbHpCgHz, [](QWidget* main) { shell::ShowChildForm<TFrmRptCGHZ>(main); })
+SHOPDESK_MENU_COMMAND(mnuBbHpCgHz, [](QWidget* main) { commands::ShowChildForm<TFrmRptCGHZ>(main); })

@@ -43,4 +43,4 @@ void TFrmRptCGMX::DBGrid1DblClick() {
     OpenBillByType(cdsQry->value(QStringLiteral("LX")), cdsQry->value(QStringLiteral("ZBID")));
 }
 
-SHOPDESK_MENU_COMMAND(mnuBbHpCgMx, [](QWidget* main) { shell::ShowChildForm<TFrmRptCGMX>(main); })
+SHOPDESK_MENU_COMMAND(mnuBbHpCgMx, [](QWidget* main) { commands::ShowChildForm<TFrmRptCGMX>(main); })
