@@ -8,9 +8,16 @@
 #include "services/ScriptedDialogService.h"
 #include "shell/TGlobal.h"
 #include "shell/TSystemFunctionRight.h"
+#include "registers/TFrmSelectPrice.h"
+#include "registers/TfrmSelectItem.h"
 #include "widgets/LookupEdit.h"
+#include "widgets/ModalWindowHook.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
@@ -50,8 +57,8 @@ protected:
                 ADD_FAILURE() << "shown: " << p.message.text.toStdString() << p.text.toStdString();
         for (const QPointer<TestBill>& w : windows) delete w.data();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        BillGoodsPicker() = nullptr;
-        BillPriceEntry() = nullptr;
+        BillGoodsPicker() = realPicker;
+        BillPriceEntry() = realPriceEntry;
         global.reset();
         dialogs.reset();
         BillFixture::TearDown();
@@ -100,6 +107,8 @@ protected:
     std::unique_ptr<ScriptedDialogService> dialogs;
     std::unique_ptr<TGlobal> global;
     QList<QPointer<TestBill>> windows;
+    GoodsPicker realPicker = BillGoodsPicker();
+    PriceEntry realPriceEntry = BillPriceEntry();
 };
 
 TEST_F(BillWindow, NewBillIsEnteredByKeyboardPickerAndPriceEntryAndSavedWhole) {
@@ -157,6 +166,29 @@ TEST_F(BillWindow, NewBillIsEnteredByKeyboardPickerAndPriceEntryAndSavedWhole) {
     EXPECT_FALSE(w->FCanSave);
     EXPECT_EQ(w->DBGrid1->footerText(0), QStringLiteral("合计"));
     EXPECT_TRUE(w->totals.contains("ESL") || w->totals.contains("EaBH")) << w->totals.join(',').toStdString();
+}
+
+TEST_F(BillWindow, GoodsPickerAndPriceEntryWindowsFillTheLine) {
+    TestBill* w = open("A");
+    platform::ModalWindowHook hook;
+    hook.on("frmSelectItem", [](QWidget* window) {
+        auto* picker = static_cast<TfrmSelectItem*>(window);
+        picker->EditBH->setText("201003");
+        QTest::keyClick(picker->EditBH, Qt::Key_Return);
+        picker->btnOk->click();
+    });
+    hook.on("FrmSelectPrice", [](QWidget* window) {
+        auto* entry = static_cast<TFrmSelectPrice*>(window);
+        EXPECT_EQ(entry->FItemBH, QStringLiteral("201003"));
+        entry->cbPrice->setCurrentIndex(1);  // the sale price
+        entry->btnOk->click();
+    });
+    w->DBGrid1EditButtonClick(w->DBGrid1->findColumn("aBH"));
+    EXPECT_EQ(data->Cgsh->value("aBH").toString(), QStringLiteral("201003"));
+    EXPECT_EQ(data->Cgsh->value("aPM").toString(), QStringLiteral("高露洁牙膏"));
+    w->DBGrid1EditButtonClick(w->DBGrid1->findColumn("DJ"));
+    EXPECT_DOUBLE_EQ(data->Cgsh->value("DJ").toDouble(), scalar("select JJJ from HP where BH = '201003'").toDouble());
+    EXPECT_EQ(hook.fired(), 2);
 }
 
 TEST_F(BillWindow, LineWithoutGoodsCodeIsRefusedWithItsLabelAndAnEmptyBillIsNotSaved) {

@@ -1,7 +1,7 @@
 #pragma once
 // Where the bill grid's goods-code and price cells reach the goods picker and
-// the price entry window. The registers install the real windows; tests may
-// install their own.
+// the price entry window: the registers' windows unless something else is
+// installed (a test double, a till's own picker).
 
 #include <QString>
 #include <functional>
@@ -34,6 +34,6 @@ struct PriceEntryRequest {
 using GoodsPicker = std::function<void(const GoodsPickRequest&)>;
 using PriceEntry = std::function<void(const PriceEntryRequest&)>;
 
-// The installed windows (empty functions until something is installed).
+// The installed windows.
 GoodsPicker& BillGoodsPicker();
 PriceEntry& BillPriceEntry();
