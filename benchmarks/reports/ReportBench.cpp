@@ -20,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <QString>
+#include <QStringList>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -63,6 +64,19 @@ World& world() {
     return *w;
 }
 
+// Prints the engine's plan of each report statement (SHOPDESK_PLANS=1).
+void printPlan(const char* name, const QString& jet) {
+    World& w = world();
+    const std::string sql = "EXPLAIN QUERY PLAN " + w.translator->translate(jet.toStdString())->sql;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(w.raw, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return;
+    std::fprintf(stderr, "-- %s\n", name);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        std::fprintf(stderr, "   %d %d %s\n", sqlite3_column_int(st, 0), sqlite3_column_int(st, 1),
+                     reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+    sqlite3_finalize(st);
+}
+
 QString stockTotalsMonth() { return TFrmRPTCkkcHz::BuildSql(QStringLiteral("2025-06-01"), QStringLiteral("2025-06-30"), QStringLiteral(" CK C "), QString()); }
 QString stockDetailYear() {
     return TFrmRPTCkMx::BuildSql(QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"), QStringLiteral(" CK C "),
@@ -71,26 +85,50 @@ QString stockDetailYear() {
 QString purchaseSummaryYear() { return TFrmRptCGHZ::BuildSql(QStringLiteral(" uFlag=1"), QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"), QString()); }
 QString grossProfitYear() { return TFrmRptXSMLHZ::BuildSql(QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"), QString()); }
 
-// Through the client: opening the report's data set gives the first screen;
-// the footer needs every row.
+// The amount columns whose footers the report window sums.
+QStringList sumFields(QString (*sql)()) {
+    if (sql == stockTotalsMonth) return {QStringLiteral("JEA"), QStringLiteral("JEB"), QStringLiteral("JEC"), QStringLiteral("JED")};
+    if (sql == stockDetailYear) return {QStringLiteral("JEA"), QStringLiteral("JEB")};
+    if (sql == purchaseSummaryYear) return {QStringLiteral("SL"), QStringLiteral("JEA"), QStringLiteral("JEB"), QStringLiteral("JEC")};
+    return {QStringLiteral("XSJE"), QStringLiteral("CBJE"), QStringLiteral("XSMLJE")};
+}
+
+// Through the client as the report window does it: the first screen is the
+// report's first 50-row packet; the footer is one sum query over the result.
 void throughClient(benchmark::State& state, QString (*sql)(), bool footer) {
     World& w = world();
     platform::ClientDataSet ds;
     ds.setConnection(w.data.cn.get());
     ds.setProviderName(QStringLiteral("pQryPub"));
     ds.setPacketRecords(50);
-    const QString text = sql();
+    const QString text = footer ? TFrmRptModal::FooterSql(sql(), sumFields(sql)) : sql();
     for (auto _ : state) {
         ds.close();
         ds.setCommandText(text);
         ds.open();
-        if (footer) ds.fetchAll();
+        benchmark::DoNotOptimize(ds.recordCount());
+    }
+}
+
+// Walking every row through the client (what a footer added on the client would cost).
+void allRowsThroughClient(benchmark::State& state, QString (*sql)()) {
+    World& w = world();
+    platform::ClientDataSet ds;
+    ds.setConnection(w.data.cn.get());
+    ds.setProviderName(QStringLiteral("pQryPub"));
+    ds.setPacketRecords(50);
+    for (auto _ : state) {
+        ds.close();
+        ds.setCommandText(sql());
+        ds.open();
+        ds.fetchAll();
         benchmark::DoNotOptimize(ds.recordCount());
     }
     state.counters["rows"] = ds.recordCount();
 }
 
-// The same statement, as the server translates it, run on SQLite.
+// The same statement, as the server translates it, run on SQLite: the first
+// 50 rows, or every row (summed as the footer would be).
 void rawSqlite(benchmark::State& state, QString (*sql)(), bool footer) {
     World& w = world();
     const std::string text = w.translator->translate(sql().toStdString())->sql;
@@ -117,10 +155,12 @@ void rawSqlite(benchmark::State& state, QString (*sql)(), bool footer) {
     void BM_##name##_FirstScreen_Sqlite(benchmark::State& s) { rawSqlite(s, fn, false); }              \
     void BM_##name##_Footer_Client(benchmark::State& s) { throughClient(s, fn, true); }                \
     void BM_##name##_Footer_Sqlite(benchmark::State& s) { rawSqlite(s, fn, true); }                    \
+    void BM_##name##_AllRows_Client(benchmark::State& s) { allRowsThroughClient(s, fn); }              \
     BENCHMARK(BM_##name##_FirstScreen_Client)->Unit(benchmark::kMillisecond)->UseRealTime();           \
     BENCHMARK(BM_##name##_FirstScreen_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();           \
     BENCHMARK(BM_##name##_Footer_Client)->Unit(benchmark::kMillisecond)->UseRealTime();                \
-    BENCHMARK(BM_##name##_Footer_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+    BENCHMARK(BM_##name##_Footer_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();           \
+    BENCHMARK(BM_##name##_AllRows_Client)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 REPORT_BENCH(StockTotalsMonth, stockTotalsMonth)
 REPORT_BENCH(StockDetailOneGoodsYear, stockDetailYear)
@@ -129,4 +169,15 @@ REPORT_BENCH(GrossProfitSummaryYear, grossProfitYear)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (qEnvironmentVariableIsSet("SHOPDESK_PLANS")) {
+        printPlan("stock ledger totals, one month", stockTotalsMonth());
+        printPlan("stock detail ledger, one goods item, one year", stockDetailYear());
+        printPlan("purchase summary, one year", purchaseSummaryYear());
+        printPlan("gross profit summary, one year", grossProfitYear());
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -3,6 +3,8 @@
 
 #include "ReportFixture.h"
 
+#include "DemoData.h"
+
 #include "reports/FilterCombo.h"
 #include "reports/TFrmRPTCkkcHz.h"
 #include "reports/TFrmRptCGHZ.h"
@@ -163,6 +165,33 @@ TEST_F(ReportWindowTest, EveryReportOpensFromItsMenuItem) {
         }
         EXPECT_EQ(caption, QString::fromUtf8(item.caption));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A long result: the first screen comes alone, the footer from the server.
+TEST_F(ReportWindowTest, LongResultShowsTheFirstPacketAndTheServerSums) {
+    demodata::Scale scale;
+    scale.goods = 400;
+    scale.ledgerRows = 4000;
+    scale.retailLines = 600;
+    demodata::generate((server->dataRoot() + QStringLiteral("/data/001/ZrData.mdb")).toStdString(), scale);
+    TFrmRPTCkkcHz report;
+    report.show();
+    report.dtpRqa->setDate(QDate(2025, 6, 1));
+    report.dtpRqb->setDate(QDate(2025, 6, 30));
+    report.btnFind->click();
+    ASSERT_TRUE(dialogs->prompts().isEmpty());
+    EXPECT_EQ(report.cdsQry->recordCount(), 50);
+    const double shown[] = {footer(report, "JEA"), footer(report, "JEB"), footer(report, "JEC"), footer(report, "JED")};
+    report.cdsQry->fetchAll();
+    ASSERT_GT(report.cdsQry->recordCount(), 50);
+    double added[4] = {};
+    for (const auto& r : rows(report, {"JEA", "JEB", "JEC", "JED"}))
+        for (int i = 0; i < 4; ++i) added[i] += r[i].toDouble();
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(shown[i], added[i], 1e-6) << i;
 }
 
 }  // namespace

@@ -226,6 +226,13 @@ void TFrmRptModal::addColumns(std::initializer_list<std::pair<const char*, const
 void TFrmRptModal::btnFindClick() {}
 
 void TFrmRptModal::OpenDataSet() {
+    QStringList sumFields;
+    for (int i = 0; i < DBGrid1->gridColumnCount(); ++i)
+        if (DBGrid1->column(i).footer == platform::FooterKind::Sum) sumFields << DBGrid1->column(i).fieldName;
+    // The footer of a long result is summed by the server rather than by
+    // fetching every row; the grid shows the first packet at once.
+    DBGrid1->setFooterSums({});
+    DBGrid1->setFooterFetchesAll(sumFields.isEmpty());
     {
         WaitCursor wait;
         cdsQry->close();
@@ -233,7 +240,37 @@ void TFrmRptModal::OpenDataSet() {
         cdsQry->open();
     }
     iniColCaption();
+    if (!sumFields.isEmpty() && cdsQry->hasMoreRows()) {
+        try {
+            WaitCursor wait;
+            DBGrid1->setFooterSums(ServerSums(ReportSql, sumFields));
+        } catch (const std::exception&) {
+            DBGrid1->setFooterFetchesAll(true);  // a statement the sum cannot wrap: add the rows
+            cdsQry->fetchAll();
+        }
+    }
     DBGrid1->refreshFooter();
+}
+
+QString TFrmRptModal::FooterSql(const QString& reportSql, const QStringList& fields) {
+    QStringList sums;
+    for (const QString& f : fields) sums << QStringLiteral("sum(T.%1) as %1").arg(f);
+    return QStringLiteral("select ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" from (") + reportSql +
+           QStringLiteral(") T");
+}
+
+QHash<QString, double> TFrmRptModal::ServerSums(const QString& reportSql, const QStringList& fields) {
+    QHash<QString, double> out;
+    if (!TData::instance()) return out;
+    ClientDataSet* tmp = GetTempDataSet();
+    struct Closer {
+        ClientDataSet* ds;
+        ~Closer() { ds->close(); }
+    } closer{tmp};
+    tmp->setCommandText(FooterSql(reportSql, fields));
+    tmp->open();
+    for (const QString& f : fields) out.insert(f, tmp->isEmpty() ? 0.0 : tmp->value(f).toDouble());
+    return out;
 }
 
 void TFrmRptModal::iniColCaption() {

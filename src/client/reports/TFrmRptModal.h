@@ -7,6 +7,8 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QHash>
+#include <QStringList>
 #include <QString>
 #include <functional>
 #include <initializer_list>
@@ -70,6 +72,9 @@ public:
     static QString JetDate(const QDate& date);
     QString DateA() const;  // dtpRqa as yyyy-mm-dd
     QString DateB() const;
+    // The footer sums of a report: one query over the whole result.
+    static QString FooterSql(const QString& reportSql, const QStringList& fields);
+    static QHash<QString, double> ServerSums(const QString& reportSql, const QStringList& fields);
     // The signed-in user's scope (whole company without a rights object).
     static QString WarehouseSubquery();
     static QString DeptSubquery();

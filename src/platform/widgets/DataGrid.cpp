@@ -340,6 +340,7 @@ void DataGrid::setFooterColor(const QColor& color) {
 }
 
 void DataGrid::setFooterFetchesAll(bool on) { m_model->setFooterFetchesAll(on); }
+void DataGrid::setFooterSums(const QHash<QString, double>& sums) { m_model->setFooterSums(sums); }
 
 void DataGrid::layoutFooter() {
     const int h = hasFooter() ? verticalHeader()->defaultSectionSize() : 0;

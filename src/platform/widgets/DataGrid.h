@@ -11,6 +11,7 @@
 #include "TableSource.h"
 
 #include <QColor>
+#include <QHash>
 #include <QPointer>
 #include <QTableView>
 #include <memory>
@@ -63,6 +64,8 @@ public:
     void setFooterColor(const QColor& color);
     // Sums add every row of the data set (fetching every packet) or only the rows fetched.
     void setFooterFetchesAll(bool on);
+    // Sums of the whole result given by field name (see DataGridModel::setFooterSums).
+    void setFooterSums(const QHash<QString, double>& sums);
 
     // ----- look
     void setRowColors(const QColor& odd, const QColor& even);

@@ -131,6 +131,13 @@ void DataGridModel::onRecordChanged(Field*) {
     emit footerChanged();
 }
 
+void DataGridModel::setFooterSums(const QHash<QString, double>& sums) {
+    m_givenSums.clear();
+    for (auto it = sums.begin(); it != sums.end(); ++it) m_givenSums.insert(it.key().toUpper(), it.value());
+    m_footerValid = false;
+    emit footerChanged();
+}
+
 bool DataGridModel::hasFooter() const {
     for (const GridColumn& c : m_columns)
         if (c.footer != FooterKind::None) return true;
@@ -145,6 +152,11 @@ void DataGridModel::computeFooter() const {
         const int rows = ds->recordCount();
         for (int c = 0; c < m_columns.size(); ++c) {
             if (m_columns[c].footer != FooterKind::Sum || !field(c)) continue;
+            const auto given = m_givenSums.constFind(m_columns[c].fieldName.toUpper());
+            if (given != m_givenSums.constEnd()) {
+                m_sums[c] = given.value();
+                continue;
+            }
             double sum = 0;
             for (int r = 0; r < rows; ++r) sum += rawValue(r, c).toDouble();
             m_sums[c] = sum;

@@ -8,6 +8,7 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <QHash>
 #include <QVector>
 
 namespace platform {
@@ -47,6 +48,10 @@ public:
     void invalidateFooter() { m_footerValid = false; }
     // Sums fetch every packet first (true) or add only the rows fetched so far.
     void setFooterFetchesAll(bool on) { m_footerFetchesAll = on; }
+    // Sums computed elsewhere (by the server over the whole result), by field
+    // name; a sum column whose field is given shows it instead of adding rows.
+    // An empty map goes back to adding rows.
+    void setFooterSums(const QHash<QString, double>& sums);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -77,6 +82,7 @@ private:
     bool m_readOnly = false;
     bool m_fetching = false;
     bool m_footerFetchesAll = true;
+    QHash<QString, double> m_givenSums;
     mutable bool m_footerValid = false;
     mutable QVector<double> m_sums;
     QVector<QMetaObject::Connection> m_connections;
