@@ -391,7 +391,18 @@ private:
         Insert line(db_, insertSql(k.lines, lineColumns(k)));
         Insert ledger(db_, "INSERT INTO Inv_ItemList(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CustVendID,Employee,CKID,F1) "
                            "VALUES (:RQ,:BT,:FLAG,:DJBH,:HPID,:HH,:SL,:DJ,:JE,:CV,:EMP,:CKID,:F1)");
+        // Numbers continue after the bills (and counters) the month already has.
         std::array<int, 13> seq{};
+        for (int m = 1; m <= 12; ++m) {
+            const std::int64_t base = (static_cast<std::int64_t>(s_.year) * 100 + m) * 10000;
+            const std::int64_t last = scalar(db_, std::string("SELECT coalesce(max(ID),0) FROM ") + k.header +
+                                                      " WHERE ID > " + std::to_string(base) + " AND ID <= " +
+                                                      std::to_string(base + 9999));
+            const std::int64_t counter =
+                scalar(db_, "SELECT coalesce(max(MaxNo),1) FROM MaxBillNo WHERE TableName = '" + std::string(k.counter) +
+                                fmt("%04lld", s_.year) + fmt("%02lld", m) + "'");
+            seq[static_cast<std::size_t>(m)] = static_cast<int>(std::max(last ? last - base : 0, counter - 1));
+        }
         std::int64_t posted = 0;
         for (std::int64_t b = 0; posted < postedLines; ++b) {
             const Day d = dayOfYear(s_.year, static_cast<int>(std::min<std::int64_t>(days - 1, b * days / bills)));
