@@ -65,6 +65,8 @@ void buildDatabase(const std::string& path, Fill fill) {
 }
 
 constexpr int kSchemaVersion = 2;
+constexpr const char* kBackupFolder = "Backup";
+constexpr const char* kStagingFolder = "Staging";
 
 }  // namespace
 
@@ -151,9 +153,17 @@ void AccountRegistry::validateAccountNo(const std::string& accountNo) {
     for (unsigned char c : accountNo)
         if (!std::isalnum(c))
             throw std::invalid_argument("the account number may hold letters and digits only: " + accountNo);
+    if (QString::fromStdString(accountNo).compare(QLatin1String(kBackupFolder), Qt::CaseInsensitive) == 0 ||
+        QString::fromStdString(accountNo).compare(QLatin1String(kStagingFolder), Qt::CaseInsensitive) == 0)
+        throw std::invalid_argument("the account number names a folder of the server: " + accountNo);
 }
 
 bool AccountRegistry::isListed(const std::string& accountNo) {
+    std::lock_guard lock(mutex_);
+    return isListedLocked(accountNo);
+}
+
+bool AccountRegistry::isListedLocked(const std::string& accountNo) {
     auto lease = registry_->acquire();
     auto st = lease.db().prepare("SELECT 1 FROM Act_UJSys WHERE AccountNo = ? COLLATE NOCASE");
     st.bind(1, accountNo);
@@ -161,32 +171,47 @@ bool AccountRegistry::isListed(const std::string& accountNo) {
 }
 
 std::shared_ptr<AccountSet> AccountRegistry::open(const std::string& accountNo) {
-    {
-        std::lock_guard lock(mutex_);
-        auto it = open_.find(accountNo);
-        if (it != open_.end()) return it->second;
-    }
+    std::lock_guard lock(mutex_);
+    auto it = open_.find(accountNo);
+    if (it != open_.end()) return it->second;
     validateAccountNo(accountNo);
-    if (!isListed(accountNo)) throw std::runtime_error("unknown account set: " + accountNo);
+    if (!isListedLocked(accountNo)) throw UnknownAccountSet("unknown account set: " + accountNo);
     const std::string path = databasePath(accountNo);
     if (!QFileInfo::exists(q(path))) throw std::runtime_error("the database of account set " + accountNo + " is missing");
     auto set = std::make_shared<AccountSet>(accountNo, path);
-    std::lock_guard lock(mutex_);
-    auto [it, inserted] = open_.emplace(accountNo, set);
-    return it->second;
+    open_.emplace(accountNo, set);
+    return set;
 }
 
 bool AccountRegistry::create(const std::string& accountNo) {
     validateAccountNo(accountNo);
+    std::lock_guard lock(mutex_);
     return placeDatabase(accountNo, templatePath(), [](const std::string&) {});
 }
 
-void AccountRegistry::remove(const std::string& accountNo) {
+void AccountRegistry::remove(const std::string& accountNo, const std::function<void(AccountSet&)>& closing,
+                             std::chrono::milliseconds wait) {
     validateAccountNo(accountNo);
+    std::shared_ptr<AccountSet> set;
     {
         std::lock_guard lock(mutex_);
-        open_.erase(accountNo);
+        if (!isListedLocked(accountNo)) throw UnknownAccountSet("unknown account set: " + accountNo);
+        auto it = open_.find(accountNo);
+        if (it != open_.end()) set = it->second;
     }
+    // Closed before anything is removed: work that starts now is refused, and
+    // what runs may finish and is kept until the folder goes.
+    if (set) {
+        set->close();
+        if (closing) closing(*set);
+        if (!set->waitIdle(wait)) {
+            set->reopen();
+            throw AccountSetBusy("account set " + accountNo + " is still in use; nothing was deleted");
+        }
+    }
+    std::lock_guard lock(mutex_);
+    auto it = open_.find(accountNo);
+    if (it != open_.end() && it->second == set) open_.erase(it);
     QDir dir(q(root_ + "/data/" + accountNo));
     if (dir.exists() && !dir.removeRecursively())
         throw std::runtime_error("cannot delete the folder of account set " + accountNo);
@@ -194,9 +219,10 @@ void AccountRegistry::remove(const std::string& accountNo) {
 
 void AccountRegistry::backup(const std::string& accountNo, const std::string& targetPath) {
     validateAccountNo(accountNo);
-    const std::string path = databasePath(accountNo);
-    if (!QFileInfo::exists(q(path))) throw std::runtime_error("the database of account set " + accountNo + " is missing");
-    copyDatabase(path, targetPath);
+    // The lease keeps the set from being deleted while it is copied.
+    auto set = open(accountNo);
+    auto lease = set->acquire();
+    copyDatabase(set->path(), targetPath);
 }
 
 bool AccountRegistry::restore(const std::string& accountNo, const std::string& sourcePath) {
@@ -208,6 +234,7 @@ bool AccountRegistry::restore(const std::string& accountNo, const std::string& s
         auto t = check.prepare("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='AppUser' COLLATE NOCASE");
         if (!t.step() || t.columnInt(0) == 0) throw std::runtime_error("the file is not an account-set database");
     }
+    std::lock_guard lock(mutex_);
     return placeDatabase(accountNo, sourcePath, [](const std::string&) {});
 }
 

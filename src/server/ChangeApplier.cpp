@@ -16,6 +16,12 @@ using shopdesk::FieldType;
 
 namespace {
 
+// A change that finds no row, or more than one.
+class ChangeRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 std::string quoteName(const std::string& name) { return "\"" + name + "\""; }
 
 // Binds a JSON value to a parameter as the column's type stores it.
@@ -166,8 +172,16 @@ void applyOne(SqliteDb& db, const TableInfo& table, const QJsonObject& change) {
     Statement st = db.prepare(sql);
     for (size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), *params[i].first, params[i].second);
     st.step();
-    if (op != QLatin1String("insert") && db.changes() == 0)
-        throw std::runtime_error("the record was changed or deleted by another user (table " + table.name + ")");
+    if (op == QLatin1String("insert")) return;
+    // An update or delete stands for one row of the client's data set: a
+    // condition that finds several (identical rows of a table without ID)
+    // must not change them all. The caller's savepoint undoes this change.
+    const int changed = db.changes();
+    if (changed == 0)
+        throw ChangeRefused("the record was changed or deleted by another user (table " + table.name + ")");
+    if (changed != 1)
+        throw ChangeRefused("the change would alter " + std::to_string(changed) + " identical rows of table " +
+                            table.name + " instead of one; nothing was changed");
 }
 
 }  // namespace
@@ -184,8 +198,9 @@ ApplyResult applyChanges(SqliteDb& db, const TableInfo& table, const QJsonArray&
             db.exec("ROLLBACK TO apply_one");
             db.exec("RELEASE apply_one");
             ++result.errorCount;
-            result.errors.append(QJsonObject{{QStringLiteral("index"), i},
-                                             {QStringLiteral("message"), QString::fromUtf8(e.what())}});
+            QJsonObject error{{QStringLiteral("index"), i}, {QStringLiteral("message"), QString::fromUtf8(e.what())}};
+            if (dynamic_cast<const ChangeRefused*>(&e)) error.insert(QStringLiteral("code"), QStringLiteral("row_changed"));
+            result.errors.append(error);
             if (maxErrors >= 0 && result.errorCount > maxErrors) break;
         }
     }

@@ -26,6 +26,7 @@ public:
     bool fetch(int count, QJsonArray& rows);
     bool atEnd() const { return !hasRow_; }
 
+    const AccountSet* accountSet() const { return lease_.owner(); }
     std::mutex& mutex() { return mutex_; }
     std::chrono::steady_clock::time_point lastUsed() const { return lastUsed_; }
 

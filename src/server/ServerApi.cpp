@@ -93,6 +93,12 @@ QJsonObject ServerApi::call(const std::string& path, const std::string& sessionI
             return (this->*handler)(c);
         } catch (const ApiError&) {
             throw;
+        } catch (const UnknownAccountSet& e) {
+            throw ApiError(404, e.what(), {{QStringLiteral("code"), QStringLiteral("not_found")}});
+        } catch (const AccountSetClosed& e) {
+            throw ApiError(404, e.what(), {{QStringLiteral("code"), QStringLiteral("not_found")}});
+        } catch (const AccountSetBusy& e) {
+            throw ApiError(409, e.what());
         } catch (const SqlError& e) {
             throw ApiError(400, e.what());
         } catch (const std::invalid_argument& e) {
@@ -267,7 +273,17 @@ QJsonObject ServerApi::batch(Context& c) {
             if (kind == "execute") {
                 auto t = translate(*set, str(item, "sql"));
                 ddl = ddl || isDdl(t->kind);
-                results.append(QJsonObject{{QStringLiteral("rowsAffected"), runStatement(lease.db(), *t)}});
+                const int n = runStatement(lease.db(), *t);
+                // The caller states how many rows the statement must change
+                // (a header another workstation changed meanwhile: none).
+                const QJsonValue expect = item.value(QStringLiteral("expectRows"));
+                if (!expect.isUndefined() && !expect.isNull() && n != expect.toInt(-1))
+                    throw ApiError(409,
+                                   "the statement changed " + std::to_string(n) + " rows instead of " +
+                                       std::to_string(expect.toInt(-1)) +
+                                       ": the record was changed or deleted by another user",
+                                   {{QStringLiteral("code"), QStringLiteral("row_changed")}});
+                results.append(QJsonObject{{QStringLiteral("rowsAffected"), n}});
             } else if (kind == "apply") {
                 const std::string command = str(item, "sql").empty() ? ownQuery(provider) : str(item, "sql");
                 auto table = baseTable(*set, item, provider, command);
@@ -327,7 +343,8 @@ QJsonObject ServerApi::createAccount(Context& c) {
 }
 
 QJsonObject ServerApi::deleteAccount(Context& c) {
-    registry_.remove(str(c.body, "AccountNo"));
+    // Open cursors hold the set's connections until they expire: they end now.
+    registry_.remove(str(c.body, "AccountNo"), [this](AccountSet& set) { sessions_.dropCursorsOf(set); });
     return {};
 }
 

@@ -54,6 +54,21 @@ void Sessions::drop(const std::string& sessionId) {
     sessions_.erase(s);
 }
 
+void Sessions::dropCursorsOf(const AccountSet& set) {
+    std::vector<std::shared_ptr<Cursor>> closing;  // destroyed outside the lock
+    std::lock_guard lock(mutex_);
+    for (auto& [id, s] : sessions_) {
+        for (auto c = s.cursors.begin(); c != s.cursors.end();) {
+            if (c->second->accountSet() == &set) {
+                closing.push_back(std::move(c->second));
+                c = s.cursors.erase(c);
+            } else {
+                ++c;
+            }
+        }
+    }
+}
+
 void Sessions::sweep(std::chrono::seconds cursorIdle, std::chrono::seconds sessionIdle) {
     std::vector<std::shared_ptr<Cursor>> closing;
     std::vector<Session> gone;

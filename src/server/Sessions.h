@@ -9,6 +9,7 @@
 
 namespace server {
 
+class AccountSet;
 class Cursor;
 
 struct Session {
@@ -37,6 +38,8 @@ public:
     std::shared_ptr<Cursor> cursor(const std::string& sessionId, const std::string& cursorId);
     void closeCursor(const std::string& sessionId, const std::string& cursorId);
     void drop(const std::string& sessionId);
+    // Closes every cursor that reads the account set.
+    void dropCursorsOf(const AccountSet& set);
     // Drops idle cursors and sessions.
     void sweep(std::chrono::seconds cursorIdle, std::chrono::seconds sessionIdle);
 

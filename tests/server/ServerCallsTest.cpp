@@ -141,6 +141,38 @@ TEST_F(ServerCalls, BatchIsAllOrNothing) {
     EXPECT_EQ(scalar("select XH from CK where ID = 70"), 9);
 }
 
+// Stock rows have no ID: a change found by its original values must not
+// alter every identical row.
+TEST_F(ServerCalls, AnUpdateOrDeleteChangesExactlyOneRowOrNothing) {
+    for (int i = 0; i < 2; ++i)
+        client->ok("/v1/execute", q({{"provider", "pTmp"},
+                                     {"sql", "insert into HPKC (HPID, CKID, QCS, JCS) values (900, 1, 0, 5)"}}));
+    const QJsonObject row = q({{"HPID", 900}, {"CKID", 1}, {"QCS", 0}, {"JCS", 5}});
+    for (const QJsonObject& change : {q({{"op", "update"}, {"original", row}, {"values", q({{"JCS", 7}})}}),
+                                      q({{"op", "delete"}, {"original", row}})}) {
+        auto r = client->ok("/v1/apply", q({{"provider", "pHpkc"}, {"maxErrors", 0}, {"changes", QJsonArray{change}}}));
+        EXPECT_TRUE(r.value("rolledBack").toBool());
+        const QJsonObject error = r.value("errors").toArray().at(0).toObject();
+        EXPECT_EQ(error.value("code").toString(), "row_changed");
+        EXPECT_NE(error.value("message").toString().indexOf("2 identical rows"), -1) << error.value("message").toString().toStdString();
+        EXPECT_EQ(scalar("select count(*) from HPKC where HPID = 900 and JCS = 5"), 2);
+    }
+
+    // A batch statement may state how many rows it must change.
+    auto refused = client->post("/v1/batch", q({{"items", QJsonArray{
+        q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "update HPKC set JCS = 6 where HPID = 900"}}),
+        q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "update CK set XH = 1 where ID = -5"}, {"expectRows", 1}}),
+    }}}));
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_EQ(refused.json.value("code").toString(), "row_changed");
+    EXPECT_EQ(refused.json.value("item").toInt(), 1);
+    EXPECT_EQ(scalar("select count(*) from HPKC where JCS = 6"), 0);
+    client->ok("/v1/batch", q({{"items", QJsonArray{
+        q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "update HPKC set JCS = 6 where HPID = 900"}, {"expectRows", 2}}),
+    }}}));
+    EXPECT_EQ(scalar("select count(*) from HPKC where JCS = 6"), 2);
+}
+
 TEST_F(ServerCalls, BillCounterStartsAtOneAndNeverRepeatsUnderConcurrency) {
     EXPECT_EQ(client->ok("/v1/billNo", q({{"key", "CGSH200805"}})).value("seq").toInt(), 1);
     EXPECT_EQ(scalar("select MaxNo from MaxBillNo where TableName = 'CGSH200805'"), 2);
