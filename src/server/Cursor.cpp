@@ -4,7 +4,8 @@
 
 namespace server {
 
-Cursor::Cursor(ConnectionLease lease, const std::string& sql) : lease_(std::move(lease)) {
+Cursor::Cursor(ConnectionLease lease, const std::string& sql)
+    : lease_(std::move(lease)), lastUsed_(std::chrono::steady_clock::now()) {
     stmt_.emplace(lease_.db().prepare(sql));
     if (!sqlite3_stmt_readonly(stmt_->handle())) throw SqlError("the statement returns no rows");
     hasRow_ = stmt_->step();

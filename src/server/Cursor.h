@@ -2,6 +2,7 @@
 // A query kept open on the server so that its rows can be fetched in packets.
 
 #include <QJsonArray>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -28,7 +29,8 @@ public:
 
     const AccountSet* accountSet() const { return lease_.owner(); }
     std::mutex& mutex() { return mutex_; }
-    std::chrono::steady_clock::time_point lastUsed() const { return lastUsed_; }
+    // Read by the sessions' sweep under their lock while a fetch may write it.
+    std::chrono::steady_clock::time_point lastUsed() const { return lastUsed_.load(); }
 
 private:
     ConnectionLease lease_;            // released after the statement is finalized
@@ -36,7 +38,7 @@ private:
     std::vector<FieldDef> fields_;
     bool hasRow_ = false;
     std::mutex mutex_;
-    std::chrono::steady_clock::time_point lastUsed_;
+    std::atomic<std::chrono::steady_clock::time_point> lastUsed_;
 };
 
 }  // namespace server

@@ -126,23 +126,34 @@ int HttpFront::bind() {
 }
 
 void HttpFront::serve() {
-    sweeper_ = std::thread([this] {
-        using namespace std::chrono;
-        auto next = steady_clock::now() + seconds(60);
-        while (!stopping_) {
-            std::this_thread::sleep_for(milliseconds(200));
-            if (steady_clock::now() < next) continue;
-            next = steady_clock::now() + seconds(60);
-            api_.sessions().sweep(minutes(10), hours(12));
-        }
-    });
+    {
+        std::lock_guard lock(stopMutex_);
+        if (stopping_) return;
+        serving_ = true;
+        sweeper_ = std::thread([this] {
+            using namespace std::chrono;
+            auto next = steady_clock::now() + seconds(60);
+            while (!stopping_) {
+                std::this_thread::sleep_for(milliseconds(200));
+                if (steady_clock::now() < next) continue;
+                next = steady_clock::now() + seconds(60);
+                api_.sessions().sweep(minutes(10), hours(12));
+            }
+        });
+    }
     http_->listen_after_bind();
+    listenEnded_ = true;
 }
 
 void HttpFront::stop() {
+    std::lock_guard lock(stopMutex_);
     stopping_ = true;
-    if (http_) http_->stop();
-    if (sweeper_.joinable()) sweeper_.join();
+    if (serving_) {
+        // A stop between serve() and the listener's start would be lost.
+        while (!http_->is_running() && !listenEnded_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        http_->stop();
+    }
+    if (sweeper_.joinable() && sweeper_.get_id() != std::this_thread::get_id()) sweeper_.join();
 }
 
 void HttpFront::logError(const std::string& path, const std::string& body, int status, const std::string& message) {

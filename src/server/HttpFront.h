@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -33,6 +34,8 @@ public:
     int bind();
     // Serves until stop() (blocks).
     void serve();
+    // Ends serving and waits for the front's own threads; any thread may call
+    // it, as often as it likes.
     void stop();
 
 private:
@@ -41,6 +44,9 @@ private:
     HttpOptions options_;
     std::unique_ptr<httplib::Server> http_;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> listenEnded_{false};
+    std::mutex stopMutex_;
+    bool serving_ = false;  // under stopMutex_
     std::thread sweeper_;
 };
 

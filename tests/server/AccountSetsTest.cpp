@@ -124,6 +124,7 @@ TEST(AccountSets, DeleteWhileWritingServesNoStaleSet) {
     using Clock = std::chrono::steady_clock;
     struct Write { int id; Clock::time_point sent; int status; };
     std::atomic<bool> stop{false};
+    std::atomic<int> acknowledged{0};
     std::vector<std::vector<Write>> writes(2);
     std::vector<std::thread> writers;
     for (int w = 0; w < 2; ++w)
@@ -135,6 +136,7 @@ TEST(AccountSets, DeleteWhileWritingServesNoStaleSet) {
                 auto r = client.post("/v1/execute", q({{"provider", "pTmp"}, {"account", "002"},
                     {"sql", QString("insert into CK(ID, MC) values (%1, 'w')").arg(id)}}));
                 writes[w].push_back({id, sent, r.status});
+                if (r.status == 200) ++acknowledged;
             }
         });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -144,7 +146,9 @@ TEST(AccountSets, DeleteWhileWritingServesNoStaleSet) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     admin.ok("/v1/accounts/create", q({{"AccountNo", "002"}}));
     const auto created = Clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int before = acknowledged;
+    while (acknowledged < before + 40 && Clock::now() < created + std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     stop = true;
     for (auto& t : writers) t.join();
 

@@ -173,6 +173,38 @@ TEST_F(ServerCalls, AnUpdateOrDeleteChangesExactlyOneRowOrNothing) {
     EXPECT_EQ(scalar("select count(*) from HPKC where JCS = 6"), 2);
 }
 
+TEST_F(ServerCalls, ValuesMustSuitTheirColumnsType) {
+    struct Case { const char* table; QJsonObject values; const char* says; };
+    const Case refused[] = {
+        {"YG_Pict", q({{"id", 1.5}}), "column id takes a whole number"},
+        {"YG_Pict", q({{"id", "abc"}}), "column id takes a whole number"},
+        {"YG_Pict", q({{"id", 3000000000.0}}), "out of the range of column id"},
+        {"YG_Pict", q({{"pict", "not*base64!"}}), "column pict takes base64 data"},
+        {"YG_Pict", q({{"pict", 5}}), "column pict takes base64 data"},
+        {"AppLog", q({{"RQ", "2023-02-29"}}), "column RQ takes a date"},
+        {"AppLog", q({{"RQ", "yesterday"}}), "column RQ takes a date"},
+        {"AppLog", q({{"RQ", 20240101}}), "column RQ takes a date"},
+        {"CompanyInfo", q({{"fBeginDate", "2024-01-01 25:00:00"}}), "column fBeginDate takes a date and time"},
+    };
+    for (const Case& c : refused) {
+        auto r = client->ok("/v1/apply", q({{"provider", "pTmp"}, {"table", c.table}, {"maxErrors", 0},
+                                            {"changes", QJsonArray{q({{"op", "insert"}, {"values", c.values}})}}}));
+        EXPECT_TRUE(r.value("rolledBack").toBool()) << c.says;
+        const QString message = r.value("errors").toArray().at(0).toObject().value("message").toString();
+        EXPECT_NE(message.indexOf(QLatin1String(c.says)), -1) << message.toStdString();
+    }
+    EXPECT_EQ(scalar("select count(*) from YG_Pict"), 0);
+
+    client->ok("/v1/apply", q({{"provider", "pTmp"}, {"table", "YG_Pict"}, {"maxErrors", 0}, {"changes", QJsonArray{
+        q({{"op", "insert"}, {"values", q({{"id", 7}, {"ygid", "8"}, {"pict", QString::fromLatin1(QByteArray("abc").toBase64())}})}})}}}));
+    client->ok("/v1/apply", q({{"provider", "pTmp"}, {"table", "AppLog"}, {"maxErrors", 0}, {"changes", QJsonArray{
+        q({{"op", "insert"}, {"values", q({{"uName", "t"}, {"RQ", "2024-02-29 10:00:00"}})}})}}}));
+    auto pict = client->ok("/v1/open", q({{"provider", "pTmp"}, {"sql", "select pict, ygid from YG_Pict where id = 7"}}));
+    EXPECT_EQ(pict.value("rows").toArray().at(0).toArray(), (QJsonArray{"YWJj", 8}));
+    auto day = client->ok("/v1/open", q({{"provider", "pTmp"}, {"sql", "select RQ from AppLog where uName = 't'"}}));
+    EXPECT_EQ(day.value("rows").toArray().at(0).toArray().at(0).toString(), "2024-02-29");
+}
+
 TEST_F(ServerCalls, BillCounterStartsAtOneAndNeverRepeatsUnderConcurrency) {
     EXPECT_EQ(client->ok("/v1/billNo", q({{"key", "CGSH200805"}})).value("seq").toInt(), 1);
     EXPECT_EQ(scalar("select MaxNo from MaxBillNo where TableName = 'CGSH200805'"), 2);

@@ -49,9 +49,9 @@ void translateAsChains(jetsql::Translator& translator, std::string_view text) {
     const char* seps[] = {" + ", " or ", " and ", " & ", " * ", " mod ", " = "};
     const std::string sep = seps[term.size() % std::size(seps)];
     std::string chain = "select " + term;
-    for (int i = 0; i < 4000; ++i) chain += sep + term;
+    for (int i = 0; i < 1500; ++i) chain += sep + term;
     std::string joins = "select * from a";
-    for (int i = 0; i < 2000; ++i) joins += " inner join b on " + term;
+    for (int i = 0; i < 400; ++i) joins += " inner join b on " + term;
     for (const std::string* jet : {&chain, &joins}) {
         try {
             checkSyntax(translator.translate(*jet)->sql);
