@@ -1,5 +1,6 @@
 #include "AccountSet.h"
 
+#include "RequestLog.h"
 #include "SqliteDb.h"
 #include "jetsql/Translator.h"
 
@@ -22,6 +23,7 @@ ConnectionLease::~ConnectionLease() {
 AccountSet::AccountSet(std::string name, std::string path)
     : name_(std::move(name)), path_(std::move(path)), schema_(std::make_shared<SchemaCache>()) {
     auto db = std::make_unique<SqliteDb>(path_);
+    RequestLog::prepare(*db);
     schema_->load(*db);
     translator_ = std::make_unique<jetsql::Translator>(schema_);
     idle_.push_back(std::move(db));

@@ -12,6 +12,7 @@
 #include "ChangeApplier.h"
 #include "Cursor.h"
 #include "Providers.h"
+#include "RequestLog.h"
 #include "SqliteDb.h"
 #include "jetsql/Translator.h"
 
@@ -52,6 +53,15 @@ std::shared_ptr<const TableInfo> baseTable(AccountSet& set, const QJsonObject& b
     auto table = set.schema().table(name);
     if (!table) badRequest("no table to save the changes to: " + (name.empty() ? provider : name));
     return table;
+}
+
+// The id a write call carries so that it may be sent again safely.
+std::string requestId(const QJsonObject& body) {
+    const QJsonValue v = body.value(QStringLiteral("requestId"));
+    if (v.isUndefined() || v.isNull()) return {};
+    if (!v.isString() || v.toString().isEmpty() || v.toString().size() > 100)
+        badRequest("the request id must be a text of 1 to 100 characters");
+    return v.toString().toStdString();
 }
 
 QJsonObject applyResultJson(const ApplyResult& r) {
@@ -232,12 +242,15 @@ QJsonObject ServerApi::execute(Context& c) {
     const std::string provider = str(c.body, "provider");
     auto set = target(c, provider);
     auto t = translate(*set, str(c.body, "sql"));
+    const std::string id = requestId(c.body);
     auto lease = set->acquire();
     WriteTransaction tx(lease.db());
-    const int n = runStatement(lease.db(), *t);
+    if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
+    const QJsonObject out{{QStringLiteral("rowsAffected"), runStatement(lease.db(), *t)}};
+    RequestLog::remember(lease.db(), id, out);
     tx.commit();
     if (isDdl(t->kind)) set->schemaChanged(lease.db());
-    return {{QStringLiteral("rowsAffected"), n}};
+    return out;
 }
 
 QJsonObject ServerApi::apply(Context& c) {
@@ -246,11 +259,15 @@ QJsonObject ServerApi::apply(Context& c) {
     const std::string command = str(c.body, "sql").empty() ? ownQuery(provider) : str(c.body, "sql");
     auto table = baseTable(*set, c.body, provider, command);
     const int maxErrors = c.body.value(QStringLiteral("maxErrors")).toInt(0);
+    const std::string id = requestId(c.body);
     auto lease = set->acquire();
     WriteTransaction tx(lease.db());
+    if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
     ApplyResult r = applyChanges(lease.db(), *table, c.body.value(QStringLiteral("changes")).toArray(), maxErrors);
+    const QJsonObject out = applyResultJson(r);
+    RequestLog::remember(lease.db(), id, out);
     tx.commit();
-    return applyResultJson(r);
+    return out;
 }
 
 QJsonObject ServerApi::batch(Context& c) {
@@ -259,8 +276,10 @@ QJsonObject ServerApi::batch(Context& c) {
     // Every item works on the same account set.
     const std::string firstProvider = str(items.at(0).toObject(), "provider");
     auto set = target(c, firstProvider);
+    const std::string id = requestId(c.body);
     auto lease = set->acquire();
     WriteTransaction tx(lease.db());
+    if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
     QJsonArray results;
     bool ddl = false;
     for (int i = 0; i < items.size(); ++i) {
@@ -308,17 +327,21 @@ QJsonObject ServerApi::batch(Context& c) {
                            {{QStringLiteral("item"), i}});
         }
     }
+    const QJsonObject out{{QStringLiteral("results"), results}};
+    RequestLog::remember(lease.db(), id, out);
     tx.commit();
     if (ddl) set->schemaChanged(lease.db());
-    return {{QStringLiteral("results"), results}};
+    return out;
 }
 
 QJsonObject ServerApi::billNo(Context& c) {
     const std::string key = str(c.body, "key");
     if (key.empty()) badRequest("the counter key is empty");
     auto set = target(c, "pTmp");
+    const std::string id = requestId(c.body);
     auto lease = set->acquire();
     WriteTransaction tx(lease.db());
+    if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
     auto read = lease.db().prepare("SELECT MaxNo FROM MaxBillNo WHERE TableName = ?");
     read.bind(1, key);
     long long seq = 1;
@@ -333,8 +356,10 @@ QJsonObject ServerApi::billNo(Context& c) {
         ins.bind(1, key);
         ins.step();
     }
+    const QJsonObject out{{QStringLiteral("seq"), seq}};
+    RequestLog::remember(lease.db(), id, out);
     tx.commit();
-    return {{QStringLiteral("seq"), seq}};
+    return out;
 }
 
 QJsonObject ServerApi::createAccount(Context& c) {

@@ -205,6 +205,42 @@ TEST_F(ServerCalls, ValuesMustSuitTheirColumnsType) {
     EXPECT_EQ(day.value("rows").toArray().at(0).toArray().at(0).toString(), "2024-02-29");
 }
 
+// A till that lost the answer sends its sale again with the same id: the
+// server answers with the first answer and stores nothing twice.
+TEST_F(ServerCalls, ARepeatedRequestIdGetsTheFirstAnswerAndChangesNothing) {
+    const QJsonObject sale = q({{"requestId", "till1-0001"}, {"items", QJsonArray{
+        q({{"kind", "apply"}, {"provider", "pCk"}, {"maxErrors", 0},
+           {"changes", QJsonArray{q({{"op", "insert"}, {"values", q({{"ID", 80}, {"MC", "售"}, {"XH", 0}})}})}}}),
+        q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "update CK set XH = XH + 1 where ID = 80"}}),
+    }}});
+    const QJsonObject first = client->ok("/v1/batch", sale);
+    EXPECT_EQ(client->ok("/v1/batch", sale), first);
+    EXPECT_EQ(scalar("select count(*) from CK where ID = 80"), 1);
+
+    struct Call { const char* path; QJsonObject body; };
+    const Call calls[] = {
+        {"/v1/billNo", q({{"key", "XSD1"}})},
+        {"/v1/execute", q({{"provider", "pTmp"}, {"sql", "update CK set XH = XH + 1 where ID = 80"}})},
+        {"/v1/apply", q({{"provider", "pCk"}, {"changes", QJsonArray{q({{"op", "insert"}, {"values", q({{"ID", 81}, {"MC", "再"}})}})}}})},
+    };
+    for (const Call& c : calls) {
+        QJsonObject body = c.body;
+        body.insert("requestId", QString("id-") + c.path);
+        const QJsonObject answer = client->ok(c.path, body);
+        EXPECT_EQ(client->ok(c.path, body), answer) << c.path;
+    }
+    EXPECT_EQ(scalar("select XH from CK where ID = 80"), 2);
+    EXPECT_EQ(scalar("select count(*) from CK where ID = 81"), 1);
+    EXPECT_EQ(client->ok("/v1/billNo", q({{"key", "XSD1"}, {"requestId", "other"}})).value("seq").toInt(), 2);
+
+    // A refused call is not remembered: sent again once mended, it runs.
+    QJsonObject bad = q({{"requestId", "till1-0002"}, {"provider", "pTmp"}, {"sql", "update NoSuchTable set X = 1"}});
+    EXPECT_EQ(client->post("/v1/execute", bad).status, 400);
+    bad.insert("sql", "update CK set XH = 7 where ID = 80");
+    EXPECT_EQ(client->ok("/v1/execute", bad).value("rowsAffected").toInt(), 1);
+    EXPECT_EQ(client->post("/v1/execute", q({{"requestId", 5}, {"provider", "pTmp"}, {"sql", "select 1"}})).status, 400);
+}
+
 TEST_F(ServerCalls, BillCounterStartsAtOneAndNeverRepeatsUnderConcurrency) {
     EXPECT_EQ(client->ok("/v1/billNo", q({{"key", "CGSH200805"}})).value("seq").toInt(), 1);
     EXPECT_EQ(scalar("select MaxNo from MaxBillNo where TableName = 'CGSH200805'"), 2);
