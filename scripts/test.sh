@@ -14,5 +14,5 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 bash scripts/build.sh tsan server_tests
 # Tests that fork a server process are left to the run above: ThreadSanitizer
 # does not follow threads started after a fork.
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/server/tsan.supp" \
   build/tsan/tests/server/server_tests --gtest_filter='-CrashSafety.*:CleanStop.*'
