@@ -292,17 +292,15 @@ QJsonObject ServerApi::batch(Context& c) {
             if (kind == "execute") {
                 auto t = translate(*set, str(item, "sql"));
                 ddl = ddl || isDdl(t->kind);
-                const int n = runStatement(lease.db(), *t);
-                // The caller states how many rows the statement must change
-                // (a header another workstation changed meanwhile: none).
-                const QJsonValue expect = item.value(QStringLiteral("expectRows"));
-                if (!expect.isUndefined() && !expect.isNull() && n != expect.toInt(-1))
-                    throw ApiError(409,
-                                   "the statement changed " + std::to_string(n) + " rows instead of " +
-                                       std::to_string(expect.toInt(-1)) +
-                                       ": the record was changed or deleted by another user",
-                                   {{QStringLiteral("code"), QStringLiteral("row_changed")}});
-                results.append(QJsonObject{{QStringLiteral("rowsAffected"), n}});
+                const int changed = runStatement(lease.db(), *t);
+                // A guard: the statement must change exactly this many rows
+                // (a row another workstation changed meanwhile no longer matches).
+                const QJsonValue expected = item.value(QStringLiteral("expectRows"));
+                if (!expected.isUndefined() && !expected.isNull() && changed != expected.toInt())
+                    throw ApiError(409, "the statement changed " + std::to_string(changed) + " rows, expected " +
+                                            std::to_string(expected.toInt()),
+                                   {{QStringLiteral("code"), QStringLiteral("rowCountMismatch")}});
+                results.append(QJsonObject{{QStringLiteral("rowsAffected"), changed}});
             } else if (kind == "apply") {
                 const std::string command = str(item, "sql").empty() ? ownQuery(provider) : str(item, "sql");
                 auto table = baseTable(*set, item, provider, command);
