@@ -1,11 +1,15 @@
 #include "ServerApi.h"
 
+#include <sqlite3.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryFile>
 #include <QUuid>
+#include <new>
+#include <system_error>
 
 #include "AccountRegistry.h"
 #include "AccountSet.h"
@@ -55,6 +59,13 @@ std::shared_ptr<const TableInfo> baseTable(AccountSet& set, const QJsonObject& b
     return table;
 }
 
+// Each change fails on its own; a time limit that stopped them fails the call.
+ApplyResult checkedApply(SqliteDb& db, const TableInfo& table, const QJsonArray& changes, int maxErrors) {
+    ApplyResult r = applyChanges(db, table, changes, maxErrors);
+    if (db.deadlinePassed()) throw SqlError("interrupted", SQLITE_INTERRUPT);
+    return r;
+}
+
 // The id a write call carries so that it may be sent again safely.
 std::string requestId(const QJsonObject& body) {
     const QJsonValue v = body.value(QStringLiteral("requestId"));
@@ -77,7 +88,20 @@ struct ServerApi::Context {
     const QJsonObject& body;
 };
 
-ServerApi::ServerApi(AccountRegistry& registry) : registry_(registry) {}
+ServerApi::ServerApi(AccountRegistry& registry, ServerLimits limits)
+    : registry_(registry), limits_(limits), sessions_(limits) {}
+
+template <typename Work>
+auto ServerApi::timed(SqliteDb& db, Work work) {
+    Deadline deadline(db, limits_.statementTime);
+    try {
+        return work();
+    } catch (const SqlError&) {
+        if (!db.deadlinePassed()) throw;
+        throw LimitHit("time", "the statement ran longer than " +
+                                   std::to_string(limits_.statementTime.count() / 1000.0) + " s and was stopped");
+    }
+}
 ServerApi::~ServerApi() = default;
 
 QJsonObject ServerApi::call(const std::string& path, const std::string& sessionId, const QJsonObject& body) {
@@ -109,8 +133,20 @@ QJsonObject ServerApi::call(const std::string& path, const std::string& sessionI
             throw ApiError(404, e.what(), {{QStringLiteral("code"), QStringLiteral("not_found")}});
         } catch (const AccountSetBusy& e) {
             throw ApiError(409, e.what());
+        } catch (const LimitHit& e) {
+            throw ApiError(413, e.what(), {{QStringLiteral("code"), QStringLiteral("too_large")},
+                                           {QStringLiteral("limit"), QString::fromStdString(e.which())}});
         } catch (const SqlError& e) {
+            if (e.isResourceFailure())
+                throw ApiError(503, std::string("the server is short of resources, try again: ") + e.what(),
+                               {{QStringLiteral("code"), QStringLiteral("unavailable")}});
             throw ApiError(400, e.what());
+        } catch (const std::bad_alloc&) {
+            throw ApiError(503, "the server is short of memory, try again",
+                           {{QStringLiteral("code"), QStringLiteral("unavailable")}});
+        } catch (const std::system_error& e) {
+            throw ApiError(503, std::string("the server is short of resources, try again: ") + e.what(),
+                           {{QStringLiteral("code"), QStringLiteral("unavailable")}});
         } catch (const std::invalid_argument& e) {
             throw ApiError(400, e.what());
         } catch (const std::exception& e) {
@@ -127,7 +163,14 @@ std::shared_ptr<AccountSet> ServerApi::target(Context& c, const std::string& pro
     if (account.empty()) badRequest("no account set chosen for this connection");
     try {
         return registry_.open(account);
-    } catch (const std::exception& e) {
+    } catch (const UnknownAccountSet&) {
+        throw;
+    } catch (const SqlError& e) {
+        if (e.isResourceFailure()) throw;
+        throw ApiError(404, e.what());
+    } catch (const std::invalid_argument& e) {
+        throw ApiError(404, e.what());
+    } catch (const std::runtime_error& e) {
         throw ApiError(404, e.what());
     }
 }
@@ -207,13 +250,15 @@ QJsonObject ServerApi::open(Context& c) {
     const std::string jet = commandFor(c, provider, c.body);
     auto t = translate(*set, jet);
     if (t->kind != jetsql::StatementKind::Select) badRequest("the command text returns no rows");
-    auto cursor = std::make_shared<Cursor>(set->acquire(), t->sql);
+    auto cursor = std::make_shared<Cursor>(set->acquire(), t->sql, limits_);
     const int packet = c.body.value(QStringLiteral("packet")).toInt(0);
     QJsonArray rows;
     const bool eof = cursor->fetch(packet, rows);
+    if (!eof) cursor->readAhead(limits_.readAheadRows);
     QJsonObject out{{QStringLiteral("fields"), fieldsToJson(cursor->fields())},
                     {QStringLiteral("rows"), rows},
                     {QStringLiteral("eof"), eof}};
+    if (!cursor->cutBy().empty()) out.insert(QStringLiteral("limit"), QString::fromStdString(cursor->cutBy()));
     if (eof) out.insert(QStringLiteral("cursor"), QJsonValue::Null);
     else out.insert(QStringLiteral("cursor"), QString::fromStdString(sessions_.addCursor(c.sessionId, cursor)));
     return out;
@@ -225,12 +270,19 @@ QJsonObject ServerApi::fetch(Context& c) {
     if (!cursor) throw ApiError(404, "unknown or expired cursor: " + id);
     QJsonArray rows;
     bool eof;
-    {
+    std::string cutBy;
+    try {
         std::lock_guard lock(cursor->mutex());
         eof = cursor->atEnd() || cursor->fetch(c.body.value(QStringLiteral("count")).toInt(50), rows);
+        cutBy = cursor->cutBy();
+    } catch (...) {
+        sessions_.closeCursor(c.sessionId, id);
+        throw;
     }
     if (eof) sessions_.closeCursor(c.sessionId, id);
-    return {{QStringLiteral("rows"), rows}, {QStringLiteral("eof"), eof}};
+    QJsonObject out{{QStringLiteral("rows"), rows}, {QStringLiteral("eof"), eof}};
+    if (!cutBy.empty()) out.insert(QStringLiteral("limit"), QString::fromStdString(cutBy));
+    return out;
 }
 
 QJsonObject ServerApi::closeCursor(Context& c) {
@@ -246,7 +298,7 @@ QJsonObject ServerApi::execute(Context& c) {
     auto lease = set->acquire();
     WriteTransaction tx(lease.db());
     if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
-    const QJsonObject out{{QStringLiteral("rowsAffected"), runStatement(lease.db(), *t)}};
+    const QJsonObject out{{QStringLiteral("rowsAffected"), timed(lease.db(), [&] { return runStatement(lease.db(), *t); })}};
     RequestLog::remember(lease.db(), id, out);
     tx.commit();
     if (isDdl(t->kind)) set->schemaChanged(lease.db());
@@ -263,7 +315,9 @@ QJsonObject ServerApi::apply(Context& c) {
     auto lease = set->acquire();
     WriteTransaction tx(lease.db());
     if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
-    ApplyResult r = applyChanges(lease.db(), *table, c.body.value(QStringLiteral("changes")).toArray(), maxErrors);
+    ApplyResult r = timed(lease.db(), [&] {
+        return checkedApply(lease.db(), *table, c.body.value(QStringLiteral("changes")).toArray(), maxErrors);
+    });
     const QJsonObject out = applyResultJson(r);
     RequestLog::remember(lease.db(), id, out);
     tx.commit();
@@ -292,7 +346,7 @@ QJsonObject ServerApi::batch(Context& c) {
             if (kind == "execute") {
                 auto t = translate(*set, str(item, "sql"));
                 ddl = ddl || isDdl(t->kind);
-                const int changed = runStatement(lease.db(), *t);
+                const int changed = timed(lease.db(), [&] { return runStatement(lease.db(), *t); });
                 // A guard: the statement must change exactly this many rows
                 // (a row another workstation changed meanwhile no longer matches).
                 const QJsonValue expected = item.value(QStringLiteral("expectRows"));
@@ -304,8 +358,10 @@ QJsonObject ServerApi::batch(Context& c) {
             } else if (kind == "apply") {
                 const std::string command = str(item, "sql").empty() ? ownQuery(provider) : str(item, "sql");
                 auto table = baseTable(*set, item, provider, command);
-                ApplyResult r = applyChanges(lease.db(), *table, item.value(QStringLiteral("changes")).toArray(),
-                                             item.value(QStringLiteral("maxErrors")).toInt(0));
+                ApplyResult r = timed(lease.db(), [&] {
+                    return checkedApply(lease.db(), *table, item.value(QStringLiteral("changes")).toArray(),
+                                        item.value(QStringLiteral("maxErrors")).toInt(0));
+                });
                 if (r.rolledBack) {
                     const QString first = r.errors.isEmpty() ? QString()
                                                              : r.errors.at(0).toObject().value(QStringLiteral("message")).toString();
@@ -320,6 +376,15 @@ QJsonObject ServerApi::batch(Context& c) {
             QJsonObject extra = e.extra();
             extra.insert(QStringLiteral("item"), i);
             throw ApiError(e.status(), "batch item " + std::to_string(i + 1) + ": " + e.what(), extra);
+        } catch (const LimitHit& e) {
+            throw ApiError(413, "batch item " + std::to_string(i + 1) + ": " + e.what(),
+                           {{QStringLiteral("item"), i}, {QStringLiteral("code"), QStringLiteral("too_large")},
+                            {QStringLiteral("limit"), QString::fromStdString(e.which())}});
+        } catch (const SqlError& e) {
+            if (e.isResourceFailure())
+                throw ApiError(503, "batch item " + std::to_string(i + 1) + ": " + e.what(),
+                               {{QStringLiteral("item"), i}, {QStringLiteral("code"), QStringLiteral("unavailable")}});
+            throw ApiError(400, "batch item " + std::to_string(i + 1) + ": " + e.what(), {{QStringLiteral("item"), i}});
         } catch (const std::exception& e) {
             throw ApiError(400, "batch item " + std::to_string(i + 1) + ": " + e.what(),
                            {{QStringLiteral("item"), i}});

@@ -7,12 +7,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "ServerLimits.h"
 #include "Sessions.h"
 
 namespace server {
 
 class AccountRegistry;
 class AccountSet;
+class SqliteDb;
 
 // A request that cannot be served; status is the HTTP status to answer with.
 class ApiError : public std::runtime_error {
@@ -29,7 +31,7 @@ private:
 
 class ServerApi {
 public:
-    explicit ServerApi(AccountRegistry& registry);
+    explicit ServerApi(AccountRegistry& registry, ServerLimits limits = {});
     ~ServerApi();
 
     // path is "/v1/open" and so on. Throws ApiError.
@@ -42,6 +44,7 @@ public:
     QJsonObject restore(const std::string& accountNo, const std::string& bytes);
 
     Sessions& sessions() { return sessions_; }
+    const ServerLimits& limits() const { return limits_; }
     AccountRegistry& registry() { return registry_; }
 
 private:
@@ -62,7 +65,12 @@ private:
     std::shared_ptr<AccountSet> target(Context& c, const std::string& provider);
     std::string commandFor(Context& c, const std::string& provider, const QJsonObject& body);
 
+    // Runs a write's statements under the time limit.
+    template <typename Work>
+    auto timed(SqliteDb& db, Work work);
+
     AccountRegistry& registry_;
+    ServerLimits limits_;
     Sessions sessions_;
 };
 

@@ -6,20 +6,40 @@
 
 namespace server {
 
+// Under the lock: when `allowed` or more cursors match, takes the least
+// recently used of them out of its session.
+template <typename Match>
+std::shared_ptr<Cursor> Sessions::evictOldest(std::size_t allowed, Match match) {
+    std::size_t count = 0;
+    Session* owner = nullptr;
+    std::map<std::string, std::shared_ptr<Cursor>>::iterator oldest;
+    for (auto& [sid, s] : sessions_) {
+        for (auto it = s.cursors.begin(); it != s.cursors.end(); ++it) {
+            if (!match(s, *it->second)) continue;
+            ++count;
+            if (!owner || it->second->lastUsed() < oldest->second->lastUsed()) {
+                owner = &s;
+                oldest = it;
+            }
+        }
+    }
+    if (count < allowed || !owner) return nullptr;
+    std::shared_ptr<Cursor> evicted = std::move(oldest->second);
+    owner->cursors.erase(oldest);
+    return evicted;
+}
+
 std::string Sessions::addCursor(const std::string& sessionId, std::shared_ptr<Cursor> cursor) {
-    std::shared_ptr<Cursor> evicted;  // destroyed outside the lock
+    std::vector<std::shared_ptr<Cursor>> evicted;  // destroyed outside the lock
     std::lock_guard lock(mutex_);
     Session& s = sessions_[sessionId];
     s.id = sessionId;
-    if (s.cursors.size() >= kMaxCursorsPerSession) {
-        // The oldest cursor gives way: a client that forgets its cursors must
-        // not hold connections for ever.
-        auto oldest = s.cursors.begin();
-        for (auto it = s.cursors.begin(); it != s.cursors.end(); ++it)
-            if (it->second->lastUsed() < oldest->second->lastUsed()) oldest = it;
-        evicted = std::move(oldest->second);
-        s.cursors.erase(oldest);
-    }
+    // Clients that forget their cursors must not hold connections (and their
+    // file handles) for ever: the oldest cursor gives way.
+    const AccountSet* set = cursor->accountSet();
+    evicted.push_back(evictOldest(limits_.cursorsPerSession, [&](const Session& in, const Cursor&) { return &in == &s; }));
+    evicted.push_back(evictOldest(limits_.cursorsPerAccount, [&](const Session&, const Cursor& c) { return c.accountSet() == set; }));
+    evicted.push_back(evictOldest(limits_.cursors, [](const Session&, const Cursor&) { return true; }));
     std::string id = std::to_string(nextCursor_++);
     s.cursors.emplace(id, std::move(cursor));
     return id;

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include "ServerLimits.h"
+
 namespace server {
 
 class AccountSet;
@@ -22,7 +24,7 @@ struct Session {
 
 class Sessions {
 public:
-    static constexpr size_t kMaxCursorsPerSession = 64;
+    explicit Sessions(const ServerLimits& limits = {}) : limits_(limits) {}
 
     // Runs fn on the session (created when new) under the sessions' lock.
     template <typename Fn>
@@ -34,6 +36,8 @@ public:
         return fn(s);
     }
 
+    // Keeps the cursor; when the session, its account set or the server holds
+    // as many as allowed, the least recently used of them is closed first.
     std::string addCursor(const std::string& sessionId, std::shared_ptr<Cursor> cursor);
     std::shared_ptr<Cursor> cursor(const std::string& sessionId, const std::string& cursorId);
     void closeCursor(const std::string& sessionId, const std::string& cursorId);
@@ -44,6 +48,10 @@ public:
     void sweep(std::chrono::seconds cursorIdle, std::chrono::seconds sessionIdle);
 
 private:
+    template <typename Match>
+    std::shared_ptr<Cursor> evictOldest(std::size_t allowed, Match match);
+
+    ServerLimits limits_;
     std::mutex mutex_;
     std::map<std::string, Session> sessions_;
     unsigned long long nextCursor_ = 1;
