@@ -1,6 +1,8 @@
 #include "AccountRegistry.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,7 @@
 
 #include "AccountSet.h"
 #include "SqliteDb.h"
+#include "StagingFile.h"
 #include "schema/AccountSchema.h"
 
 namespace server {
@@ -19,14 +22,22 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-// Consistent copy of a live database with the online backup API.
+// Consistent copy of a live database with the online backup API, in one
+// step: the whole copy is read from one snapshot, so writers (which go on
+// meanwhile, the database being in WAL mode) never make it start over. The
+// copy is created for the server's user alone.
 void copyDatabase(const std::string& from, const std::string& to) {
     SqliteDb src(from, SqliteDb::Mode::ReadOnly);
+    if (!QFileInfo::exists(q(to))) {
+        const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) throw SqlError("cannot create " + to, SQLITE_CANTOPEN);
+        ::close(fd);
+    }
     sqlite3* dst = nullptr;
-    if (sqlite3_open_v2(to.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(to.c_str(), &dst, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         std::string msg = dst ? sqlite3_errmsg(dst) : "out of memory";
         sqlite3_close(dst);
-        throw SqlError("cannot create " + to + ": " + msg);
+        throw SqlError("cannot create " + to + ": " + msg, SQLITE_CANTOPEN);
     }
     sqlite3_backup* b = sqlite3_backup_init(dst, "main", src.handle(), "main");
     if (!b) {
@@ -36,13 +47,14 @@ void copyDatabase(const std::string& from, const std::string& to) {
     }
     int rc;
     do {
-        rc = sqlite3_backup_step(b, 256);
+        rc = sqlite3_backup_step(b, -1);
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(5);
     } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
     sqlite3_backup_finish(b);
     std::string msg = sqlite3_errmsg(dst);
+    const int code = sqlite3_extended_errcode(dst);
     sqlite3_close(dst);
-    if (rc != SQLITE_DONE) throw SqlError("backup failed: " + msg);
+    if (rc != SQLITE_DONE) throw SqlError("backup failed: " + msg, code);
 }
 
 // Builds a database in a temporary file and moves it into place, so that a
@@ -86,9 +98,10 @@ bool AccountRegistry::placeDatabase(const std::string& accountNo, const std::str
         throw;
     }
     if (!QFile::rename(q(tmp), q(path))) {
-        QFile::remove(q(tmp));
+        StagingFile::removeWithCompanions(tmp);
         return false;
     }
+    StagingFile::removeWithCompanions(tmp);  // what the engine may have left beside it
     return true;
 }
 
@@ -109,6 +122,8 @@ AccountRegistry::AccountRegistry(std::string dataRoot) : root_(std::move(dataRoo
 AccountRegistry::~AccountRegistry() = default;
 
 std::string AccountRegistry::templatePath() const { return root_ + "/data/ZrData.mdb"; }
+
+std::string AccountRegistry::stagingFolder() const { return root_ + "/data/" + kStagingFolder; }
 
 std::string AccountRegistry::databasePath(const std::string& accountNo) const {
     return root_ + "/data/" + accountNo + "/ZrData.mdb";

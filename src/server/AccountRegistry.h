@@ -64,6 +64,8 @@ public:
     bool restore(const std::string& accountNo, const std::string& sourcePath);
 
     std::string databasePath(const std::string& accountNo) const;
+    // Where backups and uploads are staged: <root>/data/Staging (mode 0700).
+    std::string stagingFolder() const;
     std::string templatePath() const;
 
     // Letters and digits only, and not the name of a folder the server keeps

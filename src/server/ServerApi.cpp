@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QTemporaryFile>
 #include <QUuid>
 #include <new>
 #include <system_error>
@@ -18,6 +17,7 @@
 #include "Providers.h"
 #include "RequestLog.h"
 #include "SqliteDb.h"
+#include "StagingFile.h"
 #include "jetsql/Translator.h"
 
 namespace server {
@@ -436,32 +436,32 @@ QJsonObject ServerApi::deleteAccount(Context& c) {
     return {};
 }
 
-std::string ServerApi::backupToTempFile(const std::string& accountNo) {
+std::string ServerApi::backupToStagingFile(const std::string& accountNo) {
     try {
         AccountRegistry::validateAccountNo(accountNo);
-        const QString path = QDir::temp().filePath(QStringLiteral("shopdesk-backup-") +
-                                                   QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".db"));
-        registry_.backup(accountNo, path.toStdString());
-        return path.toStdString();
+        StagingFile copy(registry_.stagingFolder(), "backup");
+        registry_.backup(accountNo, copy.path());
+        return copy.release();
     } catch (const std::invalid_argument& e) {
         throw ApiError(400, e.what());
+    } catch (const SqlError& e) {
+        if (e.isResourceFailure())
+            throw ApiError(503, std::string("cannot make the backup now: ") + e.what(),
+                           {{QStringLiteral("code"), QStringLiteral("unavailable")}});
+        throw ApiError(404, e.what());
     } catch (const std::exception& e) {
         throw ApiError(404, e.what());
     }
 }
 
-QJsonObject ServerApi::restore(const std::string& accountNo, const std::string& bytes) {
+QJsonObject ServerApi::restore(const std::string& accountNo, const std::string& uploadedFile) {
     try {
         AccountRegistry::validateAccountNo(accountNo);
     } catch (const std::exception& e) {
         throw ApiError(400, e.what());
     }
-    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("shopdesk-restore-XXXXXX.db")));
-    if (!file.open() || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.flush())
-        throw ApiError(500, "cannot store the uploaded file");
-    file.close();
     try {
-        return {{QStringLiteral("written"), registry_.restore(accountNo, file.fileName().toStdString())}};
+        return {{QStringLiteral("written"), registry_.restore(accountNo, uploadedFile)}};
     } catch (const std::exception& e) {
         throw ApiError(400, std::string("cannot restore: ") + e.what());
     }

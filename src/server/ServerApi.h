@@ -38,10 +38,11 @@ public:
     QJsonObject call(const std::string& path, const std::string& sessionId, const QJsonObject& body);
 
     // Writes a consistent copy of the account set's database to a new
-    // temporary file and returns its path (the caller removes it).
-    std::string backupToTempFile(const std::string& accountNo);
-    // Puts the uploaded bytes in place as the account set's database.
-    QJsonObject restore(const std::string& accountNo, const std::string& bytes);
+    // staging file (mode 0600, in the data root) and returns its path; the
+    // caller removes it with StagingFile::removeWithCompanions.
+    std::string backupToStagingFile(const std::string& accountNo);
+    // Puts an uploaded database file in place as the account set's database.
+    QJsonObject restore(const std::string& accountNo, const std::string& uploadedFile);
 
     Sessions& sessions() { return sessions_; }
     const ServerLimits& limits() const { return limits_; }

@@ -24,6 +24,12 @@ struct ServerLimits {
     std::size_t cursors = 512;
     std::size_t cursorsPerAccount = 256;
     std::size_t cursorsPerSession = 64;
+    // Request bodies: JSON calls, and the database file of a restore (which
+    // is streamed to disk, never held in memory). Compressed bodies are refused.
+    std::size_t requestBytes = 32u << 20;
+    std::size_t uploadBytes = 4ull << 30;
+    // Sessions kept at once; the one idle longest gives way to a new one.
+    std::size_t sessions = 10000;
 };
 
 // A request went past one of the limits; which() names it ("time").

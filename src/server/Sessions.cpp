@@ -29,11 +29,32 @@ std::shared_ptr<Cursor> Sessions::evictOldest(std::size_t allowed, Match match) 
     return evicted;
 }
 
+Session& Sessions::sessionLocked(const std::string& id, std::unique_ptr<Session>& evicted) {
+    auto found = sessions_.find(id);
+    if (found != sessions_.end()) return found->second;
+    if (sessions_.size() >= limits_.sessions && !sessions_.empty()) {
+        auto idlest = sessions_.begin();
+        for (auto it = sessions_.begin(); it != sessions_.end(); ++it)
+            if (it->second.lastUsed < idlest->second.lastUsed) idlest = it;
+        evicted = std::make_unique<Session>(std::move(idlest->second));
+        sessions_.erase(idlest);
+    }
+    Session& s = sessions_[id];
+    s.id = id;
+    s.lastUsed = std::chrono::steady_clock::now();
+    return s;
+}
+
+std::size_t Sessions::count() {
+    std::lock_guard lock(mutex_);
+    return sessions_.size();
+}
+
 std::string Sessions::addCursor(const std::string& sessionId, std::shared_ptr<Cursor> cursor) {
     std::vector<std::shared_ptr<Cursor>> evicted;  // destroyed outside the lock
+    std::unique_ptr<Session> evictedSession;
     std::lock_guard lock(mutex_);
-    Session& s = sessions_[sessionId];
-    s.id = sessionId;
+    Session& s = sessionLocked(sessionId, evictedSession);
     // Clients that forget their cursors must not hold connections (and their
     // file handles) for ever: the oldest cursor gives way.
     const AccountSet* set = cursor->accountSet();

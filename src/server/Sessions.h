@@ -29,9 +29,9 @@ public:
     // Runs fn on the session (created when new) under the sessions' lock.
     template <typename Fn>
     auto with(const std::string& id, Fn fn) {
+        std::unique_ptr<Session> evicted;  // destroyed outside the lock
         std::lock_guard lock(mutex_);
-        Session& s = sessions_[id];
-        s.id = id;
+        Session& s = sessionLocked(id, evicted);
         s.lastUsed = std::chrono::steady_clock::now();
         return fn(s);
     }
@@ -47,7 +47,12 @@ public:
     // Drops idle cursors and sessions.
     void sweep(std::chrono::seconds cursorIdle, std::chrono::seconds sessionIdle);
 
+    std::size_t count();
+
 private:
+    // The session (made when new: when the cap is reached, the one idle
+    // longest is moved to `evicted` first).
+    Session& sessionLocked(const std::string& id, std::unique_ptr<Session>& evicted);
     template <typename Match>
     std::shared_ptr<Cursor> evictOldest(std::size_t allowed, Match match);
 
