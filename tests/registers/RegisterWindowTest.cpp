@@ -40,7 +40,7 @@ TEST_F(RegisterWindow, ExportAsTextWritesAnInsertScriptOfTheWholeTable) {
     EXPECT_EQ(text.count("insert into CK("), scalar("select count(*) from CK").toInt());
 
     // only base data, only with a table name
-    TestCkReg list(nullptr, "仓库列表");
+    TestCkReg list(nullptr, "仓库列表", false);
     list.show();
     list.pmnText->trigger();
     TestCkReg unnamed;
@@ -178,6 +178,7 @@ class TestGoodsReg : public TfrmComJbzl {
 public:
     TestGoodsReg() {
         setWindowTitle("货品资料");
+        FBaseData = true;
         DBGrid1->setDataSource(Data->sHp);
         DBGrid1->setColumns(gridColumns({{"BH", "编号"}, {"PM", "品名"}}));
     }
