@@ -53,7 +53,7 @@ TEST_F(Lookup, FilterBoxesBuildPrefixAndContainsConditions) {
     exec("insert into SRZCLB(ID, BH, MC, SRL, BZ) values (102, 'A02', 'A01''s 租金', True, '')");
     exec("insert into SRZCLB(ID, BH, MC, SRL, BZ) values (103, 'B01', '利息', True, '')");
     TfrmSrzclbHelp help;
-    help.setWindowTitle(QStringLiteral("选择收支类别 - 收入类"));
+    help.SetKind(TfrmSrzclbHelp::Kind::Income);
     help.show();
     // the kind alone before any search
     EXPECT_EQ(help.DBGrid1->model()->rowCount(), scalar("select count(*) from SRZCLB where SRL = True").toInt());
