@@ -16,10 +16,12 @@ void UpdateBatch::apply(ClientDataSet& dataSet, int maxErrors) {
     m_sets.push_back(&dataSet);
 }
 
-void UpdateBatch::execute(const QString& provider, const QString& sql) {
-    m_items.append(QJsonObject{{QStringLiteral("kind"), QStringLiteral("execute")},
-                               {QStringLiteral("provider"), provider},
-                               {QStringLiteral("sql"), sql}});
+void UpdateBatch::execute(const QString& provider, const QString& sql, int expectRows) {
+    QJsonObject item{{QStringLiteral("kind"), QStringLiteral("execute")},
+                     {QStringLiteral("provider"), provider},
+                     {QStringLiteral("sql"), sql}};
+    if (expectRows >= 0) item.insert(QStringLiteral("expectRows"), expectRows);
+    m_items.append(item);
     m_sets.push_back(nullptr);
 }
 
