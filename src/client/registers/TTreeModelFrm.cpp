@@ -393,6 +393,7 @@ void TTreeModelFrm::acDeleteExecute() {
         return;
     // A refused delete puts the row back (its node never left) and says why.
     if (DeleteAndSend(*ds, windowTitle())) stDBTree1->AfterDeleteHook();
+    else LocateTreeRow();  // the row is back: the highlighted node is the current row again
     acSaveExecute();
 }
 

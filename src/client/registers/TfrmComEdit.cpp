@@ -311,7 +311,7 @@ int TfrmComEdit::applyWithFreshId() {
 
 bool TfrmComEdit::duplicateRefused() {
     // What the user has just typed counts (Alt+O leaves the focus in the edit).
-    FEditDataSet->updateRecord();
+    commitTypedText();
     const bool isNew = isInserting() || FEditDataSet->updateStatus() == platform::UpdateStatus::Inserted;
     SetDuplicateValue();
     if (!isNew) {
@@ -375,6 +375,13 @@ void TfrmComEdit::btnOk_NewClick() {
     accept();
 }
 
+void TfrmComEdit::commitTypedText() {
+    // The controls write what they hold but have not written yet (post does
+    // this itself; the checks before it need it now).
+    if (!FEditDataSet || (FEditDataSet->state() != DataSetState::Insert && FEditDataSet->state() != DataSetState::Edit)) return;
+    if (platform::DataSource* src = RzDBEdit_ID->dataSource()) emit src->updateRecordRequested();
+}
+
 void TfrmComEdit::discardChanges() {
     if (!FEditDataSet || !FEditDataSet->isActive()) return;
     if (FEditDataSet->state() == DataSetState::Insert || FEditDataSet->state() == DataSetState::Edit) FEditDataSet->cancel();
@@ -388,9 +395,12 @@ void TfrmComEdit::btnCancel_NewClick() {
 
 bool TfrmComEdit::HasTypedChanges() {
     if (!FEditDataSet || !FEditDataSet->isActive()) return false;
-    if (FEditDataSet->changeCount() > 0) return true;
-    if (FEditDataSet->state() != DataSetState::Insert && FEditDataSet->state() != DataSetState::Edit) return false;
-    FEditDataSet->updateRecord();
+    const DataSetState state = FEditDataSet->state();
+    if (state != DataSetState::Insert && state != DataSetState::Edit) return FEditDataSet->changeCount() > 0;
+    // Unsent changes of rows posted before (a row being inserted is no change yet).
+    const int unsent = FEditDataSet->changeCount() - (state == DataSetState::Insert ? 1 : 0);
+    if (unsent > 0) return true;
+    commitTypedText();
     for (int i = 0; i < FEditDataSet->fieldCount(); ++i) {
         Field* f = FEditDataSet->field(i);
         if (f->isCalculated() || i >= FOldValues.size()) continue;

@@ -99,6 +99,7 @@ private:
     // value changed; true when the value is taken (the message is shown).
     bool duplicateRefused();
     void discardChanges();
+    void commitTypedText();
     void attachHooks();
     void rememberOldValues();
     void normaliseNumbers();

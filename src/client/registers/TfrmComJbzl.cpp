@@ -14,8 +14,10 @@
 #include "dataset/DataSource.h"
 #include "dataset/Field.h"
 #include "dataset/NumberFormat.h"
+#include "net/ServerConnection.h"
 #include "services/DialogService.h"
 #include "widgets/DataGrid.h"
+#include "widgets/BackgroundCall.h"
 #include "widgets/GridExport.h"
 #include "widgets/WaitCursor.h"
 
@@ -413,24 +415,37 @@ void TfrmComJbzl::pmnExcelClick() { exportGrid(DBGrid1); }
 
 void TfrmComJbzl::BuildInsertScript(const QString& tableName, QStringList& lines) {
     ClientDataSet* tmp = GetTempDataSet();
+    BuildInsertScript(*tmp, tableName, lines, nullptr);
+}
+
+bool TfrmComJbzl::BuildInsertScript(ClientDataSet& reader, const QString& tableName, QStringList& lines,
+                                    const std::function<bool(int rows)>& goOn) {
+    bool complete = true;
     try {
-        tmp->setCommandText(QStringLiteral("select * from ") + tableName);
-        tmp->open();
-        tmp->fetchAll();
+        reader.setCommandText(QStringLiteral("select * from ") + tableName);
+        reader.open();
+        reader.fetchAll();
         QStringList names;
-        for (int i = 0; i < tmp->fieldCount(); ++i) names << tmp->field(i)->fieldName();
+        for (int i = 0; i < reader.fieldCount(); ++i) names << reader.field(i)->fieldName();
         const QString head = QStringLiteral("insert into ") + tableName + QLatin1Char('(') + names.join(QLatin1Char(',')) +
                              QStringLiteral(") ");
-        for (tmp->first(); !tmp->eof(); tmp->next()) {
+        int rows = 0;
+        for (reader.first(); !reader.eof(); reader.next()) {
+            if (goOn && !goOn(rows)) {
+                complete = false;
+                break;
+            }
             QStringList values;
-            for (int i = 0; i < tmp->fieldCount(); ++i) values << sqlValue(*tmp->field(i));
+            for (int i = 0; i < reader.fieldCount(); ++i) values << sqlValue(*reader.field(i));
             lines << head + QStringLiteral("\r\nValues(") + values.join(QLatin1Char(',')) + QStringLiteral(") \r\n");
+            ++rows;
         }
     } catch (...) {
-        tmp->close();
+        reader.close();
         throw;
     }
-    tmp->close();
+    reader.close();
+    return complete;
 }
 
 void TfrmComJbzl::pmnTextClick() {
@@ -453,8 +468,24 @@ void TfrmComJbzl::pmnTextClick() {
     if (chosen.isEmpty()) return;
     const QString path = chosen + QStringLiteral(".txt");
     try {
+        // The whole table is read on a worker thread with a connection of its
+        // own; the window keeps painting and the user may cancel.
         QStringList lines;
-        BuildInsertScript(strTableName, lines);
+        platform::ServerConnection* main = Data ? Data->cn.get() : nullptr;
+        const QString table = strTableName;
+        const bool complete = platform::BackgroundCall::run(this, QStringLiteral("正在导出…"), [&](platform::BackgroundCall& call) {
+            platform::ServerConnection cn;
+            cn.followAddressOf(main);
+            ClientDataSet reader;
+            reader.setConnection(&cn);
+            reader.setProviderName(QStringLiteral("pTmp"));
+            reader.setPacketRecords(-1);
+            BuildInsertScript(reader, table, lines, [&call](int rows) {
+                if (rows % 500 == 0) call.setLabel(QStringLiteral("正在导出… %1 行").arg(rows));
+                return !call.isCancelled();
+            });
+        });
+        if (!complete) return;  // cancelled: no file
         QString text;
         for (const QString& l : lines) text += l + QStringLiteral("\r\n");
         // The text is written in the Chinese code page where the system offers it.

@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -107,6 +108,11 @@ public:
     void btnSelectExitClick();
     // One "insert into" entry per row of the whole table.
     static void BuildInsertScript(const QString& tableName, QStringList& lines);
+    // The same read through a data set of the caller's (the export reads on a
+    // worker thread with a connection of its own); false when `cancelled`
+    // stopped it early.
+    static bool BuildInsertScript(platform::ClientDataSet& reader, const QString& tableName, QStringList& lines,
+                                  const std::function<bool(int rows)>& goOn);
 
 private:
     QToolButton* makeButton(const char* name, QAction* action);

@@ -854,13 +854,6 @@ void ClientDataSet::edit() {
     if (m_events.afterEdit) m_events.afterEdit(*this);
 }
 
-void ClientDataSet::updateRecord() {
-    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert) return;
-    const auto sources = m_sources;
-    for (const QPointer<DataSource>& s : sources)
-        if (s && s->isEnabled()) emit s->updateRecordRequested();
-}
-
 void ClientDataSet::post() {
     checkActive();
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert) return;

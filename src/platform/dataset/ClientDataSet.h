@@ -124,9 +124,6 @@ public:
     void insert();                // new record before the current one
     void edit();
     void post();
-    // Has every data-aware control write the text it holds but has not
-    // written yet (post does this first; a check before posting calls it).
-    void updateRecord();
     void cancel();
     void deleteRecord();
     void checkBrowseMode();       // posts a pending edit or insert
