@@ -1,5 +1,4 @@
 #include "TfrmPopedom.h"
-#include "TSystemFunctionRight.h"
 #include "TfrmUserGroupEdit.h"
 
 #include "commands/ChildWindows.h"
@@ -9,6 +8,7 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSource.h"
 #include "net/ServerConnection.h"
+#include "rights/TSystemFunctionRight.h"
 #include "services/DialogService.h"
 #include "widgets/CheckTreeView.h"
 #include "widgets/DataGrid.h"
