@@ -12,6 +12,8 @@ TfrmStockCode::TfrmStockCode(QWidget* parent) : TSimpleRegister(parent) {
     // The name makes the framework shrink the window a little more.
     setObjectName(QStringLiteral("frmStockCode"));
     setWindowTitle(QStringLiteral("仓库资料"));
+    FBaseData = true;
+    FCompactSize = true;
     strTableName = QStringLiteral("CK");
     if (Data) DBGrid1->setDataSource(Data->sCk);
     DBGrid1->setColumns(gridColumns({{"XH", "序号"}, {"MC", "仓库名称"}, {"WZ", "位置"}, {"BZ", "说明"}}));
