@@ -97,6 +97,9 @@ public:
     bool FormKeyDown(QKeyEvent* event) override;
     virtual void GetSearchModalValue();
     virtual void TreeNodeChosen(bool all);
+    // Select mode: whether the current row may be chosen (a refusal shows its
+    // own message); the window stays open when it may not.
+    virtual bool CanSelectRow();
 
     void SetSelectMode(bool on);
     void DBGrid1DblClick();
