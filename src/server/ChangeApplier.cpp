@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "ApiError.h"
+#include "EngineErrors.h"
 #include "SchemaCache.h"
 #include "SqliteDb.h"
 
@@ -78,8 +80,9 @@ void bindValue(Statement& st, int index, const ColumnInfo& col, const QJsonValue
             (text.at(10) == QLatin1Char(' ') || text.at(10) == QLatin1Char('T')))
             text.truncate(10);
         if (col.size > 0 && text.size() > col.size)
-            throw std::invalid_argument("the value of column " + col.name + " is longer than " +
-                                        std::to_string(col.size) + " characters");
+            throw ApiError(shopdesk::protocol::ErrorCode::ValueTooLong, 400,
+                           "the value of column " + col.name + " is longer than " + std::to_string(col.size) +
+                               " characters");
         const QByteArray utf8 = text.toUtf8();
         st.bind(index, std::string_view(utf8.constData(), size_t(utf8.size())));
         return;
@@ -167,7 +170,25 @@ void applyOne(SqliteDb& db, const TableInfo& table, const QJsonObject& change) {
     for (size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), *params[i].first, params[i].second);
     st.step();
     if (op != QLatin1String("insert") && db.changes() == 0)
-        throw std::runtime_error("the record was changed or deleted by another user (table " + table.name + ")");
+        throw ApiError(shopdesk::protocol::ErrorCode::RowChanged, 409,
+                       "the record was changed or deleted by another user (table " + table.name + ")");
+}
+
+// One entry of the answer's error list: index, message and the protocol's code.
+QJsonObject refusedChange(int index, const std::exception& e) {
+    namespace key = shopdesk::protocol::key;
+    using shopdesk::protocol::ErrorCode;
+    QJsonObject out{{key::Index, index}, {key::Message, QString::fromUtf8(e.what())}};
+    ErrorCode code = ErrorCode::BadRequest;
+    if (const auto* api = dynamic_cast<const ApiError*>(&e)) {
+        code = api->code();
+    } else if (const auto* sql = dynamic_cast<const SqlError*>(&e)) {
+        const EngineFailure f = classifyEngineError(*sql);
+        code = f.code;
+        if (!f.columns.isEmpty()) out.insert(key::Columns, f.columns);
+    }
+    out.insert(key::Code, QString(shopdesk::protocol::errorCodeName(code)));
+    return out;
 }
 
 }  // namespace
@@ -184,8 +205,7 @@ ApplyResult applyChanges(SqliteDb& db, const TableInfo& table, const QJsonArray&
             db.exec("ROLLBACK TO apply_one");
             db.exec("RELEASE apply_one");
             ++result.errorCount;
-            result.errors.append(QJsonObject{{QStringLiteral("index"), i},
-                                             {QStringLiteral("message"), QString::fromUtf8(e.what())}});
+            result.errors.append(refusedChange(i, e));
             if (maxErrors >= 0 && result.errorCount > maxErrors) break;
         }
     }

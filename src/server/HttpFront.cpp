@@ -48,7 +48,7 @@ HttpFront::HttpFront(ServerApi& api, HttpOptions options)
             sendJson(res, 200, api_.restore(account, req.body));
         } catch (const ApiError& e) {
             logError(req.path, "AccountNo=" + account, e.status(), e.what());
-            sendJson(res, e.status(), QJsonObject{{QStringLiteral("error"), QString::fromUtf8(e.what())}});
+            sendJson(res, e.status(), e.body());
         }
     });
 
@@ -78,14 +78,14 @@ HttpFront::HttpFront(ServerApi& api, HttpOptions options)
                 });
         } catch (const ApiError& e) {
             logError(req.path, req.body, e.status(), e.what());
-            sendJson(res, e.status(), QJsonObject{{QStringLiteral("error"), QString::fromUtf8(e.what())}});
+            sendJson(res, e.status(), e.body());
         }
     });
 
     s.Post(R"(/v1/.*)", [this](const httplib::Request& req, httplib::Response& res) {
         if (req.body.size() > options_.maxJsonBody) {
             logError(req.path, "(body of " + std::to_string(req.body.size()) + " bytes)", 413, "request too large");
-            sendJson(res, 413, QJsonObject{{QStringLiteral("error"), QStringLiteral("the request is too large")}});
+            sendJson(res, 413, ApiError(413, "the request is too large").body());
             return;
         }
         QJsonParseError perr{};
@@ -94,7 +94,7 @@ HttpFront::HttpFront(ServerApi& api, HttpOptions options)
         if (perr.error != QJsonParseError::NoError || !doc.isObject()) {
             const std::string msg = "malformed request: the body is not a JSON object";
             logError(req.path, req.body, 400, msg);
-            sendJson(res, 400, QJsonObject{{QStringLiteral("error"), QString::fromStdString(msg)}});
+            sendJson(res, 400, ApiError(400, msg).body());
             return;
         }
         const std::string session = req.get_header_value("X-Session");
@@ -102,12 +102,10 @@ HttpFront::HttpFront(ServerApi& api, HttpOptions options)
             sendJson(res, 200, api_.call(req.path, session, doc.object()));
         } catch (const ApiError& e) {
             logError(req.path, req.body, e.status(), e.what());
-            QJsonObject out = e.extra();
-            out.insert(QStringLiteral("error"), QString::fromUtf8(e.what()));
-            sendJson(res, e.status(), out);
+            sendJson(res, e.status(), e.body());
         } catch (const std::exception& e) {
             logError(req.path, req.body, 500, e.what());
-            sendJson(res, 500, QJsonObject{{QStringLiteral("error"), QString::fromUtf8(e.what())}});
+            sendJson(res, 500, ApiError(500, e.what()).body());
         }
     });
 }

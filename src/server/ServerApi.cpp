@@ -10,6 +10,7 @@
 #include "AccountRegistry.h"
 #include "AccountSet.h"
 #include "ChangeApplier.h"
+#include "EngineErrors.h"
 #include "Cursor.h"
 #include "Providers.h"
 #include "SqliteDb.h"
@@ -72,19 +73,20 @@ ServerApi::~ServerApi() = default;
 
 QJsonObject ServerApi::call(const std::string& path, const std::string& sessionId, const QJsonObject& body) {
     using Handler = QJsonObject (ServerApi::*)(Context&);
+    namespace route = shopdesk::protocol::route;
     static const std::pair<const char*, Handler> kRoutes[] = {
-        {"/v1/ping", &ServerApi::ping},
-        {"/v1/disconnect", &ServerApi::disconnect},
-        {"/v1/method", &ServerApi::method},
-        {"/v1/open", &ServerApi::open},
-        {"/v1/fetch", &ServerApi::fetch},
-        {"/v1/closeCursor", &ServerApi::closeCursor},
-        {"/v1/execute", &ServerApi::execute},
-        {"/v1/apply", &ServerApi::apply},
-        {"/v1/batch", &ServerApi::batch},
-        {"/v1/billNo", &ServerApi::billNo},
-        {"/v1/accounts/create", &ServerApi::createAccount},
-        {"/v1/accounts/delete", &ServerApi::deleteAccount},
+        {route::Ping, &ServerApi::ping},
+        {route::Disconnect, &ServerApi::disconnect},
+        {route::Method, &ServerApi::method},
+        {route::Open, &ServerApi::open},
+        {route::Fetch, &ServerApi::fetch},
+        {route::CloseCursor, &ServerApi::closeCursor},
+        {route::Execute, &ServerApi::execute},
+        {route::Apply, &ServerApi::apply},
+        {route::Batch, &ServerApi::batch},
+        {route::BillNo, &ServerApi::billNo},
+        {route::AccountCreate, &ServerApi::createAccount},
+        {route::AccountDelete, &ServerApi::deleteAccount},
     };
     Context c{sessionId, body};
     for (const auto& [p, handler] : kRoutes) {
@@ -94,7 +96,7 @@ QJsonObject ServerApi::call(const std::string& path, const std::string& sessionI
         } catch (const ApiError&) {
             throw;
         } catch (const SqlError& e) {
-            throw ApiError(400, e.what());
+            throw engineApiError(e);
         } catch (const std::invalid_argument& e) {
             throw ApiError(400, e.what());
         } catch (const std::exception& e) {
@@ -274,10 +276,13 @@ QJsonObject ServerApi::batch(Context& c) {
                 ApplyResult r = applyChanges(lease.db(), *table, item.value(QStringLiteral("changes")).toArray(),
                                              item.value(QStringLiteral("maxErrors")).toInt(0));
                 if (r.rolledBack) {
-                    const QString first = r.errors.isEmpty() ? QString()
-                                                             : r.errors.at(0).toObject().value(QStringLiteral("message")).toString();
-                    throw ApiError(400, "the changes were refused: " + first.toStdString(),
-                                   {{QStringLiteral("errors"), r.errors}});
+                    namespace key = shopdesk::protocol::key;
+                    const QJsonObject first = r.errors.isEmpty() ? QJsonObject() : r.errors.at(0).toObject();
+                    QJsonObject extra{{key::Errors, r.errors}};
+                    if (first.contains(key::Columns)) extra.insert(key::Columns, first.value(key::Columns));
+                    throw ApiError(shopdesk::protocol::errorCodeFromName(first.value(key::Code).toString()), 400,
+                                   "the changes were refused: " + first.value(key::Message).toString().toStdString(),
+                                   extra);
                 }
                 results.append(applyResultJson(r));
             } else {
@@ -286,7 +291,12 @@ QJsonObject ServerApi::batch(Context& c) {
         } catch (const ApiError& e) {
             QJsonObject extra = e.extra();
             extra.insert(QStringLiteral("item"), i);
-            throw ApiError(e.status(), "batch item " + std::to_string(i + 1) + ": " + e.what(), extra);
+            throw ApiError(e.code(), e.status(), "batch item " + std::to_string(i + 1) + ": " + e.what(), extra);
+        } catch (const SqlError& e) {
+            ApiError coded = engineApiError(e, "batch item " + std::to_string(i + 1) + ": ");
+            QJsonObject extra = coded.extra();
+            extra.insert(shopdesk::protocol::key::Item, i);
+            throw ApiError(coded.code(), coded.status(), coded.what(), extra);
         } catch (const std::exception& e) {
             throw ApiError(400, "batch item " + std::to_string(i + 1) + ": " + e.what(),
                            {{QStringLiteral("item"), i}});

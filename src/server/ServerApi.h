@@ -4,28 +4,15 @@
 
 #include <QJsonObject>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
+#include "ApiError.h"
 #include "Sessions.h"
 
 namespace server {
 
 class AccountRegistry;
 class AccountSet;
-
-// A request that cannot be served; status is the HTTP status to answer with.
-class ApiError : public std::runtime_error {
-public:
-    ApiError(int status, const std::string& message, QJsonObject extra = {})
-        : std::runtime_error(message), status_(status), extra_(std::move(extra)) {}
-    int status() const { return status_; }
-    const QJsonObject& extra() const { return extra_; }
-
-private:
-    int status_;
-    QJsonObject extra_;
-};
 
 class ServerApi {
 public:

@@ -8,7 +8,8 @@ namespace server {
 
 namespace {
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
-    throw SqlError(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+    if (!db) throw SqlError(what + ": out of memory", SQLITE_NOMEM);
+    throw SqlError(what + ": " + sqlite3_errmsg(db), sqlite3_extended_errcode(db));
 }
 }  // namespace
 
@@ -43,7 +44,7 @@ void SqliteDb::exec(std::string_view sql) {
     if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
         std::string msg = err ? err : sqlite3_errmsg(db_);
         sqlite3_free(err);
-        throw SqlError(msg);
+        throw SqlError(msg, sqlite3_extended_errcode(db_));
     }
 }
 

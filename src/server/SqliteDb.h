@@ -14,6 +14,12 @@ namespace server {
 class SqlError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    // engineCode: SQLite's extended result code (SQLITE_CONSTRAINT_UNIQUE ...).
+    SqlError(const std::string& message, int engineCode) : std::runtime_error(message), engineCode_(engineCode) {}
+    int engineCode() const { return engineCode_; }
+
+private:
+    int engineCode_ = 0;
 };
 
 class Statement;

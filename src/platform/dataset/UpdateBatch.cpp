@@ -5,21 +5,22 @@
 
 #include <QJsonObject>
 
+#include "Protocol.h"
+
 namespace platform {
 
 void UpdateBatch::apply(ClientDataSet& dataSet, int maxErrors) {
     dataSet.checkBrowseMode();
     if (dataSet.changeCount() == 0) return;
     QJsonObject item = dataSet.applyRequest(maxErrors);
-    item.insert(QStringLiteral("kind"), QStringLiteral("apply"));
+    item.insert(shopdesk::protocol::key::Kind, shopdesk::protocol::op::Apply);
     m_items.append(item);
     m_sets.push_back(&dataSet);
 }
 
 void UpdateBatch::execute(const QString& provider, const QString& sql) {
-    m_items.append(QJsonObject{{QStringLiteral("kind"), QStringLiteral("execute")},
-                               {QStringLiteral("provider"), provider},
-                               {QStringLiteral("sql"), sql}});
+    namespace key = shopdesk::protocol::key;
+    m_items.append(QJsonObject{{key::Kind, shopdesk::protocol::op::Execute}, {key::Provider, provider}, {key::Sql, sql}});
     m_sets.push_back(nullptr);
 }
 

@@ -56,8 +56,17 @@ public:
     void setFilter(const QString& providerWithoutP, const QString& filterText);
     QJsonValue callMethod(const QString& name, const QJsonArray& args = {});
 
-    // Statements and batches.
+    // Reading: the first packet of a provider's rows (packet <= 0: all rows).
+    // The answer holds "fields", "rows", "eof" and the "cursor" of the rest.
+    QJsonObject openProvider(const QString& provider, const QString& sql, int packet);
+    QJsonObject fetch(const QString& cursor, int count);   // "rows", "eof"
+    void closeCursor(const QString& cursor);
+
+    // Statements, change logs and batches.
     int execute(const QString& provider, const QString& sql);  // rows affected
+    // Stores one change log (a body made by ClientDataSet::applyRequest); the
+    // answer holds "errorCount", "errors" and "rolledBack".
+    QJsonObject apply(const QJsonObject& changeLog);
     // Runs items ({"kind": "apply"|"execute", ...}) in one transaction; the answer's results.
     QJsonArray batch(const QJsonArray& items);
 
