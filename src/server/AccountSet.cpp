@@ -42,12 +42,21 @@ ConnectionLease AccountSet::acquire() {
 }
 
 void AccountSet::release(std::unique_ptr<SqliteDb> db) {
+    db->setClientMode(false);  // whoever takes it next says whom it serves
     std::lock_guard lock(mutex_);
     if (idle_.size() < kMaxIdleConnections) idle_.push_back(std::move(db));
 }
 
 void AccountSet::schemaChanged(SqliteDb& db) {
-    schema_->load(db);
+    const bool client = db.clientMode();
+    db.setClientMode(false);  // the server's own reading of the schema
+    try {
+        schema_->load(db);
+    } catch (...) {
+        db.setClientMode(client);
+        throw;
+    }
+    db.setClientMode(client);
     translator_->clearCache();
 }
 

@@ -5,6 +5,9 @@
 namespace server {
 
 Cursor::Cursor(ConnectionLease lease, const std::string& sql) : lease_(std::move(lease)) {
+    // A cursor runs a client's query for its whole life (a statement may be
+    // compiled again while it steps).
+    lease_.db().setClientMode(true);
     stmt_.emplace(lease_.db().prepare(sql));
     if (!sqlite3_stmt_readonly(stmt_->handle())) throw SqlError("the statement returns no rows");
     hasRow_ = stmt_->step();
@@ -13,7 +16,10 @@ Cursor::Cursor(ConnectionLease lease, const std::string& sql) : lease_(std::move
     lastUsed_ = std::chrono::steady_clock::now();
 }
 
-Cursor::~Cursor() { stmt_.reset(); }
+Cursor::~Cursor() {
+    stmt_.reset();
+    lease_.db().setClientMode(false);
+}
 
 bool Cursor::fetch(int count, QJsonArray& rows) {
     int sent = 0;

@@ -33,6 +33,9 @@ QJsonArray uniqueColumns(const QString& message) {
 EngineFailure classifyEngineError(const SqlError& error) {
     EngineFailure f;
     switch (error.engineCode()) {
+    case SQLITE_AUTH:
+        f.code = error.structureRefused() ? ErrorCode::StructureChange : ErrorCode::Forbidden;
+        break;
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY:
     case SQLITE_CONSTRAINT_ROWID:
@@ -55,7 +58,7 @@ ApiError engineApiError(const SqlError& error, const std::string& prefix) {
     const EngineFailure f = classifyEngineError(error);
     QJsonObject extra;
     if (!f.columns.isEmpty()) extra.insert(shopdesk::protocol::key::Columns, f.columns);
-    return ApiError(f.code, 400, prefix + error.what(), extra);
+    return ApiError(f.code, f.code == ErrorCode::Forbidden ? 403 : 400, prefix + error.what(), extra);
 }
 
 }  // namespace server

@@ -28,10 +28,25 @@ void sendJson(httplib::Response& res, int status, const QJsonObject& body) {
 
 std::mutex g_logMutex;
 
+Caller callerOf(const httplib::Request& req) {
+    namespace header = shopdesk::protocol::header;
+    return Caller{req.get_header_value(header::Session), req.get_header_value(header::Token), false};
+}
+
+}  // namespace
+
+namespace {
+std::unique_ptr<httplib::Server> makeServer(const HttpOptions& o) {
+    if (o.tlsCertificate.empty()) return std::make_unique<httplib::Server>();
+    auto tls = std::make_unique<httplib::SSLServer>(o.tlsCertificate.c_str(), o.tlsKey.c_str());
+    if (!tls->is_valid())
+        throw std::runtime_error("cannot use the TLS certificate " + o.tlsCertificate + " with the key " + o.tlsKey);
+    return tls;
+}
 }  // namespace
 
 HttpFront::HttpFront(ServerApi& api, HttpOptions options)
-    : api_(api), options_(std::move(options)), http_(std::make_unique<httplib::Server>()) {
+    : api_(api), options_(std::move(options)), http_(makeServer(options_)) {
     auto& s = *http_;
     s.set_tcp_nodelay(true);
     s.set_keep_alive_max_count(1000000);
@@ -45,7 +60,7 @@ HttpFront::HttpFront(ServerApi& api, HttpOptions options)
     s.Post(R"(/v1/accounts/restore)", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string account = req.get_param_value("AccountNo");
         try {
-            sendJson(res, 200, api_.restore(account, req.body));
+            sendJson(res, 200, api_.restore(callerOf(req), account, req.body));
         } catch (const ApiError& e) {
             logError(req.path, "AccountNo=" + account, e.status(), e.what());
             sendJson(res, e.status(), e.body());
@@ -56,7 +71,7 @@ HttpFront::HttpFront(ServerApi& api, HttpOptions options)
         const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
         const std::string account = body.value(QStringLiteral("AccountNo")).toString().toStdString();
         try {
-            const std::string path = api_.backupToTempFile(account);
+            const std::string path = api_.backupToTempFile(callerOf(req), account);
             // The copy is streamed from its file in pieces and removed once sent.
             auto file = std::make_shared<QFile>(QString::fromStdString(path));
             if (!file->open(QIODevice::ReadOnly)) {
@@ -97,9 +112,8 @@ HttpFront::HttpFront(ServerApi& api, HttpOptions options)
             sendJson(res, 400, ApiError(400, msg).body());
             return;
         }
-        const std::string session = req.get_header_value("X-Session");
         try {
-            sendJson(res, 200, api_.call(req.path, session, doc.object()));
+            sendJson(res, 200, api_.call(req.path, callerOf(req), doc.object()));
         } catch (const ApiError& e) {
             logError(req.path, req.body, e.status(), e.what());
             sendJson(res, e.status(), e.body());
@@ -132,6 +146,7 @@ void HttpFront::serve() {
             if (steady_clock::now() < next) continue;
             next = steady_clock::now() + seconds(60);
             api_.sessions().sweep(minutes(10), hours(12));
+            api_.auth().signIns().sweep();
         }
     });
     http_->listen_after_bind();

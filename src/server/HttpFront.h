@@ -22,6 +22,8 @@ struct HttpOptions {
     size_t maxJsonBody = 32u << 20;
     size_t maxUploadBody = 1024u << 20;
     std::string logPath;         // errors are logged here too when set
+    std::string tlsCertificate;  // both set: serve HTTPS with this certificate chain (PEM)
+    std::string tlsKey;          // and its private key (PEM)
 };
 
 class HttpFront {

@@ -66,33 +66,51 @@ QJsonObject applyResultJson(const ApplyResult& r) {
 struct ServerApi::Context {
     std::string sessionId;
     const QJsonObject& body;
+    const Caller& caller;
+    std::optional<SignedInUser> user;  // the signed-in user of the request's token
 };
 
 ServerApi::ServerApi(AccountRegistry& registry) : registry_(registry) {}
 ServerApi::~ServerApi() = default;
 
-QJsonObject ServerApi::call(const std::string& path, const std::string& sessionId, const QJsonObject& body) {
+QJsonObject ServerApi::call(const std::string& path, const Caller& caller, const QJsonObject& body) {
     using Handler = QJsonObject (ServerApi::*)(Context&);
     namespace route = shopdesk::protocol::route;
-    static const std::pair<const char*, Handler> kRoutes[] = {
-        {route::Ping, &ServerApi::ping},
-        {route::Disconnect, &ServerApi::disconnect},
-        {route::Method, &ServerApi::method},
-        {route::Open, &ServerApi::open},
-        {route::Fetch, &ServerApi::fetch},
-        {route::CloseCursor, &ServerApi::closeCursor},
-        {route::Execute, &ServerApi::execute},
-        {route::Apply, &ServerApi::apply},
-        {route::Batch, &ServerApi::batch},
-        {route::BillNo, &ServerApi::billNo},
-        {route::AccountCreate, &ServerApi::createAccount},
-        {route::AccountDelete, &ServerApi::deleteAccount},
+    enum Needs {
+        Nothing,   // any token is ignored (a stale one must not stand in the way of signing in again)
+        Own,       // works without a token; each call checks what it touches
+        SignedIn,  // a live token
     };
-    Context c{sessionId, body};
-    for (const auto& [p, handler] : kRoutes) {
-        if (path != p) continue;
+    struct Route {
+        const char* path;
+        Handler handler;
+        Needs needs;
+    };
+    static const Route kRoutes[] = {
+        {route::Ping, &ServerApi::ping, Nothing},
+        {route::Disconnect, &ServerApi::disconnect, Nothing},
+        {route::Method, &ServerApi::method, Own},
+        {route::Open, &ServerApi::open, Own},
+        {route::Fetch, &ServerApi::fetch, Own},
+        {route::CloseCursor, &ServerApi::closeCursor, Own},
+        {route::Execute, &ServerApi::execute, SignedIn},
+        {route::Apply, &ServerApi::apply, SignedIn},
+        {route::Batch, &ServerApi::batch, SignedIn},
+        {route::BillNo, &ServerApi::billNo, SignedIn},
+        {route::AccountCreate, &ServerApi::createAccount, SignedIn},
+        {route::AccountDelete, &ServerApi::deleteAccount, Own},
+        {route::LoginUsers, &ServerApi::loginUsers, Nothing},
+        {route::SignIn, &ServerApi::signIn, Nothing},
+        {route::SignOut, &ServerApi::signOut, Own},
+        {route::ChangePassword, &ServerApi::changePassword, SignedIn},
+    };
+    for (const Route& r : kRoutes) {
+        if (path != r.path) continue;
         try {
-            return (this->*handler)(c);
+            Context c{caller.session, body, caller,
+                      r.needs == Nothing ? std::nullopt : auth_.identify(caller)};
+            if (r.needs == SignedIn && !caller.local) Auth::requireSignedIn(c.user);
+            return (this->*r.handler)(c);
         } catch (const ApiError&) {
             throw;
         } catch (const SqlError& e) {
@@ -111,11 +129,18 @@ std::shared_ptr<AccountSet> ServerApi::target(Context& c, const std::string& pro
     std::string account = str(c.body, "account");
     if (account.empty()) account = sessions_.with(c.sessionId, [](Session& s) { return s.account; });
     if (account.empty()) badRequest("no account set chosen for this connection");
+    std::shared_ptr<AccountSet> set;
     try {
-        return registry_.open(account);
+        set = registry_.open(account);
     } catch (const std::exception& e) {
         throw ApiError(404, e.what());
     }
+    if (!c.caller.local) Auth::requireAccount(c.user, account);
+    return set;
+}
+
+void ServerApi::requireListWrite(Context& c, const std::string& provider) {
+    if (isAccountListProvider(provider) && !c.caller.local) auth_.requireRight(c.user, "mnuAcount");
 }
 
 std::string ServerApi::commandFor(Context& c, const std::string& provider, const QJsonObject& body) {
@@ -165,6 +190,7 @@ QJsonObject ServerApi::method(Context& c) {
         return {{QStringLiteral("result"),
                  QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}};
     if (name == "SetFilter") {
+        if (!c.caller.local) Auth::requireSignedIn(c.user);
         if (args.size() < 2) badRequest("SetFilter takes a provider name and a filter text");
         const std::string provider = toLower(args.at(0).toString().toStdString());
         const std::string filter = args.at(1).toString().trimmed().toStdString();
@@ -205,7 +231,13 @@ QJsonObject ServerApi::open(Context& c) {
     return out;
 }
 
+void ServerApi::requireOwnCursors(Context& c) {
+    // Without a token only the cursors of a session never signed in are reachable.
+    if (!c.caller.local && !c.user && auth_.sessionSignedIn(c.sessionId)) Auth::requireSignedIn(c.user);
+}
+
 QJsonObject ServerApi::fetch(Context& c) {
+    requireOwnCursors(c);
     const std::string id = str(c.body, "cursor");
     auto cursor = sessions_.cursor(c.sessionId, id);
     if (!cursor) throw ApiError(404, "unknown or expired cursor: " + id);
@@ -220,15 +252,18 @@ QJsonObject ServerApi::fetch(Context& c) {
 }
 
 QJsonObject ServerApi::closeCursor(Context& c) {
+    requireOwnCursors(c);
     sessions_.closeCursor(c.sessionId, str(c.body, "cursor"));
     return {};
 }
 
 QJsonObject ServerApi::execute(Context& c) {
     const std::string provider = str(c.body, "provider");
+    requireListWrite(c, provider);
     auto set = target(c, provider);
     auto t = translate(*set, str(c.body, "sql"));
     auto lease = set->acquire();
+    ClientModeScope client(lease.db());
     WriteTransaction tx(lease.db());
     const int n = runStatement(lease.db(), *t);
     tx.commit();
@@ -238,11 +273,13 @@ QJsonObject ServerApi::execute(Context& c) {
 
 QJsonObject ServerApi::apply(Context& c) {
     const std::string provider = str(c.body, "provider");
+    requireListWrite(c, provider);
     auto set = target(c, provider);
     const std::string command = str(c.body, "sql").empty() ? ownQuery(provider) : str(c.body, "sql");
     auto table = baseTable(*set, c.body, provider, command);
     const int maxErrors = c.body.value(QStringLiteral("maxErrors")).toInt(0);
     auto lease = set->acquire();
+    ClientModeScope client(lease.db());
     WriteTransaction tx(lease.db());
     ApplyResult r = applyChanges(lease.db(), *table, c.body.value(QStringLiteral("changes")).toArray(), maxErrors);
     tx.commit();
@@ -254,8 +291,10 @@ QJsonObject ServerApi::batch(Context& c) {
     if (items.isEmpty()) return {{QStringLiteral("results"), QJsonArray()}};
     // Every item works on the same account set.
     const std::string firstProvider = str(items.at(0).toObject(), "provider");
+    requireListWrite(c, firstProvider);
     auto set = target(c, firstProvider);
     auto lease = set->acquire();
+    ClientModeScope client(lease.db());
     WriteTransaction tx(lease.db());
     QJsonArray results;
     bool ddl = false;
@@ -332,16 +371,57 @@ QJsonObject ServerApi::billNo(Context& c) {
 }
 
 QJsonObject ServerApi::createAccount(Context& c) {
+    if (!c.caller.local) auth_.requireRight(c.user, "mnuAcount");
     const std::string no = str(c.body, "AccountNo");
     return {{QStringLiteral("created"), registry_.create(no)}};
 }
 
 QJsonObject ServerApi::deleteAccount(Context& c) {
-    registry_.remove(str(c.body, "AccountNo"));
+    namespace key = shopdesk::protocol::key;
+    const std::string no = str(c.body, "AccountNo");
+    if (!c.caller.local) {
+        // At start-up nobody is signed in yet: the SYS password of that account set stands in.
+        if (c.body.contains(key::SysPassword)) {
+            AccountRegistry::validateAccountNo(no);
+            auth_.checkSysPassword(no, c.body.value(key::SysPassword).toString());
+        } else {
+            auth_.requireRight(c.user, "mnuAcount");
+        }
+    }
+    registry_.remove(no);
+    // The list loses the account set with its folder.
+    auto list = registry_.registry()->acquire();
+    Statement drop(list.db().handle(), "DELETE FROM Act_UJSys WHERE AccountNo = ?");
+    drop.bind(1, no);
+    drop.step();
     return {};
 }
 
-std::string ServerApi::backupToTempFile(const std::string& accountNo) {
+QJsonObject ServerApi::loginUsers(Context& c) { return auth_.loginUsers(c.body); }
+
+QJsonObject ServerApi::signIn(Context& c) {
+    QJsonObject answer = auth_.signIn(c.body);
+    // The connection now belongs to the new sign-in.
+    auth_.bindSession(c.sessionId, answer.value(shopdesk::protocol::key::Token).toString().toStdString());
+    return answer;
+}
+
+QJsonObject ServerApi::signOut(Context& c) { return auth_.signOut(c.caller.token); }
+
+QJsonObject ServerApi::changePassword(Context& c) {
+    Auth::requireSignedIn(c.user);
+    return auth_.changePassword(*c.user, c.body);
+}
+
+void ServerApi::admitManagement(const Caller& caller, const std::string& accountNo, const char* menuRight) {
+    if (caller.local) return;
+    const auto user = auth_.identify(caller);
+    Auth::requireAccount(user, accountNo);
+    auth_.requireRight(user, menuRight);
+}
+
+std::string ServerApi::backupToTempFile(const Caller& caller, const std::string& accountNo) {
+    admitManagement(caller, accountNo, "mnuBackup");
     try {
         AccountRegistry::validateAccountNo(accountNo);
         const QString path = QDir::temp().filePath(QStringLiteral("shopdesk-backup-") +
@@ -355,11 +435,16 @@ std::string ServerApi::backupToTempFile(const std::string& accountNo) {
     }
 }
 
-QJsonObject ServerApi::restore(const std::string& accountNo, const std::string& bytes) {
+QJsonObject ServerApi::restore(const Caller& caller, const std::string& accountNo, const std::string& bytes) {
     try {
         AccountRegistry::validateAccountNo(accountNo);
     } catch (const std::exception& e) {
         throw ApiError(400, e.what());
+    }
+    if (!caller.local) {
+        // The restored set is a new one: the right is checked on the user's own set.
+        const auto user = auth_.identify(caller);
+        auth_.requireRight(user, "mnuRestore");
     }
     QTemporaryFile file(QDir::temp().filePath(QStringLiteral("shopdesk-restore-XXXXXX.db")));
     if (!file.open() || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.flush())

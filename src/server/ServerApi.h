@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ApiError.h"
+#include "Auth.h"
 #include "Sessions.h"
 
 namespace server {
@@ -19,16 +20,22 @@ public:
     explicit ServerApi(AccountRegistry& registry);
     ~ServerApi();
 
-    // path is "/v1/open" and so on. Throws ApiError.
-    QJsonObject call(const std::string& path, const std::string& sessionId, const QJsonObject& body);
+    // path is "/v1/open" and so on. Throws ApiError. Every call that reads or
+    // writes an account set needs the caller's sign-in token for it.
+    QJsonObject call(const std::string& path, const Caller& caller, const QJsonObject& body);
+    // A call without a token (only what the start-up road needs works).
+    QJsonObject call(const std::string& path, const std::string& sessionId, const QJsonObject& body) {
+        return call(path, Caller{sessionId, {}, false}, body);
+    }
 
     // Writes a consistent copy of the account set's database to a new
     // temporary file and returns its path (the caller removes it).
-    std::string backupToTempFile(const std::string& accountNo);
+    std::string backupToTempFile(const Caller& caller, const std::string& accountNo);
     // Puts the uploaded bytes in place as the account set's database.
-    QJsonObject restore(const std::string& accountNo, const std::string& bytes);
+    QJsonObject restore(const Caller& caller, const std::string& accountNo, const std::string& bytes);
 
     Sessions& sessions() { return sessions_; }
+    Auth& auth() { return auth_; }
     AccountRegistry& registry() { return registry_; }
 
 private:
@@ -45,12 +52,20 @@ private:
     QJsonObject billNo(Context&);
     QJsonObject createAccount(Context&);
     QJsonObject deleteAccount(Context&);
+    QJsonObject loginUsers(Context&);
+    QJsonObject signIn(Context&);
+    QJsonObject signOut(Context&);
+    QJsonObject changePassword(Context&);
 
     std::shared_ptr<AccountSet> target(Context& c, const std::string& provider);
+    void requireListWrite(Context& c, const std::string& provider);
+    void requireOwnCursors(Context& c);
+    void admitManagement(const Caller& caller, const std::string& accountNo, const char* menuRight);
     std::string commandFor(Context& c, const std::string& provider, const QJsonObject& body);
 
     AccountRegistry& registry_;
     Sessions sessions_;
+    Auth auth_{registry_, sessions_};
 };
 
 }  // namespace server

@@ -15,11 +15,15 @@ class SqlError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
     // engineCode: SQLite's extended result code (SQLITE_CONSTRAINT_UNIQUE ...).
-    SqlError(const std::string& message, int engineCode) : std::runtime_error(message), engineCode_(engineCode) {}
+    SqlError(const std::string& message, int engineCode, bool structureRefused = false)
+        : std::runtime_error(message), engineCode_(engineCode), structureRefused_(structureRefused) {}
     int engineCode() const { return engineCode_; }
+    // The statement was refused because it changes the database's structure.
+    bool structureRefused() const { return structureRefused_; }
 
 private:
     int engineCode_ = 0;
+    bool structureRefused_ = false;
 };
 
 class Statement;
@@ -43,6 +47,12 @@ public:
     int changes() const;
     std::string errorMessage() const;
 
+    // While on, statements run for a client: they read AppUser.uPassword as
+    // null, may not change it, and may not create, alter or drop anything but
+    // the report work tables ("rpt_..."), nor attach other databases.
+    void setClientMode(bool on) { clientMode_ = on; }
+    bool clientMode() const { return clientMode_; }
+
 private:
     friend class Statement;
     void giveBack(std::string sql, sqlite3_stmt* stmt);
@@ -50,6 +60,20 @@ private:
     sqlite3* db_ = nullptr;
     std::string path_;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
+    bool clientMode_ = false;
+};
+
+// Client mode for the scope of one request.
+class ClientModeScope {
+public:
+    explicit ClientModeScope(SqliteDb& db) : db_(db), was_(db.clientMode()) { db_.setClientMode(true); }
+    ~ClientModeScope() { db_.setClientMode(was_); }
+    ClientModeScope(const ClientModeScope&) = delete;
+    ClientModeScope& operator=(const ClientModeScope&) = delete;
+
+private:
+    SqliteDb& db_;
+    bool was_;
 };
 
 class Statement {

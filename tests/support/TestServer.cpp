@@ -4,8 +4,10 @@
 #include <thread>
 
 #include "AccountRegistry.h"
+#include "AccountSet.h"
 #include "HttpFront.h"
 #include "ServerApi.h"
+#include "SqliteDb.h"
 
 struct TestServer::Impl {
     QTemporaryDir dir;
@@ -16,12 +18,14 @@ struct TestServer::Impl {
     int port = 0;
 };
 
-TestServer::TestServer() : d(std::make_unique<Impl>()) {
+TestServer::TestServer(const std::string& tlsCertificate, const std::string& tlsKey) : d(std::make_unique<Impl>()) {
     d->registry = std::make_unique<server::AccountRegistry>(d->dir.path().toStdString());
     d->api = std::make_unique<server::ServerApi>(*d->registry);
     server::HttpOptions options;
     options.port = 0;
     options.threads = 16;
+    options.tlsCertificate = tlsCertificate;
+    options.tlsKey = tlsKey;
     d->front = std::make_unique<server::HttpFront>(*d->api, options);
     d->port = d->front->bind();
     d->thread = std::thread([this] { d->front->serve(); });
@@ -34,3 +38,17 @@ TestServer::~TestServer() {
 
 int TestServer::port() const { return d->port; }
 QString TestServer::dataRoot() const { return d->dir.path(); }
+server::ServerApi& TestServer::api() { return *d->api; }
+
+void TestServer::runAsServer(const std::string& account, const std::string& sql) {
+    auto lease = d->registry->open(account)->acquire();
+    lease.db().exec(sql);
+}
+
+void TestServer::endAllSignIns() { d->api->auth().signIns().sweep(std::chrono::seconds(0)); }
+
+std::string TestServer::scalarAsServer(const std::string& account, const std::string& sql) {
+    auto lease = d->registry->open(account)->acquire();
+    server::Statement st(lease.db().handle(), sql);
+    return st.step() ? st.columnText(0) : std::string();
+}

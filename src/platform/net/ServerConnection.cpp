@@ -70,6 +70,8 @@ HostConfig ServerConnection::readHostConfig(const QString& iniPath, const HostCo
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return config;
     bool hostSeen = false;
     bool portSeen = false;
+    bool httpsSeen = false;
+    bool certSeen = false;
     const QList<QByteArray> lines = file.readAll().split('\n');
     for (const QByteArray& raw : lines) {
         const QString line = QString::fromLocal8Bit(raw);
@@ -85,21 +87,60 @@ HostConfig ServerConnection::readHostConfig(const QString& iniPath, const HostCo
             const int port = value.toInt(&ok);
             if (ok && port > 0 && port < 65536) config.port = port;
             portSeen = true;
+        } else if (!httpsSeen && name.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) {
+            config.https = value == QLatin1String("1") || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+            httpsSeen = true;
+        } else if (!certSeen && name.compare(QLatin1String("certfile"), Qt::CaseInsensitive) == 0) {
+            config.certificateFile = value;
+            certSeen = true;
         }
     }
     return config;
 }
 
+void ServerConnection::setHttps(bool on, const QString& certificateFile) {
+    if (on == m_https && certificateFile == m_certificateFile) return;
+    close();
+    m_https = on;
+    m_certificateFile = certificateFile;
+}
+
 void ServerConnection::adoptLeaderAddress() {
     if (!m_leader) return;
-    if (m_leader->m_host != m_host || m_leader->m_port != m_port) {
+    if (m_leader->m_host != m_host || m_leader->m_port != m_port || m_leader->m_https != m_https ||
+        m_leader->m_certificateFile != m_certificateFile) {
         if (m_client->http) {
             m_client->http->stop();
             m_client->http.reset();
         }
         m_host = m_leader->m_host;
         m_port = m_leader->m_port;
+        m_https = m_leader->m_https;
+        m_certificateFile = m_leader->m_certificateFile;
     }
+}
+
+QString ServerConnection::token() const {
+    if (m_leader && m_token.isEmpty()) return m_leader->token();
+    return m_token;
+}
+
+bool ServerConnection::renewSignIn() {
+    ServerConnection* owner = this;
+    // The report connection borrows the main connection's sign-in.
+    if (m_leader && m_token.isEmpty()) owner = const_cast<ServerConnection*>(m_leader);
+    if (!owner->m_renewer || owner->m_renewing) return false;
+    owner->m_renewing = true;
+    bool renewed = false;
+    try {
+        owner->m_token.clear();
+        renewed = owner->m_renewer() && !owner->m_token.isEmpty();
+    } catch (...) {
+        owner->m_renewing = false;
+        throw;
+    }
+    owner->m_renewing = false;
+    return renewed;
 }
 
 void ServerConnection::adoptLeaderAccount() {
@@ -119,10 +160,19 @@ QByteArray ServerConnection::send(const std::string& path, const std::string& bo
                                   bool retryable) {
     adoptLeaderAddress();
     if (path != route::Ping && path != route::Disconnect) adoptLeaderAccount();
-    const httplib::Headers headers{{proto::header::Session, m_sessionId.toStdString()}};
+    bool renewed = false;
     for (int attempt = 0;; ++attempt) {
+        httplib::Headers headers{{proto::header::Session, m_sessionId.toStdString()}};
+        const QString signIn = token();
+        if (!signIn.isEmpty()) headers.emplace(proto::header::Token, signIn.toStdString());
         if (!m_client->http) {
-            auto http = std::make_unique<httplib::Client>(m_host.toStdString(), m_port);
+            const std::string address = (m_https ? "https://" : "http://") + m_host.toStdString() + ":" +
+                                        std::to_string(m_port);
+            auto http = std::make_unique<httplib::Client>(address);
+            if (m_https) {
+                http->enable_server_certificate_verification(true);
+                if (!m_certificateFile.isEmpty()) http->set_ca_cert_path(m_certificateFile.toStdString());
+            }
             http->set_keep_alive(true);
             http->set_tcp_nodelay(true);
             http->set_connection_timeout(m_connectTimeout, 0);
@@ -133,7 +183,13 @@ QByteArray ServerConnection::send(const std::string& path, const std::string& bo
         httplib::Result res = m_client->http->Post(path, headers, body, contentType);
         if (res) {
             if (res->status >= 200 && res->status < 300) return QByteArray::fromStdString(res->body);
-            throw refusal(*res);
+            ServerError refused = refusal(*res);
+            // The sign-in ended (idle hours): sign in again, then send the call once more.
+            if (refused.isNotSignedIn() && !signIn.isEmpty() && !renewed && path != route::SignOut && renewSignIn()) {
+                renewed = true;
+                continue;
+            }
+            throw refused;
         }
         const httplib::Error err = res.error();
         // A keep-alive socket the server closed while idle fails on write (or at
@@ -185,6 +241,7 @@ void ServerConnection::open() {
 }
 
 void ServerConnection::close() {
+    signOut();
     if (m_connected) {
         try {
             call(QLatin1String(route::Disconnect), {});
@@ -218,6 +275,42 @@ bool ServerConnection::connectAct(const QString& a1, QString& accountNo, const Q
     m_adopting = false;
     if (!result.toBool()) m_account = accountNo;
     return result.toBool();
+}
+
+QList<LoginUser> ServerConnection::loginUsers(const QString& accountNo) {
+    QList<LoginUser> users;
+    const QJsonObject answer = call(QLatin1String(route::LoginUsers), {{key::Account, accountNo}});
+    for (const QJsonValue& v : answer.value(key::Users).toArray()) {
+        const QJsonArray row = v.toArray();
+        users.append(LoginUser{row.at(0).toString(), row.at(1).toString()});
+    }
+    return users;
+}
+
+QJsonObject ServerConnection::signIn(const QString& accountNo, const QString& userCode, const QString& password,
+                                     const QString& workstation) {
+    signOut();
+    const QJsonObject answer = call(QLatin1String(route::SignIn), {{key::Account, accountNo},
+                                                                   {key::User, userCode},
+                                                                   {key::Password, password},
+                                                                   {key::Workstation, workstation}});
+    m_token = answer.value(key::Token).toString();
+    if (m_token.isEmpty()) throw ServerError(QStringLiteral("服务器没有给出登录凭据"), 500);
+    return answer.value(key::User).toObject();
+}
+
+void ServerConnection::signOut() {
+    if (m_token.isEmpty()) return;
+    try {
+        call(QLatin1String(route::SignOut), {});
+    } catch (const std::exception&) {
+        // an ended sign-in is gone on the server anyway
+    }
+    m_token.clear();
+}
+
+void ServerConnection::changePassword(const QString& oldPassword, const QString& newPassword) {
+    call(QLatin1String(route::ChangePassword), {{key::Password, oldPassword}, {key::NewPassword, newPassword}});
 }
 
 QString ServerConnection::getServerDate() { return callMethod(proto::method::GetServerDate).toString(); }
@@ -267,6 +360,10 @@ bool ServerConnection::createAccount(const QString& accountNo) {
 
 void ServerConnection::deleteAccount(const QString& accountNo) {
     call(QLatin1String(route::AccountDelete), {{key::AccountNo, accountNo}});
+}
+
+void ServerConnection::deleteAccount(const QString& accountNo, const QString& sysPassword) {
+    call(QLatin1String(route::AccountDelete), {{key::AccountNo, accountNo}, {key::SysPassword, sysPassword}});
 }
 
 void ServerConnection::backupAccount(const QString& accountNo, const QString& targetFile) {
