@@ -1,7 +1,7 @@
 // The desktop client: start-up road, then the main window's message loop.
 
 #include "services/DialogService.h"
-#include "session/StartUp.h"
+#include "app/StartUp.h"
 #include "widgets/WidgetDialogService.h"
 
 #include <QApplication>
@@ -35,7 +35,7 @@ int main(int argc, char* argv[]) {
     platform::WidgetDialogService dialogs;
     platform::DialogService::install(&dialogs);
 
-    session::StartUp startUp;
+    app::StartUp startUp;
     bool ok = false;
     int splash = qEnvironmentVariableIntValue("SHOPDESK_SPLASH_MS", &ok);
     if (ok) startUp.splashMs = splash;

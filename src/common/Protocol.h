@@ -74,6 +74,7 @@ inline constexpr QLatin1StringView Index{"index"};
 inline constexpr QLatin1StringView Message{"message"};
 inline constexpr QLatin1StringView Items{"items"};
 inline constexpr QLatin1StringView Kind{"kind"};
+inline constexpr QLatin1StringView ExpectRows{"expectRows"};
 inline constexpr QLatin1StringView Results{"results"};
 inline constexpr QLatin1StringView Name{"name"};
 inline constexpr QLatin1StringView Args{"args"};

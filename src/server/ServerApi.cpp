@@ -308,7 +308,15 @@ QJsonObject ServerApi::batch(Context& c) {
             if (kind == "execute") {
                 auto t = translate(*set, str(item, "sql"));
                 ddl = ddl || isDdl(t->kind);
-                results.append(QJsonObject{{QStringLiteral("rowsAffected"), runStatement(lease.db(), *t)}});
+                const int changed = runStatement(lease.db(), *t);
+                // A guard: the statement must change exactly this many rows
+                // (a row another workstation changed meanwhile no longer matches).
+                const QJsonValue expected = item.value(QStringLiteral("expectRows"));
+                if (!expected.isUndefined() && !expected.isNull() && changed != expected.toInt())
+                    throw ApiError(shopdesk::protocol::ErrorCode::RowChanged, 409,
+                                   "the statement changed " + std::to_string(changed) + " rows, expected " +
+                                       std::to_string(expected.toInt()));
+                results.append(QJsonObject{{QStringLiteral("rowsAffected"), changed}});
             } else if (kind == "apply") {
                 const std::string command = str(item, "sql").empty() ? ownQuery(provider) : str(item, "sql");
                 auto table = baseTable(*set, item, provider, command);

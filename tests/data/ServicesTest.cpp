@@ -6,8 +6,6 @@
 #include "dataset/DataSetErrors.h"
 #include "services/ScriptedDialogService.h"
 
-#include <QApplication>
-#include <QComboBox>
 #include <QSet>
 #include <mutex>
 #include <thread>
@@ -211,23 +209,4 @@ TEST_F(Services, CheckDataReferencedPerKind) {
     EXPECT_FALSE(CheckDataReferenced("NOSUCHKIND", 1));
     EXPECT_TRUE(dialogs.prompts().isEmpty());
     EXPECT_FALSE(RecordInUse(data->Hp, "HP", "1"));
-}
-
-TEST_F(Services, OptionCombosAreFilledOnce) {
-    int argc = 1;
-    char name[] = "data_tests";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    QComboBox units;
-    units.setObjectName("DW");
-    FillProjectCombo(&units, *data->Tmp);
-    const int filled = units.count();
-    EXPECT_GT(filled, 1);
-    FillProjectCombo(&units, *data->Tmp);
-    EXPECT_EQ(units.count(), filled);
-
-    QComboBox other;
-    other.setObjectName("Unknown");
-    FillProjectCombo(&other, *data->Tmp);
-    EXPECT_EQ(other.count(), 0);
 }

@@ -3,19 +3,21 @@
 
 #include "RegisterFixture.h"
 
+#include "registers/ProjectCombos.h"
 #include "registers/TDepartFrm.h"
 #include "registers/TItemTypeFrm.h"
 #include "registers/TPub_ProjectFrm.h"
 #include "registers/TSearchItemTypeFrm.h"
 #include "registers/TstDBTree.h"
 
+#include "commands/MenuCommands.h"
 #include "dataset/Field.h"
-#include "shell/MenuCommands.h"
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -26,7 +28,7 @@ namespace {
 
 template <class T>
 T* openFromMenu(const char* menu, const char* objectName) {
-    EXPECT_TRUE(shell::runMenuCommand(menu, nullptr));
+    EXPECT_TRUE(commands::runMenuCommand(menu, nullptr));
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == objectName && w->isVisible()) return qobject_cast<T*>(w);
     return nullptr;
@@ -213,4 +215,19 @@ TEST_F(TreeRegister, DepartmentsAndOptions) {
     EXPECT_EQ(parentOf(tree, QString::number(next)), unitGroup);
     EXPECT_EQ(scalar("select ParentCode from Pub_Project where TypeName = '打'").toString(), unitGroup);
     opt->close();
+}
+
+TEST_F(TreeRegister, OptionCombosAreFilledOnce) {
+    QComboBox units;
+    units.setObjectName("DW");
+    FillProjectCombo(&units, *data->Tmp);
+    const int filled = units.count();
+    EXPECT_GT(filled, 1);
+    FillProjectCombo(&units, *data->Tmp);
+    EXPECT_EQ(units.count(), filled);
+
+    QComboBox other;
+    other.setObjectName("Unknown");
+    FillProjectCombo(&other, *data->Tmp);
+    EXPECT_EQ(other.count(), 0);
 }

@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
-#include "shell/ChildWindows.h"
-#include "shell/MenuCommands.h"
+#include "commands/ChildWindows.h"
+#include "commands/MenuCommands.h"
 #include "shell/TGlobal.h"
 #include "shell/TSystemFunctionRight.h"
 #include "shell/TfrmMDIClient.h"
@@ -70,17 +70,17 @@ TEST_F(MainWindowTest, SysHasEveryItemAndTheSessionInTheStatusBar) {
     EXPECT_EQ(main->navigation()->flatButton(QStringLiteral("FlatBInvend"))->width(), 107);
     // Menu items and navigation items run the commands registered under their names.
     QStringList ran;
-    QList<shell::MenuCommand> before;
-    for (const char* name : {"mnuXXKD", "mnuPassword", "mnuBbHpXsMlHz"}) before << shell::menuCommand(QLatin1String(name));
+    QList<commands::MenuCommand> before;
+    for (const char* name : {"mnuXXKD", "mnuPassword", "mnuBbHpXsMlHz"}) before << commands::menuCommand(QLatin1String(name));
     for (const char* name : {"mnuXXKD", "mnuPassword", "mnuBbHpXsMlHz"})
-        shell::registerMenuCommand(QLatin1String(name), [&ran, name](QWidget*) { ran << QLatin1String(name); });
+        commands::registerMenuCommand(QLatin1String(name), [&ran, name](QWidget*) { ran << QLatin1String(name); });
     main->menuItem(QStringLiteral("mnuXXKD"))->trigger();
     main->menuItem(QStringLiteral("Password_mnu"))->trigger();
     static_cast<TFrameBase*>(navItem(QStringLiteral("mnuLl")))->picture()->click();  // the retail button
     static_cast<TFrameBase*>(navItem(QStringLiteral("mnuBbHpXsMlHz")))->picture()->click();  // reports act on their link
     EXPECT_EQ(ran, (QStringList{QStringLiteral("mnuXXKD"), QStringLiteral("mnuPassword"), QStringLiteral("mnuXXKD")}));
     int i = 0;
-    for (const char* name : {"mnuXXKD", "mnuPassword", "mnuBbHpXsMlHz"}) shell::registerMenuCommand(QLatin1String(name), before[i++]);
+    for (const char* name : {"mnuXXKD", "mnuPassword", "mnuBbHpXsMlHz"}) commands::registerMenuCommand(QLatin1String(name), before[i++]);
     main->navigation()->flatButtonClick(main->navigation()->flatButton(QStringLiteral("FlatBSystem")));
     EXPECT_EQ(main->navigation()->PageControl1->currentIndex(), 4);
     EXPECT_EQ(main->navigation()->flatButton(QStringLiteral("FlatBInvend"))->width(), 83);
@@ -119,16 +119,16 @@ TEST_F(MainWindowTest, NineChildWindowsAtMostAndOneInstancePerClass) {
         return new QWidget;
     };
     for (int i = 1; i <= 8; ++i)
-        ASSERT_NE(shell::ShowChildForm(main.get(), QStringLiteral("TfrmDummy%1").arg(i), make), nullptr);
+        ASSERT_NE(commands::ShowChildForm(main.get(), QStringLiteral("TfrmDummy%1").arg(i), make), nullptr);
     EXPECT_EQ(main->childForms().size(), 9);  // the navigation window counts
     // An open class is brought forward, not opened twice.
-    QWidget* again = shell::ShowChildForm(main.get(), QStringLiteral("TfrmDummy3"), make);
+    QWidget* again = commands::ShowChildForm(main.get(), QStringLiteral("TfrmDummy3"), make);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->objectName(), QStringLiteral("frmDummy3"));
     EXPECT_EQ(created, 8);
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
     // The tenth is refused.
-    EXPECT_EQ(shell::ShowChildForm(main.get(), QStringLiteral("TfrmDummy9"), make), nullptr);
+    EXPECT_EQ(commands::ShowChildForm(main.get(), QStringLiteral("TfrmDummy9"), make), nullptr);
     EXPECT_EQ(created, 8);
     EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("打开太多的窗体，请关掉不必要的窗体！")});
 

@@ -1,9 +1,9 @@
 #include "ShellFixture.h"
 
+#include "app/StartUp.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
 #include "session/PasswordHash.h"
-#include "session/StartUp.h"
 #include "session/SysConfig.h"
 #include "session/TFrmSeverAdress.h"
 #include "session/TfrmLogin.h"
@@ -78,7 +78,7 @@ protected:
         startUp.reset();
         ShellFixture::TearDown();
     }
-    std::unique_ptr<session::StartUp> startUp = std::make_unique<session::StartUp>();
+    std::unique_ptr<app::StartUp> startUp = std::make_unique<app::StartUp>();
     QString serverShown, proposedCode;
     int accountRows = -1;
 };
@@ -117,7 +117,7 @@ TEST_F(StartUpTest, FifthWrongPasswordOrCodeEndsTheProgram) {
     for (const bool wrongCode : {false, true}) {
         SCOPED_TRACE(wrongCode ? "code" : "password");
         dialogs->clear();
-        session::StartUp road;
+        app::StartUp road;
         road.splashMs = 0;
         answerServer();
         answerAccounts();
@@ -170,7 +170,7 @@ TEST_F(StartUpTest, CancelOrUnreachableServerEndsBeforeAnyWindow) {
     f.write(QStringLiteral("[Server]\r\nHostName= 127.0.0.1 \r\nport=%1\r\n").arg(deadPort).toUtf8());
     f.close();
     hook.on(QStringLiteral("TFrmSeverAdress"), [](QWidget* w) { static_cast<TFrmSeverAdress*>(w)->btnOk->click(); });
-    session::StartUp again;
+    app::StartUp again;
     again.splashMs = 0;
     EXPECT_FALSE(again.run());
     EXPECT_FALSE(accountsShown);

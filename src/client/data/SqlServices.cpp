@@ -6,7 +6,6 @@
 #include "net/ServerConnection.h"
 #include "services/DialogService.h"
 
-#include <QComboBox>
 #include <QSysInfo>
 #include <stdexcept>
 
@@ -291,15 +290,6 @@ void FillProjectItems(QStringList& list, const QString& groupCaption, ClientData
     }
 }
 
-void FillProjectItemsOnce(QComboBox* combo, const QString& groupCaption, ClientDataSet& dataSet) {
-    if (!combo || combo->count() > 1) return;
-    QStringList items;
-    FillProjectItems(items, groupCaption, dataSet);
-    const QString text = combo->currentText();
-    combo->addItems(items);
-    if (combo->isEditable()) combo->setEditText(text);
-}
-
 QString ProjectGroupOfCombo(const QString& comboName) {
     static const QList<QPair<QString, QString>> groups{
         {QStringLiteral("DW"), QStringLiteral("计量单位")},   {QStringLiteral("MZ"), QStringLiteral("民族")},
@@ -311,11 +301,6 @@ QString ProjectGroupOfCombo(const QString& comboName) {
     for (const auto& [name, caption] : groups)
         if (name == comboName) return caption;
     return {};
-}
-
-void FillProjectCombo(QComboBox* combo, ClientDataSet& dataSet) {
-    if (!combo) return;
-    FillProjectItemsOnce(combo, ProjectGroupOfCombo(combo->objectName()), dataSet);
 }
 
 QString GetLocalComputerName() {

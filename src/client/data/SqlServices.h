@@ -6,8 +6,6 @@
 #include <QStringList>
 #include <QVariant>
 
-class QComboBox;
-
 namespace platform {
 class ClientDataSet;
 class ServerConnection;
@@ -62,9 +60,7 @@ bool RecordInUse(platform::ClientDataSet* dataSet, const QString& a, const QStri
 
 // Option values of a group of Pub_Project ("计量单位" ...), appended to list.
 void FillProjectItems(QStringList& list, const QString& groupCaption, platform::ClientDataSet& dataSet);
-void FillProjectItemsOnce(QComboBox* combo, const QString& groupCaption, platform::ClientDataSet& dataSet);
-// The option group chosen by the combo box's object name (DW, MZ, XL ...).
-void FillProjectCombo(QComboBox* combo, platform::ClientDataSet& dataSet);
+// The option group of a combo box by its object name (DW, MZ, XL ...); "" for others.
 QString ProjectGroupOfCombo(const QString& comboName);
 
 // The computer's name; throws std::runtime_error when the system gives none.

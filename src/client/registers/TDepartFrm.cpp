@@ -8,8 +8,8 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
 #include "services/DialogService.h"
-#include "shell/ChildWindows.h"
-#include "shell/MenuCommands.h"
+#include "commands/ChildWindows.h"
+#include "commands/MenuCommands.h"
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
 
@@ -45,4 +45,4 @@ bool TDepartFrm::CanDelete() {
     return !CheckDataReferenced(QStringLiteral("DEPT"), FMastDataSet->fieldByName(QStringLiteral("ID"))->value());
 }
 
-SHOPDESK_MENU_COMMAND(mnuBm, [](QWidget* main) { shell::ShowChildForm<TDepartFrm>(main); })
+SHOPDESK_MENU_COMMAND(mnuBm, [](QWidget* main) { commands::ShowChildForm<TDepartFrm>(main); })

@@ -8,8 +8,8 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
 #include "services/DialogService.h"
-#include "shell/ChildWindows.h"
-#include "shell/MenuCommands.h"
+#include "commands/ChildWindows.h"
+#include "commands/MenuCommands.h"
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
 
@@ -52,4 +52,4 @@ bool TItemTypeFrm::CanDelete() {
     return !CheckDataReferenced(QStringLiteral("ItemType"), cdsItemType->fieldByName(QStringLiteral("ItemType"))->value());
 }
 
-SHOPDESK_MENU_COMMAND(mnuHplb, [](QWidget* main) { shell::ShowChildForm<TItemTypeFrm>(main); })
+SHOPDESK_MENU_COMMAND(mnuHplb, [](QWidget* main) { commands::ShowChildForm<TItemTypeFrm>(main); })

@@ -9,8 +9,8 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
 #include "services/DialogService.h"
-#include "shell/ChildWindows.h"
-#include "shell/MenuCommands.h"
+#include "commands/ChildWindows.h"
+#include "commands/MenuCommands.h"
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
 
@@ -82,4 +82,4 @@ bool TPub_ProjectFrm::CheckUnique() {
     return true;
 }
 
-SHOPDESK_MENU_COMMAND(mnuProject, [](QWidget* main) { shell::ShowChildForm<TPub_ProjectFrm>(main); })
+SHOPDESK_MENU_COMMAND(mnuProject, [](QWidget* main) { commands::ShowChildForm<TPub_ProjectFrm>(main); })

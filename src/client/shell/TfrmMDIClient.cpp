@@ -1,7 +1,7 @@
 #include "TfrmMDIClient.h"
 #include "TfrmMain.h"
 
-#include "MenuCommands.h"
+#include "commands/MenuCommands.h"
 #include "services/DialogService.h"
 #include "session/SessionState.h"
 
@@ -290,7 +290,7 @@ void TfrmMDIClient::itemClicked(const QString& name) {
     if (auto* main = qobject_cast<TfrmMain*>(m_main))
         main->runMenu(command);
     else
-        shell::runMenuCommand(command, m_main);
+        commands::runMenuCommand(command, m_main);
 }
 
 void TfrmMDIClient::applyRights() {

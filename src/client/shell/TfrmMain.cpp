@@ -1,10 +1,10 @@
 #include "TfrmMain.h"
-#include "ChildWindows.h"
-#include "MenuCommands.h"
 #include "TGlobal.h"
 #include "TSystemFunctionRight.h"
 #include "TfrmMDIClient.h"
 
+#include "commands/ChildWindows.h"
+#include "commands/MenuCommands.h"
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "data/ValueHelpers.h"
@@ -61,6 +61,7 @@ TfrmMain* TfrmMain::instance() { return g_main; }
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
     g_main = this;
+    commands::setChildHost(this);
 
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MDIClientArea"));
@@ -117,6 +118,7 @@ TfrmMain::~TfrmMain() {
     for (QMdiSubWindow* sub : subs) delete sub;
     m_global.reset();
     if (g_main == this) g_main = nullptr;
+    if (commands::childHost() == this) commands::setChildHost(nullptr);
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
@@ -300,15 +302,15 @@ void TfrmMain::runMenu(const QString& name) {
     } else if (name == QLatin1String("mbAbout")) {
         showAbout();
     } else if (name == QLatin1String("N12")) {
-        shell::runMenuCommand(QStringLiteral("mnuKcpd"), this);
+        commands::runMenuCommand(QStringLiteral("mnuKcpd"), this);
     } else if (name == QLatin1String("Password_mnu") || name == QLatin1String("mnuPassword")) {
         // The same window under its menu name and its navigation name.
-        if (!shell::runMenuCommand(name, this))
-            shell::runMenuCommand(name == QLatin1String("Password_mnu") ? QStringLiteral("mnuPassword")
+        if (!commands::runMenuCommand(name, this))
+            commands::runMenuCommand(name == QLatin1String("Password_mnu") ? QStringLiteral("mnuPassword")
                                                                          : QStringLiteral("Password_mnu"),
                                   this);
     } else {
-        shell::runMenuCommand(name, this);
+        commands::runMenuCommand(name, this);
     }
 }
 
@@ -337,7 +339,7 @@ QWidget* TfrmMain::showChild(const QString& className, const std::function<QWidg
             return s->widget();
         }
     }
-    if (subs.size() >= shell::kMaxChildWindows) {
+    if (subs.size() >= commands::kMaxChildWindows) {
         DialogService::inform(QStringLiteral("打开太多的窗体，请关掉不必要的窗体！"), session::ProductTitle(),
                               platform::MsgIcon::Information);
         return nullptr;
@@ -410,27 +412,3 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     event->accept();
     QCoreApplication::quit();
 }
-
-namespace shell {
-
-QWidget* ShowChildForm(QWidget* mainWindow, const QString& className, const std::function<QWidget*()>& create) {
-    TfrmMain* main = qobject_cast<TfrmMain*>(mainWindow);
-    if (!main) main = TfrmMain::instance();
-    if (main) return main->showChild(className, create);
-    // No main window (a window tried on its own): a top-level window.
-    const QString name = className.mid(1);
-    const auto tops = QApplication::topLevelWidgets();
-    for (QWidget* w : tops)
-        if (w->objectName() == name && w->isVisible()) {
-            w->raise();
-            return w;
-        }
-    QWidget* w = create();
-    if (!w) return nullptr;
-    w->setObjectName(name);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->show();
-    return w;
-}
-
-}  // namespace shell

@@ -2,6 +2,8 @@
 // The main window: a multiple-document frame whose menus open every other
 // window, with the user's menu rights applied and the session in its status bar.
 
+#include "commands/ChildWindows.h"
+
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -13,7 +15,7 @@ class QMenu;
 class TGlobal;
 class TfrmMDIClient;
 
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow, public commands::ChildHost {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
@@ -27,8 +29,8 @@ public:
     // An action of the menu bar by component name (null when none).
     QAction* menuItem(const QString& name) const;
 
-    // See shell::ShowChildForm.
-    QWidget* showChild(const QString& className, const std::function<QWidget*()>& create);
+    // See commands::ShowChildForm.
+    QWidget* showChild(const QString& className, const std::function<QWidget*()>& create) override;
     // The open child windows, the navigation window included.
     QList<QWidget*> childForms() const;
 

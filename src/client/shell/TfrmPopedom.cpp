@@ -1,9 +1,9 @@
 #include "TfrmPopedom.h"
-#include "ChildWindows.h"
-#include "MenuCommands.h"
 #include "TSystemFunctionRight.h"
 #include "TfrmUserGroupEdit.h"
 
+#include "commands/ChildWindows.h"
+#include "commands/MenuCommands.h"
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -450,4 +450,4 @@ void TfrmPopedom::DeleteGroup() {
     LoadFuncTree();
 }
 
-SHOPDESK_MENU_COMMAND(mnuPopedom, [](QWidget* main) { shell::ShowChildForm<TfrmPopedom>(main); })
+SHOPDESK_MENU_COMMAND(mnuPopedom, [](QWidget* main) { commands::ShowChildForm<TfrmPopedom>(main); })

@@ -1,7 +1,7 @@
 #include "TCalendarExFrm.h"
 #include "TCalendarEx.h"
 
-#include "shell/MenuCommands.h"
+#include "commands/MenuCommands.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -18,9 +18,11 @@ void UpdateBatch::apply(ClientDataSet& dataSet, int maxErrors) {
     m_sets.push_back(&dataSet);
 }
 
-void UpdateBatch::execute(const QString& provider, const QString& sql) {
+void UpdateBatch::execute(const QString& provider, const QString& sql, int expectRows) {
     namespace key = shopdesk::protocol::key;
-    m_items.append(QJsonObject{{key::Kind, shopdesk::protocol::op::Execute}, {key::Provider, provider}, {key::Sql, sql}});
+    QJsonObject item{{key::Kind, shopdesk::protocol::op::Execute}, {key::Provider, provider}, {key::Sql, sql}};
+    if (expectRows >= 0) item.insert(key::ExpectRows, expectRows);
+    m_items.append(item);
     m_sets.push_back(nullptr);
 }
 

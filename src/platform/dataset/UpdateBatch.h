@@ -24,7 +24,10 @@ public:
     // Adds the data set's change log (a pending edit is posted first); a data
     // set without changes adds nothing. Refusals beyond maxErrors fail the batch.
     void apply(ClientDataSet& dataSet, int maxErrors = 0);
-    void execute(const QString& provider, const QString& sql);
+    // expectRows >= 0 makes the statement a guard: the whole batch fails
+    // (status 409) unless it changes exactly that many rows.
+    void execute(const QString& provider, const QString& sql, int expectRows = -1);
+    int size() const { return int(m_items.size()); }
     bool isEmpty() const { return m_items.isEmpty(); }
 
     // Runs every item in order in one transaction. On success each data set

@@ -8,7 +8,7 @@ class TData;
 class TDataBb;
 class TfrmMain;
 
-namespace session {
+namespace app {
 
 class StartUp {
 public:
@@ -31,4 +31,4 @@ private:
     std::unique_ptr<TfrmMain> m_main;
 };
 
-}  // namespace session
+}  // namespace app

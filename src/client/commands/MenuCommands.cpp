@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-namespace shell {
+namespace commands {
 
 namespace {
 QHash<QString, MenuCommand>& commands() {
@@ -22,4 +22,4 @@ bool runMenuCommand(const QString& menuName, QWidget* mainWindow) {
     return true;
 }
 
-}  // namespace shell
+}  // namespace commands

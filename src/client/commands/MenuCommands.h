@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace shell {
+namespace commands {
 
 // mainWindow is the main window (the parent of child windows).
 using MenuCommand = std::function<void(QWidget* mainWindow)>;
@@ -20,11 +20,11 @@ MenuCommand menuCommand(const QString& menuName);
 // Runs the item's command; false when none is registered.
 bool runMenuCommand(const QString& menuName, QWidget* mainWindow);
 
-}  // namespace shell
+}  // namespace commands
 
 // Registers a command at program start from the file that defines the window:
 //   SHOPDESK_MENU_COMMAND(mnuHplb, [](QWidget* main) { ... })
 #define SHOPDESK_MENU_COMMAND(name, fn)                                        \
     namespace {                                                                \
-    const bool registered_##name = (::shell::registerMenuCommand(#name, fn), true); \
+    const bool registered_##name = (::commands::registerMenuCommand(#name, fn), true); \
     }

@@ -1,9 +1,9 @@
 #include "StartUp.h"
-#include "SessionState.h"
-#include "TFrmSeverAdress.h"
-#include "TfrmLogin.h"
-#include "TfrmStart.h"
-#include "TfrmZTLogin.h"
+#include "session/SessionState.h"
+#include "session/TFrmSeverAdress.h"
+#include "session/TfrmLogin.h"
+#include "session/TfrmStart.h"
+#include "session/TfrmZTLogin.h"
 
 #include "data/TData.h"
 #include "net/ServerConnection.h"
@@ -17,7 +17,7 @@
 #include <QScreen>
 #include <QTimer>
 
-namespace session {
+namespace app {
 
 StartUp::StartUp() = default;
 
@@ -85,8 +85,8 @@ bool StartUp::run() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) m_main->setGeometry(screen->availableGeometry());
     m_main->showMaximized();
     splash.close();
-    QApplication::setApplicationDisplayName(ProductTitle());
+    QApplication::setApplicationDisplayName(session::ProductTitle());
     return true;
 }
 
-}  // namespace session
+}  // namespace app

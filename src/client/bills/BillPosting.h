@@ -1,0 +1,26 @@
+#pragma once
+// The stock ledger statements of a bill: what its final audit writes into
+// Inv_ItemList and what un-auditing removes. A bill kind is known by its
+// header table (two kinds share the prefix "XS": the sale posts, the sales
+// receipt is a money bill and posts nothing).
+
+#include <QString>
+#include <QStringList>
+
+struct PostingInput {
+    QString headerTable;  // "CGSHZB", "KCPDZB" ...
+    QString billNo;       // DJBH
+    QString czy;          // the stock-take's kind ("KCTZ" / "KCPD") is kept in its CZY
+    QString dbType;       // the transfer's kind
+    bool stockTake = false;  // stock take: counted minus book quantity (F1), zero lines skipped
+};
+
+// True for the bills whose final audit writes ledger rows.
+bool PostsStockOnAudit(const QString& headerTable);
+
+// The insert statements of the final audit (empty for money bills and for the
+// retail sale, which posts when it is saved).
+QStringList PostingStatements(const PostingInput& input);
+
+// The statement that takes a bill's rows out of the ledger.
+QString UnpostingStatement(const QString& billNo);

@@ -1,0 +1,71 @@
+#pragma once
+// Persistence of one bill: a header row and its lines in two client data
+// sets. Every step that writes goes to the server as one batch, so a bill is
+// stored whole or not at all, and an audit stores its counter together with
+// its ledger rows. Each write of a stored bill carries a guard on the audit
+// counter the window read: a bill that another workstation audited,
+// un-audited or deleted meanwhile is refused instead of being overwritten.
+//
+// Refusals are thrown as BillRefusal with the message for the user; the data
+// sets keep what the user entered (a save) or go back to the stored state
+// (delete, audit, un-audit).
+
+#include "BillPosting.h"
+
+#include <QPair>
+#include <QString>
+#include <QVector>
+
+namespace platform {
+class ClientDataSet;
+}
+
+struct BillTables {
+    platform::ClientDataSet* header = nullptr;
+    platform::ClientDataSet* lines = nullptr;
+    QString zbTable;        // "CGSHZB"
+    QString mxTable;        // "CGSH"
+    QString zbToMxFields;   // "ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH"
+    QString seqField;       // "HH"
+};
+
+class BillStore {
+public:
+    explicit BillStore(const BillTables& tables);
+
+    // The whole save: header key, line check and numbering, header-to-line
+    // copies, one batch.
+    void save();
+
+    // The save's steps, for windows that run their own work in between.
+    void assignHeaderId();        // ID := the digits of DJBH
+    void renumberLines();         // checks goods codes, numbers 1..n, header total
+    void copyHeaderToLines();     // the header-to-line pairs into every line
+    void send();                  // lines and header in one batch
+
+    // Removes lines and header of a stored draft in one batch.
+    void deleteBill();
+
+    // One audit step; the step that reaches auditNum also writes the ledger
+    // rows (posting), in the same batch. Returns the new counter.
+    int audit(int auditNum, const PostingInput& posting);
+    // Back to draft; a stock bill's ledger rows go in the same batch.
+    void unAudit();
+
+    // The number of another bill whose lines were copied from this one, or ""
+    // when none is.
+    QString billUsingLines() const;
+
+    static QVector<QPair<QString, QString>> parsePairs(const QString& pairs);
+
+private:
+    qint64 headerId() const;
+    int storedAuditCounter() const;
+    QString guardSql(int auditCounter) const;
+    [[noreturn]] void refuse(const std::exception& error, int guardItem, const QString& otherwise) const;
+
+    BillTables m_t;
+};
+
+// Shown when a bill changed on another workstation since it was read.
+QString ConcurrentChangeMessage();

@@ -1,0 +1,68 @@
+// The shared demo-data generator: what it writes must look like a year the
+// system itself could have produced, read through the real server.
+
+#include "DataFixture.h"
+#include "DemoData.h"
+#include "data/SqlServices.h"
+
+namespace {
+
+class DemoDataTest : public DataFixture {
+protected:
+    demodata::Counts grow(const demodata::Scale& scale) {
+        return demodata::generate((server->dataRoot() + QStringLiteral("/data/001/ZrData.mdb")).toStdString(), scale);
+    }
+    qint64 count(const QString& sql) { return scalar(sql).toLongLong(); }
+};
+
+TEST_F(DemoDataTest, LedgerFollowsThePostedBills) {
+    demodata::Scale s;
+    s.goods = 200;
+    s.ledgerRows = 3000;
+    s.retailLines = 500;
+    s.draftPercent = 10;
+    const auto c = grow(s);
+
+    EXPECT_EQ(c.ledgerRows, 3000);
+    EXPECT_EQ(count("select count(*) from Inv_ItemList"), 3000);
+    EXPECT_EQ(count("select count(*) from LSKD where ZBID >= 2025010001"), 500);
+    EXPECT_EQ(count("select count(*) from Inv_ItemList where BillType = 'PS'"), 500);
+    EXPECT_EQ(count("select count(*) from HP"), 25 + 200);  // on top of the demo catalogue
+
+    // One ledger row per line of a fully audited bill, none for a draft.
+    const struct {
+        const char* header;
+        const char* lines;
+        const char* billType;
+        int rowsPerLine;
+    } kinds[] = {{"CGSHZB", "CGSH", "CS", 1}, {"CGTHZB", "CGTH", "CT", 1}, {"XSKDZB", "XSKD", "XS", 1},
+                 {"XSTHZB", "XSTH", "XT", 1}, {"CKDBZB", "CKDB", "CKDB", 2}, {"KCPDZB", "KCPD", "KCPD", 1},
+                 {"LLZB", "LL", "LL", 1},     {"TLZB", "TL", "TL", 1},     {"CPJCZB", "CPJC", "CJ", 1}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.header);
+        const QString posted = QStringLiteral("select count(*) from %1 Z, %2 D where Z.ID = D.ZBID and Z.uFlag = 1")
+                                   .arg(k.header, k.lines);
+        EXPECT_GT(count(posted), 0);
+        EXPECT_EQ(count(posted) * k.rowsPerLine,
+                  count(QStringLiteral("select count(*) from Inv_ItemList where BillType = '%1'").arg(k.billType)));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 Z, Inv_ItemList L where Z.DJBH = L.DJBH and Z.uFlag = 0")
+                            .arg(k.header)),
+                  0);
+        // The header's key is its number's digits, and the lines repeat the number.
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 Z, %2 D where Z.ID = D.ZBID and "
+                                       "(D.DJBH <> Z.DJBH or Z.ID <> val(mid(Z.DJBH, 3)))")
+                            .arg(k.header, k.lines)),
+                  0);
+    }
+    // A transfer moves stock between warehouses without changing the total.
+    EXPECT_EQ(count("select count(*) from (select DJBH, HH, sum(Flag * SL) as N from Inv_ItemList "
+                    "where BillType = 'CKDB' group by DJBH, HH) T where T.N <> 0"),
+              0);
+
+    // Bills made afterwards continue the numbering.
+    const QString next = MakeBillNo(QStringLiteral("CS"), QStringLiteral("2025-12-31"), QStringLiteral("CGSH"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from CGSHZB where DJBH = '%1'").arg(next)), 0);
+    EXPECT_TRUE(next.startsWith(QStringLiteral("CS202512")));
+}
+
+}  // namespace
