@@ -12,6 +12,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "JsonRequest.h"
 #include "ServerApi.h"
 
 namespace server {
@@ -27,6 +28,15 @@ void sendJson(httplib::Response& res, int status, const QJsonObject& body) {
 }
 
 std::mutex g_logMutex;
+
+// What the log keeps of a request: never a password, nor a huge body.
+std::string loggedBody(const httplib::Request& req) {
+    namespace route = shopdesk::protocol::route;
+    if (req.path == route::SignIn || req.path == route::ChangePassword || req.path == route::AccountDelete)
+        return "(not logged: it holds a password)";
+    if (req.body.size() > 32u << 20) return "(body of " + std::to_string(req.body.size()) + " bytes)";
+    return req.body;
+}
 
 Caller callerOf(const httplib::Request& req) {
     namespace header = shopdesk::protocol::header;
@@ -98,29 +108,9 @@ HttpFront::HttpFront(ServerApi& api, HttpOptions options)
     });
 
     s.Post(R"(/v1/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-        if (req.body.size() > options_.maxJsonBody) {
-            logError(req.path, "(body of " + std::to_string(req.body.size()) + " bytes)", 413, "request too large");
-            sendJson(res, 413, ApiError(413, "the request is too large").body());
-            return;
-        }
-        QJsonParseError perr{};
-        const QJsonDocument doc = req.body.empty() ? QJsonDocument(QJsonObject())
-                                                   : QJsonDocument::fromJson(QByteArray::fromStdString(req.body), &perr);
-        if (perr.error != QJsonParseError::NoError || !doc.isObject()) {
-            const std::string msg = "malformed request: the body is not a JSON object";
-            logError(req.path, req.body, 400, msg);
-            sendJson(res, 400, ApiError(400, msg).body());
-            return;
-        }
-        try {
-            sendJson(res, 200, api_.call(req.path, callerOf(req), doc.object()));
-        } catch (const ApiError& e) {
-            logError(req.path, req.body, e.status(), e.what());
-            sendJson(res, e.status(), e.body());
-        } catch (const std::exception& e) {
-            logError(req.path, req.body, 500, e.what());
-            sendJson(res, 500, ApiError(500, e.what()).body());
-        }
+        const JsonReply reply = handleJsonRequest(api_, req.path, callerOf(req), req.body, options_.maxJsonBody);
+        if (reply.status != 200) logError(req.path, loggedBody(req), reply.status, reply.error);
+        sendJson(res, reply.status, reply.body);
     });
 }
 

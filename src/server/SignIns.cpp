@@ -31,7 +31,11 @@ std::optional<SignedInUser> SignIns::find(const std::string& token) {
     return it->second.user;
 }
 
-bool SignIns::isLive(const std::string& token) { return find(token).has_value(); }
+bool SignIns::isLive(const std::string& token) {
+    std::lock_guard lock(mutex_);
+    auto it = live_.find(token);
+    return it != live_.end() && Clock::now() - it->second.lastUsed <= kIdleLimit;
+}
 
 void SignIns::end(const std::string& token) {
     std::lock_guard lock(mutex_);

@@ -31,6 +31,7 @@ public:
     // The user of a live token (its idle time starts again); none when the
     // token is unknown, ended or idle for longer than the limit.
     std::optional<SignedInUser> find(const std::string& token);
+    // Whether the token is live, without counting this as a use.
     bool isLive(const std::string& token);
     void end(const std::string& token);
     // Ends every token idle for longer than `idle`.

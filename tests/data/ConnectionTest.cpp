@@ -37,13 +37,17 @@ TEST(HostConfig, HostNameUnderAnySectionAndOptionalPort) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(c.text);
         f.close();
-        const HostConfig cfg = ServerConnection::readHostConfig(path, {"fallback", 7350});
+        HostConfig fallback;
+        fallback.host = "fallback";
+        const HostConfig cfg = ServerConnection::readHostConfig(path, fallback);
         EXPECT_EQ(cfg.host, QString::fromLatin1(c.host)) << c.text;
         EXPECT_EQ(cfg.port, c.port) << c.text;
         EXPECT_EQ(cfg.https, c.https) << c.text;
         EXPECT_EQ(cfg.certificateFile, QString::fromLatin1(c.certificate)) << c.text;
     }
-    EXPECT_EQ(ServerConnection::readHostConfig(dir.filePath("missing.ini"), {"x", 1}).host, "x");
+    HostConfig other;
+    other.host = "x";
+    EXPECT_EQ(ServerConnection::readHostConfig(dir.filePath("missing.ini"), other).host, "x");
 }
 
 TEST(Connection, HttpsRoundTripVerifiesTheServerCertificate) {

@@ -2,6 +2,7 @@
 
 #include "app/StartUp.h"
 #include "data/TData.h"
+#include "net/ServerConnection.h"
 #include "dataset/ClientDataSet.h"
 #include "session/PasswordHash.h"
 #include "session/SysConfig.h"
