@@ -11,6 +11,7 @@
 #include "widgets/DataGrid.h"
 
 #include <QCheckBox>
+#include <QDate>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,6 +27,33 @@ std::unique_ptr<ClientDataSet> people() {
                               {150, "A2", "Adams", 150.5, true},
                               {200, "A3", "Neill", 20, false},
                               {250, "A4", "Bob", 5, false}});
+}
+
+// Amounts shown as "#,0.00" and dates, one of them empty.
+std::unique_ptr<ClientDataSet> sales() {
+    regtest::app();
+    auto ds = std::make_unique<ClientDataSet>();
+    ds->setObjectName(QStringLiteral("Sales"));
+    ds->addFieldDef({QStringLiteral("ID"), FieldType::Integer});
+    FieldDef je{QStringLiteral("JE"), FieldType::Float, 0, FieldKind::Data, QStringLiteral("金额")};
+    je.displayFormat = QStringLiteral("#,0.00");
+    ds->addFieldDef(je);
+    ds->addFieldDef({QStringLiteral("RQ"), FieldType::Date, 0, FieldKind::Data, QStringLiteral("日期")});
+    ds->createDataSet();
+    const struct {
+        int id;
+        double je;
+        QDate rq;
+    } rows[] = {{1, 99, QDate(2024, 1, 5)}, {2, 1234.5, QDate(2024, 1, 20)}, {3, 100, QDate()}, {4, 1000, QDate(2023, 12, 31)}};
+    for (const auto& r : rows) {
+        ds->append();
+        ds->setValue("ID", r.id);
+        ds->setValue("JE", r.je);
+        ds->setValue("RQ", r.rq.isValid() ? QVariant(r.rq) : QVariant());
+        ds->post();
+    }
+    ds->mergeChangeLog();
+    return ds;
 }
 
 QList<int> visibleIds(ClientDataSet& ds) {
@@ -85,7 +113,7 @@ TEST(UniversalFilter, ConditionLinesWithEveryKindOfOperator) {
         QList<int> expected;
     } cases[] = {
         {"integer range with and", {"0;ID;3;100;", "0;ID;4;200;"}, {100, 150}},
-        {"money compares its display text", {"0;JE;2;150;"}, {50, 150, 200, 250}},
+        {"money compares by value", {"0;JE;2;100;"}, {150}},
         {"or stops at the first true", {"0;MC;0;Smith;", "1;BH;0;A4;"}, {100, 250}},
         {"c1 or c2 and c3 with c1 true", {"0;ID;0;50;", "1;ID;0;100;", "0;ID;0;999;"}, {50}},
         {"contains a single quote", {"0;MC;10;';"}, {50}},
@@ -112,6 +140,56 @@ TEST(UniversalFilter, ConditionLinesWithEveryKindOfOperator) {
     // detaching gives the data set its own filter state back
     filter.setDataSet(nullptr);
     EXPECT_EQ(visibleIds(*ds).size(), 5);
+}
+
+TEST(UniversalFilter, NumbersAndDatesCompareByValue) {
+    TKingFilterDialog::forgetAll();
+    auto ds = sales();
+    struct Case {
+        const char* what;
+        QString line;
+        QList<int> expected;
+    } cases[] = {
+        {"金额 大于 100 leaves out 99.00", "0;JE;2;100;", {2, 4}},
+        {"金额 小于 1000", "0;JE;4;1000;", {1, 3}},
+        {"an amount as the grid shows it", "0;JE;0;1,234.50;", {2}},
+        {"dates before a date, the empty one left out", "0;RQ;4;2024-01-10;", {1, 4}},
+        {"a date equal", "0;RQ;0;2024-01-20;", {2}},
+        {"an empty date differs from every date", "0;RQ;1;2024-01-20;", {1, 3, 4}},
+    };
+    TKingFilterDialog filter;
+    filter.setDataSet(ds.get());
+    for (const Case& c : cases) {
+        filter.setLines({c.line});
+        EXPECT_EQ(visibleIds(*ds), c.expected) << c.what;
+    }
+}
+
+TEST(UniversalFilter, OfferedValuesFindTheirRowsAndEmptyDatesAreRefused) {
+    TKingFilterDialog::forgetAll();
+    auto ds = sales();
+    Grid g(ds.get());
+    ScriptedDialogService dialogs;
+    regtest::onNextModal("TKingFilter", [](QWidget* w) {
+        auto* f = static_cast<TKingFilter*>(w);
+        f->cbFields->setCurrentIndex(f->cbFields->findText(QStringLiteral("日期")));
+        f->cbConditions->setCurrentIndex(f->cbConditions->findText(QStringLiteral("等于")));
+        f->cbValue->setEditText(QString());
+        f->btNew->click();
+        EXPECT_EQ(f->lbFilter->count(), 0);  // refused, with a message
+
+        f->cbFields->setCurrentIndex(f->cbFields->findText(QStringLiteral("金额")));
+        f->cbConditions->setCurrentIndex(f->cbConditions->findText(QStringLiteral("等于")));
+        ASSERT_EQ(f->cbValue->count(), 4);
+        f->cbValue->setCurrentIndex(1);  // the value the list offers for the second row
+        f->btNew->click();
+        ASSERT_EQ(f->lbFilter->count(), 1);
+        f->btOk->click();
+    });
+    UniversalFilter(&g.grid, ds.get());
+    EXPECT_EQ(visibleIds(*ds), QList<int>{2});
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.messageTexts()[0].contains(QStringLiteral("日期"))) << dialogs.messageTexts()[0].toStdString();
 }
 
 TEST(UniversalFilter, DialogRemembersConfirmedLinesPerDataSet) {

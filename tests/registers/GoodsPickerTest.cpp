@@ -6,8 +6,8 @@
 #include "registers/TFrmSelectPrice.h"
 #include "registers/TfrmSelectItem.h"
 #include "registers/TstDBTree.h"
-#include "shell/TGlobal.h"
-#include "shell/TSystemFunctionRight.h"
+#include "rights/TGlobal.h"
+#include "rights/TSystemFunctionRight.h"
 
 #include "dataset/Field.h"
 #include "net/ServerConnection.h"

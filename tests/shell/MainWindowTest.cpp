@@ -2,8 +2,8 @@
 
 #include "commands/ChildWindows.h"
 #include "commands/MenuCommands.h"
-#include "shell/TGlobal.h"
-#include "shell/TSystemFunctionRight.h"
+#include "rights/TGlobal.h"
+#include "rights/TSystemFunctionRight.h"
 #include "shell/TfrmMDIClient.h"
 #include "shell/TfrmMain.h"
 

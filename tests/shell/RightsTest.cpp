@@ -1,8 +1,8 @@
 #include "ShellFixture.h"
 
 #include "dataset/ClientDataSet.h"
-#include "shell/TGlobal.h"
-#include "shell/TSystemFunctionRight.h"
+#include "rights/TGlobal.h"
+#include "rights/TSystemFunctionRight.h"
 
 class RightsTest : public ShellFixture {
 protected:

@@ -172,9 +172,21 @@ QStringList TKingFilter::lines() const {
     return r;
 }
 
-void TKingFilter::btNewClick() {
-    if (cbFields->currentIndex() < 0 || cbConditions->currentIndex() < 0) return;
+bool TKingFilter::conditionAcceptable() {
+    if (cbFields->currentIndex() < 0 || cbConditions->currentIndex() < 0) return false;
+    Field* f = m_owner->dataSet()->findField(cbFields->currentData().toString());
+    if (!f) return true;
+    const QString error = TKingFilterDialog::valueError(*f, cbConditions->currentData().toInt(), cbValue->currentText());
+    if (error.isEmpty()) return true;
+    platform::DialogService::inform(error, windowTitle(), platform::MsgIcon::Warning);
+    cbValue->setFocus();
+    return false;
+}
+
+bool TKingFilter::btNewClick() {
+    if (!conditionAcceptable()) return false;
     addLine(currentLine());
+    return true;
 }
 
 void TKingFilter::btDelClick() {
@@ -184,8 +196,9 @@ void TKingFilter::btDelClick() {
 }
 
 void TKingFilter::btReplaceClick() {
-    if (!lbFilter->currentItem()) return;
-    delete lbFilter->currentItem();
+    QListWidgetItem* old = lbFilter->currentItem();
+    if (!old || !conditionAcceptable()) return;
+    delete old;
     relabel();
     btNewClick();
 }
@@ -210,7 +223,7 @@ void TKingFilter::btOkClick() {
         platform::DialogService::ask(QStringLiteral("是否将定义的条件添加至列表？"), QStringLiteral("万能过滤"),
                                      platform::MsgIcon::Question, platform::Yes | platform::No,
                                      platform::No) == platform::Yes)
-        btNewClick();
+        if (!btNewClick()) return;
     const QStringList l = lines();
     TKingFilterDialog::rememberLines(TKingFilterDialog::dataSetKey(*m_owner->dataSet()), l);
     if (!l.isEmpty()) m_owner->setLines(l);

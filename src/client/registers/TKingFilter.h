@@ -37,7 +37,10 @@ public:
     void loadLine(QListWidgetItem* item);
 
 private:
-    void btNewClick();
+    // The condition being defined can be added; a value a number or date
+    // column cannot read is refused with a message.
+    bool conditionAcceptable();
+    bool btNewClick();  // false when the condition was refused
     void btDelClick();
     void btReplaceClick();
     void btOkClick();

@@ -13,6 +13,10 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 using platform::ClientDataSet;
 using platform::DataSetError;
 using platform::Field;
@@ -31,16 +35,21 @@ QSet<QString>& reported() {
     return keys;
 }
 
-qint64 toInteger(const QString& v) {
+// A number as the user types it or as a grid shows it ("1,234.50").
+double toNumber(const QString& v) {
+    QString t = v.trimmed();
+    t.remove(QLatin1Char(','));
     bool ok = false;
-    const qint64 n = v.trimmed().toLongLong(&ok);
-    if (!ok) throw DataSetError(QStringLiteral("'%1' 不是有效的整数").arg(v));
+    const double n = t.toDouble(&ok);
+    if (!ok) throw DataSetError(QStringLiteral("'%1' 不是有效的数字").arg(v));
     return n;
 }
 
 QDate toDate(const QString& v) {
-    QDate d = QDate::fromString(v.trimmed(), QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid()) d = QDate::fromString(v.trimmed(), Qt::ISODate);
+    const QString t = v.trimmed();
+    QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("yyyy-M-d"));
+    if (!d.isValid()) d = QDate::fromString(t.left(10), Qt::ISODate);
     if (!d.isValid()) throw DataSetError(QStringLiteral("'%1' 不是有效的日期").arg(v));
     return d;
 }
@@ -57,12 +66,51 @@ QDateTime toDateTime(const QString& v) {
 template <class T>
 int sign(T v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
-int compareValue(const Field& f, const QString& v) {
+// Equal when they differ by less than the last places a stored amount keeps.
+int compareNumbers(double a, double b) {
+    const double tolerance = 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
+    return std::fabs(a - b) < tolerance ? 0 : sign(a - b);
+}
+
+bool comparesByValue(FieldType t) { return platform::isNumericType(t) || platform::isDateType(t); }
+
+// Reads the value text for the field's type; throws DataSetError when it is
+// no number or date (an empty text included).
+void checkValue(const Field& f, const QString& v) {
     switch (f.dataType()) {
     case FieldType::Integer:
     case FieldType::SmallInt:
     case FieldType::LargeInt:
-        return sign(f.asLargeInt() - toInteger(v));
+    case FieldType::Float:
+    case FieldType::Bcd:
+        toNumber(v);
+        break;
+    case FieldType::Date:
+        toDate(v);
+        break;
+    case FieldType::DateTime:
+        toDateTime(v);
+        break;
+    default:
+        break;
+    }
+}
+
+// Numbers compare by value, dates by date; an empty number or date field has
+// no value to compare (nullopt). Other types compare their display text.
+std::optional<int> compareValue(const Field& f, const QString& v) {
+    const FieldType type = f.dataType();
+    if (comparesByValue(type)) {
+        checkValue(f, v);
+        if (f.isNull()) return std::nullopt;
+    }
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::LargeInt:
+    case FieldType::Float:
+    case FieldType::Bcd:
+        return compareNumbers(f.asFloat(), toNumber(v));
     case FieldType::Boolean: {
         const QString t = v.trimmed();
         const bool b = !(t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0"));
@@ -137,6 +185,16 @@ void TKingFilterDialog::rememberLines(const QString& key, const QStringList& lin
     reported().clear();
 }
 
+QString TKingFilterDialog::valueError(const Field& field, int op, const QString& value) {
+    if (op < 0 || op > 5) return {};
+    try {
+        checkValue(field, value);
+    } catch (const DataSetError& e) {
+        return e.message();
+    }
+    return {};
+}
+
 void TKingFilterDialog::forgetAll() {
     remembered().clear();
     reported().clear();
@@ -144,13 +202,19 @@ void TKingFilterDialog::forgetAll() {
 
 bool TKingFilterDialog::testCondition(const Field& f, int op, const QString& v) {
     const QString text = f.asString();
+    if (op >= 0 && op <= 5) {
+        const std::optional<int> c = compareValue(f, v);
+        if (!c) return op == 1;  // an empty field equals no value
+        switch (op) {
+        case 0: return *c == 0;
+        case 1: return *c != 0;
+        case 2: return *c > 0;
+        case 3: return *c >= 0;
+        case 4: return *c < 0;
+        default: return *c <= 0;
+        }
+    }
     switch (op) {
-    case 0: return compareValue(f, v) == 0;
-    case 1: return compareValue(f, v) != 0;
-    case 2: return compareValue(f, v) > 0;
-    case 3: return compareValue(f, v) >= 0;
-    case 4: return compareValue(f, v) < 0;
-    case 5: return compareValue(f, v) <= 0;
     case 6: return text.left(v.size()) == v;
     case 7: return text.left(v.size()) != v;
     case 8: return text.right(v.size()) == v;

@@ -46,9 +46,14 @@ public:
     static void forgetAll();
     // The record filter: reads nothing but the remembered conditions.
     static bool recordFilter(platform::ClientDataSet& dataSet);
-    // One condition on the current record; throws platform::DataSetError when
-    // the value text cannot be read for the field's type.
+    // One condition on the current record. Number columns compare by value,
+    // date columns by date, other columns by their display text; an empty
+    // number or date field meets only "不等于". Throws platform::DataSetError
+    // when the value text cannot be read for the field's type.
     static bool testCondition(const platform::Field& field, int op, const QString& value);
+    // Why a comparison of the field with the value text cannot run (a number
+    // or date column given text that is none, or nothing); "" when it can.
+    static QString valueError(const platform::Field& field, int op, const QString& value);
 
 private:
     QPointer<platform::ClientDataSet> m_dataSet;

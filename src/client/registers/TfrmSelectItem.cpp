@@ -11,8 +11,8 @@
 #include "dataset/Field.h"
 #include "net/ServerConnection.h"
 #include "services/DialogService.h"
-#include "shell/TGlobal.h"
-#include "shell/TSystemFunctionRight.h"
+#include "rights/TGlobal.h"
+#include "rights/TSystemFunctionRight.h"
 #include "widgets/DataGrid.h"
 
 #include <QAction>

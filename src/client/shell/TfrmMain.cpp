@@ -1,6 +1,4 @@
 #include "TfrmMain.h"
-#include "TGlobal.h"
-#include "TSystemFunctionRight.h"
 #include "TfrmMDIClient.h"
 
 #include "commands/ChildWindows.h"
@@ -10,6 +8,8 @@
 #include "data/ValueHelpers.h"
 #include "dataset/ClientDataSet.h"
 #include "net/ServerConnection.h"
+#include "rights/TGlobal.h"
+#include "rights/TSystemFunctionRight.h"
 #include "services/DialogService.h"
 #include "session/SessionState.h"
 #include "session/TfrmStart.h"

@@ -1,5 +1,4 @@
 #include "TfrmPopedom.h"
-#include "TSystemFunctionRight.h"
 #include "TfrmUserGroupEdit.h"
 
 #include "commands/ChildWindows.h"
@@ -10,6 +9,7 @@
 #include "dataset/DataSource.h"
 #include "dataset/UpdateBatch.h"
 #include "net/ServerConnection.h"
+#include "rights/TSystemFunctionRight.h"
 #include "services/DialogService.h"
 #include "widgets/CheckTreeView.h"
 #include "widgets/DataGrid.h"

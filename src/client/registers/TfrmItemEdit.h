@@ -1,0 +1,53 @@
+#pragma once
+// The goods editor: category, name, code, unit, prices and kinds on the
+// first page, stock limits and reference prices on the second. The mnemonic
+// code follows the name, the purchase price fills empty sale and retail
+// prices, and a save refuses a code already used or a minimum stock above
+// the maximum.
+
+#include "TfrmComEdit.h"
+
+class QToolButton;
+
+namespace platform {
+class DBButtonEdit;
+class DBCheckBox;
+class DBComboBox;
+class DBEdit;
+}  // namespace platform
+
+class TfrmItemEdit : public TfrmComEdit {
+    Q_OBJECT
+public:
+    explicit TfrmItemEdit(QWidget* parent = nullptr);
+
+    platform::DBButtonEdit* edHPLBMC;  // category
+    QToolButton* btnNewItemType;       // "新增货品类别"
+    platform::DBEdit *edPM, *edGG, *edBH, *edS1, *edBARCODE, *edJJ, *edJJJ, *edJQJ;
+    platform::DBComboBox* DW;
+    platform::DBCheckBox *cbZT, *cbIsMaterial, *cbIsProduct;
+    QWidget* TabSheet_QTXX;            // "其他信息"
+    platform::DBEdit *edSX, *edXX, *edF1, *edF2, *edF3;
+
+    bool FQcjeChanged = false;
+
+    void FormShow() override;
+    void dsOnNewRecord(platform::ClientDataSet& dataSet) override;
+    void sDataChange(platform::Field* field) override;
+    void btnOk_NewClick() override;
+    void btnInsert_NewClick() override;
+    void MyAfterApplyUpdates() override;
+
+    void edHPLBMCButtonClick();
+    void btnNewItemTypeClick();
+    // Leaving the name, or entering the mnemonic box: an empty mnemonic code
+    // is made from the name.
+    void FillMnemonic();
+    // Leaving the purchase price: sale and retail prices still 0 take it.
+    void CopyPurchasePrice();
+    // The checks of both save buttons; false: a message was shown.
+    bool CheckBeforeSave();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};

@@ -1,0 +1,133 @@
+// The goods register and the goods editor against a real server.
+
+#include "RegisterFixture.h"
+
+#include "registers/TfrmHp.h"
+#include "registers/TfrmItemEdit.h"
+#include "registers/TstDBTree.h"
+
+#include "dataset/Field.h"
+#include "widgets/DataControls.h"
+#include "widgets/DataGrid.h"
+
+#include <QAction>
+#include <QInputMethodEvent>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace platform;
+
+class GoodsRegister : public ServerFixture {
+protected:
+    int rows(const QString& where) { return scalar("select count(*) from HP where " + where).toInt(); }
+    // Types into a box and leaves it, as a user does with Tab.
+    static void type(QWidget* window, QLineEdit* box, const QString& text) {
+        window->activateWindow();
+        box->setFocus();
+        box->selectAll();
+        QInputMethodEvent input;  // as an input method commits Chinese text
+        input.setCommitString(text);
+        QApplication::sendEvent(box, &input);
+        QTest::keyClick(box, Qt::Key_Tab);
+    }
+    std::unique_ptr<TfrmItemEdit> editor(const QString& mode) {
+        auto e = std::make_unique<TfrmItemEdit>();
+        e->FEditMode = mode;
+        e->show();
+        QApplication::setActiveWindow(e.get());
+        return e;
+    }
+};
+
+TEST_F(GoodsRegister, CategoryTreeNarrowsTheListAndReferencedGoodsStay) {
+    exec("insert into Pub_ItemType(ItemType, TypeName, ParentCode, ZT) values (10101, '碳酸饮料', 101, 0)");
+    exec("insert into HP(ID, BH, HPLBID, PM, DW, ZT) values (90, '109001', 10101, '苏打水', '瓶', False)");
+    TfrmHp reg;
+    reg.show();
+    ClientDataSet* ds = data->Hp;
+    ds->fetchAll();
+    EXPECT_EQ(ds->recordCount(), rows("1=1"));  // goods not in use too
+    EXPECT_TRUE(reg.stDBTree1->topLevelItem(0)->isExpanded());
+
+    const struct {
+        const char* node;
+        const char* where;
+    } cases[] = {
+        {"1", "HPLBID in (1, 101, 102, 103)"},  // not the grandchild 10101
+        {"101", "HPLBID in (101, 10101)"},
+        {"3", "HPLBID = 3"},
+    };
+    for (const auto& c : cases) {
+        reg.stDBTree1->setCurrentItem(reg.stDBTree1->findNode(c.node));
+        reg.stDBTree1Click();
+        ds->fetchAll();
+        EXPECT_EQ(ds->recordCount(), rows(c.where)) << c.node;
+    }
+
+    // goods on a purchase receipt cannot be deleted
+    exec("insert into CGSH(ZBID, HH, HPID, SL, DJ) values (1, 1, " +
+         scalar("select ID from HP where BH = '300001'").toString() + ", 1, 1)");
+    ASSERT_TRUE(ds->locate("BH", {"300001"}));
+    dialogs->queueAnswer(Yes);
+    reg.aDel->trigger();
+    EXPECT_TRUE(messages().contains(QStringLiteral("该数据已被引用,不能删除！")));
+    EXPECT_EQ(rows("BH = '300001'"), 1);
+}
+
+TEST_F(GoodsRegister, NewGoodsTakeDerivedValuesAndRefuseBadInput) {
+    data->Hp->setCommandText(TfrmHp::ListSql(""));
+    data->Hp->open();
+    auto e = editor("A");
+    EXPECT_TRUE(data->Hp->value("ZT").toBool());
+    EXPECT_TRUE(data->Hp->value("IsMaterial").toBool());
+    EXPECT_EQ(data->Hp->value("HPHSFFID").toInt(), 1);
+
+    data->Hp->setValue("HPLBID", 101);  // the category name follows its code
+    EXPECT_EQ(data->Hp->value("aHPLBMC").toString(), "饮料");
+    type(e.get(), e->edPM, "苹果汁");
+    EXPECT_EQ(data->Hp->value("S1").toString(), "PGZ");
+    type(e.get(), e->edJJJ, "15");
+    type(e.get(), e->edJJ, "12.5");
+    EXPECT_DOUBLE_EQ(data->Hp->value("JJJ").toDouble(), 15);  // a sale price already set stays
+    EXPECT_DOUBLE_EQ(data->Hp->value("JQJ").toDouble(), 12.5);
+
+    // required unit, then a code already used, then stock limits the wrong way round
+    type(e.get(), e->edBH, "109009");
+    e->btnOk_New->click();
+    EXPECT_EQ(messages().last(), QStringLiteral("'单位'未录入, 请继续录入!"));
+    data->Hp->setValue("DW", "瓶");
+    data->Hp->setValue("BH", "101001");
+    e->btnOk_New->click();
+    EXPECT_EQ(messages().last(), QStringLiteral("货品编号不能重复，请重新输入货品编号！"));
+    data->Hp->setValue("BH", "109009");
+    data->Hp->setValue("SX", 50);
+    data->Hp->setValue("XX", 10);
+    e->btnOk_New->click();
+    EXPECT_EQ(messages().last(), QStringLiteral("最低库存应该小于最高库存，请重新输入！"));
+    EXPECT_EQ(e->RzPageClient->currentWidget(), e->TabSheet_QTXX);
+    EXPECT_EQ(rows("BH = '109009'"), 0);
+
+    data->Hp->setValue("XX", 100);
+    e->btnOk_New->click();
+    EXPECT_FALSE(e->isVisible());
+    EXPECT_EQ(rows("BH = '109009' and PM = '苹果汁' and S1 = 'PGZ' and JJ = 12.5 and JQJ = 12.5 and HPLBID = 101 "
+                   "and ZT and IsMaterial and IsProduct"),
+              1);
+}
+
+TEST_F(GoodsRegister, SaveBringsStockFiguresUpButKeepsTheRetailPrice) {
+    const QString id = scalar("select ID from HP where BH = '101001'").toString();
+    exec("update HP set QCJE = 100, JQJ = 2.5, ITMP = 3 where ID = " + id);
+    data->Hp->setCommandText(TfrmHp::ListSql(" where H.ID = " + id));
+    data->Hp->open();
+    // stock arrives while the list is on screen
+    exec("insert into HPKC(HPID, CKID, QCS, JCS) values (" + id + ", 1, 8, 6)");
+    exec("insert into HPKC(HPID, CKID, QCS, JCS) values (" + id + ", 2, 2, 1)");
+    auto e = editor("M");
+    type(e.get(), e->edGG, "330ml 听装");
+    e->btnOk_New->click();
+    EXPECT_FALSE(e->isVisible());
+    EXPECT_DOUBLE_EQ(data->Hp->value("aZKCL").toDouble(), 7);
+    EXPECT_EQ(rows("ID = " + id + " and GG = '330ml 听装' and JQJ = 2.5 and QCJQJ = 10 and ITMP = 4"), 1);
+}
