@@ -22,6 +22,7 @@ constexpr CodeName kCodes[] = {
     {ErrorCode::StructureChange, QLatin1StringView("structure_change")},
     {ErrorCode::NotFound, QLatin1StringView("not_found")},
     {ErrorCode::TooLarge, QLatin1StringView("too_large")},
+    {ErrorCode::Unavailable, QLatin1StringView("unavailable")},
     {ErrorCode::ServerFailure, QLatin1StringView("server_failure")},
 };
 }  // namespace
@@ -46,6 +47,7 @@ ErrorCode errorCodeForStatus(int status) {
     case 404: return ErrorCode::NotFound;
     case 413: return ErrorCode::TooLarge;
     case 429: return ErrorCode::Throttled;
+    case 503: return ErrorCode::Unavailable;
     default: break;
     }
     if (status >= 500) return ErrorCode::ServerFailure;

@@ -75,6 +75,7 @@ inline constexpr QLatin1StringView Message{"message"};
 inline constexpr QLatin1StringView Items{"items"};
 inline constexpr QLatin1StringView Kind{"kind"};
 inline constexpr QLatin1StringView ExpectRows{"expectRows"};
+inline constexpr QLatin1StringView RequestId{"requestId"};  // a write's own id: a repeat gets the first answer
 inline constexpr QLatin1StringView Results{"results"};
 inline constexpr QLatin1StringView Name{"name"};
 inline constexpr QLatin1StringView Args{"args"};
@@ -124,7 +125,8 @@ enum class ErrorCode {
     Throttled,      // sign-in: too many wrong passwords, wait and try again
     StructureChange,// statements that change tables, indexes or views are refused
     NotFound,       // unknown call, account set, cursor or method
-    TooLarge,       // a request beyond the server's limits
+    TooLarge,       // a request beyond the server's limits ("limit" names which)
+    Unavailable,    // the server is short of resources now; the same request may succeed later (HTTP 503)
     ServerFailure,  // the server failed (HTTP 5xx)
 };
 

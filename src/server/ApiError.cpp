@@ -2,6 +2,11 @@
 
 namespace server {
 
+ApiError::ErrorCode ApiError::codeOf(int status, const QJsonObject& extra) {
+    const ErrorCode named = shopdesk::protocol::errorCodeFromName(extra.value(shopdesk::protocol::key::Code).toString());
+    return named != ErrorCode::None ? named : shopdesk::protocol::errorCodeForStatus(status);
+}
+
 QJsonObject ApiError::body() const {
     namespace key = shopdesk::protocol::key;
     QJsonObject out = extra_;

@@ -14,9 +14,10 @@ class ApiError : public std::runtime_error {
 public:
     using ErrorCode = shopdesk::protocol::ErrorCode;
 
-    // The code follows from the status (400 bad request, 401 not signed in ...).
+    // The code is the one named in extra's "code", else it follows from the
+    // status (400 bad request, 401 not signed in ...).
     ApiError(int status, const std::string& message, QJsonObject extra = {})
-        : ApiError(shopdesk::protocol::errorCodeForStatus(status), status, message, std::move(extra)) {}
+        : ApiError(codeOf(status, extra), status, message, std::move(extra)) {}
     ApiError(ErrorCode code, int status, const std::string& message, QJsonObject extra = {})
         : std::runtime_error(message), status_(status), code_(code), extra_(std::move(extra)) {}
     int status() const { return status_; }
@@ -26,6 +27,7 @@ public:
     QJsonObject body() const;
 
 private:
+    static ErrorCode codeOf(int status, const QJsonObject& extra);
     int status_;
     ErrorCode code_;
     QJsonObject extra_;

@@ -32,7 +32,7 @@ QJsonArray uniqueColumns(const QString& message) {
 
 EngineFailure classifyEngineError(const SqlError& error) {
     EngineFailure f;
-    switch (error.engineCode()) {
+    switch (error.code()) {
     case SQLITE_AUTH:
         f.code = error.structureRefused() ? ErrorCode::StructureChange : ErrorCode::Forbidden;
         break;

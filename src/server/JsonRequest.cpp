@@ -21,6 +21,10 @@ JsonReply handleJsonRequest(ServerApi& api, const std::string& path, const Calle
             body.empty() ? QJsonDocument(QJsonObject()) : QJsonDocument::fromJson(QByteArray::fromStdString(body), &perr);
         if (perr.error != QJsonParseError::NoError || !doc.isObject())
             return refused(ApiError(400, "malformed request: the body is not a JSON object"));
+        // Every client names its session: without the header all of them
+        // would share one, with its account set, filters and cursors.
+        if (!caller.local && (caller.session.empty() || caller.session.size() > 200))
+            return refused(ApiError(400, "the request has no valid X-Session header"));
         return JsonReply{200, api.call(path, caller, doc.object()), {}};
     } catch (const ApiError& e) {
         return refused(e);

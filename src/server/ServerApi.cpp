@@ -1,11 +1,14 @@
 #include "ServerApi.h"
 
+#include <sqlite3.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QTemporaryFile>
 #include <QUuid>
+#include <new>
+#include <system_error>
 
 #include "AccountRegistry.h"
 #include "AccountSet.h"
@@ -13,7 +16,9 @@
 #include "EngineErrors.h"
 #include "Cursor.h"
 #include "Providers.h"
+#include "RequestLog.h"
 #include "SqliteDb.h"
+#include "StagingFile.h"
 #include "jetsql/Translator.h"
 
 namespace server {
@@ -55,6 +60,22 @@ std::shared_ptr<const TableInfo> baseTable(AccountSet& set, const QJsonObject& b
     return table;
 }
 
+// Each change fails on its own; a time limit that stopped them fails the call.
+ApplyResult checkedApply(SqliteDb& db, const TableInfo& table, const QJsonArray& changes, int maxErrors) {
+    ApplyResult r = applyChanges(db, table, changes, maxErrors);
+    if (db.deadlinePassed()) throw SqlError("interrupted", SQLITE_INTERRUPT);
+    return r;
+}
+
+// The id a write call carries so that it may be sent again safely.
+std::string requestId(const QJsonObject& body) {
+    const QJsonValue v = body.value(QStringLiteral("requestId"));
+    if (v.isUndefined() || v.isNull()) return {};
+    if (!v.isString() || v.toString().isEmpty() || v.toString().size() > 100)
+        badRequest("the request id must be a text of 1 to 100 characters");
+    return v.toString().toStdString();
+}
+
 QJsonObject applyResultJson(const ApplyResult& r) {
     return QJsonObject{{QStringLiteral("errorCount"), r.errorCount},
                        {QStringLiteral("errors"), r.errors},
@@ -70,7 +91,20 @@ struct ServerApi::Context {
     std::optional<SignedInUser> user;  // the signed-in user of the request's token
 };
 
-ServerApi::ServerApi(AccountRegistry& registry) : registry_(registry) {}
+ServerApi::ServerApi(AccountRegistry& registry, ServerLimits limits)
+    : registry_(registry), limits_(limits), sessions_(limits) {}
+
+template <typename Work>
+auto ServerApi::timed(SqliteDb& db, Work work) {
+    Deadline deadline(db, limits_.statementTime);
+    try {
+        return work();
+    } catch (const SqlError&) {
+        if (!db.deadlinePassed()) throw;
+        throw LimitHit("time", "the statement ran longer than " +
+                                   std::to_string(limits_.statementTime.count() / 1000.0) + " s and was stopped");
+    }
+}
 ServerApi::~ServerApi() = default;
 
 QJsonObject ServerApi::call(const std::string& path, const Caller& caller, const QJsonObject& body) {
@@ -113,8 +147,26 @@ QJsonObject ServerApi::call(const std::string& path, const Caller& caller, const
             return (this->*r.handler)(c);
         } catch (const ApiError&) {
             throw;
+        } catch (const UnknownAccountSet& e) {
+            throw ApiError(404, e.what(), {{QStringLiteral("code"), QStringLiteral("not_found")}});
+        } catch (const AccountSetClosed& e) {
+            throw ApiError(404, e.what(), {{QStringLiteral("code"), QStringLiteral("not_found")}});
+        } catch (const AccountSetBusy& e) {
+            throw ApiError(409, e.what());
+        } catch (const LimitHit& e) {
+            throw ApiError(413, e.what(), {{QStringLiteral("code"), QStringLiteral("too_large")},
+                                           {QStringLiteral("limit"), QString::fromStdString(e.which())}});
         } catch (const SqlError& e) {
+            if (e.isResourceFailure())
+                throw ApiError(503, std::string("the server is short of resources, try again: ") + e.what(),
+                               {{QStringLiteral("code"), QStringLiteral("unavailable")}});
             throw engineApiError(e);
+        } catch (const std::bad_alloc&) {
+            throw ApiError(503, "the server is short of memory, try again",
+                           {{QStringLiteral("code"), QStringLiteral("unavailable")}});
+        } catch (const std::system_error& e) {
+            throw ApiError(503, std::string("the server is short of resources, try again: ") + e.what(),
+                           {{QStringLiteral("code"), QStringLiteral("unavailable")}});
         } catch (const std::invalid_argument& e) {
             throw ApiError(400, e.what());
         } catch (const std::exception& e) {
@@ -132,7 +184,14 @@ std::shared_ptr<AccountSet> ServerApi::target(Context& c, const std::string& pro
     std::shared_ptr<AccountSet> set;
     try {
         set = registry_.open(account);
-    } catch (const std::exception& e) {
+    } catch (const UnknownAccountSet&) {
+        throw;
+    } catch (const SqlError& e) {
+        if (e.isResourceFailure()) throw;
+        throw ApiError(404, e.what());
+    } catch (const std::invalid_argument& e) {
+        throw ApiError(404, e.what());
+    } catch (const std::runtime_error& e) {
         throw ApiError(404, e.what());
     }
     if (!c.caller.local) Auth::requireAccount(c.user, account);
@@ -219,13 +278,15 @@ QJsonObject ServerApi::open(Context& c) {
     const std::string jet = commandFor(c, provider, c.body);
     auto t = translate(*set, jet);
     if (t->kind != jetsql::StatementKind::Select) badRequest("the command text returns no rows");
-    auto cursor = std::make_shared<Cursor>(set->acquire(), t->sql);
+    auto cursor = std::make_shared<Cursor>(set->acquire(), t->sql, limits_);
     const int packet = c.body.value(QStringLiteral("packet")).toInt(0);
     QJsonArray rows;
     const bool eof = cursor->fetch(packet, rows);
+    if (!eof) cursor->readAhead(limits_.readAheadRows);
     QJsonObject out{{QStringLiteral("fields"), fieldsToJson(cursor->fields())},
                     {QStringLiteral("rows"), rows},
                     {QStringLiteral("eof"), eof}};
+    if (!cursor->cutBy().empty()) out.insert(QStringLiteral("limit"), QString::fromStdString(cursor->cutBy()));
     if (eof) out.insert(QStringLiteral("cursor"), QJsonValue::Null);
     else out.insert(QStringLiteral("cursor"), QString::fromStdString(sessions_.addCursor(c.sessionId, cursor)));
     return out;
@@ -243,12 +304,19 @@ QJsonObject ServerApi::fetch(Context& c) {
     if (!cursor) throw ApiError(404, "unknown or expired cursor: " + id);
     QJsonArray rows;
     bool eof;
-    {
+    std::string cutBy;
+    try {
         std::lock_guard lock(cursor->mutex());
         eof = cursor->atEnd() || cursor->fetch(c.body.value(QStringLiteral("count")).toInt(50), rows);
+        cutBy = cursor->cutBy();
+    } catch (...) {
+        sessions_.closeCursor(c.sessionId, id);
+        throw;
     }
     if (eof) sessions_.closeCursor(c.sessionId, id);
-    return {{QStringLiteral("rows"), rows}, {QStringLiteral("eof"), eof}};
+    QJsonObject out{{QStringLiteral("rows"), rows}, {QStringLiteral("eof"), eof}};
+    if (!cutBy.empty()) out.insert(QStringLiteral("limit"), QString::fromStdString(cutBy));
+    return out;
 }
 
 QJsonObject ServerApi::closeCursor(Context& c) {
@@ -262,13 +330,16 @@ QJsonObject ServerApi::execute(Context& c) {
     requireListWrite(c, provider);
     auto set = target(c, provider);
     auto t = translate(*set, str(c.body, "sql"));
+    const std::string id = requestId(c.body);
     auto lease = set->acquire();
     ClientModeScope client(lease.db());
     WriteTransaction tx(lease.db());
-    const int n = runStatement(lease.db(), *t);
+    if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
+    const QJsonObject out{{QStringLiteral("rowsAffected"), timed(lease.db(), [&] { return runStatement(lease.db(), *t); })}};
+    RequestLog::remember(lease.db(), id, out);
     tx.commit();
     if (isDdl(t->kind)) set->schemaChanged(lease.db());
-    return {{QStringLiteral("rowsAffected"), n}};
+    return out;
 }
 
 QJsonObject ServerApi::apply(Context& c) {
@@ -278,12 +349,18 @@ QJsonObject ServerApi::apply(Context& c) {
     const std::string command = str(c.body, "sql").empty() ? ownQuery(provider) : str(c.body, "sql");
     auto table = baseTable(*set, c.body, provider, command);
     const int maxErrors = c.body.value(QStringLiteral("maxErrors")).toInt(0);
+    const std::string id = requestId(c.body);
     auto lease = set->acquire();
     ClientModeScope client(lease.db());
     WriteTransaction tx(lease.db());
-    ApplyResult r = applyChanges(lease.db(), *table, c.body.value(QStringLiteral("changes")).toArray(), maxErrors);
+    if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
+    ApplyResult r = timed(lease.db(), [&] {
+        return checkedApply(lease.db(), *table, c.body.value(QStringLiteral("changes")).toArray(), maxErrors);
+    });
+    const QJsonObject out = applyResultJson(r);
+    RequestLog::remember(lease.db(), id, out);
     tx.commit();
-    return applyResultJson(r);
+    return out;
 }
 
 QJsonObject ServerApi::batch(Context& c) {
@@ -293,9 +370,11 @@ QJsonObject ServerApi::batch(Context& c) {
     const std::string firstProvider = str(items.at(0).toObject(), "provider");
     requireListWrite(c, firstProvider);
     auto set = target(c, firstProvider);
+    const std::string id = requestId(c.body);
     auto lease = set->acquire();
     ClientModeScope client(lease.db());
     WriteTransaction tx(lease.db());
+    if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
     QJsonArray results;
     bool ddl = false;
     for (int i = 0; i < items.size(); ++i) {
@@ -308,7 +387,7 @@ QJsonObject ServerApi::batch(Context& c) {
             if (kind == "execute") {
                 auto t = translate(*set, str(item, "sql"));
                 ddl = ddl || isDdl(t->kind);
-                const int changed = runStatement(lease.db(), *t);
+                const int changed = timed(lease.db(), [&] { return runStatement(lease.db(), *t); });
                 // A guard: the statement must change exactly this many rows
                 // (a row another workstation changed meanwhile no longer matches).
                 const QJsonValue expected = item.value(QStringLiteral("expectRows"));
@@ -320,8 +399,10 @@ QJsonObject ServerApi::batch(Context& c) {
             } else if (kind == "apply") {
                 const std::string command = str(item, "sql").empty() ? ownQuery(provider) : str(item, "sql");
                 auto table = baseTable(*set, item, provider, command);
-                ApplyResult r = applyChanges(lease.db(), *table, item.value(QStringLiteral("changes")).toArray(),
-                                             item.value(QStringLiteral("maxErrors")).toInt(0));
+                ApplyResult r = timed(lease.db(), [&] {
+                    return checkedApply(lease.db(), *table, item.value(QStringLiteral("changes")).toArray(),
+                                        item.value(QStringLiteral("maxErrors")).toInt(0));
+                });
                 if (r.rolledBack) {
                     namespace key = shopdesk::protocol::key;
                     const QJsonObject first = r.errors.isEmpty() ? QJsonObject() : r.errors.at(0).toObject();
@@ -339,7 +420,14 @@ QJsonObject ServerApi::batch(Context& c) {
             QJsonObject extra = e.extra();
             extra.insert(QStringLiteral("item"), i);
             throw ApiError(e.code(), e.status(), "batch item " + std::to_string(i + 1) + ": " + e.what(), extra);
+        } catch (const LimitHit& e) {
+            throw ApiError(413, "batch item " + std::to_string(i + 1) + ": " + e.what(),
+                           {{QStringLiteral("item"), i}, {QStringLiteral("code"), QStringLiteral("too_large")},
+                            {QStringLiteral("limit"), QString::fromStdString(e.which())}});
         } catch (const SqlError& e) {
+            if (e.isResourceFailure())
+                throw ApiError(503, "batch item " + std::to_string(i + 1) + ": " + e.what(),
+                               {{QStringLiteral("item"), i}, {QStringLiteral("code"), QStringLiteral("unavailable")}});
             ApiError coded = engineApiError(e, "batch item " + std::to_string(i + 1) + ": ");
             QJsonObject extra = coded.extra();
             extra.insert(shopdesk::protocol::key::Item, i);
@@ -349,17 +437,21 @@ QJsonObject ServerApi::batch(Context& c) {
                            {{QStringLiteral("item"), i}});
         }
     }
+    const QJsonObject out{{QStringLiteral("results"), results}};
+    RequestLog::remember(lease.db(), id, out);
     tx.commit();
     if (ddl) set->schemaChanged(lease.db());
-    return {{QStringLiteral("results"), results}};
+    return out;
 }
 
 QJsonObject ServerApi::billNo(Context& c) {
     const std::string key = str(c.body, "key");
     if (key.empty()) badRequest("the counter key is empty");
     auto set = target(c, "pTmp");
+    const std::string id = requestId(c.body);
     auto lease = set->acquire();
     WriteTransaction tx(lease.db());
+    if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
     auto read = lease.db().prepare("SELECT MaxNo FROM MaxBillNo WHERE TableName = ?");
     read.bind(1, key);
     long long seq = 1;
@@ -374,8 +466,10 @@ QJsonObject ServerApi::billNo(Context& c) {
         ins.bind(1, key);
         ins.step();
     }
+    const QJsonObject out{{QStringLiteral("seq"), seq}};
+    RequestLog::remember(lease.db(), id, out);
     tx.commit();
-    return {{QStringLiteral("seq"), seq}};
+    return out;
 }
 
 QJsonObject ServerApi::createAccount(Context& c) {
@@ -396,7 +490,8 @@ QJsonObject ServerApi::deleteAccount(Context& c) {
             auth_.requireRight(c.user, "mnuAcount");
         }
     }
-    registry_.remove(no);
+    // Open cursors hold the set's connections until they expire: they end now.
+    registry_.remove(no, [this](AccountSet& set) { sessions_.dropCursorsOf(set); });
     // The list loses the account set with its folder.
     auto list = registry_.registry()->acquire();
     Statement drop(list.db().handle(), "DELETE FROM Act_UJSys WHERE AccountNo = ?");
@@ -428,22 +523,26 @@ void ServerApi::admitManagement(const Caller& caller, const std::string& account
     auth_.requireRight(user, menuRight);
 }
 
-std::string ServerApi::backupToTempFile(const Caller& caller, const std::string& accountNo) {
+std::string ServerApi::backupToStagingFile(const Caller& caller, const std::string& accountNo) {
     admitManagement(caller, accountNo, "mnuBackup");
     try {
         AccountRegistry::validateAccountNo(accountNo);
-        const QString path = QDir::temp().filePath(QStringLiteral("shopdesk-backup-") +
-                                                   QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".db"));
-        registry_.backup(accountNo, path.toStdString());
-        return path.toStdString();
+        StagingFile copy(registry_.stagingFolder(), "backup");
+        registry_.backup(accountNo, copy.path());
+        return copy.release();
     } catch (const std::invalid_argument& e) {
         throw ApiError(400, e.what());
+    } catch (const SqlError& e) {
+        if (e.isResourceFailure())
+            throw ApiError(503, std::string("cannot make the backup now: ") + e.what(),
+                           {{QStringLiteral("code"), QStringLiteral("unavailable")}});
+        throw ApiError(404, e.what());
     } catch (const std::exception& e) {
         throw ApiError(404, e.what());
     }
 }
 
-QJsonObject ServerApi::restore(const Caller& caller, const std::string& accountNo, const std::string& bytes) {
+QJsonObject ServerApi::restore(const Caller& caller, const std::string& accountNo, const std::string& uploadedFile) {
     try {
         AccountRegistry::validateAccountNo(accountNo);
     } catch (const std::exception& e) {
@@ -454,12 +553,8 @@ QJsonObject ServerApi::restore(const Caller& caller, const std::string& accountN
         const auto user = auth_.identify(caller);
         auth_.requireRight(user, "mnuRestore");
     }
-    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("shopdesk-restore-XXXXXX.db")));
-    if (!file.open() || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.flush())
-        throw ApiError(500, "cannot store the uploaded file");
-    file.close();
     try {
-        return {{QStringLiteral("written"), registry_.restore(accountNo, file.fileName().toStdString())}};
+        return {{QStringLiteral("written"), registry_.restore(accountNo, uploadedFile)}};
     } catch (const std::exception& e) {
         throw ApiError(400, std::string("cannot restore: ") + e.what());
     }

@@ -8,16 +8,18 @@
 
 #include "ApiError.h"
 #include "Auth.h"
+#include "ServerLimits.h"
 #include "Sessions.h"
 
 namespace server {
 
 class AccountRegistry;
 class AccountSet;
+class SqliteDb;
 
 class ServerApi {
 public:
-    explicit ServerApi(AccountRegistry& registry);
+    explicit ServerApi(AccountRegistry& registry, ServerLimits limits = {});
     ~ServerApi();
 
     // path is "/v1/open" and so on. Throws ApiError. Every call that reads or
@@ -29,12 +31,16 @@ public:
     }
 
     // Writes a consistent copy of the account set's database to a new
-    // temporary file and returns its path (the caller removes it).
-    std::string backupToTempFile(const Caller& caller, const std::string& accountNo);
-    // Puts the uploaded bytes in place as the account set's database.
-    QJsonObject restore(const Caller& caller, const std::string& accountNo, const std::string& bytes);
+    // staging file (mode 0600, in the data root) and returns its path; the
+    // caller removes it with StagingFile::removeWithCompanions. Needs the
+    // menu right mnuBackup on that account set (or SYS).
+    std::string backupToStagingFile(const Caller& caller, const std::string& accountNo);
+    // Puts an uploaded database file in place as the account set's database.
+    // Needs the menu right mnuRestore (or SYS).
+    QJsonObject restore(const Caller& caller, const std::string& accountNo, const std::string& uploadedFile);
 
     Sessions& sessions() { return sessions_; }
+    const ServerLimits& limits() const { return limits_; }
     Auth& auth() { return auth_; }
     AccountRegistry& registry() { return registry_; }
 
@@ -63,7 +69,12 @@ private:
     void admitManagement(const Caller& caller, const std::string& accountNo, const char* menuRight);
     std::string commandFor(Context& c, const std::string& provider, const QJsonObject& body);
 
+    // Runs a write's statements under the time limit.
+    template <typename Work>
+    auto timed(SqliteDb& db, Work work);
+
     AccountRegistry& registry_;
+    ServerLimits limits_;
     Sessions sessions_;
     Auth auth_{registry_, sessions_};
 };

@@ -80,15 +80,47 @@ int authorize(void* self, int action, const char* a1, const char* a2, const char
 
 }  // namespace
 
+bool SqlError::isResourceFailure() const {
+    switch (code_ & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL: return true;
+    default: return false;
+    }
+}
+
+void SqliteDb::setDeadline(std::chrono::steady_clock::time_point deadline) {
+    deadline_ = deadline;
+    deadlinePassed_ = false;
+    sqlite3_progress_handler(db_, 2000, &SqliteDb::onProgress, this);
+}
+
+void SqliteDb::clearDeadline() {
+    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    deadlinePassed_ = false;
+}
+
+int SqliteDb::onProgress(void* self) {
+    auto* db = static_cast<SqliteDb*>(self);
+    if (std::chrono::steady_clock::now() < db->deadline_) return 0;
+    db->deadlinePassed_ = true;
+    return 1;
+}
+
 SqliteDb::SqliteDb(const std::string& path, Mode mode, bool create) : path_(path) {
     int flags = SQLITE_OPEN_NOMUTEX;
     flags |= mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (create && mode == Mode::ReadWrite) flags |= SQLITE_OPEN_CREATE;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        const int code = db_ ? sqlite3_extended_errcode(db_) : SQLITE_NOMEM;
         sqlite3_close_v2(db_);
         db_ = nullptr;
-        throw SqlError("cannot open database " + path + ": " + msg);
+        throw SqlError("cannot open database " + path + ": " + msg, code);
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 10000);

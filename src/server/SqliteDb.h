@@ -1,6 +1,7 @@
 #pragma once
 // Thin RAII wrappers over the SQLite C API used by the server.
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,16 +14,18 @@ namespace server {
 
 class SqlError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
-    // engineCode: SQLite's extended result code (SQLITE_CONSTRAINT_UNIQUE ...).
-    SqlError(const std::string& message, int engineCode, bool structureRefused = false)
-        : std::runtime_error(message), engineCode_(engineCode), structureRefused_(structureRefused) {}
-    int engineCode() const { return engineCode_; }
+    // code: the engine's (extended) result code; 0 when the error is our own.
+    explicit SqlError(const std::string& message, int code = 0, bool structureRefused = false)
+        : std::runtime_error(message), code_(code), structureRefused_(structureRefused) {}
+    int code() const { return code_; }
+    // The server ran short of something (file handles, memory, disk, the
+    // write lock): the request was sound and may succeed later.
+    bool isResourceFailure() const;
     // The statement was refused because it changes the database's structure.
     bool structureRefused() const { return structureRefused_; }
 
 private:
-    int engineCode_ = 0;
+    int code_;
     bool structureRefused_ = false;
 };
 
@@ -52,13 +55,22 @@ public:
     // the report work tables ("rpt_..."), nor attach other databases.
     void setClientMode(bool on) { clientMode_ = on; }
     bool clientMode() const { return clientMode_; }
+    // Statements running past the deadline are interrupted (they fail with
+    // SQLITE_INTERRUPT); clearDeadline() lifts it.
+    void setDeadline(std::chrono::steady_clock::time_point deadline);
+    void clearDeadline();
+    bool deadlinePassed() const { return deadlinePassed_; }
 
 private:
     friend class Statement;
     void giveBack(std::string sql, sqlite3_stmt* stmt);
 
+    static int onProgress(void* self);
+
     sqlite3* db_ = nullptr;
     std::string path_;
+    std::chrono::steady_clock::time_point deadline_{};
+    bool deadlinePassed_ = false;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
     bool clientMode_ = false;
 };
@@ -109,6 +121,20 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
     SqliteDb* owner_ = nullptr;  // set when the statement goes back to its connection's cache
     std::string sql_;
+};
+
+// A deadline for the statements run while it lives.
+class Deadline {
+public:
+    Deadline(SqliteDb& db, std::chrono::milliseconds budget) : db_(db) {
+        db_.setDeadline(std::chrono::steady_clock::now() + budget);
+    }
+    ~Deadline() { db_.clearDeadline(); }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+private:
+    SqliteDb& db_;
 };
 
 // BEGIN IMMEDIATE ... COMMIT, rolled back when left without commit().

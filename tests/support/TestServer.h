@@ -8,12 +8,16 @@
 
 namespace server {
 class ServerApi;
+struct ServerLimits;
 }
 
 class TestServer {
 public:
-    // With a certificate and its key (PEM files) the server speaks HTTPS.
-    explicit TestServer(const std::string& tlsCertificate = {}, const std::string& tlsKey = {});
+    TestServer();
+    // A server with limits of its own (short ones keep limit tests quick);
+    // with a certificate and its key (PEM files) it speaks HTTPS.
+    explicit TestServer(const server::ServerLimits& limits, const std::string& tlsCertificate = {},
+                        const std::string& tlsKey = {});
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
