@@ -481,22 +481,23 @@ QJsonObject ServerApi::createAccount(Context& c) {
 QJsonObject ServerApi::deleteAccount(Context& c) {
     namespace key = shopdesk::protocol::key;
     const std::string no = str(c.body, "AccountNo");
-    if (!c.caller.local) {
-        // At start-up nobody is signed in yet: the SYS password of that account set stands in.
-        if (c.body.contains(key::SysPassword)) {
-            AccountRegistry::validateAccountNo(no);
-            auth_.checkSysPassword(no, c.body.value(key::SysPassword).toString());
-        } else {
-            auth_.requireRight(c.user, "mnuAcount");
-        }
+    // At start-up nobody is signed in yet: the SYS password of that account set stands in.
+    const bool atStartUp = !c.caller.local && c.body.contains(key::SysPassword);
+    if (atStartUp) {
+        AccountRegistry::validateAccountNo(no);
+        auth_.checkSysPassword(no, c.body.value(key::SysPassword).toString());
+    } else if (!c.caller.local) {
+        auth_.requireRight(c.user, "mnuAcount");
     }
     // Open cursors hold the set's connections until they expire: they end now.
     registry_.remove(no, [this](AccountSet& set) { sessions_.dropCursorsOf(set); });
-    // The list loses the account set with its folder.
-    auto list = registry_.registry()->acquire();
-    Statement drop(list.db().handle(), "DELETE FROM Act_UJSys WHERE AccountNo = ?");
-    drop.bind(1, no);
-    drop.step();
+    if (atStartUp) {
+        // Without a sign-in the client cannot write the list: its row goes here.
+        auto list = registry_.registry()->acquire();
+        Statement drop(list.db().handle(), "DELETE FROM Act_UJSys WHERE AccountNo = ?");
+        drop.bind(1, no);
+        drop.step();
+    }
     return {};
 }
 

@@ -122,6 +122,7 @@ TEST(AccountSets, DeleteWhileWritingServesNoStaleSet) {
     admin.ok("/v1/accounts/create", q({{"AccountNo", "002"}}));
     admin.ok("/v1/execute", q({{"provider", "dspAccounts"},
                                {"sql", "insert into Act_UJSys(AccountNo,AccountName) values('002','分店')"}}));
+    admin.signIn("002");  // a token is good for one account set only
     auto cursor = admin.ok("/v1/open", q({{"provider", "pTmp"}, {"account", "002"}, {"packet", 1},
                                           {"sql", "select ID from CK union all select ID from CK"}}));
     ASSERT_FALSE(cursor.value("eof").toBool());
@@ -134,7 +135,8 @@ TEST(AccountSets, DeleteWhileWritingServesNoStaleSet) {
     std::vector<std::thread> writers;
     for (int w = 0; w < 2; ++w)
         writers.emplace_back([&, w] {
-            HttpJson client(server.port(), "writer" + std::to_string(w));
+            HttpJson client(server.port(), "writer" + std::to_string(w), HttpJson::SignIn::None);
+            client.signIn("002");
             for (int i = 0; !stop && i < 5000; ++i) {
                 const int id = 1000 + w * 10000 + i;
                 const auto sent = Clock::now();
