@@ -4,6 +4,7 @@
 #include "BillFixture.h"
 #include "TestBill.h"
 #include "bills/BillPickers.h"
+#include "bills/BillSheet.h"
 #include "dataset/DataSetErrors.h"
 #include "services/ScriptedDialogService.h"
 #include "rights/TGlobal.h"
@@ -12,6 +13,7 @@
 #include "registers/TfrmSelectItem.h"
 #include "widgets/LookupEdit.h"
 #include "widgets/ModalWindowHook.h"
+#include "widgets/SheetWriter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -380,6 +382,20 @@ TEST_F(BillWindow, ViewModeNeverEditsAndExportTakesTheHeaderRowsInOrder) {
 
     EXPECT_EQ(w->ExportHeaderRows(), (QList<QStringList>{{QStringLiteral("业务员"), QStringLiteral("张伟")},
                                                          {QStringLiteral("备注"), QStringLiteral("月初进货")}}));
+    // two header rows on rows 3 and 4 from column 2, titles on row 5, the line on row 6, then the footer
+    platform::SheetWriter sheet;
+    FillBillSheet(sheet, w->windowTitle(), w->ExportHeaderRows(), true, *w->DBGrid1);
+    EXPECT_EQ(sheet.cell(3, 2).toString(), QStringLiteral("业务员"));
+    EXPECT_EQ(sheet.cell(3, 3).toString(), QStringLiteral("张伟"));
+    EXPECT_EQ(sheet.cell(4, 3).toString(), QStringLiteral("月初进货"));
+    EXPECT_EQ(sheet.cell(5, 1).toString(), QStringLiteral("行号"));
+    EXPECT_EQ(sheet.cell(5, 2).toString(), QStringLiteral("货品编号"));
+    EXPECT_EQ(sheet.cell(6, 1).toString(), QStringLiteral("1"));
+    EXPECT_EQ(sheet.cell(6, 2).toString(), QStringLiteral("101001"));
+    EXPECT_EQ(sheet.cell(7, 1).toString(), QStringLiteral("合计"));
+    platform::SheetWriter bare;
+    FillBillSheet(bare, w->windowTitle(), w->ExportHeaderRows(), false, *w->DBGrid1);
+    EXPECT_EQ(bare.cell(3, 1).toString(), QStringLiteral("行号"));  // no header panel: titles on row 3
     QTemporaryDir dir;
     EXPECT_TRUE(w->ExportBill(dir.filePath("bill.xlsx")));
     EXPECT_TRUE(QFile::exists(dir.filePath("bill.xlsx")));

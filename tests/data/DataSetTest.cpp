@@ -5,6 +5,7 @@
 
 #include "data/DataSetHelpers.h"
 #include "dataset/DataSetErrors.h"
+#include "dataset/DataSetEventScope.h"
 #include "dataset/DataSource.h"
 #include "dataset/NumberFormat.h"
 #include "dataset/UpdateBatch.h"
@@ -100,6 +101,43 @@ TEST(LocalDataSet, CursorEditAndCancel) {
     ds->first();
     EXPECT_EQ(ds->fieldByName("SL")->displayText(), "1,234.5");
     EXPECT_THROW(ds->setValue("SL", 1), DataSetError);  // not in edit state
+}
+
+// Windows stacked on one data set hook it in turn; whichever order they close
+// in, the handlers from before the first window are what remain.
+TEST(LocalDataSet, EventScopesGiveBackHandlersInAnyClosingOrder) {
+    auto ds = localSet();
+    QStringList calls;
+    auto tag = [&](const QString& who) { return [&calls, who](ClientDataSet&) { calls << who; }; };
+    ds->events().afterScroll = tag("module");
+    auto fire = [&] {
+        calls.clear();
+        if (ds->events().afterScroll) ds->events().afterScroll(*ds);
+        return calls.join(',');
+    };
+    struct Case {
+        const char* name;
+        QList<int> closingOrder;  // 0 register, 1 editor, 2 picker
+    };
+    for (const Case& c : {Case{"newest first", {2, 1, 0}}, Case{"oldest first", {0, 1, 2}}, Case{"middle first", {1, 0, 2}},
+                          Case{"middle then newest", {1, 2, 0}}}) {
+        std::vector<std::unique_ptr<DataSetEventScope>> scopes;
+        for (const char* who : {"register", "editor", "picker"}) {
+            scopes.push_back(std::make_unique<DataSetEventScope>(*ds));
+            ds->events().afterScroll = tag(QString::fromLatin1(who));
+        }
+        EXPECT_EQ(fire(), "picker") << c.name;
+        for (int i : c.closingOrder) {
+            scopes[size_t(i)]->release();
+            // the newest window still open has its hook in place
+            int top = -1;
+            for (int k = 0; k < 3; ++k)
+                if (!scopes[size_t(k)]->isReleased()) top = k;
+            const QString expected = top < 0 ? "module" : QStringList{"register", "editor", "picker"}[top];
+            EXPECT_EQ(fire(), expected) << c.name << " after " << i;
+        }
+        EXPECT_EQ(fire(), "module") << c.name;
+    }
 }
 
 TEST(LocalDataSet, RequiredSizeAndConversionRefusals) {

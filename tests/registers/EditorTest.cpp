@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTest>
 
 using namespace platform;
 
@@ -127,4 +128,83 @@ TEST_F(Editor, SteppingAsksToSaveAndCancelStays) {
     e->btnCancel_New->click();
     // the editor's hooks are gone from the shared data set
     EXPECT_FALSE(data->Ck->events().beforePost);
+}
+
+// The duplicate rule sees the text still in the edit (Alt+O leaves the focus
+// there), runs when an existing row is renamed, and on "是" when stepping.
+TEST_F(Editor, DuplicateRuleSeesTypedTextRenamesAndStepping) {
+    const QString taken = QStringLiteral("【仓库名称】不能重复，请重新输入！");
+    const QString first = scalar("select MC from CK where ID = 1").toString();
+    exec("insert into CK(ID, MC, XH, F1) values (9, 'WH9', 9, 1)");
+    data->Ck->close();
+    data->Ck->open();
+    auto e = editor("A");
+    data->Ck->setValue("F1", 1);
+    e->edMC->setFocus();
+    QTest::keyClicks(e->edMC, "WH9");
+    e->btnOk_New->click();
+    EXPECT_EQ(messages(), QStringList{taken});
+    EXPECT_EQ(rows("MC = 'WH9'"), 1);
+    e->btnCancel_New->click();
+
+    ASSERT_TRUE(data->Ck->locate("ID", {2}));
+    const QString second = data->Ck->fieldByName("MC")->asString();
+    auto m = editor("M");
+    data->Ck->edit();
+    data->Ck->setValue("MC", first);
+    m->btnOk_New->click();
+    EXPECT_EQ(messages().size(), 2);
+    EXPECT_EQ(scalar("select MC from CK where ID = 2").toString(), second);
+    data->Ck->setValue("MC", second);  // its own name again: no test
+    data->Ck->setValue("BZ", "改过");
+    m->btnOk_New->click();
+    EXPECT_EQ(messages().size(), 2);
+    EXPECT_EQ(m->result(), QDialog::Accepted);
+    EXPECT_EQ(scalar("select BZ from CK where ID = 2").toString(), QStringLiteral("改过"));
+
+    data->Ck->first();
+    auto step = editor("M");
+    data->Ck->edit();
+    data->Ck->setValue("MC", second);
+    dialogs->queueAnswer(Yes);
+    step->btnNext_New->click();
+    EXPECT_EQ(messages().last(), taken);
+    EXPECT_EQ(data->Ck->recNo(), 1);
+    EXPECT_EQ(scalar("select MC from CK where ID = 1").toString(), first);
+    step->btnCancel_New->click();
+}
+
+// Esc and the close box: nothing typed closes at once; typed changes are
+// offered for saving (是 saves, 否 discards, 取消 stays).
+TEST_F(Editor, EscAndTheCloseBoxOfferTypedChangesForSaving) {
+    auto untouched = editor("A");
+    QTest::keyClick(untouched->edMC, Qt::Key_Escape);
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_FALSE(untouched->isVisible());
+    EXPECT_EQ(data->Ck->state(), DataSetState::Browse);
+
+    auto typed = editor("A");
+    data->Ck->setValue("F1", 1);
+    QTest::keyClicks(typed->edMC, "East");
+    dialogs->queueAnswer(Cancel);
+    QTest::keyClick(typed->edMC, Qt::Key_Escape);
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("是否保存对当前资料的修改?")});
+    EXPECT_TRUE(typed->isVisible());
+    EXPECT_EQ(data->Ck->state(), DataSetState::Insert);
+    dialogs->queueAnswer(Yes);
+    QTest::keyClick(typed->edMC, Qt::Key_Escape);
+    EXPECT_FALSE(typed->isVisible());
+    EXPECT_EQ(typed->result(), QDialog::Accepted);
+    EXPECT_EQ(rows("MC = 'East'"), 1);
+
+    ASSERT_TRUE(data->Ck->locate("MC", {"East"}));
+    auto closing = editor("M");
+    QTest::keyClicks(closing->edMC, "X");
+    dialogs->queueAnswer(No);
+    closing->close();
+    EXPECT_EQ(messages().size(), 3);
+    EXPECT_FALSE(closing->isVisible());
+    EXPECT_EQ(data->Ck->changeCount(), 0);
+    EXPECT_EQ(data->Ck->fieldByName("MC")->asString(), "East");
+    EXPECT_EQ(rows("MC = 'East'"), 1);
 }

@@ -3,13 +3,17 @@
 #include "RegisterFixture.h"
 
 #include "registers/TSearchItemTypeFrm.h"
+#include "registers/TfrmComEdit.h"
 #include "registers/TfrmGysHelp.h"
 #include "registers/TfrmSrzclbHelp.h"
 #include "registers/TstDBTree.h"
 
+#include "data/TData.h"
 #include "dataset/Field.h"
+#include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
 
+#include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -53,7 +57,7 @@ TEST_F(Lookup, FilterBoxesBuildPrefixAndContainsConditions) {
     exec("insert into SRZCLB(ID, BH, MC, SRL, BZ) values (102, 'A02', 'A01''s 租金', True, '')");
     exec("insert into SRZCLB(ID, BH, MC, SRL, BZ) values (103, 'B01', '利息', True, '')");
     TfrmSrzclbHelp help;
-    help.setWindowTitle(QStringLiteral("选择收支类别 - 收入类"));
+    help.SetKind(TfrmSrzclbHelp::Kind::Income);
     help.show();
     // the kind alone before any search
     EXPECT_EQ(help.DBGrid1->model()->rowCount(), scalar("select count(*) from SRZCLB where SRL = True").toInt());
@@ -80,4 +84,82 @@ TEST_F(Lookup, FilterBoxesBuildPrefixAndContainsConditions) {
     EXPECT_EQ(target->fieldByName("BH")->asString(), "G07");
     EXPECT_EQ(target->fieldByName("MC")->asString(), QStringLiteral("旧名"));
     EXPECT_EQ(gys.FSelectName, QStringLiteral("华联"));
+}
+
+TEST_F(Lookup, TypedPatternCharactersAreSearchedLiterally) {
+    const QStringList typed{"5#", "5*", "5?", "5[", "5_", "5%"};
+    int id = 100;
+    for (const QString& name : typed + QStringList{"57", "5x"})
+        exec(QString("insert into GYS(ID, BH, MC, ZT) values (%1, 'L%1', '%2电池', False)").arg(++id).arg(name));
+    TfrmGysHelp gys;
+    gys.show();
+    for (const QString& t : typed) {
+        gys.Edit2->setText(t + QStringLiteral("电池"));
+        gys.btnFind->click();
+        ASSERT_EQ(gys.DBGrid1->model()->rowCount(), 1) << t.toStdString();
+        EXPECT_EQ(gys.FLookupDataSet->fieldByName("MC")->asString(), t + QStringLiteral("电池"));
+    }
+}
+
+namespace {
+
+// A vendor editor as the vendor register has it: bound to the register's data set.
+class TestGysEdit : public TfrmComEdit {
+public:
+    explicit TestGysEdit(QWidget* parent) : TfrmComEdit(parent) {
+        setObjectName("TestGysEdit");
+        RzDBEdit_ID->setDataSource(Data->sGys);
+        RzDBEdit_ID->setDataField("BH");
+        JBXXLayout->addRow("编号", RzDBEdit_ID);
+        edMC = new platform::DBEdit(TabSheet_JBXX);
+        edMC->setDataSource(Data->sGys);
+        edMC->setDataField("MC");
+        JBXXLayout->addRow("简称", edMC);
+    }
+    void FormShow() override {
+        FAutoNewID = true;
+        strMustFields = "BH;MC";
+        TfrmComEdit::FormShow();
+    }
+    platform::DBEdit* edMC;
+};
+
+class TestGysHelp : public TfrmGysHelp {
+public:
+    void LoadEditForm(const QString& mode) override {
+        FEditForm = new TestGysEdit(this);
+        TfrmComHelp::LoadEditForm(mode);
+    }
+};
+
+}  // namespace
+
+// The vendor picker and the vendor editor work on one data set: a vendor
+// added or renamed from the picker is the row the picker lists.
+TEST_F(Lookup, VendorAddedOrRenamedFromThePickerShowsInItsList) {
+    TestGysHelp gys;
+    gys.show();
+    const int listed = gys.DBGrid1->model()->rowCount();
+    regtest::onNextModal("TestGysEdit", [](QWidget* w) {
+        auto* e = static_cast<TestGysEdit*>(w);
+        e->FEditDataSet->setValue("BH", "G99");
+        e->FEditDataSet->setValue("MC", "新供应商");
+        e->btnOk_New->click();
+    });
+    gys.btnNew->click();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('|').toStdString();
+    EXPECT_EQ(scalar("select count(*) from GYS where MC = '新供应商'").toInt(), 1);
+    EXPECT_EQ(gys.DBGrid1->model()->rowCount(), listed + 1);
+    EXPECT_EQ(gys.FLookupDataSet->fieldByName("MC")->asString(), QStringLiteral("新供应商"));
+
+    regtest::onNextModal("TestGysEdit", [](QWidget* w) {
+        auto* e = static_cast<TestGysEdit*>(w);
+        e->FEditDataSet->edit();
+        e->FEditDataSet->setValue("MC", "改名供应商");
+        e->btnOk_New->click();
+    });
+    gys.btnModify->click();
+    EXPECT_EQ(scalar("select count(*) from GYS where MC = '改名供应商' and BH = 'G99'").toInt(), 1);
+    EXPECT_EQ(gys.FLookupDataSet->fieldByName("MC")->asString(), QStringLiteral("改名供应商"));
+    EXPECT_FALSE(data->Gys->isActive());  // the register's data set was never involved
 }

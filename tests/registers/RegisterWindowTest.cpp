@@ -5,6 +5,7 @@
 #include "RegisterFixture.h"
 #include "TestWindows.h"
 
+#include "registers/TfrmGysHelp.h"
 #include "registers/TstDBTree.h"
 
 #include <QAction>
@@ -40,7 +41,7 @@ TEST_F(RegisterWindow, ExportAsTextWritesAnInsertScriptOfTheWholeTable) {
     EXPECT_EQ(text.count("insert into CK("), scalar("select count(*) from CK").toInt());
 
     // only base data, only with a table name
-    TestCkReg list(nullptr, "仓库列表");
+    TestCkReg list(nullptr, "仓库列表", false);
     list.show();
     list.pmnText->trigger();
     TestCkReg unnamed;
@@ -107,6 +108,36 @@ TEST_F(RegisterWindow, EmptyRegisterOpensOnlyANewRowAndDeleteAsks) {
     EXPECT_EQ(dialogs->prompts().last().message.defaultButton, No);
     EXPECT_EQ(scalar("select count(*) from CK where MC = '新仓'").toInt(), 0);
     EXPECT_FALSE(reg.aModify->isEnabled());
+}
+
+// A delete the server refuses (another workstation deleted the row first) is
+// reported, and the window shows the rows as they are, never a row that
+// looks deleted while its delete failed.
+TEST_F(RegisterWindow, DeleteRefusedByTheServerIsReportedInRegisterAndLookup) {
+    TestCkReg reg;
+    reg.show();
+    const int shown = reg.DBGrid1->model()->rowCount();
+    ASSERT_TRUE(data->Ck->locate("ID", {2}));
+    exec("delete from CK where ID = 2");
+    dialogs->queueAnswer(Yes);
+    reg.aDel->trigger();
+    EXPECT_EQ(dialogs->prompts().last().message.icon, MsgIcon::Error);
+    EXPECT_TRUE(dialogs->messageTexts().last().startsWith(QStringLiteral("资料未能删除。"))) << dialogs->messageTexts().last().toStdString();
+    EXPECT_EQ(reg.DBGrid1->model()->rowCount(), shown);
+    EXPECT_EQ(data->Ck->changeCount(), 0);
+    reg.close();
+
+    exec("insert into GYS(ID, BH, MC, ZT) values (7, 'G07', '华联', False)");
+    TfrmGysHelp gys;
+    gys.show();
+    const int listed = gys.DBGrid1->model()->rowCount();
+    ASSERT_TRUE(gys.FLookupDataSet->locate("ID", {7}));
+    exec("delete from GYS where ID = 7");
+    dialogs->queueAnswer(Yes);
+    gys.btnDel->click();
+    EXPECT_TRUE(dialogs->messageTexts().last().startsWith(QStringLiteral("资料未能删除。")));
+    EXPECT_EQ(gys.DBGrid1->model()->rowCount(), listed);
+    EXPECT_EQ(gys.FLookupDataSet->changeCount(), 0);
 }
 
 TEST_F(RegisterWindow, BillListSumsAmountsSortsByTitleAndLeavesTheModuleHandlers) {
@@ -178,6 +209,7 @@ class TestGoodsReg : public TfrmComJbzl {
 public:
     TestGoodsReg() {
         setWindowTitle("货品资料");
+        FBaseData = true;
         DBGrid1->setDataSource(Data->sHp);
         DBGrid1->setColumns(gridColumns({{"BH", "编号"}, {"PM", "品名"}}));
     }

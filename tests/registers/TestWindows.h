@@ -59,9 +59,11 @@ private:
 
 class TestCkReg : public TfrmComJbzl {
 public:
-    explicit TestCkReg(QWidget* parent = nullptr, const QString& caption = "仓库资料") : TfrmComJbzl(parent) {
+    explicit TestCkReg(QWidget* parent = nullptr, const QString& caption = "仓库资料", bool baseData = true)
+        : TfrmComJbzl(parent) {
         setObjectName("TestCkReg");
         setWindowTitle(caption);
+        FBaseData = baseData;
         DBGrid1->setDataSource(Data->sCk);
         DBGrid1->setColumns(gridColumns({{"ID", "编号"}, {"MC", "仓库名称"}, {"F1", "部门"}}));
     }

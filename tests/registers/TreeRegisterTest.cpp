@@ -231,3 +231,44 @@ TEST_F(TreeRegister, OptionCombosAreFilledOnce) {
     FillProjectCombo(&other, *data->Tmp);
     EXPECT_EQ(other.count(), 0);
 }
+
+// The highlighted node is the row every command acts on, however it was
+// reached; F5 reads the table afresh; "后条" steps; a delete the server
+// refuses leaves the row and its node in place and says why.
+TEST_F(TreeRegister, KeyboardChoiceRefreshNextRowAndRefusedDelete) {
+    exec("insert into BM(ID, MC, ParentCode, ZT) values (9, '临时部', Null, False)");
+    auto* dept = openFromMenu<TDepartFrm>("mnuBm", "DepartFrm");
+    ASSERT_TRUE(dept);
+    TstDBTree* tree = dept->stDBTree1;
+    EXPECT_FALSE(dept->pmnText->isVisible());
+    clickNode(tree, tree->findNode("1"));
+    QTest::keyClick(tree, Qt::Key_End);  // the last node: 9, chosen by keyboard
+    ASSERT_EQ(tree->currentItem(), tree->findNode("9"));
+    EXPECT_EQ(data->Bm->fieldByName("ID")->asInteger(), 9);
+    dialogs->queueAnswer(Yes);
+    dept->acDelete->trigger();
+    EXPECT_EQ(scalar("select count(*) from BM where ID in (1, 9)").toInt(), 1);
+    EXPECT_FALSE(tree->findNode("9"));
+
+    exec("insert into BM(ID, MC, ParentCode, ZT) values (8, '新部', 1, False)");
+    QTest::keyClick(tree, Qt::Key_F5);
+    ASSERT_TRUE(tree->findNode("8"));
+    EXPECT_EQ(parentOf(tree, "8"), "1");
+
+    data->Bm->first();
+    const int first = data->Bm->fieldByName("ID")->asInteger();
+    dept->acNext->trigger();
+    EXPECT_EQ(data->Bm->recNo(), 2);
+    EXPECT_NE(data->Bm->fieldByName("ID")->asInteger(), first);
+
+    tree->setCurrentItem(tree->findNode("8"));
+    exec("delete from BM where ID = 8");  // another workstation was quicker
+    dialogs->queueAnswer(Yes);
+    dept->acDelete->trigger();
+    EXPECT_TRUE(dialogs->messageTexts().last().startsWith(QStringLiteral("资料未能删除。"))) << dialogs->messageTexts().last().toStdString();
+    EXPECT_TRUE(tree->findNode("8"));
+    EXPECT_EQ(data->Bm->fieldByName("ID")->asInteger(), 8);
+    EXPECT_EQ(data->Bm->changeCount(), 0);
+    dept->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

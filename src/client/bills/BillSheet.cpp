@@ -14,6 +14,12 @@ QString cellText(const QString& text) { return text == QLatin1String("0") ? QStr
 bool WriteBillSheet(const QString& caption, const QList<QStringList>& headerRows, bool headerShown,
                     platform::DataGrid& grid, const QString& path, QString* error) {
     platform::SheetWriter sheet;
+    FillBillSheet(sheet, caption, headerRows, headerShown, grid);
+    return sheet.save(path, error);
+}
+
+void FillBillSheet(platform::SheetWriter& sheet, const QString& caption, const QList<QStringList>& headerRows,
+                   bool headerShown, platform::DataGrid& grid) {
     const QList<int> columns = grid.visibleColumns();
     const int n = std::max<int>(1, int(columns.size()));
     int row = 3;
@@ -54,5 +60,4 @@ bool WriteBillSheet(const QString& caption, const QList<QStringList>& headerRows
     sheet.setBorders(titleRow, 1, row - 1, n);
     sheet.autoFit(1, n);
     sheet.select(1, 1);
-    return sheet.save(path, error);
 }

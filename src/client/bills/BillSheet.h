@@ -9,7 +9,12 @@
 
 namespace platform {
 class DataGrid;
-}
+class SheetWriter;
+}  // namespace platform
+
+// Lays the bill out on the sheet (nothing is written to disk).
+void FillBillSheet(platform::SheetWriter& sheet, const QString& caption, const QList<QStringList>& headerRows,
+                   bool headerShown, platform::DataGrid& grid);
 
 // Header rows start on sheet row 3 (cells from column 2) when headerShown;
 // false with a reason when the file could not be written.

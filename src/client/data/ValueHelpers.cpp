@@ -71,3 +71,14 @@ void NumberKeyPress(QChar& key) {
     key = QChar();
     platform::DialogService::instance().beep();
 }
+
+QString LikeLiteral(const QString& text) {
+    static const QString special = QStringLiteral("#*?[_%");
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (special.contains(c)) out += QLatin1Char('[') + c + QLatin1Char(']');
+        else out += c;
+    }
+    return out;
+}

@@ -18,3 +18,7 @@ QString DigitToChinese(const QString& digit);      // "1" -> "一" ... ; else "0
 // Key filter of numeric edits: Backspace, '-', '.' and digits pass; any other
 // key becomes no key (a null QChar) and the system beeps.
 void NumberKeyPress(QChar& key);
+// Text the user typed, made literal inside a LIKE pattern: the pattern
+// characters # * ? [ _ % each match themselves only (quotes are not doubled
+// here; QuotedStr does that for the whole pattern).
+QString LikeLiteral(const QString& text);

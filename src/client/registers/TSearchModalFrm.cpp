@@ -13,7 +13,7 @@
 
 using platform::ClientDataSet;
 
-TSearchModalFrm::TSearchModalFrm(QWidget* parent) : QDialog(parent) {
+TSearchModalFrm::TSearchModalFrm(QWidget* parent) : TFrmBase(parent) {
     setObjectName(QStringLiteral("SearchModalFrm"));
     setWindowTitle(QStringLiteral("查找模板"));
     cdsSearch = new ClientDataSet(this);
@@ -67,11 +67,7 @@ void TSearchModalFrm::bindTree(ClientDataSet* dataSet) {
     stDBTree1->setDataSource(m_source);
 }
 
-void TSearchModalFrm::setVisible(bool visible) {
-    const bool first = visible && !m_shown;
-    QDialog::setVisible(visible);
-    if (!first) return;
-    m_shown = true;
+void TSearchModalFrm::FormShow() {
     ClientDataSet* ds = treeDataSet();
     try {
         if (ds && !ds->isActive()) {
@@ -101,7 +97,4 @@ void TSearchModalFrm::closeTreeData() {
     m_openedHere = false;
 }
 
-void TSearchModalFrm::done(int result) {
-    closeTreeData();
-    QDialog::done(result);
-}
+void TSearchModalFrm::FormClose() { closeTreeData(); }

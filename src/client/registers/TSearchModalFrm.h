@@ -2,7 +2,7 @@
 // The tree picker: one of the hierarchical tables as a tree; hands back the
 // key and caption of the chosen node.
 
-#include <QDialog>
+#include "TFrmBase.h"
 
 class QPushButton;
 class TstDBTree;
@@ -12,7 +12,7 @@ class ClientDataSet;
 class DataSource;
 }  // namespace platform
 
-class TSearchModalFrm : public QDialog {
+class TSearchModalFrm : public TFrmBase {
     Q_OBJECT
 public:
     explicit TSearchModalFrm(QWidget* parent = nullptr);
@@ -28,8 +28,8 @@ public:
     QString FNodeText;
 
     void btnOkClick();
-    void setVisible(bool visible) override;
-    void done(int result) override;
+    void FormShow() override;
+    void FormClose() override;
 
 protected:
     // The data set the tree shows (cdsSearch unless a kind names another).
@@ -40,5 +40,4 @@ private:
     void closeTreeData();
     platform::DataSource* m_source;
     bool m_openedHere = false;
-    bool m_shown = false;
 };

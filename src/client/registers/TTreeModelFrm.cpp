@@ -1,17 +1,16 @@
 #include "TTreeModelFrm.h"
 
-#include "TKingFilterDialog.h"
+#include "SavePath.h"
 #include "TSearchItemTypeFrm.h"
-#include "TfrmFindPublic.h"
 #include "TstDBTree.h"
 
 #include "data/DataSetHelpers.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetErrors.h"
+#include "dataset/DataSetEventScope.h"
 #include "dataset/DataSource.h"
 #include "dataset/Field.h"
 #include "services/DialogService.h"
-#include "session/SessionState.h"
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
@@ -21,8 +20,6 @@
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QSplitter>
 #include <QStyle>
@@ -36,7 +33,7 @@ using platform::DataSetState;
 using platform::DialogService;
 using platform::Field;
 
-TTreeModelFrm::TTreeModelFrm(QWidget* parent) : QDialog(parent) {
+TTreeModelFrm::TTreeModelFrm(QWidget* parent) : TFrmBase(parent) {
     setObjectName(QStringLiteral("TreeModelFrm"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     dsMast = new platform::DataSource(this);
@@ -69,6 +66,7 @@ TTreeModelFrm::TTreeModelFrm(QWidget* parent) : QDialog(parent) {
     pmnExcel->setObjectName(QStringLiteral("pmnExcel"));
     pmnText = PopOut->addAction(QStringLiteral("导出为文本"));
     pmnText->setObjectName(QStringLiteral("pmnText"));
+    pmnText->setVisible(false);  // the insert script is for the registers of base data
     btnExport = new QToolButton(this);
     btnExport->setObjectName(QStringLiteral("btnExport"));
     btnExport->setText(QStringLiteral("数据导出"));
@@ -84,6 +82,7 @@ TTreeModelFrm::TTreeModelFrm(QWidget* parent) : QDialog(parent) {
     ToolBar1->addSeparator();
     acReturn = makeAction("acReturn", QStringLiteral("返回"), QKeySequence(Qt::Key_Escape), ToolBar1);
     acReturn->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
+    acRefresh = makeAction("acRefresh", QStringLiteral("刷新"), QKeySequence(Qt::Key_F5), nullptr);
 
     stDBTree1 = new TstDBTree(this);
     stDBTree1->setObjectName(QStringLiteral("stDBTree1"));
@@ -140,27 +139,14 @@ TTreeModelFrm::TTreeModelFrm(QWidget* parent) : QDialog(parent) {
     connect(acSave, &QAction::triggered, this, [this] { acSaveExecute(); });
     connect(asCancelDS, &QAction::triggered, this, &TTreeModelFrm::asCancelDSExecute);
     connect(acDelete, &QAction::triggered, this, &TTreeModelFrm::acDeleteExecute);
-    connect(acSearch, &QAction::triggered, this, [this] {
-        if (ClientDataSet* ds = dsMast->dataSet(); ds && ds->isActive()) {
-            QString text;
-            int index = 0;
-            UniversalFind(DBGrid1, ds, text, index);
-        }
-    });
-    connect(acAll, &QAction::triggered, this, [this] {
-        if (ClientDataSet* ds = dsMast->dataSet(); ds && ds->isActive()) UniversalFilter(DBGrid1, ds);
-    });
-    connect(acPrint, &QAction::triggered, this, [this] { DBGrid1->printPreview(windowTitle()); });
-    connect(pmnExcel, &QAction::triggered, this, [this] {
-        ClientDataSet* ds = dsMast->dataSet();
-        if (!ds || !ds->isActive() || ds->isEmpty()) {
-            DialogService::inform(QLatin1String(platform::kNoDataToExport), windowTitle());
-            return;
-        }
-        DBGrid1->exportWithDialog(platform::registerExportTypes(), windowTitle());
-    });
+    connect(acSearch, &QAction::triggered, this, [this] { findInGrid(DBGrid1); });
+    connect(acAll, &QAction::triggered, this, [this] { filterGrid(DBGrid1); });
+    connect(acPrint, &QAction::triggered, this, [this] { printGrid(DBGrid1); });
+    connect(pmnExcel, &QAction::triggered, this, [this] { exportGrid(DBGrid1); });
     connect(acReturn, &QAction::triggered, this, &TTreeModelFrm::acReturnExecute);
     connect(acPrior, &QAction::triggered, this, &TTreeModelFrm::acPriorExecute);
+    connect(acNext, &QAction::triggered, this, &TTreeModelFrm::acNextExecute);
+    connect(acRefresh, &QAction::triggered, this, &TTreeModelFrm::acRefreshExecute);
     connect(edParent, &platform::DBButtonEdit::buttonClicked, this, &TTreeModelFrm::chooseParent);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { RzPageTree->setCurrentWidget(TabSheetZL); });
     connect(stDBTree1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) {
@@ -172,15 +158,11 @@ TTreeModelFrm::TTreeModelFrm(QWidget* parent) : QDialog(parent) {
 }
 
 TTreeModelFrm::~TTreeModelFrm() {
-    if (m_shown && !m_closed) restoreDataSet();
+    if (wasShown() && !isClosed()) restoreDataSet();
 }
 
 QAction* TTreeModelFrm::makeAction(const char* name, const QString& caption, const QKeySequence& key, QToolBar* bar) {
-    auto* a = new QAction(caption, this);
-    a->setObjectName(QLatin1String(name));
-    if (!key.isEmpty()) a->setShortcut(key);
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(a);
+    QAction* a = TFrmBase::makeAction(name, caption, key);
     if (bar) {
         bar->addAction(a);
         if (QWidget* w = bar->widgetForAction(a)) w->setObjectName(QStringLiteral("btn_") + QLatin1String(name));
@@ -188,23 +170,7 @@ QAction* TTreeModelFrm::makeAction(const char* name, const QString& caption, con
     return a;
 }
 
-void TTreeModelFrm::setVisible(bool visible) {
-    const bool first = visible && !m_shown;
-    if (first) {
-        QRect area = ClientArea;
-        if (area.isEmpty()) {
-            QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
-            if (QMdiArea* mdi = main ? main->findChild<QMdiArea*>() : nullptr) area = mdi->rect();
-        }
-        if (!area.isEmpty()) resize(area.width() * 2 / 3, area.height() * 2 / 3);
-        else resize(760, 480);
-    }
-    QDialog::setVisible(visible);
-    if (first) {
-        m_shown = true;
-        FormShow();
-    }
-}
+void TTreeModelFrm::FormCreate() { sizeToFreeArea(0, QSize(760, 480)); }
 
 void TTreeModelFrm::FormShow() {
     ClientDataSet* ds = FMastDataSet;
@@ -214,7 +180,7 @@ void TTreeModelFrm::FormShow() {
     edName->setDataField(strNameField);
     FTreeLinked = true;
     RzPageTree->setCurrentWidget(TabSheetLB);
-    m_savedEvents = SaveDataSetEvents(*ds);
+    hookDataSet(*ds);
     auto& ev = ds->events();
     ev.beforeInsert = [this](ClientDataSet& d) { dsBeforeInsert(d); };
     ev.beforeEdit = [this](ClientDataSet& d) { dsBeforeEdit(d); };
@@ -223,10 +189,6 @@ void TTreeModelFrm::FormShow() {
     ev.afterPost = [this](ClientDataSet& d) { dsAfterPost(d); };
     ev.beforeDelete = [this](ClientDataSet& d) { dsBeforeDelete(d); };
     ev.afterDelete = nullptr;  // the delete command sends and updates the tree itself
-    ev.onReconcileError = [](ClientDataSet&, const platform::UpdateError& e) {
-        DialogService::instance().error(e.message);
-        return platform::ReconcileAction::Skip;
-    };
     stDBTree1->setDataSource(dsMast);
     try {
         if (!ds->isActive()) {
@@ -272,10 +234,12 @@ bool TTreeModelFrm::isEditing() const {
 void TTreeModelFrm::updateCommands() {
     const bool editing = isEditing();
     for (QAction* a : {acSave, asCancelDS}) a->setEnabled(editing);
-    for (QAction* a : {acInsert, acDelete, acPrint, acModify, acSearch, acAll}) a->setEnabled(!editing);
+    for (QAction* a : {acInsert, acDelete, acPrint, acModify, acSearch, acAll, acRefresh}) a->setEnabled(!editing);
     btnExport->setEnabled(!editing);
     ClientDataSet* ds = dsMast->dataSet();
-    acPrior->setEnabled(!editing && ds && ds->isActive() && !ds->bof());
+    const bool rows = !editing && ds && ds->isActive() && !ds->isEmpty();
+    acPrior->setEnabled(rows && !ds->bof());
+    acNext->setEnabled(rows && !ds->eof());
 }
 
 void TTreeModelFrm::LocateTreeRow() {
@@ -289,8 +253,13 @@ void TTreeModelFrm::LocateTreeRow() {
 
 void TTreeModelFrm::TreeRowChanged() {}
 
-void TTreeModelFrm::onCurrentNodeChanged(QTreeWidgetItem*, QTreeWidgetItem* previous) {
-    if (m_revertingNode || !isEditing()) return;
+void TTreeModelFrm::onCurrentNodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+    if (m_revertingNode) return;
+    if (!isEditing()) {
+        // The highlighted node is the row the commands act on, however it was reached.
+        if (current && !stDBTree1->isChanging()) LocateTreeRow();
+        return;
+    }
     DialogService::ask(QStringLiteral("数据处于编辑状态，不能移动节点！"), windowTitle(), platform::MsgIcon::Warning,
                        platform::Ok);
     m_revertingNode = true;
@@ -341,12 +310,8 @@ void TTreeModelFrm::dsBeforePost(ClientDataSet& ds) {
 int TTreeModelFrm::sendChanges() {
     ClientDataSet* ds = dsMast->dataSet();
     if (!ds || ds->changeCount() == 0) return 0;
-    try {
-        return ds->applyUpdates(-1);
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
-        return 1;
-    }
+    // A refused change stays in the log; the caller puts the row back in edit or discards it.
+    return SendChanges(*ds, windowTitle(), OnRefusal::Keep) ? 0 : 1;
 }
 
 void TTreeModelFrm::dsAfterPost(ClientDataSet& ds) {
@@ -426,19 +391,9 @@ void TTreeModelFrm::acDeleteExecute() {
     if (DialogService::ask(QStringLiteral("确定要删除吗?"), QStringLiteral("资料删除"), platform::MsgIcon::Question,
                            platform::Yes | platform::No, platform::No) != platform::Yes)
         return;
-    try {
-        ds->deleteRecord();
-    } catch (const platform::AbortOperation&) {
-        return;
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
-        return;
-    }
-    if (sendChanges() > 0) {
-        ds->cancelUpdates();  // the row comes back; its node never left
-    } else {
-        stDBTree1->AfterDeleteHook();
-    }
+    // A refused delete puts the row back (its node never left) and says why.
+    if (DeleteAndSend(*ds, windowTitle())) stDBTree1->AfterDeleteHook();
+    else LocateTreeRow();  // the row is back: the highlighted node is the current row again
     acSaveExecute();
 }
 
@@ -446,7 +401,31 @@ void TTreeModelFrm::acPriorExecute() {
     ClientDataSet* ds = dsMast->dataSet();
     if (!ds || !ds->isActive() || isEditing()) return;
     ds->prior();
-    acPrior->setEnabled(!ds->bof());
+    updateCommands();
+}
+
+void TTreeModelFrm::acNextExecute() {
+    ClientDataSet* ds = dsMast->dataSet();
+    if (!ds || !ds->isActive() || isEditing()) return;
+    ds->next();
+    updateCommands();
+}
+
+void TTreeModelFrm::acRefreshExecute() {
+    ClientDataSet* ds = dsMast->dataSet();
+    if (!ds || isEditing()) return;
+    const QString key = ds->isActive() && !ds->isEmpty() ? ds->fieldByName(strKeyField)->asString() : QString();
+    try {
+        ds->close();
+        ds->open();
+    } catch (const std::exception& e) {
+        DialogService::instance().error(QString::fromUtf8(e.what()));
+        return;
+    }
+    stDBTree1->expandAll();
+    if (!key.isEmpty()) ds->locate(strKeyField, {key});
+    if (QTreeWidgetItem* n = currentRowNode()) stDBTree1->setCurrentItem(n);
+    updateCommands();
 }
 
 void TTreeModelFrm::chooseParent() {
@@ -466,27 +445,26 @@ void TTreeModelFrm::chooseParent() {
     updateCommands();
 }
 
-void TTreeModelFrm::acReturnExecute() {
+void TTreeModelFrm::acReturnExecute() { closeWindow(); }
+
+bool TTreeModelFrm::hasPendingChanges() const {
     ClientDataSet* ds = dsMast->dataSet();
-    const bool pending = ds && ds->isActive() && (isEditing() || ds->changeCount() > 0);
-    if (pending) {
-        if (DialogService::ask(QStringLiteral("确定要退出吗?"), windowTitle(), platform::MsgIcon::Question,
-                               platform::Yes | platform::No, platform::No) != platform::Yes)
-            return;
-        // A row refused by a check stays on screen rather than being lost.
-        if (!acSaveExecute()) return;
-    }
-    FormClose();
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->close();
-    else QDialog::reject();
+    return ds && ds->isActive() && (isEditing() || ds->changeCount() > 0);
 }
 
-void TTreeModelFrm::reject() { acReturnExecute(); }
+bool TTreeModelFrm::FormCloseQuery() {
+    if (!hasPendingChanges()) return true;
+    if (DialogService::ask(QStringLiteral("确定要退出吗?"), windowTitle(), platform::MsgIcon::Question,
+                           platform::Yes | platform::No, platform::No) != platform::Yes)
+        return false;
+    // A row refused by a check stays on screen rather than being lost.
+    return acSaveExecute();
+}
 
 void TTreeModelFrm::restoreDataSet() {
+    releaseDataSets();
     ClientDataSet* ds = dsMast->dataSet();
     if (!ds) return;
-    RestoreDataSetEvents(*ds, m_savedEvents);
     try {
         if (isEditing()) ds->cancel();
         ds->cancelUpdates();
@@ -496,30 +474,4 @@ void TTreeModelFrm::restoreDataSet() {
     dsMast->setDataSet(nullptr);
 }
 
-void TTreeModelFrm::FormClose() {
-    if (m_closed || !m_shown) return;
-    m_closed = true;
-    restoreDataSet();
-}
-
-void TTreeModelFrm::done(int result) {
-    FormClose();
-    QDialog::done(result);
-}
-
-void TTreeModelFrm::closeEvent(QCloseEvent* event) {
-    if (!m_closed) {
-        ClientDataSet* ds = dsMast->dataSet();
-        if (ds && ds->isActive() && (isEditing() || ds->changeCount() > 0)) {
-            if (DialogService::ask(QStringLiteral("确定要退出吗?"), windowTitle(), platform::MsgIcon::Question,
-                                   platform::Yes | platform::No, platform::No) != platform::Yes ||
-                !acSaveExecute()) {
-                event->ignore();
-                return;
-            }
-        }
-    }
-    FormClose();
-    event->accept();
-    if (!qobject_cast<QMdiSubWindow*>(parentWidget())) QDialog::closeEvent(event);
-}
+void TTreeModelFrm::FormClose() { restoreDataSet(); }

@@ -4,9 +4,8 @@
 // page. Rows are added, edited, saved and deleted in place; every post is
 // sent at once and the tree follows each change.
 
-#include "dataset/DataSetEvents.h"
+#include "TFrmBase.h"
 
-#include <QDialog>
 #include <QStringList>
 
 class QAction;
@@ -29,7 +28,7 @@ class Field;
 struct UpdateError;
 }  // namespace platform
 
-class TTreeModelFrm : public QDialog {
+class TTreeModelFrm : public TFrmBase {
     Q_OBJECT
 public:
     explicit TTreeModelFrm(QWidget* parent = nullptr);
@@ -52,7 +51,7 @@ public:
     QAction *pmnExcel, *pmnText;
     platform::DataSource* dsMast;
     QAction *acModify, *acInsert, *acSave, *asCancelDS, *acDelete, *acSearch, *acAll, *acPrint, *acReturn, *acPrior,
-        *acNext;
+        *acNext, *acRefresh;
 
     // Fields.
     bool FTreeLinked = false;
@@ -85,8 +84,10 @@ public:
     virtual void dsAfterPost(platform::ClientDataSet& dataSet);
     virtual void dsBeforeDelete(platform::ClientDataSet& dataSet);
 
-    virtual void FormShow();
-    void FormClose();
+    void FormCreate() override;
+    void FormShow() override;
+    void FormClose() override;
+    bool FormCloseQuery() override;
 
     // Commands.
     void acInsertExecute();
@@ -95,29 +96,25 @@ public:
     void acDeleteExecute();
     void acReturnExecute();
     void acPriorExecute();
+    void acNextExecute();
+    // Reads the table afresh; the tree is rebuilt and keeps the current row.
+    void acRefreshExecute();
     void chooseParent();
     bool isEditing() const;
-    // Sends the change log collecting every error; the number of refusals.
+    // Sends the change log in one batch; the number of refusals (0 or 1).
     int sendChanges();
     // The node of the current row (null when none).
     QTreeWidgetItem* currentRowNode() const;
 
-    void setVisible(bool visible) override;
-    void done(int result) override;
-    void reject() override;
-
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    using TFrmBase::makeAction;
     QAction* makeAction(const char* name, const QString& caption, const QKeySequence& key, QToolBar* bar);
 
 private:
     void updateCommands();
     void onCurrentNodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     void restoreDataSet();
-    platform::DataSetEvents m_savedEvents;
-    QList<QMetaObject::Connection> m_hooks;
-    bool m_shown = false;
-    bool m_closed = false;
+    bool hasPendingChanges() const;
     bool m_revertingNode = false;
     bool m_openedHere = false;
 };

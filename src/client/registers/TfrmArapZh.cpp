@@ -11,6 +11,7 @@
 TfrmArapZh::TfrmArapZh(QWidget* parent) : TSimpleRegister(parent) {
     setObjectName(QStringLiteral("frmArapZh"));
     setWindowTitle(QStringLiteral("帐户资料"));
+    FBaseData = true;
     strTableName = QStringLiteral("ZH");
     if (Data) DBGrid1->setDataSource(Data->sZh);
     DBGrid1->setColumns(gridColumns({{"MC", "帐户名称"}, {"YHL", "类别"}, {"KHYH", "开户银行"}, {"YHZH", "银行帐号"},

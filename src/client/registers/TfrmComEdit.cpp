@@ -6,6 +6,7 @@
 #include "data/SqlServices.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetErrors.h"
+#include "dataset/DataSetEventScope.h"
 #include "dataset/DataSource.h"
 #include "dataset/Field.h"
 #include "dataset/NumberFormat.h"
@@ -13,6 +14,7 @@
 #include "services/DialogService.h"
 #include "widgets/DataControls.h"
 #include "widgets/EnterAsTab.h"
+#include "widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -55,10 +57,7 @@ bool dataFieldOf(QWidget* w, platform::DataSource*& source, QString& field) {
     return false;
 }
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
+using platform::WaitCursor;
 
 // An insert refused because its ID is taken (the unique index on ID).
 bool isIdCollision(const QJsonObject& answer) {
@@ -83,7 +82,7 @@ TfrmComEdit* createEditForm(const QString& className, QWidget* owner) {
     return it == editForms().constEnd() ? nullptr : (*it)(owner);
 }
 
-TfrmComEdit::TfrmComEdit(QWidget* parent) : QDialog(parent) {
+TfrmComEdit::TfrmComEdit(QWidget* parent) : TFrmBase(parent) {
     setObjectName(QStringLiteral("frmComEdit"));
     RzPanelClient = new QWidget(this);
     RzPanelClient->setObjectName(QStringLiteral("RzPanelClient"));
@@ -126,25 +125,29 @@ TfrmComEdit::TfrmComEdit(QWidget* parent) : QDialog(parent) {
     connect(btnOk_New, &QPushButton::clicked, this, [this] { btnOk_NewClick(); });
     connect(btnCancel_New, &QPushButton::clicked, this, [this] { btnCancel_NewClick(); });
     new platform::EnterAsTab(this);
-    qApp->installEventFilter(this);
 }
 
-TfrmComEdit::~TfrmComEdit() {
-    qApp->removeEventFilter(this);
-    if (m_shown && !m_closed) {
-        // Put the data set's handlers back even when the window goes without closing.
-        m_closed = true;
-        if (FEditDataSet) RestoreDataSetEvents(*FEditDataSet, FSavedEvents);
-        for (const auto& c : m_sourceHooks) disconnect(c);
-    }
-}
+// The data set's handlers come back through the window base's scope, also
+// when the window goes without closing.
+TfrmComEdit::~TfrmComEdit() = default;
 
-void TfrmComEdit::setVisible(bool visible) {
-    const bool first = visible && !m_shown;
-    QDialog::setVisible(visible);
-    if (first) {
-        m_shown = true;
-        FormShow();
+void TfrmComEdit::UseDataSource(platform::DataSource* source) {
+    platform::DataSource* own = RzDBEdit_ID->dataSource();
+    if (!source || source == own) return;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        platform::DataSource* bound = nullptr;
+        QString field;
+        if (!dataFieldOf(w, bound, field) || bound != own) continue;
+#define SHOPDESK_REBIND(T) \
+    if (auto* c = qobject_cast<platform::T*>(w)) c->setDataSource(source);
+        SHOPDESK_REBIND(DBEdit)
+        SHOPDESK_REBIND(DBComboBox)
+        SHOPDESK_REBIND(DBCheckBox)
+        SHOPDESK_REBIND(DBLookupComboBox)
+        SHOPDESK_REBIND(DBDateEdit)
+        SHOPDESK_REBIND(DBSpinEdit)
+        SHOPDESK_REBIND(DBMemo)
+#undef SHOPDESK_REBIND
     }
 }
 
@@ -171,7 +174,6 @@ void TfrmComEdit::FormShow() {
         if (FEditMode == QLatin1String("I")) FEditDataSet->insert();
         else FEditDataSet->append();
     }
-    FSavedEvents = SaveDataSetEvents(*FEditDataSet);
     attachHooks();
     if (isNewMode(FEditMode)) {
         dsOnNewRecord(*FEditDataSet);
@@ -182,6 +184,8 @@ void TfrmComEdit::FormShow() {
 }
 
 void TfrmComEdit::attachHooks() {
+    platform::DataSetEventScope& scope = hookDataSet(*FEditDataSet);
+    FSavedEvents = scope.saved();
     auto& ev = FEditDataSet->events();
     ev.onNewRecord = [this](ClientDataSet& ds) { dsOnNewRecord(ds); };
     ev.afterInsert = [this](ClientDataSet& ds) { dsAfterInsert(ds); };
@@ -191,8 +195,8 @@ void TfrmComEdit::attachHooks() {
     ev.beforeScroll = [this](ClientDataSet& ds) { dsBeforeScroll(ds); };
     ev.afterScroll = [this](ClientDataSet& ds) { dsAfterScroll(ds); };
     if (platform::DataSource* src = RzDBEdit_ID->dataSource()) {
-        m_sourceHooks << connect(src, &platform::DataSource::recordChanged, this, [this](Field* f) { sDataChange(f); });
-        m_sourceHooks << connect(src, &platform::DataSource::scrolled, this, [this] { sDataChange(nullptr); });
+        scope.track(connect(src, &platform::DataSource::recordChanged, this, [this](Field* f) { sDataChange(f); }));
+        scope.track(connect(src, &platform::DataSource::scrolled, this, [this] { sDataChange(nullptr); }));
     }
 }
 
@@ -203,7 +207,14 @@ void TfrmComEdit::rememberOldValues() {
 
 void TfrmComEdit::dsOnNewRecord(ClientDataSet&) {}
 void TfrmComEdit::dsAfterInsert(ClientDataSet&) { rememberOldValues(); }
-void TfrmComEdit::dsBeforeEdit(ClientDataSet&) { rememberOldValues(); }
+void TfrmComEdit::dsBeforeEdit(ClientDataSet& ds) {
+    rememberOldValues();
+    // The rule's value as stored; a row already changed keeps the first one.
+    if (ds.updateStatus() == platform::UpdateStatus::Unmodified) {
+        SetDuplicateValue();
+        m_ruleBeforeEdit = strDuplicateValue;
+    }
+}
 void TfrmComEdit::dsAfterPost(ClientDataSet&) {}
 void TfrmComEdit::dsBeforeScroll(ClientDataSet&) {}
 void TfrmComEdit::dsAfterScroll(ClientDataSet&) {}
@@ -303,31 +314,39 @@ int TfrmComEdit::applyWithFreshId() {
     return errors;
 }
 
+bool TfrmComEdit::duplicateRefused() {
+    // What the user has just typed counts (Alt+O leaves the focus in the edit).
+    commitTypedText();
+    const bool isNew = isInserting() || FEditDataSet->updateStatus() == platform::UpdateStatus::Inserted;
+    SetDuplicateValue();
+    if (!isNew) {
+        const bool changing = FEditDataSet->state() == DataSetState::Edit ||
+                              FEditDataSet->updateStatus() == platform::UpdateStatus::Modified;
+        if (!changing || strDuplicateValue == m_ruleBeforeEdit) return false;  // not renamed
+    }
+    const int bar = strDuplicateValue.indexOf(QLatin1Char('|'));
+    if (strDuplicateValue.isEmpty() || bar < 0) return false;
+    ClientDataSet* tmp = GetTempDataSet();
+    bool taken = false;
+    try {
+        tmp->setCommandText(strDuplicateValue.mid(bar + 1));
+        tmp->open();
+        taken = !tmp->isEmpty();
+        tmp->close();
+    } catch (const std::exception& e) {
+        tmp->close();
+        platform::DialogService::instance().error(QString::fromUtf8(e.what()));
+        return true;
+    }
+    if (taken)
+        platform::DialogService::ask(strDuplicateValue.left(bar) + QStringLiteral("不能重复，请重新输入！"), windowTitle(),
+                                     platform::MsgIcon::Warning, platform::Ok);
+    return taken;
+}
+
 bool TfrmComEdit::SaveRecord() {
     if (!FEditDataSet) return false;
-    if (isInserting()) {
-        SetDuplicateValue();
-        const int bar = strDuplicateValue.indexOf(QLatin1Char('|'));
-        if (!strDuplicateValue.isEmpty() && bar >= 0) {
-            ClientDataSet* tmp = GetTempDataSet();
-            bool taken = false;
-            try {
-                tmp->setCommandText(strDuplicateValue.mid(bar + 1));
-                tmp->open();
-                taken = !tmp->isEmpty();
-                tmp->close();
-            } catch (const std::exception& e) {
-                tmp->close();
-                platform::DialogService::instance().error(QString::fromUtf8(e.what()));
-                return false;
-            }
-            if (taken) {
-                platform::DialogService::ask(strDuplicateValue.left(bar) + QStringLiteral("不能重复，请重新输入！"),
-                                             windowTitle(), platform::MsgIcon::Warning, platform::Ok);
-                return false;
-            }
-        }
-    }
+    if (duplicateRefused()) return false;
     WaitCursor wait;
     try {
         if (FEditDataSet->state() == DataSetState::Insert || FEditDataSet->state() == DataSetState::Edit) FEditDataSet->post();
@@ -361,12 +380,60 @@ void TfrmComEdit::btnOk_NewClick() {
     accept();
 }
 
+void TfrmComEdit::commitTypedText() {
+    // The controls write what they hold but have not written yet (post does
+    // this itself; the checks before it need it now).
+    if (!FEditDataSet || (FEditDataSet->state() != DataSetState::Insert && FEditDataSet->state() != DataSetState::Edit)) return;
+    if (platform::DataSource* src = RzDBEdit_ID->dataSource()) emit src->updateRecordRequested();
+}
+
+void TfrmComEdit::discardChanges() {
+    if (!FEditDataSet || !FEditDataSet->isActive()) return;
+    if (FEditDataSet->state() == DataSetState::Insert || FEditDataSet->state() == DataSetState::Edit) FEditDataSet->cancel();
+    FEditDataSet->cancelUpdates();
+}
+
 void TfrmComEdit::btnCancel_NewClick() {
-    if (FEditDataSet && FEditDataSet->isActive()) {
-        if (FEditDataSet->state() == DataSetState::Insert || FEditDataSet->state() == DataSetState::Edit) FEditDataSet->cancel();
-        FEditDataSet->cancelUpdates();
+    discardChanges();
+    QDialog::reject();
+}
+
+bool TfrmComEdit::HasTypedChanges() {
+    if (!FEditDataSet || !FEditDataSet->isActive()) return false;
+    const DataSetState state = FEditDataSet->state();
+    if (state != DataSetState::Insert && state != DataSetState::Edit) return FEditDataSet->changeCount() > 0;
+    // Unsent changes of rows posted before (a row being inserted is no change yet).
+    const int unsent = FEditDataSet->changeCount() - (state == DataSetState::Insert ? 1 : 0);
+    if (unsent > 0) return true;
+    commitTypedText();
+    for (int i = 0; i < FEditDataSet->fieldCount(); ++i) {
+        Field* f = FEditDataSet->field(i);
+        if (f->isCalculated() || i >= FOldValues.size()) continue;
+        const QVariant now = f->value(), before = FOldValues[i];
+        if (now.isNull() != before.isNull() || (!now.isNull() && now != before)) return true;
     }
-    reject();
+    return false;
+}
+
+bool TfrmComEdit::FormCloseQuery() {
+    if (!FEditDataSet) return true;
+    if (!HasTypedChanges()) {
+        discardChanges();  // an untouched new row goes
+        return true;
+    }
+    const int answer = platform::DialogService::ask(QStringLiteral("是否保存对当前资料的修改?"), QStringLiteral("资料保存"),
+                                                    platform::MsgIcon::Question,
+                                                    platform::Yes | platform::No | platform::Cancel);
+    if (answer == platform::Yes) {
+        if (!SaveRecord()) return false;
+        m_savedOnClose = true;
+        return true;
+    }
+    if (answer == platform::No) {
+        discardChanges();
+        return true;
+    }
+    return false;
 }
 
 bool TfrmComEdit::AskSaveChanges() {
@@ -383,6 +450,7 @@ bool TfrmComEdit::AskSaveChanges() {
                                                     platform::MsgIcon::Question,
                                                     platform::Yes | platform::No | platform::Cancel);
     if (answer == platform::Yes) {
+        if (duplicateRefused()) return false;
         try {
             if (applyWithFreshId() > 0) return false;
         } catch (const std::exception& e) {
@@ -435,40 +503,17 @@ bool TfrmComEdit::FormKeyDown(QKeyEvent* event) {
         return true;
     }
     if (event->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
-        btnCancel_NewClick();
+        closeWindow();  // asks about typed changes
         return true;
     }
     return false;
 }
 
-bool TfrmComEdit::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && isVisible()) {
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (w && w->window() == this && FormKeyDown(static_cast<QKeyEvent*>(event))) return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TfrmComEdit::FormClose() {
-    if (m_closed || !m_shown) return;
-    m_closed = true;
-    if (FEditDataSet) RestoreDataSetEvents(*FEditDataSet, FSavedEvents);
-    for (const auto& c : m_sourceHooks) disconnect(c);
-    m_sourceHooks.clear();
-}
+// Nothing is cancelled here: the buttons and the close question have done that.
+void TfrmComEdit::FormClose() { releaseDataSets(); }
 
 void TfrmComEdit::done(int result) {
-    FormClose();
-    QDialog::done(result);
-}
-
-void TfrmComEdit::closeEvent(QCloseEvent* event) {
-    // The window's close box discards like "取消".
-    if (!m_closed && FEditDataSet && FEditDataSet->isActive() &&
-        (FEditDataSet->state() == DataSetState::Insert || FEditDataSet->state() == DataSetState::Edit)) {
-        FEditDataSet->cancel();
-        FEditDataSet->cancelUpdates();
-    }
-    FormClose();
-    QDialog::closeEvent(event);
+    // Saved on the way out ("是" to the close question): the row was stored.
+    if (m_savedOnClose && result == QDialog::Rejected) result = QDialog::Accepted;
+    TFrmBase::done(result);
 }

@@ -3,9 +3,10 @@
 // added or changed. It checks the required fields, normalises numbers, gives
 // a new row the next ID, refuses a duplicate key and sends each save at once.
 
+#include "TFrmBase.h"
+
 #include "dataset/DataSetEvents.h"
 
-#include <QDialog>
 #include <QPointer>
 #include <QVariant>
 #include <QVector>
@@ -13,17 +14,17 @@
 
 class QFormLayout;
 class QPushButton;
-class QFormLayout;
 class QTabWidget;
 class QWidget;
 
 namespace platform {
 class ClientDataSet;
+class DataSource;
 class DBEdit;
 class Field;
 }  // namespace platform
 
-class TfrmComEdit : public QDialog {
+class TfrmComEdit : public TFrmBase {
     Q_OBJECT
 public:
     explicit TfrmComEdit(QWidget* parent = nullptr);
@@ -53,12 +54,14 @@ public:
     QString FLastID;
 
     // Virtual operations.
-    virtual void FormShow();
+    void FormShow() override;
     virtual void btnInsert_NewClick();
     virtual void btnOk_NewClick();
     virtual void btnCancel_NewClick();
-    virtual bool FormKeyDown(QKeyEvent* event);  // true: the key was used
-    virtual void FormClose();
+    bool FormKeyDown(QKeyEvent* event) override;  // true: the key was used
+    void FormClose() override;
+    // Esc and the close box: typed changes are offered for saving first.
+    bool FormCloseQuery() override;
     virtual void dsOnNewRecord(platform::ClientDataSet& dataSet);
     virtual void dsAfterInsert(platform::ClientDataSet& dataSet);
     virtual void dsBeforeEdit(platform::ClientDataSet& dataSet);
@@ -81,15 +84,22 @@ public:
     bool SaveRecord();
     // The table a new ID is drawn from: the provider name without its first letter.
     QString idTable() const;
+    // Works on another data source's data set (a lookup hands its own list
+    // over, so that the row added or changed is the row the list shows):
+    // every control bound to the editor's own source is bound to `source`.
+    void UseDataSource(platform::DataSource* source);
+    // The user has typed something not yet saved (new row: anything beyond
+    // its defaults).
+    bool HasTypedChanges();
 
-    void setVisible(bool visible) override;
     void done(int result) override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
 private:
+    // The duplicate rule, for a new row and for an existing row whose rule
+    // value changed; true when the value is taken (the message is shown).
+    bool duplicateRefused();
+    void discardChanges();
+    void commitTypedText();
     void attachHooks();
     void rememberOldValues();
     void normaliseNumbers();
@@ -99,9 +109,8 @@ private:
     // Sends the change log; a new row whose ID another editor took meanwhile
     // draws a fresh ID and is sent again. Returns the number of refused changes.
     int applyWithFreshId();
-    bool m_shown = false;
-    bool m_closed = false;
-    QList<QMetaObject::Connection> m_sourceHooks;
+    QString m_ruleBeforeEdit;  // the duplicate rule as the row's stored values give it
+    bool m_savedOnClose = false;
 };
 
 // Editors of other windows by class name, so that a lookup can open the

@@ -1,11 +1,14 @@
 #include "TfrmComHelp.h"
 
+#include "SavePath.h"
 #include "TfrmComEdit.h"
 
 #include "data/DataSetHelpers.h"
 #include "data/SqlServices.h"
+#include "data/ValueHelpers.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetErrors.h"
+#include "dataset/DataSetEventScope.h"
 #include "dataset/Field.h"
 #include "services/DialogService.h"
 #include "widgets/DataGrid.h"
@@ -27,16 +30,7 @@
 using platform::ClientDataSet;
 using platform::DialogService;
 
-namespace {
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-}  // namespace
-
-TfrmComHelp::TfrmComHelp(QWidget* parent) : QDialog(parent) {
+TfrmComHelp::TfrmComHelp(QWidget* parent) : TFrmBase(parent) {
     setObjectName(QStringLiteral("frmComHelp"));
     FilterPanel = new QWidget(this);
     FilterPanel->setObjectName(QStringLiteral("FilterPanel"));
@@ -101,7 +95,9 @@ TfrmComHelp::TfrmComHelp(QWidget* parent) : QDialog(parent) {
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(); });
 }
 
-TfrmComHelp::~TfrmComHelp() { FormClose(); }
+TfrmComHelp::~TfrmComHelp() {
+    if (wasShown() && !isClosed()) FormClose();
+}
 
 void TfrmComHelp::setHint(QWidget* box, const QString& hint) { box->setProperty("hint", hint); }
 
@@ -128,15 +124,6 @@ QList<QWidget*> TfrmComHelp::filterBoxes() const {
     return boxes;
 }
 
-void TfrmComHelp::setVisible(bool visible) {
-    const bool first = visible && !m_shown;
-    QDialog::setVisible(visible);
-    if (first) {
-        m_shown = true;
-        FormShow();
-    }
-}
-
 void TfrmComHelp::FormShow() {
     // Left edge, bottom 4 pixels above the bottom of the main window.
     if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr) {
@@ -145,7 +132,7 @@ void TfrmComHelp::FormShow() {
     }
     FLookupDataSet = DBGrid1->dataSet();
     if (FLookupDataSet) {
-        m_savedEvents = SaveDataSetEvents(*FLookupDataSet);
+        hookDataSet(*FLookupDataSet);
         FLookupDataSet->events().afterOpen = [this](ClientDataSet& ds) { dsAfterOpen(ds); };
         FLookupDataSet->events().afterScroll = [this](ClientDataSet& ds) { dsAfterScroll(ds); };
         try {
@@ -155,7 +142,6 @@ void TfrmComHelp::FormShow() {
         }
         if (DBGrid1->gridColumnCount() == 0 && FLookupDataSet->isActive()) DBGrid1->setColumnsFromFields();
     }
-    for (QWidget* box : filterBoxes()) box->installEventFilter(this);
     updateOk();
     if (Edit1->isVisible() && Edit1->isEnabled()) Edit1->setFocus();
 }
@@ -184,10 +170,9 @@ void TfrmComHelp::SetFilter() {
         const bool contains = hint.startsWith(QLatin1Char('%'));
         const QString field = contains ? hint.mid(1) : hint;
         if (hint.isEmpty() || field.trimmed().isEmpty() || text.isEmpty()) continue;
-        QString quoted = text;
-        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-        strFilter += QStringLiteral(" and ") + field + QStringLiteral(" like '") + (contains ? QStringLiteral("%") : QString()) +
-                     quoted + QStringLiteral("%'");
+        // What the user typed is searched as typed: "5#电池" finds 5#电池.
+        strFilter += QStringLiteral(" and ") + field + QStringLiteral(" like ") +
+                     QuotedStr((contains ? QStringLiteral("%") : QString()) + LikeLiteral(text) + QStringLiteral("%"));
     }
 }
 
@@ -241,12 +226,13 @@ bool TfrmComHelp::FormKeyDown(QKeyEvent* event) {
 }
 
 bool TfrmComHelp::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
+    // Keys in a filter box: Enter searches (the window base previews the rest).
+    if (event->type() == QEvent::KeyPress && isVisible()) {
         auto* ke = static_cast<QKeyEvent*>(event);
         auto* w = qobject_cast<QWidget*>(watched);
-        if (w && (SetFilter_KeyDown(w, ke) || FormKeyDown(ke))) return true;
+        if (w && filterBoxes().contains(w) && SetFilter_KeyDown(w, ke)) return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return TFrmBase::eventFilter(watched, event);
 }
 
 void TfrmComHelp::btnOkClick() {
@@ -294,6 +280,8 @@ void TfrmComHelp::btnModifyClick() {
 void TfrmComHelp::LoadEditForm(const QString& mode) {
     if (!FEditForm) return;
     FEditForm->FEditMode = mode;
+    // The editor works on the list's own data set: what it saves is what the list shows.
+    FEditForm->UseDataSource(DBGrid1->dataSource());
     FEditForm->exec();
     delete FEditForm.data();
     updateOk();
@@ -305,27 +293,11 @@ void TfrmComHelp::btnDelClick() {
     if (DialogService::ask(QStringLiteral("确定要删除此项资料吗?"), QStringLiteral("资料删除"), platform::MsgIcon::Question,
                            platform::Yes | platform::No, platform::No) != platform::Yes)
         return;
-    try {
-        FLookupDataSet->deleteRecord();
-        FLookupDataSet->applyUpdates(0);
-    } catch (const platform::AbortOperation&) {
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    DeleteAndSend(*FLookupDataSet, windowTitle());
     updateOk();
 }
 
 void TfrmComHelp::FormClose() {
-    if (m_closed || !m_shown) return;
-    m_closed = true;
-    for (QWidget* box : filterBoxes()) box->removeEventFilter(this);
-    if (FLookupDataSet) {
-        RestoreDataSetEvents(*FLookupDataSet, m_savedEvents);
-        FLookupDataSet->close();
-    }
-}
-
-void TfrmComHelp::done(int result) {
-    FormClose();
-    QDialog::done(result);
+    releaseDataSets();
+    if (FLookupDataSet) FLookupDataSet->close();
 }

@@ -5,9 +5,8 @@
 // A filter box is any plain edit or combo box whose "hint" property names a
 // field; a hint starting with "%" makes it a contains-match.
 
-#include "dataset/DataSetEvents.h"
+#include "TFrmBase.h"
 
-#include <QDialog>
 #include <QPointer>
 
 class QCheckBox;
@@ -22,7 +21,7 @@ class ClientDataSet;
 class DataGrid;
 }  // namespace platform
 
-class TfrmComHelp : public QDialog {
+class TfrmComHelp : public TFrmBase {
     Q_OBJECT
 public:
     explicit TfrmComHelp(QWidget* parent = nullptr);
@@ -53,8 +52,8 @@ public:
     virtual void OpenData();
     virtual void SetParam();
     virtual void btnDelClick();
-    virtual void FormShow();
-    virtual bool FormKeyDown(QKeyEvent* event);
+    void FormShow() override;
+    bool FormKeyDown(QKeyEvent* event) override;
     virtual void SetFilter();
     virtual bool SetFilter_KeyDown(QWidget* box, QKeyEvent* event);
     virtual QString GetFilter();
@@ -66,20 +65,12 @@ public:
     virtual void LoadEditForm(const QString& mode);
     virtual void DBGrid1DblClick();
 
-    void FormClose();
+    void FormClose() override;
     void btnSetColumnClick();
     void btnFindClick();
-
-    void setVisible(bool visible) override;
-    void done(int result) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     QList<QWidget*> filterBoxes() const;
     void updateOk();
-
-private:
-    bool m_shown = false;
-    bool m_closed = false;
-    platform::DataSetEvents m_savedEvents;
 };

@@ -1,8 +1,7 @@
 #include "TfrmComJbzl.h"
 
-#include "TKingFilterDialog.h"
+#include "SavePath.h"
 #include "TfrmComEdit.h"
-#include "TfrmFindPublic.h"
 #include "TstDBTree.h"
 
 #include "data/DataSetHelpers.h"
@@ -11,13 +10,16 @@
 #include "data/ValueHelpers.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetErrors.h"
+#include "dataset/DataSetEventScope.h"
 #include "dataset/DataSource.h"
 #include "dataset/Field.h"
 #include "dataset/NumberFormat.h"
+#include "net/ServerConnection.h"
 #include "services/DialogService.h"
-#include "session/SessionState.h"
 #include "widgets/DataGrid.h"
+#include "widgets/BackgroundCall.h"
 #include "widgets/GridExport.h"
+#include "widgets/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,8 +29,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QSplitter>
 #include <QStyle>
@@ -44,11 +44,6 @@ using platform::Field;
 using platform::FieldType;
 
 namespace {
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 const QColor kFixedColor(206, 190, 156);   // 10272462
 const QColor kFooterColor(231, 239, 239);  // 15724519
@@ -78,7 +73,9 @@ QString sqlValue(const Field& f) {
 
 }  // namespace
 
-TfrmComJbzl::TfrmComJbzl(QWidget* parent) : QDialog(parent) {
+using platform::WaitCursor;
+
+TfrmComJbzl::TfrmComJbzl(QWidget* parent) : TFrmBase(parent) {
     setObjectName(QStringLiteral("frmComJbzl"));
     setWindowTitle(QStringLiteral("登记表"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
@@ -227,17 +224,7 @@ TfrmComJbzl::TfrmComJbzl(QWidget* parent) : QDialog(parent) {
 }
 
 TfrmComJbzl::~TfrmComJbzl() {
-    if (m_shown && !m_closed) restoreDataSet();
-}
-
-QAction* TfrmComJbzl::makeAction(const char* name, const QString& caption, const QKeySequence& key, bool visible) {
-    auto* a = new QAction(caption, this);
-    a->setObjectName(QLatin1String(name));
-    a->setShortcut(key);
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    a->setVisible(visible);
-    addAction(a);
-    return a;
+    if (wasShown() && !isClosed()) restoreDataSet();
 }
 
 QToolButton* TfrmComJbzl::makeButton(const char* name, QAction* action) {
@@ -253,24 +240,11 @@ QToolButton* TfrmComJbzl::makeButton(const char* name, QAction* action) {
 
 // ---------------------------------------------------------------- creation and showing
 
-void TfrmComJbzl::setVisible(bool visible) {
-    if (visible && !m_created) {
-        m_created = true;
-        FormCreate();
-    }
-    const bool first = visible && !m_shown;
-    QDialog::setVisible(visible);
-    if (first) {
-        m_shown = true;
-        FormShow();
-    }
-}
-
 void TfrmComJbzl::SetTreeParam() {}
 
 void TfrmComJbzl::FormCreate() {
     WaitCursor wait;
-    const bool baseData = windowTitle().contains(QStringLiteral("资料"));
+    const bool baseData = FBaseData;
     if (!baseData) {
         DBGrid1->setSumFooters(QStringLiteral("JE"));
         DBGrid1->setFooterColor(kFooterColor);
@@ -286,22 +260,7 @@ void TfrmComJbzl::FormCreate() {
         aModify->setText(QStringLiteral("编辑"));
     }
     // Two thirds of the main window's free area.
-    QRect area = ClientArea;
-    if (area.isEmpty()) {
-        QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
-        if (QMdiArea* mdi = main ? main->findChild<QMdiArea*>() : nullptr) area = mdi->rect();
-    }
-    if (!area.isEmpty()) {
-        int h = area.height() - area.height() / 3;
-        int w = area.width() - area.width() / 3;
-        if (objectName() == QLatin1String("frmStockCode")) {
-            h -= h / 14;
-            w -= w / 14;
-        }
-        resize(w, h);
-    } else {
-        resize(800, 520);
-    }
+    sizeToFreeArea(FCompactSize ? 14 : 0);
 }
 
 void TfrmComJbzl::FormShow() {
@@ -309,13 +268,14 @@ void TfrmComJbzl::FormShow() {
     Label1->setText(windowTitle());
     FDataSet = DBGrid1->dataSet();
     if (FDataSet) {
-        FSavedEvents = SaveDataSetEvents(*FDataSet);
+        platform::DataSetEventScope& scope = hookDataSet(*FDataSet);
+        FSavedEvents = scope.saved();
         m_savedFiltered = FDataSet->isFiltered();
         FDataSet->events().onNewRecord = [this](ClientDataSet& ds) { dsOnNewRecord(ds); };
         FDataSet->events().afterScroll = [this](ClientDataSet& ds) { dsAfterScroll(ds); };
         if (platform::DataSource* src = DBGrid1->dataSource()) {
-            m_sourceHooks << connect(src, &platform::DataSource::recordChanged, this, [this](Field* f) { sDataChange(f); });
-            m_sourceHooks << connect(src, &platform::DataSource::scrolled, this, [this] { sDataChange(nullptr); });
+            scope.track(connect(src, &platform::DataSource::recordChanged, this, [this](Field* f) { sDataChange(f); }));
+            scope.track(connect(src, &platform::DataSource::scrolled, this, [this] { sDataChange(nullptr); }));
         }
         try {
             OpenDataSet();
@@ -376,31 +336,14 @@ void TfrmComJbzl::aDelExecute() {
     if (DialogService::ask(QStringLiteral("确定要删除此项资料吗?"), QStringLiteral("资料删除"), platform::MsgIcon::Question,
                            platform::Yes | platform::No, platform::No) != platform::Yes)
         return;
-    try {
-        FDataSet->deleteRecord();
-        FDataSet->applyUpdates(0);
-    } catch (const platform::AbortOperation&) {
-    } catch (const platform::DataSetError& e) {
-        DialogService::instance().error(e.message());
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    DeleteAndSend(*FDataSet, windowTitle());
     SetButton();
 }
 
-void TfrmComJbzl::aSearchExecute() {
-    if (!FDataSet || !FDataSet->isActive()) return;
-    QString text;
-    int index = 0;
-    UniversalFind(DBGrid1, FDataSet, text, index);
-}
-
-void TfrmComJbzl::aAllExecute() {
-    if (FDataSet && FDataSet->isActive()) UniversalFilter(DBGrid1, FDataSet);
-}
-
+void TfrmComJbzl::aSearchExecute() { findInGrid(DBGrid1); }
+void TfrmComJbzl::aAllExecute() { filterGrid(DBGrid1); }
 void TfrmComJbzl::aPreviewExecute() { aPrintExecute(); }
-void TfrmComJbzl::aPrintExecute() { DBGrid1->printPreview(windowTitle()); }
+void TfrmComJbzl::aPrintExecute() { printGrid(DBGrid1); }
 void TfrmComJbzl::aPrinterSetupExecute() {}
 void TfrmComJbzl::aExitExecute() { closeWindow(); }
 void TfrmComJbzl::aTotalExecute() {}
@@ -425,10 +368,6 @@ bool TfrmComJbzl::FormKeyDown(QKeyEvent* event) {
         return true;
     }
     return false;
-}
-
-void TfrmComJbzl::keyPressEvent(QKeyEvent* event) {
-    if (!FormKeyDown(event)) QDialog::keyPressEvent(event);
 }
 
 void TfrmComJbzl::SetSelectMode(bool on) {
@@ -461,7 +400,7 @@ void TfrmComJbzl::TabStatusChange(int index) {
     if (index == 1) strStatusWhere = QStringLiteral(" and uFlag <>") + QString::number(n);
     else if (index == 2) strStatusWhere = QStringLiteral(" and uFlag=") + QString::number(n);
     else strStatusWhere.clear();
-    if (m_shown) aRefreshExecute();
+    if (wasShown()) aRefreshExecute();
 }
 
 void TfrmComJbzl::stDBTree1Click() {
@@ -475,38 +414,45 @@ void TfrmComJbzl::DBGrid1TitleClick(int column) { DBGrid1->sortByColumn(column);
 
 // ---------------------------------------------------------------- exports
 
-void TfrmComJbzl::pmnExcelClick() {
-    if (!FDataSet || !FDataSet->isActive() || FDataSet->isEmpty()) {
-        DialogService::inform(QLatin1String(platform::kNoDataToExport), windowTitle());
-        return;
-    }
-    DBGrid1->exportWithDialog(platform::registerExportTypes(), windowTitle());
-}
+void TfrmComJbzl::pmnExcelClick() { exportGrid(DBGrid1); }
 
 void TfrmComJbzl::BuildInsertScript(const QString& tableName, QStringList& lines) {
     ClientDataSet* tmp = GetTempDataSet();
+    BuildInsertScript(*tmp, tableName, lines, nullptr);
+}
+
+bool TfrmComJbzl::BuildInsertScript(ClientDataSet& reader, const QString& tableName, QStringList& lines,
+                                    const std::function<bool(int rows)>& goOn) {
+    bool complete = true;
     try {
-        tmp->setCommandText(QStringLiteral("select * from ") + tableName);
-        tmp->open();
-        tmp->fetchAll();
+        reader.setCommandText(QStringLiteral("select * from ") + tableName);
+        reader.open();
+        reader.fetchAll();
         QStringList names;
-        for (int i = 0; i < tmp->fieldCount(); ++i) names << tmp->field(i)->fieldName();
+        for (int i = 0; i < reader.fieldCount(); ++i) names << reader.field(i)->fieldName();
         const QString head = QStringLiteral("insert into ") + tableName + QLatin1Char('(') + names.join(QLatin1Char(',')) +
                              QStringLiteral(") ");
-        for (tmp->first(); !tmp->eof(); tmp->next()) {
+        int rows = 0;
+        for (reader.first(); !reader.eof(); reader.next()) {
+            if (goOn && !goOn(rows)) {
+                complete = false;
+                break;
+            }
             QStringList values;
-            for (int i = 0; i < tmp->fieldCount(); ++i) values << sqlValue(*tmp->field(i));
+            for (int i = 0; i < reader.fieldCount(); ++i) values << sqlValue(*reader.field(i));
             lines << head + QStringLiteral("\r\nValues(") + values.join(QLatin1Char(',')) + QStringLiteral(") \r\n");
+            ++rows;
         }
     } catch (...) {
-        tmp->close();
+        reader.close();
         throw;
     }
-    tmp->close();
+    reader.close();
+    return complete;
 }
 
 void TfrmComJbzl::pmnTextClick() {
-    if (!windowTitle().contains(QStringLiteral("资料"))) {
+    if (!FBaseData) {
         DialogService::inform(QStringLiteral("只有基础资料才能导出为文本文件！"), windowTitle());
         return;
     }
@@ -525,8 +471,24 @@ void TfrmComJbzl::pmnTextClick() {
     if (chosen.isEmpty()) return;
     const QString path = chosen + QStringLiteral(".txt");
     try {
+        // The whole table is read on a worker thread with a connection of its
+        // own; the window keeps painting and the user may cancel.
         QStringList lines;
-        BuildInsertScript(strTableName, lines);
+        platform::ServerConnection* main = Data ? Data->cn.get() : nullptr;
+        const QString table = strTableName;
+        const bool complete = platform::BackgroundCall::run(this, QStringLiteral("正在导出…"), [&](platform::BackgroundCall& call) {
+            platform::ServerConnection cn;
+            cn.followAddressOf(main);
+            ClientDataSet reader;
+            reader.setConnection(&cn);
+            reader.setProviderName(QStringLiteral("pTmp"));
+            reader.setPacketRecords(-1);
+            BuildInsertScript(reader, table, lines, [&call](int rows) {
+                if (rows % 500 == 0) call.setLabel(QStringLiteral("正在导出… %1 行").arg(rows));
+                return !call.isCancelled();
+            });
+        });
+        if (!complete) return;  // cancelled: no file
         QString text;
         for (const QString& l : lines) text += l + QStringLiteral("\r\n");
         // The text is written in the Chinese code page where the system offers it.
@@ -543,12 +505,10 @@ void TfrmComJbzl::pmnTextClick() {
 // ---------------------------------------------------------------- closing
 
 void TfrmComJbzl::restoreDataSet() {
-    for (const auto& c : m_sourceHooks) disconnect(c);
-    m_sourceHooks.clear();
+    // Our hooks go; the data module's own handlers (the before-open chains,
+    // reconcile handling) come back as they were when the window was shown.
+    releaseDataSets();
     if (FDataSet) {
-        // Our hooks go; the data module's own handlers (the before-open chains,
-        // reconcile handling) come back as they were when the window was shown.
-        RestoreDataSetEvents(*FDataSet, FSavedEvents);
         try {
             FDataSet->close();
             FDataSet->setFiltered(m_savedFiltered);
@@ -559,45 +519,4 @@ void TfrmComJbzl::restoreDataSet() {
     if (cdsTree->isActive()) cdsTree->close();
 }
 
-void TfrmComJbzl::FormClose() {
-    if (m_closed || !m_shown) return;
-    m_closed = true;
-    restoreDataSet();
-}
-
-void TfrmComJbzl::closeWindow() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->close();
-    else reject();
-}
-
-void TfrmComJbzl::reject() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        sub->close();
-        return;
-    }
-    QDialog::reject();
-}
-
-void TfrmComJbzl::done(int result) {
-    FormClose();
-    QDialog::done(result);
-}
-
-void TfrmComJbzl::closeEvent(QCloseEvent* event) {
-    FormClose();
-    if (qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        event->accept();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TfrmComJbzl::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    FormResize();
-}
-
-void TfrmComJbzl::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
-}
+void TfrmComJbzl::FormClose() { restoreDataSet(); }

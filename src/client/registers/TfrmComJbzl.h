@@ -3,11 +3,13 @@
 // a grid over one shared data set of the data module and status tabs. A
 // concrete register configures it and overrides a few operations.
 
+#include "TFrmBase.h"
+
 #include "dataset/DataSetEvents.h"
 
-#include <QDialog>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -26,7 +28,7 @@ class DataSource;
 class Field;
 }  // namespace platform
 
-class TfrmComJbzl : public QDialog {
+class TfrmComJbzl : public TFrmBase {
     Q_OBJECT
 public:
     explicit TfrmComJbzl(QWidget* parent = nullptr);
@@ -59,17 +61,24 @@ public:
     QString strStatusWhere;
     QString strRefTables, strRefWhere;
 
+    // Settings a concrete register makes in its constructor.
+    // A base-data register: no status tabs, no banner, no sum footers; its
+    // rows can be deleted and exported as an insert script.
+    bool FBaseData = false;
+    // Made smaller again by a fourteenth after sizing (the warehouse register).
+    bool FCompactSize = false;
+
     // Virtual operations.
     virtual void SetTreeParam();
-    virtual void FormClose();
+    void FormClose() override;
     virtual void SetButton();
     virtual void LoadEditForm(const QString& mode);
-    virtual void FormCreate();
+    void FormCreate() override;
     virtual void dsOnNewRecord(platform::ClientDataSet& dataSet);
     virtual void dsAfterScroll(platform::ClientDataSet& dataSet);
     virtual void sDataChange(platform::Field* field);
     virtual void OpenDataSet();
-    virtual void FormShow();
+    void FormShow() override;
     virtual void aPreviewExecute();
     virtual void aPrintExecute();
     virtual void aPrinterSetupExecute();
@@ -81,11 +90,11 @@ public:
     virtual void aRefreshExecute();
     virtual void aSearchExecute();
     virtual void aAllExecute();
-    virtual void FormActivate();
+    void FormActivate() override;
     virtual void aSetColumnExecute();
     virtual void aSetSortExecute();
-    virtual void FormResize();
-    virtual bool FormKeyDown(QKeyEvent* event);
+    void FormResize() override;
+    bool FormKeyDown(QKeyEvent* event) override;
     virtual void GetSearchModalValue();
     virtual void TreeNodeChosen(bool all);
     // Select mode: whether the current row may be chosen (a refusal shows its
@@ -102,26 +111,14 @@ public:
     void btnSelectExitClick();
     // One "insert into" entry per row of the whole table.
     static void BuildInsertScript(const QString& tableName, QStringList& lines);
-
-    // Closes the window (its sub-window when it lives in the main window).
-    void closeWindow();
-    void setVisible(bool visible) override;
-    void done(int result) override;
-    void reject() override;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    // The same read through a data set of the caller's (the export reads on a
+    // worker thread with a connection of its own); false when `cancelled`
+    // stopped it early.
+    static bool BuildInsertScript(platform::ClientDataSet& reader, const QString& tableName, QStringList& lines,
+                                  const std::function<bool(int rows)>& goOn);
 
 private:
-    QAction* makeAction(const char* name, const QString& caption, const QKeySequence& key, bool visible);
     QToolButton* makeButton(const char* name, QAction* action);
     void restoreDataSet();
-    bool m_created = false;
-    bool m_shown = false;
-    bool m_closed = false;
     bool m_savedFiltered = false;
-    QList<QMetaObject::Connection> m_sourceHooks;
 };

@@ -9,6 +9,7 @@
 TfrmCust::TfrmCust(QWidget* parent) : TPartnerRegister(parent) {
     setObjectName(QStringLiteral("frmCust"));
     setWindowTitle(QStringLiteral("客户资料"));
+    FBaseData = true;
     strTableName = QStringLiteral("KH");
     if (Data) DBGrid1->setDataSource(Data->sKh);
     DBGrid1->setColumns(gridColumns({{"BH", "编号"}, {"MC", "简称"}, {"QC", "全称"}, {"aDQMC", "所属地区"}, {"LXR", "联系人"},

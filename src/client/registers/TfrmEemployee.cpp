@@ -45,6 +45,7 @@ QString deptSubquery() {
 TfrmEemployee::TfrmEemployee(QWidget* parent) : TfrmComJbzl(parent) {
     setObjectName(QStringLiteral("frmEemployee"));
     setWindowTitle(QStringLiteral("员工资料"));
+    FBaseData = true;
     strTableName = QStringLiteral("YG");
     if (Data) DBGrid1->setDataSource(Data->sYg);
     DBGrid1->setColumns(gridColumns(

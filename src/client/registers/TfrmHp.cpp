@@ -19,6 +19,7 @@
 TfrmHp::TfrmHp(QWidget* parent) : TfrmComJbzl(parent) {
     setObjectName(QStringLiteral("frmHp"));
     setWindowTitle(QStringLiteral("货品资料"));
+    FBaseData = true;
     if (Data) DBGrid1->setDataSource(Data->sHp);
     DBGrid1->setColumns(gridColumns({{"BH", "编号"},
                                      {"PM", "品名"},

@@ -20,12 +20,18 @@ TfrmSrzclbHelp::TfrmSrzclbHelp(QWidget* parent) : TfrmComHelp(parent) {
     DBGrid1->setColumns(gridColumns({{"BH", "编号"}, {"MC", "名称"}, {"aSRL", "类别"}, {"BZ", "备注"}}));
 }
 
-// The kind from the caption; without one every category (a true condition
-// keeps the statement whole).
+void TfrmSrzclbHelp::SetKind(Kind kind) {
+    FKind = kind;
+    setWindowTitle(kind == Kind::Income    ? QStringLiteral("选择收支类别 - 收入类")
+                   : kind == Kind::Expense ? QStringLiteral("选择收支类别 - 支出类")
+                                           : QStringLiteral("选择收支类别"));
+}
+
+// The kind's condition; without one every category (a true condition keeps
+// the statement whole).
 QString TfrmSrzclbHelp::GetFilter() {
-    const QString caption = windowTitle();
-    if (caption == QStringLiteral("选择收支类别 - 收入类")) return QStringLiteral("SRL = True");
-    if (caption == QStringLiteral("选择收支类别 - 支出类")) return QStringLiteral("SRL = False");
+    if (FKind == Kind::Income) return QStringLiteral("SRL = True");
+    if (FKind == Kind::Expense) return QStringLiteral("SRL = False");
     return QStringLiteral("1=1");
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Income and expense category lookup ("选择收支类别"); the caption's suffix
-// " - 收入类" or " - 支出类" limits it to one kind.
+// Income and expense category lookup ("选择收支类别"); SetKind limits it to
+// the income or the expense categories (and names the kind in the caption).
 
 #include "TfrmComHelp.h"
 
@@ -10,6 +10,10 @@ public:
     explicit TfrmSrzclbHelp(QWidget* parent = nullptr);
 
     QLineEdit* Edit3;
+
+    enum class Kind { All, Income, Expense };
+    Kind FKind = Kind::All;
+    void SetKind(Kind kind);
 
     QString GetFilter() override;
     void SetParam() override;

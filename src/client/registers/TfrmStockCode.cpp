@@ -9,9 +9,10 @@
 #include "widgets/DataGrid.h"
 
 TfrmStockCode::TfrmStockCode(QWidget* parent) : TSimpleRegister(parent) {
-    // The name makes the framework shrink the window a little more.
     setObjectName(QStringLiteral("frmStockCode"));
     setWindowTitle(QStringLiteral("仓库资料"));
+    FBaseData = true;
+    FCompactSize = true;  // a little smaller than the other registers
     strTableName = QStringLiteral("CK");
     if (Data) DBGrid1->setDataSource(Data->sCk);
     DBGrid1->setColumns(gridColumns({{"XH", "序号"}, {"MC", "仓库名称"}, {"WZ", "位置"}, {"BZ", "说明"}}));

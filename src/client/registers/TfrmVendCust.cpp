@@ -11,6 +11,7 @@
 TfrmVendCust::TfrmVendCust(QWidget* parent) : TPartnerRegister(parent) {
     setObjectName(QStringLiteral("frmVendCust"));
     setWindowTitle(QStringLiteral("供应商资料"));
+    FBaseData = true;
     strTableName = QStringLiteral("GYS");
     if (Data) DBGrid1->setDataSource(Data->sGys);
     DBGrid1->setColumns(gridColumns({{"BH", "编号"}, {"MC", "简称"}, {"QC", "全称"}, {"LXR", "联系人"}, {"DH", "电话"},

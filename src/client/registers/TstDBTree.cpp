@@ -46,6 +46,12 @@ TstDBTree::~TstDBTree() {
 
 platform::ClientDataSet* TstDBTree::dataSet() const { return m_source ? m_source->dataSet() : nullptr; }
 
+struct BusyTree {
+    explicit BusyTree(TstDBTree* t) : tree(t) { ++tree->m_busy; }
+    ~BusyTree() { --tree->m_busy; }
+    TstDBTree* tree;
+};
+
 void TstDBTree::setDataSource(platform::DataSource* source) {
     for (const auto& c : m_connections) disconnect(c);
     m_connections.clear();
@@ -201,6 +207,7 @@ void TstDBTree::sortAll() {
 }
 
 void TstDBTree::rebuild() {
+    BusyTree busy(this);
     setUpdatesEnabled(false);
     clearAll();
     ClientDataSet* ds = dataSet();
@@ -242,6 +249,7 @@ void TstDBTree::rebuild() {
 }
 
 void TstDBTree::BeforePostHook() {
+    BusyTree busy(this);
     ClientDataSet* ds = dataSet();
     m_editing = true;
     FEditNode = nullptr;
@@ -257,6 +265,7 @@ void TstDBTree::BeforePostHook() {
 }
 
 void TstDBTree::AfterPostHook() {
+    BusyTree busy(this);
     if (!m_editing) return;
     m_editing = false;
     if (rowKey() != FEditKey) return;
@@ -293,12 +302,14 @@ void TstDBTree::AfterPostHook() {
 }
 
 void TstDBTree::BeforeDeleteHook() {
+    BusyTree busy(this);
     const QString key = rowKey();
     QTreeWidgetItem* sel = currentItem();
     FEditNode = (sel && sel != m_root && NodeKey(sel).compare(key, Qt::CaseInsensitive) == 0) ? sel : findNode(key);
 }
 
 void TstDBTree::AfterDeleteHook() {
+    BusyTree busy(this);
     if (!FEditNode) return;
     setUpdatesEnabled(false);
     moveChildrenToRoot(FEditNode);

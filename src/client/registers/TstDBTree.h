@@ -60,6 +60,9 @@ public:
 
     // Rebuilds the tree from the data set now.
     void rebuild();
+    // True while the tree itself moves nodes (building, or following an edit):
+    // a change of the current node then is not the user's choice.
+    bool isChanging() const { return m_busy > 0; }
     // Image of a node; the owner may replace the rule (return -1 for none).
     // Images: 0 open folder, 1 closed folder, 2 leaf, 3 selected leaf.
     std::function<int(QTreeWidgetItem* node, bool selected)> OnGetImageIndex;
@@ -98,4 +101,6 @@ private:
     QTreeWidgetItem* FEditNode = nullptr;
     QString FEditKey;
     bool m_editing = false;
+    int m_busy = 0;
+    friend struct BusyTree;
 };

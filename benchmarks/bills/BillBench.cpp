@@ -1,0 +1,267 @@
+// Bills through the server beside the same statements run directly on
+// SQLite: saving a 50-line bill, the final audit of a 1,000-line bill, and the
+// bill window's first paint with 200 lines.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QDate>
+
+#include "DemoData.h"
+#include "TestBill.h"
+#include "TestServer.h"
+#include "bills/BillStore.h"
+#include "data/TData.h"
+#include "dataset/ClientDataSet.h"
+#include "net/ServerConnection.h"
+#include "rights/TGlobal.h"
+#include "rights/TSystemFunctionRight.h"
+#include "session/SessionState.h"
+
+namespace {
+
+using platform::ClientDataSet;
+
+struct Fixture {
+    TestServer server;
+    std::unique_ptr<platform::ServerConnection> cn;
+    sqlite3* raw = nullptr;
+    int nextBill = 1;
+
+    Fixture() {
+        demodata::Scale scale;  // a small shop: 1,000 goods, 10,000 ledger rows
+        demodata::generate(dbPath(), scale);
+        cn = std::make_unique<platform::ServerConnection>();
+        cn->setHost(server.host());
+        cn->setPort(server.port());
+        cn->open();
+        QString account = QStringLiteral("001");
+        cn->connectAct(QString(), account, QString(), QString());
+        // The raw engine as the server runs it: WAL, full sync.
+        sqlite3_open(dbPath().c_str(), &raw);
+        sqlite3_busy_timeout(raw, 10000);
+        sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    }
+    std::string dbPath() const { return (server.dataRoot() + "/data/001/ZrData.mdb").toStdString(); }
+
+    // A fresh bill number of a month no generated bill uses.
+    QString newBillNo() { return QStringLiteral("CS2031%1").arg(nextBill++, 6, 10, QLatin1Char('0')); }
+
+    void exec(const std::string& sql) { sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr); }
+    // Outside the timed part: the write-ahead log folded back, so that no
+    // timed commit pays for a checkpoint the set-up caused.
+    void checkpoint() { exec("PRAGMA wal_checkpoint(TRUNCATE)"); }
+
+    // A stored draft receipt with `lines` lines, written straight into the file.
+    void storeDraft(const QString& no, int lines) {
+        const std::string id = QString::number(BillNoToNumber(no)).toStdString();
+        exec("BEGIN");
+        exec("insert into CGSHZB(ID, DJBH, RQ, CKID, GYSID, uFlag, JE) values (" + id + ", '" + no.toStdString() +
+             "', '2031-01-05', 1, 1, 0, 0)");
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(raw, "insert into CGSH(ZBID, HH, RQ, CKID, HPID, SL, DJ, NSL, DJBH) "
+                                "values (?, ?, '2031-01-05', 1, ?, 2, 3.5, 0, ?)", -1, &st, nullptr);
+        for (int i = 1; i <= lines; ++i) {
+            sqlite3_bind_int64(st, 1, BillNoToNumber(no));
+            sqlite3_bind_int(st, 2, i);
+            sqlite3_bind_int(st, 3, 1 + i % 900);
+            sqlite3_bind_text(st, 4, no.toUtf8().constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        exec("COMMIT");
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+BillTables receiptTables(ClientDataSet& h, ClientDataSet& d) {
+    BillTables t;
+    t.header = &h;
+    t.lines = &d;
+    t.zbTable = QStringLiteral("CGSHZB");
+    t.mxTable = QStringLiteral("CGSH");
+    t.zbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH");
+    t.seqField = QStringLiteral("HH");
+    return t;
+}
+
+void openEmpty(ClientDataSet& ds, const char* provider, const char* table) {
+    ds.setConnection(fixture().cn.get());
+    ds.setProviderName(QLatin1String(provider));
+    ds.setCommandText(QStringLiteral("select * from %1 where 1=0").arg(QLatin1String(table)));
+    ds.open();
+}
+
+// ---------------------------------------------------------------- save of 50 lines
+
+void BM_Save50LinesThroughServer(benchmark::State& state) {
+    Fixture& f = fixture();
+    ClientDataSet h, d;
+    openEmpty(h, "pCgshzb", "CGSHZB");
+    openEmpty(d, "pCgsh", "CGSH");
+    for (auto _ : state) {
+        state.PauseTiming();
+        h.emptyDataSet();
+        d.emptyDataSet();
+        h.append();
+        h.setValue(QStringLiteral("DJBH"), f.newBillNo());
+        h.setValue(QStringLiteral("RQ"), QDate(2031, 1, 5));
+        h.setValue(QStringLiteral("CKID"), 1);
+        h.setValue(QStringLiteral("GYSID"), 1);
+        h.setValue(QStringLiteral("uFlag"), 0);
+        h.post();
+        for (int i = 1; i <= 50; ++i) {
+            d.append();
+            d.setValue(QStringLiteral("HPID"), i);
+            d.setValue(QStringLiteral("SL"), 2);
+            d.setValue(QStringLiteral("DJ"), 3.5);
+            d.setValue(QStringLiteral("NSL"), 0);
+            d.post();
+        }
+        f.checkpoint();
+        state.ResumeTiming();
+        BillStore(receiptTables(h, d)).save();  // key, numbering, copies, one batch
+    }
+}
+BENCHMARK(BM_Save50LinesThroughServer)->Unit(benchmark::kMillisecond);
+
+void BM_Save50LinesRawSqlite(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.checkpoint();
+        state.ResumeTiming();
+        const QString no = f.newBillNo();
+        const std::string id = QString::number(BillNoToNumber(no)).toStdString();
+        f.exec("BEGIN IMMEDIATE");
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(f.raw, "insert into CGSH(ZBID, HH, RQ, CKID, HPID, SL, DJ, NSL, DJBH) "
+                                  "values (?, ?, '2031-01-05', 1, ?, 2, 3.5, 0, ?)", -1, &st, nullptr);
+        const QByteArray noText = no.toUtf8();
+        for (int i = 1; i <= 50; ++i) {
+            sqlite3_bind_int64(st, 1, BillNoToNumber(no));
+            sqlite3_bind_int(st, 2, i);
+            sqlite3_bind_int(st, 3, i);
+            sqlite3_bind_text(st, 4, noText.constData(), -1, SQLITE_STATIC);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        f.exec("insert into CGSHZB(ID, DJBH, RQ, CKID, GYSID, uFlag, JE) values (" + id + ", '" + noText.toStdString() +
+               "', '2031-01-05', 1, 1, 0, 350)");
+        f.exec("COMMIT");
+    }
+}
+BENCHMARK(BM_Save50LinesRawSqlite)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- final audit of 1,000 lines
+
+void BM_Audit1000LinesThroughServer(benchmark::State& state) {
+    Fixture& f = fixture();
+    ClientDataSet h;
+    h.setConnection(f.cn.get());
+    h.setProviderName(QStringLiteral("pCgshzb"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString no = f.newBillNo();
+        f.storeDraft(no, 1000);
+        h.close();
+        h.setCommandText(QStringLiteral("select * from CGSHZB where ID = %1").arg(BillNoToNumber(no)));
+        h.open();
+        BillTables t;
+        t.header = &h;
+        t.zbTable = QStringLiteral("CGSHZB");
+        t.mxTable = QStringLiteral("CGSH");
+        f.checkpoint();
+        state.ResumeTiming();
+        BillStore(t).audit(1, {QStringLiteral("CGSHZB"), no, {}, {}, false});  // counter and 1,000 ledger rows
+    }
+}
+BENCHMARK(BM_Audit1000LinesThroughServer)->Unit(benchmark::kMillisecond);
+
+void BM_Audit1000LinesRawSqlite(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString no = f.newBillNo();
+        f.storeDraft(no, 1000);
+        const std::string id = QString::number(BillNoToNumber(no)).toStdString();
+        const std::string quoted = "'" + no.toStdString() + "'";
+        f.checkpoint();
+        state.ResumeTiming();
+        f.exec("BEGIN IMMEDIATE");
+        f.exec("update CGSHZB set uFlag = uFlag where ID = " + id + " and uFlag = 0");
+        f.exec("update CGSHZB set uFlag = 1 where ID = " + id);
+        f.exec("insert into Inv_Itemlist(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CustVendID,Employee,CKID,F1) "
+               "select D.RQ,'CS',1,M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,M.GYSID,M.YWY,M.CKID,M.CGLX "
+               "from CGSHZB M,CGSH D where M.ID=D.ZBID and M.DJBH=" + quoted);
+        f.exec("COMMIT");
+    }
+}
+BENCHMARK(BM_Audit1000LinesRawSqlite)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- first paint with 200 lines
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "bills_bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
+}
+
+void BM_BillWindowFirstPaint200Lines(benchmark::State& state) {
+    Fixture& f = fixture();
+    app();
+    TData data;
+    data.cn->setHost(f.server.host());
+    data.cn->setPort(f.server.port());
+    data.cn->open();
+    QString account = QStringLiteral("001");
+    data.cn->connectAct(QString(), account, QString(), QString());
+    TGlobal global;
+    LoginUserCode = QStringLiteral("SYS");
+    const QString no = f.newBillNo();
+    f.storeDraft(no, 200);
+    for (auto _ : state) {
+        // opened from a list holding this bill, as a user opens it
+        data.Cgshzb->close();
+        data.Cgshzb->setCommandText(QStringLiteral("select * from CGSHZB where ID = %1").arg(BillNoToNumber(no)));
+        data.Cgshzb->open();
+        auto* w = new TestBill;
+        w->FOpenMode = QStringLiteral("M");
+        w->show();
+        benchmark::DoNotOptimize(w->grab());  // lays out and paints every control once
+        state.PauseTiming();
+        w->close();
+        delete w;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BillWindowFirstPaint200Lines)->Unit(benchmark::kMillisecond);
+
+// The 200 lines read directly, for comparison.
+void BM_Read200LinesRawSqlite(benchmark::State& state) {
+    Fixture& f = fixture();
+    const QString no = f.newBillNo();
+    f.storeDraft(no, 200);
+    const std::string sql = "select D.*, H.BH as aBH, H.PM as aPM from CGSH D left join HP H on D.HPID = H.ID "
+                            "where D.ZBID = " + QString::number(BillNoToNumber(no)).toStdString() + " order by D.HH";
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(f.raw, sql.c_str(), -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
+        sqlite3_finalize(st);
+    }
+}
+BENCHMARK(BM_Read200LinesRawSqlite)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

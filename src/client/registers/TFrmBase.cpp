@@ -1,0 +1,218 @@
+#include "TFrmBase.h"
+
+#include "TKingFilterDialog.h"
+#include "TfrmFindPublic.h"
+
+#include "dataset/ClientDataSet.h"
+#include "dataset/DataSetEventScope.h"
+#include "services/DialogService.h"
+#include "session/SessionState.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GridExport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+using platform::ClientDataSet;
+using platform::DialogService;
+
+namespace {
+
+QMdiSubWindow* subWindowOf(const QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); }
+
+void reportFailure(const std::exception& e) { DialogService::instance().error(QString::fromUtf8(e.what())); }
+
+}  // namespace
+
+TFrmBase::TFrmBase(QWidget* parent) : QDialog(parent) { qApp->installEventFilter(this); }
+
+TFrmBase::~TFrmBase() {
+    qApp->removeEventFilter(this);
+    releaseDataSets();
+}
+
+void TFrmBase::FormCreate() {}
+void TFrmBase::FormShow() {}
+void TFrmBase::FormClose() { releaseDataSets(); }
+bool TFrmBase::FormCloseQuery() { return true; }
+bool TFrmBase::FormKeyDown(QKeyEvent*) { return false; }
+void TFrmBase::FormActivate() {}
+void TFrmBase::FormResize() {}
+
+// ---------------------------------------------------------------- showing
+
+void TFrmBase::setVisible(bool visible) {
+    if (visible && !m_created) {
+        m_created = true;
+        try {
+            FormCreate();
+        } catch (const std::exception& e) {
+            reportFailure(e);
+        }
+    }
+    const bool first = visible && !m_shown;
+    QDialog::setVisible(visible);
+    if (first) {
+        m_shown = true;
+        try {
+            FormShow();
+        } catch (const std::exception& e) {
+            reportFailure(e);
+        }
+    }
+}
+
+QRect TFrmBase::freeArea() const {
+    QRect area = ClientArea;
+    if (area.isEmpty()) {
+        QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
+        if (QMdiArea* mdi = main ? main->findChild<QMdiArea*>() : nullptr) area = mdi->rect();
+    }
+    return area;
+}
+
+void TFrmBase::sizeToFreeArea(int shrink, QSize fallback) {
+    const QRect area = freeArea();
+    if (area.isEmpty()) {
+        resize(fallback);
+        return;
+    }
+    int h = area.height() - area.height() / 3;
+    int w = area.width() - area.width() / 3;
+    if (shrink > 0) {
+        h -= h / shrink;
+        w -= w / shrink;
+    }
+    resize(w, h);
+}
+
+// ---------------------------------------------------------------- data sets
+
+platform::DataSetEventScope& TFrmBase::hookDataSet(ClientDataSet& dataSet) {
+    m_scopes.push_back(std::make_unique<platform::DataSetEventScope>(dataSet));
+    return *m_scopes.back();
+}
+
+void TFrmBase::releaseDataSets() {
+    while (!m_scopes.empty()) {
+        m_scopes.back()->release();
+        m_scopes.pop_back();
+    }
+}
+
+// ---------------------------------------------------------------- commands
+
+QAction* TFrmBase::makeAction(const char* name, const QString& caption, const QKeySequence& key, bool visible) {
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    if (!key.isEmpty()) a->setShortcut(key);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    a->setVisible(visible);
+    addAction(a);
+    return a;
+}
+
+void TFrmBase::findInGrid(platform::DataGrid* grid) {
+    ClientDataSet* ds = grid ? grid->dataSet() : nullptr;
+    if (!ds || !ds->isActive()) return;
+    QString text;
+    int index = 0;
+    UniversalFind(grid, ds, text, index);
+}
+
+void TFrmBase::filterGrid(platform::DataGrid* grid) {
+    ClientDataSet* ds = grid ? grid->dataSet() : nullptr;
+    if (ds && ds->isActive()) UniversalFilter(grid, ds);
+}
+
+void TFrmBase::printGrid(platform::DataGrid* grid) {
+    if (grid) grid->printPreview(windowTitle());
+}
+
+void TFrmBase::exportGrid(platform::DataGrid* grid) {
+    ClientDataSet* ds = grid ? grid->dataSet() : nullptr;
+    if (!ds || !ds->isActive() || ds->isEmpty()) {
+        DialogService::inform(QLatin1String(platform::kNoDataToExport), windowTitle());
+        return;
+    }
+    grid->exportWithDialog(platform::registerExportTypes(), windowTitle());
+}
+
+// ---------------------------------------------------------------- keys
+
+bool TFrmBase::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && isVisible()) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == window() && (w == this || isAncestorOf(w))) {
+            try {
+                if (FormKeyDown(static_cast<QKeyEvent*>(event))) return true;
+            } catch (const std::exception& e) {
+                reportFailure(e);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- closing
+
+void TFrmBase::runFormClose() {
+    if (m_closed || !m_shown) return;
+    m_closed = true;
+    try {
+        FormClose();
+    } catch (const std::exception& e) {
+        reportFailure(e);
+    }
+    releaseDataSets();
+}
+
+void TFrmBase::closeWindow() {
+    if (QMdiSubWindow* sub = subWindowOf(this)) sub->close();
+    else reject();
+}
+
+void TFrmBase::reject() {
+    if (QMdiSubWindow* sub = subWindowOf(this)) {
+        sub->close();
+        return;
+    }
+    if (!m_closeAgreed && !m_closed && !FormCloseQuery()) return;
+    QDialog::reject();
+}
+
+void TFrmBase::done(int result) {
+    runFormClose();
+    QDialog::done(result);
+}
+
+void TFrmBase::closeEvent(QCloseEvent* event) {
+    if (!m_closed && !m_closeAgreed && m_shown && !FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    if (subWindowOf(this)) {
+        runFormClose();
+        event->accept();
+        return;
+    }
+    m_closeAgreed = true;
+    QDialog::closeEvent(event);  // a visible dialog rejects, which closes it
+    m_closeAgreed = false;
+    if (event->isAccepted()) runFormClose();
+}
+
+void TFrmBase::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    FormResize();
+}
+
+void TFrmBase::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The window base of every framework (register, tree register, record
+// editor, lookup, tree picker, and the bill, report and ledger windows): the
+// life of a window in one place.
+//
+//  - FormCreate runs once before the first show, FormShow once right after
+//    it, FormClose once when the window closes (or is destroyed unclosed).
+//  - Keys are previewed: FormKeyDown sees every key pressed in the window
+//    before the focused control; true consumes it.
+//  - Closing asks FormCloseQuery (Esc, the close box, closeWindow()); a
+//    window living in a sub-window of the main window closes that instead.
+//  - hookDataSet gives a scope on a shared data set that keeps its handlers;
+//    every scope is released when the window closes, newest first.
+//  - The standard grid commands (find, filter, print, export) and sizing to
+//    the main window's free area.
+
+#include <QDialog>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QKeySequence;
+
+namespace platform {
+class ClientDataSet;
+class DataGrid;
+class DataSetEventScope;
+}  // namespace platform
+
+class TFrmBase : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmBase(QWidget* parent = nullptr);
+    ~TFrmBase() override;
+
+    virtual void FormCreate();
+    virtual void FormShow();
+    virtual void FormClose();
+    virtual bool FormCloseQuery();             // false: the window stays open
+    virtual bool FormKeyDown(QKeyEvent* event);  // true: the key was used
+    virtual void FormActivate();
+    virtual void FormResize();
+
+    bool wasShown() const { return m_shown; }
+    bool isClosed() const { return m_closed; }
+
+    // Closes the window as the user would (asking FormCloseQuery).
+    void closeWindow();
+
+    // Saves the data set's handlers until the window closes; the window then
+    // installs its own hooks on it. One scope per call.
+    platform::DataSetEventScope& hookDataSet(platform::ClientDataSet& dataSet);
+    // Gives back the handlers of every scope, newest first (FormClose does it).
+    void releaseDataSets();
+
+    // Width and height: the main window's free area less a third, each then
+    // less 1/`shrink` of itself when shrink > 0; a default size without one.
+    void sizeToFreeArea(int shrink = 0, QSize fallback = QSize(800, 520));
+    // The main window's free area for child windows (empty when there is none).
+    QRect freeArea() const;
+
+    // The standard commands on a grid and the data set behind it.
+    static void findInGrid(platform::DataGrid* grid);
+    static void filterGrid(platform::DataGrid* grid);
+    void printGrid(platform::DataGrid* grid);
+    void exportGrid(platform::DataGrid* grid);
+
+    void setVisible(bool visible) override;
+    void done(int result) override;
+    void reject() override;
+
+protected:
+    // An action of the window: object name, caption, shortcut; its shortcut
+    // works anywhere in the window.
+    QAction* makeAction(const char* name, const QString& caption, const QKeySequence& key, bool visible = true);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void runFormClose();
+    std::vector<std::unique_ptr<platform::DataSetEventScope>> m_scopes;
+    bool m_created = false;
+    bool m_shown = false;
+    bool m_closed = false;
+    bool m_closeAgreed = false;
+};
