@@ -1,23 +1,56 @@
 #!/usr/bin/env bash
-# Usage: scripts/fuzz.sh [seconds]   (default 60)
-# Builds the libFuzzer target of the Jet SQL parser with clang and runs it.
-# New interesting inputs collect in build/fuzz/corpus; crashes land in build/fuzz/.
+# Usage: scripts/fuzz.sh [seconds] [target...]   (default 60 seconds each; targets: jetsql request)
+# Builds the libFuzzer targets with clang and runs each for the given time:
+#   jetsql   the Jet SQL parser and translator
+#   request  the HTTP front's handling of a request (path, session, token, JSON body)
+#            against a real server core on a temporary data root
+# New interesting inputs collect in build/fuzz/<target>-corpus; crashes land in build/fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
+shift || true
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(jetsql request)
 out=build/fuzz
-mkdir -p "$out/obj" "$out/corpus"
-flags=(-std=c++20 -O1 -g -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -Isrc/server)
-objs=()
-for src in src/server/jetsql/*.cpp; do
-  obj="$out/obj/$(basename "${src%.cpp}").o"
-  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find src/server/jetsql -name '*.h' -newer "$obj")" ]; then
-    clang++ "${flags[@]}" -c "$src" -o "$obj"
+mkdir -p "$out/obj"
+read -r -a qt_flags <<< "$(pkg-config --cflags Qt6Core cpp-httplib)"
+flags=(-std=c++20 -O1 -g -fPIC -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+       -Isrc/server -Isrc/common "${qt_flags[@]}")
+
+# Compiles a source once (again when it or any header of ours is newer) and prints its object.
+object() {
+  local src="$1" obj="$out/obj/$(echo "${1%.cpp}" | tr '/' '_').o"
+  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find src/server src/common -name '*.h' -newer "$obj" | head -1)" ]; then
+    clang++ "${flags[@]}" -c "$src" -o "$obj" >&2
   fi
-  objs+=("$obj")
+  echo "$obj"
+}
+
+run() {
+  local name="$1" corpus="$out/$1-corpus" seeds="$2"
+  mkdir -p "$corpus"
+  cp -n "$seeds"/* "$corpus/" 2>/dev/null || true
+  (cd "$out" && "./${name}_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=4096 \
+      -print_final_stats=1 "$name-corpus")
+}
+
+for target in "${targets[@]}"; do
+  case "$target" in
+    jetsql)
+      objs=()
+      for src in src/server/jetsql/*.cpp; do objs+=("$(object "$src")"); done
+      clang++ "${flags[@]}" -fsanitize=fuzzer tests/jetsql/fuzz/ParserFuzz.cpp "${objs[@]}" \
+        -lsqlite3 -licui18n -licuuc -o "$out/jetsql_fuzz"
+      run jetsql tests/jetsql/fuzz/seeds ;;
+    request)
+      objs=()
+      for src in src/common/*.cpp src/server/*.cpp src/server/schema/*.cpp src/server/jetsql/*.cpp; do
+        [ "$(basename "$src")" = main.cpp ] && continue
+        objs+=("$(object "$src")")
+      done
+      clang++ "${flags[@]}" -fsanitize=fuzzer tests/server/fuzz/RequestFuzz.cpp "${objs[@]}" \
+        $(pkg-config --libs Qt6Core cpp-httplib) -lsqlite3 -licui18n -licuuc -lssl -lcrypto -o "$out/request_fuzz"
+      run request tests/server/fuzz/seeds ;;
+    *) echo "unknown fuzz target: $target" >&2; exit 2 ;;
+  esac
 done
-clang++ "${flags[@]}" -fsanitize=fuzzer tests/jetsql/fuzz/ParserFuzz.cpp "${objs[@]}" -lsqlite3 -licui18n -licuuc -o "$out/jetsql_fuzz"
-cp -n tests/jetsql/fuzz/seeds/* "$out/corpus/" 2>/dev/null || true
-cd "$out"
-./jetsql_fuzz -max_total_time="$seconds" -max_len=4096 -timeout=5 -rss_limit_mb=2048 \
-  -print_final_stats=1 corpus

@@ -38,6 +38,7 @@ struct Fixture {
         cn->open();
         QString account = QStringLiteral("001");
         cn->connectAct(QString(), account, QString(), QString());
+        cn->signIn(account, QStringLiteral("SYS"), QString(), QStringLiteral("bench"));
         // The raw engine as the server runs it: WAL, full sync.
         sqlite3_open(dbPath().c_str(), &raw);
         sqlite3_busy_timeout(raw, 10000);
@@ -225,6 +226,7 @@ void BM_BillWindowFirstPaint200Lines(benchmark::State& state) {
     data.cn->open();
     QString account = QStringLiteral("001");
     data.cn->connectAct(QString(), account, QString(), QString());
+    data.cn->signIn(account, QStringLiteral("SYS"), QString(), QStringLiteral("bench"));
     TGlobal global;
     LoginUserCode = QStringLiteral("SYS");
     const QString no = f.newBillNo();

@@ -3,6 +3,7 @@
 // and applying a 1,000-row change log.
 
 #include "TestServer.h"
+#include "TestSignIn.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
 #include "net/ServerConnection.h"
@@ -32,11 +33,7 @@ struct World {
     sqlite3* db = nullptr;
 
     World() {
-        data.cn->setHost(server.host());
-        data.cn->setPort(server.port());
-        data.cn->open();
-        QString account = QStringLiteral("001");
-        if (data.cn->connectAct(QString(), account, QString(), QString())) throw std::runtime_error("no account set");
+        connectAndSignIn(*data.cn, server);
         const QString path = server.dataRoot() + QStringLiteral("/data/001/ZrData.mdb");
         check(sqlite3_open(path.toUtf8().constData(), &db), db);
         sqlite3_busy_timeout(db, 5000);

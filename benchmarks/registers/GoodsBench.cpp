@@ -49,6 +49,7 @@ struct World {
         data.cn->open();
         QString account = QStringLiteral("001");
         if (data.cn->connectAct(QString(), account, QString(), QString())) throw std::runtime_error("no account set");
+        data.cn->signIn(account, QStringLiteral("SYS"), QString(), QStringLiteral("bench"));
         if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) throw std::runtime_error("cannot open");
         // What the server registers on its own connections.
         jetsql::registerFunctions(db);

@@ -67,7 +67,7 @@ void BM_OneRowServerApiInProcess(benchmark::State& state) {
     server::AccountRegistry registry(fixture().server.dataRoot().toStdString());
     server::ServerApi api(registry);
     const QJsonObject body = q({{"account", "001"}, {"provider", "pHp"}, {"sql", "select * from HP where ID = 5"}});
-    for (auto _ : state) benchmark::DoNotOptimize(api.call("/v1/open", "bench", body));
+    for (auto _ : state) benchmark::DoNotOptimize(api.call("/v1/open", server::Caller{"bench", {}, true}, body));
 }
 BENCHMARK(BM_OneRowServerApiInProcess);
 
@@ -81,7 +81,7 @@ void BM_ServerApi8Threads(benchmark::State& state) {
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t)
             threads.emplace_back([&] {
-                for (int i = 0; i < kEach; ++i) benchmark::DoNotOptimize(api.call("/v1/open", "t", body));
+                for (int i = 0; i < kEach; ++i) benchmark::DoNotOptimize(api.call("/v1/open", server::Caller{"t", {}, true}, body));
             });
         for (auto& th : threads) th.join();
     }

@@ -54,6 +54,7 @@ ConnectionLease AccountSet::acquire() {
 }
 
 void AccountSet::release(std::unique_ptr<SqliteDb> db, bool discard) {
+    if (db) db->setClientMode(false);  // whoever takes it next says whom it serves
     std::unique_ptr<SqliteDb> closing;  // closed outside the lock
     {
         std::lock_guard lock(mutex_);
@@ -82,7 +83,15 @@ bool AccountSet::waitIdle(std::chrono::milliseconds timeout) {
 }
 
 void AccountSet::schemaChanged(SqliteDb& db) {
-    schema_->load(db);
+    const bool client = db.clientMode();
+    db.setClientMode(false);  // the server's own reading of the schema
+    try {
+        schema_->load(db);
+    } catch (...) {
+        db.setClientMode(client);
+        throw;
+    }
+    db.setClientMode(client);
     translator_->clearCache();
 }
 

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "ApiError.h"
+#include "EngineErrors.h"
 #include "SchemaCache.h"
 #include "SqliteDb.h"
 
@@ -131,8 +133,9 @@ void bindValue(Statement& st, int index, const ColumnInfo& col, const QJsonValue
         else if (v.isBool()) text = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
         else wrongType(col, "a text", v);
         if (col.size > 0 && text.size() > col.size)
-            throw std::invalid_argument("the value of column " + col.name + " is longer than " +
-                                        std::to_string(col.size) + " characters");
+            throw ApiError(shopdesk::protocol::ErrorCode::ValueTooLong, 400,
+                           "the value of column " + col.name + " is longer than " + std::to_string(col.size) +
+                               " characters");
         const QByteArray utf8 = text.toUtf8();
         st.bind(index, std::string_view(utf8.constData(), size_t(utf8.size())));
         return;
@@ -252,6 +255,25 @@ void applyOne(SqliteDb& db, const TableInfo& table, const QJsonObject& change) {
                             table.name + " instead of one; nothing was changed");
 }
 
+// One entry of the answer's error list: index, message and the protocol's code.
+QJsonObject refusedChange(int index, const std::exception& e) {
+    namespace key = shopdesk::protocol::key;
+    using shopdesk::protocol::ErrorCode;
+    QJsonObject out{{key::Index, index}, {key::Message, QString::fromUtf8(e.what())}};
+    ErrorCode code = ErrorCode::BadRequest;
+    if (dynamic_cast<const ChangeRefused*>(&e)) {
+        code = ErrorCode::RowChanged;
+    } else if (const auto* api = dynamic_cast<const ApiError*>(&e)) {
+        code = api->code();
+    } else if (const auto* sql = dynamic_cast<const SqlError*>(&e)) {
+        const EngineFailure f = classifyEngineError(*sql);
+        code = f.code;
+        if (!f.columns.isEmpty()) out.insert(key::Columns, f.columns);
+    }
+    out.insert(key::Code, QString(shopdesk::protocol::errorCodeName(code)));
+    return out;
+}
+
 }  // namespace
 
 ApplyResult applyChanges(SqliteDb& db, const TableInfo& table, const QJsonArray& changes, int maxErrors) {
@@ -266,9 +288,7 @@ ApplyResult applyChanges(SqliteDb& db, const TableInfo& table, const QJsonArray&
             db.exec("ROLLBACK TO apply_one");
             db.exec("RELEASE apply_one");
             ++result.errorCount;
-            QJsonObject error{{QStringLiteral("index"), i}, {QStringLiteral("message"), QString::fromUtf8(e.what())}};
-            if (dynamic_cast<const ChangeRefused*>(&e)) error.insert(QStringLiteral("code"), QStringLiteral("row_changed"));
-            result.errors.append(error);
+            result.errors.append(refusedChange(i, e));
             if (maxErrors >= 0 && result.errorCount > maxErrors) break;
         }
     }

@@ -29,7 +29,8 @@ std::string cell(const QJsonValue& v) {
 
 int runSqlCommand(ServerApi& api, const std::string& account, const std::string& statement, std::ostream& out,
                   std::ostream& err) {
-    const std::string session = "command-line";
+    // The tool runs on the server machine with the data root at hand: it needs no sign-in.
+    const Caller session{"command-line", {}, true};
     try {
         const QJsonObject connect = api.call("/v1/method", session,
             QJsonObject{{QStringLiteral("name"), QStringLiteral("ConnectAct")},

@@ -6,6 +6,9 @@ namespace server {
 
 Cursor::Cursor(ConnectionLease lease, const std::string& sql, const ServerLimits& limits)
     : set_(lease.owner()), limits_(limits), lease_(std::move(lease)), lastUsed_(std::chrono::steady_clock::now()) {
+    // A cursor runs a client's query for its whole life (a statement may be
+    // compiled again while it steps); the pool resets the mode when it is given back.
+    lease_->db().setClientMode(true);
     stmt_.emplace(lease_->db().prepare(sql));
     if (!sqlite3_stmt_readonly(stmt_->handle())) throw SqlError("the statement returns no rows");
     timed([this] { hasRow_ = stmt_->step(); });

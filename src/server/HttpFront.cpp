@@ -13,6 +13,7 @@
 #include "AccountRegistry.h"
 #include "ElasticPool.h"
 #include "ErrorLog.h"
+#include "JsonRequest.h"
 #include "ServerApi.h"
 #include "StagingFile.h"
 
@@ -29,17 +30,26 @@ void sendJson(httplib::Response& res, int status, const QJsonObject& body) {
     res.set_content(bytes.constData(), size_t(bytes.size()), kJson);
 }
 
-QJsonObject errorJson(const ApiError& e) {
-    QJsonObject out = e.extra();
-    out.insert(QStringLiteral("error"), QString::fromUtf8(e.what()));
-    return out;
+QJsonObject errorJson(const ApiError& e) { return e.body(); }
+
+Caller callerOf(const httplib::Request& req) {
+    namespace header = shopdesk::protocol::header;
+    return Caller{req.get_header_value(header::Session), req.get_header_value(header::Token), false};
+}
+
+std::unique_ptr<httplib::Server> makeServer(const HttpOptions& o) {
+    if (o.tlsCertificate.empty()) return std::make_unique<httplib::Server>();
+    auto tls = std::make_unique<httplib::SSLServer>(o.tlsCertificate.c_str(), o.tlsKey.c_str());
+    if (!tls->is_valid())
+        throw std::runtime_error("cannot use the TLS certificate " + o.tlsCertificate + " with the key " + o.tlsKey);
+    return tls;
 }
 
 }  // namespace
 
 HttpFront::HttpFront(ServerApi& api, HttpOptions options)
     : api_(api), options_(std::move(options)), log_(std::make_unique<ErrorLog>(options_.logPath)),
-      http_(std::make_unique<httplib::Server>()) {
+      http_(makeServer(options_)) {
     auto& s = *http_;
     s.set_tcp_nodelay(true);
     s.set_socket_options([this](int sock) {
@@ -104,14 +114,14 @@ HttpFront::HttpFront(ServerApi& api, HttpOptions options)
             if (tooLarge) throw ApiError(413, "the upload is too large (more than " + std::to_string(allowed) + " bytes)");
             if (writeFailed) throw ApiError(503, "cannot store the uploaded file", {{QStringLiteral("code"), QStringLiteral("unavailable")}});
             upload.closeForWriting();
-            sendJson(res, 200, api_.restore(account, upload.path()));
+            sendJson(res, 200, api_.restore(callerOf(req), account, upload.path()));
         } catch (const ApiError& e) {
             logError(req.path, "AccountNo=" + account, e.status(), e.what());
             if (e.status() == 413) res.set_header("Connection", "close");
             sendJson(res, e.status(), errorJson(e));
         } catch (const std::exception& e) {
             logError(req.path, "AccountNo=" + account, 500, e.what());
-            sendJson(res, 500, QJsonObject{{QStringLiteral("error"), QString::fromUtf8(e.what())}});
+            sendJson(res, 500, ApiError(500, e.what()).body());
         }
     });
 
@@ -119,7 +129,7 @@ HttpFront::HttpFront(ServerApi& api, HttpOptions options)
         const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
         const std::string account = body.value(QStringLiteral("AccountNo")).toString().toStdString();
         try {
-            const std::string path = api_.backupToStagingFile(account);
+            const std::string path = api_.backupToStagingFile(callerOf(req), account);
             // The copy is streamed from its file in pieces and removed once sent.
             auto file = std::make_shared<QFile>(QString::fromStdString(path));
             if (!file->open(QIODevice::ReadOnly)) {
@@ -146,39 +156,14 @@ HttpFront::HttpFront(ServerApi& api, HttpOptions options)
     });
 
     s.Post(R"(/v1/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-        if (req.body.size() > api_.limits().requestBytes) {
-            logError(req.path, "(body of " + std::to_string(req.body.size()) + " bytes)", 413, "request too large");
-            sendJson(res, 413, QJsonObject{{QStringLiteral("error"), QStringLiteral("the request is too large")},
-                                           {QStringLiteral("code"), QStringLiteral("too_large")}});
-            return;
+        const JsonReply reply =
+            handleJsonRequest(api_, req.path, callerOf(req), req.body, api_.limits().requestBytes);
+        if (reply.status != 200) {
+            const std::string outline = reply.status == 413 ? "(body of " + std::to_string(req.body.size()) + " bytes)"
+                                                            : ErrorLog::outline(req.body);
+            logError(req.path, outline, reply.status, reply.error);
         }
-        QJsonParseError perr{};
-        const QJsonDocument doc = req.body.empty() ? QJsonDocument(QJsonObject())
-                                                   : QJsonDocument::fromJson(QByteArray::fromStdString(req.body), &perr);
-        if (perr.error != QJsonParseError::NoError || !doc.isObject()) {
-            const std::string msg = "malformed request: the body is not a JSON object";
-            logError(req.path, "(" + std::to_string(req.body.size()) + " bytes)", 400, msg);
-            sendJson(res, 400, QJsonObject{{QStringLiteral("error"), QString::fromStdString(msg)}});
-            return;
-        }
-        // Every client names its session: without the header all of them
-        // would share one, with its account set, filters and cursors.
-        const std::string session = req.get_header_value("X-Session");
-        if (session.empty() || session.size() > 200) {
-            const std::string msg = "the request has no valid X-Session header";
-            logError(req.path, ErrorLog::outline(req.body), 400, msg);
-            sendJson(res, 400, QJsonObject{{QStringLiteral("error"), QString::fromStdString(msg)}});
-            return;
-        }
-        try {
-            sendJson(res, 200, api_.call(req.path, session, doc.object()));
-        } catch (const ApiError& e) {
-            logError(req.path, ErrorLog::outline(req.body), e.status(), e.what());
-            sendJson(res, e.status(), errorJson(e));
-        } catch (const std::exception& e) {
-            logError(req.path, ErrorLog::outline(req.body), 500, e.what());
-            sendJson(res, 500, QJsonObject{{QStringLiteral("error"), QString::fromUtf8(e.what())}});
-        }
+        sendJson(res, reply.status, reply.body);
     });
 }
 
@@ -211,6 +196,7 @@ void HttpFront::serve() {
                 if (steady_clock::now() < next) continue;
                 next = steady_clock::now() + seconds(60);
                 api_.sessions().sweep(minutes(10), hours(12));
+                api_.auth().signIns().sweep();
             }
         });
     }

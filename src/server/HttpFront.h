@@ -23,6 +23,8 @@ struct HttpOptions {
     int maxThreads = 256;        // the pool grows to this many when every worker is busy
     int keepAliveSeconds = 5;
     std::string logPath;         // errors are logged here too when set
+    std::string tlsCertificate;  // both set: serve HTTPS with this certificate chain (PEM)
+    std::string tlsKey;          // and its private key (PEM)
 };
 
 class HttpFront {

@@ -13,6 +13,7 @@
 #include "AccountRegistry.h"
 #include "AccountSet.h"
 #include "ChangeApplier.h"
+#include "EngineErrors.h"
 #include "Cursor.h"
 #include "Providers.h"
 #include "RequestLog.h"
@@ -86,6 +87,8 @@ QJsonObject applyResultJson(const ApplyResult& r) {
 struct ServerApi::Context {
     std::string sessionId;
     const QJsonObject& body;
+    const Caller& caller;
+    std::optional<SignedInUser> user;  // the signed-in user of the request's token
 };
 
 ServerApi::ServerApi(AccountRegistry& registry, ServerLimits limits)
@@ -104,27 +107,44 @@ auto ServerApi::timed(SqliteDb& db, Work work) {
 }
 ServerApi::~ServerApi() = default;
 
-QJsonObject ServerApi::call(const std::string& path, const std::string& sessionId, const QJsonObject& body) {
+QJsonObject ServerApi::call(const std::string& path, const Caller& caller, const QJsonObject& body) {
     using Handler = QJsonObject (ServerApi::*)(Context&);
-    static const std::pair<const char*, Handler> kRoutes[] = {
-        {"/v1/ping", &ServerApi::ping},
-        {"/v1/disconnect", &ServerApi::disconnect},
-        {"/v1/method", &ServerApi::method},
-        {"/v1/open", &ServerApi::open},
-        {"/v1/fetch", &ServerApi::fetch},
-        {"/v1/closeCursor", &ServerApi::closeCursor},
-        {"/v1/execute", &ServerApi::execute},
-        {"/v1/apply", &ServerApi::apply},
-        {"/v1/batch", &ServerApi::batch},
-        {"/v1/billNo", &ServerApi::billNo},
-        {"/v1/accounts/create", &ServerApi::createAccount},
-        {"/v1/accounts/delete", &ServerApi::deleteAccount},
+    namespace route = shopdesk::protocol::route;
+    enum Needs {
+        Nothing,   // any token is ignored (a stale one must not stand in the way of signing in again)
+        Own,       // works without a token; each call checks what it touches
+        SignedIn,  // a live token
     };
-    Context c{sessionId, body};
-    for (const auto& [p, handler] : kRoutes) {
-        if (path != p) continue;
+    struct Route {
+        const char* path;
+        Handler handler;
+        Needs needs;
+    };
+    static const Route kRoutes[] = {
+        {route::Ping, &ServerApi::ping, Nothing},
+        {route::Disconnect, &ServerApi::disconnect, Nothing},
+        {route::Method, &ServerApi::method, Own},
+        {route::Open, &ServerApi::open, Own},
+        {route::Fetch, &ServerApi::fetch, Own},
+        {route::CloseCursor, &ServerApi::closeCursor, Own},
+        {route::Execute, &ServerApi::execute, SignedIn},
+        {route::Apply, &ServerApi::apply, SignedIn},
+        {route::Batch, &ServerApi::batch, SignedIn},
+        {route::BillNo, &ServerApi::billNo, SignedIn},
+        {route::AccountCreate, &ServerApi::createAccount, SignedIn},
+        {route::AccountDelete, &ServerApi::deleteAccount, Own},
+        {route::LoginUsers, &ServerApi::loginUsers, Nothing},
+        {route::SignIn, &ServerApi::signIn, Nothing},
+        {route::SignOut, &ServerApi::signOut, Own},
+        {route::ChangePassword, &ServerApi::changePassword, SignedIn},
+    };
+    for (const Route& r : kRoutes) {
+        if (path != r.path) continue;
         try {
-            return (this->*handler)(c);
+            Context c{caller.session, body, caller,
+                      r.needs == Nothing ? std::nullopt : auth_.identify(caller)};
+            if (r.needs == SignedIn && !caller.local) Auth::requireSignedIn(c.user);
+            return (this->*r.handler)(c);
         } catch (const ApiError&) {
             throw;
         } catch (const UnknownAccountSet& e) {
@@ -140,7 +160,7 @@ QJsonObject ServerApi::call(const std::string& path, const std::string& sessionI
             if (e.isResourceFailure())
                 throw ApiError(503, std::string("the server is short of resources, try again: ") + e.what(),
                                {{QStringLiteral("code"), QStringLiteral("unavailable")}});
-            throw ApiError(400, e.what());
+            throw engineApiError(e);
         } catch (const std::bad_alloc&) {
             throw ApiError(503, "the server is short of memory, try again",
                            {{QStringLiteral("code"), QStringLiteral("unavailable")}});
@@ -161,8 +181,9 @@ std::shared_ptr<AccountSet> ServerApi::target(Context& c, const std::string& pro
     std::string account = str(c.body, "account");
     if (account.empty()) account = sessions_.with(c.sessionId, [](Session& s) { return s.account; });
     if (account.empty()) badRequest("no account set chosen for this connection");
+    std::shared_ptr<AccountSet> set;
     try {
-        return registry_.open(account);
+        set = registry_.open(account);
     } catch (const UnknownAccountSet&) {
         throw;
     } catch (const SqlError& e) {
@@ -173,6 +194,12 @@ std::shared_ptr<AccountSet> ServerApi::target(Context& c, const std::string& pro
     } catch (const std::runtime_error& e) {
         throw ApiError(404, e.what());
     }
+    if (!c.caller.local) Auth::requireAccount(c.user, account);
+    return set;
+}
+
+void ServerApi::requireListWrite(Context& c, const std::string& provider) {
+    if (isAccountListProvider(provider) && !c.caller.local) auth_.requireRight(c.user, "mnuAcount");
 }
 
 std::string ServerApi::commandFor(Context& c, const std::string& provider, const QJsonObject& body) {
@@ -222,6 +249,7 @@ QJsonObject ServerApi::method(Context& c) {
         return {{QStringLiteral("result"),
                  QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}};
     if (name == "SetFilter") {
+        if (!c.caller.local) Auth::requireSignedIn(c.user);
         if (args.size() < 2) badRequest("SetFilter takes a provider name and a filter text");
         const std::string provider = toLower(args.at(0).toString().toStdString());
         const std::string filter = args.at(1).toString().trimmed().toStdString();
@@ -264,7 +292,13 @@ QJsonObject ServerApi::open(Context& c) {
     return out;
 }
 
+void ServerApi::requireOwnCursors(Context& c) {
+    // Without a token only the cursors of a session never signed in are reachable.
+    if (!c.caller.local && !c.user && auth_.sessionSignedIn(c.sessionId)) Auth::requireSignedIn(c.user);
+}
+
 QJsonObject ServerApi::fetch(Context& c) {
+    requireOwnCursors(c);
     const std::string id = str(c.body, "cursor");
     auto cursor = sessions_.cursor(c.sessionId, id);
     if (!cursor) throw ApiError(404, "unknown or expired cursor: " + id);
@@ -286,16 +320,19 @@ QJsonObject ServerApi::fetch(Context& c) {
 }
 
 QJsonObject ServerApi::closeCursor(Context& c) {
+    requireOwnCursors(c);
     sessions_.closeCursor(c.sessionId, str(c.body, "cursor"));
     return {};
 }
 
 QJsonObject ServerApi::execute(Context& c) {
     const std::string provider = str(c.body, "provider");
+    requireListWrite(c, provider);
     auto set = target(c, provider);
     auto t = translate(*set, str(c.body, "sql"));
     const std::string id = requestId(c.body);
     auto lease = set->acquire();
+    ClientModeScope client(lease.db());
     WriteTransaction tx(lease.db());
     if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
     const QJsonObject out{{QStringLiteral("rowsAffected"), timed(lease.db(), [&] { return runStatement(lease.db(), *t); })}};
@@ -307,12 +344,14 @@ QJsonObject ServerApi::execute(Context& c) {
 
 QJsonObject ServerApi::apply(Context& c) {
     const std::string provider = str(c.body, "provider");
+    requireListWrite(c, provider);
     auto set = target(c, provider);
     const std::string command = str(c.body, "sql").empty() ? ownQuery(provider) : str(c.body, "sql");
     auto table = baseTable(*set, c.body, provider, command);
     const int maxErrors = c.body.value(QStringLiteral("maxErrors")).toInt(0);
     const std::string id = requestId(c.body);
     auto lease = set->acquire();
+    ClientModeScope client(lease.db());
     WriteTransaction tx(lease.db());
     if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
     ApplyResult r = timed(lease.db(), [&] {
@@ -329,9 +368,11 @@ QJsonObject ServerApi::batch(Context& c) {
     if (items.isEmpty()) return {{QStringLiteral("results"), QJsonArray()}};
     // Every item works on the same account set.
     const std::string firstProvider = str(items.at(0).toObject(), "provider");
+    requireListWrite(c, firstProvider);
     auto set = target(c, firstProvider);
     const std::string id = requestId(c.body);
     auto lease = set->acquire();
+    ClientModeScope client(lease.db());
     WriteTransaction tx(lease.db());
     if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
     QJsonArray results;
@@ -351,9 +392,9 @@ QJsonObject ServerApi::batch(Context& c) {
                 // (a row another workstation changed meanwhile no longer matches).
                 const QJsonValue expected = item.value(QStringLiteral("expectRows"));
                 if (!expected.isUndefined() && !expected.isNull() && changed != expected.toInt())
-                    throw ApiError(409, "the statement changed " + std::to_string(changed) + " rows, expected " +
-                                            std::to_string(expected.toInt()),
-                                   {{QStringLiteral("code"), QStringLiteral("rowCountMismatch")}});
+                    throw ApiError(shopdesk::protocol::ErrorCode::RowChanged, 409,
+                                   "the statement changed " + std::to_string(changed) + " rows, expected " +
+                                       std::to_string(expected.toInt()));
                 results.append(QJsonObject{{QStringLiteral("rowsAffected"), changed}});
             } else if (kind == "apply") {
                 const std::string command = str(item, "sql").empty() ? ownQuery(provider) : str(item, "sql");
@@ -363,10 +404,13 @@ QJsonObject ServerApi::batch(Context& c) {
                                         item.value(QStringLiteral("maxErrors")).toInt(0));
                 });
                 if (r.rolledBack) {
-                    const QString first = r.errors.isEmpty() ? QString()
-                                                             : r.errors.at(0).toObject().value(QStringLiteral("message")).toString();
-                    throw ApiError(400, "the changes were refused: " + first.toStdString(),
-                                   {{QStringLiteral("errors"), r.errors}});
+                    namespace key = shopdesk::protocol::key;
+                    const QJsonObject first = r.errors.isEmpty() ? QJsonObject() : r.errors.at(0).toObject();
+                    QJsonObject extra{{key::Errors, r.errors}};
+                    if (first.contains(key::Columns)) extra.insert(key::Columns, first.value(key::Columns));
+                    throw ApiError(shopdesk::protocol::errorCodeFromName(first.value(key::Code).toString()), 400,
+                                   "the changes were refused: " + first.value(key::Message).toString().toStdString(),
+                                   extra);
                 }
                 results.append(applyResultJson(r));
             } else {
@@ -375,7 +419,7 @@ QJsonObject ServerApi::batch(Context& c) {
         } catch (const ApiError& e) {
             QJsonObject extra = e.extra();
             extra.insert(QStringLiteral("item"), i);
-            throw ApiError(e.status(), "batch item " + std::to_string(i + 1) + ": " + e.what(), extra);
+            throw ApiError(e.code(), e.status(), "batch item " + std::to_string(i + 1) + ": " + e.what(), extra);
         } catch (const LimitHit& e) {
             throw ApiError(413, "batch item " + std::to_string(i + 1) + ": " + e.what(),
                            {{QStringLiteral("item"), i}, {QStringLiteral("code"), QStringLiteral("too_large")},
@@ -384,7 +428,10 @@ QJsonObject ServerApi::batch(Context& c) {
             if (e.isResourceFailure())
                 throw ApiError(503, "batch item " + std::to_string(i + 1) + ": " + e.what(),
                                {{QStringLiteral("item"), i}, {QStringLiteral("code"), QStringLiteral("unavailable")}});
-            throw ApiError(400, "batch item " + std::to_string(i + 1) + ": " + e.what(), {{QStringLiteral("item"), i}});
+            ApiError coded = engineApiError(e, "batch item " + std::to_string(i + 1) + ": ");
+            QJsonObject extra = coded.extra();
+            extra.insert(shopdesk::protocol::key::Item, i);
+            throw ApiError(coded.code(), coded.status(), coded.what(), extra);
         } catch (const std::exception& e) {
             throw ApiError(400, "batch item " + std::to_string(i + 1) + ": " + e.what(),
                            {{QStringLiteral("item"), i}});
@@ -426,17 +473,59 @@ QJsonObject ServerApi::billNo(Context& c) {
 }
 
 QJsonObject ServerApi::createAccount(Context& c) {
+    if (!c.caller.local) auth_.requireRight(c.user, "mnuAcount");
     const std::string no = str(c.body, "AccountNo");
     return {{QStringLiteral("created"), registry_.create(no)}};
 }
 
 QJsonObject ServerApi::deleteAccount(Context& c) {
+    namespace key = shopdesk::protocol::key;
+    const std::string no = str(c.body, "AccountNo");
+    // At start-up nobody is signed in yet: the SYS password of that account set stands in.
+    const bool atStartUp = !c.caller.local && c.body.contains(key::SysPassword);
+    if (atStartUp) {
+        AccountRegistry::validateAccountNo(no);
+        auth_.checkSysPassword(no, c.body.value(key::SysPassword).toString());
+    } else if (!c.caller.local) {
+        auth_.requireRight(c.user, "mnuAcount");
+    }
     // Open cursors hold the set's connections until they expire: they end now.
-    registry_.remove(str(c.body, "AccountNo"), [this](AccountSet& set) { sessions_.dropCursorsOf(set); });
+    registry_.remove(no, [this](AccountSet& set) { sessions_.dropCursorsOf(set); });
+    if (atStartUp) {
+        // Without a sign-in the client cannot write the list: its row goes here.
+        auto list = registry_.registry()->acquire();
+        Statement drop(list.db().handle(), "DELETE FROM Act_UJSys WHERE AccountNo = ?");
+        drop.bind(1, no);
+        drop.step();
+    }
     return {};
 }
 
-std::string ServerApi::backupToStagingFile(const std::string& accountNo) {
+QJsonObject ServerApi::loginUsers(Context& c) { return auth_.loginUsers(c.body); }
+
+QJsonObject ServerApi::signIn(Context& c) {
+    QJsonObject answer = auth_.signIn(c.body);
+    // The connection now belongs to the new sign-in.
+    auth_.bindSession(c.sessionId, answer.value(shopdesk::protocol::key::Token).toString().toStdString());
+    return answer;
+}
+
+QJsonObject ServerApi::signOut(Context& c) { return auth_.signOut(c.caller.token); }
+
+QJsonObject ServerApi::changePassword(Context& c) {
+    Auth::requireSignedIn(c.user);
+    return auth_.changePassword(*c.user, c.body);
+}
+
+void ServerApi::admitManagement(const Caller& caller, const std::string& accountNo, const char* menuRight) {
+    if (caller.local) return;
+    const auto user = auth_.identify(caller);
+    Auth::requireAccount(user, accountNo);
+    auth_.requireRight(user, menuRight);
+}
+
+std::string ServerApi::backupToStagingFile(const Caller& caller, const std::string& accountNo) {
+    admitManagement(caller, accountNo, "mnuBackup");
     try {
         AccountRegistry::validateAccountNo(accountNo);
         StagingFile copy(registry_.stagingFolder(), "backup");
@@ -454,11 +543,16 @@ std::string ServerApi::backupToStagingFile(const std::string& accountNo) {
     }
 }
 
-QJsonObject ServerApi::restore(const std::string& accountNo, const std::string& uploadedFile) {
+QJsonObject ServerApi::restore(const Caller& caller, const std::string& accountNo, const std::string& uploadedFile) {
     try {
         AccountRegistry::validateAccountNo(accountNo);
     } catch (const std::exception& e) {
         throw ApiError(400, e.what());
+    }
+    if (!caller.local) {
+        // The restored set is a new one: the right is checked on the user's own set.
+        const auto user = auth_.identify(caller);
+        auth_.requireRight(user, "mnuRestore");
     }
     try {
         return {{QStringLiteral("written"), registry_.restore(accountNo, uploadedFile)}};

@@ -4,9 +4,10 @@
 
 #include <QJsonObject>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
+#include "ApiError.h"
+#include "Auth.h"
 #include "ServerLimits.h"
 #include "Sessions.h"
 
@@ -16,36 +17,31 @@ class AccountRegistry;
 class AccountSet;
 class SqliteDb;
 
-// A request that cannot be served; status is the HTTP status to answer with.
-class ApiError : public std::runtime_error {
-public:
-    ApiError(int status, const std::string& message, QJsonObject extra = {})
-        : std::runtime_error(message), status_(status), extra_(std::move(extra)) {}
-    int status() const { return status_; }
-    const QJsonObject& extra() const { return extra_; }
-
-private:
-    int status_;
-    QJsonObject extra_;
-};
-
 class ServerApi {
 public:
     explicit ServerApi(AccountRegistry& registry, ServerLimits limits = {});
     ~ServerApi();
 
-    // path is "/v1/open" and so on. Throws ApiError.
-    QJsonObject call(const std::string& path, const std::string& sessionId, const QJsonObject& body);
+    // path is "/v1/open" and so on. Throws ApiError. Every call that reads or
+    // writes an account set needs the caller's sign-in token for it.
+    QJsonObject call(const std::string& path, const Caller& caller, const QJsonObject& body);
+    // A call without a token (only what the start-up road needs works).
+    QJsonObject call(const std::string& path, const std::string& sessionId, const QJsonObject& body) {
+        return call(path, Caller{sessionId, {}, false}, body);
+    }
 
     // Writes a consistent copy of the account set's database to a new
     // staging file (mode 0600, in the data root) and returns its path; the
-    // caller removes it with StagingFile::removeWithCompanions.
-    std::string backupToStagingFile(const std::string& accountNo);
+    // caller removes it with StagingFile::removeWithCompanions. Needs the
+    // menu right mnuBackup on that account set (or SYS).
+    std::string backupToStagingFile(const Caller& caller, const std::string& accountNo);
     // Puts an uploaded database file in place as the account set's database.
-    QJsonObject restore(const std::string& accountNo, const std::string& uploadedFile);
+    // Needs the menu right mnuRestore (or SYS).
+    QJsonObject restore(const Caller& caller, const std::string& accountNo, const std::string& uploadedFile);
 
     Sessions& sessions() { return sessions_; }
     const ServerLimits& limits() const { return limits_; }
+    Auth& auth() { return auth_; }
     AccountRegistry& registry() { return registry_; }
 
 private:
@@ -62,8 +58,15 @@ private:
     QJsonObject billNo(Context&);
     QJsonObject createAccount(Context&);
     QJsonObject deleteAccount(Context&);
+    QJsonObject loginUsers(Context&);
+    QJsonObject signIn(Context&);
+    QJsonObject signOut(Context&);
+    QJsonObject changePassword(Context&);
 
     std::shared_ptr<AccountSet> target(Context& c, const std::string& provider);
+    void requireListWrite(Context& c, const std::string& provider);
+    void requireOwnCursors(Context& c);
+    void admitManagement(const Caller& caller, const std::string& accountNo, const char* menuRight);
     std::string commandFor(Context& c, const std::string& provider, const QJsonObject& body);
 
     // Runs a write's statements under the time limit.
@@ -73,6 +76,7 @@ private:
     AccountRegistry& registry_;
     ServerLimits limits_;
     Sessions sessions_;
+    Auth auth_{registry_, sessions_};
 };
 
 }  // namespace server

@@ -7,10 +7,77 @@
 namespace server {
 
 namespace {
+
+// Why the authorizer last refused a statement on this thread.
+thread_local const char* t_refusal = nullptr;
+thread_local bool t_structure = false;  // the refusal was of a structure change
+
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
-    throw SqlError(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"),
-                   db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM);
+    if (!db) throw SqlError(what + ": out of memory", SQLITE_NOMEM);
+    const int code = sqlite3_extended_errcode(db);
+    if (code == SQLITE_AUTH && t_refusal) {
+        const char* why = t_refusal;
+        t_refusal = nullptr;
+        throw SqlError(why, code, t_structure);
+    }
+    throw SqlError(what + ": " + sqlite3_errmsg(db), code);
 }
+
+bool sameName(const char* a, const char* b) { return a && sqlite3_stricmp(a, b) == 0; }
+bool isWorkTable(const char* name) { return name && sqlite3_strnicmp(name, "rpt_", 4) == 0; }
+
+int authorize(void* self, int action, const char* a1, const char* a2, const char* /*dbName*/, const char* /*trigger*/) {
+    if (!static_cast<SqliteDb*>(self)->clientMode()) return SQLITE_OK;
+    switch (action) {
+    case SQLITE_READ:
+        return sameName(a1, "AppUser") && sameName(a2, "uPassword") ? SQLITE_IGNORE : SQLITE_OK;
+    case SQLITE_UPDATE:
+        if (sameName(a1, "AppUser") && sameName(a2, "uPassword")) {
+            t_refusal = "passwords are changed through the password call only";
+            t_structure = false;
+            return SQLITE_DENY;
+        }
+        return SQLITE_OK;
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_ALTER_TABLE:  // a2 is the table
+        if (isWorkTable(action == SQLITE_ALTER_TABLE ? a2 : a1)) return SQLITE_OK;
+        break;
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TEMP_INDEX:  // a2 is the table
+        if (isWorkTable(a2)) return SQLITE_OK;
+        break;
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE:
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+        break;
+    case SQLITE_PRAGMA:
+        // Reading pragmas only (the schema cache reads table_info after a work table is made).
+        if (a2 == nullptr || sameName(a1, "table_info") || sameName(a1, "table_xinfo") ||
+            sameName(a1, "index_list") || sameName(a1, "index_info"))
+            return SQLITE_OK;
+        break;
+    default:
+        return SQLITE_OK;
+    }
+    t_refusal = "changing the structure of the account set is not allowed (only rpt_ work tables may be made)";
+    t_structure = true;
+    return SQLITE_DENY;
+}
+
 }  // namespace
 
 bool SqlError::isResourceFailure() const {
@@ -63,6 +130,7 @@ SqliteDb::SqliteDb(const std::string& path, Mode mode, bool create) : path_(path
     }
     exec("PRAGMA foreign_keys=OFF");
     jetsql::registerFunctions(db_);
+    sqlite3_set_authorizer(db_, authorize, this);
 }
 
 SqliteDb::~SqliteDb() {
@@ -81,7 +149,8 @@ void SqliteDb::exec(std::string_view sql) {
 }
 
 Statement SqliteDb::prepare(std::string_view sql) {
-    std::string key(sql);
+    // Client statements are compiled under the client rules, so they are kept apart.
+    std::string key = (clientMode_ ? "c:" : "t:") + std::string(sql);
     auto it = cache_.find(key);
     if (it != cache_.end()) {
         sqlite3_stmt* stmt = it->second;
@@ -111,6 +180,7 @@ std::string SqliteDb::errorMessage() const { return sqlite3_errmsg(db_); }
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
     const char* tail = nullptr;
+    t_refusal = nullptr;
     if (sqlite3_prepare_v2(db, sql.data(), int(sql.size()), &stmt_, &tail) != SQLITE_OK) fail(db, "SQL error");
     if (!stmt_) throw SqlError("empty statement");
     if (tail) {

@@ -14,15 +14,19 @@ namespace server {
 
 class SqlError : public std::runtime_error {
 public:
-    explicit SqlError(const std::string& message, int code = 0) : std::runtime_error(message), code_(code) {}
-    // The engine's (extended) result code; 0 when the error is our own.
+    // code: the engine's (extended) result code; 0 when the error is our own.
+    explicit SqlError(const std::string& message, int code = 0, bool structureRefused = false)
+        : std::runtime_error(message), code_(code), structureRefused_(structureRefused) {}
     int code() const { return code_; }
     // The server ran short of something (file handles, memory, disk, the
     // write lock): the request was sound and may succeed later.
     bool isResourceFailure() const;
+    // The statement was refused because it changes the database's structure.
+    bool structureRefused() const { return structureRefused_; }
 
 private:
     int code_;
+    bool structureRefused_ = false;
 };
 
 class Statement;
@@ -46,6 +50,11 @@ public:
     int changes() const;
     std::string errorMessage() const;
 
+    // While on, statements run for a client: they read AppUser.uPassword as
+    // null, may not change it, and may not create, alter or drop anything but
+    // the report work tables ("rpt_..."), nor attach other databases.
+    void setClientMode(bool on) { clientMode_ = on; }
+    bool clientMode() const { return clientMode_; }
     // Statements running past the deadline are interrupted (they fail with
     // SQLITE_INTERRUPT); clearDeadline() lifts it.
     void setDeadline(std::chrono::steady_clock::time_point deadline);
@@ -63,6 +72,20 @@ private:
     std::chrono::steady_clock::time_point deadline_{};
     bool deadlinePassed_ = false;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
+    bool clientMode_ = false;
+};
+
+// Client mode for the scope of one request.
+class ClientModeScope {
+public:
+    explicit ClientModeScope(SqliteDb& db) : db_(db), was_(db.clientMode()) { db_.setClientMode(true); }
+    ~ClientModeScope() { db_.setClientMode(was_); }
+    ClientModeScope(const ClientModeScope&) = delete;
+    ClientModeScope& operator=(const ClientModeScope&) = delete;
+
+private:
+    SqliteDb& db_;
+    bool was_;
 };
 
 class Statement {

@@ -1,4 +1,4 @@
-// shopdesk-server --data DIR [--listen HOST:PORT]
+// shopdesk-server --data DIR [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE]
 // shopdesk-server --data DIR sql ACCOUNT "STATEMENT"
 // shopdesk-server --data DIR translate   (statement on standard input)
 
@@ -20,7 +20,7 @@
 namespace {
 
 int usage() {
-    std::fputs("usage: shopdesk-server --data DIR [--listen HOST:PORT]\n"
+    std::fputs("usage: shopdesk-server --data DIR [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE]\n"
                "       shopdesk-server --data DIR sql ACCOUNT \"STATEMENT\"\n"
                "       shopdesk-server --data DIR translate < statement.sql\n",
                stderr);
@@ -32,15 +32,17 @@ int usage() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string dataRoot, listen = "127.0.0.1:7350";
+    std::string dataRoot, listen = "127.0.0.1:7350", tlsCert, tlsKey;
     std::vector<std::string> rest;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--data" && i + 1 < args.size()) dataRoot = args[++i];
         else if (args[i] == "--listen" && i + 1 < args.size()) listen = args[++i];
+        else if (args[i] == "--tls-cert" && i + 1 < args.size()) tlsCert = args[++i];
+        else if (args[i] == "--tls-key" && i + 1 < args.size()) tlsKey = args[++i];
         else if (args[i] == "--help" || args[i] == "-h") return usage(), 0;
         else rest.push_back(args[i]);
     }
-    if (dataRoot.empty()) return usage();
+    if (dataRoot.empty() || tlsCert.empty() != tlsKey.empty()) return usage();
 
     try {
         server::AccountRegistry registry(dataRoot);
@@ -63,10 +65,12 @@ int main(int argc, char** argv) {
         options.host = listen.substr(0, colon);
         options.port = std::stoi(listen.substr(colon + 1));
         options.logPath = registry.dataRoot() + "/server.log";
+        options.tlsCertificate = tlsCert;
+        options.tlsKey = tlsKey;
         server::HttpFront front(api, options);
         const int port = front.bind();
-        std::printf("shopdesk-server: serving %s on %s:%d (Ctrl+C stops it)\n", registry.dataRoot().c_str(),
-                    options.host.c_str(), port);
+        std::printf("shopdesk-server: serving %s on %s://%s:%d (Ctrl+C stops it)\n", registry.dataRoot().c_str(),
+                    tlsCert.empty() ? "http" : "https", options.host.c_str(), port);
         std::fflush(stdout);
         server::serveUntilSignalled(front);
         return 0;  // the account sets' databases are closed (and checkpointed) on the way out

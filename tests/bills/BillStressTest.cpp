@@ -33,6 +33,7 @@ std::unique_ptr<ServerConnection> connectTo(int port) {
     c->open();
     QString account = QStringLiteral("001");
     c->connectAct(QString(), account, QString(), QString());
+    c->signIn(account, QStringLiteral("SYS"), QString(), QStringLiteral("till"));
     return c;
 }
 

@@ -3,6 +3,8 @@
 
 #include "DataFixture.h"
 
+#include "ServerLimits.h"
+#include "TestCertificate.h"
 #include "net/ServerError.h"
 
 #include <QFile>
@@ -23,23 +25,57 @@ TEST(HostConfig, HostNameUnderAnySectionAndOptionalPort) {
         const char* text;
         const char* host;
         int port;
+        bool https = false;
+        const char* certificate = "";
     } cases[] = {
         {"[hostname]\nhostname=192.168.1.5\n", "192.168.1.5", 7350},
         {"[other]\r\n  HOSTNAME =  shop-server  \r\n", "shop-server", 7350},
         {"[x]\nHostName=a\nhostname=b\nport=8123\n", "a", 8123},
         {"[x]\nport=notanumber\nhostname=h\n", "h", 7350},
         {"[x]\nnothing=here\n", "fallback", 7350},
+        {"[hostname]\nhostname=h\nport=7443\nhttps=1\ncertfile=shop.pem\n", "h", 7443, true, "shop.pem"},
+        {"[hostname]\nhostname=h\nHTTPS=0\n", "h", 7350, false},
     };
     for (const Case& c : cases) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(c.text);
         f.close();
-        const HostConfig cfg = ServerConnection::readHostConfig(path, {"fallback", 7350});
+        HostConfig fallback;
+        fallback.host = "fallback";
+        const HostConfig cfg = ServerConnection::readHostConfig(path, fallback);
         EXPECT_EQ(cfg.host, QString::fromLatin1(c.host)) << c.text;
         EXPECT_EQ(cfg.port, c.port) << c.text;
+        EXPECT_EQ(cfg.https, c.https) << c.text;
+        EXPECT_EQ(cfg.certificateFile, QString::fromLatin1(c.certificate)) << c.text;
     }
-    EXPECT_EQ(ServerConnection::readHostConfig(dir.filePath("missing.ini"), {"x", 1}).host, "x");
+    HostConfig other;
+    other.host = "x";
+    EXPECT_EQ(ServerConnection::readHostConfig(dir.filePath("missing.ini"), other).host, "x");
+}
+
+TEST(Connection, HttpsRoundTripVerifiesTheServerCertificate) {
+    TestCertificate certificate;
+    TestServer tls(server::ServerLimits(), certificate.certificatePath(), certificate.keyPath());
+    ServerConnection trusting;
+    trusting.setHttps(true, QString::fromStdString(certificate.certificatePath()));
+    connectAndSignIn(trusting, tls);
+    EXPECT_GT(trusting.openProvider("pTmp", "select count(*) from HP", 0).value("rows").toArray().size(), 0);
+
+    // The system store does not know the certificate: nothing is sent.
+    ServerConnection doubting;
+    doubting.setHttps(true);
+    doubting.setHost(tls.host());
+    doubting.setPort(tls.port());
+    doubting.setTimeouts(5, 5);
+    EXPECT_THROW(doubting.open(), ServerError);
+
+    // Plain HTTP to the TLS port gets no answer either.
+    ServerConnection plain;
+    plain.setHost(tls.host());
+    plain.setPort(tls.port());
+    plain.setTimeouts(5, 5);
+    EXPECT_THROW(plain.open(), ServerError);
 }
 
 TEST(Connection, UnreachableServerIsAServerError) {
@@ -96,8 +132,9 @@ TEST_F(ConnectionCalls, BackupAndRestoreThroughFiles) {
     data->cn->restoreAccount("002", file);
     EXPECT_THROW(data->cn->restoreAccount("001", file), ServerError);  // never over a live account set
     data->cn->execute("dspAccounts", QStringLiteral("insert into Act_UJSys(AccountNo,AccountName) values('002','恢复')"));
-    const QJsonObject answer = data->cn->call(
-        "/v1/open", {{"provider", "pTmp"}, {"account", "002"}, {"sql", "select count(*) from HP"}});
+    ServerConnection restored;  // a sign-in is good for one account set only
+    connectAndSignIn(restored, *server, "002");
+    const QJsonObject answer = restored.openProvider("pTmp", "select count(*) from HP", 0);
     data->Tmp->setCommandText("select count(*) from HP");
     data->Tmp->open();
     EXPECT_EQ(answer.value("rows").toArray()[0].toArray()[0].toInt(), data->Tmp->field(0)->asInteger());
@@ -134,6 +171,35 @@ TEST_F(ConnectionCalls, ExpressionColumnKeepsLaterFractions) {
     tmp.close();
 }
 
+TEST_F(ConnectionCalls, AnEndedSignInIsRenewedAndTheCallSentAgain) {
+    int asked = 0;
+    data->cn->setSignInRenewer([&] {
+        ++asked;
+        data->cn->signIn("001", "SYS", QString(), "test");
+        return true;
+    });
+    server->endAllSignIns();  // as after twelve idle hours
+    data->Tmp->setCommandText("select count(*) from HP");
+    ASSERT_NO_THROW(data->Tmp->open());
+    EXPECT_GT(data->Tmp->field(0)->asInteger(), 0);
+    EXPECT_EQ(asked, 1);
+    // The report connection borrows the main connection's sign-in and its renewal.
+    server->endAllSignIns();
+    EXPECT_NO_THROW(data->CnBb->openProvider("pXjyhMx", "select count(*) from HP", 0));
+    EXPECT_EQ(asked, 2);
+
+    // Declined: the refusal reaches the caller, coded.
+    data->cn->setSignInRenewer([] { return false; });
+    server->endAllSignIns();
+    try {
+        data->cn->execute("pTmp", "update CK set MC = MC");
+        FAIL() << "ran without a sign-in";
+    } catch (const ServerError& e) {
+        EXPECT_EQ(e.code(), shopdesk::protocol::ErrorCode::NotSignedIn);
+        EXPECT_EQ(e.status(), 401);
+    }
+}
+
 // A relay between client and server that loses the answer of the first
 // batch: the server has stored it, the client waits in vain and sends it
 // again. The sale must be stored once, and the client must get its answer.
@@ -142,8 +208,10 @@ TEST_F(ConnectionCalls, AWriteWhoseAnswerWasLostIsSentAgainAndStoredOnce) {
     std::atomic<int> batches{0};
     relay.Post(R"(/v1/.*)", [&](const httplib::Request& req, httplib::Response& res) {
         httplib::Client upstream(server->host().toStdString(), server->port());
-        auto answer = upstream.Post(req.path, httplib::Headers{{"X-Session", req.get_header_value("X-Session")}}, req.body,
-                                  "application/json");
+        auto answer = upstream.Post(req.path,
+                                    httplib::Headers{{"X-Session", req.get_header_value("X-Session")},
+                                                     {"X-Token", req.get_header_value("X-Token")}},
+                                    req.body, "application/json");
         if (req.path == "/v1/batch" && batches++ == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1600));  // longer than the client waits
         res.status = answer ? answer->status : 502;
@@ -160,6 +228,7 @@ TEST_F(ConnectionCalls, AWriteWhoseAnswerWasLostIsSentAgainAndStoredOnce) {
     till.open();
     QString account = QStringLiteral("001");
     ASSERT_FALSE(till.connectAct(QString(), account, QString(), QString()));
+    till.signIn(account, QStringLiteral("SYS"), QString(), QStringLiteral("till"));
     const QJsonArray results = till.batch(QJsonArray{QJsonObject{
         {"kind", "execute"}, {"provider", "pTmp"}, {"sql", "insert into CK (ID, MC) values (90, 'sale')"}}});
     EXPECT_EQ(results.at(0).toObject().value("rowsAffected").toInt(), 1);

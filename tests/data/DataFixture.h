@@ -3,6 +3,7 @@
 // connected to it.
 
 #include "TestServer.h"
+#include "TestSignIn.h"
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -16,11 +17,7 @@ protected:
     void SetUp() override {
         server = std::make_unique<TestServer>();
         data = std::make_unique<TData>();
-        data->cn->setHost(server->host());
-        data->cn->setPort(server->port());
-        data->cn->open();
-        QString account = QStringLiteral("001");
-        ASSERT_FALSE(data->cn->connectAct(QString(), account, QString(), QString()));
+        ASSERT_NO_THROW(connectAndSignIn(*data->cn, *server));
     }
     void TearDown() override {
         data.reset();
@@ -30,11 +27,7 @@ protected:
     // A second client of the same server and account set.
     std::unique_ptr<platform::ServerConnection> secondClient() {
         auto c = std::make_unique<platform::ServerConnection>();
-        c->setHost(server->host());
-        c->setPort(server->port());
-        c->open();
-        QString account = QStringLiteral("001");
-        c->connectAct(QString(), account, QString(), QString());
+        connectAndSignIn(*c, *server);
         return c;
     }
 

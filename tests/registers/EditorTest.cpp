@@ -1,5 +1,6 @@
 // The record editor over the shared warehouse data set, saving to a real server.
 
+#include "TestSignIn.h"
 #include "RegisterFixture.h"
 #include "TestWindows.h"
 
@@ -89,11 +90,7 @@ TEST_F(Editor, NewRowsTakeTheNextIdAndAddingContinues) {
 TEST_F(Editor, TwoEditorsSavingAtOnceNeverShareAnId) {
     // another till stores a row with the ID this editor has just drawn
     platform::ServerConnection other;
-    other.setHost(server->host());
-    other.setPort(server->port());
-    other.open();
-    QString account = "001";
-    other.connectAct(QString(), account, QString(), QString());
+    connectAndSignIn(other, *server);
     auto e = editor("A");
     int drawn = 0;
     e->afterIdDrawn = [&] {

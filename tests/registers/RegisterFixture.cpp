@@ -1,3 +1,4 @@
+#include "TestSignIn.h"
 #include "RegisterFixture.h"
 
 #include "data/SqlServices.h"
@@ -62,11 +63,7 @@ void ServerFixture::SetUp() {
     regtest::app();
     server = std::make_unique<TestServer>();
     data = std::make_unique<TData>();
-    data->cn->setHost(server->host());
-    data->cn->setPort(server->port());
-    data->cn->open();
-    QString account = QStringLiteral("001");
-    ASSERT_FALSE(data->cn->connectAct(QString(), account, QString(), QString()));
+    ASSERT_NO_THROW(connectAndSignIn(*data->cn, *server));
     dialogs = std::make_unique<platform::ScriptedDialogService>();
 }
 

@@ -35,6 +35,7 @@ TEST(AccountSets, ListCreateAndConnect) {
                                 {"sql", "insert into Act_UJSys(AccountNo,AccountName) values('002','分店')"}}));
     auto r = client.ok("/v1/method", q({{"name", "ConnectAct"}, {"args", QJsonArray{"", "002", "", ""}}}));
     EXPECT_FALSE(r.value("result").toBool());
+    client.signIn("002");  // a token is good for one account set only
     auto users = client.ok("/v1/open", q({{"provider", "pTmp"}, {"sql", "select uCode from AppUser where uCode = 'sys'"}}));
     EXPECT_EQ(users.value("rows").toArray().size(), 1) << "user codes compare without regard to case";
     auto goods = client.ok("/v1/open", q({{"provider", "pTmp"}, {"sql", "select count(*) from HP"}}));
@@ -75,7 +76,11 @@ TEST(AccountSets, BackupWhileWritingThenRestore) {
                                        {"sql", "select count(*), max(ID) from CK where ID >= 1000"}}))
             .value("rows").toArray().at(0).toArray();
     };
-    const QJsonArray copy = count("003");
+    HttpJson reader(server.port(), "reader", HttpJson::SignIn::None);
+    reader.signIn("003");
+    const QJsonArray copy = reader.ok("/v1/open", q({{"provider", "pTmp"}, {"account", "003"},
+                                                     {"sql", "select count(*), max(ID) from CK where ID >= 1000"}}))
+                                .value("rows").toArray().at(0).toArray();
     EXPECT_GE(copy.at(0).toInt(), 20);
     // A consistent snapshot: every row up to the highest one copied is there.
     EXPECT_EQ(copy.at(0).toInt(), copy.at(1).toInt() - 999);
@@ -117,6 +122,7 @@ TEST(AccountSets, DeleteWhileWritingServesNoStaleSet) {
     admin.ok("/v1/accounts/create", q({{"AccountNo", "002"}}));
     admin.ok("/v1/execute", q({{"provider", "dspAccounts"},
                                {"sql", "insert into Act_UJSys(AccountNo,AccountName) values('002','分店')"}}));
+    admin.signIn("002");  // a token is good for one account set only
     auto cursor = admin.ok("/v1/open", q({{"provider", "pTmp"}, {"account", "002"}, {"packet", 1},
                                           {"sql", "select ID from CK union all select ID from CK"}}));
     ASSERT_FALSE(cursor.value("eof").toBool());
@@ -129,7 +135,8 @@ TEST(AccountSets, DeleteWhileWritingServesNoStaleSet) {
     std::vector<std::thread> writers;
     for (int w = 0; w < 2; ++w)
         writers.emplace_back([&, w] {
-            HttpJson client(server.port(), "writer" + std::to_string(w));
+            HttpJson client(server.port(), "writer" + std::to_string(w), HttpJson::SignIn::None);
+            client.signIn("002");
             for (int i = 0; !stop && i < 5000; ++i) {
                 const int id = 1000 + w * 10000 + i;
                 const auto sent = Clock::now();

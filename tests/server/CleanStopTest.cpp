@@ -96,7 +96,7 @@ TEST(CleanStop, SignalsEndTheServerWithExitZeroAndCheckpointedDatabases) {
 
         server::AccountRegistry registry(root);
         server::ServerApi api(registry);
-        auto rows = api.call("/v1/open", "check", q({{"account", "001"}, {"provider", "pTmp"},
+        auto rows = api.call("/v1/open", server::Caller{"check", {}, true}, q({{"account", "001"}, {"provider", "pTmp"},
             {"sql", QString("select count(*) from CK where ID >= %1 and ID < %2").arg(100000 * signal).arg(100000 * (signal + 1))}}));
         EXPECT_GE(rows.value("rows").toArray().at(0).toArray().at(0).toInt(), acknowledged.load());
     }

@@ -46,6 +46,8 @@ TEST(CorpusThroughServer, EveryClientStatementRunsOverHttp) {
     for (const CorpusEntry& e : corpus) {
         SCOPED_TRACE("corpus.sql line " + std::to_string(e.line) + ": " + e.sql);
         const QString sql = QString::fromStdString(e.sql);
+        // Passwords never travel through the data calls (the sign-in tests cover them).
+        if (sql.contains(QLatin1String("uPassword"), Qt::CaseInsensitive)) continue;
         const QString provider = sql.contains(QLatin1String("Act_UJSys"), Qt::CaseInsensitive) ? "dspAccounts" : "pTmp";
         const bool rows = returnsRows(e.sql);
         HttpReply r = client.post(rows ? "/v1/open" : "/v1/execute", QJsonObject{{"provider", provider}, {"sql", sql}});

@@ -24,12 +24,13 @@ constexpr int kRows = 20000;
 [[noreturn]] void runBatchForever(const std::string& root) {
     server::AccountRegistry registry(root);
     server::ServerApi api(registry);
-    api.call("/v1/method", "crash", q({{"name", "ConnectAct"}, {"args", QJsonArray{"", "001", "", ""}}}));
+    const server::Caller crash{"crash", {}, true};  // in process, as the server itself
+    api.call("/v1/method", crash, q({{"name", "ConnectAct"}, {"args", QJsonArray{"", "001", "", ""}}}));
     for (int round = 0;; ++round) {
         QJsonArray changes;
         for (int i = 0; i < kRows; ++i)
             changes.append(q({{"op", "insert"}, {"values", q({{"ID", 100000 + round * kRows + i}, {"MC", "c"}})}}));
-        api.call("/v1/batch", "crash", q({{"items", QJsonArray{
+        api.call("/v1/batch", crash, q({{"items", QJsonArray{
             q({{"kind", "apply"}, {"provider", "pCk"}, {"maxErrors", 0}, {"changes", changes}}),
             q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "update CK set XH = XH + 1 where ID = 1"}}),
         }}}));
@@ -52,19 +53,19 @@ TEST(CrashSafety, KilledMidBatchKeepsWholeBatchesOnly) {
 
         server::AccountRegistry registry(root);
         server::ServerApi api(registry);
-        auto rows = api.call("/v1/open", "check", q({{"account", "001"}, {"provider", "pTmp"},
+        auto rows = api.call("/v1/open", server::Caller{"check", {}, true}, q({{"account", "001"}, {"provider", "pTmp"},
                                                      {"sql", "select count(*) from CK where ID >= 100000"}}))
                         .value("rows").toArray();
         const int stored = rows.at(0).toArray().at(0).toInt();
         EXPECT_EQ(stored % kRows, 0) << "a batch was half stored after " << delayMs << " ms: " << stored;
-        auto check = api.call("/v1/open", "check", q({{"account", "001"}, {"provider", "pTmp"},
+        auto check = api.call("/v1/open", server::Caller{"check", {}, true}, q({{"account", "001"}, {"provider", "pTmp"},
                                                       {"sql", "select XH from CK where ID = 1"}}));
         // The counter moves with each whole batch.
         const int batches = stored / kRows;
         const int xh = check.value("rows").toArray().at(0).toArray().at(0).toInt();
         EXPECT_GE(xh, batches);
         // Still writable afterwards.
-        api.call("/v1/execute", "check", q({{"account", "001"}, {"provider", "pTmp"}, {"sql", "delete from CK where ID >= 100000"}}));
+        api.call("/v1/execute", server::Caller{"check", {}, true}, q({{"account", "001"}, {"provider", "pTmp"}, {"sql", "delete from CK where ID >= 100000"}}));
     }
 }
 

@@ -164,7 +164,7 @@ TEST_F(ServerCalls, AnUpdateOrDeleteChangesExactlyOneRowOrNothing) {
         q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "update CK set XH = 1 where ID = -5"}, {"expectRows", 1}}),
     }}}));
     EXPECT_EQ(refused.status, 409);
-    EXPECT_EQ(refused.json.value("code").toString(), "rowCountMismatch");
+    EXPECT_EQ(refused.json.value("code").toString(), "row_changed");
     EXPECT_EQ(refused.json.value("item").toInt(), 1);
     EXPECT_EQ(scalar("select count(*) from HPKC where JCS = 6"), 0);
     client->ok("/v1/batch", q({{"items", QJsonArray{

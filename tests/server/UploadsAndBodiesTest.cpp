@@ -69,7 +69,7 @@ TEST(Bodies, BackupsAndRestoresAreStagedPrivatelyAndCleanedUp) {
     // The copy is made inside the data root, for the server's user alone.
     server::AccountRegistry registry(server.dataRoot().toStdString());
     server::ServerApi api(registry);
-    const std::string copy = api.backupToStagingFile("001");
+    const std::string copy = api.backupToStagingFile(server::Caller{"local", {}, true}, "001");
     EXPECT_TRUE(QString::fromStdString(copy).startsWith(staging));
     struct stat file {};
     ASSERT_EQ(stat(copy.c_str(), &file), 0);

@@ -1,3 +1,4 @@
+#include "TestSignIn.h"
 #include "ShellFixture.h"
 
 #include "net/ServerConnection.h"
@@ -34,12 +35,8 @@ void ShellFixture::TearDown() {
 void ShellFixture::connectData() {
     data = std::make_unique<TData>();
     dataBb = std::make_unique<TDataBb>(*data);
-    data->cn->setHost(server->host());
-    data->cn->setPort(server->port());
-    data->cn->open();
-    QString account = QStringLiteral("001");
-    ASSERT_FALSE(data->cn->connectAct(QString(), account, QString(), QString()));
-    CurrentAccountNo = account;
+    ASSERT_NO_THROW(connectAndSignIn(*data->cn, *server));
+    CurrentAccountNo = QStringLiteral("001");
     CurrentAccountName = QStringLiteral("演示帐套");
 }
 

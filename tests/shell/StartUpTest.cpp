@@ -1,11 +1,14 @@
 #include "ShellFixture.h"
 
 #include "app/StartUp.h"
+#include "data/TData.h"
+#include "net/ServerConnection.h"
 #include "dataset/ClientDataSet.h"
 #include "session/PasswordHash.h"
 #include "session/SysConfig.h"
 #include "session/TFrmSeverAdress.h"
 #include "session/TfrmLogin.h"
+#include "session/TfrmSysPassword.h"
 #include "session/TfrmZTLogin.h"
 #include "shell/TfrmMain.h"
 #include "widgets/ModalWindowHook.h"
@@ -65,8 +68,7 @@ protected:
     }
     void setSysPassword(const QString& password) {
         connectData();
-        ExecSql(QStringLiteral("update AppUser set uPassword = %1 where uCode = 'SYS'")
-                    .arg(QuotedStr(session::HashPassword(password))));
+        Data->cn->changePassword(QString(), password);
         data.reset();
         dataBb.reset();
     }
@@ -178,20 +180,58 @@ TEST_F(StartUpTest, CancelOrUnreachableServerEndsBeforeAnyWindow) {
     EXPECT_TRUE(fileText(session::SysConfigPath()).contains(QLatin1String("[Server]")));
 }
 
-TEST_F(StartUpTest, AccountSetIsDeletedFromThePopupMenu) {
+TEST_F(StartUpTest, AccountSetIsDeletedFromThePopupMenuWithItsSysPassword) {
+    setSysPassword(QStringLiteral("abc"));
     startUp->splashMs = 0;
     answerServer();
-    int rowsAfter = -1;
+    QStringList typed{QStringLiteral("wrong"), QStringLiteral("abc")};
+    hook.on(QStringLiteral("TfrmSysPassword"), [&](QWidget* w) {
+        auto* d = static_cast<TfrmSysPassword*>(w);
+        d->edtPassword->setText(typed.takeFirst());
+        d->btnOk->click();
+    }, false);
+    int rowsBetween = -1, rowsAfter = -1;
     hook.on(QStringLiteral("TfrmZTLogin"), [&](QWidget* w) {
         auto* d = static_cast<TfrmZTLogin*>(w);
         dialogs->queueAnswer(platform::Ok);
+        d->mnuDeleteZT->trigger();  // the wrong SYS password keeps the set
+        rowsBetween = d->Accounts->recordCount();
+        dialogs->queueAnswer(platform::Ok);
         d->mnuDeleteZT->trigger();
-        d->Accounts->close();  // read the list again from the server
-        d->Accounts->open();
         rowsAfter = d->Accounts->recordCount();
         d->btnCancel->click();
     });
     EXPECT_FALSE(startUp->run());
+    EXPECT_EQ(rowsBetween, 1);
     EXPECT_EQ(rowsAfter, 0);
-    EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("真的要删除<演示帐套>帐套吗？")});
+    EXPECT_TRUE(typed.isEmpty());
+    EXPECT_EQ(dialogs->messageTexts(), (QStringList{QStringLiteral("真的要删除<演示帐套>帐套吗？"),
+                                                    QStringLiteral("密码错误, 不能删除帐套！"),
+                                                    QStringLiteral("真的要删除<演示帐套>帐套吗？")}));
+}
+
+TEST_F(StartUpTest, AnEndedSignInAsksForThePasswordAgainAndKeepsTheWindows) {
+    setSysPassword(QStringLiteral("abc"));
+    startUp->splashMs = 0;
+    answerServer();
+    answerAccounts();
+    answerLogin({qMakePair(QStringLiteral("SYS"), QStringLiteral("abc"))});
+    ASSERT_TRUE(startUp->run());
+    QString codeShown;
+    bool codeFixed = false;
+    hook.on(QStringLiteral("TfrmLogin"), [&](QWidget* w) {
+        auto* d = static_cast<TfrmLogin*>(w);
+        codeShown = d->cbCode->currentText();
+        codeFixed = !d->cbCode->isEnabled();
+        d->edtPassword->setText(QStringLiteral("abc"));
+        d->btnOk->click();
+    });
+    server->endAllSignIns();  // as after twelve idle hours
+    Data->Tmp->close();
+    Data->Tmp->setCommandText(QStringLiteral("select count(*) from HP"));
+    ASSERT_NO_THROW(Data->Tmp->open());
+    EXPECT_GT(Data->Tmp->field(0)->asInteger(), 0);
+    EXPECT_EQ(codeShown, QStringLiteral("SYS"));
+    EXPECT_TRUE(codeFixed);
+    EXPECT_TRUE(startUp->mainWindow()->isVisible());
 }

@@ -4,8 +4,10 @@
 #include <thread>
 
 #include "AccountRegistry.h"
+#include "AccountSet.h"
 #include "HttpFront.h"
 #include "ServerApi.h"
+#include "SqliteDb.h"
 
 struct TestServer::Impl {
     QTemporaryDir dir;
@@ -18,12 +20,16 @@ struct TestServer::Impl {
 
 TestServer::TestServer() : TestServer(server::ServerLimits()) {}
 
-TestServer::TestServer(const server::ServerLimits& limits) : d(std::make_unique<Impl>()) {
+TestServer::TestServer(const server::ServerLimits& limits, const std::string& tlsCertificate,
+                       const std::string& tlsKey)
+    : d(std::make_unique<Impl>()) {
     d->registry = std::make_unique<server::AccountRegistry>(d->dir.path().toStdString());
     d->api = std::make_unique<server::ServerApi>(*d->registry, limits);
     server::HttpOptions options;
     options.port = 0;
     options.threads = 16;
+    options.tlsCertificate = tlsCertificate;
+    options.tlsKey = tlsKey;
     d->front = std::make_unique<server::HttpFront>(*d->api, options);
     d->port = d->front->bind();
     d->thread = std::thread([this] { d->front->serve(); });
@@ -36,3 +42,17 @@ TestServer::~TestServer() {
 
 int TestServer::port() const { return d->port; }
 QString TestServer::dataRoot() const { return d->dir.path(); }
+server::ServerApi& TestServer::api() { return *d->api; }
+
+void TestServer::runAsServer(const std::string& account, const std::string& sql) {
+    auto lease = d->registry->open(account)->acquire();
+    lease.db().exec(sql);
+}
+
+void TestServer::endAllSignIns() { d->api->auth().signIns().sweep(std::chrono::seconds(0)); }
+
+std::string TestServer::scalarAsServer(const std::string& account, const std::string& sql) {
+    auto lease = d->registry->open(account)->acquire();
+    server::Statement st(lease.db().handle(), sql);
+    return st.step() ? st.columnText(0) : std::string();
+}

@@ -4,16 +4,20 @@
 
 #include <QString>
 #include <memory>
+#include <string>
 
 namespace server {
+class ServerApi;
 struct ServerLimits;
 }
 
 class TestServer {
 public:
     TestServer();
-    // A server with limits of its own (short ones keep limit tests quick).
-    explicit TestServer(const server::ServerLimits& limits);
+    // A server with limits of its own (short ones keep limit tests quick);
+    // with a certificate and its key (PEM files) it speaks HTTPS.
+    explicit TestServer(const server::ServerLimits& limits, const std::string& tlsCertificate = {},
+                        const std::string& tlsKey = {});
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
@@ -21,6 +25,15 @@ public:
     int port() const;
     QString host() const { return QStringLiteral("127.0.0.1"); }
     QString dataRoot() const;
+    server::ServerApi& api();
+
+    // Runs a statement on the account set's database as the server itself
+    // (fixtures only: for rows no client may write, such as a plain-text password).
+    void runAsServer(const std::string& account, const std::string& sql);
+    // The first column of the first row, read as the server itself ("" when none).
+    std::string scalarAsServer(const std::string& account, const std::string& sql);
+    // Ends every sign-in, as twelve idle hours would.
+    void endAllSignIns();
 
 private:
     struct Impl;

@@ -1,6 +1,7 @@
 // The grid over a data set that fetches its rows from the server in packets.
 
 #include "TestServer.h"
+#include "TestSignIn.h"
 #include "WidgetTestSupport.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSource.h"
@@ -18,11 +19,7 @@ TEST(GridPackets, RowsArriveAsTheViewScrollsAndSumsCoverEveryRow) {
     widgettest::app();
     TestServer server;
     ServerConnection cn;
-    cn.setHost(server.host());
-    cn.setPort(server.port());
-    cn.open();
-    QString account = QStringLiteral("001");
-    ASSERT_FALSE(cn.connectAct(QString(), account, QString(), QString()));
+    ASSERT_NO_THROW(connectAndSignIn(cn, server));
 
     ClientDataSet ds;
     ds.setConnection(&cn);

@@ -6,6 +6,7 @@
 #include "session/TfrmZTLogin.h"
 
 #include "data/TData.h"
+#include "net/ServerConnection.h"
 #include "data/TDataBb.h"
 #include "shell/TfrmMain.h"
 
@@ -71,6 +72,12 @@ bool StartUp::run() {
         shutDown();
         return false;
     }
+
+    // When the server ends the sign-in (idle hours) the user signs in again; open windows stay.
+    m_data->cn->setSignInRenewer([] {
+        TfrmLogin again(nullptr, TfrmLogin::Renewal);
+        return again.usable() && again.exec() == QDialog::Accepted;
+    });
 
     splash.repaint();
     m_main = std::make_unique<TfrmMain>();

@@ -1,5 +1,7 @@
 #include "TfrmComEdit.h"
 
+#include "Protocol.h"
+
 #include "data/DataSetHelpers.h"
 #include "data/SqlServices.h"
 #include "dataset/ClientDataSet.h"
@@ -59,11 +61,14 @@ using platform::WaitCursor;
 
 // An insert refused because its ID is taken (the unique index on ID).
 bool isIdCollision(const QJsonObject& answer) {
-    for (const QJsonValue& e : answer.value(QStringLiteral("errors")).toArray()) {
-        const QString m = e.toObject().value(QStringLiteral("message")).toString() +
-                          e.toObject().value(QStringLiteral("error")).toString();
-        if (m.contains(QStringLiteral("UNIQUE"), Qt::CaseInsensitive) && m.contains(QStringLiteral(".ID"), Qt::CaseInsensitive))
-            return true;
+    namespace key = shopdesk::protocol::key;
+    for (const QJsonValue& e : answer.value(key::Errors).toArray()) {
+        const QJsonObject o = e.toObject();
+        if (shopdesk::protocol::errorCodeFromName(o.value(key::Code).toString()) !=
+            shopdesk::protocol::ErrorCode::DuplicateKey)
+            continue;
+        for (const QJsonValue& c : o.value(key::Columns).toArray())
+            if (c.toString().compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0) return true;
     }
     return false;
 }
@@ -286,7 +291,7 @@ int TfrmComEdit::applyWithFreshId() {
     const bool retry = FAutoNewID && ds.findField(QStringLiteral("ID"));
     QJsonObject answer;
     for (int attempt = 0;; ++attempt) {
-        answer = cn->call(QStringLiteral("/v1/apply"), ds.applyRequest(0));
+        answer = cn->apply(ds.applyRequest(0));
         if (!retry || attempt >= 4 || !isIdCollision(answer) || ds.updateStatus() != platform::UpdateStatus::Inserted)
             break;
         // Another client stored this ID between our draw and our send: draw again.

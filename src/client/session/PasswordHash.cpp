@@ -1,59 +1,11 @@
 #include "PasswordHash.h"
 
-#include <QCryptographicHash>
-#include <QPasswordDigestor>
-#include <QRandomGenerator>
-#include <QStringList>
+#include "StoredPassword.h"
 
 namespace session {
 
-namespace {
-
-constexpr int kIterations = 60000;
-constexpr int kSaltBytes = 12;   // 16 base64 characters
-constexpr int kHashBytes = 15;   // 20 base64 characters
-const auto kB64 = QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals;
-
-QByteArray derive(const QString& password, const QByteArray& salt, int iterations, int bytes) {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
-                                             quint64(bytes));
-}
-
-// Compares without stopping at the first difference.
-bool sameBytes(const QByteArray& a, const QByteArray& b) {
-    if (a.size() != b.size()) return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
-}
-
-}  // namespace
-
-QString HashPassword(const QString& password) {
-    if (password.isEmpty()) return QString();
-    QByteArray salt(kSaltBytes, '\0');
-    QRandomGenerator::system()->generate(salt.begin(), salt.end());
-    const QByteArray hash = derive(password, salt, kIterations, kHashBytes);
-    return QStringLiteral("pbkdf2$%1$%2$%3")
-        .arg(kIterations)
-        .arg(QString::fromLatin1(salt.toBase64(kB64)), QString::fromLatin1(hash.toBase64(kB64)));
-}
-
-bool IsHashedPassword(const QString& stored) {
-    return stored.isEmpty() || (stored.startsWith(QLatin1String("pbkdf2$")) && stored.count(QLatin1Char('$')) == 3);
-}
-
-bool VerifyPassword(const QString& password, const QString& stored) {
-    if (stored.isEmpty()) return password.isEmpty();
-    if (!IsHashedPassword(stored)) return password == stored;
-    const QStringList parts = stored.split(QLatin1Char('$'));
-    bool ok = false;
-    const int iterations = parts.at(1).toInt(&ok);
-    if (!ok || iterations <= 0 || iterations > 10000000) return false;
-    const auto salt = QByteArray::fromBase64Encoding(parts.at(2).toLatin1(), kB64);
-    const auto hash = QByteArray::fromBase64Encoding(parts.at(3).toLatin1(), kB64);
-    if (!salt || !hash || hash.decoded.isEmpty()) return false;
-    return sameBytes(derive(password, salt.decoded, iterations, int(hash.decoded.size())), hash.decoded);
-}
+QString HashPassword(const QString& password) { return shopdesk::hashPassword(password); }
+bool IsHashedPassword(const QString& stored) { return shopdesk::isHashedPassword(stored); }
+bool VerifyPassword(const QString& password, const QString& stored) { return shopdesk::verifyPassword(password, stored); }
 
 }  // namespace session

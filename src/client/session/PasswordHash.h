@@ -1,8 +1,6 @@
 #pragma once
-// Passwords are kept as salted, slow hashes in AppUser.uPassword:
-// "pbkdf2$<iterations>$<salt>$<hash>" (PBKDF2-HMAC-SHA256, base64 without
-// padding), at most 50 characters so that it fits the column. An empty
-// column means that the user has no password yet.
+// The stored password form (StoredPassword.h) under the names the session
+// code uses.
 
 #include <QString>
 

@@ -5,6 +5,7 @@
 #include "net/ServerConnection.h"
 #include "services/DialogService.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -76,6 +77,9 @@ bool ConnectServer(platform::ServerConnection& connection) {
     const platform::HostConfig config = platform::ServerConnection::readHostConfig(path, fallback);
     connection.setHost(config.host);
     connection.setPort(config.port);
+    QString certificate = config.certificateFile;
+    if (!certificate.isEmpty() && QDir::isRelativePath(certificate)) certificate = ProgramFile(certificate);
+    connection.setHttps(config.https, certificate);
     connection.close();
     try {
         connection.open();

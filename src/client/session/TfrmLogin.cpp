@@ -6,6 +6,7 @@
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
 #include "net/ServerConnection.h"
+#include "net/ServerError.h"
 #include "services/DialogService.h"
 #include "widgets/EnterAsTab.h"
 
@@ -14,6 +15,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,7 +27,7 @@
 using platform::DialogService;
 using platform::MsgIcon;
 
-TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent) {
+TfrmLogin::TfrmLogin(QWidget* parent, Mode mode) : QDialog(parent), m_mode(mode) {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("用户登录"));
 
@@ -103,16 +105,9 @@ TfrmLogin::~TfrmLogin() = default;
 QString TfrmLogin::loginIniPath() { return session::ProgramFile(QStringLiteral("System/Login.ini")); }
 
 void TfrmLogin::fillCodes() {
-    platform::ClientDataSet* users = Data->AppUser;
-    users->close();
-    users->setCommandText(QStringLiteral("select * from AppUser"));
-    users->open();
-    users->first();
-    while (!users->eof()) {
-        m_codes->appendRow({new QStandardItem(users->fieldByName(QStringLiteral("uCode"))->asString()),
-                            new QStandardItem(users->fieldByName(QStringLiteral("uName"))->asString())});
-        users->next();
-    }
+    // Before sign-in the server gives the codes and names only.
+    for (const platform::LoginUser& u : Data->cn->loginUsers(CurrentAccountNo))
+        m_codes->appendRow({new QStandardItem(u.code), new QStandardItem(u.name)});
 }
 
 void TfrmLogin::showEvent(QShowEvent* event) {
@@ -129,6 +124,10 @@ void TfrmLogin::showEvent(QShowEvent* event) {
     cbCode->setCurrentIndex(-1);
     cbCode->setEditText(ini.value(LoginComputer + QStringLiteral("/uCode")).toString());
     if (cbCode->currentText().isEmpty()) cbCode->setEditText(QStringLiteral("SYS"));
+    if (m_mode == Renewal) {
+        cbCode->setEditText(LoginUserCode);
+        cbCode->setEnabled(false);
+    }
     btnOk->setEnabled(m_usable && !cbCode->currentText().isEmpty());
     if (m_usable) edtPassword->setFocus();
 }
@@ -145,50 +144,39 @@ void TfrmLogin::done(int result) {
 }
 
 void TfrmLogin::btnOkClick() {
-    platform::ClientDataSet* tmp = Data->Tmp;
+    using shopdesk::protocol::ErrorCode;
     const QString code = cbCode->currentText();
-    bool ok = false;
     try {
-        tmp->close();
-        tmp->setCommandText(QStringLiteral("select * from AppUser where uCode = ") + QuotedStr(code));
-        tmp->open();
-        if (tmp->isEmpty()) {
+        // The server checks the password; the stored hash never comes here.
+        const QJsonObject user = Data->cn->signIn(CurrentAccountNo, code, edtPassword->text(), LoginComputer);
+        LoginUserID = user.value(QStringLiteral("ID")).toInt();
+        LoginUserCode = user.value(QStringLiteral("uCode")).toString();
+        LoginUserName = user.value(QStringLiteral("uName")).toString();
+        LoginUserGroup = user.value(QStringLiteral("gName")).toString();
+        // What the password window compares the old password against.
+        LoginUserPassword = session::HashPassword(edtPassword->text());
+    } catch (const platform::ServerError& e) {
+        if (e.code() == ErrorCode::WrongUser) {
             DialogService::ask(QStringLiteral("无效的用户代码,请重新输入!"), QStringLiteral("系统登录"), MsgIcon::Error,
                                platform::Ok);
             ++m_codeFailures;
             cbCode->setFocus();
+        } else if (e.code() == ErrorCode::WrongPassword || e.code() == ErrorCode::Throttled) {
+            DialogService::ask(e.code() == ErrorCode::Throttled ? QStringLiteral("密码错误次数过多, 请稍后再试!")
+                                                                : QStringLiteral("无效的密码, 请重新输入!"),
+                               QStringLiteral("系统登录"), MsgIcon::Error, platform::Ok);
+            ++m_passwordFailures;
+            edtPassword->setFocus();
+            edtPassword->selectAll();
         } else {
-            const QString stored = tmp->fieldByName(QStringLiteral("uPassword"))->asString();
-            if (!session::VerifyPassword(edtPassword->text(), stored)) {
-                DialogService::ask(QStringLiteral("无效的密码, 请重新输入!"), QStringLiteral("系统登录"),
-                                   MsgIcon::Error, platform::Ok);
-                ++m_passwordFailures;
-                edtPassword->setFocus();
-                edtPassword->selectAll();
-            } else {
-                LoginUserID = tmp->fieldByName(QStringLiteral("ID"))->asInteger();
-                LoginUserCode = tmp->fieldByName(QStringLiteral("uCode"))->asString();
-                LoginUserName = tmp->fieldByName(QStringLiteral("uName"))->asString();
-                LoginUserGroup = tmp->fieldByName(QStringLiteral("gName"))->asString();
-                LoginUserPassword = stored;
-                if (!session::IsHashedPassword(stored)) {
-                    // A password kept as plain text is replaced by its hash now.
-                    LoginUserPassword = session::HashPassword(edtPassword->text());
-                    ExecSql(QStringLiteral("update AppUser set uPassword = ") + QuotedStr(LoginUserPassword) +
-                            QStringLiteral(" where ID = ") + QString::number(LoginUserID));
-                }
-                ok = true;
-            }
+            DialogService::instance().error(e.message());
+            return;
         }
-        tmp->close();
+        if (m_codeFailures > 4 || m_passwordFailures > 4) reject();
+        return;
     } catch (const std::exception& e) {
-        tmp->close();
         DialogService::instance().error(QString::fromUtf8(e.what()));
         return;
     }
-    if (ok) {
-        accept();
-        return;
-    }
-    if (m_codeFailures > 4 || m_passwordFailures > 4) reject();
+    accept();
 }

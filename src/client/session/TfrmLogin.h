@@ -11,7 +11,10 @@ class QStandardItemModel;
 class TfrmLogin : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmLogin(QWidget* parent = nullptr);
+    // Renewal: the signed-in user signs in again after the server ended the
+    // sign-in (idle hours); the code is fixed, the open windows stay.
+    enum Mode { StartUp, Renewal };
+    explicit TfrmLogin(QWidget* parent = nullptr, Mode mode = StartUp);
     ~TfrmLogin() override;
 
     // False when the server refused the account set (ConnectAct answered true).
@@ -35,6 +38,7 @@ private:
     void btnOkClick();
     void fillCodes();
     QStandardItemModel* m_codes;
+    Mode m_mode = StartUp;
     bool m_usable = false;
     bool m_shown = false;
     bool m_closed = false;

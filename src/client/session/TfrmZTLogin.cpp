@@ -1,11 +1,13 @@
 #include "TfrmZTLogin.h"
 #include "SessionState.h"
 #include "SysConfig.h"
+#include "TfrmSysPassword.h"
 
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSource.h"
 #include "net/ServerConnection.h"
+#include "net/ServerError.h"
 #include "services/DialogService.h"
 #include "widgets/DataGrid.h"
 #include "widgets/EnterAsTab.h"
@@ -123,13 +125,30 @@ void TfrmZTLogin::deleteAccountSet() {
                            platform::MsgIcon::Question, platform::Ok | platform::Cancel,
                            platform::Cancel) != platform::Ok)
         return;
+    // Nobody is signed in yet: the SYS password of that account set allows the deletion.
+    QString password;
+    {
+        TfrmSysPassword ask(name, this);
+        if (ask.exec() != QDialog::Accepted) return;
+        password = ask.password();
+    }
     try {
-        Data->cn->deleteAccount(no);
+        Data->cn->deleteAccount(no, password);
+    } catch (const platform::ServerError& e) {
+        const bool refused = e.code() == shopdesk::protocol::ErrorCode::WrongPassword ||
+                             e.code() == shopdesk::protocol::ErrorCode::Throttled;
+        DialogService::inform(refused ? QStringLiteral("密码错误, 不能删除帐套！") : QStringLiteral("删除帐套出错！"),
+                              session::ProductTitle(), platform::MsgIcon::Error);
+        return;
     } catch (const std::exception&) {
         DialogService::inform(QStringLiteral("删除帐套出错！"), session::ProductTitle(), platform::MsgIcon::Error);
         return;
     }
-    // The folder is gone; the row of the list goes too.
-    Accounts->deleteRecord();
-    Accounts->applyUpdates(-1);
+    // The server took the account set off its list with the folder; the list is read again.
+    try {
+        Accounts->close();
+        Accounts->open();
+    } catch (const std::exception& e) {
+        DialogService::instance().error(QString::fromUtf8(e.what()));
+    }
 }

@@ -7,6 +7,7 @@
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSource.h"
+#include "dataset/UpdateBatch.h"
 #include "net/ServerConnection.h"
 #include "rights/TSystemFunctionRight.h"
 #include "services/DialogService.h"
@@ -387,12 +388,8 @@ bool TfrmPopedom::SaveRights() {
     if (group.isEmpty()) return false;
     collectItems(fcTreeView1->currentItem());
     // One batch: a refusal keeps the group's old rights.
-    QJsonArray items;
-    auto statement = [&items](const QString& sql) {
-        items.append(QJsonObject{{QStringLiteral("kind"), QStringLiteral("execute")},
-                                 {QStringLiteral("provider"), QStringLiteral("pTmp")},
-                                 {QStringLiteral("sql"), sql}});
-    };
+    platform::UpdateBatch batch(*Data->cn);
+    auto statement = [&batch](const QString& sql) { batch.execute(QStringLiteral("pTmp"), sql); };
     statement(QStringLiteral("delete from Sys_GroupFuncRight where CompanyCode='%1' and UserGroupNo='%2'")
                   .arg(QLatin1String(kRightsCompanyCode), sqlText(group)));
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -404,7 +401,7 @@ bool TfrmPopedom::SaveRights() {
     }
     try {
         WaitCursor wait;
-        Data->cn->batch(items);
+        batch.run();
     } catch (const std::exception& e) {
         DialogService::instance().error(QString::fromUtf8(e.what()));
         return false;

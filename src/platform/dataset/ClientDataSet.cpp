@@ -297,17 +297,14 @@ void ClientDataSet::createDataSet() {
 void ClientDataSet::openInternal(bool /*keepFields*/) {
     if (!m_connection) throw DataSetError(QStringLiteral("%1: 没有连接服务器").arg(objectName()));
     if (m_providerName.isEmpty()) throw DataSetError(QStringLiteral("%1: 没有指定提供者").arg(objectName()));
-    QJsonObject body{{QStringLiteral("provider"), m_providerName}};
-    if (!m_commandText.trimmed().isEmpty()) body.insert(QStringLiteral("sql"), m_commandText);
-    if (m_packetRecords > 0) body.insert(QStringLiteral("packet"), m_packetRecords);
     if (!d->cursorId.isEmpty()) {  // a refresh before the last packet came
         try {
-            m_connection->call(QStringLiteral("/v1/closeCursor"), {{QStringLiteral("cursor"), d->cursorId}});
+            m_connection->closeCursor(d->cursorId);
         } catch (const std::exception&) {
         }
         d->cursorId.clear();
     }
-    const QJsonObject answer = m_connection->call(QStringLiteral("/v1/open"), body);
+    const QJsonObject answer = m_connection->openProvider(m_providerName, m_commandText, m_packetRecords);
 
     d->rows.clear();
     d->view.clear();
@@ -344,7 +341,7 @@ void ClientDataSet::close() {
     m_recordModified = false;
     if (!d->cursorId.isEmpty() && m_connection) {
         try {
-            m_connection->call(QStringLiteral("/v1/closeCursor"), {{QStringLiteral("cursor"), d->cursorId}});
+            m_connection->closeCursor(d->cursorId);
         } catch (const std::exception&) {
             // the server drops idle cursors by itself
         }
@@ -437,19 +434,15 @@ bool ClientDataSet::fetchPacket() {
     QJsonArray rows;
     bool eof = true;
     try {
-        const QJsonObject answer = m_connection->call(
-            QStringLiteral("/v1/fetch"), {{QStringLiteral("cursor"), d->cursorId}, {QStringLiteral("count"), count}});
+        const QJsonObject answer = m_connection->fetch(d->cursorId, count);
         rows = answer.value(QStringLiteral("rows")).toArray();
         eof = answer.value(QStringLiteral("eof")).toBool(true);
         if (eof) d->cursorId.clear();
     } catch (const ServerError& e) {
-        if (e.status() != 404) throw;
+        if (e.code() != shopdesk::protocol::ErrorCode::NotFound) throw;
         // The server dropped the cursor (idle for minutes, or the session was
         // lost): run the query again and skip the rows already here.
-        QJsonObject body{{QStringLiteral("provider"), m_providerName},
-                         {QStringLiteral("packet"), d->serverRows + count}};
-        if (!m_commandText.trimmed().isEmpty()) body.insert(QStringLiteral("sql"), m_commandText);
-        const QJsonObject answer = m_connection->call(QStringLiteral("/v1/open"), body);
+        const QJsonObject answer = m_connection->openProvider(m_providerName, m_commandText, d->serverRows + count);
         const QJsonValue cursor = answer.value(QStringLiteral("cursor"));
         d->cursorId = cursor.isString() ? cursor.toString() : QString();
         const QJsonArray all = answer.value(QStringLiteral("rows")).toArray();
@@ -1064,6 +1057,8 @@ int ClientDataSet::commitApplyAnswer(const QJsonObject& answer) {
                                                               : o.value(QStringLiteral("change")).toInt(-1);
         ue.message = o.contains(QStringLiteral("message")) ? o.value(QStringLiteral("message")).toString()
                                                             : o.value(QStringLiteral("error")).toString();
+        ue.code = shopdesk::protocol::errorCodeFromName(o.value(shopdesk::protocol::key::Code).toString());
+        for (const QJsonValue& c : o.value(shopdesk::protocol::key::Columns).toArray()) ue.columns << c.toString();
         if (ue.changeIndex >= 0 && ue.changeIndex < int(changes.size())) {
             const UpdateStatus s = changes[size_t(ue.changeIndex)]->status;
             ue.op = s == UpdateStatus::Inserted ? QStringLiteral("insert")
@@ -1119,7 +1114,7 @@ int ClientDataSet::applyUpdates(int maxErrors) {
     if (changeCount() == 0) return 0;
     if (!m_connection || m_providerName.isEmpty())
         throw DataSetError(QStringLiteral("%1: 没有提供者, 不能保存修改").arg(objectName()));
-    const QJsonObject answer = m_connection->call(QStringLiteral("/v1/apply"), applyRequest(maxErrors));
+    const QJsonObject answer = m_connection->apply(applyRequest(maxErrors));
     return commitApplyAnswer(answer);
 }
 

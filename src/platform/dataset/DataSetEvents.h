@@ -3,7 +3,10 @@
 // window can save, replace, clear and give back the handlers as a whole.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
+
+#include "Protocol.h"
 
 namespace platform {
 
@@ -17,6 +20,8 @@ struct UpdateError {
     int changeIndex = -1;  // position in the change log that was sent
     QString message;
     QString op;            // "insert", "update", "delete"
+    shopdesk::protocol::ErrorCode code = shopdesk::protocol::ErrorCode::None;  // why the server refused
+    QStringList columns;   // the columns of a violated unique key
 };
 
 // What a reconcile-error handler decides for a refused change.

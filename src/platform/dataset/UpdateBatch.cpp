@@ -5,22 +5,23 @@
 
 #include <QJsonObject>
 
+#include "Protocol.h"
+
 namespace platform {
 
 void UpdateBatch::apply(ClientDataSet& dataSet, int maxErrors) {
     dataSet.checkBrowseMode();
     if (dataSet.changeCount() == 0) return;
     QJsonObject item = dataSet.applyRequest(maxErrors);
-    item.insert(QStringLiteral("kind"), QStringLiteral("apply"));
+    item.insert(shopdesk::protocol::key::Kind, shopdesk::protocol::op::Apply);
     m_items.append(item);
     m_sets.push_back(&dataSet);
 }
 
 void UpdateBatch::execute(const QString& provider, const QString& sql, int expectRows) {
-    QJsonObject item{{QStringLiteral("kind"), QStringLiteral("execute")},
-                     {QStringLiteral("provider"), provider},
-                     {QStringLiteral("sql"), sql}};
-    if (expectRows >= 0) item.insert(QStringLiteral("expectRows"), expectRows);
+    namespace key = shopdesk::protocol::key;
+    QJsonObject item{{key::Kind, shopdesk::protocol::op::Execute}, {key::Provider, provider}, {key::Sql, sql}};
+    if (expectRows >= 0) item.insert(key::ExpectRows, expectRows);
     m_items.append(item);
     m_sets.push_back(nullptr);
 }

@@ -11,7 +11,13 @@
 
 #include <chrono>
 
+#include "Protocol.h"
+
 namespace platform {
+
+namespace proto = shopdesk::protocol;
+namespace route = shopdesk::protocol::route;
+namespace key = shopdesk::protocol::key;
 
 struct ServerConnection::Client {
     std::unique_ptr<httplib::Client> http;
@@ -19,22 +25,17 @@ struct ServerConnection::Client {
 
 namespace {
 
-QString answerMessage(const httplib::Response& res) {
+// The refusal an error answer describes: message, code, failing batch item, key columns.
+ServerError refusal(const httplib::Response& res) {
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(res.body));
-    if (doc.isObject()) {
-        const QString message = doc.object().value(QStringLiteral("error")).toString();
-        if (!message.isEmpty()) return message;
-    }
-    QString text = QString::fromUtf8(res.body.data(), qsizetype(res.body.size())).trimmed();
-    if (text.isEmpty()) text = QStringLiteral("HTTP %1").arg(res.status);
-    return text;
-}
-
-int answerItem(const httplib::Response& res) {
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(res.body));
-    if (doc.isObject() && doc.object().contains(QStringLiteral("item")))
-        return doc.object().value(QStringLiteral("item")).toInt(-1);
-    return -1;
+    const QJsonObject o = doc.object();
+    QString message = o.value(key::Error).toString();
+    if (message.isEmpty()) message = QString::fromUtf8(res.body.data(), qsizetype(res.body.size())).trimmed();
+    if (message.isEmpty()) message = QStringLiteral("HTTP %1").arg(res.status);
+    QStringList columns;
+    for (const QJsonValue& c : o.value(key::Columns).toArray()) columns << c.toString();
+    return ServerError(message, res.status, o.contains(key::Item) ? o.value(key::Item).toInt(-1) : -1,
+                       proto::errorCodeFromName(o.value(key::Code).toString()), columns);
 }
 
 }  // namespace
@@ -69,6 +70,8 @@ HostConfig ServerConnection::readHostConfig(const QString& iniPath, const HostCo
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return config;
     bool hostSeen = false;
     bool portSeen = false;
+    bool httpsSeen = false;
+    bool certSeen = false;
     const QList<QByteArray> lines = file.readAll().split('\n');
     for (const QByteArray& raw : lines) {
         const QString line = QString::fromLocal8Bit(raw);
@@ -84,21 +87,60 @@ HostConfig ServerConnection::readHostConfig(const QString& iniPath, const HostCo
             const int port = value.toInt(&ok);
             if (ok && port > 0 && port < 65536) config.port = port;
             portSeen = true;
+        } else if (!httpsSeen && name.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) {
+            config.https = value == QLatin1String("1") || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+            httpsSeen = true;
+        } else if (!certSeen && name.compare(QLatin1String("certfile"), Qt::CaseInsensitive) == 0) {
+            config.certificateFile = value;
+            certSeen = true;
         }
     }
     return config;
 }
 
+void ServerConnection::setHttps(bool on, const QString& certificateFile) {
+    if (on == m_https && certificateFile == m_certificateFile) return;
+    close();
+    m_https = on;
+    m_certificateFile = certificateFile;
+}
+
 void ServerConnection::adoptLeaderAddress() {
     if (!m_leader) return;
-    if (m_leader->m_host != m_host || m_leader->m_port != m_port) {
+    if (m_leader->m_host != m_host || m_leader->m_port != m_port || m_leader->m_https != m_https ||
+        m_leader->m_certificateFile != m_certificateFile) {
         if (m_client->http) {
             m_client->http->stop();
             m_client->http.reset();
         }
         m_host = m_leader->m_host;
         m_port = m_leader->m_port;
+        m_https = m_leader->m_https;
+        m_certificateFile = m_leader->m_certificateFile;
     }
+}
+
+QString ServerConnection::token() const {
+    if (m_leader && m_token.isEmpty()) return m_leader->token();
+    return m_token;
+}
+
+bool ServerConnection::renewSignIn() {
+    ServerConnection* owner = this;
+    // The report connection borrows the main connection's sign-in.
+    if (m_leader && m_token.isEmpty()) owner = const_cast<ServerConnection*>(m_leader);
+    if (!owner->m_renewer || owner->m_renewing) return false;
+    owner->m_renewing = true;
+    bool renewed = false;
+    try {
+        owner->m_token.clear();
+        renewed = owner->m_renewer() && !owner->m_token.isEmpty();
+    } catch (...) {
+        owner->m_renewing = false;
+        throw;
+    }
+    owner->m_renewing = false;
+    return renewed;
 }
 
 void ServerConnection::adoptLeaderAccount() {
@@ -117,11 +159,20 @@ void ServerConnection::adoptLeaderAccount() {
 QByteArray ServerConnection::send(const std::string& path, const std::string& body, const char* contentType,
                                   bool retryable) {
     adoptLeaderAddress();
-    if (path != "/v1/ping" && path != "/v1/disconnect") adoptLeaderAccount();
-    const httplib::Headers headers{{"X-Session", m_sessionId.toStdString()}};
+    if (path != route::Ping && path != route::Disconnect) adoptLeaderAccount();
+    bool renewed = false;
     for (int attempt = 0;; ++attempt) {
+        httplib::Headers headers{{proto::header::Session, m_sessionId.toStdString()}};
+        const QString signIn = token();
+        if (!signIn.isEmpty()) headers.emplace(proto::header::Token, signIn.toStdString());
         if (!m_client->http) {
-            auto http = std::make_unique<httplib::Client>(m_host.toStdString(), m_port);
+            const std::string address = (m_https ? "https://" : "http://") + m_host.toStdString() + ":" +
+                                        std::to_string(m_port);
+            auto http = std::make_unique<httplib::Client>(address);
+            if (m_https) {
+                http->enable_server_certificate_verification(true);
+                if (!m_certificateFile.isEmpty()) http->set_ca_cert_path(m_certificateFile.toStdString());
+            }
             http->set_keep_alive(true);
             http->set_tcp_nodelay(true);
             http->set_connection_timeout(m_connectTimeout, 0);
@@ -132,7 +183,13 @@ QByteArray ServerConnection::send(const std::string& path, const std::string& bo
         httplib::Result res = m_client->http->Post(path, headers, body, contentType);
         if (res) {
             if (res->status >= 200 && res->status < 300) return QByteArray::fromStdString(res->body);
-            throw ServerError(answerMessage(*res), res->status, answerItem(*res));
+            ServerError refused = refusal(*res);
+            // The sign-in ended (idle hours): sign in again, then send the call once more.
+            if (refused.isNotSignedIn() && !signIn.isEmpty() && !renewed && path != route::SignOut && renewSignIn()) {
+                renewed = true;
+                continue;
+            }
+            throw refused;
         }
         const httplib::Error err = res.error();
         // A keep-alive socket the server closed while idle fails on write (or at
@@ -160,23 +217,23 @@ QByteArray ServerConnection::post(const QString& path, const QByteArray& body, c
 }
 
 QJsonObject ServerConnection::call(const QString& path, const QJsonObject& body) {
-    static const QStringList readOnlyPaths{QStringLiteral("/v1/ping"), QStringLiteral("/v1/method"),
-                                           QStringLiteral("/v1/open")};
-    static const QStringList accountPaths{QStringLiteral("/v1/open"), QStringLiteral("/v1/execute"),
-                                          QStringLiteral("/v1/apply"), QStringLiteral("/v1/batch"),
-                                          QStringLiteral("/v1/billNo")};
+    static const QStringList readOnlyPaths{QLatin1String(route::Ping), QLatin1String(route::Method),
+                                           QLatin1String(route::Open)};
+    static const QStringList accountPaths{QLatin1String(route::Open), QLatin1String(route::Execute),
+                                          QLatin1String(route::Apply), QLatin1String(route::Batch),
+                                          QLatin1String(route::BillNo)};
     // Provider calls name the account set themselves, so they keep working when
     // the server has dropped an idle session (a till left open overnight).
     QJsonObject sent = body;
-    if (!m_account.isEmpty() && !sent.contains(QStringLiteral("account")) && accountPaths.contains(path))
-        sent.insert(QStringLiteral("account"), m_account);
+    if (!m_account.isEmpty() && !sent.contains(key::Account) && accountPaths.contains(path))
+        sent.insert(key::Account, m_account);
     // A write carries an id of its own: sent again after a lost answer, the
     // server answers with the first answer instead of storing it twice.
-    static const QStringList writePaths{QStringLiteral("/v1/execute"), QStringLiteral("/v1/apply"),
-                                        QStringLiteral("/v1/batch"), QStringLiteral("/v1/billNo")};
+    static const QStringList writePaths{QLatin1String(route::Execute), QLatin1String(route::Apply),
+                                        QLatin1String(route::Batch), QLatin1String(route::BillNo)};
     const bool write = writePaths.contains(path);
-    if (write && !sent.contains(QStringLiteral("requestId")))
-        sent.insert(QStringLiteral("requestId"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (write && !sent.contains(key::RequestId))
+        sent.insert(key::RequestId, QUuid::createUuid().toString(QUuid::WithoutBraces));
     const QByteArray answer = post(path, QJsonDocument(sent).toJson(QJsonDocument::Compact), "application/json",
                                    write || readOnlyPaths.contains(path));
     QJsonParseError error{};
@@ -187,14 +244,15 @@ QJsonObject ServerConnection::call(const QString& path, const QJsonObject& body)
 
 void ServerConnection::open() {
     if (m_connected) return;
-    call(QStringLiteral("/v1/ping"), {});
+    call(QLatin1String(route::Ping), {});
     m_connected = true;
 }
 
 void ServerConnection::close() {
+    signOut();
     if (m_connected) {
         try {
-            call(QStringLiteral("/v1/disconnect"), {});
+            call(QLatin1String(route::Disconnect), {});
         } catch (const std::exception&) {
             // the session times out on the server anyway
         }
@@ -208,16 +266,16 @@ void ServerConnection::close() {
 }
 
 QJsonValue ServerConnection::callMethod(const QString& name, const QJsonArray& args) {
-    QJsonObject body{{QStringLiteral("name"), name}};
-    if (!args.isEmpty()) body.insert(QStringLiteral("args"), args);
-    return call(QStringLiteral("/v1/method"), body).value(QStringLiteral("result"));
+    QJsonObject body{{key::Name, name}};
+    if (!args.isEmpty()) body.insert(key::Args, args);
+    return call(QLatin1String(route::Method), body).value(key::Result);
 }
 
 bool ServerConnection::connectAct(const QString& a1, QString& accountNo, const QString& a3, const QString& a4) {
     m_adopting = true;  // this call sets the account itself
     QJsonValue result;
     try {
-        result = callMethod(QStringLiteral("ConnectAct"), QJsonArray{a1, accountNo, a3, a4});
+        result = callMethod(proto::method::ConnectAct, QJsonArray{a1, accountNo, a3, a4});
     } catch (...) {
         m_adopting = false;
         throw;
@@ -227,46 +285,98 @@ bool ServerConnection::connectAct(const QString& a1, QString& accountNo, const Q
     return result.toBool();
 }
 
-QString ServerConnection::getServerDate() { return callMethod(QStringLiteral("GetServerDate")).toString(); }
+QList<LoginUser> ServerConnection::loginUsers(const QString& accountNo) {
+    QList<LoginUser> users;
+    const QJsonObject answer = call(QLatin1String(route::LoginUsers), {{key::Account, accountNo}});
+    for (const QJsonValue& v : answer.value(key::Users).toArray()) {
+        const QJsonArray row = v.toArray();
+        users.append(LoginUser{row.at(0).toString(), row.at(1).toString()});
+    }
+    return users;
+}
 
-QString ServerConnection::getServerDateTime() { return callMethod(QStringLiteral("GetServerDateTime")).toString(); }
+QJsonObject ServerConnection::signIn(const QString& accountNo, const QString& userCode, const QString& password,
+                                     const QString& workstation) {
+    signOut();
+    const QJsonObject answer = call(QLatin1String(route::SignIn), {{key::Account, accountNo},
+                                                                   {key::User, userCode},
+                                                                   {key::Password, password},
+                                                                   {key::Workstation, workstation}});
+    m_token = answer.value(key::Token).toString();
+    if (m_token.isEmpty()) throw ServerError(QStringLiteral("服务器没有给出登录凭据"), 500);
+    return answer.value(key::User).toObject();
+}
+
+void ServerConnection::signOut() {
+    if (m_token.isEmpty()) return;
+    try {
+        call(QLatin1String(route::SignOut), {});
+    } catch (const std::exception&) {
+        // an ended sign-in is gone on the server anyway
+    }
+    m_token.clear();
+}
+
+void ServerConnection::changePassword(const QString& oldPassword, const QString& newPassword) {
+    call(QLatin1String(route::ChangePassword), {{key::Password, oldPassword}, {key::NewPassword, newPassword}});
+}
+
+QString ServerConnection::getServerDate() { return callMethod(proto::method::GetServerDate).toString(); }
+
+QString ServerConnection::getServerDateTime() { return callMethod(proto::method::GetServerDateTime).toString(); }
 
 void ServerConnection::setFilter(const QString& providerWithoutP, const QString& filterText) {
-    callMethod(QStringLiteral("SetFilter"), QJsonArray{providerWithoutP, filterText});
+    callMethod(proto::method::SetFilter, QJsonArray{providerWithoutP, filterText});
+}
+
+QJsonObject ServerConnection::openProvider(const QString& provider, const QString& sql, int packet) {
+    QJsonObject body{{key::Provider, provider}};
+    if (!sql.trimmed().isEmpty()) body.insert(key::Sql, sql);
+    if (packet > 0) body.insert(key::Packet, packet);
+    return call(QLatin1String(route::Open), body);
+}
+
+QJsonObject ServerConnection::fetch(const QString& cursor, int count) {
+    return call(QLatin1String(route::Fetch), {{key::Cursor, cursor}, {key::Count, count}});
+}
+
+void ServerConnection::closeCursor(const QString& cursor) {
+    call(QLatin1String(route::CloseCursor), {{key::Cursor, cursor}});
 }
 
 int ServerConnection::execute(const QString& provider, const QString& sql) {
-    const QJsonObject answer =
-        call(QStringLiteral("/v1/execute"), {{QStringLiteral("provider"), provider}, {QStringLiteral("sql"), sql}});
-    return answer.value(QStringLiteral("rowsAffected")).toInt();
+    const QJsonObject answer = call(QLatin1String(route::Execute), {{key::Provider, provider}, {key::Sql, sql}});
+    return answer.value(key::RowsAffected).toInt();
 }
+
+QJsonObject ServerConnection::apply(const QJsonObject& changeLog) { return call(QLatin1String(route::Apply), changeLog); }
 
 QJsonArray ServerConnection::batch(const QJsonArray& items) {
-    return call(QStringLiteral("/v1/batch"), {{QStringLiteral("items"), items}})
-        .value(QStringLiteral("results"))
-        .toArray();
+    return call(QLatin1String(route::Batch), {{key::Items, items}}).value(key::Results).toArray();
 }
 
-int ServerConnection::billNo(const QString& key) {
-    const QJsonObject answer = call(QStringLiteral("/v1/billNo"), {{QStringLiteral("key"), key}});
-    const QJsonValue seq = answer.value(QStringLiteral("seq"));
+int ServerConnection::billNo(const QString& counter) {
+    const QJsonObject answer = call(QLatin1String(route::BillNo), {{key::Key, counter}});
+    const QJsonValue seq = answer.value(key::Seq);
     if (!seq.isDouble()) throw ServerError(QStringLiteral("服务器没有给出单号序号"), 500);
     return seq.toInt();
 }
 
 bool ServerConnection::createAccount(const QString& accountNo) {
-    return call(QStringLiteral("/v1/accounts/create"), {{QStringLiteral("AccountNo"), accountNo}})
-        .value(QStringLiteral("created"))
-        .toBool();
+    return call(QLatin1String(route::AccountCreate), {{key::AccountNo, accountNo}}).value(key::Created).toBool();
 }
 
 void ServerConnection::deleteAccount(const QString& accountNo) {
-    call(QStringLiteral("/v1/accounts/delete"), {{QStringLiteral("AccountNo"), accountNo}});
+    call(QLatin1String(route::AccountDelete), {{key::AccountNo, accountNo}});
+}
+
+void ServerConnection::deleteAccount(const QString& accountNo, const QString& sysPassword) {
+    call(QLatin1String(route::AccountDelete), {{key::AccountNo, accountNo}, {key::SysPassword, sysPassword}});
 }
 
 void ServerConnection::backupAccount(const QString& accountNo, const QString& targetFile) {
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("AccountNo"), accountNo}}).toJson();
-    const QByteArray data = post(QStringLiteral("/v1/accounts/backup"), body, "application/json", true);
+    const QByteArray body = QJsonDocument(QJsonObject{{key::AccountNo, accountNo}}).toJson();
+    const QByteArray data = post(QLatin1String(route::AccountBackup), body, "application/json", true);
     QSaveFile file(targetFile);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
         throw ServerError(QStringLiteral("无法写入备份文件 %1: %2").arg(targetFile, file.errorString()));
@@ -277,11 +387,11 @@ void ServerConnection::restoreAccount(const QString& accountNo, const QString& s
     if (!file.open(QIODevice::ReadOnly))
         throw ServerError(QStringLiteral("无法读取文件 %1: %2").arg(sourceFile, file.errorString()));
     const QByteArray data = file.readAll();
-    const QString path = QStringLiteral("/v1/accounts/restore?AccountNo=") +
+    const QString path = QLatin1String(route::AccountRestore) + QLatin1String("?AccountNo=") +
                          QString::fromLatin1(QUrl::toPercentEncoding(accountNo));
     const QByteArray answer = post(path, data, "application/octet-stream", false);
     const QJsonObject result = QJsonDocument::fromJson(answer).object();
-    if (!result.value(QStringLiteral("written")).toBool())
+    if (!result.value(key::Written).toBool())
         throw ServerError(QStringLiteral("服务器没有写入帐套 %1").arg(accountNo), 500);
 }
 

@@ -6,7 +6,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -15,6 +17,14 @@ namespace platform {
 struct HostConfig {
     QString host;
     int port = 7350;
+    bool https = false;          // "https=1": the server speaks TLS
+    QString certificateFile;     // "certfile=": trust this certificate (PEM) instead of the system store
+};
+
+// One entry of the login window's user list.
+struct LoginUser {
+    QString code;
+    QString name;
 };
 
 class ServerConnection {
@@ -31,9 +41,13 @@ public:
     int port() const { return m_port; }
     void setPort(int port);
     QString sessionId() const { return m_sessionId; }
+    // TLS: the scheme and the certificate to trust (empty: the system store).
+    void setHttps(bool on, const QString& certificateFile = QString());
+    bool https() const { return m_https; }
 
     // Reads "hostname=" (any section, name compared case-insensitively, value
-    // trimmed) and an optional "port=" line from a configuration file.
+    // trimmed) and optional "port=", "https=" and "certfile=" lines from a
+    // configuration file.
     // Missing values keep the defaults of `fallback`.
     static HostConfig readHostConfig(const QString& iniPath, const HostConfig& fallback = {});
 
@@ -49,6 +63,24 @@ public:
     // One call: POST path with a JSON body, the JSON answer back.
     virtual QJsonObject call(const QString& path, const QJsonObject& body);
 
+    // Sign-in. Before it only the start-up road works: ping, the server's date
+    // and time, the account-set list, ConnectAct and the login user list.
+    QList<LoginUser> loginUsers(const QString& accountNo);
+    // Signs in and sends the token with every later call; answers the user's
+    // row (ID, uCode, uName, gName). Throws ServerError with code WrongUser,
+    // WrongPassword or Throttled when refused.
+    QJsonObject signIn(const QString& accountNo, const QString& userCode, const QString& password,
+                       const QString& workstation);
+    // Ends the sign-in on the server (never throws).
+    void signOut();
+    bool isSignedIn() const { return !token().isEmpty(); }
+    // The signed-in user's own password; the server checks the old one and hashes the new one.
+    void changePassword(const QString& oldPassword, const QString& newPassword);
+    // Called when the server no longer knows the sign-in (ended after idle
+    // hours): returns true once the user has signed in again, and the refused
+    // call is then sent once more.
+    void setSignInRenewer(std::function<bool()> renewer) { m_renewer = std::move(renewer); }
+
     // Server methods.
     bool connectAct(const QString& a1, QString& accountNo, const QString& a3, const QString& a4);
     QString getServerDate();               // "yyyy-mm-dd"
@@ -56,8 +88,17 @@ public:
     void setFilter(const QString& providerWithoutP, const QString& filterText);
     QJsonValue callMethod(const QString& name, const QJsonArray& args = {});
 
-    // Statements and batches.
+    // Reading: the first packet of a provider's rows (packet <= 0: all rows).
+    // The answer holds "fields", "rows", "eof" and the "cursor" of the rest.
+    QJsonObject openProvider(const QString& provider, const QString& sql, int packet);
+    QJsonObject fetch(const QString& cursor, int count);   // "rows", "eof"
+    void closeCursor(const QString& cursor);
+
+    // Statements, change logs and batches.
     int execute(const QString& provider, const QString& sql);  // rows affected
+    // Stores one change log (a body made by ClientDataSet::applyRequest); the
+    // answer holds "errorCount", "errors" and "rolledBack".
+    QJsonObject apply(const QJsonObject& changeLog);
     // Runs items ({"kind": "apply"|"execute", ...}) in one transaction; the answer's results.
     QJsonArray batch(const QJsonArray& items);
 
@@ -67,6 +108,8 @@ public:
     // Account sets.
     bool createAccount(const QString& accountNo);
     void deleteAccount(const QString& accountNo);
+    // Before sign-in (start-up list): the SYS password of that account set allows it.
+    void deleteAccount(const QString& accountNo, const QString& sysPassword);
     void backupAccount(const QString& accountNo, const QString& targetFile);
     void restoreAccount(const QString& accountNo, const QString& sourceFile);
 
@@ -84,6 +127,8 @@ private:
 
     void adoptLeaderAddress();
     void adoptLeaderAccount();
+    QString token() const;   // this connection's, or its leader's
+    bool renewSignIn();
 
     std::unique_ptr<Client> m_client;
     const ServerConnection* m_leader = nullptr;
@@ -92,6 +137,11 @@ private:
     QString m_host = QStringLiteral("127.0.0.1");
     int m_port = DefaultPort;
     QString m_sessionId;
+    QString m_token;
+    std::function<bool()> m_renewer;
+    bool m_renewing = false;
+    bool m_https = false;
+    QString m_certificateFile;
     bool m_connected = false;
     int m_connectTimeout = 5;
     int m_readTimeout = 300;

@@ -2,24 +2,42 @@
 // A failure reported by the application server (or the transport to it).
 
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
+
+#include "Protocol.h"
 
 namespace platform {
 
 class ServerError : public std::runtime_error {
 public:
+    using ErrorCode = shopdesk::protocol::ErrorCode;
+
     // status: the HTTP status of the answer, 0 when the server could not be reached.
-    ServerError(const QString& message, int status = 0, int item = -1)
-        : std::runtime_error(message.toStdString()), m_message(message), m_status(status), m_item(item) {}
+    ServerError(const QString& message, int status = 0, int item = -1, ErrorCode code = ErrorCode::None,
+                QStringList columns = {})
+        : std::runtime_error(message.toStdString()),
+          m_message(message),
+          m_status(status),
+          m_item(item),
+          m_code(code == ErrorCode::None ? shopdesk::protocol::errorCodeForStatus(status) : code),
+          m_columns(std::move(columns)) {}
     QString message() const { return m_message; }
     int status() const { return m_status; }
     bool isTransportError() const { return m_status == 0; }
     int item() const { return m_item; }  // the failing item of a batch, -1 otherwise
+    // Why the server refused; decide by this, never by the message text.
+    ErrorCode code() const { return m_code; }
+    // The columns of a violated unique key (code DuplicateKey).
+    const QStringList& columns() const { return m_columns; }
+    bool isNotSignedIn() const { return m_code == ErrorCode::NotSignedIn; }
 
 private:
     QString m_message;
     int m_status;
     int m_item;
+    ErrorCode m_code;
+    QStringList m_columns;
 };
 
 }  // namespace platform

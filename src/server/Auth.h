@@ -1,0 +1,69 @@
+#pragma once
+// Who may call: sign-in with the password checked here (hashes never leave
+// the server), the token every account-set call must carry, the password
+// change, and the menu rights that guard account-set management.
+
+#include <QJsonObject>
+#include <optional>
+#include <string>
+
+#include "SignIns.h"
+
+namespace server {
+
+class AccountRegistry;
+class Sessions;
+
+// The caller of one request.
+struct Caller {
+    std::string session;  // X-Session: per-connection state
+    std::string token;    // X-Token: the sign-in, may be empty
+    bool local = false;   // the command-line tool on the server machine: trusted
+};
+
+class Auth {
+public:
+    Auth(AccountRegistry& registry, Sessions& sessions);
+
+    SignIns& signIns() { return signIns_; }
+
+    // The signed-in user of the request (none without a token). Throws 401
+    // when the token is unknown or ended, or when the connection's session
+    // belongs to another live sign-in. A session takes the token it first
+    // comes with.
+    std::optional<SignedInUser> identify(const Caller& caller);
+    // Gives the session to a new sign-in; nothing of the old one stays.
+    void bindSession(const std::string& sessionId, const std::string& token);
+    // Whether the session has been used under a sign-in that is still live.
+    bool sessionSignedIn(const std::string& sessionId);
+
+    // Throws 401 unless `user` is signed in to `account`.
+    static void requireAccount(const std::optional<SignedInUser>& user, const std::string& account);
+    static void requireSignedIn(const std::optional<SignedInUser>& user);
+    // Throws 403 unless the user is SYS or the group holds the menu right.
+    void requireRight(const std::optional<SignedInUser>& user, const char* menuRight);
+
+    // Before sign-in: the user codes and names of an account set (no passwords).
+    QJsonObject loginUsers(const QJsonObject& body);
+    // {account, user, password, workstation} -> {token, user: {ID, uCode, uName, gName}}.
+    QJsonObject signIn(const QJsonObject& body);
+    QJsonObject signOut(const std::string& token);
+    // {password, newPassword}: the signed-in user's own password.
+    QJsonObject changePassword(const SignedInUser& user, const QJsonObject& body);
+    // Throws unless `password` is the SYS password of the account set
+    // (slowed like a sign-in after repeated failures).
+    void checkSysPassword(const std::string& account, const QString& password);
+
+private:
+    struct UserRow;
+    std::optional<UserRow> readUser(const std::string& account, const QString& code);
+    // Verifies the password against the row (throttled); throws on failure.
+    void verify(const std::string& account, const UserRow& row, const QString& password);
+    void storeHash(const std::string& account, int userId, const QString& hash);
+
+    AccountRegistry& registry_;
+    Sessions& sessions_;
+    SignIns signIns_;
+};
+
+}  // namespace server

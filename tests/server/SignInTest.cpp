@@ -1,0 +1,253 @@
+// Sign-in over real HTTP: no data without a token of the account set, the
+// password checked and hashed on the server only, the password column never
+// sent, structure changes refused, account-set management guarded by rights.
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "HttpJson.h"
+#include "TestServer.h"
+
+namespace {
+
+QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return QJsonObject(args); }
+
+QJsonObject signInBody(const char* account, const char* user, const QString& password) {
+    return q({{"account", account}, {"user", user}, {"password", password}, {"workstation", "till-1"}});
+}
+
+class SignIn : public ::testing::Test {
+protected:
+    void SetUp() override {
+        admin = std::make_unique<HttpJson>(server.port(), "admin");
+        admin->ok("/v1/method", q({{"name", "ConnectAct"}, {"args", QJsonArray{"", "001", "", ""}}}));
+    }
+    std::string scalar(const std::string& sql) { return server.scalarAsServer("001", sql); }
+    HttpJson anonymous(const std::string& session) {
+        return HttpJson(server.port(), session, HttpJson::SignIn::None);
+    }
+
+    TestServer server;
+    std::unique_ptr<HttpJson> admin;
+};
+
+TEST_F(SignIn, AccountSetCallsNeedATokenOfThatAccountSet) {
+    ASSERT_TRUE(admin->ok("/v1/accounts/create", q({{"AccountNo", "002"}})).value("created").toBool());
+    admin->ok("/v1/execute", q({{"provider", "dspAccounts"},
+                                {"sql", "insert into Act_UJSys(AccountNo,AccountName) values('002','分店')"}}));
+    HttpJson other(server.port(), "other", HttpJson::SignIn::None);
+    other.signIn("002");
+    const std::string before = scalar("select count(*) || '/' || max(ID) from CK");
+    const std::string counter = scalar("select count(*) from MaxBillNo");
+
+    struct Call {
+        const char* path;
+        QJsonObject body;
+    };
+    const QJsonObject insert = q({{"op", "insert"}, {"values", q({{"ID", 90}, {"MC", "偷仓"}})}});
+    const Call calls[] = {
+        {"/v1/open", q({{"account", "001"}, {"provider", "pHp"}, {"sql", "select * from HP"}})},
+        {"/v1/open", q({{"account", "001"}, {"provider", "pHp"}})},
+        {"/v1/execute", q({{"account", "001"}, {"provider", "pTmp"}, {"sql", "delete from CK"}})},
+        {"/v1/apply", q({{"account", "001"}, {"provider", "pCk"}, {"changes", QJsonArray{insert}}})},
+        {"/v1/batch", q({{"account", "001"}, {"items", QJsonArray{q({{"kind", "execute"}, {"provider", "pTmp"},
+                                                                      {"sql", "delete from CK"}})}}})},
+        {"/v1/billNo", q({{"account", "001"}, {"key", "CGSH200805"}})},
+        {"/v1/method", q({{"name", "SetFilter"}, {"args", QJsonArray{"Ck", "1=0"}}})},
+        {"/v1/changePassword", q({{"password", ""}, {"newPassword", "x"}})},
+    };
+    struct Who {
+        const char* what;
+        std::string token;
+        bool reaches002;  // the caller may work on its own account set
+    };
+    const Who callers[] = {{"no token", "", false}, {"made-up token", std::string(32, 'a'), false},
+                           {"token of 002", other.token(), true}};
+    int n = 0;
+    for (const Who& who : callers) {
+        for (const Call& c : calls) {
+            SCOPED_TRACE(std::string(who.what) + " " + c.path);
+            HttpJson caller = anonymous("caller-" + std::to_string(n++));
+            caller.setToken(who.token);
+            caller.post("/v1/method", q({{"name", "ConnectAct"}, {"args", QJsonArray{"", "001", "", ""}}}));
+            HttpReply r = caller.post(c.path, c.body);
+            if (who.reaches002 && (std::string(c.path) == "/v1/changePassword" ||
+                                   std::string(c.path) == "/v1/method"))
+                continue;  // calls of one's own sign-in, not of account set 001
+            EXPECT_EQ(r.status, 401) << r.body;
+            EXPECT_EQ(r.json.value("code").toString(), "not_signed_in");
+            EXPECT_FALSE(r.json.value("error").toString().isEmpty());
+        }
+    }
+    EXPECT_EQ(scalar("select count(*) || '/' || max(ID) from CK"), before);
+    EXPECT_EQ(scalar("select count(*) from MaxBillNo"), counter);
+
+    // What the start-up road needs works without a token, and shows no password.
+    HttpJson road = anonymous("road");
+    EXPECT_EQ(road.post("/v1/ping", {}).status, 200);
+    EXPECT_EQ(road.post("/v1/method", q({{"name", "GetServerDateTime"}})).status, 200);
+    EXPECT_GE(road.ok("/v1/open", q({{"provider", "dspAccounts"}})).value("rows").toArray().size(), 1);
+    const QJsonArray users = road.ok("/v1/loginUsers", q({{"account", "001"}})).value("users").toArray();
+    ASSERT_GE(users.size(), 1);
+    EXPECT_EQ(users.at(0).toArray(), (QJsonArray{"SYS", "系统管理员"}));
+}
+
+TEST_F(SignIn, PasswordsAreCheckedHashedAndSlowedOnTheServer) {
+    // A password kept as plain text signs in once and is stored hashed from then on.
+    server.runAsServer("001", "update AppUser set uPassword = 'old-plain' where uCode = 'SYS'");
+    HttpJson till = anonymous("till");
+    EXPECT_EQ(till.post("/v1/signIn", signInBody("001", "SYS", "Old-Plain")).json.value("code").toString(),
+              "wrong_password");
+    const QJsonObject ok = till.ok("/v1/signIn", signInBody("001", "sys", "old-plain"));
+    EXPECT_EQ(ok.value("token").toString().size(), 32);  // 128 bits
+    EXPECT_EQ(ok.value("user").toObject().value("uCode").toString(), "SYS");
+    EXPECT_FALSE(ok.value("user").toObject().contains("uPassword"));
+    EXPECT_EQ(scalar("select substr(uPassword, 1, 7) from AppUser where uCode = 'SYS'"), "pbkdf2$");
+    EXPECT_EQ(till.post("/v1/signIn", signInBody("001", "SYS", "old-plain")).status, 200);
+    EXPECT_EQ(till.post("/v1/signIn", signInBody("001", "NOBODY", "")).json.value("code").toString(), "wrong_user");
+
+    // The password change: the old password is checked, the new one hashed by the server.
+    HttpJson me = anonymous("me");
+    me.signIn("001", "SYS", "old-plain");
+    EXPECT_EQ(me.post("/v1/changePassword", q({{"password", "wrong"}, {"newPassword", "新密码"}}))
+                  .json.value("code").toString(),
+              "wrong_password");
+    me.ok("/v1/changePassword", q({{"password", "old-plain"}, {"newPassword", "新密码"}}));
+    EXPECT_EQ(till.post("/v1/signIn", signInBody("001", "SYS", "old-plain")).status, 403);
+    EXPECT_EQ(till.post("/v1/signIn", signInBody("001", "SYS", "新密码")).status, 200);
+
+    // After five wrong passwords even the right one waits; another user is not slowed.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(till.post("/v1/signIn", signInBody("001", "SYS", "guess")).json.value("code").toString(),
+                  "wrong_password");
+    HttpReply slowed = till.post("/v1/signIn", signInBody("001", "SYS", "新密码"));
+    EXPECT_EQ(slowed.status, 429);
+    EXPECT_EQ(slowed.json.value("code").toString(), "throttled");
+    server.runAsServer("001", "insert into AppUser(ID, uCode, uName, gName, uPassword) values (7, 'C1', '收银', '', '')");
+    EXPECT_EQ(till.post("/v1/signIn", signInBody("001", "C1", "")).status, 200);
+}
+
+TEST_F(SignIn, NoResultEverCarriesAPasswordNorChangesIt) {
+    server.runAsServer("001", "insert into AppUser(ID, uCode, uName, gName, uPassword) "
+                              "values (8, 'C2', '会计', '', 'pbkdf2$60000$c2FsdHNhbHQ$aGFzaGhhc2g')");
+    const char* queries[] = {
+        "select * from AppUser",
+        "select uPassword as p, uCode from AppUser where uCode = 'C2'",
+        "select uCode from AppUser where uPassword like 'pbkdf2%'",
+        "select uCode from AppUser union select uPassword from AppUser",
+        "select x from (select uPassword + '' as x from AppUser) as t",
+        "select max(uPassword), count(uPassword) from AppUser",
+        "select uCode from AppUser where ID in (select ID from AppUser where left(uPassword, 1) = 'p')",
+    };
+    for (const char* sql : queries) {
+        SCOPED_TRACE(sql);
+        const QJsonObject r = admin->ok("/v1/open", q({{"provider", "pAppUser"}, {"sql", sql}}));
+        const QByteArray rows = QJsonDocument(r.value("rows").toArray()).toJson();
+        EXPECT_EQ(rows.indexOf("pbkdf2"), -1) << rows.toStdString();
+        // A condition on the column cannot probe it either: it reads as empty.
+        if (QString(sql).contains("where uPassword") || QString(sql).contains("left(")) {
+            EXPECT_TRUE(r.value("rows").toArray().isEmpty());
+        }
+    }
+    // Neither a statement nor a change log writes the column.
+    HttpReply u = admin->post("/v1/execute", q({{"provider", "pTmp"}, {"sql", "update AppUser set uPassword = '' where ID = 8"}}));
+    EXPECT_EQ(u.status, 403);
+    EXPECT_EQ(u.json.value("code").toString(), "forbidden");
+    const QJsonObject a = admin->ok("/v1/apply", q({{"provider", "pAppUser"}, {"maxErrors", -1}, {"changes", QJsonArray{
+        q({{"op", "update"}, {"original", q({{"ID", 8}})}, {"values", q({{"uPassword", "x"}})}})}}}));
+    EXPECT_EQ(a.value("errors").toArray().at(0).toObject().value("code").toString(), "forbidden");
+    EXPECT_EQ(scalar("select substr(uPassword, 1, 7) from AppUser where ID = 8"), "pbkdf2$");
+}
+
+TEST_F(SignIn, StructureChangesAreRefusedButReportWorkTables) {
+    struct Case {
+        const char* sql;
+        bool allowed;
+        const char* code;  // of the refusal, where the statement reaches the engine
+    };
+    const Case cases[] = {
+        {"create table Foo (a int)", false, "structure_change"},
+        {"drop table HP", false, "structure_change"},
+        {"create index ixFoo on HP (PM)", false, ""},
+        {"alter table HP add column Z int", false, ""},
+        {"create view vHP as select * from HP", false, ""},
+        {"create table rpt_Work (keyid int, Qty float)", true, ""},
+        {"insert into rpt_Work (keyid, Qty) values (1, 2)", true, ""},
+        {"drop table rpt_Work", true, ""},
+    };
+    for (const Case& c : cases) {
+        HttpReply r = admin->post("/v1/execute", q({{"provider", "pTmp"}, {"sql", c.sql}}));
+        EXPECT_EQ(r.status == 200, c.allowed) << c.sql << ": " << r.body;
+        if (*c.code) {
+            EXPECT_EQ(r.json.value("code").toString(), c.code) << c.sql;
+        }
+    }
+    EXPECT_EQ(scalar("select count(*) from sqlite_master where name in ('Foo', 'ixFoo', 'vHP', 'rpt_Work')"), "0");
+    EXPECT_NE(scalar("select count(*) from HP"), "");
+    EXPECT_EQ(scalar("select count(*) from pragma_table_info('HP') where name = 'Z'"), "0");
+}
+
+TEST_F(SignIn, AccountSetManagementNeedsItsRight) {
+    admin->ok("/v1/execute", q({{"provider", "pTmp"},
+        {"sql", "insert into AppUser(ID, uCode, uName, gName, uPassword) values (9, 'C3', '店员', '店员组', '')"}}));
+    HttpJson clerk = anonymous("clerk");
+    clerk.signIn("001", "C3");
+    auto refused = [&](const char* path, const QJsonObject& body) {
+        HttpReply r = clerk.post(path, body);
+        EXPECT_EQ(r.status, 403) << path << r.body;
+        EXPECT_EQ(r.json.value("code").toString(), "forbidden") << path;
+    };
+    refused("/v1/accounts/create", q({{"AccountNo", "005"}}));
+    refused("/v1/accounts/delete", q({{"AccountNo", "001"}}));
+    refused("/v1/accounts/backup", q({{"AccountNo", "001"}}));
+    refused("/v1/execute", q({{"provider", "dspAccounts"}, {"sql", "insert into Act_UJSys(AccountNo,AccountName) values('006','x')"}}));
+    HttpReply restore = clerk.postRaw("/v1/accounts/restore?AccountNo=007", "x", "application/octet-stream");
+    EXPECT_EQ(restore.status, 403);
+    EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + "/data/005"));
+    EXPECT_TRUE(QFileInfo::exists(server.dataRoot() + "/data/001/ZrData.mdb"));
+
+    // The group's menu right opens its function.
+    admin->ok("/v1/execute", q({{"provider", "pTmp"},
+        {"sql", "insert into Sys_GroupFuncRight values('SD', '店员组', '0104', 'mnuBackup', '', '2026-01-01')"}}));
+    EXPECT_EQ(clerk.post("/v1/accounts/backup", q({{"AccountNo", "001"}})).status, 200);
+
+    // At start-up, with nobody signed in, the SYS password of the set allows deleting it.
+    admin->ok("/v1/accounts/create", q({{"AccountNo", "008"}}));
+    admin->ok("/v1/execute", q({{"provider", "dspAccounts"}, {"sql", "insert into Act_UJSys(AccountNo,AccountName) values('008','旧店')"}}));
+    HttpJson startUp = anonymous("start-up");
+    EXPECT_EQ(startUp.post("/v1/accounts/delete", q({{"AccountNo", "008"}})).status, 401);
+    EXPECT_EQ(startUp.post("/v1/accounts/delete", q({{"AccountNo", "008"}, {"sysPassword", "x"}}))
+                  .json.value("code").toString(), "wrong_password");
+    EXPECT_TRUE(QFileInfo::exists(server.dataRoot() + "/data/008/ZrData.mdb"));
+    startUp.ok("/v1/accounts/delete", q({{"AccountNo", "008"}, {"sysPassword", ""}}));
+    EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + "/data/008"));
+    const QJsonArray list = startUp.ok("/v1/open", q({{"provider", "dspAccounts"}})).value("rows").toArray();
+    for (const QJsonValue& row : list) EXPECT_NE(row.toArray().at(1).toString(), "008");
+}
+
+TEST_F(SignIn, SignOutAndIdleExpiryEndTheToken) {
+    HttpJson till = anonymous("till");
+    till.signIn();
+    const std::string first = till.token();
+    till.ok("/v1/open", q({{"account", "001"}, {"provider", "pTmp"}, {"sql", "select count(*) from HP"}}));
+    // A connection belongs to its sign-in: another live token cannot use it.
+    HttpJson intruder = anonymous("intruder");
+    intruder.signIn();
+    HttpJson sameSession = anonymous("till");
+    sameSession.setToken(intruder.token());
+    EXPECT_EQ(sameSession.post("/v1/open", q({{"account", "001"}, {"provider", "pTmp"}, {"sql", "select 1"}})).status, 401);
+
+    till.ok("/v1/signOut", {});
+    EXPECT_EQ(till.post("/v1/open", q({{"account", "001"}, {"provider", "pTmp"}, {"sql", "select 1"}})).status, 401);
+    till.signIn();
+    EXPECT_NE(till.token(), first);
+    server.endAllSignIns();  // as after twelve idle hours
+    HttpReply r = till.post("/v1/execute", q({{"account", "001"}, {"provider", "pTmp"}, {"sql", "update CK set MC = MC"}}));
+    EXPECT_EQ(r.status, 401);
+    EXPECT_EQ(r.json.value("code").toString(), "not_signed_in");
+}
+
+}  // namespace
