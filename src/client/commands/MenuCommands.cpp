@@ -2,6 +2,7 @@
 #include "PendingCommands.h"
 
 #include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 
 #include <QHash>
 
@@ -63,7 +64,8 @@ bool runMenuCommand(const QString& menuName, QWidget* mainWindow) {
                                         platform::MsgIcon::Information);
         return false;
     }
-    c(mainWindow);
+    // A window that cannot be opened (the server gone) shows the error box.
+    platform::guardedCall([&] { c(mainWindow); });
     return true;
 }
 

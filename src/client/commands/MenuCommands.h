@@ -36,8 +36,9 @@ bool isPendingMenuItem(const QString& menuName);
 // "“货品采购汇总表”尚未提供，敬请期待！"
 QString pendingMessage(const QString& menuName);
 
-// Runs the item's command and returns true. Without one, shows the message
-// of an item not yet available and returns false: no click is ever silent.
+// Runs the item's command inside the error barrier and returns true. Without
+// one, shows the message of an item not yet available and returns false: no
+// click is ever silent.
 bool runMenuCommand(const QString& menuName, QWidget* mainWindow);
 
 }  // namespace commands
