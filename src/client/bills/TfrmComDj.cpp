@@ -1,0 +1,1256 @@
+#include "TfrmComDj.h"
+
+#include "BillPickers.h"
+#include "BillRefusal.h"
+#include "BillSheet.h"
+#include "BillStore.h"
+
+#include "data/DataSetHelpers.h"
+#include "data/SqlServices.h"
+#include "data/TData.h"
+#include "data/ValueHelpers.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/DataSetErrors.h"
+#include "dataset/DataSource.h"
+#include "dataset/Field.h"
+#include "dataset/NumberFormat.h"
+#include "services/DialogService.h"
+#include "session/SessionState.h"
+#include "rights/TGlobal.h"
+#include "rights/TSystemFunctionRight.h"
+#include "tools/TCalendarExFrm.h"
+#include "widgets/DBNavigator.h"
+#include "widgets/DataControlField.h"
+#include "widgets/DataControls.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GridExport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using platform::ClientDataSet;
+using platform::DataSetState;
+using platform::DialogService;
+using platform::Field;
+
+namespace {
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+const QColor kFooterColor(0xE7, 0xEF, 0xEF);  // $EFEFE7
+const QColor kEvenRowColor(0xFF, 0xF7, 0xEF);  // $EFF7FF
+
+bool editing(const ClientDataSet* ds) {
+    return ds && (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert);
+}
+
+// "A; b ;C" -> "A;B;C;" (empty stays empty).
+QString normalisedList(const QString& list) {
+    QStringList names;
+    for (const QString& n : list.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!n.trimmed().isEmpty()) names << n.trimmed().toUpper();
+    return names.isEmpty() ? QString() : names.join(QLatin1Char(';')) + QLatin1Char(';');
+}
+
+bool listed(const QString& normalised, const QString& fieldName) {
+    return normalised.contains(fieldName.toUpper() + QLatin1Char(';'));
+}
+
+bool isEmptyValue(const Field& f) {
+    if (f.isText()) return f.asString().isEmpty();
+    if (f.isNumeric()) return f.asFloat() == 0;
+    if (platform::isDateType(f.dataType())) return f.isNull();
+    return false;
+}
+
+// The first stored field of the list whose value is missing, or null.
+Field* firstMissing(const ClientDataSet& ds, const QString& normalised) {
+    if (normalised.isEmpty()) return nullptr;
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+        Field* f = ds.field(i);
+        if (listed(normalised, f->fieldName()) && isEmptyValue(*f)) return f;
+    }
+    return nullptr;
+}
+
+void askMissing(const QString& text) {
+    DialogService::ask(text, QStringLiteral("录入错误"), platform::MsgIcon::Warning, platform::Ok);
+}
+
+bool yesNo(const QString& text, const QString& caption) {
+    return DialogService::ask(text, caption, platform::MsgIcon::Question, platform::Yes | platform::No,
+                              platform::No) == platform::Yes;
+}
+
+// What the goods lists of a bill offer, by its header table.
+enum class GoodsScope { Products, AllInUse, Materials };
+
+GoodsScope scopeOf(const QString& headerTable) {
+    const QString t = headerTable.toUpper();
+    if (t == QLatin1String("XSKDZB") || t == QLatin1String("XSTHZB") || t == QLatin1String("CPJCZB"))
+        return GoodsScope::Products;
+    if (t == QLatin1String("KCPDZB") || t == QLatin1String("QTKCBDZB") || t == QLatin1String("CKDBZB"))
+        return GoodsScope::AllInUse;
+    return GoodsScope::Materials;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- construction
+
+TfrmComDj::TfrmComDj(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmComDj"));
+    setWindowTitle(QStringLiteral("单据"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+
+    aPrior = makeAction("aPrior", QStringLiteral("前单"), QKeySequence(Qt::CTRL | Qt::Key_Up));
+    aNext = makeAction("aNext", QStringLiteral("后单"), QKeySequence(Qt::CTRL | Qt::Key_Down));
+    aFirst = makeAction("aFirst", QStringLiteral("第一张单(&F)"), QKeySequence(Qt::CTRL | Qt::Key_Home));
+    aLast = makeAction("aLast", QStringLiteral("最后一张单(&L)"), QKeySequence(Qt::CTRL | Qt::Key_End));
+    aNew = makeAction("aNew", QStringLiteral("新增(&N)"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    aSave = makeAction("aSave", QStringLiteral("保存(&S)"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    aCancel = makeAction("aCancel", QStringLiteral("取消(&C)"), {});
+    aDel = makeAction("aDel", QStringLiteral("整单删除(&D)"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    aInsert = makeAction("aInsert", QStringLiteral("增加项目(&A)"), QKeySequence(Qt::Key_Insert));
+    aDelete = makeAction("aDelete", QStringLiteral("删除项目(&E)"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    aModify = makeAction("aModify", QStringLiteral("修改"), {});
+    aAudit = makeAction("aAudit", QStringLiteral("审核"), {});
+    aUnAudit = makeAction("aUnAudit", QStringLiteral("反审"), {});
+    aRefer = makeAction("aRefer", QStringLiteral("引入"), {});
+    aPrint = makeAction("aPrint", QStringLiteral("打印(&P)"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    aExit = makeAction("aExit", QStringLiteral("返回"), QKeySequence(Qt::Key_Escape));
+    aPreview = makeAction("aPreview", QStringLiteral("退出"), {});
+    aCalendar = makeAction("aCalendar", QStringLiteral("万年历(&C)"), {});
+    aCalculator = makeAction("aCalculator", QStringLiteral("计算器(&A)"), QKeySequence(Qt::Key_F11));
+    aHelp = makeAction("aHelp", QStringLiteral("帮助"), {});
+
+    aPrior->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+    aNext->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    aNew->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    aSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    aCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    aDel->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    aInsert->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    aDelete->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
+    aAudit->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    aUnAudit->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    aPrint->setIcon(style()->standardIcon(QStyle::SP_DriveFDIcon));
+    aExit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+
+    btnPrior = makeButton("btnPrior", aPrior);
+    btnNext = makeButton("btnNext", aNext);
+    btnNew = makeButton("btnNew", aNew);
+    btnNew->setText(QStringLiteral("新增"));
+    btnSave = makeButton("btnSave", aSave);
+    btnSave->setText(QStringLiteral("保存"));
+    btnCancel = makeButton("btnCancel", aCancel);
+    btnCancel->setText(QStringLiteral("取消"));
+    btnDel = makeButton("btnDel", aDel);
+    btnDel->setText(QStringLiteral("删除"));
+    btnInsert = makeButton("btnInsert", aInsert);
+    btnInsert->setText(QStringLiteral("增行"));
+    btnDelete = makeButton("btnDelete", aDelete);
+    btnDelete->setText(QStringLiteral("删行"));
+    btnAudit = makeButton("btnAudit", aAudit);
+    btnUnAudit = makeButton("btnUnAudit", aUnAudit);
+
+    PopupOpt = new QMenu(this);
+    PopupOpt->setObjectName(QStringLiteral("PopupOpt"));
+    Menu_CopyBill = PopupOpt->addAction(QStringLiteral("复制单据"));
+    Menu_CopyBill->setObjectName(QStringLiteral("Menu_CopyBill"));
+    Menu_ExportExcel = PopupOpt->addAction(QStringLiteral("导出Excel"));
+    Menu_ExportExcel->setObjectName(QStringLiteral("Menu_ExportExcel"));
+    Menu_1 = PopupOpt->addSeparator();
+    Menu_1->setObjectName(QStringLiteral("Menu_1"));
+    Menu_Ref = PopupOpt->addAction(QStringLiteral("选择单据"));
+    Menu_Ref->setObjectName(QStringLiteral("Menu_Ref"));
+    btnOpt = new QToolButton(this);
+    btnOpt->setObjectName(QStringLiteral("btnOpt"));
+    btnOpt->setText(QStringLiteral("操作"));
+    btnOpt->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+    btnOpt->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    btnOpt->setPopupMode(QToolButton::InstantPopup);
+    btnOpt->setMenu(PopupOpt);
+    ToolBar1->addWidget(btnOpt);
+    btnPrint = makeButton("btnPrint", aPrint);
+    btnPrint->setText(QStringLiteral("打印"));
+    btnExit = makeButton("btnExit", aExit);
+
+    // The bill area: title with date and number, header panel, lines.
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    pTitle = new QWidget(Panel1);
+    pTitle->setObjectName(QStringLiteral("pTitle"));
+    Label1 = new QLabel(pTitle);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setStyleSheet(QStringLiteral("color: navy; font-weight: bold; font-size: 16pt;"));
+    BillDate = new platform::DBDateEdit(pTitle);
+    BillDate->setObjectName(QStringLiteral("BillDate"));
+    BillDate->setDataField(QStringLiteral("RQ"));
+    DBEditBillNo = new platform::DBEdit(pTitle);
+    DBEditBillNo->setObjectName(QStringLiteral("DBEditBillNo"));
+    DBEditBillNo->setDataField(QStringLiteral("DJBH"));
+    DBEditBillNo->setReadOnly(true);
+    auto* dateLabel = new QLabel(QStringLiteral("日期"), pTitle);
+    dateLabel->setBuddy(BillDate);
+    auto* noLabel = new QLabel(QStringLiteral("单号"), pTitle);
+    noLabel->setBuddy(DBEditBillNo);
+    auto* titleLayout = new QHBoxLayout(pTitle);
+    titleLayout->addWidget(Label1);
+    titleLayout->addStretch(1);
+    titleLayout->addWidget(dateLabel);
+    titleLayout->addWidget(BillDate);
+    titleLayout->addWidget(noLabel);
+    titleLayout->addWidget(DBEditBillNo);
+
+    Panel3 = new QWidget(Panel1);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3Layout = new QGridLayout(Panel3);
+    pStatus = new QLabel(QStringLiteral("未审核"), Panel3);
+    pStatus->setObjectName(QStringLiteral("pStatus"));
+    pStatus->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    Panel3Layout->addWidget(pStatus, 0, 20, Qt::AlignRight);
+    Panel3Layout->setColumnStretch(19, 1);
+
+    DBGrid1 = new platform::DataGrid(Panel1);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setRowColors(Qt::white, kEvenRowColor);
+    DBGrid1->setAppendOnLookupTyping(true);
+
+    auto* areaLayout = new QVBoxLayout(Panel1);
+    areaLayout->setContentsMargins(4, 4, 4, 4);
+    areaLayout->addWidget(pTitle);
+    areaLayout->addWidget(Panel3);
+    areaLayout->addWidget(DBGrid1, 1);
+
+    PanelBottom = new QWidget(this);
+    PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
+    DBNavigator1 = new platform::DBNavigator(this);
+    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    DBNavigator1->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(Panel1, 1);
+    layout->addWidget(PanelBottom);
+
+    pmnGrid = new QMenu(this);
+    pmnGrid->setObjectName(QStringLiteral("pmnGrid"));
+    pmnInsert = pmnGrid->addAction(QStringLiteral("增加明细(&A)"));
+    pmnInsert->setObjectName(QStringLiteral("pmnInsert"));
+    pmnDelete = pmnGrid->addAction(QStringLiteral("删除明细(&E)"));
+    pmnDelete->setObjectName(QStringLiteral("pmnDelete"));
+
+    // Handlers are reached through the virtual operations, so a concrete
+    // bill's override takes the base one's place.
+    auto bind = [this](QAction* a, void (TfrmComDj::*op)()) {
+        connect(a, &QAction::triggered, this, [this, op] { runGuarded([this, op] { (this->*op)(); }); });
+    };
+    bind(aPrior, &TfrmComDj::aPriorExecute);
+    bind(aNext, &TfrmComDj::aNextExecute);
+    bind(aFirst, &TfrmComDj::aFirstExecute);
+    bind(aLast, &TfrmComDj::aLastExecute);
+    bind(aNew, &TfrmComDj::aNewExecute);
+    bind(aSave, &TfrmComDj::aSaveExecute);
+    bind(aCancel, &TfrmComDj::aCancelExecute);
+    bind(aDel, &TfrmComDj::aDelExecute);
+    bind(aInsert, &TfrmComDj::aInsertExecute);
+    bind(aDelete, &TfrmComDj::aDeleteExecute);
+    bind(aModify, &TfrmComDj::aModifyExecute);
+    bind(aAudit, &TfrmComDj::aAuditExecute);
+    bind(aUnAudit, &TfrmComDj::aUnAuditExecute);
+    bind(aRefer, &TfrmComDj::aReferExecute);
+    bind(aPrint, &TfrmComDj::aPrintExecute);
+    bind(aExit, &TfrmComDj::aExitExecute);
+    bind(aPreview, &TfrmComDj::aPreviewExecute);
+    bind(aCalendar, &TfrmComDj::aCalendarExecute);
+    bind(aCalculator, &TfrmComDj::aCalculatorExecute);
+    bind(Menu_CopyBill, &TfrmComDj::Menu_CopyBillClick);
+    bind(Menu_ExportExcel, &TfrmComDj::Menu_ExportExcelClick);
+    bind(Menu_Ref, &TfrmComDj::aReferExecute);
+    bind(pmnInsert, &TfrmComDj::aInsertExecute);
+    bind(pmnDelete, &TfrmComDj::aDeleteExecute);
+    connect(DBGrid1, &platform::DataGrid::editButtonClicked, this,
+            [this](int column) { runGuarded([this, column] { DBGrid1EditButtonClick(column); }); });
+}
+
+TfrmComDj::~TfrmComDj() {
+    if (m_shown && !m_closed) detachDataSets();
+}
+
+QAction* TfrmComDj::makeAction(const char* name, const QString& caption, const QKeySequence& key) {
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    if (!key.isEmpty()) a->setShortcut(key);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(a);
+    return a;
+}
+
+QToolButton* TfrmComDj::makeButton(const char* name, QAction* action) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(QLatin1String(name));
+    b->setDefaultAction(action);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBar1->addWidget(b);
+    return b;
+}
+
+void TfrmComDj::runGuarded(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const platform::AbortOperation&) {
+    } catch (const BillRefusal& r) {
+        DialogService::inform(r.message(), windowTitle(), platform::MsgIcon::Warning);
+    } catch (const platform::DataSetError& e) {
+        DialogService::instance().error(e.message());
+    } catch (const std::exception& e) {
+        DialogService::instance().error(QString::fromUtf8(e.what()));
+    }
+}
+
+QVariant TfrmComDj::GetOldMxValue(const QString& fieldName) const {
+    Field* f = FMxDataSet ? FMxDataSet->findField(fieldName) : nullptr;
+    return f && f->index() < FOldMxValues.size() ? FOldMxValues[f->index()] : QVariant();
+}
+
+bool TfrmComDj::masterEditing() const { return editing(FZbDataSet); }
+
+bool TfrmComDj::masterEmpty() const { return !FZbDataSet || !FZbDataSet->isActive() || FZbDataSet->isEmpty(); }
+
+int TfrmComDj::auditCounter() const {
+    Field* f = FZbDataSet && FZbDataSet->isActive() ? FZbDataSet->findField(QStringLiteral("uFlag")) : nullptr;
+    return f ? f->value().toInt() : 0;
+}
+
+int TfrmComDj::auditLevels() const {
+    const TSystemFunctionRight* r = FunctionRight();
+    return r && r->AuditNum > 0 ? r->AuditNum : 1;
+}
+
+BillTables TfrmComDj::billTables() const {
+    BillTables t;
+    t.header = FZbDataSet;
+    t.lines = FMxDataSet;
+    t.zbTable = strZbTable;
+    t.mxTable = strMxDetailTables;
+    t.zbToMxFields = strZbToMxFields;
+    t.seqField = strSeqField;
+    return t;
+}
+
+// ---------------------------------------------------------------- creation and showing
+
+void TfrmComDj::setVisible(bool visible) {
+    if (visible && !m_created) {
+        m_created = true;
+        runGuarded([this] { FormCreate(); });
+    }
+    const bool first = visible && !m_shown;
+    QDialog::setVisible(visible);
+    if (first) {
+        m_shown = true;
+        runGuarded([this] { FormShow(); });
+    }
+}
+
+void TfrmComDj::FormCreate() {
+    WaitCursor wait;
+    if (windowIcon().isNull() && QApplication::activeWindow())
+        setWindowIcon(QApplication::activeWindow()->windowIcon());
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { pmnGrid->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+    static const QStringList readOnly{QStringLiteral("HH"), QStringLiteral("aPM"), QStringLiteral("aGG"),
+                                      QStringLiteral("aDW")};
+    FVisibleColumns = 0;
+    for (int i = 0; i < DBGrid1->gridColumnCount(); ++i) {
+        platform::GridColumn c = DBGrid1->column(i);
+        if (c.visible) ++FVisibleColumns;
+        if (readOnly.contains(c.fieldName, Qt::CaseInsensitive)) c.readOnly = true;
+        if (c.fieldName.compare(QLatin1String("DJ"), Qt::CaseInsensitive) == 0 ||
+            c.fieldName.compare(QLatin1String("aBH"), Qt::CaseInsensitive) == 0)
+            c.ellipsisButton = true;
+        c.alignment = c.alignment;
+        DBGrid1->updateColumn(i, c);
+    }
+    DBGrid1->setSumFooters(QStringLiteral("JE"));
+    DBGrid1->setFooterColor(kFooterColor);
+    DBGrid1->setLedgerForAmountColumns();
+    DBEditBillNo->setReadOnly(true);
+}
+
+void TfrmComDj::FormShow() {
+    // 1-2: focus and size
+    if (pTitle->isVisible() && BillDate->isVisible() && BillDate->isEnabled()) BillDate->setFocus();
+    if (!ClientArea.isEmpty())
+        resize(ClientArea.width() - ClientArea.width() / 4, ClientArea.height() - ClientArea.height() / 5);
+    else
+        resize(900, 600);
+    PanelBottom->hide();
+
+    // 3: settings a concrete bill must give
+    strHpFilter = QStringLiteral(" where 1=1 ");
+    if (strMxDetailTables.isEmpty())
+        DialogService::inform(QStringLiteral("请设置明细表(strMxDetailTables)的表名称！"), windowTitle());
+    if (FObjectName.isEmpty()) DialogService::inform(QStringLiteral("请设置FObjectName的名称！"), windowTitle());
+
+    // 4: rights of the signed-in user on this bill
+    if (TSystemFunctionRight* r = FunctionRight(); r && Data)
+        r->LoadObjectRights(LoginUserGroup, LoginUserCode, *Data->Tmp, FObjectName);
+
+    // 5-6: the two data sets and their handlers
+    FZbDataSet = DBNavigator1->dataSet();
+    FMxDataSet = DBGrid1->dataSet();
+    if (!FZbDataSet || !FMxDataSet) throw platform::DataSetError(QStringLiteral("单据的主表或明细表数据源没有设置"));
+    DBNavigator1->setEnabled(!FSingleBill);
+    attachDataSets();
+
+    // 7-8: field lists, caption, lookups of empty header codes
+    strZbMustFields = normalisedList(strZbMustFields);
+    strMxMustFields = normalisedList(strMxMustFields);
+    strEmptyHelpFields = normalisedList(strEmptyHelpFields);
+    Label1->setText(windowTitle().trimmed());
+    for (auto* edit : findChildren<platform::DBButtonEdit*>()) {
+        if (FOpenMode == QLatin1String("V")) {
+            edit->button()->setEnabled(false);
+            continue;
+        }
+        if (!listed(strEmptyHelpFields, edit->dataField())) continue;
+        connect(edit, &QLineEdit::editingFinished, this, [edit] {
+            if (edit->text().isEmpty()) edit->button()->trigger();
+        });
+    }
+
+    // 9-12: mode
+    SetCanSave(false);
+    const bool view = FOpenMode == QLatin1String("V");
+    FZbDataSet->setReadOnly(view);
+    FMxDataSet->setReadOnly(view);
+    if (FOpenMode == QLatin1String("A") || FOpenMode == QLatin1String("I")) aNewExecute();
+    DBGrid1->setReadOnly(view);
+    m_viewBarred = view;
+    DBGrid1->setRowSelect(view);
+
+    // 13-15: lines of the bill on screen
+    IniRecord();
+    if (FZbDataSet->state() == DataSetState::Insert) {
+        if (!windowTitle().contains(QStringLiteral("销售收款单")) && !windowTitle().contains(QStringLiteral("采购付款单")))
+            FMxDataSet->append();
+        BeginEditState();
+    }
+    SetModify(Panel1, aNew->isEnabled() || FZbDataSet->state() == DataSetState::Insert);
+
+    // 16: the goods-code list of the code cell
+    bindProductLookup();
+
+    // 17-19
+    SetButton();
+    SetAuditButton();
+    SetReferMenu();
+    BillDate->setDataSource(DBNavigator1->dataSource());
+    DBEditBillNo->setDataSource(DBNavigator1->dataSource());
+    DBGrid1->refreshFooter();
+    if (view) {
+        aNew->setEnabled(false);
+        aUnAudit->setEnabled(false);
+        btnOpt->setEnabled(false);
+        aExit->setEnabled(true);
+    }
+}
+
+void TfrmComDj::attachDataSets() {
+    platform::DataSource* zbSource = DBNavigator1->dataSource();
+    platform::DataSource* mxSource = DBGrid1->dataSource();
+    m_sourceHooks << connect(zbSource, &platform::DataSource::stateChanged, this, [this] { sZbStateChange(); });
+    m_sourceHooks << connect(mxSource, &platform::DataSource::stateChanged, this, [this] { sZbStateChange(); });
+    m_sourceHooks << connect(zbSource, &platform::DataSource::recordChanged, this, [this](Field* f) {
+        runGuarded([this, f] { sZbDataChange(f); });
+    });
+    m_sourceHooks << connect(mxSource, &platform::DataSource::recordChanged, this, [this](Field* f) {
+        runGuarded([this, f] { sMxDataChange(f); });
+    });
+
+    m_savedZbEvents = SaveDataSetEvents(*FZbDataSet);
+    m_savedMxEvents = SaveDataSetEvents(*FMxDataSet);
+    platform::DataSetEvents& zb = FZbDataSet->events();
+    zb.onNewRecord = [this](ClientDataSet& ds) { ZbOnNewRecord(ds); };
+    zb.beforeEdit = [this](ClientDataSet& ds) { ZbBeforeEdit(ds); };
+    zb.beforePost = [this](ClientDataSet& ds) { ZbBeforePost(ds); };
+    zb.afterPost = [this](ClientDataSet& ds) { ZbAfterPost(ds); };
+    zb.beforeScroll = [this](ClientDataSet& ds) { ZbBeforeScroll(ds); };
+    zb.afterScroll = [this](ClientDataSet& ds) { ZbAfterScroll(ds); };
+    platform::DataSetEvents& mx = FMxDataSet->events();
+    mx.beforeInsert = [this](ClientDataSet& ds) { MxBeforeInsert(ds); };
+    mx.onNewRecord = [this](ClientDataSet& ds) { MxOnNewRecord(ds); };
+    mx.afterInsert = [this](ClientDataSet& ds) { MxAfterInsert(ds); };
+    mx.beforeEdit = [this](ClientDataSet& ds) { MxBeforeEdit(ds); };
+    mx.beforePost = [this](ClientDataSet& ds) { MxBeforePost(ds); };
+    mx.afterPost = [this](ClientDataSet& ds) { MxAfterPost(ds); };
+    mx.afterEdit = [this](ClientDataSet& ds) { MxAfterEdit(ds); };
+    mx.beforeDelete = [this](ClientDataSet& ds) { MxBeforeDelete(ds); };
+    mx.afterDelete = [this](ClientDataSet& ds) { MxAfterDelete(ds); };
+    mx.beforeCancel = [this](ClientDataSet& ds) { MxBeforeCancel(ds); };
+    mx.afterCancel = [this](ClientDataSet& ds) { MxAfterCancel(ds); };
+}
+
+void TfrmComDj::detachDataSets() {
+    for (const auto& c : m_sourceHooks) disconnect(c);
+    m_sourceHooks.clear();
+    if (FZbDataSet) RestoreDataSetEvents(*FZbDataSet, m_savedZbEvents);
+    if (FMxDataSet) {
+        RestoreDataSetEvents(*FMxDataSet, m_savedMxEvents);
+        try {
+            FMxDataSet->close();
+        } catch (const std::exception&) {
+        }
+    }
+    if (FZbDataSet) FZbDataSet->setReadOnly(false);
+    if (FMxDataSet) FMxDataSet->setReadOnly(false);
+    if (Data && Data->QProducts->isActive()) Data->QProducts->close();
+}
+
+void TfrmComDj::openProductList() {
+    ClientDataSet* list = Data ? Data->QProducts : nullptr;
+    if (!list || list->isActive()) return;
+    QString kinds;
+    switch (scopeOf(strZbTable)) {
+    case GoodsScope::Products:
+        kinds = QStringLiteral(" and ZT = True and IsProduct=True ");
+        break;
+    case GoodsScope::AllInUse:
+        kinds = QStringLiteral(" and ZT = True  ");
+        break;
+    case GoodsScope::Materials:
+        kinds = QStringLiteral(" and ZT = True and IsMaterial=True ");
+        break;
+    }
+    list->setCommandText(QStringLiteral("SELECT BH,PM,GG from Hp ") + strHpFilter + kinds + QStringLiteral(" order by BH"));
+    list->open();
+}
+
+void TfrmComDj::bindProductLookup() {
+    if (!FMxDataSet->findField(QStringLiteral("aBH")) || !FMxDataSet->findField(QStringLiteral("aPM"))) return;
+    const int column = DBGrid1->findColumn(QStringLiteral("aBH"));
+    if (column < 0) return;
+    openProductList();
+    DBGrid1->setColumnLookup(column, Data->QProducts, QStringLiteral("BH"),
+                             {{QStringLiteral("BH"), QStringLiteral("货品编号"), 10},
+                              {QStringLiteral("PM"), QStringLiteral("货品名称"), 20},
+                              {QStringLiteral("GG"), QStringLiteral("货品规格"), 15}});
+}
+
+void TfrmComDj::SetReferMenu() {
+    static const QStringList referring{QStringLiteral("CGSHZB"), QStringLiteral("CGTHZB"), QStringLiteral("XSKDZB"),
+                                       QStringLiteral("XSTHZB"), QStringLiteral("TLZB"),   QStringLiteral("CKDBZB")};
+    const bool on = referring.contains(strZbTable.toUpper());
+    Menu_Ref->setVisible(on);
+    Menu_1->setVisible(on);
+}
+
+// ---------------------------------------------------------------- closing
+
+bool TfrmComDj::FormCloseQuery() { return !FCanSave || SaveQuery(); }
+
+void TfrmComDj::FormClose() {
+    if (m_closed || !m_shown) return;
+    m_closed = true;
+    detachDataSets();
+}
+
+void TfrmComDj::reject() {
+    bool allowed = true;
+    if (!m_closed && m_shown) runGuarded([&] { allowed = FormCloseQuery(); });
+    if (!allowed) return;
+    FormClose();
+    QDialog::reject();
+}
+
+void TfrmComDj::done(int result) {
+    FormClose();
+    QDialog::done(result);
+}
+
+void TfrmComDj::closeEvent(QCloseEvent* event) {
+    bool allowed = true;
+    if (!m_closed && m_shown) runGuarded([&] { allowed = FormCloseQuery(); });
+    if (!allowed) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    QDialog::closeEvent(event);
+}
+
+bool TfrmComDj::SaveQuery() {
+    const int answer = DialogService::ask(QStringLiteral("是否保存对当前资料的修改?"), QStringLiteral("资料保存"),
+                                          platform::MsgIcon::Question,
+                                          platform::Yes | platform::No | platform::Cancel, platform::Yes);
+    if (answer == platform::Yes) {
+        aSaveExecute();
+        return !FCanSave;  // a refused save keeps the window as it is
+    }
+    if (answer == platform::No) {
+        aCancelExecute();
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- buttons
+
+void TfrmComDj::SetButton() {
+    const TSystemFunctionRight* r = FunctionRight();
+    const bool edit = aSave->isEnabled();
+    const bool empty = masterEmpty();
+    aPrint->setEnabled(!edit && r && r->CanPrint);
+    aPreview->setEnabled(!edit);
+    aNew->setEnabled(!edit && r && r->CanInsert && !m_viewBarred);
+    aDel->setEnabled(!edit && r && r->CanDelete && !m_viewBarred);
+    aModify->setEnabled(!edit);
+    aAudit->setEnabled(!edit && r && r->CanAudit);
+    aUnAudit->setEnabled(!edit && r && r->CanUnAudit);
+    aDelete->setEnabled(!m_viewBarred && FMxDataSet && FMxDataSet->isActive() && !FMxDataSet->isEmpty() &&
+                        !DBGrid1->isReadOnly() && r && r->CanDelete);
+    const bool navigable = !FSingleBill && !empty;
+    aFirst->setEnabled(navigable && FZbDataSet->recNo() > 1);
+    aPrior->setEnabled(navigable && FZbDataSet->recNo() > 1);
+    aNext->setEnabled(navigable && (FZbDataSet->recNo() < FZbDataSet->recordCount() || FZbDataSet->hasMoreRows()));
+    aLast->setEnabled(aNext->isEnabled());
+    SetLineButtons();
+}
+
+void TfrmComDj::SetCanSave(bool value) {
+    const TSystemFunctionRight* r = FunctionRight();
+    FCanSave = value;
+    aSave->setEnabled(value && !m_viewBarred);
+    aCancel->setEnabled(aSave->isEnabled());
+    Menu_Ref->setEnabled(aSave->isEnabled() || aAudit->isEnabled());
+    const bool edit = aSave->isEnabled();
+    aNew->setEnabled(!edit && r && r->CanInsert && !m_viewBarred);
+    aDel->setEnabled(!edit && r && r->CanDelete && !m_viewBarred);
+    aModify->setEnabled(!edit);
+    aAudit->setEnabled(!edit && r && r->CanAudit);
+    aUnAudit->setEnabled(!edit && r && r->CanUnAudit);
+    aPreview->setEnabled(!value && !masterEmpty());
+    aPrint->setEnabled(r && r->CanPrint);
+    SetLineButtons();
+}
+
+void TfrmComDj::SetLineButtons() {
+    bool on = aSave->isEnabled() || (aNew->isEnabled() && aAudit->isEnabled());
+    if (m_viewBarred) on = false;
+    aInsert->setEnabled(on);
+    aDelete->setEnabled(on);
+}
+
+void TfrmComDj::SetModify(QWidget* container, bool editable) {
+    if (FOpenMode == QLatin1String("V")) editable = false;  // a bill opened to be looked at
+    for (auto* grid : container->findChildren<platform::DataGrid*>()) grid->setReadOnly(!editable);
+    for (QWidget* w : container->findChildren<QWidget*>()) {
+        if (qobject_cast<platform::DataGrid*>(w) || w->isWindow()) continue;
+        // input controls only; panels and labels keep their look
+        const bool input = w->inherits("QLineEdit") || w->inherits("QAbstractSpinBox") || w->inherits("QComboBox") ||
+                           w->inherits("QAbstractButton") || w->inherits("QPlainTextEdit") || w->inherits("QTextEdit");
+        if (!input || w->parentWidget() == nullptr || qobject_cast<platform::DataGrid*>(w->parentWidget()->parentWidget()))
+            continue;
+        w->setEnabled(editable);
+    }
+}
+
+void TfrmComDj::SetAuditButton() {
+    const TSystemFunctionRight* r = FunctionRight();
+    const int u = auditCounter();
+    const int levels = auditLevels();
+    if (u >= levels) {
+        pStatus->setText(QStringLiteral("已审核"));
+        aAudit->setText(levels == 1 ? QStringLiteral("审核") : DigitToChinese(QString::number(u)) + QStringLiteral("审"));
+        aNew->setEnabled(r && r->CanInsert && !m_viewBarred);
+        aDel->setEnabled(false);
+        aModify->setEnabled(false);
+        aAudit->setEnabled(false);
+        aUnAudit->setEnabled(r && r->CanUnAudit);
+        SetModify(Panel1, false);
+    } else {
+        aAudit->setText(levels == 1 ? QStringLiteral("审核")
+                                    : DigitToChinese(QString::number(u + 1)) + QStringLiteral("审"));
+        pStatus->setText(QStringLiteral("草稿"));
+        aNew->setEnabled(r && r->CanInsert && !m_viewBarred);
+        aDel->setEnabled(r && r->CanDelete && !m_viewBarred);
+        aModify->setEnabled(true);
+        TSystemFunctionRight* right = FunctionRight();
+        aAudit->setEnabled(right && !masterEmpty() && right->CheckAuditLevel(LoginUserCode, u + 1));
+        aUnAudit->setEnabled(r && r->CanUnAudit);
+        SetModify(Panel1, u == 0);
+    }
+    if (!masterEditing()) {
+        aSave->setEnabled(false);
+        aCancel->setEnabled(false);
+        Menu_Ref->setEnabled(aSave->isEnabled() || aAudit->isEnabled());
+    }
+    SetLineButtons();
+    if (u == 0) aUnAudit->setEnabled(false);
+    if (u > 0) {
+        aDel->setEnabled(false);
+        aInsert->setEnabled(false);
+        aDelete->setEnabled(false);
+    }
+    if (m_viewBarred) aUnAudit->setEnabled(false);
+}
+
+void TfrmComDj::BeginEditState() {
+    SetModify(Panel1, true);
+    aNew->setEnabled(false);
+    aDel->setEnabled(false);
+    aModify->setEnabled(false);
+    pStatus->setText(QStringLiteral("草稿"));
+    aAudit->setEnabled(false);
+    aUnAudit->setEnabled(false);
+    SetLineButtons();
+}
+
+void TfrmComDj::EndEditState() {
+    const TSystemFunctionRight* r = FunctionRight();
+    aAudit->setEnabled(r && r->CanAudit);
+    aUnAudit->setEnabled(r && r->CanUnAudit);
+    aDel->setEnabled(r && r->CanDelete && !m_viewBarred);
+    aModify->setEnabled(true);
+    SetModify(Panel1, false);
+}
+
+// ---------------------------------------------------------------- data set handlers
+
+void TfrmComDj::sZbStateChange() {
+    if (editing(FZbDataSet) || editing(FMxDataSet)) SetCanSave(true);
+}
+
+void TfrmComDj::sZbDataChange(Field*) {}
+
+void TfrmComDj::sMxDataChange(Field* field) {
+    if (field && FMxEditing && editing(FMxDataSet)) TotalField('E', field);
+}
+
+void TfrmComDj::ZbOnNewRecord(ClientDataSet& ds) {
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+        Field* f = ds.field(i);
+        if (f->isNumeric() && !f->isCalculated()) f->setValue(0);
+    }
+}
+
+void TfrmComDj::ZbBeforeEdit(ClientDataSet&) {}
+
+void TfrmComDj::normaliseNumbers(ClientDataSet& ds) {
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+        Field* f = ds.field(i);
+        if (!f->isNumeric() || f->isCalculated() || f->isReadOnly()) continue;
+        if (f->isNull()) {
+            f->setValue(0);
+        } else if (!f->displayFormat().isEmpty()) {
+            // stored as shown: "#,0.00" keeps two decimals, "#,0.###" at most three
+            QString text = platform::formatNumber(f->displayFormat(), f->asFloat());
+            text.remove(QLatin1Char(','));
+            bool ok = false;
+            const double v = text.toDouble(&ok);
+            if (ok && v != f->asFloat()) f->setValue(v);
+        }
+    }
+}
+
+bool TfrmComDj::checkMustFields(ClientDataSet& ds, const QString& list, bool header) {
+    if (!header) {
+        Field* f = firstMissing(ds, list);
+        if (!f) return true;
+        askMissing(QStringLiteral("'%1'未录入, 请继续录入!").arg(f->displayLabel()));
+        const int column = DBGrid1->findColumn(f->fieldName());
+        if (column >= 0) DBGrid1->setCurrentColumn(column);
+        return false;
+    }
+    // header fields are checked through the controls that show them
+    for (QWidget* w : findChildren<QWidget*>()) {
+        platform::DataSource* source = nullptr;
+        QString name;
+        if (!platform::DataControlField(w, source, name) || !source || source->dataSet() != &ds) continue;
+        if (!listed(list, name)) continue;
+        Field* f = ds.findField(name);
+        if (!f) continue;
+        const bool warehouse = qobject_cast<platform::DBLookupComboBox*>(w) &&
+                               QStringList{QStringLiteral("CKID"), QStringLiteral("DCCID"), QStringLiteral("DRCID")}
+                                   .contains(name.toUpper()) &&
+                               f->asFloat() == 0;
+        if (!warehouse && !isEmptyValue(*f)) continue;
+        askMissing(warehouse ? QStringLiteral("仓库未录入, 请继续录入!")
+                             : QStringLiteral("'%1'未录入, 请继续录入!").arg(f->displayLabel()));
+        w->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TfrmComDj::ZbBeforePost(ClientDataSet& ds) {
+    normaliseNumbers(ds);
+    if (!checkMustFields(ds, strZbMustFields, true)) throw platform::AbortOperation();
+}
+
+void TfrmComDj::ZbAfterPost(ClientDataSet&) {}
+
+void TfrmComDj::ZbBeforeScroll(ClientDataSet&) {
+    if (m_cancelling || FSaving) return;
+    if (FCanSave && !SaveQuery()) throw platform::AbortOperation();
+}
+
+void TfrmComDj::ZbAfterScroll(ClientDataSet&) {
+    if (m_cancelling || FSaving || !m_shown) return;
+    IniRecord();
+    SetAuditButton();
+}
+
+void TfrmComDj::rememberOldMxValues() {
+    FOldMxValues.resize(FMxDataSet->fieldCount());
+    for (int i = 0; i < FMxDataSet->fieldCount(); ++i) {
+        Field* f = FMxDataSet->field(i);
+        FOldMxValues[i] = f->isNumeric() && f->isNull() ? QVariant(0) : f->value();
+    }
+}
+
+void TfrmComDj::MxBeforeInsert(ClientDataSet&) { FMxEditing = false; }
+
+void TfrmComDj::MxOnNewRecord(ClientDataSet& ds) {
+    int lines = 0;
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+        Field* f = ds.field(i);
+        if (f->isNumeric() && !f->isCalculated()) f->setValue(0);
+    }
+    if (Field* sl = ds.findField(QStringLiteral("SL"))) sl->setValue(1);
+    lines = ds.recordCount();
+    if (Field* seq = strSeqField.isEmpty() ? nullptr : ds.findField(strSeqField)) seq->setValue(lines);
+}
+
+void TfrmComDj::MxAfterInsert(ClientDataSet&) {
+    rememberOldMxValues();
+    FMxEditing = true;
+}
+
+void TfrmComDj::MxBeforeEdit(ClientDataSet&) {
+    rememberOldMxValues();
+    FMxEditing = true;
+}
+
+void TfrmComDj::MxBeforePost(ClientDataSet& ds) {
+    normaliseNumbers(ds);
+    if (!checkMustFields(ds, strMxMustFields, false)) throw platform::AbortOperation();
+}
+
+void TfrmComDj::MxAfterPost(ClientDataSet&) {
+    SetCanSave(true);
+    SetButton();
+}
+
+void TfrmComDj::MxAfterEdit(ClientDataSet&) {}
+
+void TfrmComDj::MxBeforeDelete(ClientDataSet&) { rememberOldMxValues(); }
+
+void TfrmComDj::MxAfterDelete(ClientDataSet&) {
+    SetCanSave(true);
+    SetButton();
+    TotalField('D', nullptr);
+}
+
+void TfrmComDj::MxBeforeCancel(ClientDataSet& ds) {
+    if (ds.state() == DataSetState::Insert) {
+        FCancelledEdit = false;
+        TotalField('D', nullptr);
+    } else {
+        FCancelledEdit = true;
+    }
+}
+
+void TfrmComDj::MxAfterCancel(ClientDataSet&) {
+    if (m_cancelling) return;
+    if (FCancelledEdit) TotalField('C', nullptr);
+    SetCanSave(true);
+    SetButton();
+}
+
+void TfrmComDj::TotalField(char, Field*) {}
+
+void TfrmComDj::IniRecord() {
+    WaitCursor wait;
+    try {
+        FMxDataSet->close();
+        FMxDataSet->open();
+    } catch (const std::exception& e) {
+        DialogService::inform(QStringLiteral("打开明细表错误：") + QString::fromUtf8(e.what()), windowTitle(),
+                              platform::MsgIcon::Error);
+        throw platform::AbortOperation();
+    }
+    FMxDataSet->first();
+    if (DBGrid1->gridColumnCount() > 0) DBGrid1->setCurrentColumn(DBGrid1->firstEditableColumn());
+    SetButton();
+}
+
+// ---------------------------------------------------------------- bill actions
+
+void TfrmComDj::aNewExecute() {
+    if (FCanSave && FZbDataSet->state() == DataSetState::Insert && !SaveQuery()) return;
+    FZbDataSet->append();
+    if (!windowTitle().contains(QStringLiteral("销售收款单")) && !windowTitle().contains(QStringLiteral("采购付款单")))
+        FMxDataSet->append();
+    FOpenMode = QStringLiteral("A");
+    BeginEditState();
+}
+
+void TfrmComDj::aModifyExecute() {
+    if (masterEmpty()) return;
+    SetModify(Panel1, true);
+    aSave->setEnabled(true);
+    aCancel->setEnabled(true);
+    Menu_Ref->setEnabled(true);
+    aNew->setEnabled(false);
+    aPreview->setEnabled(false);
+    aExit->setEnabled(false);
+    aPrint->setEnabled(false);
+    aDel->setEnabled(false);
+    aAudit->setEnabled(false);
+    aUnAudit->setEnabled(false);
+}
+
+void TfrmComDj::aCancelExecute() {
+    if (DBGrid1->gridColumnCount() > 0) DBGrid1->setCurrentColumn(0);
+    m_cancelling = true;
+    try {
+        if (editing(FMxDataSet)) FMxDataSet->cancel();
+        FMxDataSet->cancelUpdates();
+        if (editing(FZbDataSet)) FZbDataSet->cancel();
+        FZbDataSet->cancelUpdates();
+    } catch (...) {
+        m_cancelling = false;
+        throw;
+    }
+    m_cancelling = false;
+    SetCanSave(false);
+    IniRecord();
+    EndEditState();
+    SetAuditButton();
+}
+
+void TfrmComDj::MxBeforeApplyUpdates_RefeSequence() { BillStore(billTables()).renumberLines(); }
+
+void TfrmComDj::MxBeforeApplyUpdates() { BillStore(billTables()).copyHeaderToLines(); }
+
+void TfrmComDj::aSaveExecute() {
+    FSaving = true;
+    WaitCursor wait;
+    try {
+        // an unfinished new line without its required values is dropped
+        if (FMxDataSet->state() == DataSetState::Insert) {
+            if (firstMissing(*FMxDataSet, strMxMustFields)) FMxDataSet->cancel();
+            else FMxDataSet->post();
+        } else if (FMxDataSet->state() == DataSetState::Edit) {
+            FMxDataSet->post();
+        }
+        if (FMxDataSet->isEmpty()) {
+            FSaving = false;
+            DialogService::inform(QStringLiteral("单据明细为空，不能保存！"), windowTitle(), platform::MsgIcon::Warning);
+            return;
+        }
+        if (masterEditing()) FZbDataSet->post();
+        BillStore store(billTables());
+        store.assignHeaderId();
+        MxBeforeApplyUpdates_RefeSequence();
+        MxBeforeApplyUpdates();
+        store.send();
+    } catch (...) {
+        FSaving = false;
+        throw;  // the refusal's message is shown; the bill stays as entered
+    }
+    SetCanSave(false);
+    IniRecord();
+    if (FOpenMode == QLatin1String("A") || FOpenMode == QLatin1String("I")) FOpenMode = QStringLiteral("M");
+    FSaving = false;
+    SetAuditButton();
+    aUnAudit->setEnabled(false);
+    Menu_Ref->setEnabled(true);
+}
+
+void TfrmComDj::aDelExecute() {
+    if (masterEmpty()) return;
+    if (auditCounter() > 0) {
+        DialogService::inform(QStringLiteral("本单据已经审核,不能删除。请反审后再删除单据"), windowTitle(),
+                              platform::MsgIcon::Warning);
+        return;
+    }
+    if (FZbDataSet->state() == DataSetState::Insert) {
+        if (yesNo(QStringLiteral("确定要删除此张单吗?"), QStringLiteral("资料删除"))) aCancelExecute();
+        return;
+    }
+    BillStore store(billTables());
+    // a bill whose lines were copied into another bill stays
+    const QString usedBy = store.billUsingLines();
+    if (!usedBy.isEmpty()) {
+        DialogService::inform(QStringLiteral("本单据已被单据 %1 引用，不能删除！").arg(usedBy),
+                              QStringLiteral("资料删除"), platform::MsgIcon::Warning);
+        return;
+    }
+    if (!yesNo(QStringLiteral("确定要删除此张单吗?"), QStringLiteral("资料删除"))) return;
+    SetCanSave(false);
+    m_cancelling = true;  // the deleted row's neighbour is shown below
+    try {
+        store.deleteBill();
+    } catch (...) {
+        m_cancelling = false;
+        throw;
+    }
+    m_cancelling = false;
+    IniRecord();
+    SetAuditButton();
+}
+
+void TfrmComDj::aAuditExecute() {
+    if (masterEmpty()) return;
+    const int levels = auditLevels();
+    if (auditCounter() >= levels) {
+        DialogService::inform(QStringLiteral("本单据已经审核"), windowTitle());
+        return;
+    }
+    if (!yesNo(QStringLiteral("确定要审核此单据吗?"), QStringLiteral("审核单据"))) return;
+    PostingInput posting;
+    posting.headerTable = strZbTable;
+    posting.billNo = FZbDataSet->fieldByName(QStringLiteral("DJBH"))->asString();
+    if (Field* f = FZbDataSet->findField(QStringLiteral("CZY"))) posting.czy = f->asString();
+    if (Field* f = FZbDataSet->findField(QStringLiteral("DBType"))) posting.dbType = f->asString();
+    posting.stockTake = windowTitle() == QLatin1String("盘点单");
+    BillStore(billTables()).audit(levels, posting);
+    SetButton();
+    SetCanSave(false);
+    SetAuditButton();
+}
+
+void TfrmComDj::aUnAuditExecute() {
+    if (masterEmpty()) return;
+    if (auditCounter() == 0) {
+        DialogService::inform(QStringLiteral("本单据已经反审！"), windowTitle());
+        return;
+    }
+    if (!yesNo(QStringLiteral("确定要反审此单据吗?"), QStringLiteral("反审单据"))) return;
+    BillStore(billTables()).unAudit();
+    SetButton();
+    SetCanSave(false);
+    SetAuditButton();
+}
+
+void TfrmComDj::aReferExecute() {}
+
+void TfrmComDj::aInsertExecute() {
+    FMxDataSet->append();
+    DBGrid1->setCurrentColumn(DBGrid1->firstEditableColumn());
+    DBGrid1->setFocus();
+    aInsert->setEnabled(true);
+    aDelete->setEnabled(true);
+}
+
+void TfrmComDj::aDeleteExecute() {
+    if (!FMxDataSet->isActive() || FMxDataSet->isEmpty()) return;
+    if (!yesNo(QStringLiteral("确定要删除此项资料吗?"), QStringLiteral("资料删除"))) return;
+    if (FMxDataSet->state() == DataSetState::Insert) FMxDataSet->cancel();
+    else FMxDataSet->deleteRecord();
+}
+
+void TfrmComDj::aFirstExecute() {
+    FZbDataSet->first();
+    SetButton();
+}
+
+void TfrmComDj::aPriorExecute() {
+    FZbDataSet->prior();
+    SetButton();
+}
+
+void TfrmComDj::aNextExecute() {
+    FZbDataSet->next();
+    SetButton();
+}
+
+// Ctrl+End goes to the last bill, as Ctrl+Home goes to the first.
+void TfrmComDj::aLastExecute() {
+    FZbDataSet->last();
+    SetButton();
+}
+
+void TfrmComDj::aPrintExecute() { DBGrid1->printPreview(windowTitle()); }
+
+void TfrmComDj::aExitExecute() { close(); }
+
+void TfrmComDj::aPreviewExecute() { close(); }
+
+void TfrmComDj::aCalendarExecute() {
+    if (!m_calendar) m_calendar = new TCalendarExFrm(this);
+    m_calendar->show();
+    m_calendar->raise();
+}
+
+void TfrmComDj::aCalculatorExecute() { DialogService::instance().startProgram(QStringLiteral("Calc.exe"), {}); }
+
+void TfrmComDj::DBGrid1EditButtonClick(int column) {
+    if (column < 0 || column >= DBGrid1->gridColumnCount()) return;
+    const platform::GridColumn& c = DBGrid1->column(column);
+    Field* field = FMxDataSet->findField(c.fieldName);
+    if (FOpenMode == QLatin1String("V") || DBGrid1->isReadOnly() || c.readOnly || !field || field->isReadOnly()) return;
+    if (c.fieldName.compare(QLatin1String("aBH"), Qt::CaseInsensitive) == 0) {
+        if (!BillGoodsPicker()) return;
+        GoodsPickRequest request;
+        request.parent = this;
+        request.target = FMxDataSet;
+        request.searchText = field->asString();
+        switch (scopeOf(strZbTable)) {
+        case GoodsScope::Products:
+            request.kinds = GoodsKinds::ProductsOnly;
+            break;
+        case GoodsScope::AllInUse:
+            request.kinds = GoodsKinds::AsDesigned;
+            break;
+        case GoodsScope::Materials: {
+            static const QStringList asDesigned{QStringLiteral("CGSHZB"), QStringLiteral("CGTHZB")};
+            request.kinds = asDesigned.contains(strZbTable.toUpper()) ? GoodsKinds::AsDesigned
+                                                                      : GoodsKinds::MaterialsOnly;
+            break;
+        }
+        }
+        BillGoodsPicker()(request);
+    } else if (c.fieldName.compare(QLatin1String("DJ"), Qt::CaseInsensitive) == 0) {
+        if (!BillPriceEntry()) return;
+        PriceEntryRequest request;
+        request.parent = this;
+        if (Field* code = FMxDataSet->findField(QStringLiteral("aBH"))) request.goodsCode = code->asString();
+        request.priceText = field->asString();
+        request.SetPriceText = [this](const QString& text) {
+            if (!editing(FMxDataSet)) FMxDataSet->edit();
+            FMxDataSet->fieldByName(QStringLiteral("DJ"))->setText(text);
+        };
+        BillPriceEntry()(request);
+    }
+}
+
+bool TfrmComDj::FormKeyDown(QKeyEvent*) { return false; }
+
+void TfrmComDj::keyPressEvent(QKeyEvent* event) {
+    bool handled = false;
+    runGuarded([&] { handled = FormKeyDown(event); });
+    if (handled) return;
+    QDialog::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------- copy and export
+
+void TfrmComDj::Menu_CopyBillClick() {
+    if (FZbDataSet->state() == DataSetState::Insert) {
+        DialogService::inform(QStringLiteral("单据处于插入状态，不能复制！"), windowTitle());
+        return;
+    }
+    if (masterEmpty()) return;
+    // the bill on screen: its header and every line
+    auto snapshot = [](const ClientDataSet& ds) {
+        QVector<QPair<QString, QVariant>> row;
+        for (int i = 0; i < ds.fieldCount(); ++i) {
+            Field* f = ds.field(i);
+            if (!f->isCalculated()) row.append(qMakePair(f->fieldName(), f->value()));
+        }
+        return row;
+    };
+    const auto header = snapshot(*FZbDataSet);
+    QVector<QVector<QPair<QString, QVariant>>> lines;
+    const int keep = FMxDataSet->recNo();
+    for (FMxDataSet->first(); !FMxDataSet->eof(); FMxDataSet->next()) lines.append(snapshot(*FMxDataSet));
+    if (keep > 0) FMxDataSet->setRecNo(keep);
+
+    aNewExecute();
+    if (FZbDataSet->state() != DataSetState::Insert) return;  // the user kept the old bill
+    FNewBillNo = FZbDataSet->fieldByName(QStringLiteral("DJBH"))->asString();
+    static const QStringList keepNew{QStringLiteral("ID"), QStringLiteral("RQ"), QStringLiteral("DJBH"),
+                                     QStringLiteral("uFlag")};
+    for (const auto& [name, value] : header)
+        if (!keepNew.contains(name, Qt::CaseInsensitive)) FZbDataSet->setValue(name, value);
+    FZbDataSet->setValue(QStringLiteral("uFlag"), 0);
+    FZbDataSet->setValue(QStringLiteral("DJBH"), FNewBillNo);
+
+    if (editing(FMxDataSet)) FMxDataSet->cancel();  // the empty first line of the new bill
+    static const QStringList cleared{QStringLiteral("SRCNO"), QStringLiteral("SRCSEQ")};
+    for (const auto& line : lines) {
+        FMxDataSet->append();
+        for (const auto& [name, value] : line) {
+            Field* f = FMxDataSet->findField(name);
+            if (!f || f->isReadOnly() || name.compare(QLatin1String("ZBID"), Qt::CaseInsensitive) == 0) continue;
+            if (cleared.contains(name, Qt::CaseInsensitive)) f->setValue(QVariant());
+            else f->setValue(value);
+        }
+        FMxDataSet->setValue(QStringLiteral("DJBH"), FNewBillNo);
+        FMxDataSet->post();
+    }
+    FMxDataSet->first();
+}
+
+QList<QStringList> TfrmComDj::ExportHeaderRows() const {
+    struct Cell {
+        int left, top;
+        QString text;
+    };
+    QList<Cell> cells;
+    for (QObject* child : Panel3->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w || w == pStatus || w->isHidden()) continue;
+        QString text;
+        if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+        else if (auto* e = qobject_cast<QLineEdit*>(w)) text = e->text();
+        else if (auto* c = qobject_cast<QComboBox*>(w)) text = c->currentText();
+        else if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) text = s->text();
+        else continue;
+        cells.append({w->x(), w->y(), text});
+    }
+    std::sort(cells.begin(), cells.end(),
+              [](const Cell& a, const Cell& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; });
+    QList<QStringList> rows;
+    int top = -1;
+    for (const Cell& c : cells) {
+        if (rows.isEmpty() || c.top != top) {
+            rows.append(QStringList());
+            top = c.top;
+        }
+        rows.last().append(c.text);
+    }
+    return rows;
+}
+
+bool TfrmComDj::ExportBill(const QString& path) {
+    WaitCursor wait;
+    return WriteBillSheet(windowTitle(), ExportHeaderRows(), Panel3->isVisible(), *DBGrid1, path);
+}
+
+void TfrmComDj::Menu_ExportExcelClick() {
+    platform::FileRequest request;
+    request.caption = windowTitle();
+    request.filter = QStringLiteral("Excel文件|*.xls");
+    request.proposedName = windowTitle();
+    const QString chosen = DialogService::instance().saveFile(request);
+    if (chosen.isEmpty()) return;
+    const platform::ExportFileType xlsx{QStringLiteral("Excel文件"), QStringLiteral("*.xls"), QStringLiteral("xlsx"),
+                                        platform::ExportFormat::Xlsx};
+    ExportBill(platform::exportFileName(chosen, xlsx));  // a file that cannot be written is left unsaid
+}

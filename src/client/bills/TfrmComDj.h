@@ -1,0 +1,193 @@
+#pragma once
+// The bill window: a header record (master) and its lines (detail) in two
+// shared data sets of the data module, edited in one window with numbering,
+// saving, audit levels, stock posting, copy, print and export. A concrete bill
+// names its tables and data sources in FormShow before calling the base one,
+// sets the lines' query in IniRecord and fills header defaults in
+// ZbOnNewRecord.
+
+#include "dataset/DataSetEvents.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+class QAction;
+class QGridLayout;
+class QLabel;
+class QMenu;
+class QToolBar;
+class QToolButton;
+struct BillTables;
+class TCalendarExFrm;
+
+namespace platform {
+class ClientDataSet;
+class DataGrid;
+class DataSource;
+class DBDateEdit;
+class DBEdit;
+class DBNavigator;
+class Field;
+}  // namespace platform
+
+class TfrmComDj : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmComDj(QWidget* parent = nullptr);
+    ~TfrmComDj() override;
+
+    // Components.
+    QWidget* Panel1;        // the whole bill area
+    QWidget* pTitle;
+    QLabel* Label1;
+    platform::DBDateEdit* BillDate;
+    platform::DBEdit* DBEditBillNo;
+    QWidget* Panel3;        // header controls of the concrete bill
+    QGridLayout* Panel3Layout;  // where a concrete bill places them
+    QLabel* pStatus;
+    platform::DataGrid* DBGrid1;
+    platform::DBNavigator* DBNavigator1;
+    QWidget* PanelBottom;
+    QToolBar* ToolBar1;
+    QToolButton *btnPrior, *btnNext, *btnNew, *btnSave, *btnCancel, *btnDel, *btnInsert, *btnDelete, *btnAudit,
+        *btnUnAudit, *btnOpt, *btnPrint, *btnExit;
+    QMenu* PopupOpt;
+    QAction *Menu_CopyBill, *Menu_ExportExcel, *Menu_1, *Menu_Ref;
+    QMenu* pmnGrid;
+    QAction *pmnInsert, *pmnDelete;
+    QAction *aPrior, *aNext, *aFirst, *aLast, *aNew, *aSave, *aCancel, *aDel, *aInsert, *aDelete, *aModify, *aAudit,
+        *aUnAudit, *aRefer, *aPrint, *aExit, *aPreview, *aCalendar, *aCalculator, *aHelp;
+
+    // Settings of the concrete bill (before the base FormShow).
+    QString strZbTable;
+    QString strMxDetailTables;
+    QString FObjectName;
+    QString strZbToMxFields;
+    QString strZbMustFields;
+    QString strMxMustFields;
+    QString strEmptyHelpFields;
+    QString strSeqField;
+
+    // State.
+    QString FOpenMode;        // "V" view, "A"/"I" new, "M" modify
+    bool FCanSave = false;
+    bool FMxEditing = false;
+    QVector<QVariant> FOldMxValues;
+    bool FCancelledEdit = false;
+    bool FSaving = false;
+    int FVisibleColumns = 0;
+    QString FNewBillNo;
+    bool FSingleBill = false;
+    QString strHpFilter;
+    platform::ClientDataSet* FZbDataSet = nullptr;
+    platform::ClientDataSet* FMxDataSet = nullptr;
+
+    QVariant GetOldMxValue(const QString& fieldName) const;
+
+    // Virtual operations.
+    virtual void FormCreate();
+    virtual void FormShow();
+    virtual bool FormCloseQuery();
+    virtual void FormClose();
+    virtual void sZbStateChange();
+    virtual void SetCanSave(bool value);
+    virtual void sZbDataChange(platform::Field* field);
+    virtual void sMxDataChange(platform::Field* field);
+    virtual void ZbOnNewRecord(platform::ClientDataSet& dataSet);
+    virtual void ZbBeforeEdit(platform::ClientDataSet& dataSet);
+    virtual void ZbBeforePost(platform::ClientDataSet& dataSet);
+    virtual void ZbAfterPost(platform::ClientDataSet& dataSet);
+    virtual void ZbBeforeScroll(platform::ClientDataSet& dataSet);
+    virtual void ZbAfterScroll(platform::ClientDataSet& dataSet);
+    virtual void MxBeforeApplyUpdates();
+    virtual void MxBeforeInsert(platform::ClientDataSet& dataSet);
+    virtual void MxOnNewRecord(platform::ClientDataSet& dataSet);
+    virtual void MxAfterInsert(platform::ClientDataSet& dataSet);
+    virtual void MxBeforeEdit(platform::ClientDataSet& dataSet);
+    virtual void MxBeforePost(platform::ClientDataSet& dataSet);
+    virtual void MxAfterPost(platform::ClientDataSet& dataSet);
+    virtual void MxAfterEdit(platform::ClientDataSet& dataSet);
+    virtual void MxBeforeDelete(platform::ClientDataSet& dataSet);
+    virtual void MxAfterDelete(platform::ClientDataSet& dataSet);
+    virtual void MxBeforeCancel(platform::ClientDataSet& dataSet);
+    virtual void MxAfterCancel(platform::ClientDataSet& dataSet);
+    virtual void aSaveExecute();
+    virtual void aCancelExecute();
+    virtual void aPreviewExecute();
+    virtual void aPrintExecute();
+    virtual void aExitExecute();
+    virtual void aNewExecute();
+    virtual void aDelExecute();
+    virtual void aInsertExecute();
+    virtual void aDeleteExecute();
+    virtual void aFirstExecute();
+    virtual void aPriorExecute();
+    virtual void aNextExecute();
+    virtual void aLastExecute();
+    virtual void aCalendarExecute();
+    virtual void aCalculatorExecute();
+    virtual void IniRecord();
+    // Yes saves, No abandons; false when the user cancelled (or the save failed).
+    virtual bool SaveQuery();
+    virtual void SetButton();
+    virtual void SetAuditButton();
+    virtual void SetModify(QWidget* container, bool editable);
+    virtual void TotalField(char kind, platform::Field* field);
+    virtual bool FormKeyDown(QKeyEvent* event);
+    virtual void DBGrid1EditButtonClick(int column);
+
+    // Further operations of the framework.
+    virtual void aModifyExecute();
+    virtual void aAuditExecute();
+    virtual void aUnAuditExecute();
+    virtual void aReferExecute();
+    void MxBeforeApplyUpdates_RefeSequence();
+    void SetLineButtons();
+    void SetReferMenu();
+    void BeginEditState();
+    void EndEditState();
+    void Menu_CopyBillClick();
+    void Menu_ExportExcelClick();
+    // Writes the bill's workbook; false when it could not be written.
+    bool ExportBill(const QString& path);
+    // Texts of the header cells of the export, row by row (sheet rows 3, 4 ...).
+    QList<QStringList> ExportHeaderRows() const;
+    void aHelpExecute() {}
+
+    void setVisible(bool visible) override;
+    void done(int result) override;
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QAction* makeAction(const char* name, const QString& caption, const QKeySequence& key);
+    QToolButton* makeButton(const char* name, QAction* action);
+    void attachDataSets();
+    void detachDataSets();
+    void rememberOldMxValues();
+    void normaliseNumbers(platform::ClientDataSet& dataSet);
+    bool checkMustFields(platform::ClientDataSet& dataSet, const QString& list, bool header);
+    void openProductList();
+    void bindProductLookup();
+    BillTables billTables() const;
+    bool masterEditing() const;
+    bool masterEmpty() const;
+    int auditCounter() const;
+    int auditLevels() const;
+    void runGuarded(const std::function<void()>& step);
+
+    bool m_created = false;
+    bool m_shown = false;
+    bool m_closed = false;
+    bool m_viewBarred = false;
+    bool m_cancelling = false;
+    platform::DataSetEvents m_savedZbEvents, m_savedMxEvents;
+    QList<QMetaObject::Connection> m_sourceHooks;
+    QPointer<TCalendarExFrm> m_calendar;
+};

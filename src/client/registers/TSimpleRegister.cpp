@@ -1,0 +1,38 @@
+#include "TSimpleRegister.h"
+
+#include "InUseCheck.h"
+#include "TfrmComEdit.h"
+
+#include "dataset/ClientDataSet.h"
+#include "dataset/Field.h"
+#include "services/DialogService.h"
+
+TSimpleRegister::TSimpleRegister(QWidget* parent) : TfrmComJbzl(parent) {}
+
+void TSimpleRegister::OpenDataSet() {
+    if (FDataSet && !FListSql.isEmpty()) FDataSet->setCommandText(FListSql);
+    TfrmComJbzl::OpenDataSet();
+}
+
+void TSimpleRegister::LoadEditForm(const QString& mode) {
+    if (FEditorFactory) FEditForm = FEditorFactory(this);
+    TfrmComJbzl::LoadEditForm(mode);
+}
+
+void TSimpleRegister::aDelExecute() {
+    if (!FInUseKind.isEmpty() && FDataSet && FDataSet->isActive() && !FDataSet->isEmpty()) {
+        try {
+            if (RefuseDeleteInUse(FInUseKind, FDataSet->value(QStringLiteral("ID")).toLongLong())) return;
+        } catch (const std::exception& e) {
+            platform::DialogService::instance().error(QString::fromUtf8(e.what()));
+            return;
+        }
+    }
+    TfrmComJbzl::aDelExecute();
+}
+
+void TSimpleRegister::GetSearchModalValue() {
+    if (!FDataSet || !FDataSet->isActive() || FDataSet->isEmpty()) return;
+    FSelectID = FDataSet->value(QStringLiteral("ID")).toString();
+    FSelectName = FDataSet->value(FNameField).toString();
+}

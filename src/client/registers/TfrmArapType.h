@@ -1,0 +1,10 @@
+#pragma once
+// The payment-method register ("收付款方式资料").
+
+#include "TSimpleRegister.h"
+
+class TfrmArapType : public TSimpleRegister {
+    Q_OBJECT
+public:
+    explicit TfrmArapType(QWidget* parent = nullptr);
+};

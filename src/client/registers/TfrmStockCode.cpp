@@ -1,0 +1,23 @@
+#include "TfrmStockCode.h"
+
+#include "GridColumns.h"
+#include "TfrmStockEdit.h"
+
+#include "commands/ChildWindows.h"
+#include "commands/MenuCommands.h"
+#include "data/TData.h"
+#include "widgets/DataGrid.h"
+
+TfrmStockCode::TfrmStockCode(QWidget* parent) : TSimpleRegister(parent) {
+    // The name makes the framework shrink the window a little more.
+    setObjectName(QStringLiteral("frmStockCode"));
+    setWindowTitle(QStringLiteral("仓库资料"));
+    strTableName = QStringLiteral("CK");
+    if (Data) DBGrid1->setDataSource(Data->sCk);
+    DBGrid1->setColumns(gridColumns({{"XH", "序号"}, {"MC", "仓库名称"}, {"WZ", "位置"}, {"BZ", "说明"}}));
+    // The list is the data set's own query: the warehouses the user may see.
+    FInUseKind = QStringLiteral("CK");
+    FEditorFactory = [](QWidget* owner) -> TfrmComEdit* { return new TfrmStockEdit(owner); };
+}
+
+SHOPDESK_MENU_COMMAND(mnuCk, [](QWidget* main) { commands::ShowChildForm<TfrmStockCode>(main); })

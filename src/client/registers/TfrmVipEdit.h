@@ -1,0 +1,28 @@
+#pragma once
+// The member editor: card number, name, points, card type and discount. A
+// new card is issued on the server's date.
+
+#include "TfrmComEdit.h"
+
+namespace platform {
+class DBCheckBox;
+class DBComboBox;
+class DBDateEdit;
+class DBEdit;
+}  // namespace platform
+
+class TfrmVipEdit : public TfrmComEdit {
+    Q_OBJECT
+public:
+    explicit TfrmVipEdit(QWidget* parent = nullptr);
+
+    platform::DBEdit *edVIPCardID, *edVIPName, *edS1, *edVIPTelphone, *ediBPile, *ednickname, *ediCardMoney,
+        *ediDiscount, *edVIPAdress;
+    platform::DBDateEdit *eddBirthDay, *eddBeginDate;
+    platform::DBComboBox* cbCardType;
+    platform::DBCheckBox* cbIsClose;
+
+    void FormShow() override;
+    void dsOnNewRecord(platform::ClientDataSet& dataSet) override;
+    void SetDuplicateValue() override;
+};

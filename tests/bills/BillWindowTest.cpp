@@ -1,0 +1,386 @@
+// The bill window driven as a user drives it, on a small purchase-receipt
+// bill, against a real server.
+
+#include "BillFixture.h"
+#include "TestBill.h"
+#include "bills/BillPickers.h"
+#include "dataset/DataSetErrors.h"
+#include "services/ScriptedDialogService.h"
+#include "rights/TGlobal.h"
+#include "rights/TSystemFunctionRight.h"
+#include "registers/TFrmSelectPrice.h"
+#include "registers/TfrmSelectItem.h"
+#include "widgets/LookupEdit.h"
+#include "widgets/ModalWindowHook.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+using platform::ClientDataSet;
+using platform::ScriptedDialogService;
+
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "bills_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
+}
+
+}  // namespace
+
+class BillWindow : public BillFixture {
+protected:
+    void SetUp() override {
+        app();
+        BillFixture::SetUp();
+        dialogs = std::make_unique<ScriptedDialogService>();
+        global = std::make_unique<TGlobal>();
+        LoginUserCode = QStringLiteral("SYS");
+        LoginUserName = QStringLiteral("系统管理员");
+        FunctionRight()->AuditNum = 1;
+    }
+    void TearDown() override {
+        if (HasFailure())  // what the user was shown tells why
+            for (const auto& p : dialogs->prompts())
+                ADD_FAILURE() << "shown: " << p.message.text.toStdString() << p.text.toStdString();
+        for (const QPointer<TestBill>& w : windows) delete w.data();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        BillGoodsPicker() = realPicker;
+        BillPriceEntry() = realPriceEntry;
+        global.reset();
+        dialogs.reset();
+        BillFixture::TearDown();
+    }
+
+    // The window on the receipts list, opened in a mode as a bill list opens it.
+    TestBill* open(const QString& mode) {
+        data->Cgshzb->close();
+        data->Cgshzb->setCommandText(QStringLiteral("select * from CGSHZB order by ID"));
+        data->Cgshzb->open();
+        auto* w = new TestBill;
+        w->BillDateText = QStringLiteral("2008-05-03");
+        w->FOpenMode = mode;
+        w->show();
+        QApplication::setActiveWindow(w);
+        windows.append(w);
+        return w;
+    }
+
+    // Types a goods code into the code cell of the current line and presses Enter.
+    static void typeCode(TestBill* w, const QString& code) {
+        platform::DataGrid* grid = w->DBGrid1;
+        grid->setFocus();
+        grid->setCurrentColumn(grid->findColumn(QStringLiteral("aBH")));
+        QTest::keyClick(grid, code.at(0).toLatin1());
+        platform::LookupEdit* lookup = grid->activeLookup();
+        ASSERT_NE(lookup, nullptr);
+        QTest::keyClicks(lookup, code.mid(1));
+        QTest::keyClick(lookup, Qt::Key_Return);
+    }
+
+    // Text typed into a header edit, then the edit left.
+    static void typeInto(platform::DBEdit* edit, const QString& text) {
+        edit->setFocus();
+        edit->setText(text);  // as typed: Chinese text comes through the input method
+        emit edit->textEdited(text);
+        edit->commit();
+    }
+
+    // A key as the user presses it: to the focused control of the window.
+    static void press(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* target = w->focusWidget() && w->isAncestorOf(w->focusWidget()) ? w->focusWidget() : w;
+        QTest::keyClick(target, Qt::Key(key), mods);
+    }
+
+    std::unique_ptr<ScriptedDialogService> dialogs;
+    std::unique_ptr<TGlobal> global;
+    QList<QPointer<TestBill>> windows;
+    GoodsPicker realPicker = BillGoodsPicker();
+    PriceEntry realPriceEntry = BillPriceEntry();
+};
+
+TEST_F(BillWindow, NewBillIsEnteredByKeyboardPickerAndPriceEntryAndSavedWhole) {
+    TestBill* w = open("A");
+    ClientDataSet* d = data->Cgsh;
+    ASSERT_EQ(d->recordCount(), 1);
+    EXPECT_EQ(d->value("SL").toDouble(), 1.0);
+    EXPECT_EQ(d->value("HH").toInt(), 1);
+    EXPECT_EQ(w->pStatus->text(), QStringLiteral("草稿"));
+    EXPECT_EQ(w->DBEditBillNo->text(), QStringLiteral("CS2008050001"));
+
+    // a code typed into the grid completes the line and moves on to the quantity
+    typeCode(w, "101001");
+    EXPECT_EQ(d->value("aBH").toString(), QStringLiteral("101001"));
+    EXPECT_EQ(d->value("HPID").toInt(), 1);
+    EXPECT_EQ(w->DBGrid1->column(w->DBGrid1->currentColumn()).fieldName, QStringLiteral("SL"));
+
+    // Enter from the last column appends the next line
+    w->DBGrid1->setCurrentColumn(w->DBGrid1->findColumn("cJE"));
+    press(w->DBGrid1, Qt::Key_Return);
+    ASSERT_EQ(d->recordCount(), 2);
+    EXPECT_EQ(d->value("HH").toInt(), 2);
+
+    // the picker writes the chosen goods; the price entry hands its price back
+    GoodsPickRequest asked;
+    BillGoodsPicker() = [&](const GoodsPickRequest& r) {
+        asked = r;
+        r.target->setValue(r.targetField, QStringLiteral("101002"));
+    };
+    BillPriceEntry() = [](const PriceEntryRequest& r) { r.SetPriceText(QStringLiteral("12.34567")); };
+    w->DBGrid1EditButtonClick(w->DBGrid1->findColumn("aBH"));
+    EXPECT_EQ(asked.kinds, GoodsKinds::AsDesigned);
+    EXPECT_EQ(d->value("HPID").toInt(), 2);
+    w->DBGrid1EditButtonClick(w->DBGrid1->findColumn("DJ"));
+    d->post();
+    EXPECT_DOUBLE_EQ(d->value("DJ").toDouble(), 12.346);  // rounded as shown
+
+    typeInto(w->YWY, QStringLiteral("张伟"));
+
+    // a last line left without goods is dropped by the save
+    w->aInsert->trigger();
+    ASSERT_EQ(d->state(), platform::DataSetState::Insert);
+    press(w, Qt::Key_S, Qt::ControlModifier);
+
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_EQ(count("select count(*) from CGSHZB where ID = 2008050001"), 1);
+    EXPECT_EQ(count("select count(*) from CGSH where ZBID = 2008050001"), 2);
+    EXPECT_EQ(count("select max(HH) from CGSH"), 2);
+    // the header total is the lines' sum, stored as an amount (two decimals)
+    const double sum = scalar("select sum(SL * DJ * (NSL / 100 + 1)) from CGSH").toDouble();
+    EXPECT_NEAR(w->DBGrid1->footerSum(w->DBGrid1->findColumn("cJE")), sum, 1e-9);
+    EXPECT_NEAR(scalar("select JE from CGSHZB").toDouble(), std::round(sum * 100) / 100, 1e-9);
+    EXPECT_EQ(w->FOpenMode, QStringLiteral("M"));
+    EXPECT_FALSE(w->aSave->isEnabled());
+    EXPECT_FALSE(w->FCanSave);
+    EXPECT_EQ(w->DBGrid1->footerText(0), QStringLiteral("合计"));
+    EXPECT_TRUE(w->totals.contains("ESL") || w->totals.contains("EaBH")) << w->totals.join(',').toStdString();
+}
+
+TEST_F(BillWindow, GoodsPickerAndPriceEntryWindowsFillTheLine) {
+    TestBill* w = open("A");
+    platform::ModalWindowHook hook;
+    hook.on("frmSelectItem", [](QWidget* window) {
+        auto* picker = static_cast<TfrmSelectItem*>(window);
+        picker->EditBH->setText("201003");
+        QTest::keyClick(picker->EditBH, Qt::Key_Return);
+        picker->btnOk->click();
+    });
+    hook.on("FrmSelectPrice", [](QWidget* window) {
+        auto* entry = static_cast<TFrmSelectPrice*>(window);
+        EXPECT_EQ(entry->FItemBH, QStringLiteral("201003"));
+        entry->cbPrice->setCurrentIndex(1);  // the sale price
+        entry->btnOk->click();
+    });
+    w->DBGrid1EditButtonClick(w->DBGrid1->findColumn("aBH"));
+    EXPECT_EQ(data->Cgsh->value("aBH").toString(), QStringLiteral("201003"));
+    EXPECT_EQ(data->Cgsh->value("aPM").toString(), QStringLiteral("高露洁牙膏"));
+    w->DBGrid1EditButtonClick(w->DBGrid1->findColumn("DJ"));
+    EXPECT_DOUBLE_EQ(data->Cgsh->value("DJ").toDouble(), scalar("select JJJ from HP where BH = '201003'").toDouble());
+    EXPECT_EQ(hook.fired(), 2);
+}
+
+TEST_F(BillWindow, LineWithoutGoodsCodeIsRefusedWithItsLabelAndAnEmptyBillIsNotSaved) {
+    TestBill* w = open("A");
+    ClientDataSet* d = data->Cgsh;
+    d->setValue("SL", 3);
+    EXPECT_THROW(d->post(), platform::AbortOperation);
+    ASSERT_EQ(dialogs->messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs->messageTexts()[0].endsWith(QStringLiteral("'未录入, 请继续录入!")));
+    EXPECT_EQ(w->DBGrid1->column(w->DBGrid1->currentColumn()).fieldName, QStringLiteral("aBH"));
+
+    dialogs->clear();
+    w->aSave->trigger();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("单据明细为空，不能保存！")});
+    EXPECT_EQ(count("select count(*) from CGSHZB"), 0);
+}
+
+TEST_F(BillWindow, LinesAreRenumberedAfterADeleteAndHeaderValuesReachEveryLine) {
+    TestBill* w = open("A");
+    ClientDataSet* d = data->Cgsh;
+    for (const char* code : {"101001", "101002", "101003"}) {
+        if (d->state() != platform::DataSetState::Insert) d->append();
+        d->setValue("aBH", QString::fromLatin1(code));
+        d->post();
+    }
+    typeInto(w->YWY, QStringLiteral("张伟"));
+    d->setRecNo(2);
+    dialogs->queueAnswer(platform::Yes);
+    press(w->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(dialogs->messageTexts().value(0), QStringLiteral("确定要删除此项资料吗?"));
+    ASSERT_EQ(d->recordCount(), 2);
+    w->aSave->trigger();
+
+    ClientDataSet* s = GetTempDataSet();
+    s->setCommandText("select HH, HPID, DJBH, RQ, CKID, ZBID from CGSH order by HH");
+    s->open();
+    QStringList got;
+    for (; !s->eof(); s->next())
+        got << QStringLiteral("%1:%2:%3:%4:%5:%6")
+                   .arg(s->value("HH").toInt())
+                   .arg(s->value("HPID").toInt())
+                   .arg(s->value("DJBH").toString())
+                   .arg(s->value("RQ").toDate().toString(Qt::ISODate))
+                   .arg(s->value("CKID").toInt())
+                   .arg(s->value("ZBID").toLongLong());
+    s->close();
+    EXPECT_EQ(got, (QStringList{"1:1:CS2008050001:2008-05-03:1:2008050001", "2:3:CS2008050001:2008-05-03:1:2008050001"}));
+    EXPECT_EQ(scalar("select YWY from CGSHZB").toString(), QStringLiteral("张伟"));
+}
+
+TEST_F(BillWindow, TwoAuditLevelsStepTheCaptionPostOnTheSecondAndUnAuditReturnsToDraft) {
+    FunctionRight()->AuditNum = 2;
+    TestBill* w = open("A");
+    ClientDataSet* d = data->Cgsh;
+    d->setValue("aBH", QStringLiteral("101001"));
+    d->post();
+    d->append();
+    d->setValue("aBH", QStringLiteral("101002"));
+    d->post();
+    typeInto(w->YWY, QStringLiteral("张伟"));
+    w->aSave->trigger();
+    FunctionRight()->AuditNum = 2;  // the rights were loaded again when the window opened
+    w->SetAuditButton();
+    EXPECT_EQ(w->aAudit->text(), QStringLiteral("一审"));
+    ASSERT_TRUE(w->aAudit->isEnabled());
+
+    dialogs->queueAnswer(platform::Yes);
+    w->aAudit->trigger();
+    EXPECT_EQ(scalar("select uFlag from CGSHZB").toInt(), 1);
+    EXPECT_EQ(ledgerRows("CS2008050001"), 0);
+    EXPECT_EQ(w->aAudit->text(), QStringLiteral("二审"));
+    EXPECT_EQ(w->pStatus->text(), QStringLiteral("草稿"));
+    EXPECT_FALSE(w->aDel->isEnabled());
+    EXPECT_FALSE(w->aInsert->isEnabled());
+
+    dialogs->queueAnswer(platform::Yes);
+    w->aAudit->trigger();
+    EXPECT_EQ(ledgerRows("CS2008050001"), 2);
+    EXPECT_EQ(w->pStatus->text(), QStringLiteral("已审核"));
+    EXPECT_FALSE(w->aAudit->isEnabled());
+    EXPECT_TRUE(w->aUnAudit->isEnabled());
+
+    dialogs->clear();
+    w->aDelExecute();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("本单据已经审核,不能删除。请反审后再删除单据")});
+    EXPECT_EQ(count("select count(*) from CGSHZB"), 1);
+
+    dialogs->queueAnswer(platform::Yes);
+    w->aUnAudit->trigger();
+    EXPECT_EQ(ledgerRows("CS2008050001"), 0);
+    EXPECT_EQ(scalar("select uFlag from CGSHZB").toInt(), 0);
+    EXPECT_EQ(w->pStatus->text(), QStringLiteral("草稿"));
+    EXPECT_FALSE(w->aUnAudit->isEnabled());
+}
+
+TEST_F(BillWindow, DeleteCancelsANewBillAndRemovesASavedDraftWhole) {
+    TestBill* w = open("A");
+    data->Cgsh->setValue("aBH", QStringLiteral("101001"));
+    data->Cgsh->post();
+    dialogs->queueAnswer(platform::Yes);
+    w->aDelExecute();  // not saved yet: only cancelled
+    EXPECT_EQ(dialogs->messageTexts().value(0), QStringLiteral("确定要删除此张单吗?"));
+    EXPECT_EQ(data->Cgshzb->recordCount(), 0);
+    EXPECT_EQ(count("select count(*) from CGSHZB"), 0);
+
+    w->aNew->trigger();
+    data->Cgsh->setValue("aBH", QStringLiteral("101001"));
+    data->Cgsh->post();
+    typeInto(w->YWY, QStringLiteral("张伟"));
+    w->aSave->trigger();
+    ASSERT_EQ(count("select count(*) from CGSH"), 1);
+    dialogs->queueAnswer(platform::Yes);
+    press(w, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(count("select count(*) from CGSHZB"), 0);
+    EXPECT_EQ(count("select count(*) from CGSH"), 0);
+    EXPECT_EQ(data->Cgshzb->recordCount(), 0);
+}
+
+TEST_F(BillWindow, CopyMakesAnUnsavedBillWithANewNumberAndTheSameLines) {
+    TestBill* w = open("A");
+    dialogs->clear();
+    w->Menu_CopyBill->trigger();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("单据处于插入状态，不能复制！")});
+
+    data->Cgsh->setValue("aBH", QStringLiteral("101001"));
+    data->Cgsh->setValue("SRCNO", QStringLiteral("CD2008050001"));
+    data->Cgsh->post();
+    typeInto(w->YWY, QStringLiteral("张伟"));
+    w->aSave->trigger();
+
+    w->Menu_CopyBill->trigger();
+    EXPECT_EQ(w->FNewBillNo, QStringLiteral("CS2008050002"));
+    EXPECT_EQ(data->Cgshzb->state(), platform::DataSetState::Insert);
+    EXPECT_EQ(data->Cgshzb->value("YWY").toString(), QStringLiteral("张伟"));
+    EXPECT_EQ(data->Cgshzb->value("uFlag").toInt(), 0);
+    ASSERT_EQ(data->Cgsh->recordCount(), 1);
+    EXPECT_EQ(data->Cgsh->value("HPID").toInt(), 1);
+    EXPECT_TRUE(data->Cgsh->value("SRCNO").toString().isEmpty());
+    EXPECT_EQ(data->Cgsh->value("DJBH").toString(), QStringLiteral("CS2008050002"));
+    EXPECT_EQ(count("select count(*) from CGSHZB"), 1);  // not stored until saved
+    w->aSave->trigger();
+    EXPECT_EQ(count("select count(*) from CGSH where DJBH = 'CS2008050002'"), 1);
+}
+
+TEST_F(BillWindow, ClosingAsksAboutChangesAndGivesTheDataSetsTheirHandlersBack) {
+    int afterPosts = 0;
+    data->Cgsh->events().afterPost = [&](ClientDataSet&) { ++afterPosts; };
+    TestBill* w = open("A");
+    data->Cgsh->setValue("aBH", QStringLiteral("101001"));
+    data->Cgsh->post();
+    EXPECT_EQ(afterPosts, 0);  // the window's handler while it is open
+
+    dialogs->queueAnswer(platform::Cancel);
+    press(w, Qt::Key_Escape);
+    EXPECT_EQ(dialogs->messageTexts().value(0), QStringLiteral("是否保存对当前资料的修改?"));
+    EXPECT_TRUE(w->isVisible());
+
+    dialogs->queueAnswer(platform::No);
+    w->aExit->trigger();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(count("select count(*) from CGSHZB"), 0);
+    EXPECT_FALSE(data->Cgsh->isActive());
+    EXPECT_TRUE(data->Cgshzb->isActive());  // the list keeps its rows
+
+    data->Cgsh->createDataSet();
+    data->Cgsh->append();
+    data->Cgsh->post();
+    EXPECT_EQ(afterPosts, 1);
+}
+
+TEST_F(BillWindow, ViewModeNeverEditsAndExportTakesTheHeaderRowsInOrder) {
+    {
+        TestBill* w = open("A");
+        data->Cgsh->setValue("aBH", QStringLiteral("101001"));
+        data->Cgsh->post();
+        typeInto(w->YWY, QStringLiteral("张伟"));
+        typeInto(w->BZ, QStringLiteral("月初进货"));
+        w->aSave->trigger();
+        w->close();
+    }
+    TestBill* w = open("V");
+    EXPECT_TRUE(w->DBGrid1->isReadOnly());
+    EXPECT_TRUE(w->DBGrid1->isRowSelect());
+    EXPECT_FALSE(w->aSave->isEnabled());
+    EXPECT_FALSE(w->aNew->isEnabled());
+    EXPECT_FALSE(w->aDelete->isEnabled());
+    EXPECT_FALSE(w->YWY->isEnabled());
+    EXPECT_EQ(w->pStatus->text(), QStringLiteral("草稿"));
+
+    EXPECT_EQ(w->ExportHeaderRows(), (QList<QStringList>{{QStringLiteral("业务员"), QStringLiteral("张伟")},
+                                                         {QStringLiteral("备注"), QStringLiteral("月初进货")}}));
+    QTemporaryDir dir;
+    EXPECT_TRUE(w->ExportBill(dir.filePath("bill.xlsx")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("bill.xlsx")));
+}
