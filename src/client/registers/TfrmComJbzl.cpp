@@ -441,7 +441,10 @@ void TfrmComJbzl::SetSelectMode(bool on) {
     }
 }
 
+bool TfrmComJbzl::CanSelectRow() { return true; }
+
 void TfrmComJbzl::btnSelectExitClick() {
+    if (FSelectMode && !CanSelectRow()) return;
     FSelected = true;
     GetSearchModalValue();
     if (FSelectMode) accept();

@@ -88,6 +88,9 @@ public:
     virtual bool FormKeyDown(QKeyEvent* event);
     virtual void GetSearchModalValue();
     virtual void TreeNodeChosen(bool all);
+    // Select mode: whether the current row may be chosen (a refusal shows its
+    // own message); the window stays open when it may not.
+    virtual bool CanSelectRow();
 
     void SetSelectMode(bool on);
     void DBGrid1DblClick();
