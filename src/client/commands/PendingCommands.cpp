@@ -12,7 +12,6 @@ const std::vector<std::pair<QString, QString>>& pendingCommandList() {
         {QStringLiteral("mnuPassword"), QStringLiteral("更换密码")},
         {QStringLiteral("mnuAcount"), QStringLiteral("帐套管理")},
         {QStringLiteral("mnuSystemSet"), QStringLiteral("系统设置")},
-        {QStringLiteral("mnuYg"), QStringLiteral("人员资料")},
         {QStringLiteral("mnuBbVIPMX"), QStringLiteral("会员消费明细表")},
         {QStringLiteral("mnuCgsh"), QStringLiteral("采购进货单")},
         {QStringLiteral("mnuBbHpCgHz"), QStringLiteral("货品采购汇总表")},
