@@ -9,6 +9,10 @@ if(SHOPDESK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(SHOPDESK_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
 
 # CMake 3.25 with Ninja does not rerun moc for a target when a header is added
 # to it: the moc step depends only on the files it scanned last time. A header

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Usage: scripts/build.sh [release|asan] [ninja targets...]
+# Usage: scripts/build.sh [release|asan|tsan] [ninja targets...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind="${1:-release}"; shift || true
 case "$kind" in
   release) type=RelWithDebInfo; extra=(-DSHOPDESK_SANITIZE=OFF) ;;
   asan)    type=Debug;          extra=(-DSHOPDESK_SANITIZE=ON) ;;
+  tsan)    type=Debug;          extra=(-DSHOPDESK_TSAN=ON -DSHOPDESK_BENCHMARKS=OFF) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
 dir="build/$kind"

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UBSan, and runs the whole suite.
+# Installs what is missing, builds with AddressSanitizer and UBSan, and runs the
+# whole suite; then runs the server's tests once more under ThreadSanitizer (a
+# small separate build of the server and its tests only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -7,5 +9,10 @@ bash scripts/build.sh asan
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-cd build/asan
-ctest --output-on-failure -j "$(nproc)" --timeout 600
+(cd build/asan && ctest --output-on-failure -j "$(nproc)" --timeout 600)
+
+bash scripts/build.sh tsan server_tests
+# Tests that fork a server process are left to the run above: ThreadSanitizer
+# does not follow threads started after a fork.
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/server/tsan.supp" \
+  build/tsan/tests/server/server_tests --gtest_filter='-CrashSafety.*:CleanStop.*'

@@ -1,6 +1,8 @@
 #include "AccountRegistry.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,7 @@
 
 #include "AccountSet.h"
 #include "SqliteDb.h"
+#include "StagingFile.h"
 #include "schema/AccountSchema.h"
 
 namespace server {
@@ -19,14 +22,22 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-// Consistent copy of a live database with the online backup API.
+// Consistent copy of a live database with the online backup API, in one
+// step: the whole copy is read from one snapshot, so writers (which go on
+// meanwhile, the database being in WAL mode) never make it start over. The
+// copy is created for the server's user alone.
 void copyDatabase(const std::string& from, const std::string& to) {
     SqliteDb src(from, SqliteDb::Mode::ReadOnly);
+    if (!QFileInfo::exists(q(to))) {
+        const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) throw SqlError("cannot create " + to, SQLITE_CANTOPEN);
+        ::close(fd);
+    }
     sqlite3* dst = nullptr;
-    if (sqlite3_open_v2(to.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(to.c_str(), &dst, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         std::string msg = dst ? sqlite3_errmsg(dst) : "out of memory";
         sqlite3_close(dst);
-        throw SqlError("cannot create " + to + ": " + msg);
+        throw SqlError("cannot create " + to + ": " + msg, SQLITE_CANTOPEN);
     }
     sqlite3_backup* b = sqlite3_backup_init(dst, "main", src.handle(), "main");
     if (!b) {
@@ -36,13 +47,14 @@ void copyDatabase(const std::string& from, const std::string& to) {
     }
     int rc;
     do {
-        rc = sqlite3_backup_step(b, 256);
+        rc = sqlite3_backup_step(b, -1);
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(5);
     } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
     sqlite3_backup_finish(b);
     std::string msg = sqlite3_errmsg(dst);
+    const int code = sqlite3_extended_errcode(dst);
     sqlite3_close(dst);
-    if (rc != SQLITE_DONE) throw SqlError("backup failed: " + msg);
+    if (rc != SQLITE_DONE) throw SqlError("backup failed: " + msg, code);
 }
 
 // Builds a database in a temporary file and moves it into place, so that a
@@ -65,6 +77,8 @@ void buildDatabase(const std::string& path, Fill fill) {
 }
 
 constexpr int kSchemaVersion = 2;
+constexpr const char* kBackupFolder = "Backup";
+constexpr const char* kStagingFolder = "Staging";
 
 }  // namespace
 
@@ -84,9 +98,10 @@ bool AccountRegistry::placeDatabase(const std::string& accountNo, const std::str
         throw;
     }
     if (!QFile::rename(q(tmp), q(path))) {
-        QFile::remove(q(tmp));
+        StagingFile::removeWithCompanions(tmp);
         return false;
     }
+    StagingFile::removeWithCompanions(tmp);  // what the engine may have left beside it
     return true;
 }
 
@@ -107,6 +122,8 @@ AccountRegistry::AccountRegistry(std::string dataRoot) : root_(std::move(dataRoo
 AccountRegistry::~AccountRegistry() = default;
 
 std::string AccountRegistry::templatePath() const { return root_ + "/data/ZrData.mdb"; }
+
+std::string AccountRegistry::stagingFolder() const { return root_ + "/data/" + kStagingFolder; }
 
 std::string AccountRegistry::databasePath(const std::string& accountNo) const {
     return root_ + "/data/" + accountNo + "/ZrData.mdb";
@@ -151,9 +168,17 @@ void AccountRegistry::validateAccountNo(const std::string& accountNo) {
     for (unsigned char c : accountNo)
         if (!std::isalnum(c))
             throw std::invalid_argument("the account number may hold letters and digits only: " + accountNo);
+    if (QString::fromStdString(accountNo).compare(QLatin1String(kBackupFolder), Qt::CaseInsensitive) == 0 ||
+        QString::fromStdString(accountNo).compare(QLatin1String(kStagingFolder), Qt::CaseInsensitive) == 0)
+        throw std::invalid_argument("the account number names a folder of the server: " + accountNo);
 }
 
 bool AccountRegistry::isListed(const std::string& accountNo) {
+    std::lock_guard lock(mutex_);
+    return isListedLocked(accountNo);
+}
+
+bool AccountRegistry::isListedLocked(const std::string& accountNo) {
     auto lease = registry_->acquire();
     auto st = lease.db().prepare("SELECT 1 FROM Act_UJSys WHERE AccountNo = ? COLLATE NOCASE");
     st.bind(1, accountNo);
@@ -161,32 +186,47 @@ bool AccountRegistry::isListed(const std::string& accountNo) {
 }
 
 std::shared_ptr<AccountSet> AccountRegistry::open(const std::string& accountNo) {
-    {
-        std::lock_guard lock(mutex_);
-        auto it = open_.find(accountNo);
-        if (it != open_.end()) return it->second;
-    }
+    std::lock_guard lock(mutex_);
+    auto it = open_.find(accountNo);
+    if (it != open_.end()) return it->second;
     validateAccountNo(accountNo);
-    if (!isListed(accountNo)) throw std::runtime_error("unknown account set: " + accountNo);
+    if (!isListedLocked(accountNo)) throw UnknownAccountSet("unknown account set: " + accountNo);
     const std::string path = databasePath(accountNo);
     if (!QFileInfo::exists(q(path))) throw std::runtime_error("the database of account set " + accountNo + " is missing");
     auto set = std::make_shared<AccountSet>(accountNo, path);
-    std::lock_guard lock(mutex_);
-    auto [it, inserted] = open_.emplace(accountNo, set);
-    return it->second;
+    open_.emplace(accountNo, set);
+    return set;
 }
 
 bool AccountRegistry::create(const std::string& accountNo) {
     validateAccountNo(accountNo);
+    std::lock_guard lock(mutex_);
     return placeDatabase(accountNo, templatePath(), [](const std::string&) {});
 }
 
-void AccountRegistry::remove(const std::string& accountNo) {
+void AccountRegistry::remove(const std::string& accountNo, const std::function<void(AccountSet&)>& closing,
+                             std::chrono::milliseconds wait) {
     validateAccountNo(accountNo);
+    std::shared_ptr<AccountSet> set;
     {
         std::lock_guard lock(mutex_);
-        open_.erase(accountNo);
+        if (!isListedLocked(accountNo)) throw UnknownAccountSet("unknown account set: " + accountNo);
+        auto it = open_.find(accountNo);
+        if (it != open_.end()) set = it->second;
     }
+    // Closed before anything is removed: work that starts now is refused, and
+    // what runs may finish and is kept until the folder goes.
+    if (set) {
+        set->close();
+        if (closing) closing(*set);
+        if (!set->waitIdle(wait)) {
+            set->reopen();
+            throw AccountSetBusy("account set " + accountNo + " is still in use; nothing was deleted");
+        }
+    }
+    std::lock_guard lock(mutex_);
+    auto it = open_.find(accountNo);
+    if (it != open_.end() && it->second == set) open_.erase(it);
     QDir dir(q(root_ + "/data/" + accountNo));
     if (dir.exists() && !dir.removeRecursively())
         throw std::runtime_error("cannot delete the folder of account set " + accountNo);
@@ -194,9 +234,10 @@ void AccountRegistry::remove(const std::string& accountNo) {
 
 void AccountRegistry::backup(const std::string& accountNo, const std::string& targetPath) {
     validateAccountNo(accountNo);
-    const std::string path = databasePath(accountNo);
-    if (!QFileInfo::exists(q(path))) throw std::runtime_error("the database of account set " + accountNo + " is missing");
-    copyDatabase(path, targetPath);
+    // The lease keeps the set from being deleted while it is copied.
+    auto set = open(accountNo);
+    auto lease = set->acquire();
+    copyDatabase(set->path(), targetPath);
 }
 
 bool AccountRegistry::restore(const std::string& accountNo, const std::string& sourcePath) {
@@ -208,6 +249,7 @@ bool AccountRegistry::restore(const std::string& accountNo, const std::string& s
         auto t = check.prepare("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='AppUser' COLLATE NOCASE");
         if (!t.step() || t.columnInt(0) == 0) throw std::runtime_error("the file is not an account-set database");
     }
+    std::lock_guard lock(mutex_);
     return placeDatabase(accountNo, sourcePath, [](const std::string&) {});
 }
 

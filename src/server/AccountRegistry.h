@@ -7,14 +7,29 @@
 //   <root>/data/<AccountNo>/ZrData.mdb
 //   <root>/data/Backup/
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 
 namespace server {
 
 class AccountSet;
+
+// The number names no listed account set.
+class UnknownAccountSet : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Work on the account set did not end in time: it was left as it was.
+class AccountSetBusy : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class AccountRegistry {
 public:
@@ -26,16 +41,22 @@ public:
     const std::string& dataRoot() const { return root_; }
     std::shared_ptr<AccountSet> registry() { return registry_; }
 
-    // The open account set; throws std::runtime_error naming the cause when the
-    // number is not in the list or its database cannot be opened.
+    // The open account set; throws UnknownAccountSet when the number is not
+    // in the list, std::runtime_error naming the cause when its database
+    // cannot be opened.
     std::shared_ptr<AccountSet> open(const std::string& accountNo);
     bool isListed(const std::string& accountNo);
 
     // Creates the account set's database from the template. False (and nothing
     // changed) when the database already exists. Throws on an invalid number.
     bool create(const std::string& accountNo);
-    // Removes the account set's folder.
-    void remove(const std::string& accountNo);
+    // Removes a listed account set's folder: closes the set first (new work
+    // is refused), lets closing() end what holds its connections for long
+    // (open cursors), and waits up to `wait` for running work to end. Throws
+    // UnknownAccountSet for a number not in the list and AccountSetBusy
+    // (the set reopened, nothing removed) when work does not end in time.
+    void remove(const std::string& accountNo, const std::function<void(AccountSet&)>& closing = {},
+                std::chrono::milliseconds wait = std::chrono::seconds(10));
     // Writes a consistent copy of the account set's database to targetPath.
     void backup(const std::string& accountNo, const std::string& targetPath);
     // Puts a database file in place as the account set's database; false when
@@ -43,9 +64,12 @@ public:
     bool restore(const std::string& accountNo, const std::string& sourcePath);
 
     std::string databasePath(const std::string& accountNo) const;
+    // Where backups and uploads are staged: <root>/data/Staging (mode 0700).
+    std::string stagingFolder() const;
     std::string templatePath() const;
 
-    // Letters and digits only: the number names a folder.
+    // Letters and digits only, and not the name of a folder the server keeps
+    // beside the account sets: the number names a folder.
     static void validateAccountNo(const std::string& accountNo);
 
 private:
@@ -56,8 +80,10 @@ private:
     bool placeDatabase(const std::string& accountNo, const std::string& source, Prepare prepare);
     void ensureTemplate();
     void ensureDemo();
+    bool isListedLocked(const std::string& accountNo);
     std::string root_;
     std::shared_ptr<AccountSet> registry_;
+    // Guards the map and every change to the folders of account sets.
     std::mutex mutex_;
     std::unordered_map<std::string, std::shared_ptr<AccountSet>> open_;
 };

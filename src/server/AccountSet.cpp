@@ -1,5 +1,6 @@
 #include "AccountSet.h"
 
+#include "RequestLog.h"
 #include "SqliteDb.h"
 #include "jetsql/Translator.h"
 
@@ -16,12 +17,13 @@ ConnectionLease::ConnectionLease(ConnectionLease&& o) noexcept
     : owner_(std::move(o.owner_)), db_(std::move(o.db_)), discard_(o.discard_) {}
 
 ConnectionLease::~ConnectionLease() {
-    if (owner_ && db_ && !discard_) owner_->release(std::move(db_));
+    if (owner_) owner_->release(std::move(db_), discard_);
 }
 
 AccountSet::AccountSet(std::string name, std::string path)
     : name_(std::move(name)), path_(std::move(path)), schema_(std::make_shared<SchemaCache>()) {
     auto db = std::make_unique<SqliteDb>(path_);
+    RequestLog::prepare(*db);
     schema_->load(*db);
     translator_ = std::make_unique<jetsql::Translator>(schema_);
     idle_.push_back(std::move(db));
@@ -30,20 +32,53 @@ AccountSet::AccountSet(std::string name, std::string path)
 AccountSet::~AccountSet() = default;
 
 ConnectionLease AccountSet::acquire() {
+    std::unique_ptr<SqliteDb> db;
     {
         std::lock_guard lock(mutex_);
+        if (closed_) throw AccountSetClosed("account set " + name_ + " has been closed for deletion");
+        ++active_;
         if (!idle_.empty()) {
-            auto db = std::move(idle_.back());
+            db = std::move(idle_.back());
             idle_.pop_back();
-            return ConnectionLease(shared_from_this(), std::move(db));
         }
     }
-    return ConnectionLease(shared_from_this(), std::make_unique<SqliteDb>(path_));
+    if (!db) {
+        try {
+            db = std::make_unique<SqliteDb>(path_);
+        } catch (...) {
+            release(nullptr, true);
+            throw;
+        }
+    }
+    return ConnectionLease(shared_from_this(), std::move(db));
 }
 
-void AccountSet::release(std::unique_ptr<SqliteDb> db) {
+void AccountSet::release(std::unique_ptr<SqliteDb> db, bool discard) {
+    std::unique_ptr<SqliteDb> closing;  // closed outside the lock
+    {
+        std::lock_guard lock(mutex_);
+        --active_;
+        if (db && !discard && !closed_ && idle_.size() < kMaxIdleConnections) idle_.push_back(std::move(db));
+        else closing = std::move(db);
+    }
+    idleChanged_.notify_all();
+}
+
+void AccountSet::close() {
+    std::vector<std::unique_ptr<SqliteDb>> closing;
     std::lock_guard lock(mutex_);
-    if (idle_.size() < kMaxIdleConnections) idle_.push_back(std::move(db));
+    closed_ = true;
+    closing.swap(idle_);
+}
+
+void AccountSet::reopen() {
+    std::lock_guard lock(mutex_);
+    closed_ = false;
+}
+
+bool AccountSet::waitIdle(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return idleChanged_.wait_for(lock, timeout, [this] { return active_ == 0; });
 }
 
 void AccountSet::schemaChanged(SqliteDb& db) {

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonValue>
 #include <stdexcept>
 #include <vector>
@@ -16,9 +17,65 @@ using shopdesk::FieldType;
 
 namespace {
 
+// A change that finds no row, or more than one.
+class ChangeRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 std::string quoteName(const std::string& name) { return "\"" + name + "\""; }
 
-// Binds a JSON value to a parameter as the column's type stores it.
+[[noreturn]] void wrongType(const ColumnInfo& col, const char* takes, const QJsonValue& v) {
+    QString shown = v.isString() ? QLatin1Char('"') + v.toString().left(40) + QLatin1Char('"')
+                  : v.isDouble() ? QString::number(v.toDouble(), 'g', 17)
+                  : v.isBool()   ? QString::fromLatin1(v.toBool() ? "true" : "false")
+                                 : QStringLiteral("an object or list");
+    throw std::invalid_argument("column " + col.name + " takes " + takes + ", not " + shown.toStdString());
+}
+
+// A whole number within the column's range.
+qint64 wholeNumber(const ColumnInfo& col, const QJsonValue& v) {
+    qint64 n = 0;
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (!(d >= -9.2e18 && d <= 9.2e18) || d != double(qint64(d))) wrongType(col, "a whole number", v);
+        n = qint64(d);
+    } else if (v.isBool()) {
+        n = v.toBool() ? -1 : 0;
+    } else if (v.isString()) {
+        bool ok = false;
+        n = v.toString().trimmed().toLongLong(&ok);
+        if (!ok) wrongType(col, "a whole number", v);
+    } else {
+        wrongType(col, "a whole number", v);
+    }
+    const qint64 limit = col.type == FieldType::SmallInt ? 32767 : col.type == FieldType::Integer ? 2147483647 : 0;
+    if (limit && (n > limit || n < -limit - 1))
+        throw std::invalid_argument("the value " + std::to_string(n) + " is out of the range of column " + col.name);
+    return n;
+}
+
+// A valid date as the column stores it: the day only for a date column (a
+// time given with it is dropped, so that "RQ <= #d#" finds that day's rows).
+QString dateText(const ColumnInfo& col, const QJsonValue& v) {
+    if (!v.isString()) wrongType(col, "a date", v);
+    const QString text = v.toString().trimmed();
+    const QDate day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid() || text.size() < 10) wrongType(col, "a date (yyyy-mm-dd)", v);
+    if (text.size() > 10) {
+        const QChar sep = text.at(10);
+        QString rest = text.mid(11);
+        const qsizetype fraction = rest.indexOf(QLatin1Char('.'));
+        if (fraction >= 0) rest.truncate(fraction);
+        const QTime time = QTime::fromString(rest, rest.size() == 5 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
+        if ((sep != QLatin1Char(' ') && sep != QLatin1Char('T')) || !time.isValid())
+            wrongType(col, "a date and time (yyyy-mm-dd hh:mm:ss)", v);
+    }
+    return col.type == FieldType::Date ? text.left(10) : text;
+}
+
+// Binds a JSON value to a parameter as the column's type stores it; a value
+// the column cannot hold is refused with the column's name.
 void bindValue(Statement& st, int index, const ColumnInfo& col, const QJsonValue& v) {
     if (v.isNull() || v.isUndefined()) {
         if (col.type == FieldType::Boolean) st.bind(index, 0LL);  // a yes/no column holds no null
@@ -29,25 +86,12 @@ void bindValue(Statement& st, int index, const ColumnInfo& col, const QJsonValue
     case FieldType::Boolean:
         if (v.isBool()) st.bind(index, v.toBool() ? -1LL : 0LL);
         else if (v.isDouble()) st.bind(index, v.toDouble() != 0.0 ? -1LL : 0LL);
-        else throw std::invalid_argument("column " + col.name + " takes a yes/no value");
+        else wrongType(col, "a yes/no value", v);
         return;
     case FieldType::SmallInt:
     case FieldType::Integer:
     case FieldType::LargeInt:
-        if (v.isDouble()) {
-            const double d = v.toDouble();
-            if (d == double(qint64(d))) st.bind(index, qint64(d));
-            else st.bindDouble(index, d);
-        } else if (v.isBool()) {
-            st.bind(index, v.toBool() ? -1LL : 0LL);
-        } else if (v.isString()) {
-            bool ok = false;
-            const qint64 n = v.toString().trimmed().toLongLong(&ok);
-            if (!ok) throw std::invalid_argument("column " + col.name + " takes a whole number");
-            st.bind(index, n);
-        } else {
-            throw std::invalid_argument("column " + col.name + " takes a whole number");
-        }
+        st.bind(index, wholeNumber(col, v));
         return;
     case FieldType::Float:
     case FieldType::Bcd:
@@ -56,15 +100,28 @@ void bindValue(Statement& st, int index, const ColumnInfo& col, const QJsonValue
         else if (v.isString()) {
             bool ok = false;
             const double d = v.toString().trimmed().toDouble(&ok);
-            if (!ok) throw std::invalid_argument("column " + col.name + " takes a number");
+            if (!ok) wrongType(col, "a number", v);
             st.bindDouble(index, d);
         } else {
-            throw std::invalid_argument("column " + col.name + " takes a number");
+            wrongType(col, "a number", v);
         }
         return;
     case FieldType::Blob: {
-        const QByteArray bytes = QByteArray::fromBase64(v.toString().toLatin1());
-        st.bindBlob(index, bytes.constData(), int(bytes.size()));
+        if (!v.isString()) wrongType(col, "base64 data", v);
+        const auto decoded = QByteArray::fromBase64Encoding(v.toString().toLatin1(),
+                                                            QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) wrongType(col, "base64 data", v);
+        st.bindBlob(index, decoded.decoded.constData(), int(decoded.decoded.size()));
+        return;
+    }
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        if (v.isString() && v.toString().trimmed().isEmpty()) {
+            st.bindNull(index);  // a cleared date
+            return;
+        }
+        const QByteArray utf8 = dateText(col, v).toUtf8();
+        st.bind(index, std::string_view(utf8.constData(), size_t(utf8.size())));
         return;
     }
     default: {
@@ -72,11 +129,7 @@ void bindValue(Statement& st, int index, const ColumnInfo& col, const QJsonValue
         if (v.isString()) text = v.toString();
         else if (v.isDouble()) text = QString::number(v.toDouble(), 'g', 15);
         else if (v.isBool()) text = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-        else throw std::invalid_argument("column " + col.name + " takes a text");
-        // A date column holds the day only, so that "RQ <= #d#" finds that day's rows.
-        if (col.type == FieldType::Date && text.size() > 10 && text.at(4) == QLatin1Char('-') &&
-            (text.at(10) == QLatin1Char(' ') || text.at(10) == QLatin1Char('T')))
-            text.truncate(10);
+        else wrongType(col, "a text", v);
         if (col.size > 0 && text.size() > col.size)
             throw std::invalid_argument("the value of column " + col.name + " is longer than " +
                                         std::to_string(col.size) + " characters");
@@ -85,6 +138,20 @@ void bindValue(Statement& st, int index, const ColumnInfo& col, const QJsonValue
         return;
     }
     }
+}
+
+// An original value finds the row as it was sent: it is not checked again.
+void bindOriginal(Statement& st, int index, const ColumnInfo& col, const QJsonValue& v) {
+    if ((col.type == FieldType::Date || col.type == FieldType::DateTime) && v.isString()) {
+        QString text = v.toString();
+        if (col.type == FieldType::Date && text.size() > 10 && text.at(4) == QLatin1Char('-') &&
+            (text.at(10) == QLatin1Char(' ') || text.at(10) == QLatin1Char('T')))
+            text.truncate(10);
+        const QByteArray utf8 = text.toUtf8();
+        st.bind(index, std::string_view(utf8.constData(), size_t(utf8.size())));
+        return;
+    }
+    bindValue(st, index, col, v);
 }
 
 struct Condition {
@@ -134,6 +201,7 @@ void applyOne(SqliteDb& db, const TableInfo& table, const QJsonObject& change) {
 
     std::string sql;
     std::vector<std::pair<const ColumnInfo*, QJsonValue>> params;
+    size_t checked = 0;  // leading params that are new values
     if (op == QLatin1String("insert")) {
         if (sets.empty()) throw std::invalid_argument("the new row has no column of table " + table.name);
         std::string names, marks;
@@ -144,6 +212,7 @@ void applyOne(SqliteDb& db, const TableInfo& table, const QJsonObject& change) {
         }
         sql = "INSERT INTO " + quoteName(table.name) + " (" + names + ") VALUES (" + marks + ")";
         params = sets;
+        checked = sets.size();
     } else if (op == QLatin1String("update")) {
         if (sets.empty()) return;  // only joined or calculated columns changed
         std::string assign;
@@ -154,6 +223,7 @@ void applyOne(SqliteDb& db, const TableInfo& table, const QJsonObject& change) {
         Condition where = whereClause(table, original, values);
         sql = "UPDATE " + quoteName(table.name) + " SET " + assign + " WHERE " + where.sql;
         params = sets;
+        checked = sets.size();
         params.insert(params.end(), where.params.begin(), where.params.end());
     } else if (op == QLatin1String("delete")) {
         Condition where = whereClause(table, original, QJsonObject());
@@ -164,10 +234,22 @@ void applyOne(SqliteDb& db, const TableInfo& table, const QJsonObject& change) {
     }
 
     Statement st = db.prepare(sql);
-    for (size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), *params[i].first, params[i].second);
+    // The new values come first, the condition's original values after them.
+    for (size_t i = 0; i < params.size(); ++i) {
+        if (i < checked) bindValue(st, int(i + 1), *params[i].first, params[i].second);
+        else bindOriginal(st, int(i + 1), *params[i].first, params[i].second);
+    }
     st.step();
-    if (op != QLatin1String("insert") && db.changes() == 0)
-        throw std::runtime_error("the record was changed or deleted by another user (table " + table.name + ")");
+    if (op == QLatin1String("insert")) return;
+    // An update or delete stands for one row of the client's data set: a
+    // condition that finds several (identical rows of a table without ID)
+    // must not change them all. The caller's savepoint undoes this change.
+    const int changed = db.changes();
+    if (changed == 0)
+        throw ChangeRefused("the record was changed or deleted by another user (table " + table.name + ")");
+    if (changed != 1)
+        throw ChangeRefused("the change would alter " + std::to_string(changed) + " identical rows of table " +
+                            table.name + " instead of one; nothing was changed");
 }
 
 }  // namespace
@@ -184,8 +266,9 @@ ApplyResult applyChanges(SqliteDb& db, const TableInfo& table, const QJsonArray&
             db.exec("ROLLBACK TO apply_one");
             db.exec("RELEASE apply_one");
             ++result.errorCount;
-            result.errors.append(QJsonObject{{QStringLiteral("index"), i},
-                                             {QStringLiteral("message"), QString::fromUtf8(e.what())}});
+            QJsonObject error{{QStringLiteral("index"), i}, {QStringLiteral("message"), QString::fromUtf8(e.what())}};
+            if (dynamic_cast<const ChangeRefused*>(&e)) error.insert(QStringLiteral("code"), QStringLiteral("row_changed"));
+            result.errors.append(error);
             if (maxErrors >= 0 && result.errorCount > maxErrors) break;
         }
     }

@@ -4,27 +4,85 @@
 
 namespace server {
 
-Cursor::Cursor(ConnectionLease lease, const std::string& sql) : lease_(std::move(lease)) {
-    stmt_.emplace(lease_.db().prepare(sql));
+Cursor::Cursor(ConnectionLease lease, const std::string& sql, const ServerLimits& limits)
+    : set_(lease.owner()), limits_(limits), lease_(std::move(lease)), lastUsed_(std::chrono::steady_clock::now()) {
+    stmt_.emplace(lease_->db().prepare(sql));
     if (!sqlite3_stmt_readonly(stmt_->handle())) throw SqlError("the statement returns no rows");
-    hasRow_ = stmt_->step();
+    timed([this] { hasRow_ = stmt_->step(); });
     fields_ = describeColumns(stmt_->handle(), hasRow_);
     if (sqlite3_column_count(stmt_->handle()) == 0) throw SqlError("the statement returns no rows");
-    lastUsed_ = std::chrono::steady_clock::now();
+    if (!hasRow_) finish();
 }
 
-Cursor::~Cursor() { stmt_.reset(); }
+Cursor::~Cursor() { finish(); }
+
+template <typename Fn>
+void Cursor::timed(Fn fn) {
+    Deadline deadline(lease_->db(), limits_.statementTime);
+    try {
+        fn();
+    } catch (const SqlError&) {
+        if (!lease_->db().deadlinePassed()) throw;
+        hasRow_ = false;
+        throw LimitHit("time", "the query ran longer than " + std::to_string(limits_.statementTime.count() / 1000.0) +
+                                   " s and was stopped");
+    }
+}
+
+Cursor::Row Cursor::readRow() const {
+    sqlite3_stmt* st = stmt_->handle();
+    std::size_t bytes = 2;
+    for (int i = 0; i < int(fields_.size()); ++i) bytes += std::size_t(sqlite3_column_bytes(st, i)) * 4 / 3 + 4;
+    return {rowToJson(st, fields_), bytes};
+}
+
+void Cursor::finish() {
+    stmt_.reset();  // ends the read transaction at once
+    lease_.reset();
+}
 
 bool Cursor::fetch(int count, QJsonArray& rows) {
     int sent = 0;
-    while (hasRow_ && (count <= 0 || sent < count)) {
-        rows.append(rowToJson(stmt_->handle(), fields_));
+    std::size_t bytes = 0;
+    cutBy_.clear();
+    auto full = [&] {
+        if (count > 0 && sent >= count) return true;
+        if (sent >= limits_.answerRows) cutBy_ = "rows";
+        else if (bytes >= limits_.answerBytes) cutBy_ = "bytes";
+        return !cutBy_.empty();
+    };
+    while (!ahead_.empty() && !full()) {
+        rows.append(ahead_.front().values);
+        bytes += ahead_.front().bytes;
         ++sent;
-        hasRow_ = stmt_->step();
+        ahead_.pop_front();
     }
+    if (hasRow_ && !full()) {
+        timed([&] {
+            while (hasRow_ && !full()) {
+                Row row = readRow();
+                rows.append(row.values);
+                bytes += row.bytes;
+                ++sent;
+                hasRow_ = stmt_->step();
+            }
+        });
+    }
+    if (!hasRow_) finish();
+    if (atEnd()) cutBy_.clear();
     lastUsed_ = std::chrono::steady_clock::now();
-    if (!hasRow_) stmt_.reset();  // ends the read transaction at once
-    return !hasRow_;
+    return atEnd();
+}
+
+void Cursor::readAhead(int n) {
+    if (!hasRow_) return;
+    timed([&] {
+        for (int i = 0; i < n && hasRow_; ++i) {
+            ahead_.push_back(readRow());
+            hasRow_ = stmt_->step();
+        }
+    });
+    if (!hasRow_) finish();
 }
 
 }  // namespace server

@@ -2,7 +2,9 @@
 // A query kept open on the server so that its rows can be fetched in packets.
 
 #include <QJsonArray>
+#include <atomic>
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -11,31 +13,55 @@
 
 #include "AccountSet.h"
 #include "ResultReader.h"
+#include "ServerLimits.h"
 #include "SqliteDb.h"
 
 namespace server {
 
 class Cursor {
 public:
-    // Prepares the statement and steps to its first row.
-    Cursor(ConnectionLease lease, const std::string& sql);
+    // Prepares the statement and steps to its first row, within the time limit.
+    Cursor(ConnectionLease lease, const std::string& sql, const ServerLimits& limits);
     ~Cursor();
 
     const std::vector<FieldDef>& fields() const { return fields_; }
-    // Appends up to count rows (count <= 0: all rows); true when the last row was sent.
+    // Appends up to count rows (count <= 0: all rows), but no more than one
+    // answer may carry; true when the last row was sent. cutBy() then names
+    // the limit that ended the packet early ("rows", "bytes"), or is empty.
     bool fetch(int count, QJsonArray& rows);
-    bool atEnd() const { return !hasRow_; }
+    const std::string& cutBy() const { return cutBy_; }
+    // Reads up to n rows ahead; when the result ends within them the
+    // statement is finished and the connection given back.
+    void readAhead(int n);
+    bool atEnd() const { return !hasRow_ && ahead_.empty(); }
+    bool holdsConnection() const { return lease_.has_value(); }
 
+    const AccountSet* accountSet() const { return set_; }
     std::mutex& mutex() { return mutex_; }
-    std::chrono::steady_clock::time_point lastUsed() const { return lastUsed_; }
+    // Read by the sessions' sweep under their lock while a fetch may write it.
+    std::chrono::steady_clock::time_point lastUsed() const { return lastUsed_.load(); }
 
 private:
-    ConnectionLease lease_;            // released after the statement is finalized
+    struct Row {
+        QJsonArray values;
+        std::size_t bytes;
+    };
+    Row readRow() const;
+    // Runs fn under the time limit; a statement stopped by it is a LimitHit.
+    template <typename Fn>
+    void timed(Fn fn);
+    void finish();
+
+    const AccountSet* set_;
+    ServerLimits limits_;
+    std::optional<ConnectionLease> lease_;  // released after the statement is finalized
     std::optional<Statement> stmt_;
     std::vector<FieldDef> fields_;
+    std::deque<Row> ahead_;
     bool hasRow_ = false;
+    std::string cutBy_;
     std::mutex mutex_;
-    std::chrono::steady_clock::time_point lastUsed_;
+    std::atomic<std::chrono::steady_clock::time_point> lastUsed_;
 };
 
 }  // namespace server

@@ -1,24 +1,27 @@
 #include "HttpFront.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
-#include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <fstream>
-#include <mutex>
+#include <cstdlib>
 
+#include "AccountRegistry.h"
+#include "ElasticPool.h"
+#include "ErrorLog.h"
 #include "ServerApi.h"
+#include "StagingFile.h"
 
 namespace server {
 
 namespace {
 
 constexpr const char* kJson = "application/json";
+constexpr const char* kRestorePath = "/v1/accounts/restore";
 
 void sendJson(httplib::Response& res, int status, const QJsonObject& body) {
     res.status = status;
@@ -26,29 +29,89 @@ void sendJson(httplib::Response& res, int status, const QJsonObject& body) {
     res.set_content(bytes.constData(), size_t(bytes.size()), kJson);
 }
 
-std::mutex g_logMutex;
+QJsonObject errorJson(const ApiError& e) {
+    QJsonObject out = e.extra();
+    out.insert(QStringLiteral("error"), QString::fromUtf8(e.what()));
+    return out;
+}
 
 }  // namespace
 
 HttpFront::HttpFront(ServerApi& api, HttpOptions options)
-    : api_(api), options_(std::move(options)), http_(std::make_unique<httplib::Server>()) {
+    : api_(api), options_(std::move(options)), log_(std::make_unique<ErrorLog>(options_.logPath)),
+      http_(std::make_unique<httplib::Server>()) {
     auto& s = *http_;
     s.set_tcp_nodelay(true);
+    s.set_socket_options([this](int sock) {
+        httplib::default_socket_options(sock);
+        listenSocket_ = sock;
+    });
     s.set_keep_alive_max_count(1000000);
     s.set_keep_alive_timeout(options_.keepAliveSeconds);
-    s.set_read_timeout(60, 0);
+    s.set_read_timeout(20, 0);
     s.set_write_timeout(60, 0);
-    s.set_payload_max_length(options_.maxUploadBody);
-    const int threads = options_.threads;
-    s.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
+    const ServerLimits& limits = api_.limits();
+    s.set_payload_max_length(std::max(limits.requestBytes, limits.uploadBytes));
+    const std::size_t threads = std::size_t(options_.threads), maxThreads = std::size_t(options_.maxThreads);
+    s.new_task_queue = [threads, maxThreads] { return new ElasticPool(threads, maxThreads); };
 
-    s.Post(R"(/v1/accounts/restore)", [this](const httplib::Request& req, httplib::Response& res) {
+    // Bodies are judged by their headers before a byte of them is read: a
+    // compressed body could grow a thousandfold once unpacked, and a JSON
+    // call longer than its limit is never buffered.
+    s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        const ServerLimits& limits = api_.limits();
+        const bool upload = req.path == kRestorePath;
+        const std::size_t allowed = upload ? limits.uploadBytes : limits.requestBytes;
+        const std::string encoding = req.get_header_value("Content-Encoding");
+        int status = 0;
+        std::string refusal;
+        if (!encoding.empty() && encoding != "identity") {
+            status = 415;
+            refusal = "compressed request bodies are not accepted";
+        } else if (req.has_header("Content-Length")) {
+            const unsigned long long length = std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10);
+            if (length > allowed) {
+                status = 413;
+                refusal = "the request is too large (more than " + std::to_string(allowed) + " bytes)";
+            }
+        } else if (!upload && req.has_header("Transfer-Encoding")) {
+            status = 411;
+            refusal = "the request needs a Content-Length";
+        }
+        if (status == 0) return httplib::Server::HandlerResponse::Unhandled;
+        logError(req.path, "(body not read)", status, refusal);
+        // The unread body must not be taken for the next request.
+        res.set_header("Connection", "close");
+        sendJson(res, status, QJsonObject{{QStringLiteral("error"), QString::fromStdString(refusal)},
+                                          {QStringLiteral("code"), QStringLiteral("too_large")}});
+        return httplib::Server::HandlerResponse::Handled;
+    });
+
+    // The uploaded database goes to a staging file piece by piece.
+    s.Post(kRestorePath, [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
         const std::string account = req.get_param_value("AccountNo");
         try {
-            sendJson(res, 200, api_.restore(account, req.body));
+            StagingFile upload(api_.registry().stagingFolder(), "restore");
+            const std::size_t allowed = api_.limits().uploadBytes;
+            std::size_t total = 0;
+            bool tooLarge = false, writeFailed = false;
+            read([&](const char* data, size_t length) {
+                total += length;
+                if (total > allowed) tooLarge = true;
+                else if (!upload.write(data, length)) writeFailed = true;
+                return !tooLarge && !writeFailed;
+            });
+            if (tooLarge) throw ApiError(413, "the upload is too large (more than " + std::to_string(allowed) + " bytes)");
+            if (writeFailed) throw ApiError(503, "cannot store the uploaded file", {{QStringLiteral("code"), QStringLiteral("unavailable")}});
+            upload.closeForWriting();
+            sendJson(res, 200, api_.restore(account, upload.path()));
         } catch (const ApiError& e) {
             logError(req.path, "AccountNo=" + account, e.status(), e.what());
-            sendJson(res, e.status(), QJsonObject{{QStringLiteral("error"), QString::fromUtf8(e.what())}});
+            if (e.status() == 413) res.set_header("Connection", "close");
+            sendJson(res, e.status(), errorJson(e));
+        } catch (const std::exception& e) {
+            logError(req.path, "AccountNo=" + account, 500, e.what());
+            sendJson(res, 500, QJsonObject{{QStringLiteral("error"), QString::fromUtf8(e.what())}});
         }
     });
 
@@ -56,11 +119,11 @@ HttpFront::HttpFront(ServerApi& api, HttpOptions options)
         const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
         const std::string account = body.value(QStringLiteral("AccountNo")).toString().toStdString();
         try {
-            const std::string path = api_.backupToTempFile(account);
+            const std::string path = api_.backupToStagingFile(account);
             // The copy is streamed from its file in pieces and removed once sent.
             auto file = std::make_shared<QFile>(QString::fromStdString(path));
             if (!file->open(QIODevice::ReadOnly)) {
-                QFile::remove(QString::fromStdString(path));
+                StagingFile::removeWithCompanions(path);
                 throw ApiError(500, "cannot read the backup copy");
             }
             res.status = 200;
@@ -72,20 +135,21 @@ HttpFront::HttpFront(ServerApi& api, HttpOptions options)
                     if (piece.isEmpty()) return false;
                     return sink.write(piece.constData(), size_t(piece.size()));
                 },
-                [file](bool) {
+                [file, path](bool) {
                     file->close();
-                    file->remove();
+                    StagingFile::removeWithCompanions(path);
                 });
         } catch (const ApiError& e) {
-            logError(req.path, req.body, e.status(), e.what());
-            sendJson(res, e.status(), QJsonObject{{QStringLiteral("error"), QString::fromUtf8(e.what())}});
+            logError(req.path, "AccountNo=" + account, e.status(), e.what());
+            sendJson(res, e.status(), errorJson(e));
         }
     });
 
     s.Post(R"(/v1/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-        if (req.body.size() > options_.maxJsonBody) {
+        if (req.body.size() > api_.limits().requestBytes) {
             logError(req.path, "(body of " + std::to_string(req.body.size()) + " bytes)", 413, "request too large");
-            sendJson(res, 413, QJsonObject{{QStringLiteral("error"), QStringLiteral("the request is too large")}});
+            sendJson(res, 413, QJsonObject{{QStringLiteral("error"), QStringLiteral("the request is too large")},
+                                           {QStringLiteral("code"), QStringLiteral("too_large")}});
             return;
         }
         QJsonParseError perr{};
@@ -93,20 +157,26 @@ HttpFront::HttpFront(ServerApi& api, HttpOptions options)
                                                    : QJsonDocument::fromJson(QByteArray::fromStdString(req.body), &perr);
         if (perr.error != QJsonParseError::NoError || !doc.isObject()) {
             const std::string msg = "malformed request: the body is not a JSON object";
-            logError(req.path, req.body, 400, msg);
+            logError(req.path, "(" + std::to_string(req.body.size()) + " bytes)", 400, msg);
             sendJson(res, 400, QJsonObject{{QStringLiteral("error"), QString::fromStdString(msg)}});
             return;
         }
+        // Every client names its session: without the header all of them
+        // would share one, with its account set, filters and cursors.
         const std::string session = req.get_header_value("X-Session");
+        if (session.empty() || session.size() > 200) {
+            const std::string msg = "the request has no valid X-Session header";
+            logError(req.path, ErrorLog::outline(req.body), 400, msg);
+            sendJson(res, 400, QJsonObject{{QStringLiteral("error"), QString::fromStdString(msg)}});
+            return;
+        }
         try {
             sendJson(res, 200, api_.call(req.path, session, doc.object()));
         } catch (const ApiError& e) {
-            logError(req.path, req.body, e.status(), e.what());
-            QJsonObject out = e.extra();
-            out.insert(QStringLiteral("error"), QString::fromUtf8(e.what()));
-            sendJson(res, e.status(), out);
+            logError(req.path, ErrorLog::outline(req.body), e.status(), e.what());
+            sendJson(res, e.status(), errorJson(e));
         } catch (const std::exception& e) {
-            logError(req.path, req.body, 500, e.what());
+            logError(req.path, ErrorLog::outline(req.body), 500, e.what());
             sendJson(res, 500, QJsonObject{{QStringLiteral("error"), QString::fromUtf8(e.what())}});
         }
     });
@@ -122,39 +192,45 @@ int HttpFront::bind() {
     } else if (!http_->bind_to_port(options_.host, port)) {
         throw std::runtime_error("cannot listen on " + options_.host + ":" + std::to_string(port));
     }
+    // The library listens with a backlog of five: a burst of new connections
+    // would be dropped and retried by the clients seconds later.
+    if (listenSocket_ >= 0) ::listen(listenSocket_, SOMAXCONN);
     return port;
 }
 
 void HttpFront::serve() {
-    sweeper_ = std::thread([this] {
-        using namespace std::chrono;
-        auto next = steady_clock::now() + seconds(60);
-        while (!stopping_) {
-            std::this_thread::sleep_for(milliseconds(200));
-            if (steady_clock::now() < next) continue;
-            next = steady_clock::now() + seconds(60);
-            api_.sessions().sweep(minutes(10), hours(12));
-        }
-    });
+    {
+        std::lock_guard lock(stopMutex_);
+        if (stopping_) return;
+        serving_ = true;
+        sweeper_ = std::thread([this] {
+            using namespace std::chrono;
+            auto next = steady_clock::now() + seconds(60);
+            while (!stopping_) {
+                std::this_thread::sleep_for(milliseconds(200));
+                if (steady_clock::now() < next) continue;
+                next = steady_clock::now() + seconds(60);
+                api_.sessions().sweep(minutes(10), hours(12));
+            }
+        });
+    }
     http_->listen_after_bind();
+    listenEnded_ = true;
 }
 
 void HttpFront::stop() {
+    std::lock_guard lock(stopMutex_);
     stopping_ = true;
-    if (http_) http_->stop();
-    if (sweeper_.joinable()) sweeper_.join();
+    if (serving_) {
+        // A stop between serve() and the listener's start would be lost.
+        while (!http_->is_running() && !listenEnded_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        http_->stop();
+    }
+    if (sweeper_.joinable() && sweeper_.get_id() != std::this_thread::get_id()) sweeper_.join();
 }
 
-void HttpFront::logError(const std::string& path, const std::string& body, int status, const std::string& message) {
-    std::string shown = body.size() > 2000 ? body.substr(0, 2000) + "..." : body;
-    const std::string line = QDateTime::currentDateTime().toString(Qt::ISODate).toStdString() + " " +
-                             std::to_string(status) + " " + path + ": " + message + " | request: " + shown + "\n";
-    std::lock_guard lock(g_logMutex);
-    std::fputs(line.c_str(), stderr);
-    if (!options_.logPath.empty()) {
-        std::ofstream out(options_.logPath, std::ios::app);
-        out << line;
-    }
+void HttpFront::logError(const std::string& path, const std::string& outline, int status, const std::string& message) {
+    log_->write(status, path, message, outline);
 }
 
 }  // namespace server

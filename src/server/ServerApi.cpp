@@ -1,18 +1,23 @@
 #include "ServerApi.h"
 
+#include <sqlite3.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QTemporaryFile>
 #include <QUuid>
+#include <new>
+#include <system_error>
 
 #include "AccountRegistry.h"
 #include "AccountSet.h"
 #include "ChangeApplier.h"
 #include "Cursor.h"
 #include "Providers.h"
+#include "RequestLog.h"
 #include "SqliteDb.h"
+#include "StagingFile.h"
 #include "jetsql/Translator.h"
 
 namespace server {
@@ -54,6 +59,22 @@ std::shared_ptr<const TableInfo> baseTable(AccountSet& set, const QJsonObject& b
     return table;
 }
 
+// Each change fails on its own; a time limit that stopped them fails the call.
+ApplyResult checkedApply(SqliteDb& db, const TableInfo& table, const QJsonArray& changes, int maxErrors) {
+    ApplyResult r = applyChanges(db, table, changes, maxErrors);
+    if (db.deadlinePassed()) throw SqlError("interrupted", SQLITE_INTERRUPT);
+    return r;
+}
+
+// The id a write call carries so that it may be sent again safely.
+std::string requestId(const QJsonObject& body) {
+    const QJsonValue v = body.value(QStringLiteral("requestId"));
+    if (v.isUndefined() || v.isNull()) return {};
+    if (!v.isString() || v.toString().isEmpty() || v.toString().size() > 100)
+        badRequest("the request id must be a text of 1 to 100 characters");
+    return v.toString().toStdString();
+}
+
 QJsonObject applyResultJson(const ApplyResult& r) {
     return QJsonObject{{QStringLiteral("errorCount"), r.errorCount},
                        {QStringLiteral("errors"), r.errors},
@@ -67,7 +88,20 @@ struct ServerApi::Context {
     const QJsonObject& body;
 };
 
-ServerApi::ServerApi(AccountRegistry& registry) : registry_(registry) {}
+ServerApi::ServerApi(AccountRegistry& registry, ServerLimits limits)
+    : registry_(registry), limits_(limits), sessions_(limits) {}
+
+template <typename Work>
+auto ServerApi::timed(SqliteDb& db, Work work) {
+    Deadline deadline(db, limits_.statementTime);
+    try {
+        return work();
+    } catch (const SqlError&) {
+        if (!db.deadlinePassed()) throw;
+        throw LimitHit("time", "the statement ran longer than " +
+                                   std::to_string(limits_.statementTime.count() / 1000.0) + " s and was stopped");
+    }
+}
 ServerApi::~ServerApi() = default;
 
 QJsonObject ServerApi::call(const std::string& path, const std::string& sessionId, const QJsonObject& body) {
@@ -93,8 +127,26 @@ QJsonObject ServerApi::call(const std::string& path, const std::string& sessionI
             return (this->*handler)(c);
         } catch (const ApiError&) {
             throw;
+        } catch (const UnknownAccountSet& e) {
+            throw ApiError(404, e.what(), {{QStringLiteral("code"), QStringLiteral("not_found")}});
+        } catch (const AccountSetClosed& e) {
+            throw ApiError(404, e.what(), {{QStringLiteral("code"), QStringLiteral("not_found")}});
+        } catch (const AccountSetBusy& e) {
+            throw ApiError(409, e.what());
+        } catch (const LimitHit& e) {
+            throw ApiError(413, e.what(), {{QStringLiteral("code"), QStringLiteral("too_large")},
+                                           {QStringLiteral("limit"), QString::fromStdString(e.which())}});
         } catch (const SqlError& e) {
+            if (e.isResourceFailure())
+                throw ApiError(503, std::string("the server is short of resources, try again: ") + e.what(),
+                               {{QStringLiteral("code"), QStringLiteral("unavailable")}});
             throw ApiError(400, e.what());
+        } catch (const std::bad_alloc&) {
+            throw ApiError(503, "the server is short of memory, try again",
+                           {{QStringLiteral("code"), QStringLiteral("unavailable")}});
+        } catch (const std::system_error& e) {
+            throw ApiError(503, std::string("the server is short of resources, try again: ") + e.what(),
+                           {{QStringLiteral("code"), QStringLiteral("unavailable")}});
         } catch (const std::invalid_argument& e) {
             throw ApiError(400, e.what());
         } catch (const std::exception& e) {
@@ -111,7 +163,14 @@ std::shared_ptr<AccountSet> ServerApi::target(Context& c, const std::string& pro
     if (account.empty()) badRequest("no account set chosen for this connection");
     try {
         return registry_.open(account);
-    } catch (const std::exception& e) {
+    } catch (const UnknownAccountSet&) {
+        throw;
+    } catch (const SqlError& e) {
+        if (e.isResourceFailure()) throw;
+        throw ApiError(404, e.what());
+    } catch (const std::invalid_argument& e) {
+        throw ApiError(404, e.what());
+    } catch (const std::runtime_error& e) {
         throw ApiError(404, e.what());
     }
 }
@@ -191,13 +250,15 @@ QJsonObject ServerApi::open(Context& c) {
     const std::string jet = commandFor(c, provider, c.body);
     auto t = translate(*set, jet);
     if (t->kind != jetsql::StatementKind::Select) badRequest("the command text returns no rows");
-    auto cursor = std::make_shared<Cursor>(set->acquire(), t->sql);
+    auto cursor = std::make_shared<Cursor>(set->acquire(), t->sql, limits_);
     const int packet = c.body.value(QStringLiteral("packet")).toInt(0);
     QJsonArray rows;
     const bool eof = cursor->fetch(packet, rows);
+    if (!eof) cursor->readAhead(limits_.readAheadRows);
     QJsonObject out{{QStringLiteral("fields"), fieldsToJson(cursor->fields())},
                     {QStringLiteral("rows"), rows},
                     {QStringLiteral("eof"), eof}};
+    if (!cursor->cutBy().empty()) out.insert(QStringLiteral("limit"), QString::fromStdString(cursor->cutBy()));
     if (eof) out.insert(QStringLiteral("cursor"), QJsonValue::Null);
     else out.insert(QStringLiteral("cursor"), QString::fromStdString(sessions_.addCursor(c.sessionId, cursor)));
     return out;
@@ -209,12 +270,19 @@ QJsonObject ServerApi::fetch(Context& c) {
     if (!cursor) throw ApiError(404, "unknown or expired cursor: " + id);
     QJsonArray rows;
     bool eof;
-    {
+    std::string cutBy;
+    try {
         std::lock_guard lock(cursor->mutex());
         eof = cursor->atEnd() || cursor->fetch(c.body.value(QStringLiteral("count")).toInt(50), rows);
+        cutBy = cursor->cutBy();
+    } catch (...) {
+        sessions_.closeCursor(c.sessionId, id);
+        throw;
     }
     if (eof) sessions_.closeCursor(c.sessionId, id);
-    return {{QStringLiteral("rows"), rows}, {QStringLiteral("eof"), eof}};
+    QJsonObject out{{QStringLiteral("rows"), rows}, {QStringLiteral("eof"), eof}};
+    if (!cutBy.empty()) out.insert(QStringLiteral("limit"), QString::fromStdString(cutBy));
+    return out;
 }
 
 QJsonObject ServerApi::closeCursor(Context& c) {
@@ -226,12 +294,15 @@ QJsonObject ServerApi::execute(Context& c) {
     const std::string provider = str(c.body, "provider");
     auto set = target(c, provider);
     auto t = translate(*set, str(c.body, "sql"));
+    const std::string id = requestId(c.body);
     auto lease = set->acquire();
     WriteTransaction tx(lease.db());
-    const int n = runStatement(lease.db(), *t);
+    if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
+    const QJsonObject out{{QStringLiteral("rowsAffected"), timed(lease.db(), [&] { return runStatement(lease.db(), *t); })}};
+    RequestLog::remember(lease.db(), id, out);
     tx.commit();
     if (isDdl(t->kind)) set->schemaChanged(lease.db());
-    return {{QStringLiteral("rowsAffected"), n}};
+    return out;
 }
 
 QJsonObject ServerApi::apply(Context& c) {
@@ -240,11 +311,17 @@ QJsonObject ServerApi::apply(Context& c) {
     const std::string command = str(c.body, "sql").empty() ? ownQuery(provider) : str(c.body, "sql");
     auto table = baseTable(*set, c.body, provider, command);
     const int maxErrors = c.body.value(QStringLiteral("maxErrors")).toInt(0);
+    const std::string id = requestId(c.body);
     auto lease = set->acquire();
     WriteTransaction tx(lease.db());
-    ApplyResult r = applyChanges(lease.db(), *table, c.body.value(QStringLiteral("changes")).toArray(), maxErrors);
+    if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
+    ApplyResult r = timed(lease.db(), [&] {
+        return checkedApply(lease.db(), *table, c.body.value(QStringLiteral("changes")).toArray(), maxErrors);
+    });
+    const QJsonObject out = applyResultJson(r);
+    RequestLog::remember(lease.db(), id, out);
     tx.commit();
-    return applyResultJson(r);
+    return out;
 }
 
 QJsonObject ServerApi::batch(Context& c) {
@@ -253,8 +330,10 @@ QJsonObject ServerApi::batch(Context& c) {
     // Every item works on the same account set.
     const std::string firstProvider = str(items.at(0).toObject(), "provider");
     auto set = target(c, firstProvider);
+    const std::string id = requestId(c.body);
     auto lease = set->acquire();
     WriteTransaction tx(lease.db());
+    if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
     QJsonArray results;
     bool ddl = false;
     for (int i = 0; i < items.size(); ++i) {
@@ -267,7 +346,7 @@ QJsonObject ServerApi::batch(Context& c) {
             if (kind == "execute") {
                 auto t = translate(*set, str(item, "sql"));
                 ddl = ddl || isDdl(t->kind);
-                const int changed = runStatement(lease.db(), *t);
+                const int changed = timed(lease.db(), [&] { return runStatement(lease.db(), *t); });
                 // A guard: the statement must change exactly this many rows
                 // (a row another workstation changed meanwhile no longer matches).
                 const QJsonValue expected = item.value(QStringLiteral("expectRows"));
@@ -279,8 +358,10 @@ QJsonObject ServerApi::batch(Context& c) {
             } else if (kind == "apply") {
                 const std::string command = str(item, "sql").empty() ? ownQuery(provider) : str(item, "sql");
                 auto table = baseTable(*set, item, provider, command);
-                ApplyResult r = applyChanges(lease.db(), *table, item.value(QStringLiteral("changes")).toArray(),
-                                             item.value(QStringLiteral("maxErrors")).toInt(0));
+                ApplyResult r = timed(lease.db(), [&] {
+                    return checkedApply(lease.db(), *table, item.value(QStringLiteral("changes")).toArray(),
+                                        item.value(QStringLiteral("maxErrors")).toInt(0));
+                });
                 if (r.rolledBack) {
                     const QString first = r.errors.isEmpty() ? QString()
                                                              : r.errors.at(0).toObject().value(QStringLiteral("message")).toString();
@@ -295,22 +376,35 @@ QJsonObject ServerApi::batch(Context& c) {
             QJsonObject extra = e.extra();
             extra.insert(QStringLiteral("item"), i);
             throw ApiError(e.status(), "batch item " + std::to_string(i + 1) + ": " + e.what(), extra);
+        } catch (const LimitHit& e) {
+            throw ApiError(413, "batch item " + std::to_string(i + 1) + ": " + e.what(),
+                           {{QStringLiteral("item"), i}, {QStringLiteral("code"), QStringLiteral("too_large")},
+                            {QStringLiteral("limit"), QString::fromStdString(e.which())}});
+        } catch (const SqlError& e) {
+            if (e.isResourceFailure())
+                throw ApiError(503, "batch item " + std::to_string(i + 1) + ": " + e.what(),
+                               {{QStringLiteral("item"), i}, {QStringLiteral("code"), QStringLiteral("unavailable")}});
+            throw ApiError(400, "batch item " + std::to_string(i + 1) + ": " + e.what(), {{QStringLiteral("item"), i}});
         } catch (const std::exception& e) {
             throw ApiError(400, "batch item " + std::to_string(i + 1) + ": " + e.what(),
                            {{QStringLiteral("item"), i}});
         }
     }
+    const QJsonObject out{{QStringLiteral("results"), results}};
+    RequestLog::remember(lease.db(), id, out);
     tx.commit();
     if (ddl) set->schemaChanged(lease.db());
-    return {{QStringLiteral("results"), results}};
+    return out;
 }
 
 QJsonObject ServerApi::billNo(Context& c) {
     const std::string key = str(c.body, "key");
     if (key.empty()) badRequest("the counter key is empty");
     auto set = target(c, "pTmp");
+    const std::string id = requestId(c.body);
     auto lease = set->acquire();
     WriteTransaction tx(lease.db());
+    if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
     auto read = lease.db().prepare("SELECT MaxNo FROM MaxBillNo WHERE TableName = ?");
     read.bind(1, key);
     long long seq = 1;
@@ -325,8 +419,10 @@ QJsonObject ServerApi::billNo(Context& c) {
         ins.bind(1, key);
         ins.step();
     }
+    const QJsonObject out{{QStringLiteral("seq"), seq}};
+    RequestLog::remember(lease.db(), id, out);
     tx.commit();
-    return {{QStringLiteral("seq"), seq}};
+    return out;
 }
 
 QJsonObject ServerApi::createAccount(Context& c) {
@@ -335,36 +431,37 @@ QJsonObject ServerApi::createAccount(Context& c) {
 }
 
 QJsonObject ServerApi::deleteAccount(Context& c) {
-    registry_.remove(str(c.body, "AccountNo"));
+    // Open cursors hold the set's connections until they expire: they end now.
+    registry_.remove(str(c.body, "AccountNo"), [this](AccountSet& set) { sessions_.dropCursorsOf(set); });
     return {};
 }
 
-std::string ServerApi::backupToTempFile(const std::string& accountNo) {
+std::string ServerApi::backupToStagingFile(const std::string& accountNo) {
     try {
         AccountRegistry::validateAccountNo(accountNo);
-        const QString path = QDir::temp().filePath(QStringLiteral("shopdesk-backup-") +
-                                                   QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".db"));
-        registry_.backup(accountNo, path.toStdString());
-        return path.toStdString();
+        StagingFile copy(registry_.stagingFolder(), "backup");
+        registry_.backup(accountNo, copy.path());
+        return copy.release();
     } catch (const std::invalid_argument& e) {
         throw ApiError(400, e.what());
+    } catch (const SqlError& e) {
+        if (e.isResourceFailure())
+            throw ApiError(503, std::string("cannot make the backup now: ") + e.what(),
+                           {{QStringLiteral("code"), QStringLiteral("unavailable")}});
+        throw ApiError(404, e.what());
     } catch (const std::exception& e) {
         throw ApiError(404, e.what());
     }
 }
 
-QJsonObject ServerApi::restore(const std::string& accountNo, const std::string& bytes) {
+QJsonObject ServerApi::restore(const std::string& accountNo, const std::string& uploadedFile) {
     try {
         AccountRegistry::validateAccountNo(accountNo);
     } catch (const std::exception& e) {
         throw ApiError(400, e.what());
     }
-    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("shopdesk-restore-XXXXXX.db")));
-    if (!file.open() || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.flush())
-        throw ApiError(500, "cannot store the uploaded file");
-    file.close();
     try {
-        return {{QStringLiteral("written"), registry_.restore(accountNo, file.fileName().toStdString())}};
+        return {{QStringLiteral("written"), registry_.restore(accountNo, uploadedFile)}};
     } catch (const std::exception& e) {
         throw ApiError(400, std::string("cannot restore: ") + e.what());
     }

@@ -7,12 +7,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "ServerLimits.h"
 #include "Sessions.h"
 
 namespace server {
 
 class AccountRegistry;
 class AccountSet;
+class SqliteDb;
 
 // A request that cannot be served; status is the HTTP status to answer with.
 class ApiError : public std::runtime_error {
@@ -29,19 +31,21 @@ private:
 
 class ServerApi {
 public:
-    explicit ServerApi(AccountRegistry& registry);
+    explicit ServerApi(AccountRegistry& registry, ServerLimits limits = {});
     ~ServerApi();
 
     // path is "/v1/open" and so on. Throws ApiError.
     QJsonObject call(const std::string& path, const std::string& sessionId, const QJsonObject& body);
 
     // Writes a consistent copy of the account set's database to a new
-    // temporary file and returns its path (the caller removes it).
-    std::string backupToTempFile(const std::string& accountNo);
-    // Puts the uploaded bytes in place as the account set's database.
-    QJsonObject restore(const std::string& accountNo, const std::string& bytes);
+    // staging file (mode 0600, in the data root) and returns its path; the
+    // caller removes it with StagingFile::removeWithCompanions.
+    std::string backupToStagingFile(const std::string& accountNo);
+    // Puts an uploaded database file in place as the account set's database.
+    QJsonObject restore(const std::string& accountNo, const std::string& uploadedFile);
 
     Sessions& sessions() { return sessions_; }
+    const ServerLimits& limits() const { return limits_; }
     AccountRegistry& registry() { return registry_; }
 
 private:
@@ -62,7 +66,12 @@ private:
     std::shared_ptr<AccountSet> target(Context& c, const std::string& provider);
     std::string commandFor(Context& c, const std::string& provider, const QJsonObject& body);
 
+    // Runs a write's statements under the time limit.
+    template <typename Work>
+    auto timed(SqliteDb& db, Work work);
+
     AccountRegistry& registry_;
+    ServerLimits limits_;
     Sessions sessions_;
 };
 

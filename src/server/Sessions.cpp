@@ -6,20 +6,61 @@
 
 namespace server {
 
-std::string Sessions::addCursor(const std::string& sessionId, std::shared_ptr<Cursor> cursor) {
-    std::shared_ptr<Cursor> evicted;  // destroyed outside the lock
-    std::lock_guard lock(mutex_);
-    Session& s = sessions_[sessionId];
-    s.id = sessionId;
-    if (s.cursors.size() >= kMaxCursorsPerSession) {
-        // The oldest cursor gives way: a client that forgets its cursors must
-        // not hold connections for ever.
-        auto oldest = s.cursors.begin();
-        for (auto it = s.cursors.begin(); it != s.cursors.end(); ++it)
-            if (it->second->lastUsed() < oldest->second->lastUsed()) oldest = it;
-        evicted = std::move(oldest->second);
-        s.cursors.erase(oldest);
+// Under the lock: when `allowed` or more cursors match, takes the least
+// recently used of them out of its session.
+template <typename Match>
+std::shared_ptr<Cursor> Sessions::evictOldest(std::size_t allowed, Match match) {
+    std::size_t count = 0;
+    Session* owner = nullptr;
+    std::map<std::string, std::shared_ptr<Cursor>>::iterator oldest;
+    for (auto& [sid, s] : sessions_) {
+        for (auto it = s.cursors.begin(); it != s.cursors.end(); ++it) {
+            if (!match(s, *it->second)) continue;
+            ++count;
+            if (!owner || it->second->lastUsed() < oldest->second->lastUsed()) {
+                owner = &s;
+                oldest = it;
+            }
+        }
     }
+    if (count < allowed || !owner) return nullptr;
+    std::shared_ptr<Cursor> evicted = std::move(oldest->second);
+    owner->cursors.erase(oldest);
+    return evicted;
+}
+
+Session& Sessions::sessionLocked(const std::string& id, std::unique_ptr<Session>& evicted) {
+    auto found = sessions_.find(id);
+    if (found != sessions_.end()) return found->second;
+    if (sessions_.size() >= limits_.sessions && !sessions_.empty()) {
+        auto idlest = sessions_.begin();
+        for (auto it = sessions_.begin(); it != sessions_.end(); ++it)
+            if (it->second.lastUsed < idlest->second.lastUsed) idlest = it;
+        evicted = std::make_unique<Session>(std::move(idlest->second));
+        sessions_.erase(idlest);
+    }
+    Session& s = sessions_[id];
+    s.id = id;
+    s.lastUsed = std::chrono::steady_clock::now();
+    return s;
+}
+
+std::size_t Sessions::count() {
+    std::lock_guard lock(mutex_);
+    return sessions_.size();
+}
+
+std::string Sessions::addCursor(const std::string& sessionId, std::shared_ptr<Cursor> cursor) {
+    std::vector<std::shared_ptr<Cursor>> evicted;  // destroyed outside the lock
+    std::unique_ptr<Session> evictedSession;
+    std::lock_guard lock(mutex_);
+    Session& s = sessionLocked(sessionId, evictedSession);
+    // Clients that forget their cursors must not hold connections (and their
+    // file handles) for ever: the oldest cursor gives way.
+    const AccountSet* set = cursor->accountSet();
+    evicted.push_back(evictOldest(limits_.cursorsPerSession, [&](const Session& in, const Cursor&) { return &in == &s; }));
+    evicted.push_back(evictOldest(limits_.cursorsPerAccount, [&](const Session&, const Cursor& c) { return c.accountSet() == set; }));
+    evicted.push_back(evictOldest(limits_.cursors, [](const Session&, const Cursor&) { return true; }));
     std::string id = std::to_string(nextCursor_++);
     s.cursors.emplace(id, std::move(cursor));
     return id;
@@ -52,6 +93,21 @@ void Sessions::drop(const std::string& sessionId) {
     if (s == sessions_.end()) return;
     gone = std::move(s->second);
     sessions_.erase(s);
+}
+
+void Sessions::dropCursorsOf(const AccountSet& set) {
+    std::vector<std::shared_ptr<Cursor>> closing;  // destroyed outside the lock
+    std::lock_guard lock(mutex_);
+    for (auto& [id, s] : sessions_) {
+        for (auto c = s.cursors.begin(); c != s.cursors.end();) {
+            if (c->second->accountSet() == &set) {
+                closing.push_back(std::move(c->second));
+                c = s.cursors.erase(c);
+            } else {
+                ++c;
+            }
+        }
+    }
 }
 
 void Sessions::sweep(std::chrono::seconds cursorIdle, std::chrono::seconds sessionIdle) {

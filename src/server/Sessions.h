@@ -7,8 +7,11 @@
 #include <mutex>
 #include <string>
 
+#include "ServerLimits.h"
+
 namespace server {
 
+class AccountSet;
 class Cursor;
 
 struct Session {
@@ -21,26 +24,39 @@ struct Session {
 
 class Sessions {
 public:
-    static constexpr size_t kMaxCursorsPerSession = 64;
+    explicit Sessions(const ServerLimits& limits = {}) : limits_(limits) {}
 
     // Runs fn on the session (created when new) under the sessions' lock.
     template <typename Fn>
     auto with(const std::string& id, Fn fn) {
+        std::unique_ptr<Session> evicted;  // destroyed outside the lock
         std::lock_guard lock(mutex_);
-        Session& s = sessions_[id];
-        s.id = id;
+        Session& s = sessionLocked(id, evicted);
         s.lastUsed = std::chrono::steady_clock::now();
         return fn(s);
     }
 
+    // Keeps the cursor; when the session, its account set or the server holds
+    // as many as allowed, the least recently used of them is closed first.
     std::string addCursor(const std::string& sessionId, std::shared_ptr<Cursor> cursor);
     std::shared_ptr<Cursor> cursor(const std::string& sessionId, const std::string& cursorId);
     void closeCursor(const std::string& sessionId, const std::string& cursorId);
     void drop(const std::string& sessionId);
+    // Closes every cursor that reads the account set.
+    void dropCursorsOf(const AccountSet& set);
     // Drops idle cursors and sessions.
     void sweep(std::chrono::seconds cursorIdle, std::chrono::seconds sessionIdle);
 
+    std::size_t count();
+
 private:
+    // The session (made when new: when the cap is reached, the one idle
+    // longest is moved to `evicted` first).
+    Session& sessionLocked(const std::string& id, std::unique_ptr<Session>& evicted);
+    template <typename Match>
+    std::shared_ptr<Cursor> evictOldest(std::size_t allowed, Match match);
+
+    ServerLimits limits_;
     std::mutex mutex_;
     std::map<std::string, Session> sessions_;
     unsigned long long nextCursor_ = 1;

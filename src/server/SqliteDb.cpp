@@ -8,9 +8,41 @@ namespace server {
 
 namespace {
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
-    throw SqlError(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+    throw SqlError(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"),
+                   db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM);
 }
 }  // namespace
+
+bool SqlError::isResourceFailure() const {
+    switch (code_ & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL: return true;
+    default: return false;
+    }
+}
+
+void SqliteDb::setDeadline(std::chrono::steady_clock::time_point deadline) {
+    deadline_ = deadline;
+    deadlinePassed_ = false;
+    sqlite3_progress_handler(db_, 2000, &SqliteDb::onProgress, this);
+}
+
+void SqliteDb::clearDeadline() {
+    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    deadlinePassed_ = false;
+}
+
+int SqliteDb::onProgress(void* self) {
+    auto* db = static_cast<SqliteDb*>(self);
+    if (std::chrono::steady_clock::now() < db->deadline_) return 0;
+    db->deadlinePassed_ = true;
+    return 1;
+}
 
 SqliteDb::SqliteDb(const std::string& path, Mode mode, bool create) : path_(path) {
     int flags = SQLITE_OPEN_NOMUTEX;
@@ -18,9 +50,10 @@ SqliteDb::SqliteDb(const std::string& path, Mode mode, bool create) : path_(path
     if (create && mode == Mode::ReadWrite) flags |= SQLITE_OPEN_CREATE;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        const int code = db_ ? sqlite3_extended_errcode(db_) : SQLITE_NOMEM;
         sqlite3_close_v2(db_);
         db_ = nullptr;
-        throw SqlError("cannot open database " + path + ": " + msg);
+        throw SqlError("cannot open database " + path + ": " + msg, code);
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 10000);
@@ -43,7 +76,7 @@ void SqliteDb::exec(std::string_view sql) {
     if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
         std::string msg = err ? err : sqlite3_errmsg(db_);
         sqlite3_free(err);
-        throw SqlError(msg);
+        throw SqlError(msg, sqlite3_extended_errcode(db_));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Thin RAII wrappers over the SQLite C API used by the server.
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,7 +14,15 @@ namespace server {
 
 class SqlError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit SqlError(const std::string& message, int code = 0) : std::runtime_error(message), code_(code) {}
+    // The engine's (extended) result code; 0 when the error is our own.
+    int code() const { return code_; }
+    // The server ran short of something (file handles, memory, disk, the
+    // write lock): the request was sound and may succeed later.
+    bool isResourceFailure() const;
+
+private:
+    int code_;
 };
 
 class Statement;
@@ -37,12 +46,22 @@ public:
     int changes() const;
     std::string errorMessage() const;
 
+    // Statements running past the deadline are interrupted (they fail with
+    // SQLITE_INTERRUPT); clearDeadline() lifts it.
+    void setDeadline(std::chrono::steady_clock::time_point deadline);
+    void clearDeadline();
+    bool deadlinePassed() const { return deadlinePassed_; }
+
 private:
     friend class Statement;
     void giveBack(std::string sql, sqlite3_stmt* stmt);
 
+    static int onProgress(void* self);
+
     sqlite3* db_ = nullptr;
     std::string path_;
+    std::chrono::steady_clock::time_point deadline_{};
+    bool deadlinePassed_ = false;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
 
@@ -79,6 +98,20 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
     SqliteDb* owner_ = nullptr;  // set when the statement goes back to its connection's cache
     std::string sql_;
+};
+
+// A deadline for the statements run while it lives.
+class Deadline {
+public:
+    Deadline(SqliteDb& db, std::chrono::milliseconds budget) : db_(db) {
+        db_.setDeadline(std::chrono::steady_clock::now() + budget);
+    }
+    ~Deadline() { db_.clearDeadline(); }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+private:
+    SqliteDb& db_;
 };
 
 // BEGIN IMMEDIATE ... COMMIT, rolled back when left without commit().

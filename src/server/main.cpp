@@ -3,7 +3,6 @@
 // shopdesk-server --data DIR translate   (statement on standard input)
 
 #include <QCoreApplication>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -15,15 +14,10 @@
 #include "CommandLine.h"
 #include "HttpFront.h"
 #include "ServerApi.h"
+#include "StopSignals.h"
 #include "jetsql/Translator.h"
 
 namespace {
-
-server::HttpFront* g_front = nullptr;
-
-void onSignal(int) {
-    if (g_front) g_front->stop();
-}
 
 int usage() {
     std::fputs("usage: shopdesk-server --data DIR [--listen HOST:PORT]\n"
@@ -71,15 +65,11 @@ int main(int argc, char** argv) {
         options.logPath = registry.dataRoot() + "/server.log";
         server::HttpFront front(api, options);
         const int port = front.bind();
-        g_front = &front;
-        std::signal(SIGINT, onSignal);
-        std::signal(SIGTERM, onSignal);
         std::printf("shopdesk-server: serving %s on %s:%d (Ctrl+C stops it)\n", registry.dataRoot().c_str(),
                     options.host.c_str(), port);
         std::fflush(stdout);
-        front.serve();
-        g_front = nullptr;
-        return 0;
+        server::serveUntilSignalled(front);
+        return 0;  // the account sets' databases are closed (and checkpointed) on the way out
     } catch (const std::exception& e) {
         std::fprintf(stderr, "shopdesk-server: %s\n", e.what());
         return 1;

@@ -9,7 +9,10 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <atomic>
 #include <thread>
+
+#include <httplib.h>
 
 using namespace platform;
 
@@ -116,4 +119,44 @@ TEST_F(ConnectionCalls, ProviderCallsSurviveALostSession) {
     data->Ck->open();
     EXPECT_FALSE(data->Ck->isEmpty());
     EXPECT_EQ(MakeBillNo("CS", "2008-05-03", "CGSH"), "CS2008050001");
+}
+
+// A relay between client and server that loses the answer of the first
+// batch: the server has stored it, the client waits in vain and sends it
+// again. The sale must be stored once, and the client must get its answer.
+TEST_F(ConnectionCalls, AWriteWhoseAnswerWasLostIsSentAgainAndStoredOnce) {
+    httplib::Server relay;
+    std::atomic<int> batches{0};
+    relay.Post(R"(/v1/.*)", [&](const httplib::Request& req, httplib::Response& res) {
+        httplib::Client upstream(server->host().toStdString(), server->port());
+        auto answer = upstream.Post(req.path, httplib::Headers{{"X-Session", req.get_header_value("X-Session")}}, req.body,
+                                  "application/json");
+        if (req.path == "/v1/batch" && batches++ == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1600));  // longer than the client waits
+        res.status = answer ? answer->status : 502;
+        res.set_content(answer ? answer->body : std::string(), "application/json");
+    });
+    const int port = relay.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { relay.listen_after_bind(); });
+    while (!relay.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    ServerConnection till;
+    till.setHost(QStringLiteral("127.0.0.1"));
+    till.setPort(port);
+    till.setTimeouts(2, 1);
+    till.open();
+    QString account = QStringLiteral("001");
+    ASSERT_FALSE(till.connectAct(QString(), account, QString(), QString()));
+    const QJsonArray results = till.batch(QJsonArray{QJsonObject{
+        {"kind", "execute"}, {"provider", "pTmp"}, {"sql", "insert into CK (ID, MC) values (90, 'sale')"}}});
+    EXPECT_EQ(results.at(0).toObject().value("rowsAffected").toInt(), 1);
+    EXPECT_EQ(batches.load(), 2);
+    till.close();
+    relay.stop();
+    serving.join();
+
+    data->Tmp->close();
+    data->Tmp->setCommandText("select count(*) from CK where ID = 90");
+    data->Tmp->open();
+    EXPECT_EQ(data->Tmp->field(0)->asInteger(), 1);
 }

@@ -155,6 +155,62 @@ TEST(Translate, DeepNestingIsAnErrorNotACrash) {
     EXPECT_THROW(Translator().translate(nots + "a"), TranslateError);
 }
 
+// Repeats "term sep term sep ..." n times.
+std::string chain(const std::string& term, const std::string& sep, int n) {
+    std::string s = term;
+    for (int i = 1; i < n; ++i) s += sep + term;
+    return s;
+}
+
+// Long chains are built without recursion but walked recursively: they are
+// refused with a message, and everything below the limits still translates,
+// on a thread with the stack a server worker has.
+TEST(Translate, LongChainsAreRefusedNotACrash) {
+    struct Long { std::string jet; const char* message; };
+    const Long refused[] = {
+        {"select " + chain("1", "+", 20000), "more than 1000 operators in a row"},
+        {"select a from t where " + chain("a = 1", " or ", 20000), "joined by OR"},
+        {"select a from t where " + chain("a = 1", " and ", 20000), "joined by AND"},
+        {"select " + chain("'x'", " & ", 20000), "operators in a row"},
+        {"select * from t " + chain("", "inner join t on 1 = 1 ", 20000), "joins in a row"},
+        {"select * from " + chain("t", ", ", 20000), "tables in one FROM"},
+        // chains below the limit, nested in parentheses: too deep as a whole
+        {[] {
+             std::string s = chain("1", "+", 900);
+             for (int i = 0; i < 3; ++i) s = "(" + s + ") + " + chain("1", "+", 900);
+             return "select " + s;
+         }(),
+         "nested too deeply"},
+        // an alias used twice by the next item, forty times over
+        {[] {
+             std::string s = "select 1 as a0";
+             for (int i = 1; i <= 40; ++i)
+                 s += ", a" + std::to_string(i - 1) + " + a" + std::to_string(i - 1) + " as a" + std::to_string(i);
+             return s;
+         }(),
+         "too long"},
+    };
+    std::thread worker([&] {
+        for (const Long& c : refused) {
+            try {
+                Translator().translate(c.jet);
+                ADD_FAILURE() << "translated: " << c.jet.substr(0, 80);
+            } catch (const TranslateError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            }
+        }
+        const std::string accepted[] = {
+            "select " + chain("1", "+", 990),
+            "select a from t where " + chain("(a = 1 or " + chain("a", " & ", 50) + " = 'x')", " and ", 900),
+            "select * from t " + chain("", "left join t on 1 = 1 ", 200),
+            // just under the depth the walkers take
+            "select ((" + chain("1", "+", 900) + ") + " + chain("1", "+", 900) + ") + " + chain("1", "+", 900),
+        };
+        for (const std::string& jet : accepted) EXPECT_NO_THROW(Translator().translate(jet)) << jet.substr(0, 80);
+    });
+    worker.join();
+}
+
 TEST(Translate, TranslationsAreCachedByText) {
     Translator tr;
     auto a = tr.translate("select * from CK");

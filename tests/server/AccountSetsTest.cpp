@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <atomic>
+#include <chrono>
+#include <set>
+#include <vector>
 #include <thread>
 
 #include "HttpJson.h"
@@ -83,6 +86,91 @@ TEST(AccountSets, BackupWhileWritingThenRestore) {
                      .json.value("written").toBool());
     EXPECT_EQ(admin.postRaw("/v1/accounts/restore?AccountNo=004", "not a database", "application/octet-stream").status, 400);
     EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + "/data/004/ZrData.mdb"));
+}
+
+TEST(AccountSets, DeleteOnlyListedSetsAndNeverTheServersFolders) {
+    TestServer server;
+    HttpJson admin(server.port(), "admin");
+    QFile keep(server.dataRoot() + "/data/Backup/keep.db");
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    struct Case { const char* path; const char* account; int status; };
+    for (const Case& c : {Case{"/v1/accounts/delete", "Backup", 400}, Case{"/v1/accounts/delete", "backup", 400},
+                          Case{"/v1/accounts/create", "Backup", 400}, Case{"/v1/accounts/delete", "777", 404}}) {
+        auto r = admin.post(c.path, q({{"AccountNo", c.account}}));
+        EXPECT_EQ(r.status, c.status) << c.path << " " << c.account;
+        EXPECT_FALSE(r.json.value("error").toString().isEmpty());
+    }
+    EXPECT_TRUE(keep.exists());
+    // Created but not listed: not an account set to delete.
+    admin.ok("/v1/accounts/create", q({{"AccountNo", "005"}}));
+    EXPECT_EQ(admin.post("/v1/accounts/delete", q({{"AccountNo", "005"}})).status, 404);
+    EXPECT_TRUE(QFileInfo::exists(server.dataRoot() + "/data/005/ZrData.mdb"));
+}
+
+// Writers keep going while the set is deleted and made again under the same
+// number: a write acknowledged after that lands in the new database, never in
+// the deleted one; an open cursor on the old set ends with it.
+TEST(AccountSets, DeleteWhileWritingServesNoStaleSet) {
+    TestServer server;
+    HttpJson admin(server.port(), "admin");
+    admin.ok("/v1/accounts/create", q({{"AccountNo", "002"}}));
+    admin.ok("/v1/execute", q({{"provider", "dspAccounts"},
+                               {"sql", "insert into Act_UJSys(AccountNo,AccountName) values('002','分店')"}}));
+    auto cursor = admin.ok("/v1/open", q({{"provider", "pTmp"}, {"account", "002"}, {"packet", 1},
+                                          {"sql", "select ID from CK union all select ID from CK"}}));
+    ASSERT_FALSE(cursor.value("eof").toBool());
+
+    using Clock = std::chrono::steady_clock;
+    struct Write { int id; Clock::time_point sent; int status; };
+    std::atomic<bool> stop{false};
+    std::atomic<int> acknowledged{0};
+    std::vector<std::vector<Write>> writes(2);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 2; ++w)
+        writers.emplace_back([&, w] {
+            HttpJson client(server.port(), "writer" + std::to_string(w));
+            for (int i = 0; !stop && i < 5000; ++i) {
+                const int id = 1000 + w * 10000 + i;
+                const auto sent = Clock::now();
+                auto r = client.post("/v1/execute", q({{"provider", "pTmp"}, {"account", "002"},
+                    {"sql", QString("insert into CK(ID, MC) values (%1, 'w')").arg(id)}}));
+                writes[w].push_back({id, sent, r.status});
+                if (r.status == 200) ++acknowledged;
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    admin.ok("/v1/accounts/delete", q({{"AccountNo", "002"}}));
+    const auto deleted = Clock::now();
+    EXPECT_EQ(admin.post("/v1/fetch", q({{"cursor", cursor.value("cursor").toString()}})).status, 404);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    admin.ok("/v1/accounts/create", q({{"AccountNo", "002"}}));
+    const auto created = Clock::now();
+    const int before = acknowledged;
+    while (acknowledged < before + 40 && Clock::now() < created + std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    stop = true;
+    for (auto& t : writers) t.join();
+
+    std::set<int> stored;
+    for (const auto& row : admin.ok("/v1/open", q({{"provider", "pTmp"}, {"account", "002"},
+                                                   {"sql", "select ID from CK where ID >= 1000"}}))
+                               .value("rows").toArray())
+        stored.insert(row.toArray().at(0).toInt());
+    int after = 0;
+    for (const auto& list : writes)
+        for (const Write& w : list)
+            if (w.sent > created && w.status == 200) {
+                ++after;
+                EXPECT_TRUE(stored.count(w.id)) << "acknowledged write " << w.id << " is lost";
+            }
+    EXPECT_GT(after, 0);
+    for (int id : stored) {
+        bool sentAfterDelete = false;
+        for (const auto& list : writes)
+            for (const Write& w : list) sentAfterDelete |= w.id == id && w.sent > deleted;
+        EXPECT_TRUE(sentAfterDelete) << id << " comes from the deleted set";
+    }
 }
 
 }  // namespace

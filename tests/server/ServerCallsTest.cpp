@@ -141,6 +141,106 @@ TEST_F(ServerCalls, BatchIsAllOrNothing) {
     EXPECT_EQ(scalar("select XH from CK where ID = 70"), 9);
 }
 
+// Stock rows have no ID: a change found by its original values must not
+// alter every identical row.
+TEST_F(ServerCalls, AnUpdateOrDeleteChangesExactlyOneRowOrNothing) {
+    for (int i = 0; i < 2; ++i)
+        client->ok("/v1/execute", q({{"provider", "pTmp"},
+                                     {"sql", "insert into HPKC (HPID, CKID, QCS, JCS) values (900, 1, 0, 5)"}}));
+    const QJsonObject row = q({{"HPID", 900}, {"CKID", 1}, {"QCS", 0}, {"JCS", 5}});
+    for (const QJsonObject& change : {q({{"op", "update"}, {"original", row}, {"values", q({{"JCS", 7}})}}),
+                                      q({{"op", "delete"}, {"original", row}})}) {
+        auto r = client->ok("/v1/apply", q({{"provider", "pHpkc"}, {"maxErrors", 0}, {"changes", QJsonArray{change}}}));
+        EXPECT_TRUE(r.value("rolledBack").toBool());
+        const QJsonObject error = r.value("errors").toArray().at(0).toObject();
+        EXPECT_EQ(error.value("code").toString(), "row_changed");
+        EXPECT_NE(error.value("message").toString().indexOf("2 identical rows"), -1) << error.value("message").toString().toStdString();
+        EXPECT_EQ(scalar("select count(*) from HPKC where HPID = 900 and JCS = 5"), 2);
+    }
+
+    // A batch statement may state how many rows it must change.
+    auto refused = client->post("/v1/batch", q({{"items", QJsonArray{
+        q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "update HPKC set JCS = 6 where HPID = 900"}}),
+        q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "update CK set XH = 1 where ID = -5"}, {"expectRows", 1}}),
+    }}}));
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_EQ(refused.json.value("code").toString(), "rowCountMismatch");
+    EXPECT_EQ(refused.json.value("item").toInt(), 1);
+    EXPECT_EQ(scalar("select count(*) from HPKC where JCS = 6"), 0);
+    client->ok("/v1/batch", q({{"items", QJsonArray{
+        q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "update HPKC set JCS = 6 where HPID = 900"}, {"expectRows", 2}}),
+    }}}));
+    EXPECT_EQ(scalar("select count(*) from HPKC where JCS = 6"), 2);
+}
+
+TEST_F(ServerCalls, ValuesMustSuitTheirColumnsType) {
+    struct Case { const char* table; QJsonObject values; const char* says; };
+    const Case refused[] = {
+        {"YG_Pict", q({{"id", 1.5}}), "column id takes a whole number"},
+        {"YG_Pict", q({{"id", "abc"}}), "column id takes a whole number"},
+        {"YG_Pict", q({{"id", 3000000000.0}}), "out of the range of column id"},
+        {"YG_Pict", q({{"pict", "not*base64!"}}), "column pict takes base64 data"},
+        {"YG_Pict", q({{"pict", 5}}), "column pict takes base64 data"},
+        {"AppLog", q({{"RQ", "2023-02-29"}}), "column RQ takes a date"},
+        {"AppLog", q({{"RQ", "yesterday"}}), "column RQ takes a date"},
+        {"AppLog", q({{"RQ", 20240101}}), "column RQ takes a date"},
+        {"CompanyInfo", q({{"fBeginDate", "2024-01-01 25:00:00"}}), "column fBeginDate takes a date and time"},
+    };
+    for (const Case& c : refused) {
+        auto r = client->ok("/v1/apply", q({{"provider", "pTmp"}, {"table", c.table}, {"maxErrors", 0},
+                                            {"changes", QJsonArray{q({{"op", "insert"}, {"values", c.values}})}}}));
+        EXPECT_TRUE(r.value("rolledBack").toBool()) << c.says;
+        const QString message = r.value("errors").toArray().at(0).toObject().value("message").toString();
+        EXPECT_NE(message.indexOf(QLatin1String(c.says)), -1) << message.toStdString();
+    }
+    EXPECT_EQ(scalar("select count(*) from YG_Pict"), 0);
+
+    client->ok("/v1/apply", q({{"provider", "pTmp"}, {"table", "YG_Pict"}, {"maxErrors", 0}, {"changes", QJsonArray{
+        q({{"op", "insert"}, {"values", q({{"id", 7}, {"ygid", "8"}, {"pict", QString::fromLatin1(QByteArray("abc").toBase64())}})}})}}}));
+    client->ok("/v1/apply", q({{"provider", "pTmp"}, {"table", "AppLog"}, {"maxErrors", 0}, {"changes", QJsonArray{
+        q({{"op", "insert"}, {"values", q({{"uName", "t"}, {"RQ", "2024-02-29 10:00:00"}})}})}}}));
+    auto pict = client->ok("/v1/open", q({{"provider", "pTmp"}, {"sql", "select pict, ygid from YG_Pict where id = 7"}}));
+    EXPECT_EQ(pict.value("rows").toArray().at(0).toArray(), (QJsonArray{"YWJj", 8}));
+    auto day = client->ok("/v1/open", q({{"provider", "pTmp"}, {"sql", "select RQ from AppLog where uName = 't'"}}));
+    EXPECT_EQ(day.value("rows").toArray().at(0).toArray().at(0).toString(), "2024-02-29");
+}
+
+// A till that lost the answer sends its sale again with the same id: the
+// server answers with the first answer and stores nothing twice.
+TEST_F(ServerCalls, ARepeatedRequestIdGetsTheFirstAnswerAndChangesNothing) {
+    const QJsonObject sale = q({{"requestId", "till1-0001"}, {"items", QJsonArray{
+        q({{"kind", "apply"}, {"provider", "pCk"}, {"maxErrors", 0},
+           {"changes", QJsonArray{q({{"op", "insert"}, {"values", q({{"ID", 80}, {"MC", "售"}, {"XH", 0}})}})}}}),
+        q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "update CK set XH = XH + 1 where ID = 80"}}),
+    }}});
+    const QJsonObject first = client->ok("/v1/batch", sale);
+    EXPECT_EQ(client->ok("/v1/batch", sale), first);
+    EXPECT_EQ(scalar("select count(*) from CK where ID = 80"), 1);
+
+    struct Call { const char* path; QJsonObject body; };
+    const Call calls[] = {
+        {"/v1/billNo", q({{"key", "XSD1"}})},
+        {"/v1/execute", q({{"provider", "pTmp"}, {"sql", "update CK set XH = XH + 1 where ID = 80"}})},
+        {"/v1/apply", q({{"provider", "pCk"}, {"changes", QJsonArray{q({{"op", "insert"}, {"values", q({{"ID", 81}, {"MC", "再"}})}})}}})},
+    };
+    for (const Call& c : calls) {
+        QJsonObject body = c.body;
+        body.insert("requestId", QString("id-") + c.path);
+        const QJsonObject answer = client->ok(c.path, body);
+        EXPECT_EQ(client->ok(c.path, body), answer) << c.path;
+    }
+    EXPECT_EQ(scalar("select XH from CK where ID = 80"), 2);
+    EXPECT_EQ(scalar("select count(*) from CK where ID = 81"), 1);
+    EXPECT_EQ(client->ok("/v1/billNo", q({{"key", "XSD1"}, {"requestId", "other"}})).value("seq").toInt(), 2);
+
+    // A refused call is not remembered: sent again once mended, it runs.
+    QJsonObject bad = q({{"requestId", "till1-0002"}, {"provider", "pTmp"}, {"sql", "update NoSuchTable set X = 1"}});
+    EXPECT_EQ(client->post("/v1/execute", bad).status, 400);
+    bad.insert("sql", "update CK set XH = 7 where ID = 80");
+    EXPECT_EQ(client->ok("/v1/execute", bad).value("rowsAffected").toInt(), 1);
+    EXPECT_EQ(client->post("/v1/execute", q({{"requestId", 5}, {"provider", "pTmp"}, {"sql", "select 1"}})).status, 400);
+}
+
 TEST_F(ServerCalls, BillCounterStartsAtOneAndNeverRepeatsUnderConcurrency) {
     EXPECT_EQ(client->ok("/v1/billNo", q({{"key", "CGSH200805"}})).value("seq").toInt(), 1);
     EXPECT_EQ(scalar("select MaxNo from MaxBillNo where TableName = 'CGSH200805'"), 2);

@@ -20,6 +20,10 @@ TEST(ServerRobustness, MalformedRequestsAreRefusedWithAMessage) {
     HttpJson client(server.port());
     client.ok("/v1/method", q({{"name", "ConnectAct"}, {"args", QJsonArray{"", "001", "", ""}}}));
 
+    std::string longSum = "1";
+    for (int i = 0; i < 20000; ++i) longSum += "+1";
+    std::string longOr = "ID = 1";
+    for (int i = 0; i < 20000; ++i) longOr += " or ID = 1";
     struct Case { const char* path; std::string body; int status; const char* says; };
     const Case cases[] = {
         {"/v1/open", "{not json", 400, "malformed"},
@@ -36,6 +40,8 @@ TEST(ServerRobustness, MalformedRequestsAreRefusedWithAMessage) {
         {"/v1/execute", R"({"provider":"pTmp","sql":"update CK set MC = '一二三四五六七八九十一二三四五六七' where ID = 1"})", 400,
          "CK.MC is longer than 16 characters"},
         {"/v1/execute", std::string("{\"provider\":\"pTmp\",\"sql\":\"") + std::string(40u << 20, ' ') + "\"}", 413, "too large"},
+        {"/v1/open", R"({"provider":"pTmp","sql":"select )" + longSum + "\"}", 400, "in a row"},
+        {"/v1/method", R"({"name":"SetFilter","args":["pHp",")" + longOr + "\"]}", 400, "in a row"},
     };
     for (const Case& c : cases) {
         HttpReply r = client.postRaw(c.path, c.body, "application/json");

@@ -16,9 +16,11 @@ struct TestServer::Impl {
     int port = 0;
 };
 
-TestServer::TestServer() : d(std::make_unique<Impl>()) {
+TestServer::TestServer() : TestServer(server::ServerLimits()) {}
+
+TestServer::TestServer(const server::ServerLimits& limits) : d(std::make_unique<Impl>()) {
     d->registry = std::make_unique<server::AccountRegistry>(d->dir.path().toStdString());
-    d->api = std::make_unique<server::ServerApi>(*d->registry);
+    d->api = std::make_unique<server::ServerApi>(*d->registry, limits);
     server::HttpOptions options;
     options.port = 0;
     options.threads = 16;

@@ -5,9 +5,15 @@
 #include <QString>
 #include <memory>
 
+namespace server {
+struct ServerLimits;
+}
+
 class TestServer {
 public:
     TestServer();
+    // A server with limits of its own (short ones keep limit tests quick).
+    explicit TestServer(const server::ServerLimits& limits);
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;

@@ -136,8 +136,9 @@ QByteArray ServerConnection::send(const std::string& path, const std::string& bo
         }
         const httplib::Error err = res.error();
         // A keep-alive socket the server closed while idle fails on write (or at
-        // once on read); a fresh connection is tried once. A read failure of a
-        // call that changes something is not retried: it may have been done.
+        // once on read); a fresh connection is tried once. A read failure is
+        // retried only for calls that are safe to repeat: reads, and writes
+        // that carry a request id.
         m_client->http->stop();
         const bool safe = err == httplib::Error::Connection || err == httplib::Error::Write ||
                           (err == httplib::Error::Read && retryable);
@@ -169,8 +170,15 @@ QJsonObject ServerConnection::call(const QString& path, const QJsonObject& body)
     QJsonObject sent = body;
     if (!m_account.isEmpty() && !sent.contains(QStringLiteral("account")) && accountPaths.contains(path))
         sent.insert(QStringLiteral("account"), m_account);
-    const QByteArray answer =
-        post(path, QJsonDocument(sent).toJson(QJsonDocument::Compact), "application/json", readOnlyPaths.contains(path));
+    // A write carries an id of its own: sent again after a lost answer, the
+    // server answers with the first answer instead of storing it twice.
+    static const QStringList writePaths{QStringLiteral("/v1/execute"), QStringLiteral("/v1/apply"),
+                                        QStringLiteral("/v1/batch"), QStringLiteral("/v1/billNo")};
+    const bool write = writePaths.contains(path);
+    if (write && !sent.contains(QStringLiteral("requestId")))
+        sent.insert(QStringLiteral("requestId"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QByteArray answer = post(path, QJsonDocument(sent).toJson(QJsonDocument::Compact), "application/json",
+                                   write || readOnlyPaths.contains(path));
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(answer, &error);
     if (!doc.isObject()) throw ServerError(QStringLiteral("服务器的应答无效: %1").arg(error.errorString()), 500);

@@ -43,6 +43,12 @@ enum class Op {
 };
 
 struct Expr {
+    Expr() = default;
+    Expr(const Expr&) = delete;
+    Expr& operator=(const Expr&) = delete;
+    // Frees long operator chains without recursing along them.
+    ~Expr();
+
     ExprKind kind = ExprKind::Null;
     Op op = Op::None;
     std::size_t pos = 0;        // offset of the first token in the statement text
@@ -61,6 +67,12 @@ using ExprPtr = std::unique_ptr<Expr>;
 enum class JoinType { Inner, Left, Right };
 
 struct TableRef {
+    TableRef() = default;
+    TableRef(const TableRef&) = delete;
+    TableRef& operator=(const TableRef&) = delete;
+    // Frees long join chains without recursing along them.
+    ~TableRef();
+
     enum class Kind { Table, Derived, Join };
     Kind kind = Kind::Table;
     std::size_t pos = 0;

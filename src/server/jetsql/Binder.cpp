@@ -29,6 +29,9 @@ struct Scope {
     }
 };
 
+// The binder recurses along the tree; deeper trees are refused.
+constexpr int kMaxDepth = 3000;
+
 class Binder {
 public:
     explicit Binder(ColumnCache& columns) : columns_(columns) {}
@@ -50,6 +53,7 @@ public:
 
 private:
     ColumnCache& columns_;
+    int depth_ = 0;
 
     // Output column names of a query (those of its first select).
     std::vector<std::string> outputColumns(const Query& q, const std::vector<Source>& coreSources) {
@@ -117,6 +121,15 @@ private:
 
     // items/self: the select list whose earlier aliases a bare name may use.
     void expr(Expr& e, const Scope& scope, const SelectCore* items, std::size_t self) {
+        if (++depth_ > kMaxDepth) {
+            --depth_;
+            throw TranslateError("the statement is nested too deeply (at position " + std::to_string(e.pos) + ")",
+                                 e.pos);
+        }
+        struct Leave {
+            int& d;
+            ~Leave() { --d; }
+        } leave{depth_};
         if (e.kind == ExprKind::Column && e.qualifier.empty() && items) {
             const std::string lname = lowerAscii(e.text);
             if (!scope.hasColumn(lname)) {

@@ -15,6 +15,10 @@ using namespace ast;
 namespace {
 
 constexpr int kMaxDepth = 200;
+// Operators chained at one level (a + b + c ...) and joins in one FROM clause.
+// Longer chains are refused: the tree's walkers recurse along them.
+constexpr int kMaxChainTerms = 1000;
+constexpr std::size_t kMaxFromItems = 256;
 
 constexpr std::array<std::string_view, 52> kColumnTypes = {
     "INT", "INTEGER", "LONG", "SMALLINT", "SHORT", "BYTE", "TINYINT", "INTEGER1", "INTEGER2", "INTEGER4",
@@ -79,6 +83,14 @@ private:
         }
         ~DepthGuard() { --p.depth_; }
     };
+
+    // Counts one more operator of a chain; refuses chains that are too long.
+    void chained(int& terms, std::size_t pos, std::string_view what) const {
+        if (++terms >= kMaxChainTerms)
+            throw TranslateError("more than " + std::to_string(kMaxChainTerms) + " " + std::string(what) +
+                                     " in a row at position " + std::to_string(pos),
+                                 pos);
+    }
 
     const Token& peek(std::size_t ahead = 0) const {
         const std::size_t k = std::min(i_ + ahead, toks_.size() - 1);
@@ -295,8 +307,13 @@ private:
         do c.items.push_back(selectItem());
         while (accept(","));
         if (accept("FROM")) {
-            do c.from.push_back(joinedTable());
-            while (accept(","));
+            do {
+                if (c.from.size() >= kMaxFromItems)
+                    throw TranslateError("more than " + std::to_string(kMaxFromItems) +
+                                             " tables in one FROM clause at position " + std::to_string(peek().pos),
+                                         peek().pos);
+                c.from.push_back(joinedTable());
+            } while (accept(","));
             resolveJoinList(c.from);
         }
         if (accept("WHERE")) c.where = expr();
@@ -338,6 +355,7 @@ private:
     TableRefPtr joinedTable() {
         DepthGuard guard(*this, peek().pos);
         TableRefPtr left = primaryTable();
+        int joins = 0;
         for (;;) {
             JoinType type;
             const Token& t = peek();
@@ -353,6 +371,7 @@ private:
             } else {
                 break;
             }
+            chained(joins, t.pos, "joins");
             expectKeyword("JOIN");
             auto j = std::make_unique<TableRef>();
             j->kind = TableRef::Kind::Join;
@@ -417,9 +436,11 @@ private:
 
     ExprPtr orExpr() {
         ExprPtr l = andExpr();
+        int terms = 0;
         for (;;) {
             if (peek().is("OR")) {
                 const std::size_t pos = next().pos;
+                chained(terms, pos, "conditions joined by OR");
                 l = binary(Op::Or, std::move(l), andExpr(), pos);
             } else if (peek().is("XOR") || peek().is("EQV") || peek().is("IMP")) {
                 unsupported(peek(), "the operator " + peek().upper);
@@ -430,8 +451,10 @@ private:
     }
     ExprPtr andExpr() {
         ExprPtr l = notExpr();
+        int terms = 0;
         while (peek().is("AND")) {
             const std::size_t pos = next().pos;
+            chained(terms, pos, "conditions joined by AND");
             l = binary(Op::And, std::move(l), notExpr(), pos);
         }
         return l;
@@ -449,8 +472,10 @@ private:
 
     ExprPtr comparison() {
         ExprPtr l = concat();
+        int terms = 0;
         for (;;) {
             const Token& t = peek();
+            chained(terms, t.pos, "comparisons");
             Op op = Op::None;
             if (t.is("=")) op = Op::Eq;
             else if (t.is("<>")) op = Op::Ne;
@@ -518,17 +543,21 @@ private:
 
     ExprPtr concat() {
         ExprPtr l = additive();
+        int terms = 0;
         while (peek().is("&")) {
             const std::size_t pos = next().pos;
+            chained(terms, pos, "operators");
             l = binary(Op::Concat, std::move(l), additive(), pos);
         }
         return l;
     }
     ExprPtr additive() {
         ExprPtr l = modulo();
+        int terms = 0;
         for (;;) {
             if (peek().is("+") || peek().is("-")) {
                 const Token& t = next();
+                chained(terms, t.pos, "operators");
                 l = binary(t.text == "+" ? Op::Add : Op::Sub, std::move(l), modulo(), t.pos);
             } else {
                 return l;
@@ -537,25 +566,31 @@ private:
     }
     ExprPtr modulo() {
         ExprPtr l = intDiv();
+        int terms = 0;
         while (peek().is("MOD")) {
             const std::size_t pos = next().pos;
+            chained(terms, pos, "operators");
             l = binary(Op::Mod, std::move(l), intDiv(), pos);
         }
         return l;
     }
     ExprPtr intDiv() {
         ExprPtr l = multiplicative();
+        int terms = 0;
         while (peek().is("\\")) {
             const std::size_t pos = next().pos;
+            chained(terms, pos, "operators");
             l = binary(Op::IntDiv, std::move(l), multiplicative(), pos);
         }
         return l;
     }
     ExprPtr multiplicative() {
         ExprPtr l = unary();
+        int terms = 0;
         for (;;) {
             if (peek().is("*") || peek().is("/")) {
                 const Token& t = next();
+                chained(terms, t.pos, "operators");
                 l = binary(t.text == "*" ? Op::Mul : Op::Div, std::move(l), unary(), t.pos);
             } else {
                 return l;

@@ -108,9 +108,14 @@ bool simpleLikePattern(const std::string& p, std::string& out) {
     return true;
 }
 
+// The emitter recurses along the tree; deeper trees are refused.
+constexpr int kMaxDepth = 3000;
+
 class Emitter {
 public:
     std::string out;
+    int depth = 0;
+    std::size_t maxBytes = 0;
 
     void statement(const Statement& st) {
         switch (st.kind) {
@@ -330,7 +335,20 @@ private:
 
     // ---- expressions ------------------------------------------------------
 
+    struct Deeper {
+        int& depth;
+        Deeper(int& d, std::size_t pos) : depth(d) {
+            if (++depth > kMaxDepth) {
+                --depth;
+                error("the statement is nested too deeply", pos);
+            }
+        }
+        ~Deeper() { --depth; }
+    };
+
     void expr(const Expr& e, Ctx ctx) {
+        Deeper guard(depth, e.pos);
+        if (out.size() > maxBytes) error("the translated statement is too long", e.pos);
         if (e.boundTo) {
             out += '(';
             expr(*e.boundTo, ctx);
@@ -722,8 +740,9 @@ private:
 
 }  // namespace
 
-std::string emitSqlite(const Statement& st) {
+std::string emitSqlite(const Statement& st, std::size_t maxBytes) {
     Emitter em;
+    em.maxBytes = maxBytes;
     em.out.reserve(256);
     em.statement(st);
     return std::move(em.out);

@@ -9,6 +9,8 @@
 namespace jetsql {
 
 // Throws TranslateError for constructs SQLite cannot express.
-std::string emitSqlite(const ast::Statement& st);
+// Aliases used as values are written out in full; a result longer than
+// maxBytes is refused rather than grown without bound.
+std::string emitSqlite(const ast::Statement& st, std::size_t maxBytes);
 
 }  // namespace jetsql

@@ -70,7 +70,7 @@ std::shared_ptr<const Translation> Translator::translate(std::string_view jet) {
     bindStatement(st, *d->columns);
     auto t = std::make_shared<Translation>();
     t->kind = kindOf(st.kind);
-    t->sql = emitSqlite(st);
+    t->sql = emitSqlite(st, 4 * jet.size() + (1u << 20));
     if (st.kind == ast::StatementKind::Select) {
         const auto& from = st.query->cores.front().from;
         if (!from.empty()) t->targetTable = firstTable(*from.front());

@@ -42,11 +42,30 @@ void checkSyntax(const std::string& sql) {
     sqlite3_finalize(st);
 }
 
+// The input also becomes one term of a long chain and a long join list, so
+// that chains far past every limit reach the parser's refusals.
+void translateAsChains(jetsql::Translator& translator, std::string_view text) {
+    const std::string term(text.substr(0, 64));
+    const char* seps[] = {" + ", " or ", " and ", " & ", " * ", " mod ", " = "};
+    const std::string sep = seps[term.size() % std::size(seps)];
+    std::string chain = "select " + term;
+    for (int i = 0; i < 1500; ++i) chain += sep + term;
+    std::string joins = "select * from a";
+    for (int i = 0; i < 400; ++i) joins += " inner join b on " + term;
+    for (const std::string* jet : {&chain, &joins}) {
+        try {
+            checkSyntax(translator.translate(*jet)->sql);
+        } catch (const jetsql::TranslateError&) {
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static jetsql::Translator translator(std::make_shared<FuzzCatalog>());
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    translateAsChains(translator, text);
     try {
         auto t = translator.translate(text);
         // The cached answer must be the same object.

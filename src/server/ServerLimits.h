@@ -1,0 +1,45 @@
+#pragma once
+// What one request may cost the server, and the refusal when it asks for more.
+
+#include <chrono>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+namespace server {
+
+struct ServerLimits {
+    // Statements of one call (a query's first rows, one fetch, one write) are
+    // stopped when they run longer.
+    std::chrono::milliseconds statementTime{120000};
+    // One answer carries at most this many rows or about this many bytes of
+    // them; the rest waits behind a cursor, whatever packet was asked for.
+    int answerRows = 100000;
+    std::size_t answerBytes = 16u << 20;
+    // Rows read past the first packet: when the result ends within them, the
+    // cursor keeps them and gives its connection back at once.
+    int readAheadRows = 200;
+    // Open cursors of all sessions, of one account set and of one session;
+    // the least recently used gives way to a new one.
+    std::size_t cursors = 512;
+    std::size_t cursorsPerAccount = 256;
+    std::size_t cursorsPerSession = 64;
+    // Request bodies: JSON calls, and the database file of a restore (which
+    // is streamed to disk, never held in memory). Compressed bodies are refused.
+    std::size_t requestBytes = 32u << 20;
+    std::size_t uploadBytes = 4ull << 30;
+    // Sessions kept at once; the one idle longest gives way to a new one.
+    std::size_t sessions = 10000;
+};
+
+// A request went past one of the limits; which() names it ("time").
+class LimitHit : public std::runtime_error {
+public:
+    LimitHit(std::string which, const std::string& message) : std::runtime_error(message), which_(std::move(which)) {}
+    const std::string& which() const { return which_; }
+
+private:
+    std::string which_;
+};
+
+}  // namespace server

@@ -1,0 +1,81 @@
+// Request bodies are judged before they are read; backups and uploads are
+// staged privately in the data root and leave nothing behind.
+
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+
+#include "AccountRegistry.h"
+#include "HttpJson.h"
+#include "ServerApi.h"
+#include "ServerLimits.h"
+#include "StagingFile.h"
+#include "TestServer.h"
+
+namespace {
+
+QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return QJsonObject(args); }
+
+TEST(Bodies, CompressedOrOversizedBodiesAreRefusedUnread) {
+    server::ServerLimits limits;
+    limits.uploadBytes = 64 << 10;
+    TestServer server(limits);
+    httplib::Client raw("127.0.0.1", server.port());
+    const httplib::Headers session{{"X-Session", "s"}};
+    struct Case { const char* path; httplib::Headers headers; std::string body; int status; };
+    // A gzip stream of 4 MiB of zeros: a few KiB on the wire.
+    std::string zeros(4u << 20, '\0');
+    const Case cases[] = {
+        {"/v1/ping", {{"X-Session", "s"}, {"Content-Encoding", "gzip"}}, zeros.substr(0, 1000), 415},
+        {"/v1/accounts/restore?AccountNo=009", {{"Content-Encoding", "deflate"}}, "x", 415},
+        {"/v1/accounts/restore?AccountNo=009", {}, std::string(100 << 10, 'x'), 413},
+        {"/v1/ping", {}, "{}", 400},  // no session named
+    };
+    for (const Case& c : cases) {
+        auto r = raw.Post(c.path, c.headers, c.body, c.path[4] == 'a' ? "application/octet-stream" : "application/json");
+        ASSERT_TRUE(r) << c.path << " " << httplib::to_string(r.error());
+        EXPECT_EQ(r->status, c.status) << c.path << " " << r->body;
+    }
+    EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + "/data/009"));
+    HttpJson client(server.port());
+    EXPECT_EQ(client.ok("/v1/ping", {}).value("server").toString(), "shopdesk-server");
+}
+
+TEST(Bodies, BackupsAndRestoresAreStagedPrivatelyAndCleanedUp) {
+    TestServer server;
+    HttpJson admin(server.port(), "admin");
+    const QString staging = server.dataRoot() + "/data/Staging";
+
+    HttpReply backup = admin.post("/v1/accounts/backup", q({{"AccountNo", "001"}}));
+    ASSERT_EQ(backup.status, 200);
+    ASSERT_EQ(backup.body.substr(0, 15), "SQLite format 3");
+    HttpReply restored = admin.postRaw("/v1/accounts/restore?AccountNo=007", backup.body, "application/octet-stream");
+    ASSERT_EQ(restored.status, 200) << restored.body;
+    EXPECT_TRUE(restored.json.value("written").toBool());
+    EXPECT_TRUE(QDir(staging).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << QDir(staging).entryList(QDir::Files).join(' ').toStdString();
+    const QStringList left = QDir(server.dataRoot() + "/data/007").entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, QStringList{"ZrData.mdb"});
+    struct stat folder {};
+    ASSERT_EQ(stat(staging.toLocal8Bit().constData(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+
+    // The copy is made inside the data root, for the server's user alone.
+    server::AccountRegistry registry(server.dataRoot().toStdString());
+    server::ServerApi api(registry);
+    const std::string copy = api.backupToStagingFile("001");
+    EXPECT_TRUE(QString::fromStdString(copy).startsWith(staging));
+    struct stat file {};
+    ASSERT_EQ(stat(copy.c_str(), &file), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+    server::StagingFile::removeWithCompanions(copy);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(copy)));
+}
+
+}  // namespace
