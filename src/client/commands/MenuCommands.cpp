@@ -31,8 +31,10 @@ QString pendingCaption(const QString& menuName) {
 }  // namespace
 
 void registerMenuCommand(const QString& menuName, MenuCommand command) {
-    if (command) commandTable().insert(menuName, std::move(command));
-    else commandTable().remove(menuName);
+    if (command)
+        commandTable().insert(menuName, std::move(command));
+    else
+        commandTable().remove(menuName);
 }
 
 void registerMenuAlias(const QString& menuName, const QString& target) { aliasTable().insert(menuName, target); }

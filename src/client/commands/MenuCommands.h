@@ -43,7 +43,7 @@ bool runMenuCommand(const QString& menuName, QWidget* mainWindow);
 
 }  // namespace commands
 
-#define SHOPDESK_MENU_COMMAND(name, fn)                                                 \
-    namespace {                                                                         \
+#define SHOPDESK_MENU_COMMAND(name, fn)                                                \
+    namespace {                                                                        \
     const bool registered_##name = (::commands::registerMenuCommand(#name, fn), true); \
     }

@@ -380,6 +380,13 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // Each child window asks about its own unsaved work; one that stays keeps the program running.
+    for (QMdiSubWindow* s : otherChildren()) {
+        if (!s->close()) {
+            event->ignore();
+            return;
+        }
+    }
     if (Data) {
         Data->cn->close();
         Data->CnBb->close();
