@@ -13,3 +13,15 @@ if(SHOPDESK_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+
+# CMake 3.25 with Ninja does not rerun moc for a target when a header is added
+# to it: the moc step depends only on the files it scanned last time. A header
+# listing the target's sources, rewritten whenever the list changes and scanned
+# by moc like the others, makes moc run again when a file is added or removed.
+function(shopdesk_moc_follows_sources target)
+  get_target_property(sources ${target} SOURCES)
+  list(JOIN sources "\n// " text)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.h)
+  file(CONFIGURE OUTPUT ${list_file} CONTENT "// Sources of ${target}:\n// ${text}\n")
+  target_sources(${target} PRIVATE ${list_file})
+endfunction()

@@ -1,7 +1,8 @@
 // The desktop client: start-up road, then the main window's message loop.
 
-#include "services/DialogService.h"
 #include "app/StartUp.h"
+#include "services/DialogService.h"
+#include "widgets/GuardedApplication.h"
 #include "widgets/WidgetDialogService.h"
 
 #include <QApplication>
@@ -24,7 +25,7 @@ public:
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    platform::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("shopdesk"));
     QApplication::setStyle(new QuickHintStyle);
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));

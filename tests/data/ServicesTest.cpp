@@ -46,6 +46,14 @@ TEST(ValueHelpers, Conversions) {
     EXPECT_EQ(DigitToChinese("3"), QStringLiteral("三"));
     EXPECT_EQ(DigitToChinese("0"), "0");
     EXPECT_EQ(DigitToChinese("12"), "0");
+    // Audit states for any number of levels.
+    const struct {
+        int uFlag, levels;
+        const char* text;
+    } audits[] = {{0, 1, "草稿"},   {1, 1, "已审核"}, {1, 3, "一审"},   {2, 3, "二审"},
+                  {3, 3, "已审核"}, {4, 3, "已审核"}, {12, 15, "十二审"}, {0, 0, "草稿"}};
+    for (const auto& a : audits)
+        EXPECT_EQ(AuditStatusText(a.uFlag, a.levels), QString::fromUtf8(a.text)) << a.uFlag << "/" << a.levels;
 
     ScriptedDialogService dialogs;
     QChar key('7');
@@ -184,8 +192,14 @@ TEST_F(Services, CheckDataReferencedPerKind) {
          "仓库可能被单据引用,不能删除！"},
         {"Pur", 6, "insert into CGTHZB(ID, DJBH, GYSID) values (1, 'CT1', 6)", "该数据已被引用,不能删除！"},
         {"ITEMTYPE", 102, nullptr, "该数据已被引用,不能删除！"},
-        {"DEPT", 9, "insert into AppUserGroup(gName, gMemo, bmid) values ('G9', '9', 1)",
+        // the group's department column, not its memo
+        {"DEPT", 9, "insert into AppUserGroup(gName, gMemo, bmid) values ('G9', '1', 9)",
          "部门可能被【仓库，员工，用户组】引用,不能删除！"},
+        // a goods item only in the stock ledger, a warehouse only in retail sales
+        {"HP", 77, "insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, CKID) values (#2024-01-02#, 'PS', -1, 'PS1', 77, 1)",
+         "该数据已被引用,不能删除！"},
+        {"CK", 8, "insert into LSKDZB(ID, DJBH, CKID) values (1, 'PS1', 8)", "仓库可能被单据引用,不能删除！"},
+        {"ZH", 4, "insert into YHCKQK(ID, ZCZHID, ZRZHID) values (1, 3, 4)", "该数据已被引用,不能删除！"},
         {"yhz", QStringLiteral("店员组"), "insert into AppUser(ID, uCode, uName, gName) values (50, 'U50', 'u', '店员组')",
          "用户组被【用户管理】引用,不能删除！"},
     };

@@ -4,6 +4,7 @@
 #include "data/SqlServices.h"
 #include "dataset/Field.h"
 #include "net/ServerConnection.h"
+#include "widgets/GuardedApplication.h"
 #include "widgets/ModalWindowHook.h"
 
 #include <QApplication>
@@ -18,7 +19,7 @@ QApplication& app() {
     static int argc = 1;
     static char name[] = "registers_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication* instance = new QApplication(argc, argv);
+    static QApplication* instance = new platform::GuardedApplication(argc, argv);
     return *instance;
 }
 

@@ -13,6 +13,7 @@
 #include "net/ServerConnection.h"
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -84,6 +85,31 @@ TEST_F(MainWindowTest, SysHasEveryItemAndTheSessionInTheStatusBar) {
     main->navigation()->flatButtonClick(main->navigation()->flatButton(QStringLiteral("FlatBSystem")));
     EXPECT_EQ(main->navigation()->PageControl1->currentIndex(), 4);
     EXPECT_EQ(main->navigation()->flatButton(QStringLiteral("FlatBInvend"))->width(), 83);
+}
+
+// Every item of the main menu and of the navigation window opens its window
+// or is listed as not yet available and says so when clicked.
+TEST_F(MainWindowTest, EveryItemHasACommandOrSaysItIsNotYetAvailable) {
+    signIn(QStringLiteral("SYS"), QStringLiteral("系统管理组"));
+    openMain();
+    QStringList items;
+    for (QAction* a : main->menuBar()->findChildren<QAction*>())
+        if (!a->menu() && !a->isSeparator() && !a->objectName().isEmpty()) items << a->objectName();
+    for (QWidget* w : main->navigation()->items())
+        if (qobject_cast<TFrameBase*>(w)) items << w->objectName();
+    ASSERT_GT(items.size(), 60);
+    for (const QString& name : items)
+        EXPECT_TRUE(commands::menuCommand(name) || commands::isPendingMenuItem(name))
+            << name.toStdString() << " does nothing when clicked";
+    // The list holds only items still without a window.
+    for (const QString& name : commands::pendingMenuItems())
+        EXPECT_FALSE(commands::menuCommand(name))
+            << name.toStdString() << " has a command now: take it out of the list of items not yet available";
+
+    const QString pending = commands::pendingMenuItems().first();
+    EXPECT_FALSE(commands::runMenuCommand(pending, main.get()));
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{commands::pendingMessage(pending)});
+    EXPECT_TRUE(dialogs->messageTexts().first().contains(QStringLiteral("尚未提供")));
 }
 
 TEST_F(MainWindowTest, GroupsSeeOnlyTheirItems) {

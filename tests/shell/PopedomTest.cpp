@@ -112,9 +112,62 @@ TEST_F(PopedomTest, GroupsAreAddedAndAGroupInUseIsNotDeleted) {
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from AppUserGroup where gName = '收银组'")).toInt(), 1);
 
     ASSERT_TRUE(data->AppUserGroup->locate(QStringLiteral("gName"), {QStringLiteral("采购组")}));
+    click(node("mnuHp"), true);
+    ASSERT_TRUE(form->SaveRights());
     dialogs->queueAnswer(platform::Yes);
     form->DeleteGroup();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from AppUserGroup where gName = '采购组'")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Sys_GroupFuncRight where UserGroupNo = '采购组'")).toInt(), 0);
+}
+
+TEST_F(PopedomTest, UnsavedTicksAskBeforeAnotherGroupOrClosing) {
+    auto rightsOf = [this](const char* group) {
+        return scalar(QStringLiteral("select count(*) from Sys_GroupFuncRight where UserGroupNo = '%1'")
+                          .arg(QString::fromUtf8(group)))
+            .toInt();
+    };
+    click(node("mnuHp"), true);
+    ASSERT_TRUE(form->hasUnsavedRights());
+    // Cancel: the grid comes back to the group and the ticks stay.
+    dialogs->queueAnswer(platform::Cancel);
+    data->AppUserGroup->locate(QStringLiteral("gName"), {QStringLiteral("系统管理组")});
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("是否保存对当前资料的修改?")});
+    EXPECT_EQ(form->currentGroup(), QStringLiteral("收银组"));
+    EXPECT_TRUE(CheckTreeView::isChecked(node("mnuHp")));
+    // No: the ticks are dropped and the other group's rights show.
+    dialogs->queueAnswer(platform::No);
+    data->AppUserGroup->locate(QStringLiteral("gName"), {QStringLiteral("系统管理组")});
+    EXPECT_FALSE(form->hasUnsavedRights());
+    EXPECT_EQ(rightsOf("收银组"), 0);
+    // Back without changes: no question. Closing with ticks and Yes saves them.
+    data->AppUserGroup->locate(QStringLiteral("gName"), {QStringLiteral("收银组")});
+    EXPECT_EQ(dialogs->messageTexts().size(), 2);
+    click(node("mnuBm"), true);
+    dialogs->queueAnswer(platform::Cancel);
+    EXPECT_FALSE(form->close());
+    dialogs->queueAnswer(platform::Yes);
+    EXPECT_TRUE(form->close());
+    EXPECT_GE(rightsOf("收银组"), 1);
+}
+
+TEST_F(PopedomTest, RenamedGroupTakesItsUsersAndRightsAlong) {
+    click(node("mnuHp"), true);
+    ASSERT_TRUE(form->SaveRights());
+    ExecSql(QStringLiteral("insert into AppUser(ID, uCode, uName, gName, uPassword) values (9, 'C1', '收银员', '收银组', '')"));
+    const int rights = scalar(QStringLiteral("select count(*) from Sys_GroupFuncRight where UserGroupNo = '收银组'")).toInt();
+    ASSERT_GE(rights, 1);
+    platform::ModalWindowHook hook;
+    hook.on(QStringLiteral("TfrmUserGroupEdit"), [](QWidget* w) {
+        auto* editor = static_cast<TfrmUserGroupEdit*>(w);
+        editor->FEditDataSet->fieldByName(QStringLiteral("gName"))->setValue(QStringLiteral("前台组"));
+        editor->btnOk_New->click();
+    });
+    form->ModifyGroup();
+    EXPECT_EQ(scalar(QStringLiteral("select gName from AppUser where uCode = 'C1'")).toString(), QStringLiteral("前台组"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Sys_GroupFuncRight where UserGroupNo = '前台组'")).toInt(), rights);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Sys_GroupFuncRight where UserGroupNo = '收银组'")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from AppUserGroup where gName = '收银组'")).toInt(), 0);
+    EXPECT_TRUE(dialogs->prompts(platform::ScriptedDialogService::Kind::Error).isEmpty());
 }
 
 TEST_F(PopedomTest, ARefusedSaveKeepsTheOldRights) {

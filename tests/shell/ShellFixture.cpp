@@ -2,6 +2,7 @@
 #include "ShellFixture.h"
 
 #include "net/ServerConnection.h"
+#include "widgets/GuardedApplication.h"
 
 #include <QApplication>
 
@@ -10,7 +11,7 @@ void EnsureApplication() {
     static int argc = 1;
     static char name[] = "shell_tests";
     static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    new platform::GuardedApplication(argc, argv);
 }
 
 void ShellFixture::SetUp() {

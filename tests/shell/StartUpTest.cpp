@@ -180,6 +180,46 @@ TEST_F(StartUpTest, CancelOrUnreachableServerEndsBeforeAnyWindow) {
     EXPECT_TRUE(fileText(session::SysConfigPath()).contains(QLatin1String("[Server]")));
 }
 
+// A failure after the server answered ends the road with an error box that
+// says what failed, never silently.
+TEST_F(StartUpTest, FailuresOnTheRoadSayWhatFailed) {
+    using Kind = platform::ScriptedDialogService::Kind;
+    // The account set's database is gone: the login cannot open it.
+    ASSERT_TRUE(QFile::remove(server->dataRoot() + QStringLiteral("/data/001/ZrData.mdb")));
+    answerServer();
+    answerAccounts();
+    bool loginShown = false;
+    hook.on(QStringLiteral("TfrmLogin"), [&](QWidget* w) {
+        loginShown = true;
+        static_cast<TfrmLogin*>(w)->btnCancel->click();
+    }, false);
+    startUp->splashMs = 0;
+    EXPECT_FALSE(startUp->run());
+    EXPECT_FALSE(loginShown);
+    ASSERT_EQ(dialogs->prompts(Kind::Error).size(), 1);
+    EXPECT_EQ(dialogs->prompts(Kind::Error)[0].text, QStringLiteral("帐套“001”无法打开，请与系统管理员联系！"));
+    EXPECT_EQ(startUp->mainWindow(), nullptr);
+}
+
+TEST_F(StartUpTest, MainWindowThatCannotBeBuiltSaysSo) {
+    using Kind = platform::ScriptedDialogService::Kind;
+    answerServer();
+    answerAccounts();
+    // The server goes away right after the login: the main window cannot read the rights.
+    hook.on(QStringLiteral("TfrmLogin"), [this](QWidget* w) {
+        auto* d = static_cast<TfrmLogin*>(w);
+        d->cbCode->setEditText(QStringLiteral("SYS"));
+        d->btnOk->click();
+        server->stop();
+    });
+    startUp->splashMs = 0;
+    EXPECT_FALSE(startUp->run());
+    EXPECT_EQ(startUp->mainWindow(), nullptr);
+    ASSERT_EQ(dialogs->prompts(Kind::Error).size(), 1);
+    EXPECT_TRUE(dialogs->prompts(Kind::Error)[0].text.startsWith(QStringLiteral("主窗口创建失败：")))
+        << dialogs->prompts(Kind::Error)[0].text.toStdString();
+}
+
 TEST_F(StartUpTest, AccountSetIsDeletedFromThePopupMenuWithItsSysPassword) {
     setSysPassword(QStringLiteral("abc"));
     startUp->splashMs = 0;

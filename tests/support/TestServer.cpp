@@ -35,9 +35,23 @@ TestServer::TestServer(const server::ServerLimits& limits, const std::string& tl
     d->thread = std::thread([this] { d->front->serve(); });
 }
 
-TestServer::~TestServer() {
+TestServer::~TestServer() { stop(); }
+
+void TestServer::stop() {
+    if (!d->front) return;
     d->front->stop();
     if (d->thread.joinable()) d->thread.join();
+    d->front.reset();
+}
+
+void TestServer::start() {
+    if (d->front) return;
+    server::HttpOptions options;
+    options.port = d->port;
+    options.threads = 16;
+    d->front = std::make_unique<server::HttpFront>(*d->api, options);
+    d->front->bind();
+    d->thread = std::thread([this] { d->front->serve(); });
 }
 
 int TestServer::port() const { return d->port; }

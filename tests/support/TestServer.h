@@ -22,6 +22,11 @@ public:
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
 
+    // The server goes away (connections refused) and comes back on the same
+    // port with the same data and sessions.
+    void stop();
+    void start();
+
     int port() const;
     QString host() const { return QStringLiteral("127.0.0.1"); }
     QString dataRoot() const;

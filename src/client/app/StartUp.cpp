@@ -1,13 +1,15 @@
 #include "StartUp.h"
+
+#include "data/TData.h"
+#include "data/TDataBb.h"
+#include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 #include "session/SessionState.h"
 #include "session/TFrmSeverAdress.h"
 #include "session/TfrmLogin.h"
 #include "session/TfrmStart.h"
 #include "session/TfrmZTLogin.h"
-
-#include "data/TData.h"
 #include "net/ServerConnection.h"
-#include "data/TDataBb.h"
 #include "shell/TfrmMain.h"
 
 #include <QApplication>
@@ -45,7 +47,10 @@ bool StartUp::run() {
     m_data = std::make_unique<TData>();
     m_dataBb = std::make_unique<TDataBb>(*m_data);
 
+    // Every failure on the road ends it with a message; only a cancel is silent.
+    const char* stage = "";
     try {
+        stage = "连接服务器失败";
         {
             TFrmSeverAdress address;
             if (address.exec() != QDialog::Accepted) {
@@ -53,6 +58,7 @@ bool StartUp::run() {
                 return false;
             }
         }
+        stage = "读取帐套列表失败";
         {
             TfrmZTLogin accounts;
             if (!accounts.usable() || accounts.exec() != QDialog::Accepted) {
@@ -60,27 +66,37 @@ bool StartUp::run() {
                 return false;
             }
         }
+        stage = "打开帐套失败";
         {
             TfrmLogin login;
-            if (!login.usable() || login.exec() != QDialog::Accepted) {
+            if (!login.usable()) {
+                platform::DialogService::instance().error(
+                    QStringLiteral("帐套“%1”无法打开，请与系统管理员联系！").arg(CurrentAccountNo));
+                shutDown();
+                return false;
+            }
+            if (login.exec() != QDialog::Accepted) {
                 shutDown();
                 return false;
             }
         }
-    } catch (const std::exception&) {
-        // An error while a dialog is being made ends the program quietly.
+        // When the server ends the sign-in (idle hours) the user signs in again; open windows stay.
+        m_data->cn->setSignInRenewer([] {
+            TfrmLogin again(nullptr, TfrmLogin::Renewal);
+            return again.usable() && again.exec() == QDialog::Accepted;
+        });
+        stage = "主窗口创建失败";
+        splash.repaint();
+        m_main = std::make_unique<TfrmMain>();
+    } catch (...) {
+        const QString detail = platform::errorText(std::current_exception());
+        platform::DialogService::instance().error(QString::fromUtf8(stage) +
+                                                  (detail.isEmpty() ? QString() : QStringLiteral("：") + detail));
+        m_main.reset();
         shutDown();
         return false;
     }
 
-    // When the server ends the sign-in (idle hours) the user signs in again; open windows stay.
-    m_data->cn->setSignInRenewer([] {
-        TfrmLogin again(nullptr, TfrmLogin::Renewal);
-        return again.usable() && again.exec() == QDialog::Accepted;
-    });
-
-    splash.repaint();
-    m_main = std::make_unique<TfrmMain>();
     // Without a window manager (a bare X server) maximising does nothing: fill the screen first.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) m_main->setGeometry(screen->availableGeometry());
     m_main->showMaximized();

@@ -1,6 +1,8 @@
 #pragma once
 // The road from launch to the main window: splash, server address, account
-// set, login. Any cancel or failure on the way ends it without a window.
+// set, login. A cancel ends it without a window; a failure on the way (the
+// account list, an account set that cannot be opened, the main window's
+// creation) ends it after the error box says what failed.
 
 #include <memory>
 

@@ -1,10 +1,15 @@
 #pragma once
-// What a main-menu item (by component name, "mnuHplb") does when clicked.
-// Windows register their command where they are defined; the main window and
-// the navigation window look the command up when an item is clicked, so an
-// item whose window does not exist yet simply does nothing.
+// What a main-menu or navigation item (by component name, "mnuHplb") does
+// when clicked: one registry that a test can list.
+//
+// A window registers its command in the file that defines it, one line:
+//   SHOPDESK_MENU_COMMAND(mnuHplb, [](QWidget* main) { commands::ShowChildForm<TItemTypeFrm>(main); })
+// An item whose window is not built yet is named in the list of items not yet
+// available (PendingCommands.cpp); clicking it says so. Remove the item from
+// that list in the same change that registers its command.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -15,16 +20,30 @@ namespace commands {
 using MenuCommand = std::function<void(QWidget* mainWindow)>;
 
 void registerMenuCommand(const QString& menuName, MenuCommand command);
-// Null when no window has registered the item.
+// `menuName` runs the command registered under `target` (a navigation item
+// or a second menu item that mirrors another one).
+void registerMenuAlias(const QString& menuName, const QString& target);
+
+// The command of an item (aliases followed); null when none is registered.
 MenuCommand menuCommand(const QString& menuName);
-// Runs the item's command; false when none is registered.
+// Names with a command of their own, and the aliases.
+QStringList registeredMenuItems();
+QStringList menuAliases();
+
+// The items not yet available, with the captions their message shows.
+QStringList pendingMenuItems();
+bool isPendingMenuItem(const QString& menuName);
+// "“货品采购汇总表”尚未提供，敬请期待！"
+QString pendingMessage(const QString& menuName);
+
+// Runs the item's command inside the error barrier and returns true. Without
+// one, shows the message of an item not yet available and returns false: no
+// click is ever silent.
 bool runMenuCommand(const QString& menuName, QWidget* mainWindow);
 
 }  // namespace commands
 
-// Registers a command at program start from the file that defines the window:
-//   SHOPDESK_MENU_COMMAND(mnuHplb, [](QWidget* main) { ... })
-#define SHOPDESK_MENU_COMMAND(name, fn)                                        \
-    namespace {                                                                \
+#define SHOPDESK_MENU_COMMAND(name, fn)                                                \
+    namespace {                                                                        \
     const bool registered_##name = (::commands::registerMenuCommand(#name, fn), true); \
     }

@@ -1,6 +1,8 @@
 #include "SqlServices.h"
 #include "TData.h"
 
+#include "References.h"
+
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetErrors.h"
 #include "net/ServerConnection.h"
@@ -228,45 +230,20 @@ double GetStockQty(qint64 goodsId, const QString& dateText, qint64 warehouseId, 
 }
 
 bool CheckDataReferenced(const QString& kind, const QVariant& id) {
-    const QString k = kind.toUpper();
-    const QString n = idText(id);
-    const QString used = QStringLiteral("该数据已被引用,不能删除！");
+    const shopdesk::ReferenceKind* k = shopdesk::referenceKind(kind.toUtf8().constData());
+    if (!k) return false;
+    const QString key = k->textKey ? QuotedStr(id.toString()) : idText(id);
     QStringList queries;
-    QString message = used;
-    if (k == QLatin1String("HP")) {
-        queries << " select count(*) from CGSH where hpid = " + n << " select count(*) from XSKD where hpid = " + n
-                << " select count(*) from KCPD where hpid = " + n;
-    } else if (k == QLatin1String("HPLB")) {
-        queries << " select count(*) from HP where hplbid = " + n;
-    } else if (k == QLatin1String("CUST")) {
-        queries << " select count(*) from XSKDZB where khid = " + n << " select count(*) from XSTHZB where khid = " + n;
-    } else if (k == QLatin1String("CK")) {
-        queries << " select count(*) from CGSHZB where ckid = " + n << " select count(*) from LLZB where ckid = " + n
-                << " select count(*) from KCPDZB where ckid = " + n << " select count(*) from CKDBZB where DCCID = " + n
-                << " select count(*) from CKDBZB where DRCID = " + n;
-        message = QStringLiteral("仓库可能被单据引用,不能删除！");
-    } else if (k == QLatin1String("PUR")) {
-        queries << " select count(*) from CGSHZB where gysid = " + n << " select count(*) from CGTHZB where gysid = " + n;
-    } else if (k == QLatin1String("ITEMTYPE")) {
-        queries << " select count(*) from hp where hplbid = " + n;
-    } else if (k == QLatin1String("DEPT")) {
-        queries << " select count(*) from CK where F1 = " + n
-                << " select count(*) from AppUserGroup where gMemo = " + QuotedStr(n)
-                << " select count(*) from YG where bmid = " + n;
-        message = QStringLiteral("部门可能被【仓库，员工，用户组】引用,不能删除！");
-    } else if (k == QLatin1String("YHZ")) {
-        queries << " select count(*) from AppUser where gName = " + QuotedStr(id.toString());
-        message = QStringLiteral("用户组被【用户管理】引用,不能删除！");
-    } else {
-        return false;
-    }
+    for (const shopdesk::ReferenceColumn& c : k->columns)
+        queries << QStringLiteral(" select count(*) from %1 where %2 = %3")
+                       .arg(QLatin1String(c.table), QLatin1String(c.column), key);
     Pooled ds;
     openSql(*ds, queries.join(QStringLiteral(" union ")));
     ds->first();
     while (!ds->eof()) {
         if (ds->field(0) && ds->field(0)->asFloat() > 0) {
-            platform::DialogService::ask(message, QStringLiteral("资料删除失败"), platform::MsgIcon::Warning,
-                                         platform::Ok);
+            platform::DialogService::ask(QString::fromUtf8(k->message), QStringLiteral("资料删除失败"),
+                                         platform::MsgIcon::Warning, platform::Ok);
             return true;
         }
         ds->next();

@@ -52,8 +52,10 @@ qint64 BillNoToNumber(const QString& billNo);
 double GetStockQty(qint64 goodsId, const QString& dateText, qint64 warehouseId, platform::ClientDataSet& dataSet);
 
 // Reference check before a delete: shows the kind's message and returns true
-// when the record is in use. Kinds: HP HPLB CUST CK PUR ITEMTYPE DEPT YHZ (any
-// letter case); for YHZ the id is the group name. Other kinds answer false.
+// when the record is in use, reading every column that refers to the kind
+// (common/References.h). Kinds: HP HPLB ITEMTYPE CUST CK PUR DEPT ZH SFKFS
+// SRZCLB YHZ (any letter case); for YHZ the id is the group name. Other kinds
+// answer false.
 bool CheckDataReferenced(const QString& kind, const QVariant& id);
 // The generic deletability hook: nothing is ever in use.
 bool RecordInUse(platform::ClientDataSet* dataSet, const QString& a, const QString& b);

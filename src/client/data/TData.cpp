@@ -1,5 +1,6 @@
 #include "TData.h"
 #include "SqlServices.h"
+#include "ValueHelpers.h"
 
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSource.h"
@@ -217,12 +218,9 @@ void TData::declareFields() {
     Xssk->addFieldDef(calcDef(QStringLiteral("aWSJE"), FieldType::Float, kAmountFormat));
 
     // Display texts.
-    const auto auditText = codeText([](const QVariant& v) -> QString {
-        switch (intOf(v)) {
-        case 0: return QStringLiteral("草稿");
-        case 1: return QStringLiteral("审核");
-        default: return {};
-        }
+    const auto auditText = codeText([this](const QVariant& v) -> QString {
+        if (valueIsNull(v)) return {};
+        return AuditStatusText(intOf(v), AuditLevels);
     });
     for (ClientDataSet* ds : {Cgshzb, Cgthzb, Xskdzb, Xsthzb, Llzb, Tlzb, Cpjczb, Kcpdzb, Ckdbzb, Qtkcbdzb, Fykzzb,
                               Qtsrzb, Cgfkzb, Xsskzb})

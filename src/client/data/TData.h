@@ -91,6 +91,10 @@ public:
     std::unique_ptr<platform::ServerConnection> cn;
     std::unique_ptr<platform::ServerConnection> CnBb;
 
+    // The account's number of audit levels (CompanyInfo.fAuditNum) for the
+    // audit state texts of bill headers; the rights object sets it.
+    int AuditLevels = 1;
+
     // Scratch data sets for any SQL.
     platform::ClientDataSet* Tmp = nullptr;   // pTmp, all rows
     platform::ClientDataSet* Tmpf = nullptr;  // pTmpf, 50 rows per packet

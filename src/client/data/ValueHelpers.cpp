@@ -4,6 +4,7 @@
 #include "dataset/NumberFormat.h"
 #include "services/DialogService.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -62,6 +63,21 @@ QString DigitToChinese(const QString& digit) {
     if (digit.size() == 1 && digit[0] >= QLatin1Char('1') && digit[0] <= QLatin1Char('9'))
         return names[digit[0].unicode() - '1'];
     return QStringLiteral("0");
+}
+
+namespace {
+// 1..99 in Chinese numerals.
+QString chineseNumber(int n) {
+    const QString tens = n >= 20 ? DigitToChinese(QString::number(n / 10)) : QString();
+    if (n < 10) return DigitToChinese(QString::number(n));
+    return tens + QStringLiteral("十") + (n % 10 ? DigitToChinese(QString::number(n % 10)) : QString());
+}
+}  // namespace
+
+QString AuditStatusText(int uFlag, int levels) {
+    if (uFlag <= 0) return QStringLiteral("草稿");
+    if (uFlag >= std::max(levels, 1)) return QStringLiteral("已审核");
+    return (uFlag < 100 ? chineseNumber(uFlag) : QString::number(uFlag)) + QStringLiteral("审");
 }
 
 void NumberKeyPress(QChar& key) {

@@ -15,6 +15,9 @@ bool IsZeroText(const QString& text);              // empty or 0
 QDate FirstDayOfMonth(const QDate& date);
 QDate LastDayOfMonth(const QDate& date);
 QString DigitToChinese(const QString& digit);      // "1" -> "一" ... ; else "0"
+// The audit state of a bill for `levels` audit levels: 0 "草稿", `levels` or
+// more "已审核", in between the level reached ("一审", "二审" ... "十二审").
+QString AuditStatusText(int uFlag, int levels);
 // Key filter of numeric edits: Backspace, '-', '.' and digits pass; any other
 // key becomes no key (a null QChar) and the system beeps.
 void NumberKeyPress(QChar& key);

@@ -34,6 +34,7 @@ void TSystemFunctionRight::LoadCompanyInfo() {
     tmp->open();
     if (!tmp->isEmpty()) {
         AuditNum = tmp->field(0)->asInteger();
+        Data->AuditLevels = AuditNum;
         CompanyName = tmp->field(1)->asString();
         IsAutoAlarm = tmp->field(2)->asBoolean();
         IsAudit = tmp->field(3)->asBoolean();

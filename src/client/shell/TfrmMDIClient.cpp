@@ -284,14 +284,12 @@ void TfrmMDIClient::flatButtonClick(QToolButton* button) {
     }
 }
 
-void TfrmMDIClient::itemClicked(const QString& name) {
-    // The retail button of the sales page runs the front-desk sale.
-    const QString command = name == QLatin1String("mnuLl") ? QStringLiteral("mnuXXKD") : name;
-    if (auto* main = qobject_cast<TfrmMain*>(m_main))
-        main->runMenu(command);
-    else
-        commands::runMenuCommand(command, m_main);
-}
+void TfrmMDIClient::itemClicked(const QString& name) { commands::runMenuCommand(name, m_main); }
+
+namespace {
+// The retail button of the sales page runs the front-desk sale.
+const bool retailAlias = (commands::registerMenuAlias(QStringLiteral("mnuLl"), QStringLiteral("mnuXXKD")), true);
+}  // namespace
 
 void TfrmMDIClient::applyRights() {
     const bool sys = session::IsSysUser(LoginUserCode);

@@ -283,35 +283,10 @@ QAction* TfrmMain::menuItem(const QString& name) const {
 
 QLabel* TfrmMain::statusPanel(int index) const { return m_panels.value(index); }
 
-void TfrmMain::runMenu(const QString& name) {
-    if (name == QLatin1String("Exit_mnu")) {
-        close();
-    } else if (name == QLatin1String("Cascade_mnu")) {
-        cascadeChildren();
-    } else if (name == QLatin1String("Horizontally_mnu")) {
-        tileChildren();
-    } else if (name == QLatin1String("MinAll_mnu")) {
-        minimizeAllChildren();
-    } else if (name == QLatin1String("CloseAll_mnu")) {
-        closeAllChildren();
-    } else if (name == QLatin1String("HelpBook_mnu")) {
-        DialogService::instance().openUrl(
-            QUrl::fromLocalFile(session::ProgramFile(QStringLiteral("help.chm"))).toString());
-    } else if (name == QLatin1String("About_mnu")) {
-        DialogService::instance().openUrl(kHomePage);
-    } else if (name == QLatin1String("mbAbout")) {
-        showAbout();
-    } else if (name == QLatin1String("N12")) {
-        commands::runMenuCommand(QStringLiteral("mnuKcpd"), this);
-    } else if (name == QLatin1String("Password_mnu") || name == QLatin1String("mnuPassword")) {
-        // The same window under its menu name and its navigation name.
-        if (!commands::runMenuCommand(name, this))
-            commands::runMenuCommand(name == QLatin1String("Password_mnu") ? QStringLiteral("mnuPassword")
-                                                                         : QStringLiteral("Password_mnu"),
-                                  this);
-    } else {
-        commands::runMenuCommand(name, this);
-    }
+void TfrmMain::runMenu(const QString& name) { commands::runMenuCommand(name, this); }
+
+void TfrmMain::showHelp() {
+    DialogService::instance().openUrl(QUrl::fromLocalFile(session::ProgramFile(QStringLiteral("help.chm"))).toString());
 }
 
 void TfrmMain::showAbout() {
@@ -405,6 +380,13 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // Each child window asks about its own unsaved work; one that stays keeps the program running.
+    for (QMdiSubWindow* s : otherChildren()) {
+        if (!s->close()) {
+            event->ignore();
+            return;
+        }
+    }
     if (Data) {
         Data->cn->close();
         Data->CnBb->close();
@@ -412,3 +394,33 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     event->accept();
     QCoreApplication::quit();
 }
+
+// The main window's own items.
+namespace {
+
+TfrmMain* mainOf(QWidget* window) {
+    auto* main = qobject_cast<TfrmMain*>(window);
+    return main ? main : TfrmMain::instance();
+}
+
+template <void (TfrmMain::*Action)()>
+void onMain(QWidget* window) {
+    if (TfrmMain* main = mainOf(window)) (main->*Action)();
+}
+
+const bool mainWindowAliases = (commands::registerMenuAlias(QStringLiteral("N12"), QStringLiteral("mnuKcpd")),
+                                commands::registerMenuAlias(QStringLiteral("Password_mnu"), QStringLiteral("mnuPassword")),
+                                true);
+
+}  // namespace
+
+SHOPDESK_MENU_COMMAND(Exit_mnu, [](QWidget* w) {
+    if (TfrmMain* main = mainOf(w)) main->close();
+})
+SHOPDESK_MENU_COMMAND(Cascade_mnu, &onMain<&TfrmMain::cascadeChildren>)
+SHOPDESK_MENU_COMMAND(Horizontally_mnu, &onMain<&TfrmMain::tileChildren>)
+SHOPDESK_MENU_COMMAND(MinAll_mnu, &onMain<&TfrmMain::minimizeAllChildren>)
+SHOPDESK_MENU_COMMAND(CloseAll_mnu, &onMain<&TfrmMain::closeAllChildren>)
+SHOPDESK_MENU_COMMAND(HelpBook_mnu, &onMain<&TfrmMain::showHelp>)
+SHOPDESK_MENU_COMMAND(About_mnu, [](QWidget*) { DialogService::instance().openUrl(kHomePage); })
+SHOPDESK_MENU_COMMAND(mbAbout, &onMain<&TfrmMain::showAbout>)

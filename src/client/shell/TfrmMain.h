@@ -42,6 +42,9 @@ public:
     void tileChildren();
     void minimizeAllChildren();
     void closeAllChildren();
+    // Help menu.
+    void showHelp();
+    void showAbout();
 
     QLabel* statusPanel(int index) const;
 
@@ -54,7 +57,6 @@ private:
     void applyMenuRights();
     QAction* item(QMenu* menu, const char* name, const QString& caption, bool visible = true);
     QList<QMdiSubWindow*> otherChildren() const;
-    void showAbout();
 
     QMdiArea* m_mdi;
     TfrmMDIClient* m_nav = nullptr;

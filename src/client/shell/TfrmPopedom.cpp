@@ -11,10 +11,12 @@
 #include "net/ServerConnection.h"
 #include "rights/TSystemFunctionRight.h"
 #include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 #include "widgets/CheckTreeView.h"
 #include "widgets/DataGrid.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -157,15 +159,45 @@ TfrmPopedom::TfrmPopedom(QWidget* parent) : QWidget(parent) {
     });
     connect(fcTreeView2, &platform::CheckTreeView::nodeToggled, this, [this] { setChanged(true); });
     fcTreeView1->installEventFilter(this);
-    connect(Data->sAppUserGroup, &platform::DataSource::scrolled, this, [this] {
-        if (m_shown && currentGroup() != m_loadedGroup) LoadFuncTree();
-    });
-    connect(Data->sAppUserGroup, &platform::DataSource::dataSetChanged, this, [this] {
-        if (m_shown && currentGroup() != m_loadedGroup) LoadFuncTree();
-    });
+    connect(Data->sAppUserGroup, &platform::DataSource::scrolled, this, &TfrmPopedom::groupMoved);
+    connect(Data->sAppUserGroup, &platform::DataSource::dataSetChanged, this, &TfrmPopedom::groupMoved);
 }
 
 TfrmPopedom::~TfrmPopedom() = default;
+
+bool TfrmPopedom::hasUnsavedRights() const { return btnApply->isEnabled(); }
+
+bool TfrmPopedom::askSaveRights() {
+    if (!hasUnsavedRights()) return true;
+    const int answer = DialogService::ask(QStringLiteral("是否保存对当前资料的修改?"), windowTitle(),
+                                          platform::MsgIcon::Question, platform::Yes | platform::No | platform::Cancel);
+    if (answer == platform::Yes) return SaveRights();
+    if (answer == platform::No) {
+        setChanged(false);
+        return true;
+    }
+    return false;
+}
+
+void TfrmPopedom::groupMoved() {
+    if (!m_shown || m_returning || currentGroup() == m_loadedGroup) return;
+    if (!askSaveRights()) {
+        // Stay on the group whose ticks are not saved.
+        m_returning = true;
+        Data->AppUserGroup->locate(QStringLiteral("gName"), {m_loadedGroup});
+        m_returning = false;
+        return;
+    }
+    LoadFuncTree();
+}
+
+void TfrmPopedom::closeEvent(QCloseEvent* event) {
+    if (!askSaveRights()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
 
 void TfrmPopedom::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -384,7 +416,7 @@ bool TfrmPopedom::eventFilter(QObject* watched, QEvent* event) {
 void TfrmPopedom::setChanged(bool on) { btnApply->setEnabled(on); }
 
 bool TfrmPopedom::SaveRights() {
-    const QString group = currentGroup();
+    const QString group = m_loadedGroup;  // the group whose ticks are shown
     if (group.isEmpty()) return false;
     collectItems(fcTreeView1->currentItem());
     // One batch: a refusal keeps the group's old rights.
@@ -402,8 +434,8 @@ bool TfrmPopedom::SaveRights() {
     try {
         WaitCursor wait;
         batch.run();
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
+    } catch (const std::exception&) {
+        DialogService::instance().error(platform::errorText(std::current_exception()));
         return false;
     }
     setChanged(false);
@@ -439,13 +471,22 @@ void TfrmPopedom::DeleteGroup() {
     if (DialogService::ask(QStringLiteral("确定要删除此用户组别吗?"), QStringLiteral("资料删除"),
                            platform::MsgIcon::Question, platform::Yes | platform::No, platform::No) != platform::Yes)
         return;
+    // The group and its rights go together or not at all; its unsaved ticks go with it.
+    setChanged(false);
     groups->deleteRecord();
-    if (groups->applyUpdates(0) > 0) {
-        groups->cancelUpdates();
+    platform::UpdateBatch batch(*Data->cn);
+    batch.apply(*groups);
+    batch.execute(QStringLiteral("pTmp"),
+                  QStringLiteral("delete from Sys_GroupFuncRight where CompanyCode='%1' and UserGroupNo='%2'")
+                      .arg(QLatin1String(kRightsCompanyCode), sqlText(group)));
+    try {
+        WaitCursor wait;
+        batch.run();
+    } catch (const std::exception&) {
+        groups->cancelUpdates();  // the row comes back: it is still on the server
+        DialogService::instance().error(platform::errorText(std::current_exception()));
         return;
     }
-    ExecSql(QStringLiteral("delete from Sys_GroupFuncRight where CompanyCode='%1' and UserGroupNo='%2'")
-                .arg(QLatin1String(kRightsCompanyCode), sqlText(group)));
     updateButtons();
     LoadFuncTree();
 }

@@ -43,8 +43,10 @@ public:
 
     QString currentGroup() const;
     void LoadFuncTree();
-    // Stores the group's rights; false when the server refused (old rights kept).
+    // Stores the rights of the group shown in one batch; false when the server
+    // refused (old rights kept, the error shown).
     bool SaveRights();
+    bool hasUnsavedRights() const;
     void AddGroup();
     void ModifyGroup();
     void DeleteGroup();
@@ -53,6 +55,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing (返回, 关闭, Esc, leaving the program) with unsaved ticks asks first.
+    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -62,6 +66,10 @@ private:
     void climb(QTreeWidgetItem* node);
     void currentNodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     void setChanged(bool on);
+    // Unsaved ticks: "是否保存对当前资料的修改?"; false when the user stays.
+    bool askSaveRights();
+    // Another group chosen in the grid: asks about unsaved ticks, then loads its rights.
+    void groupMoved();
     void updateButtons();
     void editGroup(const QString& mode);
     QStringList allItemsOf(const QString& objectType);
@@ -70,4 +78,5 @@ private:
     QString m_loadedGroup;
     bool m_busy = false;
     bool m_shown = false;
+    bool m_returning = false;
 };

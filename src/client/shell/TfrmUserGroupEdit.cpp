@@ -1,8 +1,15 @@
 #include "TfrmUserGroupEdit.h"
 
+#include "data/SqlServices.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
+#include "dataset/DataSetErrors.h"
 #include "dataset/Field.h"
+#include "dataset/UpdateBatch.h"
+#include "net/ServerConnection.h"
+#include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
+#include "session/SessionState.h"
 #include "widgets/DataControls.h"
 
 #include <QFormLayout>
@@ -31,6 +38,41 @@ void TfrmUserGroupEdit::FormShow() {
             f->setDisplayLabel(QStringLiteral("所属部门"));
     }
     TfrmComEdit::FormShow();
+}
+
+void TfrmUserGroupEdit::btnOk_NewClick() {
+    platform::ClientDataSet* ds = FEditDataSet;
+    platform::Field* name = ds ? ds->findField(QStringLiteral("gName")) : nullptr;
+    const QString oldName = name ? name->oldValue().toString() : QString();
+    if (!name || FEditMode != QLatin1String("M") || oldName.isEmpty() || name->asString() == oldName) {
+        TfrmComEdit::btnOk_NewClick();
+        return;
+    }
+    if (ds->state() == platform::DataSetState::Edit) {
+        try {
+            ds->post();  // the editor's checks (required fields) run here
+        } catch (const platform::AbortOperation&) {
+            return;
+        }
+    }
+    const QString newName = name->asString();
+    platform::UpdateBatch batch(*Data->cn);
+    batch.apply(*ds);
+    batch.execute(QStringLiteral("pTmp"), QStringLiteral("update AppUser set gName = %1 where gName = %2")
+                                              .arg(QuotedStr(newName), QuotedStr(oldName)));
+    batch.execute(QStringLiteral("pTmp"),
+                  QStringLiteral("update Sys_GroupFuncRight set UserGroupNo = %1 where UserGroupNo = %2")
+                      .arg(QuotedStr(newName), QuotedStr(oldName)));
+    try {
+        batch.run();
+    } catch (const std::exception&) {
+        // Nothing stored: the new name stays in the editor to be corrected or cancelled.
+        platform::DialogService::instance().error(platform::errorText(std::current_exception()));
+        return;
+    }
+    if (LoginUserGroup == oldName) LoginUserGroup = newName;
+    MyAfterApplyUpdates();
+    accept();
 }
 
 void TfrmUserGroupEdit::MyAfterApplyUpdates() {

@@ -16,4 +16,6 @@ public:
 
     void FormShow() override;
     void MyAfterApplyUpdates() override;
+    // A renamed group takes its users and its rights along, in one batch.
+    void btnOk_NewClick() override;
 };

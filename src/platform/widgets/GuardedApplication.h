@@ -1,0 +1,18 @@
+#pragma once
+// The application object of the client: every event is delivered inside the
+// error barrier, so an exception thrown by a handler shows the error box and
+// the program goes on.
+
+#include <QApplication>
+
+namespace platform {
+
+class GuardedApplication : public QApplication {
+    Q_OBJECT
+public:
+    GuardedApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+}  // namespace platform
