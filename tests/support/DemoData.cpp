@@ -155,7 +155,7 @@ Day dayOfYear(int year, int index) {
 }
 
 std::string dateText(int year, Day d) {
-    char buf[16];
+    char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, d.month, d.day);
     return buf;
 }
