@@ -95,7 +95,8 @@ TEST_F(DataModule, DisplayTextsKeepTheStoredValue) {
     h->setCommandText("select * from XSKDZB where 1=0");
     h->open();
     Field* flag = h->fieldByName("uFlag");
-    const std::pair<int, const char*> flags[] = {{0, "草稿"}, {1, "审核"}, {2, ""}};
+    // One audit level in the demo set: any step reached is the final audit.
+    const std::pair<int, const char*> flags[] = {{0, "草稿"}, {1, "已审核"}, {2, "已审核"}};
     h->append();
     for (const auto& [value, text] : flags) {
         flag->setValue(value);

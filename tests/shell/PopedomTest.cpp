@@ -161,6 +161,7 @@ TEST_F(PopedomTest, RenamedGroupTakesItsUsersAndRightsAlong) {
         auto* editor = static_cast<TfrmUserGroupEdit*>(w);
         editor->FEditDataSet->fieldByName(QStringLiteral("gName"))->setValue(QStringLiteral("前台组"));
         editor->btnOk_New->click();
+        if (editor->isVisible()) editor->reject();  // a refused rename fails the test instead of hanging it
     });
     form->ModifyGroup();
     EXPECT_EQ(scalar(QStringLiteral("select gName from AppUser where uCode = 'C1'")).toString(), QStringLiteral("前台组"));
