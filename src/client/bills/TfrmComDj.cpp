@@ -16,6 +16,7 @@
 #include "dataset/Field.h"
 #include "dataset/NumberFormat.h"
 #include "services/DialogService.h"
+#include "session/HelpBook.h"
 #include "session/SessionState.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
@@ -140,7 +141,7 @@ TfrmComDj::TfrmComDj(QWidget* parent) : TFrmBase(parent) {
     aPreview = makeAction("aPreview", QStringLiteral("退出"), {});
     aCalendar = makeAction("aCalendar", QStringLiteral("万年历(&C)"), {});
     aCalculator = makeAction("aCalculator", QStringLiteral("计算器(&A)"), QKeySequence(Qt::Key_F11));
-    aHelp = makeAction("aHelp", QStringLiteral("帮助"), {});
+    aHelp = makeAction("aHelp", QStringLiteral("帮助"), QKeySequence(Qt::Key_F1));
 
     aPrior->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
     aNext->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
@@ -285,6 +286,7 @@ TfrmComDj::TfrmComDj(QWidget* parent) : TFrmBase(parent) {
     bind(aPreview, &TfrmComDj::aPreviewExecute);
     bind(aCalendar, &TfrmComDj::aCalendarExecute);
     bind(aCalculator, &TfrmComDj::aCalculatorExecute);
+    bind(aHelp, &TfrmComDj::aHelpExecute);
     bind(Menu_CopyBill, &TfrmComDj::Menu_CopyBillClick);
     bind(Menu_ExportExcel, &TfrmComDj::Menu_ExportExcelClick);
     bind(Menu_Ref, &TfrmComDj::aReferExecute);
@@ -1111,6 +1113,8 @@ void TfrmComDj::DBGrid1EditButtonClick(int column) {
 }
 
 bool TfrmComDj::FormKeyDown(QKeyEvent*) { return false; }
+
+void TfrmComDj::aHelpExecute() { ShowHelp(QStringLiteral("bills")); }
 
 // ---------------------------------------------------------------- copy and export
 

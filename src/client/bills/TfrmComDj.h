@@ -154,7 +154,7 @@ public:
     bool ExportBill(const QString& path);
     // Texts of the header cells of the export, row by row (sheet rows 3, 4 ...).
     QList<QStringList> ExportHeaderRows() const;
-    void aHelpExecute() {}
+    void aHelpExecute();
 
 protected:
     // A bill's refusal is a warning in the bill's own words, not an error box.
