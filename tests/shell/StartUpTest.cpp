@@ -4,6 +4,7 @@
 #include "data/TData.h"
 #include "net/ServerConnection.h"
 #include "dataset/ClientDataSet.h"
+#include "registers/SavePath.h"
 #include "session/PasswordHash.h"
 #include "session/SysConfig.h"
 #include "session/TFrmSeverAdress.h"
@@ -274,4 +275,47 @@ TEST_F(StartUpTest, AnEndedSignInAsksForThePasswordAgainAndKeepsTheWindows) {
     EXPECT_EQ(codeShown, QStringLiteral("SYS"));
     EXPECT_TRUE(codeFixed);
     EXPECT_TRUE(startUp->mainWindow()->isVisible());
+}
+
+TEST_F(StartUpTest, AServerRestartIsReportedAndEveryWindowKeepsItsWork) {
+    using Kind = platform::ScriptedDialogService::Kind;
+    setSysPassword(QStringLiteral("abc"));
+    startUp->splashMs = 0;
+    answerServer();
+    answerAccounts();
+    answerLogin({qMakePair(QStringLiteral("SYS"), QStringLiteral("abc"))});
+    ASSERT_TRUE(startUp->run());
+    TfrmMain* main = startUp->mainWindow();
+    main->menuItem(QStringLiteral("mnuCk"))->trigger();
+    const int windows = main->childForms().size();
+
+    // Work typed in one window and not yet sent.
+    platform::ClientDataSet* ck = Data->Ck;
+    ASSERT_TRUE(ck->isActive());
+    ck->first();
+    const QVariant id = ck->fieldByName(QStringLiteral("ID"))->value();
+    ck->edit();
+    ck->fieldByName(QStringLiteral("WZ"))->setValue(QStringLiteral("三号货架"));
+    ck->post();
+
+    server->stop();
+    // Another window needs the server meanwhile: the error box, nothing ends.
+    main->menuItem(QStringLiteral("mnuBm"))->trigger();
+    EXPECT_FALSE(dialogs->prompts(Kind::Error).isEmpty());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_GE(main->childForms().size(), windows);
+    EXPECT_EQ(ck->changeCount(), 1);
+
+    // Back again, with every sign-in gone as after a real restart: the
+    // password is asked once and the kept work is stored.
+    server->start();
+    server->endAllSignIns();
+    hook.on(QStringLiteral("TfrmLogin"), [](QWidget* w) {
+        auto* d = static_cast<TfrmLogin*>(w);
+        d->edtPassword->setText(QStringLiteral("abc"));
+        d->btnOk->click();
+    });
+    EXPECT_TRUE(SendChanges(*ck, QStringLiteral("仓库")));
+    EXPECT_EQ(scalar(QStringLiteral("select WZ from CK where ID = %1").arg(id.toInt())).toString(),
+              QStringLiteral("三号货架"));
 }
