@@ -12,6 +12,7 @@ namespace shopdesk::protocol {
 namespace route {
 inline constexpr char Ping[] = "/v1/ping";
 inline constexpr char Disconnect[] = "/v1/disconnect";
+inline constexpr char Cancel[] = "/v1/cancel";
 inline constexpr char Method[] = "/v1/method";
 inline constexpr char Open[] = "/v1/open";
 inline constexpr char Fetch[] = "/v1/fetch";
@@ -34,6 +35,7 @@ inline constexpr char AccountRestore[] = "/v1/accounts/restore";
 namespace header {
 inline constexpr char Session[] = "X-Session";  // per-connection state (cursors, filters)
 inline constexpr char Token[] = "X-Token";      // the sign-in token
+inline constexpr char Call[] = "X-Call";        // the connection's call number (1, 2 ...), for /v1/cancel
 }  // namespace header
 
 // Server methods called through route::Method.
@@ -128,6 +130,7 @@ enum class ErrorCode {
     TooLarge,       // a request beyond the server's limits ("limit" names which)
     Unavailable,    // the server is short of resources now; the same request may succeed later (HTTP 503)
     ServerFailure,  // the server failed (HTTP 5xx)
+    Cancelled,      // client side only: the user cut the call short (ServerConnection::abort)
 };
 
 // The wire name ("duplicate_key" ...); ErrorCode::None gives an empty text.

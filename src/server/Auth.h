@@ -1,4 +1,6 @@
 #pragma once
+
+#include <cstdint>
 // Who may call: sign-in with the password checked here (hashes never leave
 // the server), the token every account-set call must carry, the password
 // change, and the menu rights that guard account-set management.
@@ -19,6 +21,7 @@ struct Caller {
     std::string session;  // X-Session: per-connection state
     std::string token;    // X-Token: the sign-in, may be empty
     bool local = false;   // the command-line tool on the server machine: trusted
+    std::uint64_t call = 0;  // X-Call: the connection's call number; 0 when not sent
 };
 
 class Auth {

@@ -34,7 +34,14 @@ QJsonObject errorJson(const ApiError& e) { return e.body(); }
 
 Caller callerOf(const httplib::Request& req) {
     namespace header = shopdesk::protocol::header;
-    return Caller{req.get_header_value(header::Session), req.get_header_value(header::Token), false};
+    Caller caller{req.get_header_value(header::Session), req.get_header_value(header::Token), false};
+    try {
+        const std::string call = req.get_header_value(header::Call);
+        if (!call.empty()) caller.call = std::stoull(call);
+    } catch (const std::exception&) {
+        caller.call = 0;  // not a number: the call cannot be cancelled, nothing else changes
+    }
+    return caller;
 }
 
 std::unique_ptr<httplib::Server> makeServer(const HttpOptions& o) {

@@ -123,6 +123,7 @@ QJsonObject ServerApi::call(const std::string& path, const Caller& caller, const
     static const Route kRoutes[] = {
         {route::Ping, &ServerApi::ping, Nothing},
         {route::Disconnect, &ServerApi::disconnect, Nothing},
+        {route::Cancel, &ServerApi::cancel, SignedIn},
         {route::Method, &ServerApi::method, Own},
         {route::Open, &ServerApi::open, Own},
         {route::Fetch, &ServerApi::fetch, Own},
@@ -144,6 +145,11 @@ QJsonObject ServerApi::call(const std::string& path, const Caller& caller, const
             Context c{caller.session, body, caller,
                       r.needs == Nothing ? std::nullopt : auth_.identify(caller)};
             if (r.needs == SignedIn && !caller.local) Auth::requireSignedIn(c.user);
+            // Statements of this request stop when the session's cancel call covers its number.
+            std::shared_ptr<std::atomic<std::uint64_t>> mark;
+            if (caller.call > 0 && !caller.session.empty())
+                mark = sessions_.with(caller.session, [](Session& s) { return s.cancelUpTo; });
+            CancelScope scope({mark.get(), caller.call});
             return (this->*r.handler)(c);
         } catch (const ApiError&) {
             throw;
@@ -225,6 +231,20 @@ QJsonObject ServerApi::ping(Context&) {
 
 QJsonObject ServerApi::disconnect(Context& c) {
     sessions_.drop(c.sessionId);
+    return {};
+}
+
+// The client gave up waiting (a report cancelled): the statement its session
+// is running stops at its next progress check instead of running on.
+QJsonObject ServerApi::cancel(Context& c) {
+    const double upTo = c.body.value(QStringLiteral("upTo")).toDouble(0);
+    if (upTo < 1) badRequest("cancel needs the number of the last call to stop (upTo)");
+    const auto mark = static_cast<std::uint64_t>(upTo);
+    sessions_.with(c.sessionId, [mark](Session& s) {
+        std::uint64_t seen = s.cancelUpTo->load();
+        while (seen < mark && !s.cancelUpTo->compare_exchange_weak(seen, mark)) {
+        }
+    });
     return {};
 }
 

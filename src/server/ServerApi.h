@@ -48,6 +48,7 @@ private:
     struct Context;
     QJsonObject ping(Context&);
     QJsonObject disconnect(Context&);
+    QJsonObject cancel(Context&);
     QJsonObject method(Context&);
     QJsonObject open(Context&);
     QJsonObject fetch(Context&);

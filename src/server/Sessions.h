@@ -1,7 +1,9 @@
 #pragma once
 // Client sessions: the chosen account set, provider filters and open cursors.
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,6 +23,8 @@ struct Session {
     std::map<std::string, std::string> filters; // lower-case provider name without its first letter -> Jet condition
     std::map<std::string, std::shared_ptr<Cursor>> cursors;
     std::chrono::steady_clock::time_point lastUsed;
+    // The session's cancel call: calls numbered up to this one stop.
+    std::shared_ptr<std::atomic<std::uint64_t>> cancelUpTo = std::make_shared<std::atomic<std::uint64_t>>(0);
 };
 
 class Sessions {

@@ -93,19 +93,30 @@ bool SqlError::isResourceFailure() const {
     }
 }
 
+namespace {
+thread_local CancelScope::Watch t_cancel;
+}
+
+CancelScope::CancelScope(Watch watch) : previous_(t_cancel) { t_cancel = watch; }
+CancelScope::~CancelScope() { t_cancel = previous_; }
+CancelScope::Watch CancelScope::current() { return t_cancel; }
+
 void SqliteDb::setDeadline(std::chrono::steady_clock::time_point deadline) {
     deadline_ = deadline;
     deadlinePassed_ = false;
+    cancel_ = CancelScope::current();
     sqlite3_progress_handler(db_, 2000, &SqliteDb::onProgress, this);
 }
 
 void SqliteDb::clearDeadline() {
     sqlite3_progress_handler(db_, 0, nullptr, nullptr);
     deadlinePassed_ = false;
+    cancel_ = {};
 }
 
 int SqliteDb::onProgress(void* self) {
     auto* db = static_cast<SqliteDb*>(self);
+    if (db->cancel_.raised()) return 1;
     if (std::chrono::steady_clock::now() < db->deadline_) return 0;
     db->deadlinePassed_ = true;
     return 1;

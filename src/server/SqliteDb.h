@@ -1,7 +1,9 @@
 #pragma once
 // Thin RAII wrappers over the SQLite C API used by the server.
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,6 +33,26 @@ private:
 
 class Statement;
 
+// The request this thread serves and its session's cancel mark: statements
+// run under a Deadline on this thread stop once the client's cancel call
+// covers the request's number.
+class CancelScope {
+public:
+    struct Watch {
+        const std::atomic<std::uint64_t>* upTo = nullptr;  // the session's cancel mark
+        std::uint64_t call = 0;                             // this request's number (0: never cancelled)
+        bool raised() const { return upTo && call > 0 && upTo->load(std::memory_order_relaxed) >= call; }
+    };
+    explicit CancelScope(Watch watch);
+    ~CancelScope();
+    CancelScope(const CancelScope&) = delete;
+    CancelScope& operator=(const CancelScope&) = delete;
+    static Watch current();
+
+private:
+    Watch previous_;
+};
+
 class SqliteDb {
 public:
     enum class Mode { ReadWrite, ReadOnly };
@@ -57,6 +79,7 @@ public:
     bool clientMode() const { return clientMode_; }
     // Statements running past the deadline are interrupted (they fail with
     // SQLITE_INTERRUPT); clearDeadline() lifts it.
+    // A request's cancel flag (see CancelScope) stops them as well.
     void setDeadline(std::chrono::steady_clock::time_point deadline);
     void clearDeadline();
     bool deadlinePassed() const { return deadlinePassed_; }
@@ -71,6 +94,7 @@ private:
     std::string path_;
     std::chrono::steady_clock::time_point deadline_{};
     bool deadlinePassed_ = false;
+    CancelScope::Watch cancel_;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
     bool clientMode_ = false;
 };

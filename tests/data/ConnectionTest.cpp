@@ -4,6 +4,7 @@
 #include "DataFixture.h"
 
 #include "ServerLimits.h"
+#include "DemoData.h"
 #include "TestCertificate.h"
 #include "net/ServerError.h"
 
@@ -241,4 +242,39 @@ TEST_F(ConnectionCalls, AWriteWhoseAnswerWasLostIsSentAgainAndStoredOnce) {
     data->Tmp->setCommandText("select count(*) from CK where ID = 90");
     data->Tmp->open();
     EXPECT_EQ(data->Tmp->field(0)->asInteger(), 1);
+}
+
+TEST(Connection, AbortCutsALongQueryShortAndTheServerStopsIt) {
+    server::ServerLimits limits;
+    limits.statementTime = std::chrono::minutes(30);  // only the cancel can stop it in time
+    TestServer server(limits);
+    demodata::Scale scale;
+    scale.goods = 20;
+    scale.ledgerRows = 3000;
+    scale.retailLines = 10;
+    demodata::generate((server.dataRoot() + QStringLiteral("/data/001/ZrData.mdb")).toStdString(), scale);
+    ServerConnection cn;
+    connectAndSignIn(cn, server);
+
+    std::atomic<bool> done{false};
+    ServerError::ErrorCode code = ServerError::ErrorCode::None;
+    std::thread waiting([&] {
+        try {
+            cn.openProvider("pTmp", "select count(*) as N from Inv_ItemList a, Inv_ItemList b, Inv_ItemList c", 50);
+        } catch (const ServerError& e) {
+            code = e.code();
+        }
+        done = true;
+    });
+    // Again until it lands: an abort before the call is sent has nothing to cut.
+    while (!done) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (!done) cn.abort();
+    }
+    waiting.join();
+    EXPECT_EQ(code, ServerError::ErrorCode::Cancelled);
+
+    // The same connection works at once; had the server not stopped the
+    // statement, this server could not be stopped for half an hour.
+    EXPECT_GT(cn.openProvider("pTmp", "select count(*) from Inv_ItemList", 0).value("rows").toArray().size(), 0);
 }

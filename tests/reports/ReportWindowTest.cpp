@@ -11,12 +11,16 @@
 #include "reports/TFrmRptXSMLHZ.h"
 #include "reports/TFrmRptXSVIPMX.h"
 #include "commands/MenuCommands.h"
+#include "dataset/Field.h"
+#include "reports/TFrmRptModal.h"
+#include "widgets/BackgroundCall.h"
 #include "widgets/DataGrid.h"
 #include "widgets/ModalWindowHook.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -192,6 +196,51 @@ TEST_F(ReportWindowTest, LongResultShowsTheFirstPacketAndTheServerSums) {
     for (const auto& r : rows(report, {"JEA", "JEB", "JEC", "JED"}))
         for (int i = 0; i < 4; ++i) added[i] += r[i].toDouble();
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(shown[i], added[i], 1e-6) << i;
+}
+
+}  // namespace
+
+namespace {
+
+// A report whose query is whatever the test gives it.
+class QueryReport : public TFrmRptModal {
+public:
+    QString sql;
+    void btnFindClick() override {
+        ReportSql = sql;
+        OpenDataSet();
+    }
+};
+
+class ReportQueryTest : public ReportFixture {};
+
+TEST_F(ReportQueryTest, ALongQueryShowsProgressAndCancelLeavesTheReportUsable) {
+    demodata::Scale scale;
+    scale.goods = 50;
+    scale.ledgerRows = 3000;
+    scale.retailLines = 10;
+    demodata::generate((server->dataRoot() + QStringLiteral("/data/001/ZrData.mdb")).toStdString(), scale);
+    QueryReport report;
+    report.show();
+    // Billions of rows: without a working cancel this would outlast the test's time limit.
+    report.sql = QStringLiteral("select count(*) as N from Inv_ItemList a, Inv_ItemList b, Inv_ItemList c");
+    platform::ModalWindowHook hook;
+    bool progressShown = false;
+    hook.on(QLatin1String(platform::BackgroundCall::kDialogName), [&](QWidget* w) {
+        progressShown = true;
+        static_cast<QProgressDialog*>(w)->cancel();
+    });
+    report.btnFind->click();
+    EXPECT_TRUE(progressShown);
+    EXPECT_FALSE(report.cdsQry->isActive());
+    EXPECT_TRUE(dialogs->prompts().isEmpty());  // a cancel is no error
+
+    // The window's connection works again at once.
+    report.sql = QStringLiteral("select count(*) as N from Inv_ItemList");
+    report.btnFind->click();
+    ASSERT_TRUE(report.cdsQry->isActive());
+    EXPECT_EQ(report.cdsQry->field(0)->asInteger(), scalar(QStringLiteral("select count(*) from Inv_ItemList")).toInt());
+    EXPECT_TRUE(dialogs->prompts().isEmpty());
 }
 
 }  // namespace

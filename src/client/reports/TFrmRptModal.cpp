@@ -7,11 +7,14 @@
 #include "dataset/DataSetErrors.h"
 #include "dataset/DataSource.h"
 #include "dataset/Field.h"
+#include "net/ServerConnection.h"
+#include "net/ServerError.h"
 #include "reports/FilterCombo.h"
 #include "services/DialogService.h"
 #include "session/SessionState.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
+#include "widgets/BackgroundCall.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
 
@@ -125,7 +128,15 @@ TFrmRptModal::TFrmRptModal(QWidget* parent) : QDialog(parent) {
     layout->addWidget(DBGrid1, 1);
 }
 
-TFrmRptModal::~TFrmRptModal() = default;
+TFrmRptModal::~TFrmRptModal() {
+    // The query's data set goes with the window's children, after its
+    // connection: it lets go of its server cursor first.
+    try {
+        cdsQry->close();
+    } catch (const std::exception&) {
+    }
+    cdsQry->setConnection(nullptr);
+}
 
 FilterCombo* TFrmRptModal::addFilterCombo(const char* name, const QString& label) {
     auto* caption = new QLabel(label, Panel1);
@@ -198,7 +209,15 @@ void TFrmRptModal::FormShow() {
     dtpRqa->setDate(FirstDayOfMonth(today));
     dtpRqb->setDate(today);
     DBGrid1->setDataSource(SQry);
-    if (TData::instance()) cdsQry->setConnection(TData::instance()->cn.get());
+    if (TData::instance()) {
+        // The report's query runs on a worker thread over a connection of the
+        // window's own (the main connection stays with the GUI thread); it
+        // follows the main connection's server, account set and sign-in.
+        m_queryCn = std::make_unique<platform::ServerConnection>();
+        m_queryCn->followAddressOf(TData::instance()->cn.get());
+        cdsQry->setConnection(m_queryCn.get());
+        cdsQry->setOpenRunner([this](const std::function<QJsonObject()>& request) { return runQuery(request); });
+    }
     AuditCondition = QStringLiteral(" uFlag=") + QString::number(AuditNum());
 }
 
@@ -224,6 +243,22 @@ void TFrmRptModal::addColumns(std::initializer_list<std::pair<const char*, const
 }
 
 void TFrmRptModal::btnFindClick() {}
+
+QJsonObject TFrmRptModal::runQuery(const std::function<QJsonObject()>& request) {
+    QJsonObject answer;
+    platform::ServerConnection* cn = m_queryCn.get();
+    try {
+        const bool done = platform::BackgroundCall::run(this, QStringLiteral("正在查询…"), [&](platform::BackgroundCall& call) {
+            call.setCancelAction([cn] { cn->abort(); });
+            if (!call.isCancelled()) answer = request();
+        });
+        if (!done) throw platform::AbortOperation();  // cancelled: the grid stays as it was before
+    } catch (const platform::ServerError& e) {
+        if (!e.isNotSignedIn()) throw;
+        answer = request();  // the sign-in ended: the password is asked here, on the window's thread
+    }
+    return answer;
+}
 
 void TFrmRptModal::OpenDataSet() {
     QStringList sumFields;

@@ -3,7 +3,8 @@
 // the report's filter controls above a read-only grid with footer sums. A
 // concrete report adds its filters and columns in its constructor, builds
 // ReportSql in btnFindClick and calls OpenDataSet; drill-down overrides
-// DBGrid1DblClick.
+// DBGrid1DblClick. The query runs off the GUI thread: after a moment a
+// progress box with a cancel button shows; cancel leaves the grid empty.
 
 #include <QDate>
 #include <QDialog>
@@ -12,6 +13,7 @@
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 class QComboBox;
@@ -26,7 +28,9 @@ namespace platform {
 class ClientDataSet;
 class DataGrid;
 class DataSource;
+class ServerConnection;
 }  // namespace platform
+class QJsonObject;
 
 class TFrmRptModal : public QDialog {
     Q_OBJECT
@@ -99,6 +103,9 @@ protected:
 private:
     void FormCreate();
     void ProcAllDropDown(FilterCombo* combo);
+    // The query's first packet on a worker thread, with progress and cancel.
+    QJsonObject runQuery(const std::function<QJsonObject()>& request);
+    std::unique_ptr<platform::ServerConnection> m_queryCn;
     QHBoxLayout* m_filters;
     bool m_created = false;
     bool m_shown = false;

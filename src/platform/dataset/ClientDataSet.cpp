@@ -304,7 +304,8 @@ void ClientDataSet::openInternal(bool /*keepFields*/) {
         }
         d->cursorId.clear();
     }
-    const QJsonObject answer = m_connection->openProvider(m_providerName, m_commandText, m_packetRecords);
+    const auto request = [this] { return m_connection->openProvider(m_providerName, m_commandText, m_packetRecords); };
+    const QJsonObject answer = m_openRunner ? m_openRunner(request) : request();
 
     d->rows.clear();
     d->view.clear();

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,12 @@ public:
 
     // ----- open / close
     void open();                  // from the provider (or createDataSet() without one)
+    // How open() and refresh() wait for the first packet: the runner is given
+    // the request and answers what it answered (a report runs it on a worker
+    // thread with progress and cancel; a cancelled runner throws
+    // AbortOperation and the data set stays closed). None: called in place.
+    using OpenRunner = std::function<QJsonObject(const std::function<QJsonObject()>& request)>;
+    void setOpenRunner(OpenRunner runner) { m_openRunner = std::move(runner); }
     void close();
     void setActive(bool on) { on ? open() : close(); }
     bool isActive() const { return m_state != DataSetState::Inactive; }
@@ -204,6 +211,7 @@ private:
     void detachSource(DataSource* source);
 
     ServerConnection* m_connection = nullptr;
+    OpenRunner m_openRunner;
     QString m_providerName;
     QString m_commandText;
     QString m_updateTable;

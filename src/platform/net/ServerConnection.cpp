@@ -1,7 +1,9 @@
 #include "ServerConnection.h"
 #include "ServerError.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QUrl>
@@ -9,7 +11,10 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <mutex>
 
 #include "Protocol.h"
 
@@ -21,6 +26,23 @@ namespace key = shopdesk::protocol::key;
 
 struct ServerConnection::Client {
     std::unique_ptr<httplib::Client> http;
+    // The socket may be cut from another thread (abort); the pointer is
+    // replaced and dropped under this lock.
+    std::mutex lock;
+    std::atomic<bool> aborted{false};
+    std::atomic<std::uint64_t> calls{0};  // numbers this connection's calls (X-Call)
+
+    void drop() {
+        std::lock_guard<std::mutex> guard(lock);
+        if (http) {
+            http->stop();
+            http.reset();
+        }
+    }
+    void install(std::unique_ptr<httplib::Client> client) {
+        std::lock_guard<std::mutex> guard(lock);
+        http = std::move(client);
+    }
 };
 
 namespace {
@@ -61,7 +83,7 @@ void ServerConnection::setPort(int port) {
 void ServerConnection::setTimeouts(int connectSeconds, int readWriteSeconds) {
     m_connectTimeout = connectSeconds;
     m_readTimeout = readWriteSeconds;
-    m_client->http.reset();
+    m_client->drop();
 }
 
 HostConfig ServerConnection::readHostConfig(const QString& iniPath, const HostConfig& fallback) {
@@ -109,10 +131,7 @@ void ServerConnection::adoptLeaderAddress() {
     if (!m_leader) return;
     if (m_leader->m_host != m_host || m_leader->m_port != m_port || m_leader->m_https != m_https ||
         m_leader->m_certificateFile != m_certificateFile) {
-        if (m_client->http) {
-            m_client->http->stop();
-            m_client->http.reset();
-        }
+        m_client->drop();
         m_host = m_leader->m_host;
         m_port = m_leader->m_port;
         m_https = m_leader->m_https;
@@ -126,6 +145,9 @@ QString ServerConnection::token() const {
 }
 
 bool ServerConnection::renewSignIn() {
+    // Signing in again asks the user: never from a worker thread (its call
+    // fails as not signed in, and the window asks on its own thread).
+    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) return false;
     ServerConnection* owner = this;
     // The report connection borrows the main connection's sign-in.
     if (m_leader && m_token.isEmpty()) owner = const_cast<ServerConnection*>(m_leader);
@@ -161,8 +183,10 @@ QByteArray ServerConnection::send(const std::string& path, const std::string& bo
     adoptLeaderAddress();
     if (path != route::Ping && path != route::Disconnect) adoptLeaderAccount();
     bool renewed = false;
+    m_client->aborted.store(false);
     for (int attempt = 0;; ++attempt) {
-        httplib::Headers headers{{proto::header::Session, m_sessionId.toStdString()}};
+        httplib::Headers headers{{proto::header::Session, m_sessionId.toStdString()},
+                                 {proto::header::Call, std::to_string(++m_client->calls)}};
         const QString signIn = token();
         if (!signIn.isEmpty()) headers.emplace(proto::header::Token, signIn.toStdString());
         if (!m_client->http) {
@@ -178,7 +202,7 @@ QByteArray ServerConnection::send(const std::string& path, const std::string& bo
             http->set_connection_timeout(m_connectTimeout, 0);
             http->set_read_timeout(m_readTimeout, 0);
             http->set_write_timeout(m_readTimeout, 0);
-            m_client->http = std::move(http);
+            m_client->install(std::move(http));
         }
         httplib::Result res = m_client->http->Post(path, headers, body, contentType);
         if (res) {
@@ -196,14 +220,11 @@ QByteArray ServerConnection::send(const std::string& path, const std::string& bo
         // once on read); a fresh connection is tried once. A read failure is
         // retried only for calls that are safe to repeat: reads, and writes
         // that carry a request id.
-        m_client->http->stop();
+        m_client->drop();
+        if (m_client->aborted.load()) throw ServerError(QStringLiteral("已取消"), 0, -1, proto::ErrorCode::Cancelled);
         const bool safe = err == httplib::Error::Connection || err == httplib::Error::Write ||
                           (err == httplib::Error::Read && retryable);
-        if (attempt == 0 && safe) {
-            m_client->http.reset();
-            continue;
-        }
-        m_client->http.reset();
+        if (attempt == 0 && safe) continue;
         throw ServerError(QStringLiteral("无法连接服务器 %1:%2 (%3)")
                               .arg(m_host)
                               .arg(m_port)
@@ -259,10 +280,32 @@ void ServerConnection::close() {
     }
     m_connected = false;
     m_account.clear();
-    if (m_client && m_client->http) {
-        m_client->http->stop();
-        m_client->http.reset();
+    if (m_client) m_client->drop();
+}
+
+void ServerConnection::abort() {
+    {
+        std::lock_guard<std::mutex> guard(m_client->lock);
+        m_client->aborted.store(true);
+        if (m_client->http) m_client->http->stop();
     }
+    // The server would run the statement on to its time limit: tell it, on a
+    // connection of its own, that this session gave up.
+    const std::string address =
+        (m_https ? "https://" : "http://") + m_host.toStdString() + ":" + std::to_string(m_port);
+    httplib::Client http(address);
+    if (m_https) {
+        http.enable_server_certificate_verification(true);
+        if (!m_certificateFile.isEmpty()) http.set_ca_cert_path(m_certificateFile.toStdString());
+    }
+    http.set_connection_timeout(2, 0);
+    http.set_read_timeout(2, 0);
+    httplib::Headers headers{{proto::header::Session, m_sessionId.toStdString()}};
+    const QString signIn = token();
+    if (!signIn.isEmpty()) headers.emplace(proto::header::Token, signIn.toStdString());
+    // Every call numbered so far: the one being cut and any that was sent before it.
+    const std::string body = "{\"upTo\":" + std::to_string(m_client->calls.load()) + "}";
+    http.Post(route::Cancel, headers, body, "application/json");  // best effort: the time limit stops it otherwise
 }
 
 QJsonValue ServerConnection::callMethod(const QString& name, const QJsonArray& args) {

@@ -117,6 +117,12 @@ public:
     // whenever they differ (the report connection follows the main one); null stops it.
     void followAddressOf(const ServerConnection* leader) { m_leader = leader; }
 
+    // Cuts the call in progress short (from any thread, e.g. a cancel button
+    // while a worker waits for a long report): the call throws a ServerError
+    // with code Cancelled and the next call opens a fresh connection. The
+    // server may still finish the statement; its answer is dropped.
+    void abort();
+
     // Seconds: connect, and read/write (a long statement may take a while).
     void setTimeouts(int connectSeconds, int readWriteSeconds);
 

@@ -24,6 +24,11 @@ void BackgroundCall::setLabel(const QString& label) {
     m_labelChanged = true;
 }
 
+void BackgroundCall::setCancelAction(std::function<void()> action) {
+    std::lock_guard<std::mutex> lock(m_labelLock);
+    m_cancelAction = std::move(action);
+}
+
 bool BackgroundCall::run(QWidget* parent, const QString& label, const Work& work) {
     BackgroundCall call;
     std::exception_ptr failure;
@@ -48,6 +53,12 @@ bool BackgroundCall::run(QWidget* parent, const QString& label, const Work& work
     auto onCancel = [&call, &dialog] {
         if (call.isCancelled()) return;
         call.cancel();
+        std::function<void()> action;
+        {
+            std::lock_guard<std::mutex> lock(call.m_labelLock);
+            action = call.m_cancelAction;
+        }
+        if (action) action();
         dialog.setLabelText(QStringLiteral("正在取消…"));
         if (auto* button = dialog.findChild<QPushButton*>()) button->setEnabled(false);
         dialog.show();  // a cancelled dialog hides itself; it stays until the work stops
@@ -83,8 +94,9 @@ bool BackgroundCall::run(QWidget* parent, const QString& label, const Work& work
     worker->wait();
     tick.stop();
     dialog.hide();
+    if (call.isCancelled()) return false;  // a failure after cancel is the cancel itself
     if (failure) std::rethrow_exception(failure);
-    return !call.isCancelled();
+    return true;
 }
 
 }  // namespace platform

@@ -17,8 +17,10 @@
 // thread uses: it works on objects of its own and hands results back through
 // captured variables, read after run() returns. While it runs the progress
 // dialog is application-modal, so no other window starts work meanwhile.
-// Cancelling is cooperative: the work sees isCancelled() and returns; run()
-// waits for it. An exception thrown by the work is thrown again by run().
+// Cancelling is cooperative: the work sees isCancelled() and returns (or its
+// cancel action cuts a waiting call short); run() waits for it. An exception
+// thrown by the work is thrown again by run(), unless the user had cancelled:
+// then run() answers false.
 
 #include <QString>
 #include <atomic>
@@ -41,6 +43,10 @@ public:
     bool isCancelled() const { return m_cancelled.load(); }
     void setProgress(qint64 done, qint64 total);  // total 0: unknown (a busy bar)
     void setLabel(const QString& label);
+    // What cancel does besides raising isCancelled(): for work that waits in
+    // one long call (a report's query), cut that call short, e.g.
+    // call.setCancelAction([cn] { cn->abort(); }). Runs on the GUI thread.
+    void setCancelAction(std::function<void()> action);
 
     // Milliseconds before the dialog appears (short work shows none).
     static constexpr int kShowDelayMs = 300;
@@ -54,6 +60,7 @@ private:
     std::atomic<qint64> m_done{0};
     std::atomic<qint64> m_total{0};
     mutable std::mutex m_labelLock;
+    std::function<void()> m_cancelAction;  // under m_labelLock
     QString m_label;
     bool m_labelChanged = false;
 };
