@@ -177,11 +177,19 @@ void BillStore::send() {
     batch.apply(h);
     if (batch.size() == before) return;  // nothing changed
     const int headerItem = h.changeCount() > 0 ? batch.size() - 1 : -1;
+    // a bill that posts when saved replaces its ledger rows in the same batch
+    const int firstLedgerItem = batch.size();
+    for (const QString& sql : SavePostingStatements(m_t.zbTable, h.fieldByName(QStringLiteral("DJBH"))->asString()))
+        batch.execute(kTmp, sql);
     try {
         batch.run();
     } catch (const platform::ServerError& e) {
         const bool headerFailed = e.item() >= 0 && e.item() == headerItem;
-        refuse(e, guardItem, headerFailed ? QStringLiteral("主表保存失败！") : QStringLiteral("明细表保存失败！"));
+        const bool ledgerFailed = e.item() >= firstLedgerItem && batch.size() > firstLedgerItem;
+        refuse(e, guardItem,
+               ledgerFailed   ? QStringLiteral("库存记帐失败，单据没有保存：%1").arg(e.message())
+               : headerFailed ? QStringLiteral("主表保存失败！")
+                              : QStringLiteral("明细表保存失败！"));
     }
 }
 
@@ -196,6 +204,8 @@ void BillStore::deleteBill() {
     batch.execute(kTmp, guardSql(0), 1);
     if (!m_t.mxTable.isEmpty())
         batch.execute(kTmp, QStringLiteral(" Delete FROM %1  where ZBID= %2").arg(m_t.mxTable).arg(id));
+    if (PostsStockOnSave(m_t.zbTable))  // its ledger rows go with it
+        batch.execute(kTmp, UnpostingStatement(h.fieldByName(QStringLiteral("DJBH"))->asString()));
     h.deleteRecord();
     batch.apply(h);
     try {

@@ -70,6 +70,9 @@ public:
     QString strMxMustFields;
     QString strEmptyHelpFields;
     QString strSeqField;
+    // The goods-code list of the grid's code cell (a window whose lines are
+    // added otherwise, like the till, goes without it).
+    bool FProductLookup = true;
 
     // State.
     QString FOpenMode;        // "V" view, "A"/"I" new, "M" modify
@@ -164,6 +167,9 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Runs a step of an action: a refusal or an error is shown to the user and
+    // goes no further.
+    void runGuarded(const std::function<void()>& step);
 
 private:
     QAction* makeAction(const char* name, const QString& caption, const QKeySequence& key);
@@ -180,7 +186,6 @@ private:
     bool masterEmpty() const;
     int auditCounter() const;
     int auditLevels() const;
-    void runGuarded(const std::function<void()>& step);
 
     bool m_created = false;
     bool m_shown = false;

@@ -13,7 +13,6 @@ const std::vector<std::pair<QString, QString>>& pendingCommandList() {
         {QStringLiteral("mnuAcount"), QStringLiteral("帐套管理")},
         {QStringLiteral("mnuSystemSet"), QStringLiteral("系统设置")},
         {QStringLiteral("mnuCgsh"), QStringLiteral("采购进货单")},
-        {QStringLiteral("mnuXXKD"), QStringLiteral("前台销售")},
         {QStringLiteral("mnuPOS"), QStringLiteral("POS单查询")},
         {QStringLiteral("mnuKcpd"), QStringLiteral("盘点单")},
         {QStringLiteral("mnuCkdb"), QStringLiteral("仓库调拨")},
