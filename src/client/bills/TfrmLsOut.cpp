@@ -259,8 +259,11 @@ void TfrmLsOut::FormShow() {
     strMxMustFields = QStringLiteral("ABH");
     strEmptyHelpFields = QStringLiteral("AKHBH");
     strSeqField = QStringLiteral("HH");
+    // Selling starts on an empty window, whatever the retail list left in
+    // the shared header set; the list's own view shows the row it stands on.
     ClientDataSet* header = Data ? Data->Lskdzb : nullptr;
-    if (header && !header->isActive()) {
+    if (header && (!header->isActive() || FOpenMode != QLatin1String("V"))) {
+        header->close();
         header->setCommandText(headerSql(0));
         header->open();
     }
