@@ -181,7 +181,7 @@ void BillStore::send() {
     const int headerItem = h.changeCount() > 0 ? batch.size() - 1 : -1;
     // copied lines stay within their source lines, checked with the lines stored
     const int firstReference = batch.size();
-    for (const ReferenceGuard& g : references) batch.execute(kTmp, g.sql, 1);
+    for (const ReferenceGuard& g : references) batch.execute(kTmp, g.sql, 0);
     try {
         batch.run();
     } catch (const platform::ServerError& e) {

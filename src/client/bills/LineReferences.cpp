@@ -68,9 +68,10 @@ QVector<ReferenceGuard> ReferenceGuards(const QString& mxTable, ClientDataSet& l
             if (seen.contains(key)) continue;
             seen.insert(key);
             // Runs after the lines are stored, inside the same transaction: two
-            // bills copying the same line at once cannot both pass it.
+            // bills copying the same line at once cannot both pass it. It
+            // touches the source line only when the copies exceed it.
             const QString sql =
-                QStringLiteral("update %1 set SL = SL where DJBH = %2 and HH = %3 and SL + 0.0000001 >= "
+                QStringLiteral("update %1 set SL = SL where DJBH = %2 and HH = %3 and SL + 0.0000001 < "
                                "(select sum(R.SL) from %4 R where R.SRCNO = %2 and R.SRCSEQ = %3)")
                     .arg(source, QuotedStr(srcNo))
                     .arg(srcSeq)

@@ -32,7 +32,7 @@ bool ReferLines(QWidget* parent, const QString& zbTable, platform::ClientDataSet
 // One check of a save: the source line still covers every quantity copied
 // from it, the lines being saved included.
 struct ReferenceGuard {
-    QString sql;    // a statement that changes exactly one row while the line is covered
+    QString sql;    // a statement that changes no row while the line is covered
     QString srcNo;  // the source bill
     int srcSeq = 0; // its line
 };
