@@ -10,6 +10,7 @@
 #include "bills/TFrmQd.h"
 #include "bills/TFrmZk.h"
 #include "bills/TfrmLsOut.h"
+#include "bills/TfrmLskdWork.h"
 #include "commands/MenuCommands.h"
 #include "registers/TfrmVip.h"
 #include "rights/TGlobal.h"
@@ -438,17 +439,25 @@ TEST_F(Till, LeavingWithASaleKeepsItOnHoldAndAStoredSaleShowsReadOnly) {
     EXPECT_EQ(scalar("select BillType from LSKDZB where DJBH = '" + no + "'").toString(), "1");
     EXPECT_EQ(ledgerRows(no), 1);
     delete till.data();
-
-    // the retail list opens the stored sale read-only
-    data->Lskdzb->close();
-    data->Lskdzb->setCommandText("select * from LSKDZB order by DJBH");
-    data->Lskdzb->open();
-    open("V");
-    EXPECT_EQ(lines(), 1);
-    EXPECT_FALSE(till->PanelBottom->isVisible());
-    EXPECT_FALSE(till->PanelRight->isVisible());
-    EXPECT_FALSE(till->pTitle->isEnabled());
-    press(Qt::Key_F8);
+    // the retail list opens the stored sale read-only, whichever way it is opened
+    TfrmLskdWork list;
+    list.show();
+    QApplication::setActiveWindow(&list);
+    ASSERT_EQ(list.FDataSet->recordCount(), 1);
+    int shown = -1;
+    bool selling = true, titleEnabled = true;
+    onModal("TfrmLsOut", [&](QWidget* w) {
+        auto* sale = static_cast<TfrmLsOut*>(w);
+        shown = sale->FMxDataSet->recordCount();
+        selling = sale->PanelBottom->isVisible() || sale->PanelRight->isVisible();
+        titleEnabled = sale->pTitle->isEnabled();
+        sale->aDelSale->trigger();  // nothing to do in a view
+        sale->close();
+    });
+    list.aModify->trigger();
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(selling);
+    EXPECT_FALSE(titleEnabled);
     EXPECT_EQ(count("select count(*) from LSKD"), 1);
 }
 

@@ -1,6 +1,7 @@
 #include "TfrmLsOut.h"
 
 #include "BillRefusal.h"
+#include "BillWindows.h"
 #include "HeldSales.h"
 #include "TFrmCash.h"
 #include "TFrmLockScreen.h"
@@ -251,6 +252,7 @@ void TfrmLsOut::FormCreate() {
 }
 
 void TfrmLsOut::FormShow() {
+    if (FFromList) FOpenMode = QStringLiteral("V");
     strZbTable = QStringLiteral("LSKDZB");
     strMxDetailTables = QStringLiteral("LSKD");
     FObjectName = QStringLiteral("mnuLskd");
@@ -619,4 +621,10 @@ SHOPDESK_MENU_COMMAND(mnuXXKD, [](QWidget* main) {
     TfrmLsOut form(main);
     QApplication::restoreOverrideCursor();
     form.exec();
+})
+
+SHOPDESK_BILL_WINDOW_FACTORY(TfrmLsOut, [](const BillWindowRequest& r) -> TfrmComDj* {
+    auto* w = new TfrmLsOut(r.parent);
+    w->FFromList = r.fromList;
+    return w;
 })

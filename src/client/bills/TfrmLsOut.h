@@ -35,6 +35,7 @@ public:
     QAction *aLock, *aHold, *aRecall, *aModifyLine, *aDiscount, *aDelLine, *aDelSale, *aPay;
     platform::ClientDataSet* cdsCk;          // the warehouses of the combo
 
+    bool FFromList = false;       // opened from the retail list: the sale is only shown
     qint64 FRecalledID = 0;       // the held sale this till took off hold, until paid, held or deleted
     bool FPrintReceipt = false;   // the payment's "打印小票", kept for the next sale
     RetailReceipt FLastReceipt;   // of the last sale paid here
