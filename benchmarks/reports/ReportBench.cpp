@@ -44,6 +44,7 @@ struct World {
         data.cn->open();
         QString account = QStringLiteral("001");
         if (data.cn->connectAct(QString(), account, QString(), QString())) throw std::runtime_error("no account set");
+        data.cn->signIn(account, QStringLiteral("SYS"), QString(), QStringLiteral("bench"));
         if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             throw std::runtime_error("cannot open the database");
         jetsql::registerFunctions(raw);
