@@ -105,6 +105,9 @@ inline constexpr QLatin1StringView Apply{"apply"};
 inline constexpr QLatin1StringView Execute{"execute"};
 }  // namespace op
 
+// The company code every row of the account list (Act_UJSys) carries.
+inline constexpr char CompanyCode[] = "5d0c8b3e-7f41-4a2d-9e6b-13c7a2f0d845";
+
 // Dates and times travel as text in these Qt formats.
 inline constexpr QLatin1StringView DateFormat{"yyyy-MM-dd"};
 inline constexpr QLatin1StringView DateTimeFormat{"yyyy-MM-dd HH:mm:ss"};

@@ -6,12 +6,6 @@ const std::vector<std::pair<QString, QString>>& pendingCommandList() {
     // Take an item out of this list in the change that registers its window.
     static const std::vector<std::pair<QString, QString>> items{
         {QStringLiteral("mnuDataIn_HP"), QStringLiteral("导入货品资料")},
-        {QStringLiteral("mnuBackup"), QStringLiteral("备份数据")},
-        {QStringLiteral("mnuRestore"), QStringLiteral("恢复数据")},
-        {QStringLiteral("mnuUser"), QStringLiteral("用户管理")},
-        {QStringLiteral("mnuPassword"), QStringLiteral("更换密码")},
-        {QStringLiteral("mnuAcount"), QStringLiteral("帐套管理")},
-        {QStringLiteral("mnuSystemSet"), QStringLiteral("系统设置")},
         {QStringLiteral("mnuCgsh"), QStringLiteral("采购进货单")},
         {QStringLiteral("mnuXXKD"), QStringLiteral("前台销售")},
         {QStringLiteral("mnuPOS"), QStringLiteral("POS单查询")},
@@ -24,7 +18,6 @@ const std::vector<std::pair<QString, QString>>& pendingCommandList() {
         {QStringLiteral("mnuBbSzLsz"), QStringLiteral("收入支出流水帐表")},
         {QStringLiteral("mnuBbSzHz"), QStringLiteral("费用开支及其它收入汇总表")},
         {QStringLiteral("mnuBbSzMx"), QStringLiteral("费用开支及其它收入明细表")},
-        {QStringLiteral("mnuLog"), QStringLiteral("系统日志")},
     };
     return items;
 }

@@ -373,8 +373,10 @@ int ServerConnection::execute(const QString& provider, const QString& sql) {
 
 QJsonObject ServerConnection::apply(const QJsonObject& changeLog) { return call(QLatin1String(route::Apply), changeLog); }
 
-QJsonArray ServerConnection::batch(const QJsonArray& items) {
-    return call(QLatin1String(route::Batch), {{key::Items, items}}).value(key::Results).toArray();
+QJsonArray ServerConnection::batch(const QJsonArray& items, const QString& operation) {
+    QJsonObject body{{key::Items, items}};
+    if (!operation.isEmpty()) body.insert(key::Operation, operation);
+    return call(QLatin1String(route::Batch), body).value(key::Results).toArray();
 }
 
 int ServerConnection::billNo(const QString& counter) {

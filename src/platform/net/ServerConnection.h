@@ -111,7 +111,8 @@ public:
     // answer holds "errorCount", "errors" and "rolledBack".
     QJsonObject apply(const QJsonObject& changeLog);
     // Runs items ({"kind": "apply"|"execute", ...}) in one transaction; the answer's results.
-    QJsonArray batch(const QJsonArray& items);
+    // `operation`: the batch's line in the server's operation log (none when empty).
+    QJsonArray batch(const QJsonArray& items, const QString& operation = QString());
 
     // The bill-number counter: the sequence to use for `key` (atomic on the server).
     int billNo(const QString& key);
