@@ -5,6 +5,7 @@
 
 #include "Protocol.h"
 #include "commands/MenuCommands.h"
+#include "data/SqlServices.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSource.h"
@@ -127,6 +128,16 @@ void TfrmZTManager::showEvent(QShowEvent* event) {
 
 bool TfrmZTManager::hasRow() const { return Accounts->isActive() && !Accounts->isEmpty(); }
 
+bool TfrmZTManager::isListed(const QString& accountNo) {
+    // The list as the server has it now (another workstation may have added one).
+    platform::ClientDataSet probe;
+    probe.setConnection(Data->cn.get());
+    probe.setProviderName(QStringLiteral("dspAccounts"));
+    probe.setCommandText(QStringLiteral("select AccountNo from Act_UJSys where AccountNo = ") + QuotedStr(accountNo));
+    probe.open();
+    return !probe.isEmpty();
+}
+
 void TfrmZTManager::mnuNewZTClick() {
     if (!Accounts->isActive()) Accounts->open();
     Accounts->append();
@@ -139,6 +150,11 @@ void TfrmZTManager::mnuNewZTClick() {
         }
     }
     const QString no = text(Accounts, "AccountNo");
+    if (isListed(no)) {
+        Accounts->cancel();
+        DialogService::inform(QStringLiteral("帐套 %1 已经存在，没有覆盖。").arg(no), kCaption, platform::MsgIcon::Warning);
+        return;
+    }
     // The server makes the database from its template; it never replaces one.
     bool created = false;
     try {

@@ -39,4 +39,5 @@ protected:
 
 private:
     bool hasRow() const;
+    static bool isListed(const QString& accountNo);
 };

@@ -6,9 +6,48 @@
 #include "dataset/Field.h"
 #include "session/SessionState.h"
 
+#include <QMap>
+#include <QSet>
+
+namespace {
+
+// The rights a group holds as the permission window stores them: each object
+// with its items ("Insert", "Delete", "Auditing2" ...).
+QMap<QString, QSet<QString>> rightsOf(const QString& group) {
+    QMap<QString, QSet<QString>> rights;
+    platform::ClientDataSet& list = *Data->Tmpl;
+    list.close();
+    list.setCommandText(QStringLiteral("select ObjectName, FuncItems from Sys_GroupFuncRight where UserGroupNo = ") +
+                        QuotedStr(group));
+    list.open();
+    for (list.first(); !list.eof(); list.next()) {
+        QSet<QString>& items = rights[list.field(0)->asString().trimmed()];
+        for (const QString& item : list.field(1)->asString().split(QLatin1Char(','), Qt::SkipEmptyParts))
+            items.insert(item.trimmed());
+    }
+    list.close();
+    return rights;
+}
+
+// Every object and item of `theirs` is in `mine`.
+bool within(const QMap<QString, QSet<QString>>& theirs, const QMap<QString, QSet<QString>>& mine) {
+    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it) {
+        auto own = mine.constFind(it.key());
+        if (own == mine.cend() || !own->contains(it.value())) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool MayHandOutGroup(const QString& group) {
-    if (LoginUserCode == QLatin1String("SYS")) return true;
-    const QString mine = GetSqlValue(QStringLiteral("select gName from AppUser where ID=%1").arg(LoginUserID)).toString();
+    if (session::IsSysUser(LoginUserCode)) return true;
+    QString mine = GetSqlValue(QStringLiteral("select gName from AppUser where ID=%1").arg(LoginUserID)).toString();
+    if (mine.isEmpty()) mine = LoginUserGroup;
+    if (group == mine) return true;
+    // The rights the program checks live in Sys_GroupFuncRight: a group
+    // holding more there than the signer's own is never handed out.
+    if (!within(rightsOf(group), rightsOf(mine))) return false;
     const QString g = QuotedStr(group), m = QuotedStr(mine);
     // A menu of the group that the signer's group lacks.
     if (GetSqlValue(QStringLiteral("select count(*) from AppGroupMenu where gName = ") + g +
