@@ -159,7 +159,7 @@ TEST_F(ConnectionCalls, BackupAndRestoreThroughFiles) {
     data->Tmp->open();
     EXPECT_EQ(answer.value("rows").toArray()[0].toArray()[0].toInt(), data->Tmp->field(0)->asInteger());
 
-    EXPECT_THROW(data->cn->restoreAccount("002", dir.filePath("missing.bak")), ServerError);
+    EXPECT_THROW(data->cn->restoreAccount("005", "缺", dir.filePath("missing.bak")), ServerError);
 }
 
 TEST_F(ConnectionCalls, OneConnectionServesManyCallsAndSurvivesAnIdleClose) {

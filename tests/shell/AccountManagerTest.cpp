@@ -20,10 +20,27 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTest>
 #include <atomic>
 #include <thread>
 
 using Kind = platform::ScriptedDialogService::Kind;
+
+namespace {
+
+// Types into a box as a person does (the box takes the text on its first key).
+void typeInto(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(edit, &press);
+    }
+}
+
+}  // namespace
 
 class AccountManagerTest : public ShellFixture {
 protected:
@@ -58,11 +75,12 @@ TEST_F(AccountManagerTest, CreateRenameAndDeleteThroughTheServer) {
         hook.on(QStringLiteral("TNewZTFrm"), [&](QWidget* w) {
             auto* d = static_cast<TNewZTFrm*>(w);
             d->btnCreateClick();
-            d->edtAccountNo->setText(QStringLiteral("002"));
+            typeInto(d->edtAccountNo, QStringLiteral("002"));
             d->btnCreateClick();
-            d->edtAccountName->setText(QStringLiteral("分店"));
-            d->edtCompanyName->setText(QStringLiteral("分店公司"));
+            typeInto(d->edtAccountName, QStringLiteral("分店"));
+            typeInto(d->edtCompanyName, QStringLiteral("分店公司"));
             d->btnCreateClick();
+            if (d->isVisible()) d->reject();
         });
         m.mnuNewZT->trigger();
         EXPECT_EQ(dialogs->messageTexts(), (QStringList{QStringLiteral("帐套代码不能为空"), QStringLiteral("帐套名称不能为空")}));
@@ -76,9 +94,10 @@ TEST_F(AccountManagerTest, CreateRenameAndDeleteThroughTheServer) {
         dialogs->clear();
         hook.on(QStringLiteral("TNewZTFrm"), [&](QWidget* w) {
             auto* d = static_cast<TNewZTFrm*>(w);
-            d->edtAccountNo->setText(QStringLiteral("002"));
-            d->edtAccountName->setText(QStringLiteral("又一个"));
+            typeInto(d->edtAccountNo, QStringLiteral("002"));
+            typeInto(d->edtAccountName, QStringLiteral("又一个"));
             d->btnCreate->click();
+            if (d->isVisible()) d->reject();
         });
         m.mnuNewZT->trigger();
         EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("帐套 002 已经存在，没有覆盖。")});
@@ -88,8 +107,9 @@ TEST_F(AccountManagerTest, CreateRenameAndDeleteThroughTheServer) {
         ASSERT_TRUE(m.Accounts->locate(QStringLiteral("AccountNo"), {QStringLiteral("002")}));
         hook.on(QStringLiteral("TEditZTFrm"), [&](QWidget* w) {
             auto* d = static_cast<TEditZTFrm*>(w);
-            d->edtAccountName->setText(QStringLiteral("二号店"));
+            typeInto(d->edtAccountName, QStringLiteral("二号店"));
             d->btnOk->click();
+            if (d->isVisible()) d->reject();
         });
         m.mnuEditZT->trigger();
         EXPECT_TRUE(listed("002").endsWith(QStringLiteral("|二号店")));
@@ -158,9 +178,10 @@ TEST_F(AccountManagerTest, BackupWhileAnotherClientWritesThenRestoreUnderANewNum
         dialogs->queueFile(file);
         hook.on(QStringLiteral("THuiFZTFrm"), [&](QWidget* w) {
             auto* d = static_cast<THuiFZTFrm*>(w);
-            d->edtAccountNo->setText(no);
-            d->edtAccountName->setText(name);
+            typeInto(d->edtAccountNo, no);
+            typeInto(d->edtAccountName, name);
             d->btnRestore->click();
+            if (d->isVisible()) d->reject();
         });
         commands::runMenuCommand(QStringLiteral("mnuRestore"), nullptr);
     };
@@ -189,9 +210,10 @@ TEST_F(AccountManagerTest, BackupWhileAnotherClientWritesThenRestoreUnderANewNum
     dialogs->queueFile(junk.fileName());
     hook.on(QStringLiteral("THuiFZTFrm"), [&](QWidget* w) {
         auto* d = static_cast<THuiFZTFrm*>(w);
-        d->edtAccountNo->setText(QStringLiteral("004"));
-        d->edtAccountName->setText(QStringLiteral("坏文件"));
+        typeInto(d->edtAccountNo, QStringLiteral("004"));
+        typeInto(d->edtAccountName, QStringLiteral("坏文件"));
         d->btnRestore->click();
+        if (d->isVisible()) d->reject();
     });
     commands::runMenuCommand(QStringLiteral("mnuRestore"), nullptr);
     EXPECT_TRUE(dialogs->messageTexts().value(0).startsWith(QStringLiteral("帐套恢复出错！")));

@@ -18,6 +18,23 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+namespace {
+
+// Types into a box as a person does (the box takes the text on its first key).
+void typeInto(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(edit, &press);
+    }
+}
+
+}  // namespace
 
 class SettingsTest : public ShellFixture {
 protected:
@@ -107,7 +124,7 @@ TEST_F(SettingsTest, AuditLevelsChangeTheAuditItemsWithTheCompanyRecordInOneGo) 
     EXPECT_TRUE(settle([](TSystemSetFrm& w) {
         EXPECT_EQ(w.fAuditNum->count(), 9);
         w.fAuditNum->setCurrentText(QStringLiteral("3"));
-        w.RzDBEdit_ID->setText(QStringLiteral("新名称"));
+        typeInto(w.RzDBEdit_ID, QStringLiteral("新名称"));
     }));
     EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("设置多层审核成功，请关闭软件重新登录！")});
     EXPECT_EQ(auditItems(), "041 Auditing2 二审, 042 Auditing3 三审");
@@ -116,7 +133,7 @@ TEST_F(SettingsTest, AuditLevelsChangeTheAuditItemsWithTheCompanyRecordInOneGo) 
     // The same number: the audit items are not touched.
     server->runAsServer("001", "update Sys_FuncItem set FuncItemDesc = 'mark' where IndexNo = '041'");
     dialogs->clear();
-    EXPECT_TRUE(settle([](TSystemSetFrm& w) { w.fLawMan->setText(QStringLiteral("张三")); }));
+    EXPECT_TRUE(settle([](TSystemSetFrm& w) { typeInto(w.fLawMan, QStringLiteral("张三")); }));
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
     EXPECT_EQ(server->scalarAsServer("001", "select FuncItemDesc from Sys_FuncItem where IndexNo = '041'"), "mark");
     EXPECT_EQ(server->scalarAsServer("001", "select fLawMan from CompanyInfo"), "张三");
@@ -136,7 +153,7 @@ TEST_F(SettingsTest, AuditLevelsStayWhileAnyBillHasAnAuditStep) {
         dialogs->clear();
         EXPECT_FALSE(settle([](TSystemSetFrm& w) {
             w.fAuditNum->setCurrentText(QStringLiteral("2"));
-            w.RzDBEdit_ID->setText(QStringLiteral("不该保存"));
+            typeInto(w.RzDBEdit_ID, QStringLiteral("不该保存"));
         }));
         EXPECT_EQ(dialogs->messageTexts(), QStringList{refused});
         EXPECT_EQ(auditItems(), "");

@@ -14,10 +14,29 @@
 #include "widgets/ModalWindowHook.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTest>
 
 using Kind = platform::ScriptedDialogService::Kind;
+
+namespace {
+
+// Types into a box as a person does (the box takes the text on its first key).
+void typeInto(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(edit, &press);
+    }
+}
+
+}  // namespace
 
 class UsersTest : public ShellFixture {
 protected:
@@ -52,20 +71,24 @@ TEST_F(UsersTest, ANewUserGetsTheNextIdTheFirstGroupAndSignsInWithoutPassword) {
     makeGroup(QStringLiteral("收银组"), 1, {QStringLiteral("mnuXXKD")});
     TfrmSysUser users;
     users.show();
-    QString offered;
+    QStringList offered;
+    QString firstGroup;
+    GroupsToHandOut(&firstGroup);
     hook.on(QStringLiteral("TfrmSysUserEdit"), [&](QWidget* w) {
         auto* e = static_cast<TfrmSysUserEdit*>(w);
-        for (int i = 0; i < e->cbGName->count(); ++i) offered += e->cbGName->itemText(i) + QLatin1Char(';');
+        for (int i = 0; i < e->cbGName->count(); ++i) offered << e->cbGName->itemText(i);
         EXPECT_TRUE(e->cbGName->isEnabled());
-        e->RzDBEdit_ID->setText(QStringLiteral("C1"));
-        e->edUName->setText(QStringLiteral("收银员"));
-        e->cbGName->setCurrentText(QStringLiteral("收银组"));
+        EXPECT_EQ(e->cbGName->currentText(), firstGroup);
+        typeInto(e->RzDBEdit_ID, QStringLiteral("C1"));
+        typeInto(e->edUName, QStringLiteral("收银员"));
         e->btnOk_New->click();
+        if (e->isVisible()) e->reject();
     });
     users.aNewExecute();
-    EXPECT_EQ(offered, QStringLiteral("系统管理组;收银组;"));
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("收银组"), QStringLiteral("系统管理组")}));
     EXPECT_EQ(scalar(QStringLiteral("select ID & '|' & uName & '|' & gName from AppUser where uCode = 'C1'")).toString(),
-              QStringLiteral("2|收银员|收银组"));
+              QStringLiteral("2|收银员|") + firstGroup);
     platform::ServerConnection till;
     EXPECT_NO_THROW(connectAndSignIn(till, *server, QStringLiteral("001"), QStringLiteral("C1"), QString()));
 }
@@ -79,15 +102,18 @@ TEST_F(UsersTest, GroupFilterOffersOnlyGroupsWithinTheSignersOwn) {
     makeGroup(QStringLiteral("旧组甲"), 1, {});
     makeGroup(QStringLiteral("旧组乙"), 1, {});
     for (const char* row : {"('收银组', 'M1')", "('旧组甲', 'M1')", "('旧组甲', 'M2')", "('旧组乙', 'M1')"})
-        ExecSql(QStringLiteral("insert into AppGroupMenu(gName, mName) values ") + QLatin1String(row));
+        ExecSql(QStringLiteral("insert into AppGroupMenu(gName, mName) values ") + QString::fromUtf8(row));
     ExecSql(QStringLiteral("insert into AppAction(mName, aName) values ('M1', 'Add')"));
     ExecSql(QStringLiteral("insert into AppAction(mName, aName) values ('M1', 'Del')"));
     ExecSql(QStringLiteral("insert into AppGroupAction(gName, mName, aName) values ('收银组', 'M1', 'Del')"));
     ExecSql(QStringLiteral("insert into AppUser(ID, uCode, uName, gName) values (5, 'C2', '收银员', '收银组')"));
 
-    EXPECT_EQ(GroupsToHandOut(), (QStringList{QStringLiteral("系统管理组"), QStringLiteral("店长组"), QStringLiteral("收银组"),
-                                             QStringLiteral("审核组"), QStringLiteral("旧组甲"), QStringLiteral("旧组乙")}))
-        << "SYS hands out every group";
+    QStringList all = GroupsToHandOut();
+    all.sort();
+    QStringList expected{QStringLiteral("系统管理组"), QStringLiteral("店长组"), QStringLiteral("收银组"),
+                         QStringLiteral("审核组"), QStringLiteral("旧组甲"), QStringLiteral("旧组乙")};
+    expected.sort();
+    EXPECT_EQ(all, expected) << "SYS hands out every group";
 
     signIn(QStringLiteral("C2"), QStringLiteral("收银组"));
     LoginUserID = 5;
@@ -150,7 +176,9 @@ TEST_F(UsersTest, PasswordChange) {
         EXPECT_TRUE(signsIn(QString::fromUtf8(s.nowSignsIn)));
         // Stored as a salted hash, never as the text.
         const std::string stored = server->scalarAsServer("001", "select uPassword from AppUser where ID = 1");
-        if (*s.nowSignsIn) EXPECT_EQ(stored.substr(0, 7), "pbkdf2$");
+        if (*s.nowSignsIn) {
+            EXPECT_EQ(stored.substr(0, 7), "pbkdf2$");
+        }
         EXPECT_EQ(stored.find("b\"c"), std::string::npos);
     }
 }

@@ -57,7 +57,7 @@ TfrmLog::TfrmLog(QWidget* parent) : TfrmComJbzl(parent) {
     buttons->addWidget(btnNo);
     box->addLayout(buttons);
     pnlDelete->hide();
-    connect(btnYes, &QPushButton::clicked, this, platform::guarded([this] { btnYesClick(); }));
+    connect(btnYes, &QPushButton::clicked, this, platform::guarded([this](bool) { btnYesClick(); }));
     connect(btnNo, &QPushButton::clicked, this, [this] {
         pnlDelete->hide();
         DBGrid1->setFocus();

@@ -55,7 +55,7 @@ TfrmSysPassword::TfrmSysPassword(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
-    connect(btnOk, &QPushButton::clicked, this, platform::guarded([this] { btnOkClick(); }));
+    connect(btnOk, &QPushButton::clicked, this, platform::guarded([this](bool) { btnOkClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     new platform::EnterAsTab(this);
 }

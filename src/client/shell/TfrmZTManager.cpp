@@ -106,9 +106,9 @@ TfrmZTManager::TfrmZTManager(QWidget* parent) : QDialog(parent) {
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos)); });
-    connect(mnuNewZT, &QAction::triggered, this, platform::guarded([this] { mnuNewZTClick(); }));
-    connect(mnuDeleteZT, &QAction::triggered, this, platform::guarded([this] { mnuDeleteZTClick(); }));
-    connect(mnuEditZT, &QAction::triggered, this, platform::guarded([this] { mnuEditZTClick(); }));
+    connect(mnuNewZT, &QAction::triggered, this, platform::guarded([this](bool) { mnuNewZTClick(); }));
+    connect(mnuDeleteZT, &QAction::triggered, this, platform::guarded([this](bool) { mnuDeleteZTClick(); }));
+    connect(mnuEditZT, &QAction::triggered, this, platform::guarded([this](bool) { mnuEditZTClick(); }));
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
     new platform::EnterAsTab(this);
 }
