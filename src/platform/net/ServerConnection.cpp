@@ -471,6 +471,11 @@ RestoreResult ServerConnection::restoreAccount(const QString& accountNo, const Q
     httplib::Result res = m_client->http->Post(
         path.toStdString(), headersFor(m_sessionId, token()), size_t(size),
         [&](size_t offset, size_t length, httplib::DataSink& sink) {
+            // Asked before each piece: once the last byte is out the server restores.
+            if (progress && !progress(qint64(offset), size)) {
+                result.cancelled = true;
+                return false;
+            }
             if (!file.seek(qint64(offset))) {
                 readFailed = true;
                 return false;
@@ -480,12 +485,7 @@ RestoreResult ServerConnection::restoreAccount(const QString& accountNo, const Q
                 readFailed = true;
                 return false;
             }
-            if (!sink.write(piece.constData(), size_t(piece.size()))) return false;
-            if (progress && !progress(qint64(offset) + piece.size(), size)) {
-                result.cancelled = true;
-                return false;
-            }
-            return true;
+            return sink.write(piece.constData(), size_t(piece.size()));
         },
         "application/octet-stream");
     if (!res || result.cancelled || readFailed) dropClient();
