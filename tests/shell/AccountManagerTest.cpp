@@ -75,6 +75,8 @@ TEST_F(AccountManagerTest, CreateRenameAndDeleteThroughTheServer) {
         hook.on(QStringLiteral("TNewZTFrm"), [&](QWidget* w) {
             auto* d = static_cast<TNewZTFrm*>(w);
             d->btnCreateClick();
+            typeInto(d->edtAccountNo, QStringLiteral("0/2"));  // names a folder on the server
+            d->btnCreateClick();
             typeInto(d->edtAccountNo, QStringLiteral("002"));
             d->btnCreateClick();
             typeInto(d->edtAccountName, QStringLiteral("分店"));
@@ -83,7 +85,8 @@ TEST_F(AccountManagerTest, CreateRenameAndDeleteThroughTheServer) {
             if (d->isVisible()) d->reject();
         });
         m.mnuNewZT->trigger();
-        EXPECT_EQ(dialogs->messageTexts(), (QStringList{QStringLiteral("帐套代码不能为空"), QStringLiteral("帐套名称不能为空")}));
+        EXPECT_EQ(dialogs->messageTexts(), (QStringList{QStringLiteral("帐套代码不能为空"), QStringLiteral("帐套代码只能由字母或数字组成"),
+                                                        QStringLiteral("帐套名称不能为空")}));
         EXPECT_TRUE(QFileInfo::exists(databaseOf("002")));
         EXPECT_EQ(listed("002"), QString::fromLatin1(shopdesk::protocol::CompanyCode) + QStringLiteral("|分店"));
         EXPECT_EQ(m.Accounts->recordCount(), 2);

@@ -28,6 +28,13 @@ void addRow(QFormLayout* form, QLineEdit* edit, const char* label, const char* h
 
 }  // namespace
 
+bool isAccountNumber(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (const QChar c : text)
+        if (c.unicode() > 127 || !c.isLetterOrNumber()) return false;
+    return true;
+}
+
 QFormLayout* layOut(QDialog* dialog) {
     auto* layout = new QVBoxLayout(dialog);
     auto* form = new QFormLayout;

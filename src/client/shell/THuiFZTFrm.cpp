@@ -24,6 +24,11 @@ void THuiFZTFrm::btnRestoreClick() {
         edtAccountNo->setFocus();
         return;
     }
+    if (!accountdialogs::isAccountNumber(edtAccountNo->text().trimmed())) {
+        platform::DialogService::inform(QStringLiteral("帐套代码只能由字母或数字组成"), windowTitle(), platform::MsgIcon::Warning);
+        edtAccountNo->setFocus();
+        return;
+    }
     if (edtAccountName->text().trimmed().isEmpty()) {
         platform::DialogService::inform(QStringLiteral("帐套名称不能为空"), windowTitle(), platform::MsgIcon::Warning);
         edtAccountName->setFocus();
