@@ -1,5 +1,6 @@
 #include "BillStore.h"
 #include "BillRefusal.h"
+#include "LineReferences.h"
 
 #include "data/SqlServices.h"
 #include "dataset/ClientDataSet.h"
@@ -173,15 +174,31 @@ void BillStore::send() {
         batch.execute(kTmp, guardSql(0), 1);
     }
     const int before = batch.size();
+    const QVector<ReferenceGuard> references = ReferenceGuards(m_t.mxTable, d);
     batch.apply(d);
     batch.apply(h);
     if (batch.size() == before) return;  // nothing changed
     const int headerItem = h.changeCount() > 0 ? batch.size() - 1 : -1;
+    // copied lines stay within their source lines, checked with the lines stored
+    const int firstReference = batch.size();
+    for (const ReferenceGuard& g : references) batch.execute(kTmp, g.sql, 0);
+    // a bill that posts when saved replaces its ledger rows in the same batch
+    const int firstLedgerItem = batch.size();
+    for (const QString& sql : SavePostingStatements(m_t.zbTable, h.fieldByName(QStringLiteral("DJBH"))->asString()))
+        batch.execute(kTmp, sql);
     try {
         batch.run();
     } catch (const platform::ServerError& e) {
+        if (e.status() == 409 && e.item() >= firstReference && e.item() < firstReference + references.size()) {
+            const ReferenceGuard& g = references[e.item() - firstReference];
+            throw BillRefusal(OverReferenceMessage(g.srcNo, g.srcSeq));
+        }
         const bool headerFailed = e.item() >= 0 && e.item() == headerItem;
-        refuse(e, guardItem, headerFailed ? QStringLiteral("主表保存失败！") : QStringLiteral("明细表保存失败！"));
+        const bool ledgerFailed = e.item() >= firstLedgerItem && batch.size() > firstLedgerItem;
+        refuse(e, guardItem,
+               ledgerFailed   ? QStringLiteral("库存记帐失败，单据没有保存：%1").arg(e.message())
+               : headerFailed ? QStringLiteral("主表保存失败！")
+                              : QStringLiteral("明细表保存失败！"));
     }
 }
 
@@ -196,6 +213,10 @@ void BillStore::deleteBill() {
     batch.execute(kTmp, guardSql(0), 1);
     if (!m_t.mxTable.isEmpty())
         batch.execute(kTmp, QStringLiteral(" Delete FROM %1  where ZBID= %2").arg(m_t.mxTable).arg(id));
+    // a bill that posts when it is saved (the retail sale) takes its ledger rows along
+    const QString billNo = h.fieldByName(QStringLiteral("DJBH"))->asString();
+    if (!billNo.isEmpty())
+        batch.execute(kTmp, QStringLiteral(" Delete FROM  Inv_ItemList  where DJBH= ") + QuotedStr(billNo));
     h.deleteRecord();
     batch.apply(h);
     try {

@@ -4,6 +4,7 @@
 #include "BillRefusal.h"
 #include "BillSheet.h"
 #include "BillStore.h"
+#include "LineReferences.h"
 
 #include "data/DataSetHelpers.h"
 #include "data/SqlServices.h"
@@ -447,7 +448,7 @@ void TfrmComDj::FormShow() {
     SetModify(Panel1, aNew->isEnabled() || FZbDataSet->state() == DataSetState::Insert);
 
     // 16: the goods-code list of the code cell
-    bindProductLookup();
+    if (FProductLookup) bindProductLookup();
 
     // 17-19
     SetButton();
@@ -1020,7 +1021,10 @@ void TfrmComDj::aUnAuditExecute() {
     SetAuditButton();
 }
 
-void TfrmComDj::aReferExecute() {}
+void TfrmComDj::aReferExecute() {
+    if (FOpenMode == QLatin1String("V") || !FMxDataSet) return;
+    ReferLines(this, strZbTable, FMxDataSet);
+}
 
 void TfrmComDj::aInsertExecute() {
     FMxDataSet->append();

@@ -6,12 +6,6 @@ const std::vector<std::pair<QString, QString>>& pendingCommandList() {
     // Take an item out of this list in the change that registers its window.
     static const std::vector<std::pair<QString, QString>> items{
         {QStringLiteral("mnuDataIn_HP"), QStringLiteral("导入货品资料")},
-        {QStringLiteral("mnuCgsh"), QStringLiteral("采购进货单")},
-        {QStringLiteral("mnuXXKD"), QStringLiteral("前台销售")},
-        {QStringLiteral("mnuPOS"), QStringLiteral("POS单查询")},
-        {QStringLiteral("mnuKcpd"), QStringLiteral("盘点单")},
-        {QStringLiteral("mnuCkdb"), QStringLiteral("仓库调拨")},
-        {QStringLiteral("mnuKctz"), QStringLiteral("库存调整")},
         {QStringLiteral("mnuFykz"), QStringLiteral("费用开支单")},
         {QStringLiteral("mnuQtsr"), QStringLiteral("其它收入单")},
         {QStringLiteral("mnuXjyhBb"), QStringLiteral("现金银行总帐表")},
