@@ -12,8 +12,14 @@ const QString kGroup = QStringLiteral("CurrentWork");
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
 QDate readDate(const QSettings& ini, const QString& key, const QDate& fallback) {
-    const QDate d = QDate::fromString(ini.value(kGroup + QLatin1Char('/') + key).toString().trimmed(), kDateFormat);
-    return d.isValid() ? d : fallback;
+    const QVariant value = ini.value(kGroup + QLatin1Char('/') + key);
+    if (value.typeId() == QMetaType::QDate) return value.toDate();
+    const QString text = value.toString().trimmed();
+    for (const char* format : {"yyyy-MM-dd", "yyyy-M-d", "yyyy/M/d"}) {
+        const QDate d = QDate::fromString(text, QLatin1String(format));
+        if (d.isValid()) return d;
+    }
+    return fallback;
 }
 
 int readInt(const QSettings& ini, const QString& key, int fallback, int low, int high) {
@@ -26,11 +32,12 @@ int readInt(const QSettings& ini, const QString& key, int fallback, int low, int
 
 QString SystemSetIniPath() { return session::ProgramFile(QStringLiteral("System/SystemSet.ini")); }
 
-BillListDates ReadBillListDates(bool forSettingsWindow) {
+BillListDates ReadBillListDates(bool forSettingsWindow) { return ReadBillListDates(SystemSetIniPath(), forSettingsWindow); }
+
+BillListDates ReadBillListDates(const QString& path, bool forSettingsWindow) {
     const QDate today = QDate::currentDate();
     BillListDates d;
     d.dateA = d.dateB = today;
-    const QString path = SystemSetIniPath();
     const int dayDefault = forSettingsWindow ? 1 : 0;
     d.day = dayDefault;
     if (!QFileInfo::exists(path)) return d;

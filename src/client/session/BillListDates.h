@@ -32,6 +32,8 @@ struct BillListDates {
 // Reads the file; missing or unusable values take their defaults (range 0,
 // today's dates, Day 0 for a bill list and 1 for the settings window).
 BillListDates ReadBillListDates(bool forSettingsWindow = false);
+// The same from another file (tests).
+BillListDates ReadBillListDates(const QString& iniFile, bool forSettingsWindow = false);
 void WriteBillListDates(const BillListDates& dates);
 // The file's path.
 QString SystemSetIniPath();
