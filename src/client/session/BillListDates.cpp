@@ -3,7 +3,9 @@
 #include "SessionState.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSettings>
 
 namespace {
@@ -11,20 +13,39 @@ namespace {
 const QString kGroup = QStringLiteral("CurrentWork");
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
-QDate readDate(const QSettings& ini, const QString& key, const QDate& fallback) {
-    const QVariant value = ini.value(kGroup + QLatin1Char('/') + key);
-    if (value.typeId() == QMetaType::QDate) return value.toDate();
-    const QString text = value.toString().trimmed();
+// The keys of the section as written in the file, read afresh each time (the
+// file may change under the program; no cached copy is trusted).
+QHash<QString, QString> readSection(const QString& path) {
+    QHash<QString, QString> keys;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return keys;
+    bool inSection = false;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            inSection = line.mid(1, line.size() - 2).trimmed().compare(kGroup, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (!inSection || eq <= 0) continue;
+        const QString key = line.left(eq).trimmed().toLower();
+        if (!keys.contains(key)) keys.insert(key, line.mid(eq + 1).trimmed());
+    }
+    return keys;
+}
+
+QDate readDate(const QHash<QString, QString>& keys, const char* key) {
+    const QString text = keys.value(QLatin1String(key).toString().toLower());
     for (const char* format : {"yyyy-MM-dd", "yyyy-M-d", "yyyy/M/d"}) {
         const QDate d = QDate::fromString(text, QLatin1String(format));
         if (d.isValid()) return d;
     }
-    return fallback;
+    return {};
 }
 
-int readInt(const QSettings& ini, const QString& key, int fallback, int low, int high) {
+int readInt(const QHash<QString, QString>& keys, const char* key, int fallback, int low, int high) {
     bool ok = false;
-    const int v = ini.value(kGroup + QLatin1Char('/') + key).toString().trimmed().toInt(&ok);
+    const int v = keys.value(QLatin1String(key).toString().toLower()).toInt(&ok);
     return ok && v >= low && v <= high ? v : fallback;
 }
 
@@ -35,17 +56,14 @@ QString SystemSetIniPath() { return session::ProgramFile(QStringLiteral("System/
 BillListDates ReadBillListDates(bool forSettingsWindow) { return ReadBillListDates(SystemSetIniPath(), forSettingsWindow); }
 
 BillListDates ReadBillListDates(const QString& path, bool forSettingsWindow) {
-    const QDate today = QDate::currentDate();
     BillListDates d;
-    d.dateA = d.dateB = today;
     const int dayDefault = forSettingsWindow ? 1 : 0;
     d.day = dayDefault;
-    if (!QFileInfo::exists(path)) return d;
-    QSettings ini(path, QSettings::IniFormat);
-    d.itemIndex = readInt(ini, QStringLiteral("ItemIndex"), BillListDates::Today, BillListDates::Today, BillListDates::All);
-    d.day = readInt(ini, QStringLiteral("Day"), dayDefault, forSettingsWindow ? 1 : 0, 30);
-    d.dateA = readDate(ini, QStringLiteral("DateA"), today);
-    d.dateB = readDate(ini, QStringLiteral("DateB"), today);
+    const QHash<QString, QString> keys = readSection(path);
+    d.itemIndex = readInt(keys, "ItemIndex", BillListDates::Today, BillListDates::Today, BillListDates::All);
+    d.day = readInt(keys, "Day", dayDefault, forSettingsWindow ? 1 : 0, 30);
+    d.dateA = readDate(keys, "DateA");
+    d.dateB = readDate(keys, "DateB");
     return d;
 }
 

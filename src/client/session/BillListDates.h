@@ -19,7 +19,7 @@ struct BillListDates {
     };
     int itemIndex = Today;
     int day = 0;  // N of LastDays
-    QDate dateA, dateB;
+    QDate dateA, dateB;  // invalid when the file has none: today, whichever day that is
 
     struct Range {
         QDate from, to;
@@ -30,7 +30,7 @@ struct BillListDates {
 };
 
 // Reads the file; missing or unusable values take their defaults (range 0,
-// today's dates, Day 0 for a bill list and 1 for the settings window).
+// no dates, Day 0 for a bill list and 1 for the settings window).
 BillListDates ReadBillListDates(bool forSettingsWindow = false);
 // The same from another file (tests).
 BillListDates ReadBillListDates(const QString& iniFile, bool forSettingsWindow = false);

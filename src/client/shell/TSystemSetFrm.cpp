@@ -121,8 +121,8 @@ void TSystemSetFrm::FormShow() {
     const BillListDates d = ReadBillListDates(true);
     rgDateRange->button(d.itemIndex)->setChecked(true);
     seDay->setValue(d.day);
-    dtpDateA->setDate(d.dateA);
-    dtpDateB->setDate(d.dateB);
+    dtpDateA->setDate(d.dateA.isValid() ? d.dateA : QDate::currentDate());
+    dtpDateB->setDate(d.dateB.isValid() ? d.dateB : QDate::currentDate());
     setDateControls();
 
     FEditMode = QStringLiteral("M");
