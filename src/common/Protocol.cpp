@@ -25,6 +25,7 @@ constexpr CodeName kCodes[] = {
     {ErrorCode::Unavailable, QLatin1StringView("unavailable")},
     {ErrorCode::ServerFailure, QLatin1StringView("server_failure")},
     {ErrorCode::Cancelled, QLatin1StringView("cancelled")},
+    {ErrorCode::InUse, QLatin1StringView("in_use")},
 };
 }  // namespace
 
