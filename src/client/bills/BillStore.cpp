@@ -177,6 +177,7 @@ void BillStore::send() {
     batch.apply(h);
     if (batch.size() == before) return;  // nothing changed
     const int headerItem = h.changeCount() > 0 ? batch.size() - 1 : -1;
+    for (const QString& sql : m_t.saveStatements) batch.execute(kTmp, sql);
     try {
         batch.run();
     } catch (const platform::ServerError& e) {
