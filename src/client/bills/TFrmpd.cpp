@@ -70,7 +70,7 @@ void TFrmpd::FormShow() {
     TfrmStockBill::FormShow();
 }
 
-bool TFrmpd::IsStockTake() const { return windowTitle() == QLatin1String("盘点单"); }
+bool TFrmpd::IsStockTake() const { return windowTitle() == QStringLiteral("盘点单"); }
 
 double TFrmpd::bookQuantity(qint64 goodsId) const {
     const QString date = FZbDataSet->fieldByName(QStringLiteral("RQ"))->asDate().toString(Qt::ISODate);

@@ -1051,7 +1051,7 @@ void TfrmComDj::aAuditExecute() {
     if (Field* f = FZbDataSet->findField(QStringLiteral("DBType"))) posting.dbType = f->asString();
     // A stock take posts the difference to the book quantity: known by its
     // window, and by the kind it keeps, whichever window audits it.
-    posting.stockTake = windowTitle() == QLatin1String("盘点单") ||
+    posting.stockTake = windowTitle() == QStringLiteral("盘点单") ||
                         (strZbTable.compare(QLatin1String("KCPDZB"), Qt::CaseInsensitive) == 0 &&
                          posting.czy.trimmed().compare(QLatin1String("KCPD"), Qt::CaseInsensitive) == 0);
     BillStore(billTables()).audit(levels, posting);
