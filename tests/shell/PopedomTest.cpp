@@ -159,6 +159,7 @@ TEST_F(PopedomTest, RenamedGroupTakesItsUsersAndRightsAlong) {
     platform::ModalWindowHook hook;
     hook.on(QStringLiteral("TfrmUserGroupEdit"), [](QWidget* w) {
         auto* editor = static_cast<TfrmUserGroupEdit*>(w);
+        editor->FEditDataSet->edit();  // what the name box does on the first key
         editor->FEditDataSet->fieldByName(QStringLiteral("gName"))->setValue(QStringLiteral("前台组"));
         editor->btnOk_New->click();
         if (editor->isVisible()) editor->reject();  // a refused rename fails the test instead of hanging it

@@ -2,4 +2,11 @@
 // leaks of Qt and the system libraries suppressed (lsan.supp lists them), so
 // that a plain ctest run and scripts/test.sh report the same leaks.
 
-extern "C" const char* __lsan_default_options() { return "suppressions=" SHOPDESK_LSAN_SUPPRESSIONS; }
+//
+// The tracer of this compiler's LeakSanitizer misreads the dynamic TLS blocks
+// of libraries loaded at run time (Qt's plugins, the TLS library) with this C
+// library and dies at exit; it is told not to follow __tls_get_addr.
+
+extern "C" const char* __lsan_default_options() {
+    return "intercept_tls_get_addr=0:suppressions=" SHOPDESK_LSAN_SUPPRESSIONS;
+}

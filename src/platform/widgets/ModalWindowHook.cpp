@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <exception>
+
 namespace platform {
 
 ModalWindowHook::ModalWindowHook(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
@@ -39,7 +41,14 @@ bool ModalWindowHook::eventFilter(QObject* watched, QEvent* event) {
             if (!target) return;
             ++m_fired;
             m_last = target;
-            action(target);
+            try {
+                action(target);
+            } catch (const std::exception& e) {
+                // A failing action must not leave the window's loop waiting
+                // for a person who is not there: say why and close it.
+                qWarning("ModalWindowHook: action on %s failed: %s", qPrintable(target->objectName()), e.what());
+                if (target) target->close();
+            }
         });
         break;
     }
