@@ -4,6 +4,7 @@
 
 #include "BillRoads.h"
 #include "bills/BillReferences.h"
+#include "bills/OpenBillByType.h"
 #include "bills/TfrmPurIn.h"
 #include "bills/TfrmPurOut.h"
 #include "bills/TfrmSalIn.h"
@@ -59,7 +60,8 @@ TEST_F(TradeBills, PurchaseReceiptIsEnteredSavedAuditedToTheLastLevelAndUnAudite
     pickFrom("TfrmVendCust", "BH", "G001");
     w->cbPartner->button()->trigger();
     pickFrom("TfrmEemployee", "BH", "001");
-    w->cbYwy->button()->trigger();
+    w->cbYwy->setFocus();
+    QTest::keyClick(w->cbYwy, Qt::Key_F4);  // the picker by keyboard
     EXPECT_EQ(hook->fired(), 2);
     EXPECT_EQ(h->value("GYSID").toInt(), 1);
     EXPECT_EQ(w->cbPartner->text(), QStringLiteral("华联食品批发"));
@@ -155,6 +157,28 @@ TEST_F(TradeBills, SaleIsEnteredSavedAuditedAndUnAuditedWithItsPricesAndTax) {
     const QString no = h->value("DJBH").toString();
     EXPECT_EQ(count(QStringLiteral("select FPLX from XSKDZB where DJBH = '%1'").arg(no)), 2);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select CBDJ from XSKD where DJBH = '%1'").arg(no)).toDouble(), 8.9);
+
+    // a report row opens the stored sale read-only in its own window
+    const qint64 id = h->value("ID").toLongLong();
+    w->close();
+    bool shown = false;
+    hook->on("TfrmSalOunt", [&](QWidget* window) {
+        auto* v = qobject_cast<TfrmSalOunt*>(window);
+        ASSERT_NE(v, nullptr);
+        shown = true;
+        EXPECT_EQ(v->FOpenMode, QStringLiteral("V"));
+        EXPECT_EQ(v->DBEditBillNo->text(), no);
+        EXPECT_EQ(v->FMxDataSet->recordCount(), 1);
+        EXPECT_FALSE(v->aSave->isEnabled());
+        EXPECT_FALSE(v->aNew->isEnabled());
+        EXPECT_FALSE(v->aPrior->isEnabled());
+        EXPECT_FALSE(v->aNext->isEnabled());
+        EXPECT_FALSE(v->cbPartner->isEnabled());
+        v->close();
+    });
+    EXPECT_TRUE(OpenBillByType(QStringLiteral("挂帐销售"), id));
+    EXPECT_TRUE(shown);
+    w = open<TfrmSalOunt>(data->Xskdzb, kSales, "M");
 
     auditFully(w);
     const int goods = goodsId("102003");
