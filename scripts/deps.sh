@@ -10,7 +10,7 @@ PKGS=(
   libicu-dev libxlsxwriter-dev libquazip1-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  fonts-noto-cjk xvfb xauth imagemagick
+  fonts-noto-cjk xvfb xauth imagemagick xdotool
   poppler-utils libminizip-dev
 )
 missing=()

@@ -3,13 +3,15 @@
 // un-audited; tax rates by invoice type; settlement fields.
 
 #include "BillRoads.h"
-#include "bills/BillReferences.h"
+#include "bills/TReferBaseFrm.h"
 #include "bills/OpenBillByType.h"
 #include "bills/TfrmPurIn.h"
 #include "bills/TfrmPurOut.h"
 #include "bills/TfrmSalIn.h"
 #include "bills/TfrmSalOunt.h"
 #include "widgets/DataControls.h"
+
+#include <QPushButton>
 
 #include <cmath>
 
@@ -260,30 +262,77 @@ TEST_F(TradeBills, SettlementMethodAndAccountFollowTheAmountPaid) {
     EXPECT_EQ(count("select count(*) from CGSHZB where SFKFSID = 0 and ZHID = 0 and XFJE = 0"), 1);
 }
 
-// The order references of receipt and sale need the partner first; the
-// returns reach the generic reference window over their source bills.
-TEST_F(TradeBills, ReferencesNeedThePartnerAndNameTheirSources) {
-    QList<ReferenceRequest> asked;
-    BillReferenceWindow() = [&](const ReferenceRequest& r) { asked.append(r); };
+// The order reference of a sale needs the customer first; a purchase return
+// copies the lines of an audited receipt with their source, and a line
+// returned in full is not offered again.
+TEST_F(TradeBills, ReferencesNeedThePartnerAndCopyLinesWithTheirSource) {
     auto* w = open<TfrmSalOunt>(data->Xskdzb, kSales, "A");
     w->aReferExecute();
     EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("请先录入客户资料。")});
     EXPECT_EQ(dialogs->prompts().last().message.caption, QStringLiteral("提醒你"));
-    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(hook->fired(), 0);
     data->Xskdzb->setValue("KHID", 2);
     data->Xskdzb->setValue("aKHMC", QStringLiteral("阳光便利店"));
+    hook->on("TRef_XS_xsddFrm", [](QWidget* ref) { static_cast<QDialog*>(ref)->reject(); });
     w->aXzdd->trigger();
-    ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked[0].source, ReferenceSource::SalesOrders);
-    EXPECT_EQ(asked[0].partnerId, 2);
-    EXPECT_EQ(asked[0].destMxTable, QStringLiteral("XSKD"));
-    EXPECT_EQ(asked[0].target, data->Xskd);
+    EXPECT_EQ(hook->fired(), 1);
+    w->aCancelExecute();
     w->close();
 
-    auto* r = open<TfrmPurOut>(data->Cgthzb, kPurchaseReturns, "A");
-    r->Menu_Ref->trigger();
-    ASSERT_EQ(asked.size(), 2);
-    EXPECT_EQ(asked[1].source, ReferenceSource::AnyBill);
-    EXPECT_EQ(asked[1].srcZbTable + asked[1].srcMxTable + asked[1].destMxTable, QStringLiteral("CGSHZBCGSHCGTH"));
-    BillReferenceWindow() = nullptr;
+    // an audited receipt of 10 and 4
+    auto* receipt = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, "A");
+    data->Cgshzb->setValue("GYSID", 1);
+    data->Cgshzb->setValue("aGYSMC", QStringLiteral("华联食品批发"));
+    data->Cgshzb->setValue("YWY", QStringLiteral("张伟"));
+    enterLine(receipt, QStringLiteral("101001"), 10);
+    enterLine(receipt, QStringLiteral("101002"), 4);
+    receipt->aSave->trigger();
+    const QString source = data->Cgshzb->value("DJBH").toString();
+    auditFully(receipt);
+    receipt->close();
+    dialogs->clear();
+
+    auto pickSource = [this, source](double quantityOfFirst) {
+        hook->on("TRef_PublicFrm", [source, quantityOfFirst](QWidget* window) {
+            auto* ref = static_cast<TReferBaseFrm*>(window);
+            ASSERT_TRUE(ref->cdsMaster->locate("DJBH", {source}));
+            ref->ToggleCurrentBill();
+            if (ref->cdsDetail->locate("HH", {1})) {
+                ref->cdsDetail->edit();
+                ref->cdsDetail->setValue("SL", quantityOfFirst);
+                ref->cdsDetail->post();
+            }
+            ref->btnOk->click();
+        });
+    };
+    auto* ret = open<TfrmPurOut>(data->Cgthzb, kPurchaseReturns, "A");
+    data->Cgthzb->setValue("GYSID", 1);
+    data->Cgthzb->setValue("aGYSMC", QStringLiteral("华联食品批发"));
+    data->Cgthzb->setValue("YWY", QStringLiteral("张伟"));
+    pickSource(6);  // 6 of the first line's 10, all 4 of the second
+    ret->Menu_Ref->trigger();
+    ClientDataSet* d = data->Cgth;
+    ASSERT_EQ(d->recordCount(), 2);
+    d->first();
+    EXPECT_EQ(d->value("SRCNO").toString(), source);
+    EXPECT_EQ(d->value("SRCSEQ").toInt(), 1);
+    EXPECT_EQ(d->value("HPID").toInt(), goodsId("101001"));  // completed from the copied code
+    EXPECT_DOUBLE_EQ(d->value("DJ").toDouble(), 1.6);
+    EXPECT_DOUBLE_EQ(d->value("SL").toDouble(), 6);
+    ret->aSave->trigger();
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(',').toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from CGTH where SRCNO = '%1'").arg(source)), 2);
+    ret->close();
+
+    // the second line was returned in full: only the first is offered again
+    auto* again = open<TfrmPurOut>(data->Cgthzb, kPurchaseReturns, "A");
+    QStringList offered;
+    hook->on("TRef_PublicFrm", [&offered](QWidget* window) {
+        auto* ref = static_cast<TReferBaseFrm*>(window);
+        for (ref->cdsDetail->first(); !ref->cdsDetail->eof(); ref->cdsDetail->next())
+            offered << ref->cdsDetail->value("HH").toString();
+        static_cast<QDialog*>(window)->reject();
+    });
+    again->Menu_Ref->trigger();
+    EXPECT_EQ(offered, QStringList{QStringLiteral("1")});
 }

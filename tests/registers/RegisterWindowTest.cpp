@@ -123,6 +123,9 @@ TEST_F(RegisterWindow, DeleteRefusedByTheServerIsReportedInRegisterAndLookup) {
     reg.aDel->trigger();
     EXPECT_EQ(dialogs->prompts().last().message.icon, MsgIcon::Error);
     EXPECT_TRUE(dialogs->messageTexts().last().startsWith(QStringLiteral("资料未能删除。"))) << dialogs->messageTexts().last().toStdString();
+    // The reason is read from the server's error code, in the user's words.
+    EXPECT_TRUE(dialogs->messageTexts().last().endsWith(QStringLiteral("这条资料已被其他工作站修改或删除，请刷新后再试。")))
+        << dialogs->messageTexts().last().toStdString();
     EXPECT_EQ(reg.DBGrid1->model()->rowCount(), shown);
     EXPECT_EQ(data->Ck->changeCount(), 0);
     reg.close();

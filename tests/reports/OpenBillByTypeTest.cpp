@@ -2,6 +2,7 @@
 
 #include "ReportFixture.h"
 
+#include "bills/BillWindows.h"
 #include "bills/OpenBillByType.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -43,6 +44,7 @@ TEST_F(OpenBillByTypeTest, RefusesWhatCannotBeOpened) {
     };
     // a program without the sale's window
     const BillWindowOpener sale = RegisterBillWindow(QStringLiteral("TfrmSalOunt"), {});
+    const BillWindowFactory saleClass = RegisterBillWindowClass(QStringLiteral("TfrmSalOunt"), {});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         dialogs->clear();
@@ -53,6 +55,7 @@ TEST_F(OpenBillByTypeTest, RefusesWhatCannotBeOpened) {
         EXPECT_EQ(dialogs->prompts()[0].message.icon, platform::MsgIcon::Warning);
     }
     RegisterBillWindow(QStringLiteral("TfrmSalOunt"), sale);
+    RegisterBillWindowClass(QStringLiteral("TfrmSalOunt"), saleClass);
     EXPECT_TRUE(opened.isEmpty());
 }
 

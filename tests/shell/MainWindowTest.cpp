@@ -9,6 +9,10 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <QEvent>
 #include "net/ServerConnection.h"
 #include <QLabel>
@@ -183,4 +187,29 @@ TEST_F(MainWindowTest, LeavingAsksFirst) {
     main->menuItem(QStringLiteral("Exit_mnu"))->trigger();
     EXPECT_FALSE(main->isVisible());
     EXPECT_FALSE(data->cn->isConnected());
+}
+
+TEST_F(MainWindowTest, HelpOpensTheShippedPageOrSaysItIsMissing) {
+    signIn(QStringLiteral("SYS"), QStringLiteral("系统管理组"));
+    openMain();
+    QAction* help = main->menuItem(QStringLiteral("HelpBook_mnu"));
+    help->trigger();
+    ASSERT_EQ(dialogs->prompts(platform::ScriptedDialogService::Kind::Error).size(), 1);
+    EXPECT_TRUE(dialogs->prompts(platform::ScriptedDialogService::Kind::Error).first().text.startsWith(
+        QStringLiteral("找不到帮助文件")));
+
+    ASSERT_TRUE(QDir(home->path()).mkpath(QStringLiteral("help")));
+    QFile page(home->path() + QStringLiteral("/help/index.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html></html>");
+    page.close();
+    help->trigger();
+    const QList<platform::ScriptedDialogService::Prompt> opened = dialogs->prompts(platform::ScriptedDialogService::Kind::OpenUrl);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(QUrl(opened.first().text).toLocalFile(), QFileInfo(page).absoluteFilePath());
+
+    // A browser that cannot be started is said, not ignored.
+    dialogs->urlsOpen = false;
+    help->trigger();
+    EXPECT_EQ(dialogs->prompts(platform::ScriptedDialogService::Kind::Error).size(), 2);
 }

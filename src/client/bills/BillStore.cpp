@@ -1,5 +1,6 @@
 #include "BillStore.h"
 #include "BillRefusal.h"
+#include "LineReferences.h"
 
 #include "data/SqlServices.h"
 #include "dataset/ClientDataSet.h"
@@ -173,14 +174,22 @@ void BillStore::send() {
         batch.execute(kTmp, guardSql(0), 1);
     }
     const int before = batch.size();
+    const QVector<ReferenceGuard> references = ReferenceGuards(m_t.mxTable, d);
     batch.apply(d);
     batch.apply(h);
     if (batch.size() == before) return;  // nothing changed
     const int headerItem = h.changeCount() > 0 ? batch.size() - 1 : -1;
+    // copied lines stay within their source lines, checked with the lines stored
+    const int firstReference = batch.size();
+    for (const ReferenceGuard& g : references) batch.execute(kTmp, g.sql, 0);
     for (const QString& sql : m_t.saveStatements) batch.execute(kTmp, sql);
     try {
         batch.run();
     } catch (const platform::ServerError& e) {
+        if (e.status() == 409 && e.item() >= firstReference && e.item() < firstReference + references.size()) {
+            const ReferenceGuard& g = references[e.item() - firstReference];
+            throw BillRefusal(OverReferenceMessage(g.srcNo, g.srcSeq));
+        }
         const bool headerFailed = e.item() >= 0 && e.item() == headerItem;
         refuse(e, guardItem, headerFailed ? QStringLiteral("主表保存失败！") : QStringLiteral("明细表保存失败！"));
     }
@@ -197,6 +206,10 @@ void BillStore::deleteBill() {
     batch.execute(kTmp, guardSql(0), 1);
     if (!m_t.mxTable.isEmpty())
         batch.execute(kTmp, QStringLiteral(" Delete FROM %1  where ZBID= %2").arg(m_t.mxTable).arg(id));
+    // a bill that posts when it is saved (the retail sale) takes its ledger rows along
+    const QString billNo = h.fieldByName(QStringLiteral("DJBH"))->asString();
+    if (!billNo.isEmpty())
+        batch.execute(kTmp, QStringLiteral(" Delete FROM  Inv_ItemList  where DJBH= ") + QuotedStr(billNo));
     h.deleteRecord();
     batch.apply(h);
     try {

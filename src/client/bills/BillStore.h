@@ -47,7 +47,7 @@ public:
     void copyHeaderToLines();     // the header-to-line pairs into every line
     void send();                  // lines and header in one batch
 
-    // Removes lines and header of a stored draft in one batch.
+    // Removes lines, ledger rows and header of a stored draft in one batch.
     void deleteBill();
 
     // One audit step; the step that reaches auditNum also writes the ledger

@@ -1,4 +1,5 @@
 #include "bills/OpenBillByType.h"
+#include "bills/BillWindows.h"
 
 #include "data/SqlServices.h"
 #include "data/TData.h"
@@ -180,6 +181,10 @@ bool OpenBillByType(const QVariant& typeName, const QVariant& id) {
         if (!SqlHasRecord(QStringLiteral("select ID from %1 where ID = %2").arg(QLatin1String(k.table)).arg(key)))
             return refuse();
         BillWindowOpener open = k.window ? windows().value(QLatin1String(k.window)) : BillWindowOpener();
+        if (k.window && !open && HasBillWindowClass(QLatin1String(k.window))) {
+            const QString windowClass = QLatin1String(k.window);
+            open = [windowClass](qint64) { ShowSingleBill(windowClass); };
+        }
         if (k.window && !open) return refuse();  // the kind's window is not part of this program
         if (k.dataSet) load(k.dataSet, k.query, key);
         if (open) open(key);

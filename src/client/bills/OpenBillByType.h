@@ -14,8 +14,9 @@
 // of its own, loads it from there).
 using BillWindowOpener = std::function<void(qint64 id)>;
 
-// Registers the window class that shows a kind ("TfrmPurIn"); returns the
-// opener it replaces.
+// Registers how the window class of a kind ("TfrmPurIn") shows a bill;
+// returns the opener it replaces. A class registered in BillWindows.h needs
+// none: it is shown read-only on its own (ShowSingleBill).
 BillWindowOpener RegisterBillWindow(const QString& windowClass, BillWindowOpener open);
 
 // Opens the bill. An empty type name, an ID that is not above 0, an unknown

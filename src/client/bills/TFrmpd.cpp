@@ -1,7 +1,7 @@
 #include "TFrmpd.h"
 
 #include "BillLines.h"
-#include "ShowStoredBill.h"
+#include "BillWindows.h"
 
 #include "data/SqlServices.h"
 #include "data/TData.h"
@@ -104,4 +104,4 @@ void TFrmpd::ReadBookQuantities() {
     });
 }
 
-SHOPDESK_BILL_WINDOW(TFrmpd, ShowStoredBill<TFrmpd>)
+SHOPDESK_BILL_WINDOW_FACTORY(TFrmpd, CreateStockBill<TFrmpd>)

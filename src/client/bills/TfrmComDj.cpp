@@ -5,6 +5,7 @@
 #include "BillRefusal.h"
 #include "BillSheet.h"
 #include "BillStore.h"
+#include "LineReferences.h"
 
 #include "data/DataSetHelpers.h"
 #include "data/SqlServices.h"
@@ -12,10 +13,12 @@
 #include "data/ValueHelpers.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetErrors.h"
+#include "dataset/DataSetEventScope.h"
 #include "dataset/DataSource.h"
 #include "dataset/Field.h"
 #include "dataset/NumberFormat.h"
 #include "services/DialogService.h"
+#include "session/HelpBook.h"
 #include "session/SessionState.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
@@ -112,7 +115,7 @@ GoodsScope scopeOf(const QString& headerTable) {
 
 // ---------------------------------------------------------------- construction
 
-TfrmComDj::TfrmComDj(QWidget* parent) : QDialog(parent) {
+TfrmComDj::TfrmComDj(QWidget* parent) : TFrmBase(parent) {
     setObjectName(QStringLiteral("frmComDj"));
     setWindowTitle(QStringLiteral("单据"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
@@ -140,7 +143,7 @@ TfrmComDj::TfrmComDj(QWidget* parent) : QDialog(parent) {
     aPreview = makeAction("aPreview", QStringLiteral("退出"), {});
     aCalendar = makeAction("aCalendar", QStringLiteral("万年历(&C)"), {});
     aCalculator = makeAction("aCalculator", QStringLiteral("计算器(&A)"), QKeySequence(Qt::Key_F11));
-    aHelp = makeAction("aHelp", QStringLiteral("帮助"), {});
+    aHelp = makeAction("aHelp", QStringLiteral("帮助"), QKeySequence(Qt::Key_F1));
 
     aPrior->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
     aNext->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
@@ -285,6 +288,7 @@ TfrmComDj::TfrmComDj(QWidget* parent) : QDialog(parent) {
     bind(aPreview, &TfrmComDj::aPreviewExecute);
     bind(aCalendar, &TfrmComDj::aCalendarExecute);
     bind(aCalculator, &TfrmComDj::aCalculatorExecute);
+    bind(aHelp, &TfrmComDj::aHelpExecute);
     bind(Menu_CopyBill, &TfrmComDj::Menu_CopyBillClick);
     bind(Menu_ExportExcel, &TfrmComDj::Menu_ExportExcelClick);
     bind(Menu_Ref, &TfrmComDj::aReferExecute);
@@ -295,16 +299,7 @@ TfrmComDj::TfrmComDj(QWidget* parent) : QDialog(parent) {
 }
 
 TfrmComDj::~TfrmComDj() {
-    if (m_shown && !m_closed) detachDataSets();
-}
-
-QAction* TfrmComDj::makeAction(const char* name, const QString& caption, const QKeySequence& key) {
-    auto* a = new QAction(caption, this);
-    a->setObjectName(QLatin1String(name));
-    if (!key.isEmpty()) a->setShortcut(key);
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(a);
-    return a;
+    if (wasShown() && !isClosed()) detachDataSets();
 }
 
 QToolButton* TfrmComDj::makeButton(const char* name, QAction* action) {
@@ -319,13 +314,18 @@ QToolButton* TfrmComDj::makeButton(const char* name, QAction* action) {
 void TfrmComDj::runGuarded(const std::function<void()>& step) {
     try {
         step();
-    } catch (const platform::AbortOperation&) {
+    } catch (...) {
+        reportFailure(std::current_exception());
+    }
+}
+
+void TfrmComDj::reportFailure(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
     } catch (const BillRefusal& r) {
         DialogService::inform(r.message(), windowTitle(), platform::MsgIcon::Warning);
-    } catch (const platform::DataSetError& e) {
-        DialogService::instance().error(e.message());
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
+    } catch (...) {
+        TFrmBase::reportFailure(std::current_exception());
     }
 }
 
@@ -360,19 +360,6 @@ BillTables TfrmComDj::billTables() const {
 }
 
 // ---------------------------------------------------------------- creation and showing
-
-void TfrmComDj::setVisible(bool visible) {
-    if (visible && !m_created) {
-        m_created = true;
-        runGuarded([this] { FormCreate(); });
-    }
-    const bool first = visible && !m_shown;
-    QDialog::setVisible(visible);
-    if (first) {
-        m_shown = true;
-        runGuarded([this] { FormShow(); });
-    }
-}
 
 void TfrmComDj::FormCreate() {
     WaitCursor wait;
@@ -480,19 +467,20 @@ void TfrmComDj::FormShow() {
 }
 
 void TfrmComDj::attachDataSets() {
+    // Both scopes keep the module's handlers until the window closes.
+    platform::DataSetEventScope& zbScope = hookDataSet(*FZbDataSet);
+    platform::DataSetEventScope& mxScope = hookDataSet(*FMxDataSet);
     platform::DataSource* zbSource = DBNavigator1->dataSource();
     platform::DataSource* mxSource = DBGrid1->dataSource();
-    m_sourceHooks << connect(zbSource, &platform::DataSource::stateChanged, this, [this] { sZbStateChange(); });
-    m_sourceHooks << connect(mxSource, &platform::DataSource::stateChanged, this, [this] { sZbStateChange(); });
-    m_sourceHooks << connect(zbSource, &platform::DataSource::recordChanged, this, [this](Field* f) {
+    zbScope.track(connect(zbSource, &platform::DataSource::stateChanged, this, [this] { sZbStateChange(); }));
+    mxScope.track(connect(mxSource, &platform::DataSource::stateChanged, this, [this] { sZbStateChange(); }));
+    zbScope.track(connect(zbSource, &platform::DataSource::recordChanged, this, [this](Field* f) {
         runGuarded([this, f] { sZbDataChange(f); });
-    });
-    m_sourceHooks << connect(mxSource, &platform::DataSource::recordChanged, this, [this](Field* f) {
+    }));
+    mxScope.track(connect(mxSource, &platform::DataSource::recordChanged, this, [this](Field* f) {
         runGuarded([this, f] { sMxDataChange(f); });
-    });
+    }));
 
-    m_savedZbEvents = SaveDataSetEvents(*FZbDataSet);
-    m_savedMxEvents = SaveDataSetEvents(*FMxDataSet);
     platform::DataSetEvents& zb = FZbDataSet->events();
     zb.onNewRecord = [this](ClientDataSet& ds) {
         FNewHeader = true;
@@ -524,11 +512,8 @@ void TfrmComDj::attachDataSets() {
 }
 
 void TfrmComDj::detachDataSets() {
-    for (const auto& c : m_sourceHooks) disconnect(c);
-    m_sourceHooks.clear();
-    if (FZbDataSet) RestoreDataSetEvents(*FZbDataSet, m_savedZbEvents);
+    releaseDataSets();
     if (FMxDataSet) {
-        RestoreDataSetEvents(*FMxDataSet, m_savedMxEvents);
         try {
             FMxDataSet->close();
         } catch (const std::exception&) {
@@ -579,36 +564,15 @@ void TfrmComDj::SetReferMenu() {
 
 // ---------------------------------------------------------------- closing
 
-bool TfrmComDj::FormCloseQuery() { return !FCanSave || SaveQuery(); }
+bool TfrmComDj::FormCloseQuery() {
+    bool allowed = false;  // a failing question keeps the bill on screen
+    runGuarded([&] { allowed = !FCanSave || SaveQuery(); });
+    return allowed;
+}
 
 void TfrmComDj::FormClose() {
-    if (m_closed || !m_shown) return;
-    m_closed = true;
+    TFrmBase::FormClose();
     detachDataSets();
-}
-
-void TfrmComDj::reject() {
-    bool allowed = true;
-    if (!m_closed && m_shown) runGuarded([&] { allowed = FormCloseQuery(); });
-    if (!allowed) return;
-    FormClose();
-    QDialog::reject();
-}
-
-void TfrmComDj::done(int result) {
-    FormClose();
-    QDialog::done(result);
-}
-
-void TfrmComDj::closeEvent(QCloseEvent* event) {
-    bool allowed = true;
-    if (!m_closed && m_shown) runGuarded([&] { allowed = FormCloseQuery(); });
-    if (!allowed) {
-        event->ignore();
-        return;
-    }
-    FormClose();
-    QDialog::closeEvent(event);
 }
 
 bool TfrmComDj::SaveQuery() {
@@ -828,7 +792,7 @@ void TfrmComDj::ZbBeforeScroll(ClientDataSet&) {
 }
 
 void TfrmComDj::ZbAfterScroll(ClientDataSet&) {
-    if (m_cancelling || FSaving || !m_shown) return;
+    if (m_cancelling || FSaving || !wasShown()) return;
     IniRecord();
     SetAuditButton();
 }
@@ -1073,7 +1037,10 @@ void TfrmComDj::aUnAuditExecute() {
     SetAuditButton();
 }
 
-void TfrmComDj::aReferExecute() {}
+void TfrmComDj::aReferExecute() {
+    if (FOpenMode == QLatin1String("V") || !FMxDataSet) return;
+    ReferLines(this, strZbTable, FMxDataSet);
+}
 
 QStringList TfrmComDj::SaveStatements() { return {}; }
 
@@ -1191,12 +1158,7 @@ void TfrmComDj::DBGrid1EditButtonClick(int column) {
 
 bool TfrmComDj::FormKeyDown(QKeyEvent*) { return false; }
 
-void TfrmComDj::keyPressEvent(QKeyEvent* event) {
-    bool handled = false;
-    runGuarded([&] { handled = FormKeyDown(event); });
-    if (handled) return;
-    QDialog::keyPressEvent(event);
-}
+void TfrmComDj::aHelpExecute() { ShowHelp(QStringLiteral("bills")); }
 
 // ---------------------------------------------------------------- copy and export
 

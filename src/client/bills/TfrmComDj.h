@@ -6,9 +6,8 @@
 // sets the lines' query in IniRecord and fills header defaults in
 // ZbOnNewRecord.
 
-#include "dataset/DataSetEvents.h"
+#include "registers/TFrmBase.h"
 
-#include <QDialog>
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
@@ -35,7 +34,7 @@ class DBNavigator;
 class Field;
 }  // namespace platform
 
-class TfrmComDj : public QDialog {
+class TfrmComDj : public TFrmBase {
     Q_OBJECT
 public:
     explicit TfrmComDj(QWidget* parent = nullptr);
@@ -91,10 +90,10 @@ public:
     QVariant GetOldMxValue(const QString& fieldName) const;
 
     // Virtual operations.
-    virtual void FormCreate();
-    virtual void FormShow();
-    virtual bool FormCloseQuery();
-    virtual void FormClose();
+    void FormCreate() override;
+    void FormShow() override;
+    bool FormCloseQuery() override;
+    void FormClose() override;
     virtual void sZbStateChange();
     virtual void SetCanSave(bool value);
     virtual void sZbDataChange(platform::Field* field);
@@ -139,7 +138,7 @@ public:
     virtual void SetAuditButton();
     virtual void SetModify(QWidget* container, bool editable);
     virtual void TotalField(char kind, platform::Field* field);
-    virtual bool FormKeyDown(QKeyEvent* event);
+    bool FormKeyDown(QKeyEvent* event) override;
     virtual void DBGrid1EditButtonClick(int column);
 
     // Further operations of the framework.
@@ -158,7 +157,7 @@ public:
     bool ExportBill(const QString& path);
     // Texts of the header cells of the export, row by row (sheet rows 3, 4 ...).
     QList<QStringList> ExportHeaderRows() const;
-    void aHelpExecute() {}
+    void aHelpExecute();
 
     // An action of a concrete bill in the "操作" menu, its shortcut working in
     // the whole window, run inside the window's error barrier.
@@ -173,16 +172,11 @@ public:
     // then, and for any other field, the map is empty.
     QVariantMap GoodsOfTypedCode(platform::Field* field);
 
-    void setVisible(bool visible) override;
-    void done(int result) override;
-    void reject() override;
-
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    // A bill's refusal is a warning in the bill's own words, not an error box.
+    void reportFailure(const std::exception_ptr& error) override;
 
 private:
-    QAction* makeAction(const char* name, const QString& caption, const QKeySequence& key);
     QToolButton* makeButton(const char* name, QAction* action);
     void attachDataSets();
     void detachDataSets();
@@ -198,12 +192,7 @@ private:
     int auditLevels() const;
     void runGuarded(const std::function<void()>& step);
 
-    bool m_created = false;
-    bool m_shown = false;
-    bool m_closed = false;
     bool m_viewBarred = false;
     bool m_cancelling = false;
-    platform::DataSetEvents m_savedZbEvents, m_savedMxEvents;
-    QList<QMetaObject::Connection> m_sourceHooks;
     QPointer<TCalendarExFrm> m_calendar;
 };

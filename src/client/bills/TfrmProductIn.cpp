@@ -1,7 +1,7 @@
 #include "TfrmProductIn.h"
 
 #include "BillHeaderFields.h"
-#include "ShowStoredBill.h"
+#include "BillWindows.h"
 
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -45,4 +45,4 @@ void TfrmProductIn::NewHeader(platform::ClientDataSet& header) {
     header.setValue(QStringLiteral("BillType"), FBillKind);
 }
 
-SHOPDESK_BILL_WINDOW(TfrmProductIn, ShowStoredBill<TfrmProductIn>)
+SHOPDESK_BILL_WINDOW_FACTORY(TfrmProductIn, CreateStockBill<TfrmProductIn>)

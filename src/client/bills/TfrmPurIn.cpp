@@ -1,7 +1,7 @@
 #include "TfrmPurIn.h"
 
 #include "OpenBillByType.h"
-#include "ShowStoredBill.h"
+#include "BillWindows.h"
 
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -55,7 +55,7 @@ void TfrmPurIn::FillLine(const QVariantMap& goods) {
 }
 
 void TfrmPurIn::aReferExecute() {
-    if (PartnerEntered()) OpenReference(ReferenceSource::PurchaseOrders, QStringLiteral("CGDDZB"), QStringLiteral("CGDD"));
+    if (PartnerEntered()) TfrmTradeBill::aReferExecute();
 }
 
 void TfrmPurIn::aFkgcExecute() {
@@ -63,4 +63,4 @@ void TfrmPurIn::aFkgcExecute() {
     OpenBillByType(QStringLiteral("采购付款过程"), FZbDataSet->value(QStringLiteral("ID")));
 }
 
-SHOPDESK_BILL_WINDOW(TfrmPurIn, ShowStoredBill<TfrmPurIn>)
+SHOPDESK_BILL_WINDOW_CLASS(TfrmPurIn)

@@ -1,6 +1,6 @@
 #include "TfrmPurOut.h"
 
-#include "ShowStoredBill.h"
+#include "BillWindows.h"
 
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -48,8 +48,4 @@ void TfrmPurOut::FillLine(const QVariantMap& goods) {
         FMxDataSet->setValue(QStringLiteral("DJ"), goods.value(QStringLiteral("JJ")));
 }
 
-void TfrmPurOut::aReferExecute() {
-    OpenReference(ReferenceSource::AnyBill, QStringLiteral("CGSHZB"), QStringLiteral("CGSH"));
-}
-
-SHOPDESK_BILL_WINDOW(TfrmPurOut, ShowStoredBill<TfrmPurOut>)
+SHOPDESK_BILL_WINDOW_CLASS(TfrmPurOut)

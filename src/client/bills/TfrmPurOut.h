@@ -10,7 +10,6 @@ public:
     explicit TfrmPurOut(QWidget* parent = nullptr);
 
     void FormShow() override;
-    void aReferExecute() override;
 
 protected:
     void FillLine(const QVariantMap& goods) override;

@@ -1,7 +1,7 @@
 #include "TfrmQtkcbd.h"
 
 #include "BillHeaderFields.h"
-#include "ShowStoredBill.h"
+#include "BillWindows.h"
 
 #include "data/SqlServices.h"
 #include "data/TData.h"
@@ -100,4 +100,4 @@ QStringList TfrmQtkcbd::SaveStatements() {
     return out;
 }
 
-SHOPDESK_BILL_WINDOW(TfrmQtkcbd, ShowStoredBill<TfrmQtkcbd>)
+SHOPDESK_BILL_WINDOW_CLASS(TfrmQtkcbd)

@@ -1,6 +1,6 @@
 #include "TfrmSalIn.h"
 
-#include "ShowStoredBill.h"
+#include "BillWindows.h"
 
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -51,8 +51,4 @@ void TfrmSalIn::FillLine(const QVariantMap& goods) {
     FMxDataSet->setValue(QStringLiteral("DJ"), goods.value(QStringLiteral("JJJ")));
 }
 
-void TfrmSalIn::aReferExecute() {
-    OpenReference(ReferenceSource::AnyBill, QStringLiteral("XSKDZB"), QStringLiteral("XSKD"));
-}
-
-SHOPDESK_BILL_WINDOW(TfrmSalIn, ShowStoredBill<TfrmSalIn>)
+SHOPDESK_BILL_WINDOW_CLASS(TfrmSalIn)

@@ -13,7 +13,6 @@ public:
     QAction* aKhXx;   // "客户资料(&K)"
 
     void FormShow() override;
-    void aReferExecute() override;
 
 protected:
     void FillLine(const QVariantMap& goods) override;

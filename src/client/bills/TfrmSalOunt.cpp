@@ -1,7 +1,7 @@
 #include "TfrmSalOunt.h"
 
 #include "OpenBillByType.h"
-#include "ShowStoredBill.h"
+#include "BillWindows.h"
 
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -59,7 +59,7 @@ void TfrmSalOunt::FillLine(const QVariantMap& goods) {
 }
 
 void TfrmSalOunt::aReferExecute() {
-    if (PartnerEntered()) OpenReference(ReferenceSource::SalesOrders, QStringLiteral("XSDDZB"), QStringLiteral("XSDD"));
+    if (PartnerEntered()) TfrmTradeBill::aReferExecute();
 }
 
 void TfrmSalOunt::aSkgcExecute() {
@@ -67,4 +67,4 @@ void TfrmSalOunt::aSkgcExecute() {
     OpenBillByType(QStringLiteral("销售收款过程"), FZbDataSet->value(QStringLiteral("ID")));
 }
 
-SHOPDESK_BILL_WINDOW(TfrmSalOunt, ShowStoredBill<TfrmSalOunt>)
+SHOPDESK_BILL_WINDOW_CLASS(TfrmSalOunt)

@@ -7,6 +7,7 @@
 // purchase price. Bills with kinds take theirs from the opener
 // (SetBillKind) before they are shown.
 
+#include "BillWindows.h"
 #include "TfrmComDj.h"
 
 namespace platform {
@@ -64,3 +65,11 @@ protected:
     QList<platform::DBLookupComboBox*> m_lookups;
     const Layout m_layout;
 };
+
+// A stock bill window for its list, in the list's kind.
+template <class Window>
+TfrmComDj* CreateStockBill(const BillWindowRequest& request) {
+    auto* window = new Window(request.parent);
+    if (!request.kind.isEmpty()) window->SetBillKind(request.kind);
+    return window;
+}

@@ -1,6 +1,6 @@
 #include "TfrmStockLl.h"
 
-#include "ShowStoredBill.h"
+#include "BillWindows.h"
 
 #include "data/TData.h"
 
@@ -43,4 +43,4 @@ void TfrmStockLl::FormShow() {
     TfrmStockBill::FormShow();
 }
 
-SHOPDESK_BILL_WINDOW(TfrmStockLl, ShowStoredBill<TfrmStockLl>)
+SHOPDESK_BILL_WINDOW_FACTORY(TfrmStockLl, CreateStockBill<TfrmStockLl>)

@@ -1,7 +1,6 @@
 #include "TfrmStockTl.h"
 
-#include "BillReferences.h"
-#include "ShowStoredBill.h"
+#include "BillWindows.h"
 
 #include "data/SqlServices.h"
 #include "data/TData.h"
@@ -51,16 +50,4 @@ void TfrmStockTl::sZbDataChange(platform::Field* field) {
     if (!name.isEmpty() && name != field->asString()) field->setValue(name);
 }
 
-void TfrmStockTl::aReferExecute() {
-    if (FOpenMode == QLatin1String("V")) return;
-    ReferenceRequest r;
-    r.parent = this;
-    r.source = ReferenceSource::AnyBill;
-    r.srcZbTable = QStringLiteral("LLZB");
-    r.srcMxTable = QStringLiteral("LL");
-    r.destMxTable = QStringLiteral("TL");
-    r.target = FMxDataSet;
-    OpenBillReference(r);
-}
-
-SHOPDESK_BILL_WINDOW(TfrmStockTl, ShowStoredBill<TfrmStockTl>)
+SHOPDESK_BILL_WINDOW_CLASS(TfrmStockTl)

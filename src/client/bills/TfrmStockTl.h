@@ -11,5 +11,4 @@ public:
     explicit TfrmStockTl(QWidget* parent = nullptr);
     void FormShow() override;
     void sZbDataChange(platform::Field* field) override;
-    void aReferExecute() override;
 };

@@ -1,6 +1,6 @@
 #include "TfrmStockdb.h"
 
-#include "ShowStoredBill.h"
+#include "BillWindows.h"
 
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -75,4 +75,4 @@ void TfrmStockdb::ZbBeforePost(platform::ClientDataSet& ds) {
     throw platform::AbortOperation();
 }
 
-SHOPDESK_BILL_WINDOW(TfrmStockdb, ShowStoredBill<TfrmStockdb>)
+SHOPDESK_BILL_WINDOW_FACTORY(TfrmStockdb, CreateStockBill<TfrmStockdb>)

@@ -246,19 +246,6 @@ bool TfrmTradeBill::PartnerEntered() {
     return false;
 }
 
-void TfrmTradeBill::OpenReference(ReferenceSource source, const QString& srcZb, const QString& srcMx) {
-    if (FOpenMode == QLatin1String("V")) return;
-    ReferenceRequest r;
-    r.parent = this;
-    r.source = source;
-    r.srcZbTable = srcZb;
-    r.srcMxTable = srcMx;
-    r.destMxTable = strMxDetailTables;
-    r.target = FMxDataSet;
-    r.partnerId = FZbDataSet->fieldByName(m_partnerIdField)->asLargeInt();
-    OpenBillReference(r);
-}
-
 void TfrmTradeBill::FillGoodsColumns(const QVariantMap& goods) {
     ClientDataSet& d = *FMxDataSet;
     d.setValue(QStringLiteral("HPID"), goods.value(QStringLiteral("ID")));

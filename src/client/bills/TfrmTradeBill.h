@@ -9,8 +9,6 @@
 
 #include "TfrmComDj.h"
 
-#include "BillReferences.h"
-
 namespace platform {
 class DBButtonEdit;
 class DBComboBox;
@@ -71,8 +69,6 @@ protected:
     void FillGoodsColumns(const QVariantMap& goods);
     // The customer information window for the header's customer.
     void ShowCustomer();
-    // Opens the reference window; a bill without an installed one says so.
-    void OpenReference(ReferenceSource source, const QString& srcZb, const QString& srcMx);
     // The header's partner has been entered, or the user is told to and the
     // partner box gets the focus.
     bool PartnerEntered();

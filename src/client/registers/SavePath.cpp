@@ -12,17 +12,18 @@ using platform::DialogService;
 
 namespace {
 
-// Why the server refused, in the user's words where the cause is known.
+// Why the server refused, in the user's words where the cause is known. The
+// server names the cause with an error code; the message is shown otherwise.
 QString reasonOf(const std::exception& error) {
-    const QString message = QString::fromUtf8(error.what());
-    if (message.contains(QLatin1String("changed or deleted by another user"), Qt::CaseInsensitive))
-        return QStringLiteral("这条资料已被其他工作站修改或删除，请刷新后再试。");
-    if (message.contains(QLatin1String("UNIQUE"), Qt::CaseSensitive))
-        return QStringLiteral("已有相同编号或名称的资料。");
-    if (message.contains(QLatin1String("FOREIGN KEY"), Qt::CaseInsensitive) ||
-        message.contains(QLatin1String("referenced"), Qt::CaseInsensitive))
-        return QStringLiteral("这条资料已被其他资料引用。");
-    return message;
+    using shopdesk::protocol::ErrorCode;
+    const auto* refusal = dynamic_cast<const platform::ServerError*>(&error);
+    if (!refusal) return QString::fromUtf8(error.what());
+    switch (refusal->code()) {
+    case ErrorCode::RowChanged: return QStringLiteral("这条资料已被其他工作站修改或删除，请刷新后再试。");
+    case ErrorCode::DuplicateKey: return QStringLiteral("已有相同编号或名称的资料。");
+    case ErrorCode::Referenced: return QStringLiteral("这条资料已被其他资料引用。");
+    default: return refusal->message();
+    }
 }
 
 bool send(ClientDataSet& ds, const QString& caption, const QString& what, OnRefusal onRefusal) {

@@ -6,6 +6,7 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetEventScope.h"
 #include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 #include "session/SessionState.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
@@ -24,8 +25,6 @@ namespace {
 
 QMdiSubWindow* subWindowOf(const QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); }
 
-void reportFailure(const std::exception& e) { DialogService::instance().error(QString::fromUtf8(e.what())); }
-
 }  // namespace
 
 TFrmBase::TFrmBase(QWidget* parent) : QDialog(parent) { qApp->installEventFilter(this); }
@@ -34,6 +33,8 @@ TFrmBase::~TFrmBase() {
     qApp->removeEventFilter(this);
     releaseDataSets();
 }
+
+void TFrmBase::reportFailure(const std::exception_ptr& error) { platform::reportError(error); }
 
 void TFrmBase::FormCreate() {}
 void TFrmBase::FormShow() {}
@@ -50,8 +51,8 @@ void TFrmBase::setVisible(bool visible) {
         m_created = true;
         try {
             FormCreate();
-        } catch (const std::exception& e) {
-            reportFailure(e);
+        } catch (...) {
+            reportFailure(std::current_exception());
         }
     }
     const bool first = visible && !m_shown;
@@ -60,8 +61,8 @@ void TFrmBase::setVisible(bool visible) {
         m_shown = true;
         try {
             FormShow();
-        } catch (const std::exception& e) {
-            reportFailure(e);
+        } catch (...) {
+            reportFailure(std::current_exception());
         }
     }
 }
@@ -150,8 +151,8 @@ bool TFrmBase::eventFilter(QObject* watched, QEvent* event) {
         if (w && w->window() == window() && (w == this || isAncestorOf(w))) {
             try {
                 if (FormKeyDown(static_cast<QKeyEvent*>(event))) return true;
-            } catch (const std::exception& e) {
-                reportFailure(e);
+            } catch (...) {
+                reportFailure(std::current_exception());
                 return true;
             }
         }
@@ -166,8 +167,8 @@ void TFrmBase::runFormClose() {
     m_closed = true;
     try {
         FormClose();
-    } catch (const std::exception& e) {
-        reportFailure(e);
+    } catch (...) {
+        reportFailure(std::current_exception());
     }
     releaseDataSets();
 }

@@ -15,6 +15,7 @@
 //    the main window's free area.
 
 #include <QDialog>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -70,6 +71,11 @@ public:
     void reject() override;
 
 protected:
+    // Shows a failure of one of the window's steps (FormCreate, FormShow,
+    // FormClose, FormKeyDown); a silent cancel shows nothing. A framework may
+    // show its own kinds of refusal differently.
+    virtual void reportFailure(const std::exception_ptr& error);
+
     // An action of the window: object name, caption, shortcut; its shortcut
     // works anywhere in the window.
     QAction* makeAction(const char* name, const QString& caption, const QKeySequence& key, bool visible = true);

@@ -6,6 +6,7 @@
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "data/ValueHelpers.h"
+#include "session/HelpBook.h"
 #include "dataset/ClientDataSet.h"
 #include "net/ServerConnection.h"
 #include "rights/TGlobal.h"
@@ -28,7 +29,6 @@
 #include <QScreen>
 #include <QSet>
 #include <QStatusBar>
-#include <QUrl>
 
 using platform::DialogService;
 
@@ -286,7 +286,7 @@ QLabel* TfrmMain::statusPanel(int index) const { return m_panels.value(index); }
 void TfrmMain::runMenu(const QString& name) { commands::runMenuCommand(name, this); }
 
 void TfrmMain::showHelp() {
-    DialogService::instance().openUrl(QUrl::fromLocalFile(session::ProgramFile(QStringLiteral("help.chm"))).toString());
+    ShowHelp();
 }
 
 void TfrmMain::showAbout() {

@@ -1,0 +1,307 @@
+// The bill lists driven as a user drives them: date range, status tabs and
+// kinds, Enter in the date pickers, opening bills in their modes, deleting.
+
+#include "ListFixture.h"
+#include "../bills/TestBill.h"
+
+#include "bills/BillWindows.h"
+#include "bills/OpenBillByType.h"
+#include "bills/TFrmPdWork.h"
+#include "bills/TfrmLskdWork.h"
+#include "bills/TfrmPurInWork.h"
+#include "commands/MenuCommands.h"
+#include "widgets/DBNavigator.h"
+#include "widgets/DataGrid.h"
+#include "widgets/ModalWindowHook.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QPointer>
+#include <QTabBar>
+#include <QTest>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using platform::ClientDataSet;
+
+TEST(ListDateRangeTest, RangesComeFromTheSettingsFile) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("SystemSet.ini"));
+    const QDate day(2005, 2, 14);
+    const struct {
+        const char* ini;  // CurrentWork keys
+        QDate today, from, to;
+        bool filtered;
+    } cases[] = {
+        {"", day, day, day, true},  // no file: today
+        {"ItemIndex=0", day, day, day, true},
+        {"ItemIndex=1", day, QDate(2005, 2, 1), QDate(2005, 2, 28), true},
+        {"ItemIndex=1", QDate(2024, 2, 29), QDate(2024, 2, 1), QDate(2024, 2, 29), true},
+        {"ItemIndex=1", QDate(2025, 12, 31), QDate(2025, 12, 1), QDate(2025, 12, 31), true},
+        {"ItemIndex=2\nDay=7", QDate(2025, 3, 3), QDate(2025, 2, 24), QDate(2025, 3, 3), true},
+        {"ItemIndex=2", day, day, day, true},  // no Day: none back
+        {"ItemIndex=3\nDateA=2005-01-05\nDateB=2005-01-20", day, QDate(2005, 1, 5), QDate(2005, 1, 20), true},
+        {"ItemIndex=3", day, day, day, true},
+        {"ItemIndex=4", day, day, day, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        if (*c.ini) f.write(QByteArray("[CurrentWork]\n") + c.ini + "\n");
+        f.close();
+        const ListDateRange r = DefaultListDateRange(file, c.today);
+        EXPECT_EQ(r.from, c.from);
+        EXPECT_EQ(r.to, c.to);
+        EXPECT_EQ(r.filtered, c.filtered);
+    }
+}
+
+namespace {
+
+// What a bill window saw when a list or the bill opener showed it.
+struct Opened {
+    QString mode;
+    QString billNo;
+    bool readOnly = false;
+    bool singleBill = false;
+    bool inserting = false;
+    bool priorEnabled = true;
+};
+
+// The purchase receipt window as far as the lists need it: it records how it
+// was opened and closes at once.
+class ProbeBill : public TestBill {
+public:
+    explicit ProbeBill(QList<Opened>* log, QWidget* parent = nullptr) : TestBill(parent), m_log(log) {}
+    int exec() override {
+        Opened o;
+        o.mode = FOpenMode;  // as the opener set it
+        show();
+        o.readOnly = FZbDataSet && FZbDataSet->isReadOnly();
+        o.singleBill = FSingleBill && !DBNavigator1->isEnabled();
+        o.inserting = FZbDataSet && FZbDataSet->state() == platform::DataSetState::Insert;
+        o.priorEnabled = aPrior->isEnabled() || aNext->isEnabled();
+        if (FZbDataSet) {
+            if (o.inserting) FZbDataSet->cancel();
+            o.billNo = FZbDataSet->isEmpty() ? QString() : FZbDataSet->value(QStringLiteral("DJBH")).toString();
+        }
+        m_log->append(o);
+        done(0);
+        return 0;
+    }
+
+private:
+    QList<Opened>* m_log;
+};
+
+class BillLists : public ListFixture {
+protected:
+    void SetUp() override {
+        ListFixture::SetUp();
+        previous = RegisterBillWindowClass(QStringLiteral("TfrmPurIn"), [this](const BillWindowRequest& r) -> TfrmComDj* {
+            requests << r;
+            return new ProbeBill(&opened, r.parent);
+        });
+    }
+    void TearDown() override {
+        RegisterBillWindowClass(QStringLiteral("TfrmPurIn"), previous);
+        ListFixture::TearDown();
+    }
+
+    template <class List>
+    List* show(const QString& kind = QString()) {
+        auto* w = new List;
+        if (!kind.isEmpty()) w->SetBillKind(kind);
+        w->show();
+        QApplication::setActiveWindow(w);
+        return w;
+    }
+
+    static void selectTab(TfrmComDczb* w, int tab) { w->TabStatus->setCurrentIndex(tab); }
+
+    QList<Opened> opened;
+    QList<BillWindowRequest> requests;
+    BillWindowFactory previous;
+};
+
+}  // namespace
+
+TEST_F(BillLists, StatusTabsAndKindsFilterWithAndWithoutTheDateRange) {
+    bill("KCPDZB", "KCPD", "PD2025030001", "2025-03-14", 1, "KCPD");
+    bill("KCPDZB", "KCPD", "PD2025030002", "2025-03-14", 0, "KCPD");
+    bill("KCPDZB", "KCPD", "PD2025030003", "2025-03-14", 1, "KCTZ");
+    bill("KCPDZB", "KCPD", "PD2025020001", "2025-02-10", 1, "KCPD");
+    bill("KCPDZB", "KCPD", "PD2025020002", "2025-02-11", 0, "KCTZ");
+
+    // the stock-take menu item opens the list modally with its kind
+    QString caption;
+    QStringList shown;
+    platform::ModalWindowHook hook;
+    hook.on(QStringLiteral("TFrmPdWork"), [&](QWidget* w) {
+        auto* list = static_cast<TFrmPdWork*>(w);
+        caption = list->windowTitle();
+        shown = numbers(list->FDataSet);
+        list->closeWindow();
+    });
+    ASSERT_TRUE(commands::runMenuCommand(QStringLiteral("mnuKcpd"), nullptr));
+    EXPECT_EQ(caption, QStringLiteral("盘点单总表"));
+    EXPECT_EQ(shown, (QStringList{"PD2025030001", "PD2025030002"}));
+
+    const struct {
+        const char* kind;
+        bool dates;
+        int tab;
+        QStringList expected;
+    } cases[] = {
+        {"KCPD", true, 1, {"PD2025030002"}},
+        {"KCPD", true, 2, {"PD2025030001"}},
+        {"KCPD", false, 0, {"PD2025020001", "PD2025030001", "PD2025030002"}},
+        {"KCPD", false, 1, {"PD2025030002"}},
+        {"KCPD", false, 2, {"PD2025020001", "PD2025030001"}},
+        {"KCTZ", true, 0, {"PD2025030003"}},
+        {"KCTZ", false, 0, {"PD2025020002", "PD2025030003"}},
+        {"KCTZ", false, 1, {"PD2025020002"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + (c.dates ? " dates " : " all dates ") + std::to_string(c.tab));
+        auto* w = show<TFrmPdWork>(QLatin1String(c.kind));
+        EXPECT_EQ(w->windowTitle(), c.kind == std::string("KCTZ") ? QStringLiteral("库存调整单总表") : QStringLiteral("盘点单总表"));
+        if (!c.dates) w->CheckBox1->click();
+        EXPECT_EQ(w->dtpRqa->isEnabled(), c.dates);
+        selectTab(w, c.tab);
+        EXPECT_EQ(numbers(w->FDataSet), c.expected);
+        w->closeWindow();
+    }
+}
+
+TEST_F(BillLists, DefaultRangeComesBackWithItsAction) {
+    bill("CGSHZB", "CGSH", "CS2025030001", "2025-03-14", 0);
+    bill("CGSHZB", "CGSH", "CS2025030002", "2025-03-02", 0);
+    bill("CGSHZB", "CGSH", "CS2025020001", "2025-02-27", 0);
+    writeSettings(1);
+    auto* w = show<TfrmPurInWork>();
+    EXPECT_EQ(w->dtpRqa->date(), QDate(2025, 3, 1));
+    EXPECT_EQ(w->dtpRqb->date(), QDate(2025, 3, 31));
+    EXPECT_EQ(numbers(w->FDataSet), (QStringList{"CS2025030001", "CS2025030002"}));
+    EXPECT_TRUE(w->Panel1->isVisible());
+    EXPECT_EQ(w->DBGrid1->footerText(w->DBGrid1->findColumn(QStringLiteral("JE"))), QStringLiteral("14.00"));
+
+    // F2 switches the date filter off; the default range puts it back
+    QTest::keyClick(w->DBGrid1, Qt::Key_F2);
+    EXPECT_FALSE(w->CheckBox1->isChecked());
+    EXPECT_EQ(numbers(w->FDataSet).size(), 3);
+    w->aDefDate->trigger();
+    EXPECT_TRUE(w->CheckBox1->isChecked());
+    EXPECT_EQ(numbers(w->FDataSet).size(), 2);
+
+    // a range of "every date" in the settings file leaves the box unchecked
+    writeSettings(4);
+    w->aDefDate->trigger();
+    EXPECT_FALSE(w->CheckBox1->isChecked());
+    EXPECT_FALSE(w->dtpRqb->isEnabled());
+    EXPECT_EQ(numbers(w->FDataSet).size(), 3);
+}
+
+TEST_F(BillLists, EnterInADatePickerRequeriesAndEnterInTheGridOpensTheBill) {
+    bill("CGSHZB", "CGSH", "CS2025030001", "2025-03-14", 0);
+    bill("CGSHZB", "CGSH", "CS2025030002", "2025-03-10", 0);
+    auto* w = show<TfrmPurInWork>();
+    ASSERT_EQ(numbers(w->FDataSet), QStringList{"CS2025030001"});
+
+    // F4 goes to the first picker; Enter there re-queries and hands the focus back
+    QTest::keyClick(w->DBGrid1, Qt::Key_F4);
+    ASSERT_EQ(QApplication::focusWidget(), w->dtpRqa);
+    w->dtpRqa->setDate(QDate(2025, 3, 1));
+    QTest::keyClick(w->dtpRqa, Qt::Key_Return);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(numbers(w->FDataSet), (QStringList{"CS2025030001", "CS2025030002"}));
+    EXPECT_EQ(QApplication::focusWidget(), w->DBGrid1);
+
+    // Enter in the grid opens the current bill; Insert starts a new one; View shows it
+    w->FDataSet->last();
+    QTest::keyClick(w->DBGrid1, Qt::Key_Return);
+    QTest::keyClick(w->DBGrid1, Qt::Key_Insert);
+    w->aView->trigger();
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened[0].mode, QStringLiteral("M"));
+    EXPECT_EQ(opened[0].billNo, QStringLiteral("CS2025030002"));
+    EXPECT_FALSE(opened[0].readOnly);
+    EXPECT_EQ(opened[1].mode, QStringLiteral("I"));
+    EXPECT_TRUE(opened[1].inserting);
+    EXPECT_EQ(opened[2].mode, QStringLiteral("V"));
+    EXPECT_TRUE(opened[2].readOnly);
+    EXPECT_EQ(opened[2].billNo, QStringLiteral("CS2025030002"));
+    EXPECT_FALSE(requests[0].fromList);
+
+    // without its bill window the list still shows its bills, but opens none
+    RegisterBillWindowClass(QStringLiteral("TfrmPurIn"), {});
+    w->aRefresh->trigger();
+    EXPECT_FALSE(w->aModify->isEnabled());
+    EXPECT_FALSE(w->aView->isEnabled());
+    QTest::keyClick(w->DBGrid1, Qt::Key_Return);
+    EXPECT_EQ(opened.size(), 3);
+}
+
+TEST_F(BillLists, DeleteTakesTheWholeDraftAndRefusesAnAuditedBill) {
+    bill("CGSHZB", "CGSH", "CS2025030001", "2025-03-14", 1);
+    bill("CGSHZB", "CGSH", "CS2025030002", "2025-03-14", 0);
+    exec(QStringLiteral("insert into Inv_ItemList(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CKID) "
+                        "values (#2025-03-14#,'CS',1,'CS2025030001',1,1,2,3.5,7,1)"));
+    auto* w = show<TfrmPurInWork>();
+    EXPECT_FALSE(w->btnDel->isVisible());
+
+    // Ctrl+Delete still reaches the delete, which keeps audited bills
+    ASSERT_TRUE(w->FDataSet->locate(QStringLiteral("DJBH"), {QStringLiteral("CS2025030001")}));
+    QTest::keyClick(w->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("本单据已经审核,不能删除。请反审后再删除单据")});
+    EXPECT_EQ(count("select count(*) from CGSH where ZBID = 2025030001"), 1);
+    EXPECT_EQ(ledgerRows(QStringLiteral("CS2025030001")), 1);
+
+    ASSERT_TRUE(w->FDataSet->locate(QStringLiteral("DJBH"), {QStringLiteral("CS2025030002")}));
+    dialogs->queueAnswer(platform::Yes);
+    QTest::keyClick(w->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(messages().last(), QStringLiteral("确定要删除此项资料吗?"));
+    EXPECT_EQ(count("select count(*) from CGSHZB where ID = 2025030002"), 0);
+    EXPECT_EQ(count("select count(*) from CGSH where ZBID = 2025030002"), 0);
+    EXPECT_EQ(numbers(w->FDataSet), QStringList{"CS2025030001"});
+}
+
+TEST_F(BillLists, RetailListDeletesLinesLedgerRowsAndHeaderTogether) {
+    for (const char* no : {"PS2025030001", "PS2025030002"}) {
+        bill("LSKDZB", "LSKD", QLatin1String(no), "2025-03-14 10:30:00", 0);
+        exec(QStringLiteral("insert into Inv_ItemList(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CKID) "
+                            "values (#2025-03-14#,'PS',-1,'%1',1,1,2,3.5,7,1)")
+                 .arg(QLatin1String(no)));
+    }
+    auto* w = show<TfrmLskdWork>();
+    // sales stamped with a time of day are inside today's range
+    ASSERT_EQ(numbers(w->FDataSet), (QStringList{"PS2025030001", "PS2025030002"}));
+    EXPECT_TRUE(w->btnDel->isVisible());
+
+    dialogs->queueAnswer(platform::Yes);
+    w->btnDel->click();
+    EXPECT_EQ(count("select count(*) from LSKDZB where ID = 2025030001"), 0);
+    EXPECT_EQ(count("select count(*) from LSKD where ZBID = 2025030001"), 0);
+    EXPECT_EQ(ledgerRows(QStringLiteral("PS2025030001")), 0);
+    EXPECT_EQ(ledgerRows(QStringLiteral("PS2025030002")), 1);
+    EXPECT_EQ(numbers(w->FDataSet), QStringList{"PS2025030002"});
+
+    // No keeps the sale
+    dialogs->queueAnswer(platform::No);
+    w->btnDel->click();
+    EXPECT_EQ(count("select count(*) from LSKD where ZBID = 2025030002"), 1);
+}
+
+TEST_F(BillLists, BillOpenerShowsARegisteredWindowReadOnlyOnItsOwn) {
+    bill("CGSHZB", "CGSH", "CS2025030001", "2025-03-14", 1);
+    EXPECT_TRUE(OpenBillByType(QStringLiteral("挂帐采购"), 2025030001));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].mode, QStringLiteral("V"));
+    EXPECT_EQ(opened[0].billNo, QStringLiteral("CS2025030001"));
+    EXPECT_TRUE(opened[0].readOnly);
+    EXPECT_TRUE(opened[0].singleBill);
+    EXPECT_FALSE(opened[0].priorEnabled);
+    EXPECT_TRUE(dialogs->prompts().isEmpty());
+}
