@@ -76,7 +76,7 @@ void buildDatabase(const std::string& path, Fill fill) {
     }
 }
 
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 constexpr const char* kBackupFolder = "Backup";
 constexpr const char* kStagingFolder = "Staging";
 

@@ -2,6 +2,7 @@
 
 #include "RequestLog.h"
 #include "SqliteDb.h"
+#include "schema/AccountSchema.h"
 #include "jetsql/Translator.h"
 
 namespace server {
@@ -24,6 +25,7 @@ AccountSet::AccountSet(std::string name, std::string path)
     : name_(std::move(name)), path_(std::move(path)), schema_(std::make_shared<SchemaCache>()) {
     auto db = std::make_unique<SqliteDb>(path_);
     RequestLog::prepare(*db);
+    if (!name_.empty()) schema::ensureAccountIndexes(db->handle());  // a set made by an older version
     schema_->load(*db);
     translator_ = std::make_unique<jetsql::Translator>(schema_);
     idle_.push_back(std::move(db));

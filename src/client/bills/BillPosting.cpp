@@ -76,3 +76,14 @@ QStringList PostingStatements(const PostingInput& in) {
 QString UnpostingStatement(const QString& billNo) {
     return QStringLiteral(" Delete from Inv_Itemlist where DJBH=") + QuotedStr(billNo);
 }
+
+bool PostsStockOnSave(const QString& headerTable) {
+    return headerTable.trimmed().compare(QLatin1String("LSKDZB"), Qt::CaseInsensitive) == 0;
+}
+
+QStringList SavePostingStatements(const QString& headerTable, const QString& billNo) {
+    if (!PostsStockOnSave(headerTable)) return {};
+    return {UnpostingStatement(billNo),
+            H13 + QuotedStr(QStringLiteral("PS")) + QStringLiteral(",-1,M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,") +
+                QStringLiteral("M.KHID,M.YWY,M.CKID,M.XSLX from LSKDZB M,LSKD D    ") + tail(billNo)};
+}

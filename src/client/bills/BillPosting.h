@@ -24,3 +24,13 @@ QStringList PostingStatements(const PostingInput& input);
 
 // The statement that takes a bill's rows out of the ledger.
 QString UnpostingStatement(const QString& billNo);
+
+// True for the bills that post when they are saved (the retail sale): every
+// save replaces the bill's ledger rows, so each line is in the ledger once
+// however often the bill is held, recalled and saved again.
+bool PostsStockOnSave(const QString& headerTable);
+
+// The statements a save of such a bill runs in its batch after lines and
+// header: the bill's old ledger rows out, one row per line in (empty for
+// every other bill).
+QStringList SavePostingStatements(const QString& headerTable, const QString& billNo);

@@ -183,6 +183,10 @@ void BillStore::send() {
     const int firstReference = batch.size();
     for (const ReferenceGuard& g : references) batch.execute(kTmp, g.sql, 0);
     for (const QString& sql : m_t.saveStatements) batch.execute(kTmp, sql);
+    // a bill that posts when saved replaces its ledger rows in the same batch
+    const int firstLedgerItem = batch.size();
+    for (const QString& sql : SavePostingStatements(m_t.zbTable, h.fieldByName(QStringLiteral("DJBH"))->asString()))
+        batch.execute(kTmp, sql);
     try {
         batch.run();
     } catch (const platform::ServerError& e) {
@@ -191,7 +195,11 @@ void BillStore::send() {
             throw BillRefusal(OverReferenceMessage(g.srcNo, g.srcSeq));
         }
         const bool headerFailed = e.item() >= 0 && e.item() == headerItem;
-        refuse(e, guardItem, headerFailed ? QStringLiteral("主表保存失败！") : QStringLiteral("明细表保存失败！"));
+        const bool ledgerFailed = e.item() >= firstLedgerItem && batch.size() > firstLedgerItem;
+        refuse(e, guardItem,
+               ledgerFailed   ? QStringLiteral("库存记帐失败，单据没有保存：%1").arg(e.message())
+               : headerFailed ? QStringLiteral("主表保存失败！")
+                              : QStringLiteral("明细表保存失败！"));
     }
 }
 

@@ -449,7 +449,7 @@ void TfrmComDj::FormShow() {
     SetModify(Panel1, aNew->isEnabled() || FZbDataSet->state() == DataSetState::Insert);
 
     // 16: the goods-code list of the code cell
-    bindProductLookup();
+    if (FProductLookup) bindProductLookup();
 
     // 17-19
     SetButton();

@@ -71,6 +71,9 @@ public:
     QString strMxMustFields;
     QString strEmptyHelpFields;
     QString strSeqField;
+    // The goods-code list of the grid's code cell (a window whose lines are
+    // added otherwise, like the till, goes without it).
+    bool FProductLookup = true;
 
     // State.
     QString FOpenMode;        // "V" view, "A"/"I" new, "M" modify
@@ -175,6 +178,9 @@ public:
 protected:
     // A bill's refusal is a warning in the bill's own words, not an error box.
     void reportFailure(const std::exception_ptr& error) override;
+    // Runs a step of an action: a refusal or an error is shown to the user and
+    // goes no further.
+    void runGuarded(const std::function<void()>& step);
 
 private:
     QToolButton* makeButton(const char* name, QAction* action);
@@ -190,7 +196,6 @@ private:
     bool masterEmpty() const;
     int auditCounter() const;
     int auditLevels() const;
-    void runGuarded(const std::function<void()>& step);
 
     bool m_viewBarred = false;
     bool m_cancelling = false;

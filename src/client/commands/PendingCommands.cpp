@@ -12,7 +12,6 @@ const std::vector<std::pair<QString, QString>>& pendingCommandList() {
         {QStringLiteral("mnuPassword"), QStringLiteral("更换密码")},
         {QStringLiteral("mnuAcount"), QStringLiteral("帐套管理")},
         {QStringLiteral("mnuSystemSet"), QStringLiteral("系统设置")},
-        {QStringLiteral("mnuXXKD"), QStringLiteral("前台销售")},
         {QStringLiteral("mnuFykz"), QStringLiteral("费用开支单")},
         {QStringLiteral("mnuQtsr"), QStringLiteral("其它收入单")},
         {QStringLiteral("mnuXjyhBb"), QStringLiteral("现金银行总帐表")},

@@ -23,6 +23,10 @@ extern const char* const kAdminUserCode;
 // sqlite's message.
 void createAccountTables(sqlite3* db);
 
+// Adds the indexes of the current schema that an account set made from an
+// older template lacks (tables it does not have are skipped). Idempotent.
+void ensureAccountIndexes(sqlite3* db);
+
 // Writes the seed rows of the template: company record, user SYS in the
 // administrators' group, root department, warehouse, function tree and
 // grantable items, the administrators' rights, option groups, goods kinds,

@@ -230,6 +230,7 @@ constexpr IndexDef kIndexes[] = {
     {"KH", "BH", false},
     {"KH", "MC", false},
     {"HP", "BH", false},
+    {"HP", "BARCODE", false},  // the till finds scanned goods by it
     {"HP", "HPLBID", false},
     {"HP", "PM", false},
     {"YG", "BH", false},
@@ -351,6 +352,18 @@ void createAccountTables(sqlite3* db) {
     }
     for (const IndexDef& ix : kIndexes) exec(db, indexSql(ix.table, ix.columns, ix.unique));
     sp.commit();
+}
+
+void ensureAccountIndexes(sqlite3* db) {
+    using namespace detail;
+    for (const IndexDef& ix : kIndexes) {
+        sqlite3_stmt* st = nullptr;
+        const std::string probe = std::string("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '") + ix.table + "'";
+        bool present = false;
+        if (sqlite3_prepare_v2(db, probe.c_str(), -1, &st, nullptr) == SQLITE_OK) present = sqlite3_step(st) == SQLITE_ROW;
+        sqlite3_finalize(st);
+        if (present) exec(db, indexSql(ix.table, ix.columns, ix.unique));
+    }
 }
 
 void createRegistryTables(sqlite3* db) {

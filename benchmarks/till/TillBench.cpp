@@ -1,0 +1,248 @@
+// The till over 300,000 goods on the real window through the real server:
+// code + Enter to the new line painted with the total updated, and the
+// payment of a 30-line sale to an empty window, each beside the same
+// statements run directly on SQLite (as the translator emits them).
+//
+// Per-scan times are collected and reported as median and 99th percentile
+// (counters "median_ms", "p99_ms").
+
+#include "DemoData.h"
+#include "TestServer.h"
+#include "jetsql/Collation.h"
+#include "jetsql/Translator.h"
+
+#include "bills/TFrmCash.h"
+#include "bills/TfrmLsOut.h"
+#include "data/SqlServices.h"
+#include "data/TData.h"
+#include "dataset/ClientDataSet.h"
+#include "net/ServerConnection.h"
+#include "rights/TGlobal.h"
+#include "rights/TSystemFunctionRight.h"
+#include "session/SessionState.h"
+#include "widgets/ModalWindowHook.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct World {
+    TestServer server;
+    TData data;
+    TGlobal global;
+    sqlite3* db = nullptr;
+    std::vector<QString> codes;  // goods codes and bar codes, alternately
+    jetsql::Translator translator;
+    platform::ModalWindowHook hook;
+    TfrmLsOut* till = nullptr;
+
+    World() {
+        demodata::Scale scale;
+        scale.goods = 300000;
+        scale.ledgerRows = 20000;
+        scale.retailLines = 2000;
+        const QString path = server.dataRoot() + QStringLiteral("/data/001/ZrData.mdb");
+        demodata::generate(path.toStdString(), scale);
+        data.cn->setHost(server.host());
+        data.cn->setPort(server.port());
+        data.cn->open();
+        QString account = QStringLiteral("001");
+        if (data.cn->connectAct(QString(), account, QString(), QString())) throw std::runtime_error("no account set");
+        data.cn->signIn(account, QStringLiteral("SYS"), QString(), QStringLiteral("bench"));
+        if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) throw std::runtime_error("cannot open");
+        sqlite3_busy_timeout(db, 10000);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        jetsql::registerFunctions(db);
+        jetsql::registerCollation(db);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "select BH, BARCODE from HP order by random() limit 1000", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < 2; ++c)
+                codes.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))));
+        sqlite3_finalize(st);
+
+        LoginUserCode = QStringLiteral("SYS");
+        LoginUserName = QStringLiteral("系统管理员");
+        CurrentAccountNo = account;
+        DefaultCkID = 1;
+        FunctionRight()->AuditNum = 1;
+        till = new TfrmLsOut;
+        till->resize(1024, 700);
+        till->show();
+        QApplication::setActiveWindow(till);
+        // the payment dialog is answered at once: its amount is the amount due
+        hook.on(QStringLiteral("TFrmCash"), [](QWidget* w) { static_cast<TFrmCash*>(w)->accept(); }, false);
+    }
+    ~World() { sqlite3_close(db); }
+
+    std::string translated(const QString& jet) { return translator.translate(jet.toStdString())->sql; }
+    void exec(const std::string& sql) { sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
+    void checkpoint() { exec("PRAGMA wal_checkpoint(TRUNCATE)"); }
+
+    // Code + Enter into the code box, then the window painted.
+    void scan(const QString& code) {
+        till->RzButtonEdit_HP->setText(code);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(till->RzButtonEdit_HP, &press);
+        till->repaint();
+    }
+    void pay() {
+        till->aPay->trigger();
+        till->repaint();
+    }
+    // The sale on screen dropped (no server work but the empty reload).
+    void dropSale() { till->aCancelExecute(); }
+};
+
+World& world() {
+    static auto* w = new World();
+    return *w;
+}
+
+void report(benchmark::State& state, std::vector<double>& ms) {
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    state.counters["samples"] = double(ms.size());
+}
+
+double since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+// ---------------------------------------------------------------- code + Enter
+
+void BM_ScanOnTheTill(benchmark::State& state) {
+    World& w = world();
+    std::vector<double> ms;
+    std::size_t next = 0;
+    int onSale = 0;
+    for (auto _ : state) {
+        if (onSale == 30) {  // a customer's sale at most 30 lines long
+            state.PauseTiming();
+            w.dropSale();
+            onSale = 0;
+            state.ResumeTiming();
+        }
+        const auto t0 = Clock::now();
+        w.scan(w.codes[next++ % w.codes.size()]);
+        ms.push_back(since(t0));
+        ++onSale;
+    }
+    w.dropSale();
+    report(state, ms);
+}
+BENCHMARK(BM_ScanOnTheTill)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+void BM_ScanRawSqlite(benchmark::State& state) {
+    World& w = world();
+    std::vector<double> ms;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const QString code = w.codes[next++ % w.codes.size()];
+        const QString q = QuotedStr(code);
+        const std::string sql = w.translated(QStringLiteral(" select top 1 ID,BH,PM,GG,DW,JJ,JJJ,JQJ from hp where bh=") +
+                                             q + QStringLiteral(" or BARCODE=") + q +
+                                             QStringLiteral(" order by iif(bh=") + q + QStringLiteral(",0,1)"));
+        const auto t0 = Clock::now();
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(w.db, sql.c_str(), -1, &st, nullptr);
+        int rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) ++rows;
+        sqlite3_finalize(st);
+        ms.push_back(since(t0));
+        if (rows != 1) state.SkipWithError("a code found no goods");
+    }
+    report(state, ms);
+}
+BENCHMARK(BM_ScanRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+// ---------------------------------------------------------------- payment of 30 lines
+
+void BM_PayThirtyLinesOnTheTill(benchmark::State& state) {
+    World& w = world();
+    std::vector<double> ms;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < 30; ++i) w.scan(w.codes[next++ % w.codes.size()]);
+        w.checkpoint();
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        w.pay();
+        ms.push_back(since(t0));
+        if (w.till->HasLines()) state.SkipWithError("the sale was not paid");
+    }
+    report(state, ms);
+}
+BENCHMARK(BM_PayThirtyLinesOnTheTill)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_PayThirtyLinesRawSqlite(benchmark::State& state) {
+    World& w = world();
+    std::vector<double> ms;
+    int sale = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.checkpoint();
+        const QString no = QStringLiteral("PS2031%1").arg(++sale, 6, 10, QLatin1Char('0'));
+        const std::string id = QString::number(BillNoToNumber(no)).toStdString();
+        const std::string quoted = "'" + no.toStdString() + "'";
+        const std::string post = w.translated(
+            QStringLiteral(" insert into Inv_Itemlist(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CustVendID,Employee,CKID,F1)"
+                           "  select D.RQ,'PS',-1,M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,M.KHID,M.YWY,M.CKID,M.XSLX"
+                           " from LSKDZB M,LSKD D     where M.ID=D.ZBID   and M.DJBH=") +
+            QString::fromStdString(quoted));
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        w.exec("BEGIN IMMEDIATE");
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(w.db, "insert into LSKD(ZBID,HH,RQ,CKID,HPID,SL,DJ,NSL,DJBH) values (?,?,'2031-01-05',1,?,1,9.5,1,?)",
+                           -1, &st, nullptr);
+        for (int i = 1; i <= 30; ++i) {
+            sqlite3_bind_int64(st, 1, BillNoToNumber(no));
+            sqlite3_bind_int(st, 2, i);
+            sqlite3_bind_int(st, 3, i * 997 % 300000 + 1);
+            sqlite3_bind_text(st, 4, no.toUtf8().constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        w.exec("insert into LSKDZB(ID,DJBH,RQ,CKID,YWY,CZY,JE,uFlag) values (" + id + "," + quoted +
+               ",'2031-01-05 10:00:00',1,'SYS','SYS',285,0)");
+        w.exec("delete from Inv_ItemList where DJBH = " + quoted);
+        w.exec(post);
+        w.exec("COMMIT");
+        // the empty window: header and lines of sale 0
+        for (const char* sql : {"select * from LSKDZB where ID = 0", "select * from LSKD where ZBID = 0"}) {
+            sqlite3_prepare_v2(w.db, sql, -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+            }
+            sqlite3_finalize(st);
+        }
+        ms.push_back(since(t0));
+    }
+    report(state, ms);
+}
+BENCHMARK(BM_PayThirtyLinesRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The customer's receipt of a paid retail sale: shop, number, time, cashier,
+// the lines, the total, the amount received and the change. Printed through
+// the print layer (preview, or a PDF file).
+
+#include <QString>
+#include <QVector>
+
+namespace platform {
+class ClientDataSet;
+class SimpleTable;
+}  // namespace platform
+
+class RetailReceipt {
+public:
+    struct Line {
+        QString code, name;
+        double quantity = 0, price = 0, discount = 1, amount = 0;
+    };
+
+    QString shop;
+    QString billNo;
+    QString dateTime;
+    QString cashier;
+    QVector<Line> lines;
+    double total = 0;
+    double received = 0;
+    double change = 0;
+
+    // The sale on screen (header row and every line); the amounts are added
+    // by the caller.
+    static RetailReceipt FromSale(const platform::ClientDataSet& header, platform::ClientDataSet& lines);
+
+    // "销售小票"
+    static QString Caption();
+    // The receipt as the printer draws it: a row per line, then the totals.
+    platform::SimpleTable Table() const;
+    // Print preview through the dialog service; false when nothing was shown.
+    bool Preview() const;
+    // Writes the receipt as a PDF file; the number of pages (0 on failure).
+    int PrintToPdf(const QString& path) const;
+};

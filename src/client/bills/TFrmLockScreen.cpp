@@ -1,0 +1,118 @@
+#include "TFrmLockScreen.h"
+
+#include "data/TData.h"
+#include "net/ServerConnection.h"
+#include "net/ServerError.h"
+#include "services/DialogService.h"
+#include "session/SessionState.h"
+
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using platform::DialogService;
+
+namespace {
+
+bool isSys(const QString& code) { return code.compare(QLatin1String("SYS"), Qt::CaseInsensitive) == 0; }
+
+// Signs in on a connection of its own (the till's own sign-in stays as it is).
+bool passwordOpens(const QString& user, const QString& password, QString& why) {
+    if (!Data || !Data->cn) return false;
+    platform::ServerConnection check;
+    check.followAddressOf(Data->cn.get());
+    try {
+        check.open();
+        check.signIn(CurrentAccountNo, user, password, LoginComputer);
+        check.signOut();
+        check.close();
+        return true;
+    } catch (const platform::ServerError& e) {
+        using Code = platform::ServerError::ErrorCode;
+        why = e.code() == Code::Throttled ? QStringLiteral("密码错误次数太多，请稍后再试！")
+              : e.code() == Code::WrongPassword || e.code() == Code::WrongUser
+                  ? QStringLiteral("密码错误，不能解锁！")
+                  : e.message();
+    }
+    check.close();
+    return false;
+}
+
+}  // namespace
+
+TFrmLockScreen::TFrmLockScreen(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FrmLockScreen"));
+    setWindowTitle(QStringLiteral("锁屏"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    auto* title = new QLabel(QStringLiteral("收银台已锁定"), this);
+    title->setObjectName(QStringLiteral("LabelLocked"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("font-size: 28pt; font-weight: bold; color: navy;"));
+    EditUser = new QLineEdit(LoginUserCode, this);
+    EditUser->setObjectName(QStringLiteral("EditUser"));
+    EditPassword = new QLineEdit(this);
+    EditPassword->setObjectName(QStringLiteral("EditPassword"));
+    EditPassword->setEchoMode(QLineEdit::Password);
+    btnUnlock = new QPushButton(QStringLiteral("解锁"), this);
+    btnUnlock->setObjectName(QStringLiteral("btnUnlock"));
+    btnUnlock->setAutoDefault(false);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("用户："), EditUser);
+    form->addRow(QStringLiteral("密码："), EditPassword);
+    form->addRow(QString(), btnUnlock);
+    auto* box = new QWidget(this);
+    box->setLayout(form);
+    box->setMaximumWidth(420);
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch(1);
+    layout->addWidget(title);
+    layout->addWidget(box, 0, Qt::AlignHCenter);
+    layout->addStretch(2);
+
+    connect(btnUnlock, &QPushButton::clicked, this, &TFrmLockScreen::Unlock);
+    connect(EditPassword, &QLineEdit::returnPressed, this, &TFrmLockScreen::Unlock);
+    connect(EditUser, &QLineEdit::returnPressed, this, [this] { EditPassword->setFocus(); });
+}
+
+int TFrmLockScreen::exec() {
+    setWindowState(windowState() | Qt::WindowFullScreen);
+    EditPassword->setFocus();
+    return QDialog::exec();
+}
+
+void TFrmLockScreen::Unlock() {
+    const QString user = EditUser->text().trimmed();
+    // the cashier who locked the till, or the administrator
+    if (user.compare(LoginUserCode, Qt::CaseInsensitive) != 0 && !isSys(user)) {
+        DialogService::inform(QStringLiteral("只有当前收银员或系统管理员才能解锁！"), windowTitle(),
+                              platform::MsgIcon::Warning);
+        EditUser->setText(LoginUserCode);
+        EditPassword->setFocus();
+        return;
+    }
+    QString why;
+    if (!passwordOpens(user, EditPassword->text(), why)) {
+        DialogService::inform(why.isEmpty() ? QStringLiteral("密码错误，不能解锁！") : why, windowTitle(),
+                              platform::MsgIcon::Warning);
+        EditPassword->clear();
+        EditPassword->setFocus();
+        return;
+    }
+    m_open = true;
+    EditPassword->clear();
+    accept();
+}
+
+void TFrmLockScreen::reject() {
+    if (m_open) QDialog::reject();  // Esc leaves the lock shut
+}
+
+void TFrmLockScreen::closeEvent(QCloseEvent* event) {
+    if (!m_open) event->ignore();
+    else QDialog::closeEvent(event);
+}

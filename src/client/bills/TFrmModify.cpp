@@ -1,0 +1,102 @@
+#include "TFrmModify.h"
+
+#include "dataset/ClientDataSet.h"
+#include "dataset/DataSetErrors.h"
+#include "dataset/DataSource.h"
+#include "dataset/Field.h"
+#include "services/DialogService.h"
+#include "widgets/DataControls.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using platform::DataSetState;
+
+namespace {
+
+bool editing(const platform::ClientDataSet* ds) {
+    return ds && (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert);
+}
+
+}  // namespace
+
+TFrmModify::TFrmModify(platform::DataSource* lines, QWidget* parent) : TFrmRoot(parent), m_lines(lines) {
+    setObjectName(QStringLiteral("FrmModify"));
+    setWindowTitle(QStringLiteral("修改"));
+    auto bound = [this](const char* name, const char* field, bool readOnly) {
+        auto* e = new platform::DBEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setDataSource(m_lines);
+        e->setDataField(QLatin1String(field));
+        if (readOnly) {
+            e->setReadOnly(true);
+            e->setFocusPolicy(Qt::NoFocus);
+        }
+        return e;
+    };
+    EditBH = bound("EditBH", "aBH", true);
+    EditPM = bound("EditPM", "aPM", true);
+    EditSL = bound("EditSL", "SL", false);
+    EditDJ = bound("EditDJ", "DJ", false);
+    EditNSL = bound("EditNSL", "NSL", false);
+    EditJE = bound("EditJE", "cJE", true);
+    btnOk = new QPushButton(QStringLiteral("确定"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnCancel = new QPushButton(QStringLiteral("取消"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("货品编号："), EditBH);
+    form->addRow(QStringLiteral("货品名称："), EditPM);
+    form->addRow(QStringLiteral("数    量："), EditSL);
+    form->addRow(QStringLiteral("单    价："), EditDJ);
+    form->addRow(QStringLiteral("折    扣："), EditNSL);
+    form->addRow(QStringLiteral("金    额："), EditJE);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    connect(btnOk, &QPushButton::clicked, this, &TFrmModify::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &TFrmModify::reject);
+    EditSL->setFocus();
+}
+
+void TFrmModify::accept() {
+    for (platform::DBEdit* e : {EditSL, EditDJ, EditNSL})
+        if (!e->commit()) {  // the field said why
+            e->setFocus();
+            return;
+        }
+    platform::ClientDataSet* ds = m_lines->dataSet();
+    if (platform::Field* nsl = ds ? ds->findField(QStringLiteral("NSL")) : nullptr) {
+        const double f = nsl->asFloat();
+        if (!(f > 0) || f > 1) {
+            platform::DialogService::inform(QStringLiteral("请输入折扣：0-1之间"), windowTitle(),
+                                            platform::MsgIcon::Warning);
+            EditNSL->selectAll();
+            EditNSL->setFocus();
+            return;
+        }
+    }
+    try {
+        if (editing(ds)) ds->post();
+    } catch (const platform::AbortOperation&) {
+        return;  // the line's check said why
+    } catch (const std::exception& e) {
+        platform::DialogService::instance().error(QString::fromUtf8(e.what()));
+        return;
+    }
+    TFrmRoot::accept();
+}
+
+void TFrmModify::reject() {
+    platform::ClientDataSet* ds = m_lines->dataSet();
+    if (editing(ds)) ds->cancel();  // the line as it was before the dialog
+    TFrmRoot::reject();
+}

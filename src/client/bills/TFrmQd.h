@@ -1,0 +1,35 @@
+#pragma once
+// Recalling a held sale ("取单"): the held sales of every till; Enter, a
+// double click or OK choose one, Esc cancels. An empty list is a cancel.
+
+#include "widgets/FrmRoot.h"
+
+class QPushButton;
+
+namespace platform {
+class ClientDataSet;
+class DataGrid;
+class DataSource;
+}  // namespace platform
+
+class TFrmQd : public platform::TFrmRoot {
+    Q_OBJECT
+public:
+    explicit TFrmQd(QWidget* parent = nullptr);
+
+    platform::DataGrid* DBGrid1;
+    platform::ClientDataSet* cdsHeld;
+    QPushButton* btnOk;
+    QPushButton* btnCancel;
+    qint64 FChosenID = 0;
+
+    // Reads the held sales; runs the dialog only when there are some.
+    int exec() override;
+    void accept() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    platform::DataSource* m_source;
+};

@@ -1,0 +1,630 @@
+#include "TfrmLsOut.h"
+
+#include "BillRefusal.h"
+#include "BillWindows.h"
+#include "HeldSales.h"
+#include "TFrmCash.h"
+#include "TFrmLockScreen.h"
+#include "TFrmModify.h"
+#include "TFrmQd.h"
+#include "TFrmZk.h"
+
+#include "commands/MenuCommands.h"
+#include "data/SqlServices.h"
+#include "data/TData.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/DataSource.h"
+#include "dataset/Field.h"
+#include "dataset/NumberFormat.h"
+#include "net/ServerConnection.h"
+#include "registers/TfrmSelectItem.h"
+#include "registers/TfrmVip.h"
+#include "rights/TGlobal.h"
+#include "rights/TSystemFunctionRight.h"
+#include "services/DialogService.h"
+#include "session/SessionState.h"
+#include "widgets/DBNavigator.h"
+#include "widgets/DataControls.h"
+#include "widgets/DataGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using platform::ClientDataSet;
+using platform::DataSetState;
+using platform::DialogService;
+using platform::Field;
+
+namespace {
+
+bool editing(const ClientDataSet* ds) {
+    return ds && (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert);
+}
+
+QString headerSql(qint64 id) {
+    return QStringLiteral(" select Z.*,V.VIPName,K.BH as aKHBH, K.MC as aKHMC,C.MC as aCKMC  from LSKDZB Z,KH K,CK C,VIP V, "
+                          "Z left join K on Z.KHID = K.ID,  Z left join V on Z.VIPID=V.ID,  Z left outer join C on "
+                          "Z.CKID = C.ID  where Z.ID=") +
+           QString::number(id) + QStringLiteral(" order by Z.DJBH  ");
+}
+
+QString linesSql(qint64 id) {
+    return QStringLiteral(" select M.*,  H.BH as aBH, H.PM as aPM, H.DW as aDW , H.GG as aGG  from LSKD M, HP H, M inner "
+                          "join H on M.HPID=H.ID  where ZBID = ") +
+           QString::number(id) + QStringLiteral(" order by M.HH");
+}
+
+// One goods item by its code, or else by its bar code: both columns are
+// indexed, so a scan never reads the whole catalogue.
+QString goodsSql(const QString& code) {
+    const QString q = QuotedStr(code);
+    return QStringLiteral(" select top 1 ID,BH,PM,GG,DW,JJ,JJJ,JQJ from hp where bh=") + q + QStringLiteral(" or BARCODE=") +
+           q + QStringLiteral(" order by iif(bh=") + q + QStringLiteral(",0,1)");
+}
+
+bool yesNo(const QString& text, const QString& caption) {
+    return DialogService::ask(text, caption, platform::MsgIcon::Question, platform::Yes | platform::No,
+                              platform::No) == platform::Yes;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- construction
+
+TfrmLsOut::TfrmLsOut(QWidget* parent) : TfrmComDj(parent) {
+    setObjectName(QStringLiteral("frmLsOut"));
+    setWindowTitle(QStringLiteral("销售单"));
+    FProductLookup = false;  // lines come from the code box, never from the grid
+    if (Data) {
+        DBNavigator1->setDataSource(Data->sLskdzb);
+        DBGrid1->setDataSource(Data->sLskd);
+    }
+    QVector<platform::GridColumn> columns;
+    for (const auto& [field, title] :
+         {std::pair{"aBH", "货品编号"}, std::pair{"aPM", "货品名称"}, std::pair{"aGG", "规格型号"}, std::pair{"aDW", "单位"},
+          std::pair{"SL", "数量"}, std::pair{"DJ", "单价"}, std::pair{"NSL", "折扣"}, std::pair{"cJE", "金额"}}) {
+        platform::GridColumn c;
+        c.fieldName = QLatin1String(field);
+        c.title = QString::fromUtf8(title);
+        columns.append(c);
+    }
+    DBGrid1->setColumns(columns);
+    DBGrid1->setFocusPolicy(Qt::NoFocus);  // the code box keeps the focus; Up and Down move here
+
+    // The bill tool bar, its keys and the header panel are not the till's.
+    ToolBar1->hide();
+    Panel3->hide();
+    for (QAction* a : {aPrior, aNext, aFirst, aLast, aNew, aSave, aDel, aInsert, aDelete, aPrint}) a->setShortcut({});
+
+    // Title row: date and number of the base, warehouse and member.
+    for (auto* label : pTitle->findChildren<QLabel*>()) {
+        if (label->buddy() == BillDate) label->setText(QStringLiteral("日期："));
+        if (label->buddy() == DBEditBillNo) label->setText(QStringLiteral("单号："));
+    }
+    BillDate->setReadOnly(true);
+    BillDate->setFocusPolicy(Qt::NoFocus);
+    DBEditBillNo->setFocusPolicy(Qt::NoFocus);
+    cdsCk = new ClientDataSet(this);
+    cdsCk->setObjectName(QStringLiteral("cdsCk"));
+    cdsCk->setProviderName(QStringLiteral("pTmp"));
+    cdsCk->setPacketRecords(-1);
+    if (Data) cdsCk->setConnection(Data->cn.get());
+    DBLookupCK = new platform::DBLookupComboBox(pTitle);
+    DBLookupCK->setObjectName(QStringLiteral("DBLookupCK"));
+    DBLookupCK->setDataField(QStringLiteral("CKID"));
+    DBLookupCK->setFocusPolicy(Qt::NoFocus);
+    DBEditVIP = new platform::DBButtonEdit(pTitle);
+    DBEditVIP->setObjectName(QStringLiteral("DBEditVIP"));
+    DBEditVIP->setDataField(QStringLiteral("VIPName"));
+    DBEditVIP->setFocusPolicy(Qt::NoFocus);
+    DBEditVIP->button()->setShortcut(QKeySequence(Qt::Key_F12));
+    DBEditVIP->button()->setShortcutContext(Qt::WindowShortcut);
+    DBEditVIP->button()->setToolTip(QStringLiteral("会员 F12"));
+    connect(DBEditVIP, &platform::DBButtonEdit::buttonClicked, this, [this] { runGuarded([this] { ChooseMember(); }); });
+    if (auto* title = qobject_cast<QHBoxLayout*>(pTitle->layout())) {
+        auto* ckLabel = new QLabel(QStringLiteral("仓库："), pTitle);
+        ckLabel->setBuddy(DBLookupCK);
+        auto* vipLabel = new QLabel(QStringLiteral("VIP会员："), pTitle);
+        vipLabel->setBuddy(DBEditVIP);
+        title->addWidget(ckLabel);
+        title->addWidget(DBLookupCK);
+        title->addWidget(vipLabel);
+        title->addWidget(DBEditVIP);
+    }
+
+    // The function keys and the button column.
+    aLock = tillAction("aLock", QStringLiteral("锁屏F2"), Qt::Key_F2, [this] { LockScreen(); });
+    aHold = tillAction("aHold", QStringLiteral("挂单F3"), Qt::Key_F3, [this] { HoldSale(); });
+    aRecall = tillAction("aRecall", QStringLiteral("取单F4"), Qt::Key_F4, [this] { RecallSale(); });
+    aModifyLine = tillAction("aModifyLine", QStringLiteral("修改F5"), Qt::Key_F5, [this] { ModifyLine(); });
+    aDiscount = tillAction("aDiscount", QStringLiteral("整单打折F6"), Qt::Key_F6, [this] { DiscountSale(); });
+    aDelLine = tillAction("aDelLine", QStringLiteral("删除单品F7"), Qt::Key_F7, [this] { DeleteLine(); });
+    aDelSale = tillAction("aDelSale", QStringLiteral("删除整单F8"), Qt::Key_F8, [this] { DeleteSale(); });
+    aPay = tillAction("aPay", QStringLiteral("收款F9"), Qt::Key_F9, [this] { PaySale(); });
+    PanelRight = new QWidget(this);
+    PanelRight->setObjectName(QStringLiteral("PanelRight"));
+    auto* right = new QVBoxLayout(PanelRight);
+    btnLock = tillButton("btnLock", aLock);
+    btnHold = tillButton("btnHold", aHold);
+    btnRecall = tillButton("btnRecall", aRecall);
+    btnDiscount = tillButton("btnDiscount", aDiscount);
+    btnDelLine = tillButton("btnDelLine", aDelLine);
+    btnDelSale = tillButton("btnDelSale", aDelSale);
+    btnModifyLine = tillButton("btnModifyLine", aModifyLine);
+    btnPay = tillButton("btnPay", aPay);
+    btnQuit = tillButton("btnQuit", aExit);
+    btnQuit->setText(QStringLiteral("退出"));
+    for (QPushButton* b : {btnLock, btnHold, btnRecall, btnDiscount, btnDelLine, btnDelSale, btnModifyLine, btnPay, btnQuit})
+        right->addWidget(b);
+    right->addStretch(1);
+
+    // Bottom panel: code box, quantity, total, payment.
+    RzButtonEdit_HP = new QLineEdit(PanelBottom);
+    RzButtonEdit_HP->setObjectName(QStringLiteral("RzButtonEdit_HP"));
+    RzButtonEdit_HP->setStyleSheet(QStringLiteral("font-size: 16pt;"));
+    RzButtonEdit_HPButton = RzButtonEdit_HP->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                                       QLineEdit::TrailingPosition);
+    RzButtonEdit_HPButton->setObjectName(QStringLiteral("RzButtonEdit_HPButton"));
+    RzButtonEdit_HPButton->setToolTip(QStringLiteral("选择货品（编号为空时按回车键）"));
+    connect(RzButtonEdit_HPButton, &QAction::triggered, this, [this] { runGuarded([this] { PickGoods(); }); });
+    RzButtonEdit_HP->installEventFilter(this);
+    EditSL = new QLineEdit(QStringLiteral("1"), PanelBottom);
+    EditSL->setObjectName(QStringLiteral("EditSL"));
+    EditSL->setMaximumWidth(80);
+    EditSL->installEventFilter(this);
+    Label_HJ = new QLabel(QStringLiteral("0"), PanelBottom);
+    Label_HJ->setObjectName(QStringLiteral("Label_HJ"));
+    Label_HJ->setStyleSheet(QStringLiteral("color: red; font-size: 32pt; font-weight: bold;"));
+    btnPayBottom = tillButton("btnPayBottom", aPay);
+    auto* bottom = new QHBoxLayout(PanelBottom);
+    auto* codeLabel = new QLabel(QStringLiteral("货品编号+回车键："), PanelBottom);
+    codeLabel->setBuddy(RzButtonEdit_HP);
+    auto* slLabel = new QLabel(QStringLiteral("数量："), PanelBottom);
+    slLabel->setBuddy(EditSL);
+    bottom->addWidget(codeLabel);
+    bottom->addWidget(RzButtonEdit_HP, 2);
+    bottom->addWidget(slLabel);
+    bottom->addWidget(EditSL);
+    bottom->addStretch(1);
+    bottom->addWidget(new QLabel(QStringLiteral("合计金额："), PanelBottom));
+    bottom->addWidget(new QLabel(QStringLiteral("￥"), PanelBottom));
+    bottom->addWidget(Label_HJ);
+    bottom->addWidget(btnPayBottom);
+
+    // The bill area and the button column side by side.
+    if (auto* main = qobject_cast<QVBoxLayout*>(layout())) {
+        const int at = main->indexOf(Panel1);
+        main->removeWidget(Panel1);
+        auto* middle = new QHBoxLayout;
+        middle->addWidget(Panel1, 1);
+        middle->addWidget(PanelRight);
+        main->insertLayout(at, middle, 1);
+    }
+}
+
+QAction* TfrmLsOut::tillAction(const char* name, const QString& caption, int key, const std::function<void()>& op) {
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    a->setShortcut(QKeySequence(key));
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+    connect(a, &QAction::triggered, this, [this, op] {
+        runGuarded(op);
+        focusCode();
+    });
+    return a;
+}
+
+QPushButton* TfrmLsOut::tillButton(const char* name, QAction* action) {
+    auto* b = new QPushButton(action->text(), this);
+    b->setObjectName(QLatin1String(name));
+    b->setFocusPolicy(Qt::NoFocus);  // a click leaves the focus in the code box
+    b->setAutoDefault(false);
+    b->setMinimumHeight(36);
+    connect(b, &QPushButton::clicked, action, &QAction::trigger);
+    return b;
+}
+
+void TfrmLsOut::focusCode() {
+    if (RzButtonEdit_HP->isVisible()) RzButtonEdit_HP->setFocus();
+}
+
+// ---------------------------------------------------------------- showing
+
+void TfrmLsOut::FormCreate() {
+    TfrmComDj::FormCreate();
+    for (int i = 0; i < DBGrid1->gridColumnCount(); ++i) {
+        platform::GridColumn c = DBGrid1->column(i);
+        c.ellipsisButton = false;
+        DBGrid1->updateColumn(i, c);
+    }
+    DBGrid1->setSumFooters(QStringLiteral("JE"), {QStringLiteral("SL")});
+}
+
+void TfrmLsOut::FormShow() {
+    if (FFromList) FOpenMode = QStringLiteral("V");
+    strZbTable = QStringLiteral("LSKDZB");
+    strMxDetailTables = QStringLiteral("LSKD");
+    FObjectName = QStringLiteral("mnuLskd");
+    strZbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH");
+    strZbMustFields = QStringLiteral("DJBH;RQ;CKID;YWY");
+    strMxMustFields = QStringLiteral("ABH");
+    strEmptyHelpFields = QStringLiteral("AKHBH");
+    strSeqField = QStringLiteral("HH");
+    // Selling starts on an empty window, whatever the retail list left in
+    // the shared header set; the list's own view shows the row it stands on.
+    ClientDataSet* header = Data ? Data->Lskdzb : nullptr;
+    if (header && (!header->isActive() || FOpenMode != QLatin1String("V"))) {
+        header->close();
+        header->setCommandText(headerSql(0));
+        header->open();
+    }
+    cdsCk->close();
+    cdsCk->setCommandText(QStringLiteral("select ID, MC from CK order by ID"));
+    cdsCk->open();
+    DBLookupCK->setList(cdsCk, QStringLiteral("ID"), QStringLiteral("MC"));
+    TfrmComDj::FormShow();
+    DBLookupCK->setDataSource(DBNavigator1->dataSource());
+    DBEditVIP->setDataSource(DBNavigator1->dataSource());
+    DBGrid1->setRowSelect(true);
+    DBGrid1->setReadOnly(true);
+
+    const bool selling = FOpenMode != QLatin1String("V");
+    PanelBottom->setVisible(selling);
+    PanelRight->setVisible(selling);
+    pTitle->setEnabled(selling);
+    if (!ClientArea.isEmpty())
+        setGeometry(ClientArea.left(), ClientArea.top() + 15, ClientArea.width() + 10, ClientArea.height() + 40);
+    RefreshTotal();
+    focusCode();
+}
+
+void TfrmLsOut::IniRecord() {
+    ClientDataSet* h = FZbDataSet;
+    // a sale just begun has no stored lines to read
+    if (h->state() == DataSetState::Insert && FMxDataSet->isActive() && FMxDataSet->isEmpty() &&
+        FMxDataSet->changeCount() == 0) {
+        RefreshTotal();
+        return;
+    }
+    const qint64 id = h->isActive() && !h->isEmpty() ? h->fieldByName(QStringLiteral("ID"))->value().toLongLong() : 0;
+    FMxDataSet->close();
+    FMxDataSet->setCommandText(linesSql(id));
+    TfrmComDj::IniRecord();
+    RefreshTotal();
+}
+
+void TfrmLsOut::LoadSale(qint64 id) {
+    ClientDataSet* h = FZbDataSet;
+    if (editing(FMxDataSet)) FMxDataSet->cancel();
+    if (editing(h)) h->cancel();
+    h->close();
+    h->setCommandText(headerSql(id));
+    h->open();  // a sale found shows its lines at once (after scroll)
+    if (h->isEmpty()) IniRecord();
+    SetCanSave(false);
+    SetModify(Panel1, FOpenMode != QLatin1String("V"));
+    RefreshTotal();
+}
+
+void TfrmLsOut::SetModify(QWidget* container, bool editable) {
+    TfrmComDj::SetModify(container, editable);
+    DBGrid1->setReadOnly(true);  // lines change through the till's keys only
+}
+
+// ---------------------------------------------------------------- new sale and lines
+
+void TfrmLsOut::ZbOnNewRecord(ClientDataSet& ds) {
+    TfrmComDj::ZbOnNewRecord(ds);
+    const QString now = Data->cn->getServerDateTime();
+    ds.setValue(QStringLiteral("RQ"), QDateTime::fromString(now, QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    ds.setValue(QStringLiteral("CKID"), DefaultCkID);
+    ds.setValue(QStringLiteral("YWY"), LoginUserName.left(8));  // the columns hold 8 characters
+    ds.setValue(QStringLiteral("CZY"), LoginUserName.left(8));
+    ds.setValue(QStringLiteral("DJBH"), MakeBillNo(QStringLiteral("PS"), now.left(10), QStringLiteral("LSKD")));
+}
+
+void TfrmLsOut::MxOnNewRecord(ClientDataSet& ds) {
+    TfrmComDj::MxOnNewRecord(ds);
+    ds.setValue(QStringLiteral("NSL"), 1);
+}
+
+void TfrmLsOut::sMxDataChange(Field* field) {
+    TfrmComDj::sMxDataChange(field);
+    if (!field || field->fieldName().compare(QLatin1String("cJE"), Qt::CaseInsensitive) == 0 ||
+        field->fieldName() == QLatin1String("SL") || field->fieldName() == QLatin1String("DJ") ||
+        field->fieldName() == QLatin1String("NSL"))
+        RefreshTotal();
+}
+
+bool TfrmLsOut::HasLines() const { return FMxDataSet && FMxDataSet->isActive() && !FMxDataSet->isEmpty(); }
+
+bool TfrmLsOut::headerEditing() const { return editing(FZbDataSet); }
+
+void TfrmLsOut::ensureHeaderEditing() {
+    if (FZbDataSet->isEmpty()) FZbDataSet->append();
+    else if (!headerEditing()) FZbDataSet->edit();
+}
+
+double TfrmLsOut::Total() const {
+    const int column = DBGrid1->findColumn(QStringLiteral("cJE"));
+    return column < 0 ? 0 : DBGrid1->footerSum(column);
+}
+
+void TfrmLsOut::RefreshTotal() {
+    DBGrid1->refreshFooter();
+    Label_HJ->setText(platform::floatText(Total()));
+}
+
+void TfrmLsOut::AddGoods(const QString& typed) {
+    const QString code = typed.trimmed();  // scanners send blanks around the code
+    if (code.isEmpty()) return;
+    bool ok = false;
+    const double quantity = EditSL->text().trimmed().toDouble(&ok);
+    if (!ok || quantity == 0) {
+        DialogService::inform(QStringLiteral("请输入正确的数量！"), windowTitle(), platform::MsgIcon::Warning);
+        EditSL->setText(QStringLiteral("1"));
+        return;
+    }
+    ClientDataSet* goods = Data->Tmp;
+    goods->close();
+    goods->setCommandText(goodsSql(code));
+    goods->open();
+    if (goods->isEmpty()) {
+        goods->close();
+        DialogService::inform(QStringLiteral("没有该编号的货品"), windowTitle(), platform::MsgIcon::Warning);
+        RzButtonEdit_HP->selectAll();
+        return;
+    }
+    const QVariant id = goods->value(QStringLiteral("ID"));
+    const QVariant bh = goods->value(QStringLiteral("BH"));
+    const QVariant pm = goods->value(QStringLiteral("PM"));
+    const QVariant gg = goods->value(QStringLiteral("GG"));
+    const QVariant dw = goods->value(QStringLiteral("DW"));
+    const QVariant price = goods->value(QStringLiteral("JQJ"));
+    goods->close();
+
+    RzButtonEdit_HP->clear();
+    EditSL->setText(QStringLiteral("1"));
+    if (FZbDataSet->isEmpty()) FZbDataSet->append();  // the first goods starts a sale
+    ClientDataSet& d = *FMxDataSet;
+    d.append();
+    d.setValue(QStringLiteral("HPID"), id);
+    d.setValue(QStringLiteral("aBH"), bh);
+    d.setValue(QStringLiteral("aPM"), pm);
+    d.setValue(QStringLiteral("aGG"), gg);
+    d.setValue(QStringLiteral("aDW"), dw);
+    d.setValue(QStringLiteral("DJ"), price);
+    d.setValue(QStringLiteral("SL"), quantity);
+    d.post();
+    RefreshTotal();
+}
+
+void TfrmLsOut::PickGoods() {
+    if (FOpenMode == QLatin1String("V")) return;
+    TfrmSelectItem picker(this);
+    picker.FSimpleMode = true;
+    picker.FTargetDataSet = FMxDataSet;
+    picker.btnAddToBill->hide();
+    picker.btnAddAllToBill->hide();
+    picker.pmnAddToBill->setEnabled(false);
+    if (picker.exec() != QDialog::Accepted || !picker.FSimpleSelected) return;
+    AddGoods(picker.FSimpleBH);
+}
+
+bool TfrmLsOut::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && (watched == RzButtonEdit_HP || watched == EditSL)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int k = key->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            if (watched == EditSL) {
+                RzButtonEdit_HP->setFocus();
+            } else {
+                const QString code = RzButtonEdit_HP->text();
+                runGuarded([this, code] { code.trimmed().isEmpty() ? PickGoods() : AddGoods(code); });
+                focusCode();
+            }
+            return true;
+        }
+        if (watched == RzButtonEdit_HP && (k == Qt::Key_Up || k == Qt::Key_Down) && HasLines()) {
+            runGuarded([this, k] { k == Qt::Key_Up ? FMxDataSet->prior() : FMxDataSet->next(); });
+            return true;
+        }
+    }
+    return TfrmComDj::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- the function keys
+
+void TfrmLsOut::LockScreen() {
+    TFrmLockScreen lock(this);
+    lock.exec();
+}
+
+void TfrmLsOut::ModifyLine() {
+    if (!HasLines() || FOpenMode == QLatin1String("V")) return;
+    TFrmModify modify(DBGrid1->dataSource(), this);
+    modify.exec();
+    RefreshTotal();
+}
+
+void TfrmLsOut::DiscountSale() {
+    if (!HasLines() || FOpenMode == QLatin1String("V")) return;
+    TFrmZk zk(this);
+    if (zk.exec() != QDialog::Accepted) return;
+    const double factor = zk.Factor();
+    ensureHeaderEditing();
+    ClientDataSet& d = *FMxDataSet;
+    const int keep = d.recNo();
+    d.disableControls();
+    try {
+        for (d.first(); !d.eof(); d.next()) {
+            d.edit();
+            d.setValue(QStringLiteral("NSL"), factor);
+            d.post();
+        }
+    } catch (...) {
+        if (keep > 0) d.setRecNo(keep);
+        d.enableControls();
+        throw;
+    }
+    if (keep > 0) d.setRecNo(keep);
+    d.enableControls();
+    RefreshTotal();
+}
+
+void TfrmLsOut::DeleteLine() {
+    if (!HasLines() || FOpenMode == QLatin1String("V")) return;
+    aDeleteExecute();  // asks first
+    RefreshTotal();
+}
+
+void TfrmLsOut::DeleteSale() {
+    if (!HasLines() || FOpenMode == QLatin1String("V")) return;
+    if (editing(FMxDataSet)) FMxDataSet->post();
+    if (headerEditing()) FZbDataSet->post();
+    if (FZbDataSet->updateStatus() == platform::UpdateStatus::Inserted) {
+        // never stored: there is nothing to remove on the server
+        if (!yesNo(QStringLiteral("确定要删除此张单吗?"), QStringLiteral("资料删除"))) return;
+        TfrmComDj::aCancelExecute();
+        LoadSale(0);
+        return;
+    }
+    TfrmComDj::aDelExecute();  // asks; lines, header and ledger rows in one batch
+    if (FZbDataSet->isEmpty()) {
+        FRecalledID = 0;
+        LoadSale(0);
+    }
+}
+
+void TfrmLsOut::HoldSale(bool ask) {
+    if (!HasLines() || FOpenMode == QLatin1String("V")) return;
+    if (ask && DialogService::ask(QStringLiteral("确实要挂单吗？"), QStringLiteral("挂单"), platform::MsgIcon::Question,
+                                  platform::Yes | platform::No) == platform::No)
+        return;
+    ensureHeaderEditing();
+    Field* mark = FZbDataSet->fieldByName(QStringLiteral("BillType"));
+    const QVariant before = mark->value();
+    mark->setValue(QStringLiteral("1"));
+    auto restore = [this, before] {
+        if (FZbDataSet->isEmpty()) return;
+        if (!headerEditing()) FZbDataSet->edit();
+        FZbDataSet->setValue(QStringLiteral("BillType"), before);
+    };
+    try {
+        aSaveExecute();  // the sale and its ledger rows, one batch
+    } catch (...) {
+        restore();  // a refused hold leaves the sale as it was
+        throw;
+    }
+    if (FCanSave) {
+        restore();
+        return;
+    }
+    FRecalledID = 0;
+    LoadSale(0);
+}
+
+void TfrmLsOut::RecallSale() {
+    if (FOpenMode == QLatin1String("V")) return;
+    if (HasLines() && FCanSave) {  // the sale on screen would be lost
+        DialogService::inform(QStringLiteral("当前销售单尚未收款，请先收款或挂单！"), windowTitle(),
+                              platform::MsgIcon::Warning);
+        return;
+    }
+    TFrmQd qd(this);
+    if (qd.exec() != QDialog::Accepted) return;  // the window stays as it was
+    const qint64 id = qd.FChosenID;
+    if (!ClaimHeldSale(*Data->cn, id)) {
+        DialogService::inform(HeldSaleTakenMessage(), windowTitle(), platform::MsgIcon::Warning);
+        return;
+    }
+    LoadSale(id);
+    if (FZbDataSet->isEmpty()) return;
+    FRecalledID = id;
+    FZbDataSet->edit();  // no longer on hold: the sale is completed here
+    FZbDataSet->setValue(QStringLiteral("BillType"), QString());
+}
+
+void TfrmLsOut::PaySale() {
+    if (!HasLines() || FOpenMode == QLatin1String("V")) return;
+    if (editing(FMxDataSet)) FMxDataSet->post();
+    TFrmCash cash(this);
+    cash.chkPrint->setChecked(FPrintReceipt);
+    cash.SetAmountDue(Label_HJ->text());
+    if (cash.exec() != QDialog::Accepted) return;
+    FPrintReceipt = cash.chkPrint->isChecked();
+    RetailReceipt receipt = RetailReceipt::FromSale(*FZbDataSet, *FMxDataSet);
+    receipt.received = cash.Received();
+    receipt.change = cash.Change();
+    if (const TSystemFunctionRight* r = FunctionRight()) receipt.shop = r->CompanyName;
+    aSaveExecute();  // a refusal is shown and the sale stays on screen
+    if (FCanSave) return;
+    FRecalledID = 0;
+    FLastReceipt = receipt;
+    LoadSale(0);
+    if (FPrintReceipt) receipt.Preview();
+}
+
+void TfrmLsOut::ChooseMember() {
+    if (FOpenMode == QLatin1String("V")) return;
+    TfrmVip members(this);
+    members.SetSelectMode(true);
+    if (members.exec() != QDialog::Accepted || !members.FSelected || members.FSelectID.isEmpty()) return;
+    ensureHeaderEditing();
+    FZbDataSet->setValue(QStringLiteral("VIPID"), members.FSelectID.toLongLong());
+    FZbDataSet->setValue(QStringLiteral("VIPName"), members.FSelectName);
+}
+
+// ---------------------------------------------------------------- leaving
+
+bool TfrmLsOut::SaveQuery() {
+    // A sale that was not paid is kept on hold, never stored as paid.
+    const int answer = DialogService::ask(QStringLiteral("是否保存对当前资料的修改?"), QStringLiteral("资料保存"),
+                                          platform::MsgIcon::Question,
+                                          platform::Yes | platform::No | platform::Cancel, platform::Yes);
+    if (answer == platform::Yes) {
+        if (!HasLines()) {
+            aCancelExecute();
+            return true;
+        }
+        HoldSale(false);
+        return !FCanSave;
+    }
+    if (answer == platform::No) {
+        aCancelExecute();
+        return true;
+    }
+    return false;
+}
+
+void TfrmLsOut::aCancelExecute() {
+    const qint64 recalled = FRecalledID;
+    FRecalledID = 0;
+    TfrmComDj::aCancelExecute();
+    if (recalled) ReturnHeldSale(*Data->cn, recalled);  // taken off hold here, given back unpaid
+    if (FZbDataSet->isEmpty() || recalled) LoadSale(0);
+}
+
+SHOPDESK_MENU_COMMAND(mnuXXKD, [](QWidget* main) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TfrmLsOut form(main);
+    QApplication::restoreOverrideCursor();
+    form.exec();
+})
+
+SHOPDESK_BILL_WINDOW_FACTORY(TfrmLsOut, [](const BillWindowRequest& r) -> TfrmComDj* {
+    auto* w = new TfrmLsOut(r.parent);
+    w->FFromList = r.fromList;
+    return w;
+})

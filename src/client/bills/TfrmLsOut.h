@@ -1,0 +1,83 @@
+#pragma once
+// The till ("销售单"): a retail bill driven by the goods-code box and
+// function keys. Each code + Enter adds a line at the goods' retail price; F9
+// takes the payment, stores the sale with its ledger rows in one batch and
+// empties the window for the next customer. Sales can be held and recalled
+// by any till; a recall takes the sale off hold on the server first, so two
+// tills never complete the same sale. Opened from the retail list, the window
+// shows a stored sale read-only.
+
+#include "RetailReceipt.h"
+#include "TfrmComDj.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace platform {
+class DBButtonEdit;
+class DBLookupComboBox;
+}  // namespace platform
+
+class TfrmLsOut : public TfrmComDj {
+    Q_OBJECT
+public:
+    explicit TfrmLsOut(QWidget* parent = nullptr);
+
+    platform::DBLookupComboBox* DBLookupCK;  // "仓库："
+    platform::DBButtonEdit* DBEditVIP;       // "VIP会员：", the button (F12) offers the members
+    QLineEdit* RzButtonEdit_HP;              // "货品编号+回车键：", the button opens the goods picker
+    QAction* RzButtonEdit_HPButton;
+    QLineEdit* EditSL;                       // quantity of the next goods, "1" again after each
+    QLabel* Label_HJ;                        // the total in large figures
+    QWidget* PanelRight;
+    QPushButton *btnLock, *btnHold, *btnRecall, *btnDiscount, *btnDelLine, *btnDelSale, *btnModifyLine, *btnPay,
+        *btnQuit, *btnPayBottom;
+    QAction *aLock, *aHold, *aRecall, *aModifyLine, *aDiscount, *aDelLine, *aDelSale, *aPay;
+    platform::ClientDataSet* cdsCk;          // the warehouses of the combo
+
+    bool FFromList = false;       // opened from the retail list: the sale is only shown
+    qint64 FRecalledID = 0;       // the held sale this till took off hold, until paid, held or deleted
+    bool FPrintReceipt = false;   // the payment's "打印小票", kept for the next sale
+    RetailReceipt FLastReceipt;   // of the last sale paid here
+
+    // Virtual operations of the bill window.
+    void FormCreate() override;
+    void FormShow() override;
+    void IniRecord() override;
+    void ZbOnNewRecord(platform::ClientDataSet& dataSet) override;
+    void MxOnNewRecord(platform::ClientDataSet& dataSet) override;
+    void SetModify(QWidget* container, bool editable) override;
+    void sMxDataChange(platform::Field* field) override;
+    void aCancelExecute() override;
+    bool SaveQuery() override;
+
+    // The cashier's operations.
+    void AddGoods(const QString& code);  // a code or bar code; blanks around it are dropped
+    void PickGoods();
+    void LockScreen();
+    void HoldSale(bool ask = true);
+    void RecallSale();
+    void ModifyLine();
+    void DiscountSale();
+    void DeleteLine();
+    void DeleteSale();
+    void PaySale();
+    void ChooseMember();
+
+    // Shows the sale with that header ID; 0 empties the window.
+    void LoadSale(qint64 id);
+    // The total label from the grid's footer.
+    void RefreshTotal();
+    double Total() const;
+    bool HasLines() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QAction* tillAction(const char* name, const QString& caption, int key, const std::function<void()>& op);
+    QPushButton* tillButton(const char* name, QAction* action);
+    bool headerEditing() const;
+    void ensureHeaderEditing();
+    void focusCode();
+};

@@ -1,0 +1,266 @@
+// Tills under load and under a server that dies: eight tills selling,
+// holding and recalling each other's sales at once, and a server killed in
+// the middle of payments. A sale is whole in both tables or absent from both,
+// and every line is in the stock ledger exactly once.
+
+#include "bills/BillRefusal.h"
+#include "bills/BillStore.h"
+#include "bills/HeldSales.h"
+#include "data/SqlServices.h"
+#include "dataset/ClientDataSet.h"
+#include "net/ServerConnection.h"
+#include "net/ServerError.h"
+#include "TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <atomic>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+using platform::ClientDataSet;
+using platform::ServerConnection;
+
+namespace {
+
+constexpr int kLinesPerSale = 3;
+
+std::unique_ptr<ServerConnection> connectTo(int port) {
+    auto c = std::make_unique<ServerConnection>();
+    c->setHost(QStringLiteral("127.0.0.1"));
+    c->setPort(port);
+    c->open();
+    QString account = QStringLiteral("001");
+    c->connectAct(QString(), account, QString(), QString());
+    c->signIn(account, QStringLiteral("SYS"), QString(), QStringLiteral("till"));
+    return c;
+}
+
+// One till: its connection and the sale's header and lines, stored as the
+// till window stores them (the bill store posts the retail sale on save).
+struct Till {
+    explicit Till(int port) : cn(connectTo(port)) {
+        for (auto [ds, provider] : {std::pair{&header, "pLskdzb"}, std::pair{&lines, "pLskd"}}) {
+            ds->setConnection(cn.get());
+            ds->setProviderName(QLatin1String(provider));
+        }
+        load(0);
+    }
+
+    BillTables tables() {
+        BillTables t;
+        t.header = &header;
+        t.lines = &lines;
+        t.zbTable = QStringLiteral("LSKDZB");
+        t.mxTable = QStringLiteral("LSKD");
+        t.zbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH");
+        t.seqField = QStringLiteral("HH");
+        return t;
+    }
+
+    void load(qint64 id) {
+        header.close();
+        header.setCommandText(QStringLiteral("select * from LSKDZB where ID = %1").arg(id));
+        header.open();
+        lines.close();
+        lines.setCommandText(QStringLiteral("select * from LSKD where ZBID = %1 order by HH").arg(id));
+        lines.open();
+    }
+
+    void addLine(int goods) {
+        lines.append();
+        lines.setValue(QStringLiteral("HPID"), goods);
+        lines.setValue(QStringLiteral("SL"), 1);
+        lines.setValue(QStringLiteral("DJ"), 2.5);
+        lines.setValue(QStringLiteral("NSL"), 1);
+        lines.post();
+    }
+
+    // A new sale of three lines; held (BillType "1") or paid. Returns its number.
+    QString sell(bool hold) {
+        load(0);
+        header.append();
+        const QString no = MakeBillNoOn(*cn, QStringLiteral("PS"), QStringLiteral("2008-05-03"), QStringLiteral("LSKD"));
+        header.setValue(QStringLiteral("DJBH"), no);
+        header.setValue(QStringLiteral("RQ"), QDateTime(QDate(2008, 5, 3), QTime(10, 0)));
+        header.setValue(QStringLiteral("CKID"), 1);
+        header.setValue(QStringLiteral("YWY"), QStringLiteral("till"));
+        header.setValue(QStringLiteral("uFlag"), 0);
+        if (hold) header.setValue(QStringLiteral("BillType"), QStringLiteral("1"));
+        header.post();
+        for (int i = 1; i <= kLinesPerSale; ++i) addLine(i);
+        BillStore(tables()).save();
+        return no;
+    }
+
+    // Recalls some held sale, adds a line and pays it; false when none could be had.
+    bool recallAndPay() {
+        const qint64 id = scalar("select top 1 ID from LSKDZB where BillType = '1' order by ID");
+        if (id == 0 || !ClaimHeldSale(*cn, id)) return false;
+        load(id);
+        if (header.isEmpty()) return false;
+        addLine(4);
+        BillStore(tables()).save();
+        return true;
+    }
+
+    qint64 scalar(const QString& sql) {
+        ClientDataSet q;
+        q.setConnection(cn.get());
+        q.setProviderName(QStringLiteral("pTmp"));
+        q.setCommandText(sql);
+        q.open();
+        return q.isEmpty() ? 0 : q.field(0)->value().toLongLong();
+    }
+
+    std::unique_ptr<ServerConnection> cn;
+    ClientDataSet header, lines;
+};
+
+// Whole sales only, and the ledger holding each stored line exactly once.
+void expectWholeSales(Till& t, const std::string& when) {
+    EXPECT_EQ(t.scalar("select count(*) from LSKD where ZBID not in (select ID from LSKDZB)"), 0) << when;
+    EXPECT_EQ(t.scalar("select count(*) from LSKDZB where ID not in (select ZBID from LSKD)"), 0) << when;
+    EXPECT_EQ(t.scalar("select count(*) from (select ZBID, count(*) as n from LSKD group by ZBID) where n < " +
+                       QString::number(kLinesPerSale) + " or n > " + QString::number(kLinesPerSale + 1)),
+              0)
+        << when;
+    EXPECT_EQ(t.scalar("select count(*) from LSKDZB M where (select count(*) from LSKD D where D.ZBID = M.ID) <> "
+                       "(select count(*) from Inv_ItemList L where L.DJBH = M.DJBH)"),
+              0)
+        << when;
+    EXPECT_EQ(t.scalar("select count(*) from Inv_ItemList where DJBH not in (select DJBH from LSKDZB)"), 0) << when;
+    EXPECT_EQ(t.scalar("select count(*) from LSKD"), t.scalar("select count(*) from Inv_ItemList")) << when;
+}
+
+}  // namespace
+
+TEST(TillStress, EightTillsSellHoldAndRecallAtOnceWithoutLosingOrDoublingASale) {
+    TestServer server;
+    constexpr int kTills = 8, kSales = 100;
+    std::atomic<int> failures{0}, held{0}, recalled{0};
+    std::vector<std::thread> tills;
+    for (int i = 0; i < kTills; ++i)
+        tills.emplace_back([&, i] {
+            try {
+                Till till(server.port());
+                for (int s = 0; s < kSales; ++s) {
+                    const bool hold = (s + i) % 4 == 0;
+                    till.sell(hold);
+                    if (hold) ++held;
+                    if (s % 3 == 1 && till.recallAndPay()) ++recalled;
+                }
+            } catch (const std::exception& e) {
+                ++failures;
+                ADD_FAILURE() << e.what();
+            }
+        });
+    for (auto& t : tills) t.join();
+    ASSERT_EQ(failures, 0);
+
+    Till check(server.port());
+    EXPECT_EQ(check.scalar("select count(*) from LSKDZB"), kTills * kSales);
+    EXPECT_EQ(check.scalar("select count(*) from (select distinct DJBH from LSKDZB)"), kTills * kSales);
+    EXPECT_EQ(check.scalar("select MaxNo from MaxBillNo where TableName = 'LSKD200805'"), kTills * kSales + 1);
+    EXPECT_GT(recalled, 0);
+    EXPECT_EQ(check.scalar("select count(*) from LSKDZB where BillType = '1'"), held - recalled);
+    EXPECT_EQ(check.scalar("select count(*) from LSKD"), kTills * kSales * kLinesPerSale + recalled);
+    expectWholeSales(check, "after the load");
+}
+
+#ifndef _WIN32  // killing the server mid-write needs fork()
+#include "AccountRegistry.h"
+#include "HttpFront.h"
+#include "ServerApi.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A server in a child process on the data root; its port comes back through the pipe.
+pid_t startServer(const std::string& root, int& port) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        server::AccountRegistry registry(root);
+        server::ServerApi api(registry);
+        server::HttpOptions options;
+        options.port = 0;
+        options.threads = 4;
+        server::HttpFront front(api, options);
+        const int bound = front.bind();
+        if (write(fds[1], &bound, sizeof bound) != sizeof bound) _exit(1);
+        close(fds[1]);
+        front.serve();
+        _exit(0);
+    }
+    close(fds[1]);
+    port = 0;
+    if (read(fds[0], &port, sizeof port) != sizeof port) port = 0;
+    close(fds[0]);
+    return child;
+}
+
+}  // namespace
+
+TEST(TillStress, ServerKilledDuringPaymentsLeavesEverySaleWholeOrAbsent) {
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    { server::AccountRegistry prepare(root); }  // template and demo set, before any child exists
+
+    std::mt19937 random(20081206);
+    std::uniform_int_distribution<int> delay(40, 500);
+    int paid = 0;
+    for (int round = 0; round < 5; ++round) {
+        int port = 0;
+        const pid_t child = startServer(root, port);
+        ASSERT_GT(child, 0);
+        ASSERT_GT(port, 0);
+        {
+            Till till(port);
+            expectWholeSales(till, "after restart " + std::to_string(round));
+            std::atomic<bool> killed{false};
+            std::thread killer([child, &killed, ms = delay(random)] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                killed = true;
+                kill(child, SIGKILL);
+            });
+            try {
+                for (int s = 0;; ++s) {  // until the server is gone
+                    till.sell(s % 3 == 0);
+                    if (s % 3 == 2) till.recallAndPay();
+                    ++paid;
+                }
+            } catch (const platform::ServerError& e) {
+                EXPECT_TRUE(e.isTransportError()) << e.what();
+            } catch (const BillRefusal& e) {
+                EXPECT_TRUE(killed) << "round " << round << ": " << e.what();  // a payment the dying server left unanswered
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "round " << round << ": " << e.what();
+            }
+            killer.join();
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+    }
+
+    int port = 0;
+    const pid_t child = startServer(root, port);
+    ASSERT_GT(child, 0);
+    {
+        Till till(port);
+        expectWholeSales(till, "at the end");
+        EXPECT_GE(till.scalar("select count(*) from LSKDZB"), paid);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+}
+#endif  // _WIN32

@@ -1,0 +1,475 @@
+// The till driven by keyboard as a cashier drives it, against a real server:
+// scans, discount, payment with change, hold and recall, member, lock,
+// receipt, and what happens when the server refuses a sale.
+
+#include "BillFixture.h"
+#include "bills/HeldSales.h"
+#include "bills/TFrmCash.h"
+#include "bills/TFrmLockScreen.h"
+#include "bills/TFrmModify.h"
+#include "bills/TFrmQd.h"
+#include "bills/TFrmZk.h"
+#include "bills/TfrmLsOut.h"
+#include "bills/TfrmLskdWork.h"
+#include "commands/MenuCommands.h"
+#include "registers/TfrmVip.h"
+#include "rights/TGlobal.h"
+#include "rights/TSystemFunctionRight.h"
+#include "services/ScriptedDialogService.h"
+#include "session/SessionState.h"
+#include "widgets/DataControls.h"
+#include "widgets/DataGrid.h"
+#include "widgets/ModalWindowHook.h"
+#include "widgets/TableSource.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+using platform::ClientDataSet;
+using platform::ScriptedDialogService;
+
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "till_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
+}
+
+}  // namespace
+
+class Till : public BillFixture {
+protected:
+    void SetUp() override {
+        app();
+        BillFixture::SetUp();
+        hook = std::make_unique<platform::ModalWindowHook>();
+        dialogs = std::make_unique<ScriptedDialogService>();
+        global = std::make_unique<TGlobal>();
+        LoginUserCode = QStringLiteral("SYS");
+        LoginUserName = QStringLiteral("系统管理员");
+        CurrentAccountNo = QStringLiteral("001");
+        DefaultCkID = 1;
+        FunctionRight()->AuditNum = 1;
+        // two goods at 10.00, the second with a bar code
+        ExecSql("update HP set JQJ = 10 where BH in ('101001', '101002')");
+        ExecSql("update HP set BARCODE = '6901234567892' where BH = '101002'");
+    }
+    void TearDown() override {
+        if (HasFailure())
+            for (const auto& p : dialogs->prompts())
+                ADD_FAILURE() << "shown: " << p.message.text.toStdString() << p.text.toStdString();
+        delete till.data();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        global.reset();
+        dialogs.reset();
+        hook.reset();
+        BillFixture::TearDown();
+    }
+
+    TfrmLsOut* open(const QString& mode = QString()) {
+        till = new TfrmLsOut;
+        till->FOpenMode = mode;
+        till->show();
+        QApplication::setActiveWindow(till);
+        return till;
+    }
+
+    // A key as the cashier presses it: into the focused control.
+    void press(int key) {
+        QApplication::setActiveWindow(till);  // back from the last dialog
+        QWidget* target = till->focusWidget() ? till->focusWidget() : till.data();
+        QTest::keyClick(target, Qt::Key(key));
+    }
+    void scan(const QString& code) {
+        QApplication::setActiveWindow(till);
+        EXPECT_EQ(till->focusWidget(), till->RzButtonEdit_HP) << "the code box keeps the focus";
+        QTest::keyClicks(till->RzButtonEdit_HP, code);
+        QTest::keyClick(till->RzButtonEdit_HP, Qt::Key_Return);
+    }
+    // F9, the amount received typed, Enter to the OK button, Enter.
+    void pay(const QString& received, bool receipt = false) {
+        onModal("TFrmCash", [received, receipt](QWidget* w) {
+            auto* cash = static_cast<TFrmCash*>(w);
+            cash->chkPrint->setChecked(receipt);
+            QTest::keyClicks(cash->EditSs, received);
+            QTest::keyClick(cash->EditSs, Qt::Key_Return);
+            EXPECT_EQ(cash->focusWidget(), cash->btnOk);
+            QTest::keyClick(cash->btnOk, Qt::Key_Return);
+        });
+        press(Qt::Key_F9);
+    }
+    void hold() {
+        dialogs->queueAnswer(platform::Yes);
+        press(Qt::Key_F3);
+    }
+    // F4 and Enter on the first held sale.
+    void recall() {
+        onModal("TFrmQd", [](QWidget* w) { QTest::keyClick(static_cast<TFrmQd*>(w)->DBGrid1, Qt::Key_Return); });
+        press(Qt::Key_F4);
+    }
+
+    // Acts on the next window of that class once it is up and active, as a
+    // person would.
+    void onModal(const char* name, std::function<void(QWidget*)> act) {
+        hook->on(QLatin1String(name), [act](QWidget* w) {
+            QApplication::setActiveWindow(w);
+            act(w);
+        });
+    }
+
+    int lines() const { return till->FMxDataSet->recordCount(); }
+    QString billNo() const { return till->FZbDataSet->isEmpty() ? QString() : till->FZbDataSet->value("DJBH").toString(); }
+
+    std::unique_ptr<ScriptedDialogService> dialogs;
+    std::unique_ptr<TGlobal> global;
+    std::unique_ptr<platform::ModalWindowHook> hook;
+    QPointer<TfrmLsOut> till;
+};
+
+TEST_F(Till, CashierRoadScanDiscountPayWithChangeThenNextSale) {
+    open();
+    EXPECT_EQ(till->windowTitle(), QStringLiteral("销售单"));
+    EXPECT_FALSE(till->ToolBar1->isVisible());
+    EXPECT_TRUE(till->PanelBottom->isVisible());
+    scan("101001");
+    scan("101001");  // the same code twice: two lines of one
+    ASSERT_EQ(lines(), 2);
+    EXPECT_EQ(till->FMxDataSet->value("SL").toDouble(), 1.0);
+    EXPECT_EQ(till->Label_HJ->text(), "20");
+    const QString first = billNo();
+    EXPECT_TRUE(first.startsWith("PS")) << first.toStdString();
+
+    onModal("TFrmZk", [](QWidget* w) {
+        auto* zk = static_cast<TFrmZk*>(w);
+        EXPECT_EQ(zk->EditZk->text(), "1.0");
+        zk->EditZk->selectAll();
+        QTest::keyClicks(zk->EditZk, "0.9");
+        QTest::keyClick(zk->EditZk, Qt::Key_Return);  // to the OK button
+        EXPECT_EQ(zk->focusWidget(), zk->btnOk);
+        QTest::keyClick(zk->focusWidget(), Qt::Key_Return);
+    });
+    press(Qt::Key_F6);
+    EXPECT_EQ(till->Label_HJ->text(), "18");
+
+    QString change;
+    onModal("TFrmCash", [&change](QWidget* w) {
+        auto* cash = static_cast<TFrmCash*>(w);
+        EXPECT_EQ(cash->EditYs->text(), "18");
+        EXPECT_EQ(cash->EditSs->text(), "18");
+        cash->chkPrint->setChecked(true);
+        QTest::keyClicks(cash->EditSs, "100");  // replaces the selected amount
+        QTest::keyClick(cash->EditSs, Qt::Key_Return);
+        change = cash->EditZl->text();
+        QTest::keyClick(cash->focusWidget(), Qt::Key_Return);
+    });
+    press(Qt::Key_F9);
+    EXPECT_EQ(change, "82");
+
+    // empty and ready; the sale whole with its ledger rows (amount without the discount)
+    EXPECT_EQ(lines(), 0);
+    EXPECT_TRUE(till->FZbDataSet->isEmpty());
+    EXPECT_EQ(till->Label_HJ->text(), "0");
+    const QString where = QStringLiteral(" where DJBH = '%1'").arg(first);
+    EXPECT_EQ(count("select count(*) from LSKDZB" + where + " and JE = 18 and CKID = 1"), 1);
+    EXPECT_EQ(count("select count(*) from LSKD" + where + " and NSL = 0.9 and SL = 1"), 2);
+    EXPECT_EQ(count("select count(*) from Inv_ItemList" + where + " and Flag = -1 and BillType = 'PS' and JE = 10"), 2);
+
+    // the receipt went to the print layer with what was received and given back
+    const auto previews = dialogs->prompts(ScriptedDialogService::Kind::PrintPreview);
+    ASSERT_EQ(previews.size(), 1);
+    const platform::SimpleTable receipt = till->FLastReceipt.Table();
+    QStringList texts;
+    for (int r = 0; r < receipt.rowCount(); ++r) texts << receipt.text(r, 0) + "=" + receipt.text(r, 4);
+    EXPECT_TRUE(texts.contains("实收=100.00")) << texts.join(' ').toStdString();
+    EXPECT_TRUE(texts.contains("找零=82.00"));
+    EXPECT_TRUE(texts.contains("合计=18.00"));
+    QTemporaryDir dir;
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("receipt.pdf"));
+    previews.first().paint(printer);
+    EXPECT_GT(QFileInfo(dir.filePath("receipt.pdf")).size(), 0);
+
+    // the next scan starts the next sale
+    scan("101002");
+    EXPECT_EQ(lines(), 1);
+    EXPECT_NE(billNo(), first);
+    EXPECT_EQ(BillNoToNumber(billNo()), BillNoToNumber(first) + 1);
+}
+
+TEST_F(Till, UnknownCodeChangesNothingBarCodeAndBlanksFindTheGoods) {
+    open();
+    scan("  999999 ");
+    EXPECT_EQ(dialogs->messageTexts().value(0), "没有该编号的货品");
+    EXPECT_TRUE(till->FZbDataSet->isEmpty());
+    EXPECT_EQ(lines(), 0);
+    EXPECT_EQ(till->RzButtonEdit_HP->text(), "  999999 ");  // left to be corrected
+
+    till->RzButtonEdit_HP->clear();
+    scan(" 6901234567892 ");  // a scanner's bar code with blanks
+    ASSERT_EQ(lines(), 1);
+    EXPECT_EQ(till->FMxDataSet->value("aBH").toString(), "101002");
+    EXPECT_EQ(till->FMxDataSet->value("DJ").toDouble(), 10.0);
+
+    // the quantity box applies to the next goods, then is 1 again
+    till->EditSL->setText("3");
+    scan("101003");
+    EXPECT_EQ(till->FMxDataSet->value("SL").toDouble(), 3.0);
+    EXPECT_EQ(till->EditSL->text(), "1");
+}
+
+TEST_F(Till, DiscountMustLieAboveZeroUpToOne) {
+    struct Case {
+        const char* typed;
+        const char* message;  // "" when accepted
+    } cases[] = {{"", "折扣不能为空!"}, {"1.5", "请输入折扣：0-1之间"}, {"0", "请输入折扣：0-1之间"},
+                 {"0.", "请输入折扣：0-1之间"}, {"0.85", ""}, {"1", ""}};
+    for (const Case& c : cases) {
+        dialogs->clear();
+        TFrmZk zk;
+        zk.EditZk->clear();
+        QTest::keyClicks(zk.EditZk, QString::fromUtf8(c.typed));
+        zk.accept();
+        EXPECT_EQ(dialogs->messageTexts().value(0), QString::fromUtf8(c.message)) << c.typed;
+        EXPECT_EQ(zk.result() == QDialog::Accepted, *c.message == 0) << c.typed;
+    }
+    TFrmZk zk;
+    zk.EditZk->clear();
+    QTest::keyClicks(zk.EditZk, "0.a8-");  // only digits and the point get through
+    EXPECT_EQ(zk.EditZk->text(), "0.8");
+    EXPECT_EQ(dialogs->prompts(ScriptedDialogService::Kind::Beep).size(), 2);
+}
+
+TEST_F(Till, ChangeLineOkStoresCancelTakesBackWhatWasTyped) {
+    open();
+    scan("101001");
+    onModal("TFrmModify", [](QWidget* w) {
+        auto* m = static_cast<TFrmModify*>(w);
+        m->EditSL->selectAll();
+        QTest::keyClicks(m->EditSL, "5");
+        m->btnCancel->click();
+    });
+    press(Qt::Key_F5);
+    EXPECT_EQ(till->FMxDataSet->value("SL").toDouble(), 1.0);
+    EXPECT_EQ(till->Label_HJ->text(), "10");
+
+    onModal("TFrmModify", [](QWidget* w) {
+        auto* m = static_cast<TFrmModify*>(w);
+        m->EditSL->setFocus();
+        m->EditSL->selectAll();
+        QTest::keyClicks(m->EditSL, "3");
+        m->btnOk->click();
+    });
+    press(Qt::Key_F5);
+    EXPECT_EQ(till->FMxDataSet->value("SL").toDouble(), 3.0);
+    EXPECT_EQ(till->Label_HJ->text(), "30");
+
+    // F7 removes the line after asking
+    dialogs->queueAnswer(platform::Yes);
+    press(Qt::Key_F7);
+    EXPECT_EQ(lines(), 0);
+    EXPECT_EQ(till->Label_HJ->text(), "0");
+}
+
+TEST_F(Till, EveryLineIsInTheLedgerOnceWhateverTheHoldsAndRecalls) {
+    const std::vector<std::vector<const char*>> roads = {
+        {"hold", "recall", "pay"},
+        {"hold", "recall", "hold", "recall", "pay"},
+        {"hold", "recall", "scan", "hold", "recall", "pay"},
+    };
+    open();
+    for (const auto& road : roads) {
+        scan("101001");
+        scan("101002");
+        const QString no = billNo();
+        int expected = 2;
+        for (const char* step : road) {
+            const std::string s = step;
+            if (s == "hold") hold();
+            else if (s == "recall") recall();
+            else if (s == "scan") scan("101003"), ++expected;
+            else pay("100");
+            EXPECT_EQ(ledgerRows(no), s == "scan" ? expected - 1 : expected) << s << " of " << road.size();
+        }
+        EXPECT_EQ(count("select count(*) from LSKD where DJBH = '" + no + "'"), expected);
+        EXPECT_EQ(scalar("select BillType from LSKDZB where DJBH = '" + no + "'").toString(), "");
+        EXPECT_TRUE(till->FZbDataSet->isEmpty());
+    }
+    // a cancelled recall leaves the window as it was
+    scan("101001");
+    const QString held = billNo();
+    hold();
+    onModal("TFrmQd", [](QWidget* w) { static_cast<TFrmQd*>(w)->btnCancel->click(); });
+    press(Qt::Key_F4);
+    EXPECT_TRUE(till->FZbDataSet->isEmpty());
+    EXPECT_EQ(scalar("select BillType from LSKDZB where DJBH = '" + held + "'").toString(), "1");
+    // a sale in progress is not thrown away by a recall
+    scan("101002");
+    press(Qt::Key_F4);
+    EXPECT_TRUE(dialogs->messageTexts().contains("当前销售单尚未收款，请先收款或挂单！"));
+    EXPECT_EQ(lines(), 1);
+}
+
+TEST_F(Till, OfTwoTillsRecallingOneHeldSaleOnlyOneGetsIt) {
+    open();
+    scan("101001");
+    const QString no = billNo();
+    hold();
+    const qint64 id = BillNoToNumber(no);
+    auto other = secondClient();
+    onModal("TFrmQd", [&](QWidget* w) {
+        EXPECT_EQ(static_cast<TFrmQd*>(w)->cdsHeld->recordCount(), 1);
+        EXPECT_TRUE(ClaimHeldSale(*other, id));  // the other till is quicker
+        QTest::keyClick(static_cast<TFrmQd*>(w)->DBGrid1, Qt::Key_Return);
+    });
+    press(Qt::Key_F4);
+    EXPECT_TRUE(dialogs->messageTexts().contains(HeldSaleTakenMessage()));
+    EXPECT_TRUE(till->FZbDataSet->isEmpty());
+    EXPECT_FALSE(ClaimHeldSale(*other, id));  // taken once only
+}
+
+TEST_F(Till, DeleteSaleRemovesLinesHeaderAndLedgerRows) {
+    open();
+    scan("101001");
+    scan("101002");
+    const QString no = billNo();
+    hold();
+    ASSERT_EQ(ledgerRows(no), 2);
+    recall();
+    ASSERT_EQ(lines(), 2);
+    dialogs->queueAnswer(platform::Yes);
+    press(Qt::Key_F8);
+    EXPECT_EQ(count("select count(*) from LSKDZB where DJBH = '" + no + "'"), 0);
+    EXPECT_EQ(count("select count(*) from LSKD where DJBH = '" + no + "'"), 0);
+    EXPECT_EQ(ledgerRows(no), 0);
+    EXPECT_TRUE(till->FZbDataSet->isEmpty());
+
+    // a sale never stored just goes
+    scan("101001");
+    dialogs->queueAnswer(platform::Yes);
+    press(Qt::Key_F8);
+    EXPECT_EQ(lines(), 0);
+    EXPECT_EQ(count("select count(*) from LSKDZB"), 0);
+}
+
+TEST_F(Till, RefusedSaleStaysOnScreenAndNothingIsStored) {
+    open();
+    scan("101001");
+    scan("101002");
+    const QString no = billNo();
+    refuseInserts("Inv_ItemList");  // the ledger fails after lines and header went in
+    pay("50");
+    ASSERT_FALSE(dialogs->messageTexts().isEmpty());
+    EXPECT_TRUE(dialogs->messageTexts().last().contains("库存记帐失败")) << dialogs->messageTexts().last().toStdString();
+    EXPECT_EQ(lines(), 2);
+    EXPECT_EQ(billNo(), no);
+    EXPECT_EQ(till->Label_HJ->text(), "20");
+    EXPECT_EQ(count("select count(*) from LSKDZB"), 0);
+    EXPECT_EQ(count("select count(*) from LSKD"), 0);
+    EXPECT_EQ(ledgerRows(no), 0);
+
+    refuseInserts("Inv_ItemList", false);
+    pay("50");
+    EXPECT_EQ(lines(), 0);
+    EXPECT_EQ(count("select count(*) from LSKD where DJBH = '" + no + "'"), 2);
+    EXPECT_EQ(ledgerRows(no), 2);
+}
+
+TEST_F(Till, LockOpensOnlyForTheCashierOrSysAndKeepsTheSale) {
+    open();
+    scan("101001");
+    std::vector<std::pair<QString, QString>> tries = {{"ABC", ""}, {"SYS", "wrong"}, {"SYS", ""}};
+    bool stillLockedAfterEsc = false;
+    onModal("TFrmLockScreen", [&](QWidget* w) {
+        auto* lock = static_cast<TFrmLockScreen*>(w);
+        QTest::keyClick(lock->EditPassword, Qt::Key_Escape);
+        stillLockedAfterEsc = lock->isVisible();
+        for (const auto& [user, password] : tries) {
+            lock->EditUser->setText(user);
+            lock->EditPassword->setText(password);
+            QTest::keyClick(lock->EditPassword, Qt::Key_Return);
+        }
+    });
+    press(Qt::Key_F2);
+    EXPECT_TRUE(stillLockedAfterEsc);
+    const QStringList shown = dialogs->messageTexts();
+    ASSERT_EQ(shown.size(), 2) << shown.join(' ').toStdString();
+    EXPECT_EQ(shown[0], "只有当前收银员或系统管理员才能解锁！");
+    EXPECT_EQ(shown[1], "密码错误，不能解锁！");
+    EXPECT_EQ(lines(), 1);  // the sale is still there
+    EXPECT_EQ(till->focusWidget(), till->RzButtonEdit_HP);
+}
+
+TEST_F(Till, MemberButtonStoresTheMembersIdAndTheReportsReadItsName) {
+    open();
+    onModal("TfrmVip", [](QWidget* w) {
+        auto* reg = static_cast<TfrmVip*>(w);
+        ASSERT_TRUE(reg->FDataSet->locate("VIPCardID", {"V0001"}));
+        reg->btnSelectExit->click();
+    });
+    press(Qt::Key_F12);
+    EXPECT_EQ(till->DBEditVIP->text(), "李明");
+    scan("101001");
+    const QString no = billNo();
+    pay("10");
+    EXPECT_EQ(count("select VIPID from LSKDZB where DJBH = '" + no + "'"), 1);
+    EXPECT_EQ(scalar("select V.VIPName from LSKDZB Z, VIP V where Z.VIPID = V.ID and Z.DJBH = '" + no + "'").toString(),
+              "李明");
+}
+
+TEST_F(Till, LeavingWithASaleKeepsItOnHoldAndAStoredSaleShowsReadOnly) {
+    open();
+    scan("101001");
+    const QString no = billNo();
+    dialogs->queueAnswer(platform::Yes);  // keep it
+    till->close();
+    EXPECT_FALSE(till->isVisible());
+    EXPECT_EQ(scalar("select BillType from LSKDZB where DJBH = '" + no + "'").toString(), "1");
+    EXPECT_EQ(ledgerRows(no), 1);
+    delete till.data();
+    // the retail list opens the stored sale read-only, whichever way it is opened
+    TfrmLskdWork list;
+    list.show();
+    QApplication::setActiveWindow(&list);
+    ASSERT_EQ(list.FDataSet->recordCount(), 1);
+    int shown = -1;
+    bool selling = true, titleEnabled = true;
+    onModal("TfrmLsOut", [&](QWidget* w) {
+        auto* sale = static_cast<TfrmLsOut*>(w);
+        shown = sale->FMxDataSet->recordCount();
+        selling = sale->PanelBottom->isVisible() || sale->PanelRight->isVisible();
+        titleEnabled = sale->pTitle->isEnabled();
+        sale->aDelSale->trigger();  // nothing to do in a view
+        sale->close();
+    });
+    list.aModify->trigger();
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(selling);
+    EXPECT_FALSE(titleEnabled);
+    EXPECT_EQ(count("select count(*) from LSKD"), 1);
+}
+
+TEST_F(Till, FrontDeskSalesMenuAndNavigationOpenTheTill) {
+    for (const char* item : {"mnuXXKD", "mnuLl"}) {
+        EXPECT_FALSE(commands::isPendingMenuItem(item));
+        QString caption;
+        onModal("TfrmLsOut", [&caption](QWidget* w) {
+            caption = w->windowTitle();
+            QTest::keyClick(static_cast<TfrmLsOut*>(w)->RzButtonEdit_HP, Qt::Key_Escape);
+        });
+        EXPECT_TRUE(commands::runMenuCommand(item, nullptr));
+        EXPECT_EQ(caption, "销售单") << item;
+    }
+}
