@@ -41,7 +41,7 @@ using Clock = std::chrono::steady_clock;
 struct World {
     TestServer server;
     TData data;
-    TGlobal global;
+    std::unique_ptr<TGlobal> global;  // reads the company settings: after the sign-in
     sqlite3* db = nullptr;
     std::vector<QString> codes;  // goods codes and bar codes, alternately
     jetsql::Translator translator;
@@ -73,6 +73,7 @@ struct World {
                 codes.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))));
         sqlite3_finalize(st);
 
+        global = std::make_unique<TGlobal>();
         LoginUserCode = QStringLiteral("SYS");
         LoginUserName = QStringLiteral("系统管理员");
         CurrentAccountNo = account;
@@ -125,7 +126,7 @@ double since(Clock::time_point t0) { return std::chrono::duration<double, std::m
 
 void BM_ScanOnTheTill(benchmark::State& state) {
     World& w = world();
-    std::vector<double> ms;
+    std::vector<double> ms, firstOfSale, further;
     std::size_t next = 0;
     int onSale = 0;
     for (auto _ : state) {
@@ -138,12 +139,43 @@ void BM_ScanOnTheTill(benchmark::State& state) {
         const auto t0 = Clock::now();
         w.scan(w.codes[next++ % w.codes.size()]);
         ms.push_back(since(t0));
+        (onSale == 0 ? firstOfSale : further).push_back(ms.back());
         ++onSale;
     }
     w.dropSale();
     report(state, ms);
+    // the first goods of a sale also draws the bill number and the server's time
+    std::sort(firstOfSale.begin(), firstOfSale.end());
+    std::sort(further.begin(), further.end());
+    if (!firstOfSale.empty()) state.counters["first_of_sale_median_ms"] = firstOfSale[firstOfSale.size() / 2];
+    if (!further.empty()) {
+        state.counters["further_median_ms"] = further[further.size() / 2];
+        state.counters["further_p99_ms"] = further[std::min(further.size() - 1, further.size() * 99 / 100)];
+    }
 }
 BENCHMARK(BM_ScanOnTheTill)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+// The goods query alone through the server (no window): one round trip.
+void BM_ScanQueryThroughServer(benchmark::State& state) {
+    World& w = world();
+    std::vector<double> ms;
+    std::size_t next = 0;
+    platform::ClientDataSet* tmp = w.data.Tmp;
+    for (auto _ : state) {
+        const QString q = QuotedStr(w.codes[next++ % w.codes.size()]);
+        const auto t0 = Clock::now();
+        tmp->close();
+        tmp->setCommandText(QStringLiteral(" select top 1 ID,BH,PM,GG,DW,JJ,JJJ,JQJ from hp where bh=") + q +
+                            QStringLiteral(" or BARCODE=") + q + QStringLiteral(" order by iif(bh=") + q +
+                            QStringLiteral(",0,1)"));
+        tmp->open();
+        benchmark::DoNotOptimize(tmp->recordCount());
+        ms.push_back(since(t0));
+    }
+    tmp->close();
+    report(state, ms);
+}
+BENCHMARK(BM_ScanQueryThroughServer)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 void BM_ScanRawSqlite(benchmark::State& state) {
     World& w = world();

@@ -255,15 +255,19 @@ TEST_F(Till, DiscountMustLieAboveZeroUpToOne) {
 TEST_F(Till, ChangeLineOkStoresCancelTakesBackWhatWasTyped) {
     open();
     scan("101001");
+    scan("101002");
+    press(Qt::Key_Up);  // the arrows choose the line from the code box
+    ASSERT_EQ(till->FMxDataSet->recNo(), 1);
     onModal("TFrmModify", [](QWidget* w) {
         auto* m = static_cast<TFrmModify*>(w);
+        EXPECT_EQ(m->EditBH->text(), "101001");
         m->EditSL->selectAll();
         QTest::keyClicks(m->EditSL, "5");
         m->btnCancel->click();
     });
     press(Qt::Key_F5);
     EXPECT_EQ(till->FMxDataSet->value("SL").toDouble(), 1.0);
-    EXPECT_EQ(till->Label_HJ->text(), "10");
+    EXPECT_EQ(till->Label_HJ->text(), "20");
 
     onModal("TFrmModify", [](QWidget* w) {
         auto* m = static_cast<TFrmModify*>(w);
@@ -274,13 +278,14 @@ TEST_F(Till, ChangeLineOkStoresCancelTakesBackWhatWasTyped) {
     });
     press(Qt::Key_F5);
     EXPECT_EQ(till->FMxDataSet->value("SL").toDouble(), 3.0);
-    EXPECT_EQ(till->Label_HJ->text(), "30");
+    EXPECT_EQ(till->Label_HJ->text(), "40");
 
-    // F7 removes the line after asking
+    // F7 removes the current line after asking
     dialogs->queueAnswer(platform::Yes);
     press(Qt::Key_F7);
-    EXPECT_EQ(lines(), 0);
-    EXPECT_EQ(till->Label_HJ->text(), "0");
+    ASSERT_EQ(lines(), 1);
+    EXPECT_EQ(till->FMxDataSet->value("aBH").toString(), "101002");
+    EXPECT_EQ(till->Label_HJ->text(), "10");
 }
 
 TEST_F(Till, EveryLineIsInTheLedgerOnceWhateverTheHoldsAndRecalls) {

@@ -105,6 +105,8 @@ TfrmLsOut::TfrmLsOut(QWidget* parent) : TfrmComDj(parent) {
     ToolBar1->hide();
     Panel3->hide();
     for (QAction* a : {aPrior, aNext, aFirst, aLast, aNew, aSave, aDel, aInsert, aDelete, aPrint}) a->setShortcut({});
+    pmnInsert->setVisible(false);
+    pmnDelete->setVisible(false);
 
     // Title row: date and number of the base, warehouse and member.
     for (auto* label : pTitle->findChildren<QLabel*>()) {
