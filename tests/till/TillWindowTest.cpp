@@ -252,6 +252,24 @@ TEST_F(Till, DiscountMustLieAboveZeroUpToOne) {
     EXPECT_EQ(dialogs->prompts(ScriptedDialogService::Kind::Beep).size(), 2);
 }
 
+TEST_F(Till, PaymentTakesOnlyAnAmountThatCoversTheSale) {
+    struct Case {
+        const char* received;
+        const char* message;  // "" when taken
+        const char* change;
+    } cases[] = {{"17.99", "实收金额不足！", "0"}, {"abc", "请输入实收金额！", "0"}, {"18", "", "0"}, {"20.5", "", "2.5"}};
+    for (const Case& c : cases) {
+        dialogs->clear();
+        TFrmCash cash;
+        cash.SetAmountDue("18");
+        cash.EditSs->setText(QString::fromUtf8(c.received));
+        cash.accept();
+        EXPECT_EQ(dialogs->messageTexts().value(0), QString::fromUtf8(c.message)) << c.received;
+        EXPECT_EQ(cash.result() == QDialog::Accepted, *c.message == 0) << c.received;
+        EXPECT_EQ(cash.EditZl->text(), QString::fromUtf8(c.change)) << c.received;
+    }
+}
+
 TEST_F(Till, ChangeLineOkStoresCancelTakesBackWhatWasTyped) {
     open();
     scan("101001");
@@ -415,6 +433,8 @@ TEST_F(Till, LockOpensOnlyForTheCashierOrSysAndKeepsTheSale) {
     EXPECT_EQ(shown[1], "密码错误，不能解锁！");
     EXPECT_EQ(lines(), 1);  // the sale is still there
     EXPECT_EQ(till->focusWidget(), till->RzButtonEdit_HP);
+    scan("101002");  // the check's own sign-in left the till's as it was
+    EXPECT_EQ(lines(), 2);
 }
 
 TEST_F(Till, MemberButtonStoresTheMembersIdAndTheReportsReadItsName) {
@@ -441,6 +461,17 @@ TEST_F(Till, LeavingWithASaleKeepsItOnHoldAndAStoredSaleShowsReadOnly) {
     dialogs->queueAnswer(platform::Yes);  // keep it
     till->close();
     EXPECT_FALSE(till->isVisible());
+    EXPECT_EQ(scalar("select BillType from LSKDZB where DJBH = '" + no + "'").toString(), "1");
+    EXPECT_EQ(ledgerRows(no), 1);
+    delete till.data();
+
+    // a recalled sale given up unpaid goes back on hold
+    open();
+    recall();
+    ASSERT_EQ(billNo(), no);
+    EXPECT_EQ(scalar("select BillType from LSKDZB where DJBH = '" + no + "'").toString(), "");
+    dialogs->queueAnswer(platform::No);
+    till->close();
     EXPECT_EQ(scalar("select BillType from LSKDZB where DJBH = '" + no + "'").toString(), "1");
     EXPECT_EQ(ledgerRows(no), 1);
     delete till.data();
