@@ -6,6 +6,7 @@
 #include "DemoData.h"
 #include "TestServer.h"
 #include "jetsql/Collation.h"
+#include "jetsql/SqliteCatalog.h"
 #include "jetsql/Translator.h"
 
 #include "bills/ListDateRange.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -34,7 +36,7 @@ namespace {
 struct World {
     TestServer server;
     TData data;
-    TGlobal global;
+    std::unique_ptr<TGlobal> global;
     sqlite3* db = nullptr;
     std::int64_t receipts = 0;
 
@@ -53,10 +55,12 @@ struct World {
         QString account = QStringLiteral("001");
         if (data.cn->connectAct(QString(), account, QString(), QString())) throw std::runtime_error("no account set");
         data.cn->signIn(account, QStringLiteral("SYS"), QString(), QStringLiteral("bench"));
+        global = std::make_unique<TGlobal>();
         FunctionRight()->AuditNum = 1;
         if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) throw std::runtime_error("cannot open");
         jetsql::registerFunctions(db);
         jetsql::registerCollation(db);
+        translator = std::make_unique<jetsql::Translator>(std::make_shared<jetsql::SqliteCatalog>(db));
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, "select count(*) from CGSHZB", -1, &st, nullptr);
         if (sqlite3_step(st) == SQLITE_ROW) receipts = sqlite3_column_int64(st, 0);
@@ -64,8 +68,8 @@ struct World {
     }
     ~World() { sqlite3_close(db); }
 
-    std::string translated(const QString& jet) { return translator.translate(jet.toStdString())->sql; }
-    jetsql::Translator translator;
+    std::string translated(const QString& jet) { return translator->translate(jet.toStdString())->sql; }
+    std::unique_ptr<jetsql::Translator> translator;
 };
 
 World& world() {
@@ -130,7 +134,7 @@ void sqliteFirstRows(benchmark::State& state, Range range) {
 void sqliteFooter(benchmark::State& state, Range range) {
     World& wd = world();
     QString jet = list(range).ListSql();
-    jet.chop(QStringLiteral(" order by Z.DJBH").size());
+    jet.chop(QStringLiteral(" order by Z.ID").size());
     const std::string sql = wd.translated(QStringLiteral("select sum(T.JE) as JE from (") + jet + QStringLiteral(") T"));
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
@@ -154,10 +158,27 @@ BENCHMARK_CAPTURE(sqliteFirstRows, every_date, Every)->Unit(benchmark::kMillisec
 BENCHMARK_CAPTURE(clientFooter, every_date, Every)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(sqliteFooter, every_date, Every)->Unit(benchmark::kMillisecond);
 
+// SHOPDESK_EXPLAIN=1 prints each statement as the engine runs it, with its plan.
+void explain() {
+    World& wd = world();
+    for (Range r : {Day, Month, Every}) {
+        const std::string sql = wd.translated(list(r).ListSql());
+        std::printf("%s\n", sql.c_str());
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(wd.db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &st, nullptr) != SQLITE_OK) continue;
+        while (sqlite3_step(st) == SQLITE_ROW) std::printf("  %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+        sqlite3_finalize(st);
+    }
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     platform::DialogService::instance();
+    if (qEnvironmentVariableIsSet("SHOPDESK_EXPLAIN")) {
+        explain();
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

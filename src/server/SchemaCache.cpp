@@ -54,6 +54,16 @@ std::shared_ptr<const TableInfo> SchemaCache::table(std::string_view name) const
     return it == tables_.end() ? nullptr : it->second;
 }
 
+bool SchemaCache::integerColumns(std::string_view name, std::vector<std::string>& columns) const {
+    auto t = table(name);
+    if (!t) return false;
+    columns.clear();
+    // SQLite's rule for integer affinity: the declared type contains "INT"
+    for (const auto& c : t->columns)
+        if (toLower(c.declared).find("int") != std::string::npos) columns.push_back(c.name);
+    return true;
+}
+
 bool SchemaCache::tableColumns(std::string_view name, std::vector<std::string>& columns) const {
     auto t = table(name);
     if (!t) return false;

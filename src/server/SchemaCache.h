@@ -35,6 +35,7 @@ public:
     // nullptr when there is no such table (case-insensitive).
     std::shared_ptr<const TableInfo> table(std::string_view name) const;
     bool tableColumns(std::string_view table, std::vector<std::string>& columns) const override;
+    bool integerColumns(std::string_view table, std::vector<std::string>& columns) const override;
 
 private:
     mutable std::shared_mutex mutex_;

@@ -27,7 +27,7 @@ using platform::ClientDataSet;
 
 TEST(ListDateRangeTest, RangesComeFromTheSettingsFile) {
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("SystemSet.ini"));
+    int n = 0;
     const QDate day(2005, 2, 14);
     const struct {
         const char* ini;  // CurrentWork keys
@@ -47,6 +47,8 @@ TEST(ListDateRangeTest, RangesComeFromTheSettingsFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ini);
+        // a file of its own per case: settings files are cached by name and time
+        const QString file = dir.filePath(QStringLiteral("SystemSet%1.ini").arg(++n));
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         if (*c.ini) f.write(QByteArray("[CurrentWork]\n") + c.ini + "\n");

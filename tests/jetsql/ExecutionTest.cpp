@@ -218,3 +218,28 @@ TEST(Ordering, LettersWithoutCaseThenChineseByPinyin) {
 
 }  // namespace
 }  // namespace jetsql
+
+namespace jetsql {
+namespace {
+
+// An integer key sorts alike under any collation: its ORDER BY follows the
+// key's index (a long list shows its first rows without sorting them all),
+// while a text column keeps the pinyin order.
+TEST(Ordering, IntegerColumnsFollowTheirIndex) {
+    test::Db db;
+    db.exec("create table B (ID integer, DJBH varchar(12) collate nocase, MC varchar(20) collate nocase);"
+            "create unique index ix_BID on B(ID);"
+            "insert into B values (2025030002, 'CS2025030002', '张三'), (2025030001, 'CS2025030001', 'b'),"
+            " (2025020009, 'CS2025020009', '阿明')");
+    Translator tr(std::make_shared<SqliteCatalog>(db.handle()));
+    const std::string byId = tr.translate("select Z.* from B Z where Z.MC <> '' order by Z.ID")->sql;
+    EXPECT_EQ(byId.find("COLLATE JET_ZH"), std::string::npos) << byId;
+    EXPECT_EQ(db.rows("select ID from (" + byId + ")"), "2025020009;2025030001;2025030002");
+    EXPECT_NE(db.rows("EXPLAIN QUERY PLAN " + byId).find("ix_BID"), std::string::npos);
+    EXPECT_EQ(db.rows(tr.translate("select MC from B order by MC desc, ID")->sql), "张三;阿明;b");
+    // a name that is no integer column of the query's tables keeps the collation
+    EXPECT_NE(tr.translate("select MC as ID from B order by ID")->sql.find("COLLATE JET_ZH"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace jetsql

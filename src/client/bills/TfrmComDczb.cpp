@@ -67,7 +67,10 @@ QString TfrmComDczb::ListSql() const {
     const QString kind = strKindField.isEmpty() || FBillKind.isEmpty()
                              ? QString()
                              : strKindField + QStringLiteral(" = ") + QuotedStr(FBillKind);
-    return strListSql + WhereText(kind) + QStringLiteral(" order by Z.DJBH");
+    // In bill-number order: a header's ID is the digits of its number and one
+    // list holds one prefix, so the key gives the same order and, being an
+    // integer, lets the server walk its index instead of sorting the year.
+    return strListSql + WhereText(kind) + QStringLiteral(" order by Z.ID");
 }
 
 void TfrmComDczb::OpenDataSet() {

@@ -61,6 +61,9 @@ struct Expr {
     // Column: set by the binder when the name means an item of the same select
     // list (an alias used as a value) rather than a column of the sources.
     const Expr* boundTo = nullptr;
+    // Column: set by the binder when it names a column declared as an integer
+    // (an ORDER BY term on it needs no text collation).
+    bool integerColumn = false;
 };
 using ExprPtr = std::unique_ptr<Expr>;
 

@@ -15,7 +15,12 @@ namespace {
 struct Source {
     std::string name;                                       // lower-case exposed name
     std::shared_ptr<const std::vector<std::string>> columns;  // lower-case
+    std::shared_ptr<const std::vector<std::string>> integers = nullptr;  // lower-case; tables only
 };
+
+bool contains(const std::shared_ptr<const std::vector<std::string>>& names, const std::string& lname) {
+    return names && std::find(names->begin(), names->end(), lname) != names->end();
+}
 
 struct Scope {
     std::vector<Source> sources;
@@ -76,7 +81,7 @@ private:
     void sources(TableRef& r, const Scope* outer, std::vector<Source>& out) {
         switch (r.kind) {
         case TableRef::Kind::Table:
-            out.push_back({lowerAscii(r.exposedName()), columns_.columns(r.name)});
+            out.push_back({lowerAscii(r.exposedName()), columns_.columns(r.name), columns_.integerColumns(r.name)});
             break;
         case TableRef::Kind::Derived: {
             std::vector<Source> inner = query(*r.query, outer);
@@ -105,11 +110,32 @@ private:
             for (auto& g : c.groupBy) expr(*g, scope, nullptr, 0);
             if (c.having) expr(*c.having, scope, nullptr, 0);
             if (ci == 0) {
-                for (auto& o : q.orderBy) expr(*o.expr, scope, nullptr, 0);
+                for (auto& o : q.orderBy) {
+                    expr(*o.expr, scope, nullptr, 0);
+                    if (q.cores.size() == 1) markIntegerColumn(*o.expr, scope, c);
+                }
                 first = std::move(scope.sources);
             }
         }
         return first;
+    }
+
+    // A sort term that names one integer column of the query's own tables.
+    static void markIntegerColumn(Expr& e, const Scope& scope, const SelectCore& items) {
+        if (e.kind != ExprKind::Column || e.boundTo) return;
+        const std::string lname = lowerAscii(e.text);
+        const std::string q = lowerAscii(e.qualifier);
+        // a bare name may mean a result column of that name
+        if (q.empty())
+            for (const SelectItem& it : items.items)
+                if (!it.alias.empty() && lowerAscii(it.alias) == lname) return;
+        const Source* found = nullptr;
+        for (const Source& s : scope.sources) {
+            if (!q.empty() ? s.name != q : !contains(s.columns, lname)) continue;
+            if (found) return;  // ambiguous
+            found = &s;
+        }
+        e.integerColumn = found && contains(found->integers, lname);
     }
 
     void joinConditions(TableRef& r, const Scope& scope) {
@@ -167,9 +193,29 @@ std::shared_ptr<const std::vector<std::string>> ColumnCache::columns(const std::
     return shared;
 }
 
+std::shared_ptr<const std::vector<std::string>> ColumnCache::integerColumns(const std::string& table) {
+    const std::string key = lowerAscii(table);
+    {
+        std::lock_guard lock(mutex_);
+        auto it = integers_.find(key);
+        if (it != integers_.end()) return it->second;
+    }
+    std::vector<std::string> cols;
+    if (catalog_ && catalog_->integerColumns(table, cols))
+        for (auto& c : cols) c = lowerAscii(c);
+    else
+        cols.clear();
+    auto shared = std::make_shared<const std::vector<std::string>>(std::move(cols));
+    std::lock_guard lock(mutex_);
+    if (integers_.size() >= 4096) integers_.clear();
+    integers_.emplace(key, shared);
+    return shared;
+}
+
 void ColumnCache::clear() {
     std::lock_guard lock(mutex_);
     tables_.clear();
+    integers_.clear();
 }
 
 void bindStatement(Statement& st, ColumnCache& columns) { Binder(columns).statement(st); }

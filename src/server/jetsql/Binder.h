@@ -22,12 +22,15 @@ public:
     // catalog may be null: then no table is known to have any column.
     explicit ColumnCache(const Catalog* catalog) : catalog_(catalog) {}
     std::shared_ptr<const std::vector<std::string>> columns(const std::string& table);
+    // The columns of `table` declared with an integer type, lower-cased.
+    std::shared_ptr<const std::vector<std::string>> integerColumns(const std::string& table);
     void clear();
 
 private:
     const Catalog* catalog_;
     std::mutex mutex_;
     std::unordered_map<std::string, std::shared_ptr<const std::vector<std::string>>> tables_;
+    std::unordered_map<std::string, std::shared_ptr<const std::vector<std::string>>> integers_;
 };
 
 void bindStatement(ast::Statement& st, ColumnCache& columns);

@@ -19,6 +19,7 @@ public:
     explicit SqliteCatalog(sqlite3* db);
 
     bool tableColumns(std::string_view table, std::vector<std::string>& columns) const override;
+    bool integerColumns(std::string_view table, std::vector<std::string>& columns) const override;
     // Re-reads the schema; throws std::runtime_error when it cannot.
     void refresh();
 
@@ -26,6 +27,7 @@ private:
     sqlite3* db_;
     mutable std::shared_mutex mutex_;
     std::unordered_map<std::string, std::vector<std::string>> tables_;  // lower-case name -> columns
+    std::unordered_map<std::string, std::vector<std::string>> integers_;  // lower-case name -> integer columns
 };
 
 }  // namespace jetsql

@@ -258,8 +258,12 @@ private:
                     expr(e, Ctx::Value);
                 }
                 // Text sorts as the client's engine sorted it: Chinese by pinyin.
-                out += " COLLATE ";
-                out += kSortCollation;
+                // Integer columns sort alike under any collation and may then
+                // follow their index.
+                if (!e.integerColumn) {
+                    out += " COLLATE ";
+                    out += kSortCollation;
+                }
                 if (q.orderBy[i].descending) out += " DESC";
             }
         }

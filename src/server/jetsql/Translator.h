@@ -30,6 +30,13 @@ class Catalog {
 public:
     virtual ~Catalog() = default;
     virtual bool tableColumns(std::string_view table, std::vector<std::string>& columns) const = 0;
+    // The columns declared with an integer type (keys, counters). They sort
+    // the same under any collation, so ORDER BY on them can follow an index.
+    virtual bool integerColumns(std::string_view table, std::vector<std::string>& columns) const {
+        (void)table;
+        columns.clear();
+        return false;
+    }
 };
 
 enum class StatementKind { Select, Insert, Update, Delete, CreateTable, DropTable };

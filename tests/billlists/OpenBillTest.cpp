@@ -1,0 +1,128 @@
+// Opening a stored bill from a report row's type name: which data set is
+// loaded and which registered bill window shows it, read-only on its own.
+
+#include "ListFixture.h"
+
+#include "bills/BillWindows.h"
+#include "bills/OpenBillByType.h"
+#include "bills/TfrmComDj.h"
+
+namespace {
+
+// A bill window that only records how it was asked to show.
+class Shown : public TfrmComDj {
+public:
+    Shown(const QString& name, QStringList* log) : m_name(name), m_log(log) {}
+    int exec() override {
+        m_log->append(QStringLiteral("%1 %2%3").arg(m_name, FOpenMode, FSingleBill ? QStringLiteral(" single") : QString()));
+        return 0;
+    }
+
+private:
+    QString m_name;
+    QStringList* m_log;
+};
+
+const char* const kClasses[] = {"TfrmSalOunt", "TfrmSalIn",     "TfrmXssk",  "TfrmPurIn",   "TfrmPurOut",
+                                "TfrmCgfk",    "TfrmStockLl",   "TfrmStockTl", "TfrmProductIn", "TFrmpd",
+                                "TfrmStockdb", "TfrmQtkcbd",    "TfrmFykz",  "TfrmQtsr"};
+
+class OpenBill : public ListFixture {
+protected:
+    void SetUp() override {
+        ListFixture::SetUp();
+        for (const char* c : kClasses) {
+            const QString name = QLatin1String(c);
+            factories << RegisterBillWindowClass(name, [this, name](const BillWindowRequest&) -> TfrmComDj* {
+                return new Shown(name, &shown);
+            });
+            openers << RegisterBillWindow(name, {});
+        }
+    }
+    void TearDown() override {
+        for (int i = 0; i < int(std::size(kClasses)); ++i) {
+            RegisterBillWindowClass(QLatin1String(kClasses[i]), factories[i]);
+            RegisterBillWindow(QLatin1String(kClasses[i]), openers[i]);
+        }
+        ListFixture::TearDown();
+    }
+    QStringList shown;
+    QList<BillWindowFactory> factories;
+    QList<BillWindowOpener> openers;
+};
+
+}  // namespace
+
+TEST_F(OpenBill, TypeNamesLoadTheirKindAndShowItsWindow) {
+    const struct {
+        const char* table;
+        const char* prefix;
+        const char* columns;  // what the kind's query joins on
+        const char* values;
+    } headers[] = {
+        {"XSKDZB", "XS", "KHID,CKID", "1,1"},     {"XSTHZB", "XT", "KHID,CKID", "1,1"},
+        {"XSSKZB", "XS", "KHID,SFKFSID,ZHID", "1,1,1"}, {"XSDDZB", "XD", "KHID", "1"},
+        {"CGSHZB", "CS", "GYSID,CKID", "1,1"},    {"CGTHZB", "CT", "GYSID,CKID", "1,1"},
+        {"CGFKZB", "CF", "GYSID,SFKFSID,ZHID", "1,1,1"}, {"CGDDZB", "CD", "GYSID", "1"},
+        {"LLZB", "LL", "CKID", "1"},              {"TLZB", "TL", "CKID", "1"},
+        {"CPJCZB", "CJ", "CKID", "1"},            {"KCPDZB", "PD", "CKID", "1"},
+        {"CKDBZB", "DB", "DCCID,DRCID", "1,2"},   {"QTKCBDZB", "QB", "CKID,QTKCBDLXID", "1,2"},
+        {"FYKZZB", "KZ", "SFKFSID,ZHID", "1,1"},  {"QTSRZB", "SR", "SFKFSID,ZHID", "1,1"},
+    };
+    for (const auto& h : headers)
+        exec(QStringLiteral("insert into %1(ID,DJBH,RQ,uFlag,%2) values (2025030001,'%3',#2025-03-14#,1,%4)")
+                 .arg(QLatin1String(h.table), QLatin1String(h.columns), QLatin1String(h.prefix) + QStringLiteral("2025030001"),
+                      QLatin1String(h.values)));
+
+    const struct {
+        const char* type;
+        const char* dataSet;
+        const char* billNo;
+        const char* window;  // "" when the kind is only loaded
+    } cases[] = {
+        {"销售出库", "Xskdzb", "XS2025030001", "TfrmSalOunt"}, {"现金销售", "Xskdzb", "XS2025030001", "TfrmSalOunt"},
+        {"挂帐销售", "Xskdzb", "XS2025030001", "TfrmSalOunt"}, {"销售退货", "Xsthzb", "XT2025030001", "TfrmSalIn"},
+        {"销售收款", "Xsskzb", "XS2025030001", "TfrmXssk"},    {"销售订单", "Xsddzb", "XD2025030001", ""},
+        {"采购收货", "Cgshzb", "CS2025030001", "TfrmPurIn"},   {"采购入库", "Cgshzb", "CS2025030001", "TfrmPurIn"},
+        {"现金采购", "Cgshzb", "CS2025030001", "TfrmPurIn"},   {"挂帐采购", "Cgshzb", "CS2025030001", "TfrmPurIn"},
+        {"采购退货", "Cgthzb", "CT2025030001", "TfrmPurOut"},  {"采购付款", "Cgfkzb", "CF2025030001", "TfrmCgfk"},
+        {"采购订单", "Cgddzb", "CD2025030001", ""},            {"领料", "Llzb", "LL2025030001", "TfrmStockLl"},
+        {"退料", "Tlzb", "TL2025030001", "TfrmStockTl"},       {"产品进仓", "Cpjczb", "CJ2025030001", "TfrmProductIn"},
+        {"盘亏盘盈", "Kcpdzb", "PD2025030001", "TFrmpd"},      {"库存调整", "Kcpdzb", "PD2025030001", "TFrmpd"},
+        {"仓库调拨", "Ckdbzb", "DB2025030001", "TfrmStockdb"}, {"仓库调入", "Ckdbzb", "DB2025030001", "TfrmStockdb"},
+        {"仓库调出", "Ckdbzb", "DB2025030001", "TfrmStockdb"}, {"库存变动", "Qtkcbdzb", "QB2025030001", "TfrmQtkcbd"},
+        {"其它库存变动-减少", "Qtkcbdzb", "QB2025030001", "TfrmQtkcbd"},
+        {"其它库存变动-增加", "Qtkcbdzb", "QB2025030001", "TfrmQtkcbd"},
+        {"退还过程", "Qtkcbdzb", "QB2025030001", ""},          {"费用开支", "Fykzzb", "KZ2025030001", "TfrmFykz"},
+        {"其它收入", "Qtsrzb", "SR2025030001", "TfrmQtsr"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        shown.clear();
+        platform::ClientDataSet* set = data->findDataSet(QLatin1String(c.dataSet));
+        ASSERT_NE(set, nullptr);
+        set->close();
+        EXPECT_TRUE(OpenBillByType(QString::fromUtf8(c.type), 2025030001));
+        ASSERT_TRUE(set->isActive());
+        ASSERT_EQ(set->recordCount(), 1);
+        EXPECT_EQ(set->value(QStringLiteral("DJBH")).toString(), QLatin1String(c.billNo));
+        if (*c.window) EXPECT_EQ(shown, QStringList{QLatin1String(c.window) + QStringLiteral(" V single")});
+        else EXPECT_TRUE(shown.isEmpty());
+    }
+    EXPECT_TRUE(dialogs->prompts().isEmpty());
+
+    // what cannot be opened says so in one box and opens nothing
+    shown.clear();
+    for (const QVariant& id : {QVariant(0), QVariant(-3), QVariant()}) {
+        dialogs->clear();
+        EXPECT_FALSE(OpenBillByType(QStringLiteral("挂帐采购"), id));
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("不能打开此单据。")});
+    }
+    for (const char* type : {"", "没有的类型"}) {
+        dialogs->clear();
+        EXPECT_FALSE(OpenBillByType(QString::fromUtf8(type), 2025030001));
+        ASSERT_EQ(dialogs->prompts().size(), 1);
+        EXPECT_EQ(dialogs->prompts()[0].message.caption, QStringLiteral("操作失败"));
+    }
+    EXPECT_TRUE(shown.isEmpty());
+}
