@@ -96,12 +96,15 @@ void ThroughServer(benchmark::State& state) {
     }
 }
 
+// The engine's own work: prepare, step, finalize (translated beforehand).
 void RawSqlite(benchmark::State& state) {
     World& w = world();
+    std::vector<std::string> statements;
+    for (const auto& p : w.pairs)
+        statements.push_back(w.translator->translate(stockSql(p.first, p.second).toStdString())->sql);
     size_t i = 0;
     for (auto _ : state) {
-        const auto& p = state.range(0) == 0 ? w.pairs.front() : w.pairs[i++ % w.pairs.size()];
-        const std::string sql = w.translator->translate(stockSql(p.first, p.second).toStdString())->sql;
+        const std::string& sql = state.range(0) == 0 ? statements.front() : statements[i++ % statements.size()];
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(w.raw, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
             state.SkipWithError(sqlite3_errmsg(w.raw));
