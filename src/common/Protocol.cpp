@@ -24,6 +24,7 @@ constexpr CodeName kCodes[] = {
     {ErrorCode::TooLarge, QLatin1StringView("too_large")},
     {ErrorCode::Unavailable, QLatin1StringView("unavailable")},
     {ErrorCode::ServerFailure, QLatin1StringView("server_failure")},
+    {ErrorCode::InUse, QLatin1StringView("in_use")},
 };
 }  // namespace
 

@@ -91,6 +91,9 @@ inline constexpr QLatin1StringView NewPassword{"newPassword"};
 inline constexpr QLatin1StringView Workstation{"workstation"};
 inline constexpr QLatin1StringView Token{"token"};
 inline constexpr QLatin1StringView SysPassword{"sysPassword"};
+inline constexpr QLatin1StringView AccountName{"AccountName"};
+inline constexpr QLatin1StringView Listed{"listed"};
+inline constexpr QLatin1StringView Operation{"operation"};  // a batch's line in the operation log
 }  // namespace key
 
 // Values of key::Op in a change and of key::Kind in a batch item.
@@ -101,6 +104,9 @@ inline constexpr QLatin1StringView Delete{"delete"};
 inline constexpr QLatin1StringView Apply{"apply"};
 inline constexpr QLatin1StringView Execute{"execute"};
 }  // namespace op
+
+// The company code every row of the account list (Act_UJSys) carries.
+inline constexpr char CompanyCode[] = "5d0c8b3e-7f41-4a2d-9e6b-13c7a2f0d845";
 
 // Dates and times travel as text in these Qt formats.
 inline constexpr QLatin1StringView DateFormat{"yyyy-MM-dd"};
@@ -128,6 +134,7 @@ enum class ErrorCode {
     TooLarge,       // a request beyond the server's limits ("limit" names which)
     Unavailable,    // the server is short of resources now; the same request may succeed later (HTTP 503)
     ServerFailure,  // the server failed (HTTP 5xx)
+    InUse,          // the account set is in use (signed-in workstations, running work); nothing was deleted (HTTP 409)
 };
 
 // The wire name ("duplicate_key" ...); ErrorCode::None gives an empty text.

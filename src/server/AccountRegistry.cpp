@@ -232,6 +232,18 @@ void AccountRegistry::remove(const std::string& accountNo, const std::function<v
         throw std::runtime_error("cannot delete the folder of account set " + accountNo);
 }
 
+bool AccountRegistry::list(const std::string& accountNo, const std::string& accountName) {
+    validateAccountNo(accountNo);
+    std::lock_guard lock(mutex_);
+    if (isListedLocked(accountNo)) return false;
+    auto lease = registry_->acquire();
+    auto ins = lease.db().prepare(
+        "INSERT INTO Act_UJSys(CompanyCode, AccountNo, AccountName, CompanyName) VALUES (?, ?, ?, '')");
+    ins.bind(1, schema::kCompanyCode).bind(2, accountNo).bind(3, accountName);
+    ins.step();
+    return true;
+}
+
 void AccountRegistry::backup(const std::string& accountNo, const std::string& targetPath) {
     validateAccountNo(accountNo);
     // The lease keeps the set from being deleted while it is copied.
@@ -246,8 +258,14 @@ bool AccountRegistry::restore(const std::string& accountNo, const std::string& s
         SqliteDb check(sourcePath, SqliteDb::Mode::ReadOnly);
         auto st = check.prepare("PRAGMA quick_check");
         if (!st.step() || st.columnText(0) != "ok") throw std::runtime_error("the file is not a sound database");
-        auto t = check.prepare("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='AppUser' COLLATE NOCASE");
-        if (!t.step() || t.columnInt(0) == 0) throw std::runtime_error("the file is not an account-set database");
+        // The tables the sign-in, the rights and the company settings read.
+        auto t = check.prepare(
+            "SELECT count(*) FROM sqlite_master WHERE type='table' AND lower(name) IN "
+            "('appuser', 'appusergroup', 'companyinfo', 'sys_groupfuncright', 'sys_funcitem', 'maxbillno')");
+        if (!t.step() || t.columnInt(0) != 6) throw std::runtime_error("the file is not an account-set database");
+        auto sys = check.prepare("SELECT count(*) FROM AppUser WHERE uCode = 'SYS' COLLATE NOCASE");
+        if (!sys.step() || sys.columnInt(0) == 0)
+            throw std::runtime_error("the file is not an account-set database: it has no SYS user");
     }
     std::lock_guard lock(mutex_);
     return placeDatabase(accountNo, sourcePath, [](const std::string&) {});

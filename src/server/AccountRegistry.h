@@ -63,6 +63,9 @@ public:
     // one exists already (left unchanged). Throws when the file is no database.
     bool restore(const std::string& accountNo, const std::string& sourcePath);
 
+    // Adds the account set to the list; false when it is listed already.
+    bool list(const std::string& accountNo, const std::string& accountName);
+
     std::string databasePath(const std::string& accountNo) const;
     // Where backups and uploads are staged: <root>/data/Staging (mode 0700).
     std::string stagingFolder() const;

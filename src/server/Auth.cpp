@@ -6,6 +6,7 @@
 #include "AccountSet.h"
 #include "ApiError.h"
 #include "Cursor.h"
+#include "OperationLog.h"
 #include "Sessions.h"
 #include "SqliteDb.h"
 #include "StoredPassword.h"
@@ -165,7 +166,9 @@ QJsonObject Auth::signIn(const QJsonObject& body) {
     user.userName = row->name.toStdString();
     user.group = row->group.toStdString();
     user.sys = isSysCode(row->code);
+    user.workstation = body.value(key::Workstation).toString().trimmed().toStdString();
     const std::string token = signIns_.start(user);
+    OperationLog::record(*openSet(registry_, account), user, "登录系统");
     return {{key::Token, QString::fromStdString(token)},
             {key::User, QJsonObject{{QStringLiteral("ID"), row->id},
                                     {QStringLiteral("uCode"), row->code},
@@ -174,7 +177,15 @@ QJsonObject Auth::signIn(const QJsonObject& body) {
 }
 
 QJsonObject Auth::signOut(const std::string& token) {
+    const auto user = signIns_.find(token);
     signIns_.end(token);
+    if (user) {
+        try {
+            OperationLog::record(*openSet(registry_, user->account), *user, "退出系统");
+        } catch (const std::exception&) {
+            // the account set may be gone already: the sign-out itself stands
+        }
+    }
     return {};
 }
 
@@ -186,6 +197,7 @@ QJsonObject Auth::changePassword(const SignedInUser& user, const QJsonObject& bo
     const QString fresh = body.value(key::NewPassword).toString();
     if (fresh.size() > 50) throw ApiError(ErrorCode::ValueTooLong, 400, "the new password is too long");
     storeHash(user.account, row->id, shopdesk::hashPassword(fresh));
+    OperationLog::record(*openSet(registry_, user.account), user, "修改密码");
     return {};
 }
 

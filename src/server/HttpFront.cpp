@@ -100,6 +100,7 @@ HttpFront::HttpFront(ServerApi& api, HttpOptions options)
     // The uploaded database goes to a staging file piece by piece.
     s.Post(kRestorePath, [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
         const std::string account = req.get_param_value("AccountNo");
+        const std::string accountName = req.get_param_value("AccountName");
         try {
             StagingFile upload(api_.registry().stagingFolder(), "restore");
             const std::size_t allowed = api_.limits().uploadBytes;
@@ -114,7 +115,7 @@ HttpFront::HttpFront(ServerApi& api, HttpOptions options)
             if (tooLarge) throw ApiError(413, "the upload is too large (more than " + std::to_string(allowed) + " bytes)");
             if (writeFailed) throw ApiError(503, "cannot store the uploaded file", {{QStringLiteral("code"), QStringLiteral("unavailable")}});
             upload.closeForWriting();
-            sendJson(res, 200, api_.restore(callerOf(req), account, upload.path()));
+            sendJson(res, 200, api_.restore(callerOf(req), account, accountName, upload.path()));
         } catch (const ApiError& e) {
             logError(req.path, "AccountNo=" + account, e.status(), e.what());
             if (e.status() == 413) res.set_header("Connection", "close");

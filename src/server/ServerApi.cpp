@@ -15,6 +15,7 @@
 #include "ChangeApplier.h"
 #include "EngineErrors.h"
 #include "Cursor.h"
+#include "OperationLog.h"
 #include "Providers.h"
 #include "RequestLog.h"
 #include "SqliteDb.h"
@@ -76,6 +77,35 @@ std::string requestId(const QJsonObject& body) {
     return v.toString().toStdString();
 }
 
+bool writes(jetsql::StatementKind k) {
+    return k == jetsql::StatementKind::Insert || k == jetsql::StatementKind::Update || k == jetsql::StatementKind::Delete;
+}
+
+// The log lines of one write call, written in its transaction before it commits.
+class PendingLog {
+public:
+    void noteTable(const std::string& table, bool changed, bool deletes = false) {
+        if (!changed) return;
+        add(OperationLog::operationForTable(table, deletes));
+    }
+    void add(const std::string& operation) {
+        if (operation.empty()) return;
+        for (const auto& o : lines_)
+            if (o == operation) return;
+        lines_.push_back(operation);
+    }
+    void writeTo(SqliteDb& db, const SignedInUser& user) const {
+        for (const auto& o : lines_) OperationLog::write(db, user, o);
+    }
+
+private:
+    std::vector<std::string> lines_;
+};
+
+int appliedCount(const QJsonArray& changes, const ApplyResult& r) {
+    return r.rolledBack ? 0 : int(changes.size()) - r.errorCount;
+}
+
 QJsonObject applyResultJson(const ApplyResult& r) {
     return QJsonObject{{QStringLiteral("errorCount"), r.errorCount},
                        {QStringLiteral("errors"), r.errors},
@@ -89,6 +119,14 @@ struct ServerApi::Context {
     const QJsonObject& body;
     const Caller& caller;
     std::optional<SignedInUser> user;  // the signed-in user of the request's token
+
+    // Who the operation log names: the signed-in user, or the server's own tool.
+    SignedInUser logUser() const {
+        if (user) return *user;
+        SignedInUser server;
+        server.userCode = server.userName = server.workstation = "server";
+        return server;
+    }
 };
 
 ServerApi::ServerApi(AccountRegistry& registry, ServerLimits limits)
@@ -152,7 +190,7 @@ QJsonObject ServerApi::call(const std::string& path, const Caller& caller, const
         } catch (const AccountSetClosed& e) {
             throw ApiError(404, e.what(), {{QStringLiteral("code"), QStringLiteral("not_found")}});
         } catch (const AccountSetBusy& e) {
-            throw ApiError(409, e.what());
+            throw ApiError(shopdesk::protocol::ErrorCode::InUse, 409, e.what());
         } catch (const LimitHit& e) {
             throw ApiError(413, e.what(), {{QStringLiteral("code"), QStringLiteral("too_large")},
                                            {QStringLiteral("limit"), QString::fromStdString(e.which())}});
@@ -335,7 +373,13 @@ QJsonObject ServerApi::execute(Context& c) {
     ClientModeScope client(lease.db());
     WriteTransaction tx(lease.db());
     if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
-    const QJsonObject out{{QStringLiteral("rowsAffected"), timed(lease.db(), [&] { return runStatement(lease.db(), *t); })}};
+    const int changed = timed(lease.db(), [&] { return runStatement(lease.db(), *t); });
+    if (!isAccountListProvider(provider)) {
+        PendingLog log;
+        log.noteTable(t->targetTable, writes(t->kind) && changed > 0, t->kind == jetsql::StatementKind::Delete);
+        log.writeTo(lease.db(), c.logUser());
+    }
+    const QJsonObject out{{QStringLiteral("rowsAffected"), changed}};
     RequestLog::remember(lease.db(), id, out);
     tx.commit();
     if (isDdl(t->kind)) set->schemaChanged(lease.db());
@@ -354,9 +398,13 @@ QJsonObject ServerApi::apply(Context& c) {
     ClientModeScope client(lease.db());
     WriteTransaction tx(lease.db());
     if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
-    ApplyResult r = timed(lease.db(), [&] {
-        return checkedApply(lease.db(), *table, c.body.value(QStringLiteral("changes")).toArray(), maxErrors);
-    });
+    const QJsonArray changes = c.body.value(QStringLiteral("changes")).toArray();
+    ApplyResult r = timed(lease.db(), [&] { return checkedApply(lease.db(), *table, changes, maxErrors); });
+    if (!isAccountListProvider(provider)) {
+        PendingLog log;
+        log.noteTable(table->name, appliedCount(changes, r) > 0);
+        log.writeTo(lease.db(), c.logUser());
+    }
     const QJsonObject out = applyResultJson(r);
     RequestLog::remember(lease.db(), id, out);
     tx.commit();
@@ -377,6 +425,7 @@ QJsonObject ServerApi::batch(Context& c) {
     if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
     QJsonArray results;
     bool ddl = false;
+    PendingLog log;
     for (int i = 0; i < items.size(); ++i) {
         const QJsonObject item = items.at(i).toObject();
         const std::string kind = str(item, "kind");
@@ -388,6 +437,7 @@ QJsonObject ServerApi::batch(Context& c) {
                 auto t = translate(*set, str(item, "sql"));
                 ddl = ddl || isDdl(t->kind);
                 const int changed = timed(lease.db(), [&] { return runStatement(lease.db(), *t); });
+                log.noteTable(t->targetTable, writes(t->kind) && changed > 0, t->kind == jetsql::StatementKind::Delete);
                 // A guard: the statement must change exactly this many rows
                 // (a row another workstation changed meanwhile no longer matches).
                 const QJsonValue expected = item.value(QStringLiteral("expectRows"));
@@ -399,10 +449,11 @@ QJsonObject ServerApi::batch(Context& c) {
             } else if (kind == "apply") {
                 const std::string command = str(item, "sql").empty() ? ownQuery(provider) : str(item, "sql");
                 auto table = baseTable(*set, item, provider, command);
+                const QJsonArray changes = item.value(QStringLiteral("changes")).toArray();
                 ApplyResult r = timed(lease.db(), [&] {
-                    return checkedApply(lease.db(), *table, item.value(QStringLiteral("changes")).toArray(),
-                                        item.value(QStringLiteral("maxErrors")).toInt(0));
+                    return checkedApply(lease.db(), *table, changes, item.value(QStringLiteral("maxErrors")).toInt(0));
                 });
+                log.noteTable(table->name, appliedCount(changes, r) > 0);
                 if (r.rolledBack) {
                     namespace key = shopdesk::protocol::key;
                     const QJsonObject first = r.errors.isEmpty() ? QJsonObject() : r.errors.at(0).toObject();
@@ -436,6 +487,13 @@ QJsonObject ServerApi::batch(Context& c) {
             throw ApiError(400, "batch item " + std::to_string(i + 1) + ": " + e.what(),
                            {{QStringLiteral("item"), i}});
         }
+    }
+    if (!isAccountListProvider(firstProvider)) {
+        // The batch's own line first (a bill's audit), then what its tables stand for.
+        PendingLog lines;
+        lines.add(str(c.body, "operation"));
+        lines.writeTo(lease.db(), c.logUser());
+        log.writeTo(lease.db(), c.logUser());
     }
     const QJsonObject out{{QStringLiteral("results"), results}};
     RequestLog::remember(lease.db(), id, out);
@@ -475,7 +533,9 @@ QJsonObject ServerApi::billNo(Context& c) {
 QJsonObject ServerApi::createAccount(Context& c) {
     if (!c.caller.local) auth_.requireRight(c.user, "mnuAcount");
     const std::string no = str(c.body, "AccountNo");
-    return {{QStringLiteral("created"), registry_.create(no)}};
+    const bool created = registry_.create(no);
+    if (created) logOnOwnSet(c.user, "新建帐套 " + no);
+    return {{QStringLiteral("created"), created}};
 }
 
 QJsonObject ServerApi::deleteAccount(Context& c) {
@@ -489,8 +549,18 @@ QJsonObject ServerApi::deleteAccount(Context& c) {
     } else if (!c.caller.local) {
         auth_.requireRight(c.user, "mnuAcount");
     }
+    // A set someone works in is never pulled away from under them.
+    const auto users = auth_.signIns().workstationsOn(no);
+    if (!users.empty()) {
+        std::string names;
+        for (const auto& w : users) names += (names.empty() ? "" : ", ") + (w.empty() ? std::string("?") : w);
+        throw ApiError(shopdesk::protocol::ErrorCode::InUse, 409,
+                       "account set " + no + " is in use by " + std::to_string(users.size()) +
+                           " signed-in workstation(s): " + names + "; nothing was deleted");
+    }
     // Open cursors hold the set's connections until they expire: they end now.
     registry_.remove(no, [this](AccountSet& set) { sessions_.dropCursorsOf(set); });
+    if (!atStartUp) logOnOwnSet(c.user, "删除帐套 " + no);
     if (atStartUp) {
         // Without a sign-in the client cannot write the list: its row goes here.
         auto list = registry_.registry()->acquire();
@@ -517,19 +587,30 @@ QJsonObject ServerApi::changePassword(Context& c) {
     return auth_.changePassword(*c.user, c.body);
 }
 
-void ServerApi::admitManagement(const Caller& caller, const std::string& accountNo, const char* menuRight) {
-    if (caller.local) return;
+std::optional<SignedInUser> ServerApi::admitManagement(const Caller& caller, const std::string& accountNo,
+                                                       const char* menuRight) {
+    if (caller.local) return std::nullopt;
     const auto user = auth_.identify(caller);
     Auth::requireAccount(user, accountNo);
     auth_.requireRight(user, menuRight);
+    return user;
+}
+
+void ServerApi::logOnOwnSet(const std::optional<SignedInUser>& user, const std::string& operation) {
+    if (!user) return;
+    try {
+        OperationLog::record(*registry_.open(user->account), *user, operation);
+    } catch (const std::exception&) {
+    }
 }
 
 std::string ServerApi::backupToStagingFile(const Caller& caller, const std::string& accountNo) {
-    admitManagement(caller, accountNo, "mnuBackup");
+    const auto user = admitManagement(caller, accountNo, "mnuBackup");
     try {
         AccountRegistry::validateAccountNo(accountNo);
         StagingFile copy(registry_.stagingFolder(), "backup");
         registry_.backup(accountNo, copy.path());
+        logOnOwnSet(user, "备份帐套 " + accountNo);
         return copy.release();
     } catch (const std::invalid_argument& e) {
         throw ApiError(400, e.what());
@@ -543,22 +624,29 @@ std::string ServerApi::backupToStagingFile(const Caller& caller, const std::stri
     }
 }
 
-QJsonObject ServerApi::restore(const Caller& caller, const std::string& accountNo, const std::string& uploadedFile) {
+QJsonObject ServerApi::restore(const Caller& caller, const std::string& accountNo, const std::string& accountName,
+                               const std::string& uploadedFile) {
     try {
         AccountRegistry::validateAccountNo(accountNo);
     } catch (const std::exception& e) {
         throw ApiError(400, e.what());
     }
+    std::optional<SignedInUser> user;
     if (!caller.local) {
         // The restored set is a new one: the right is checked on the user's own set.
-        const auto user = auth_.identify(caller);
+        user = auth_.identify(caller);
         auth_.requireRight(user, "mnuRestore");
     }
+    if (QString::fromStdString(accountName).size() > 50) throw ApiError(400, "the account name is longer than 50 characters");
+    bool written = false;
     try {
-        return {{QStringLiteral("written"), registry_.restore(accountNo, uploadedFile)}};
+        written = registry_.restore(accountNo, uploadedFile);
     } catch (const std::exception& e) {
         throw ApiError(400, std::string("cannot restore: ") + e.what());
     }
+    const bool listed = !accountName.empty() && registry_.list(accountNo, accountName);
+    if (written || listed) logOnOwnSet(user, "恢复帐套 " + accountNo);
+    return {{QStringLiteral("written"), written}, {QStringLiteral("listed"), listed}};
 }
 
 }  // namespace server

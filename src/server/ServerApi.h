@@ -35,9 +35,12 @@ public:
     // caller removes it with StagingFile::removeWithCompanions. Needs the
     // menu right mnuBackup on that account set (or SYS).
     std::string backupToStagingFile(const Caller& caller, const std::string& accountNo);
-    // Puts an uploaded database file in place as the account set's database.
-    // Needs the menu right mnuRestore (or SYS).
-    QJsonObject restore(const Caller& caller, const std::string& accountNo, const std::string& uploadedFile);
+    // Puts an uploaded database file in place as the account set's database
+    // (never over an existing one) and, given a name, lists the account set
+    // when it is not listed yet. Needs the menu right mnuRestore (or SYS).
+    // Answers {"written": bool, "listed": bool}.
+    QJsonObject restore(const Caller& caller, const std::string& accountNo, const std::string& accountName,
+                        const std::string& uploadedFile);
 
     Sessions& sessions() { return sessions_; }
     const ServerLimits& limits() const { return limits_; }
@@ -66,7 +69,10 @@ private:
     std::shared_ptr<AccountSet> target(Context& c, const std::string& provider);
     void requireListWrite(Context& c, const std::string& provider);
     void requireOwnCursors(Context& c);
-    void admitManagement(const Caller& caller, const std::string& accountNo, const char* menuRight);
+    std::optional<SignedInUser> admitManagement(const Caller& caller, const std::string& accountNo, const char* menuRight);
+    // A line in the operation log of the user's own account set; a failure
+    // to write it does not undo the work it records.
+    void logOnOwnSet(const std::optional<SignedInUser>& user, const std::string& operation);
     std::string commandFor(Context& c, const std::string& provider, const QJsonObject& body);
 
     // Runs a write's statements under the time limit.

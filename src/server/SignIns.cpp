@@ -42,6 +42,17 @@ void SignIns::end(const std::string& token) {
     live_.erase(token);
 }
 
+std::vector<std::string> SignIns::workstationsOn(const std::string& account) {
+    std::lock_guard lock(mutex_);
+    const auto now = Clock::now();
+    std::vector<std::string> out;
+    for (const auto& [token, live] : live_)
+        if (QString::fromStdString(live.user.account).compare(QString::fromStdString(account), Qt::CaseInsensitive) == 0 &&
+            now - live.lastUsed <= kIdleLimit)
+            out.push_back(live.user.workstation);
+    return out;
+}
+
 void SignIns::sweep(std::chrono::seconds idle) {
     std::lock_guard lock(mutex_);
     const auto now = Clock::now();

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace server {
 
@@ -18,6 +19,7 @@ struct SignedInUser {
     std::string userName;
     std::string group;     // AppUser.gName: the key of the group's rights
     bool sys = false;      // the built-in administrator
+    std::string workstation;  // the computer name given at sign-in
 };
 
 class SignIns {
@@ -34,6 +36,9 @@ public:
     // Whether the token is live, without counting this as a use.
     bool isLive(const std::string& token);
     void end(const std::string& token);
+    // The workstations signed in to the account set now (one entry per live
+    // sign-in, "" for a sign-in that named none).
+    std::vector<std::string> workstationsOn(const std::string& account);
     // Ends every token idle for longer than `idle`.
     void sweep(std::chrono::seconds idle = kIdleLimit);
 

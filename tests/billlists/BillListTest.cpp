@@ -9,6 +9,9 @@
 #include "bills/TFrmPdWork.h"
 #include "bills/TfrmLskdWork.h"
 #include "bills/TfrmPurInWork.h"
+#include "bills/TfrmStockLlWork.h"
+#include "bills/TfrmStockTlWork.h"
+#include "bills/TfrmStockdbWork.h"
 #include "commands/MenuCommands.h"
 #include "widgets/DBNavigator.h"
 #include "widgets/DataGrid.h"
@@ -305,5 +308,36 @@ TEST_F(BillLists, BillOpenerShowsARegisteredWindowReadOnlyOnItsOwn) {
     EXPECT_TRUE(opened[0].readOnly);
     EXPECT_TRUE(opened[0].singleBill);
     EXPECT_FALSE(opened[0].priorEnabled);
+    EXPECT_TRUE(dialogs->prompts().isEmpty());
+}
+
+TEST_F(BillLists, EveryListShowsItsBillsByDateStatusAndKind) {
+    bill("CGSHZB", "CGSH", "CS2025030001", "2025-03-14", 1);
+    bill("LLZB", "LL", "LL2025030001", "2025-03-14", 1, "ll");
+    bill("LLZB", "LL", "LS2025030002", "2025-03-14", 1, "ls");
+    bill("TLZB", "TL", "TL2025030001", "2025-03-14", 1);
+    bill("KCPDZB", "KCPD", "PD2025030001", "2025-03-14", 1, "KCTZ");
+    bill("CKDBZB", "CKDB", "DB2025030001", "2025-03-14", 1);
+    bill("LSKDZB", "LSKD", "PS2025030001", "2025-03-14 18:00:00", 1);
+    auto check = [&](TfrmComDczb* w, const char* caption, const char* billNo) {
+        SCOPED_TRACE(caption);
+        w->show();
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(caption));
+        EXPECT_EQ(numbers(w->FDataSet), QStringList{QLatin1String(billNo)});
+        w->CheckBox1->click();
+        selectTab(w, 2);
+        EXPECT_EQ(numbers(w->FDataSet), QStringList{QLatin1String(billNo)});
+        selectTab(w, 1);
+        EXPECT_TRUE(numbers(w->FDataSet).isEmpty());
+        w->closeWindow();
+    };
+    check(new TfrmPurInWork, "采购入库单总表", "CS2025030001");
+    check(new TfrmStockLlWork, "领用单时序薄", "LL2025030001");
+    check(new TfrmStockTlWork, "退料单总表", "TL2025030001");
+    auto* adjustments = new TFrmPdWork;
+    adjustments->SetBillKind(QStringLiteral("KCTZ"));
+    check(adjustments, "库存调整单总表", "PD2025030001");
+    check(new TfrmStockdbWork, "仓库调拨单总表", "DB2025030001");
+    check(new TfrmLskdWork, "POS单总表", "PS2025030001");
     EXPECT_TRUE(dialogs->prompts().isEmpty());
 }

@@ -7,7 +7,9 @@
 #include "TestCertificate.h"
 #include "net/ServerError.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -126,12 +128,30 @@ TEST_F(ConnectionCalls, ReportConnectionFollowsTheMainConnection) {
 TEST_F(ConnectionCalls, BackupAndRestoreThroughFiles) {
     QTemporaryDir dir;
     const QString file = dir.filePath("001.bak");
-    data->cn->backupAccount("001", file);
+    qint64 seen = 0, total = 0;
+    ASSERT_TRUE(data->cn->backupAccount("001", file, [&](qint64 done, qint64 all) {
+        seen = done;
+        total = all;
+        return true;
+    }));
     ASSERT_GT(QFileInfo(file).size(), 0);
+    EXPECT_EQ(seen, QFileInfo(file).size());
+    EXPECT_EQ(total, seen);
+    // Never over an existing file; a cancelled download leaves no file behind.
+    EXPECT_THROW(data->cn->backupAccount("001", file), ServerError);
+    EXPECT_EQ(QFileInfo(file).size(), seen);
+    const QString cancelled = dir.filePath("cancelled.bak");
+    EXPECT_FALSE(data->cn->backupAccount("001", cancelled, [](qint64, qint64) { return false; }));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"001.bak"});
 
-    data->cn->restoreAccount("002", file);
-    EXPECT_THROW(data->cn->restoreAccount("001", file), ServerError);  // never over a live account set
-    data->cn->execute("dspAccounts", QStringLiteral("insert into Act_UJSys(AccountNo,AccountName) values('002','恢复')"));
+    // A cancelled upload changes nothing; then the restore lists the set.
+    EXPECT_TRUE(data->cn->restoreAccount("002", "恢复", file, [](qint64, qint64) { return false; }).cancelled);
+    const RestoreResult restoredSet = data->cn->restoreAccount("002", "恢复", file);
+    EXPECT_TRUE(restoredSet.written);
+    EXPECT_TRUE(restoredSet.listed);
+    const RestoreResult again = data->cn->restoreAccount("001", "演示", file);  // never over a live account set
+    EXPECT_FALSE(again.written);
+    EXPECT_FALSE(again.listed);
     ServerConnection restored;  // a sign-in is good for one account set only
     connectAndSignIn(restored, *server, "002");
     const QJsonObject answer = restored.openProvider("pTmp", "select count(*) from HP", 0);
@@ -139,7 +159,7 @@ TEST_F(ConnectionCalls, BackupAndRestoreThroughFiles) {
     data->Tmp->open();
     EXPECT_EQ(answer.value("rows").toArray()[0].toArray()[0].toInt(), data->Tmp->field(0)->asInteger());
 
-    EXPECT_THROW(data->cn->restoreAccount("002", dir.filePath("missing.bak")), ServerError);
+    EXPECT_THROW(data->cn->restoreAccount("005", "缺", dir.filePath("missing.bak")), ServerError);
 }
 
 TEST_F(ConnectionCalls, OneConnectionServesManyCallsAndSurvivesAnIdleClose) {

@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <sqlite3.h>
 #include <QJsonArray>
 #include <atomic>
 #include <chrono>
@@ -41,8 +43,96 @@ TEST(AccountSets, ListCreateAndConnect) {
     auto goods = client.ok("/v1/open", q({{"provider", "pTmp"}, {"sql", "select count(*) from HP"}}));
     EXPECT_EQ(goods.value("rows").toArray().at(0).toArray().at(0).toInt(), 0) << "only the demo set has goods";
 
+    // The set this client works in is in use: only after it left may it go.
+    HttpReply inUse = client.post("/v1/accounts/delete", q({{"AccountNo", "002"}}));
+    EXPECT_EQ(inUse.status, 409);
+    EXPECT_EQ(inUse.json.value("code").toString(), "in_use");
+    EXPECT_TRUE(QFileInfo::exists(server.dataRoot() + "/data/002/ZrData.mdb"));
+    client.ok("/v1/signOut", {});
+    client.signIn("001");
     client.ok("/v1/accounts/delete", q({{"AccountNo", "002"}}));
     EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + "/data/002"));
+}
+
+// Deleting refuses while any workstation is signed in to the set, whoever asks
+// (the manager of another set, or the start-up list with the SYS password).
+TEST(AccountSets, DeleteRefusedWhileAnyWorkstationIsSignedIn) {
+    TestServer server;
+    HttpJson admin(server.port(), "admin");
+    admin.ok("/v1/accounts/create", q({{"AccountNo", "002"}}));
+    admin.ok("/v1/execute", q({{"provider", "dspAccounts"},
+                               {"sql", "insert into Act_UJSys(AccountNo,AccountName) values('002','分店')"}}));
+    HttpJson till(server.port(), "till", HttpJson::SignIn::None);
+    const QJsonObject in = till.ok("/v1/signIn", q({{"account", "002"}, {"user", "SYS"}, {"password", ""},
+                                                    {"workstation", "TILL-7"}}));
+    till.setToken(in.value("token").toString().toStdString());
+    HttpJson startUp(server.port(), "start-up", HttpJson::SignIn::None);
+    for (HttpReply r : {admin.post("/v1/accounts/delete", q({{"AccountNo", "002"}})),
+                        startUp.post("/v1/accounts/delete", q({{"AccountNo", "002"}, {"sysPassword", ""}}))}) {
+        EXPECT_EQ(r.status, 409);
+        EXPECT_EQ(r.json.value("code").toString(), "in_use");
+        EXPECT_TRUE(r.json.value("error").toString().contains("TILL-7")) << r.body;
+    }
+    EXPECT_TRUE(QFileInfo::exists(server.dataRoot() + "/data/002/ZrData.mdb"));
+    till.ok("/v1/signOut", {});
+    admin.ok("/v1/accounts/delete", q({{"AccountNo", "002"}}));
+    EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + "/data/002"));
+}
+
+// A restore never replaces a database: onto a listed set it changes nothing;
+// onto a folder that holds a database but is not listed it only lists it.
+// Files that are not sound account-set databases are refused.
+TEST(AccountSets, RestoreNeverOverwritesAndListsTheSet) {
+    TestServer server;
+    HttpJson admin(server.port(), "admin");
+    HttpReply backup = admin.post("/v1/accounts/backup", q({{"AccountNo", "001"}}));
+    ASSERT_EQ(backup.status, 200);
+    auto restore = [&](const std::string& query, const std::string& body) {
+        return admin.postRaw("/v1/accounts/restore?" + query, body, "application/octet-stream");
+    };
+    const std::string goods = server.scalarAsServer("001", "select count(*) from HP");
+    server.runAsServer("001", "delete from HP");
+    HttpReply onto001 = restore("AccountNo=001&AccountName=%E6%BC%94%E7%A4%BA", backup.body);
+    ASSERT_EQ(onto001.status, 200) << onto001.body;
+    EXPECT_FALSE(onto001.json.value("written").toBool());
+    EXPECT_FALSE(onto001.json.value("listed").toBool());
+    EXPECT_EQ(server.scalarAsServer("001", "select count(*) from HP"), "0") << "the live set was replaced";
+
+    HttpReply fresh = restore("AccountNo=009&AccountName=%E6%81%A2%E5%A4%8D", backup.body);
+    EXPECT_TRUE(fresh.json.value("written").toBool());
+    EXPECT_TRUE(fresh.json.value("listed").toBool());
+    EXPECT_EQ(server.scalarAsServer("009", "select count(*) from HP"), goods);
+    const QJsonArray list = admin.ok("/v1/open", q({{"provider", "dspAccounts"}, {"sql", "select * from Act_UJSys where AccountNo = '009'"}}))
+                                .value("rows").toArray();
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list.at(0).toArray().at(2).toString(), "恢复");
+    EXPECT_EQ(list.at(0).toArray().at(0).toString().size(), 36);
+
+    admin.ok("/v1/accounts/create", q({{"AccountNo", "010"}}));  // a database, not listed
+    HttpReply onto010 = restore("AccountNo=010&AccountName=X", backup.body);
+    EXPECT_FALSE(onto010.json.value("written").toBool());
+    EXPECT_TRUE(onto010.json.value("listed").toBool());
+    EXPECT_EQ(server.scalarAsServer("010", "select count(*) from HP"), "0");
+
+    // Junk, and a sound database that is no account set.
+    QTemporaryDir dir;
+    const QString other = dir.filePath("other.db");
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(other.toUtf8().constData(), &db);
+        sqlite3_exec(db, "create table AppUser(uCode text); insert into AppUser values ('SYS')", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    QFile f(other);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    for (const std::string& body : {std::string("not a database"), f.readAll().toStdString(),
+                                    backup.body.substr(0, backup.body.size() / 2)}) {
+        HttpReply r = restore("AccountNo=011&AccountName=Y", body);
+        EXPECT_EQ(r.status, 400) << r.body;
+    }
+    EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + "/data/011/ZrData.mdb"));
+    EXPECT_EQ(admin.ok("/v1/open", q({{"provider", "dspAccounts"}, {"sql", "select * from Act_UJSys where AccountNo = '011'"}}))
+                  .value("rows").toArray().size(), 0);
 }
 
 TEST(AccountSets, BackupWhileWritingThenRestore) {
@@ -113,19 +203,15 @@ TEST(AccountSets, DeleteOnlyListedSetsAndNeverTheServersFolders) {
     EXPECT_TRUE(QFileInfo::exists(server.dataRoot() + "/data/005/ZrData.mdb"));
 }
 
-// Writers keep going while the set is deleted and made again under the same
-// number: a write acknowledged after that lands in the new database, never in
-// the deleted one; an open cursor on the old set ends with it.
+// Writers keep going (signing in again whenever their sign-in ended) while
+// the set is deleted and made again under the same number: a write
+// acknowledged after that lands in the new database, never in the deleted one.
 TEST(AccountSets, DeleteWhileWritingServesNoStaleSet) {
     TestServer server;
     HttpJson admin(server.port(), "admin");
     admin.ok("/v1/accounts/create", q({{"AccountNo", "002"}}));
     admin.ok("/v1/execute", q({{"provider", "dspAccounts"},
                                {"sql", "insert into Act_UJSys(AccountNo,AccountName) values('002','分店')"}}));
-    admin.signIn("002");  // a token is good for one account set only
-    auto cursor = admin.ok("/v1/open", q({{"provider", "pTmp"}, {"account", "002"}, {"packet", 1},
-                                          {"sql", "select ID from CK union all select ID from CK"}}));
-    ASSERT_FALSE(cursor.value("eof").toBool());
 
     using Clock = std::chrono::steady_clock;
     struct Write { int id; Clock::time_point sent; int status; };
@@ -144,12 +230,27 @@ TEST(AccountSets, DeleteWhileWritingServesNoStaleSet) {
                     {"sql", QString("insert into CK(ID, MC) values (%1, 'w')").arg(id)}}));
                 writes[w].push_back({id, sent, r.status});
                 if (r.status == 200) ++acknowledged;
+                if (r.status == 401) {
+                    // Signed out for the deletion: come back a little later.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    try {
+                        client.signIn("002");
+                    } catch (const std::exception&) {
+                    }
+                }
             }
         });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    admin.ok("/v1/accounts/delete", q({{"AccountNo", "002"}}));
+    // Nobody may stay signed in to a set being deleted: the sign-ins end first.
+    HttpReply deletion;
+    for (int tries = 0; tries < 50; ++tries) {
+        server.endAllSignIns();
+        admin.signIn("001");
+        deletion = admin.post("/v1/accounts/delete", q({{"AccountNo", "002"}}));
+        if (deletion.status != 409) break;
+    }
+    ASSERT_EQ(deletion.status, 200) << deletion.body;
     const auto deleted = Clock::now();
-    EXPECT_EQ(admin.post("/v1/fetch", q({{"cursor", cursor.value("cursor").toString()}})).status, 404);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     admin.ok("/v1/accounts/create", q({{"AccountNo", "002"}}));
     const auto created = Clock::now();
@@ -159,6 +260,8 @@ TEST(AccountSets, DeleteWhileWritingServesNoStaleSet) {
     stop = true;
     for (auto& t : writers) t.join();
 
+    admin.ok("/v1/signOut", {});
+    admin.signIn("002");
     std::set<int> stored;
     for (const auto& row : admin.ok("/v1/open", q({{"provider", "pTmp"}, {"account", "002"},
                                                    {"sql", "select ID from CK where ID >= 1000"}}))

@@ -8,7 +8,7 @@
 #include "session/SysConfig.h"
 #include "session/TFrmSeverAdress.h"
 #include "session/TfrmLogin.h"
-#include "session/TfrmSysPassword.h"
+#include "session/TfrmAskSysPassword.h"
 #include "session/TfrmZTLogin.h"
 #include "shell/TfrmMain.h"
 #include "widgets/ModalWindowHook.h"
@@ -225,8 +225,8 @@ TEST_F(StartUpTest, AccountSetIsDeletedFromThePopupMenuWithItsSysPassword) {
     startUp->splashMs = 0;
     answerServer();
     QStringList typed{QStringLiteral("wrong"), QStringLiteral("abc")};
-    hook.on(QStringLiteral("TfrmSysPassword"), [&](QWidget* w) {
-        auto* d = static_cast<TfrmSysPassword*>(w);
+    hook.on(QStringLiteral("TfrmAskSysPassword"), [&](QWidget* w) {
+        auto* d = static_cast<TfrmAskSysPassword*>(w);
         d->edtPassword->setText(typed.takeFirst());
         d->btnOk->click();
     }, false);

@@ -6,19 +6,12 @@ const std::vector<std::pair<QString, QString>>& pendingCommandList() {
     // Take an item out of this list in the change that registers its window.
     static const std::vector<std::pair<QString, QString>> items{
         {QStringLiteral("mnuDataIn_HP"), QStringLiteral("导入货品资料")},
-        {QStringLiteral("mnuBackup"), QStringLiteral("备份数据")},
-        {QStringLiteral("mnuRestore"), QStringLiteral("恢复数据")},
-        {QStringLiteral("mnuUser"), QStringLiteral("用户管理")},
-        {QStringLiteral("mnuPassword"), QStringLiteral("更换密码")},
-        {QStringLiteral("mnuAcount"), QStringLiteral("帐套管理")},
-        {QStringLiteral("mnuSystemSet"), QStringLiteral("系统设置")},
         {QStringLiteral("mnuFykz"), QStringLiteral("费用开支单")},
         {QStringLiteral("mnuQtsr"), QStringLiteral("其它收入单")},
         {QStringLiteral("mnuXjyhBb"), QStringLiteral("现金银行总帐表")},
         {QStringLiteral("mnuBbSzLsz"), QStringLiteral("收入支出流水帐表")},
         {QStringLiteral("mnuBbSzHz"), QStringLiteral("费用开支及其它收入汇总表")},
         {QStringLiteral("mnuBbSzMx"), QStringLiteral("费用开支及其它收入明细表")},
-        {QStringLiteral("mnuLog"), QStringLiteral("系统日志")},
     };
     return items;
 }

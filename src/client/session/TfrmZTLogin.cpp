@@ -1,7 +1,7 @@
 #include "TfrmZTLogin.h"
 #include "SessionState.h"
 #include "SysConfig.h"
-#include "TfrmSysPassword.h"
+#include "TfrmAskSysPassword.h"
 
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -128,7 +128,7 @@ void TfrmZTLogin::deleteAccountSet() {
     // Nobody is signed in yet: the SYS password of that account set allows the deletion.
     QString password;
     {
-        TfrmSysPassword ask(name, this);
+        TfrmAskSysPassword ask(name, this);
         if (ask.exec() != QDialog::Accepted) return;
         password = ask.password();
     }
@@ -137,7 +137,11 @@ void TfrmZTLogin::deleteAccountSet() {
     } catch (const platform::ServerError& e) {
         const bool refused = e.code() == shopdesk::protocol::ErrorCode::WrongPassword ||
                              e.code() == shopdesk::protocol::ErrorCode::Throttled;
-        DialogService::inform(refused ? QStringLiteral("密码错误, 不能删除帐套！") : QStringLiteral("删除帐套出错！"),
+        // A workstation is signed in to it: the server keeps it.
+        const bool inUse = e.code() == shopdesk::protocol::ErrorCode::InUse;
+        DialogService::inform(refused ? QStringLiteral("密码错误, 不能删除帐套！")
+                              : inUse ? QStringLiteral("删除帐套出错，帐套正在使用！")
+                                      : QStringLiteral("删除帐套出错！"),
                               session::ProductTitle(), platform::MsgIcon::Error);
         return;
     } catch (const std::exception&) {

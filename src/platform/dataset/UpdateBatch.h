@@ -27,6 +27,10 @@ public:
     // expectRows >= 0 makes the statement a guard: the whole batch fails
     // (status 409) unless it changes exactly that many rows.
     void execute(const QString& provider, const QString& sql, int expectRows = -1);
+    // A line for the server's operation log, written by the server with the
+    // user, workstation, date and time in the batch's own transaction
+    // ("审核 CG2008050001"); at most 30 characters are kept.
+    void setOperation(const QString& text) { m_operation = text; }
     int size() const { return int(m_items.size()); }
     bool isEmpty() const { return m_items.isEmpty(); }
 
@@ -38,6 +42,7 @@ public:
 private:
     ServerConnection& m_connection;
     QJsonArray m_items;
+    QString m_operation;
     std::vector<ClientDataSet*> m_sets;  // per item; null for statements
 };
 

@@ -2,8 +2,9 @@
 #include "ServerError.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QUrl>
 #include <QUuid>
 
@@ -36,6 +37,19 @@ ServerError refusal(const httplib::Response& res) {
     for (const QJsonValue& c : o.value(key::Columns).toArray()) columns << c.toString();
     return ServerError(message, res.status, o.contains(key::Item) ? o.value(key::Item).toInt(-1) : -1,
                        proto::errorCodeFromName(o.value(key::Code).toString()), columns);
+}
+
+httplib::Headers headersFor(const QString& sessionId, const QString& token) {
+    httplib::Headers headers{{proto::header::Session, sessionId.toStdString()}};
+    if (!token.isEmpty()) headers.emplace(proto::header::Token, token.toStdString());
+    return headers;
+}
+
+ServerError transferFailure(const QString& host, int port, httplib::Error err) {
+    return ServerError(QStringLiteral("无法连接服务器 %1:%2 (%3)")
+                           .arg(host)
+                           .arg(port)
+                           .arg(QString::fromStdString(httplib::to_string(err))));
 }
 
 }  // namespace
@@ -156,30 +170,38 @@ void ServerConnection::adoptLeaderAccount() {
     m_adopting = false;
 }
 
+void ServerConnection::ensureClient() {
+    if (m_client->http) return;
+    const std::string address =
+        (m_https ? "https://" : "http://") + m_host.toStdString() + ":" + std::to_string(m_port);
+    auto http = std::make_unique<httplib::Client>(address);
+    if (m_https) {
+        http->enable_server_certificate_verification(true);
+        if (!m_certificateFile.isEmpty()) http->set_ca_cert_path(m_certificateFile.toStdString());
+    }
+    http->set_keep_alive(true);
+    http->set_tcp_nodelay(true);
+    http->set_connection_timeout(m_connectTimeout, 0);
+    http->set_read_timeout(m_readTimeout, 0);
+    http->set_write_timeout(m_readTimeout, 0);
+    m_client->http = std::move(http);
+}
+
+void ServerConnection::dropClient() {
+    if (!m_client->http) return;
+    m_client->http->stop();
+    m_client->http.reset();
+}
+
 QByteArray ServerConnection::send(const std::string& path, const std::string& body, const char* contentType,
                                   bool retryable) {
     adoptLeaderAddress();
     if (path != route::Ping && path != route::Disconnect) adoptLeaderAccount();
     bool renewed = false;
     for (int attempt = 0;; ++attempt) {
-        httplib::Headers headers{{proto::header::Session, m_sessionId.toStdString()}};
         const QString signIn = token();
-        if (!signIn.isEmpty()) headers.emplace(proto::header::Token, signIn.toStdString());
-        if (!m_client->http) {
-            const std::string address = (m_https ? "https://" : "http://") + m_host.toStdString() + ":" +
-                                        std::to_string(m_port);
-            auto http = std::make_unique<httplib::Client>(address);
-            if (m_https) {
-                http->enable_server_certificate_verification(true);
-                if (!m_certificateFile.isEmpty()) http->set_ca_cert_path(m_certificateFile.toStdString());
-            }
-            http->set_keep_alive(true);
-            http->set_tcp_nodelay(true);
-            http->set_connection_timeout(m_connectTimeout, 0);
-            http->set_read_timeout(m_readTimeout, 0);
-            http->set_write_timeout(m_readTimeout, 0);
-            m_client->http = std::move(http);
-        }
+        const httplib::Headers headers = headersFor(m_sessionId, signIn);
+        ensureClient();
         httplib::Result res = m_client->http->Post(path, headers, body, contentType);
         if (res) {
             if (res->status >= 200 && res->status < 300) return QByteArray::fromStdString(res->body);
@@ -351,8 +373,10 @@ int ServerConnection::execute(const QString& provider, const QString& sql) {
 
 QJsonObject ServerConnection::apply(const QJsonObject& changeLog) { return call(QLatin1String(route::Apply), changeLog); }
 
-QJsonArray ServerConnection::batch(const QJsonArray& items) {
-    return call(QLatin1String(route::Batch), {{key::Items, items}}).value(key::Results).toArray();
+QJsonArray ServerConnection::batch(const QJsonArray& items, const QString& operation) {
+    QJsonObject body{{key::Items, items}};
+    if (!operation.isEmpty()) body.insert(key::Operation, operation);
+    return call(QLatin1String(route::Batch), body).value(key::Results).toArray();
 }
 
 int ServerConnection::billNo(const QString& counter) {
@@ -374,25 +398,105 @@ void ServerConnection::deleteAccount(const QString& accountNo, const QString& sy
     call(QLatin1String(route::AccountDelete), {{key::AccountNo, accountNo}, {key::SysPassword, sysPassword}});
 }
 
-void ServerConnection::backupAccount(const QString& accountNo, const QString& targetFile) {
-    const QByteArray body = QJsonDocument(QJsonObject{{key::AccountNo, accountNo}}).toJson();
-    const QByteArray data = post(QLatin1String(route::AccountBackup), body, "application/json", true);
-    QSaveFile file(targetFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw ServerError(QStringLiteral("无法写入备份文件 %1: %2").arg(targetFile, file.errorString()));
+bool ServerConnection::backupAccount(const QString& accountNo, const QString& targetFile,
+                                     const TransferProgress& progress) {
+    if (QFileInfo::exists(targetFile))
+        throw ServerError(QStringLiteral("文件 %1 已经存在，不能覆盖。").arg(targetFile));
+    adoptLeaderAddress();
+    // Written beside the target under a temporary name, removed unless complete.
+    QTemporaryFile part(targetFile + QStringLiteral(".XXXXXX.part"));
+    if (!part.open()) throw ServerError(QStringLiteral("无法写入备份文件 %1: %2").arg(targetFile, part.errorString()));
+
+    httplib::Request req;
+    req.method = "POST";
+    req.path = route::AccountBackup;
+    req.headers = headersFor(m_sessionId, token());
+    req.body = QJsonDocument(QJsonObject{{key::AccountNo, accountNo}}).toJson(QJsonDocument::Compact).toStdString();
+    req.set_header("Content-Type", "application/json");
+    int status = 0;
+    std::string refusalBody;
+    bool cancelled = false, writeFailed = false;
+    req.response_handler = [&](const httplib::Response& r) {
+        status = r.status;
+        return true;
+    };
+    req.content_receiver = [&](const char* data, size_t length, uint64_t offset, uint64_t total) {
+        if (status != 200) {
+            refusalBody.append(data, length);
+            return refusalBody.size() < (1u << 20);
+        }
+        if (part.write(data, qint64(length)) != qint64(length)) {
+            writeFailed = true;
+            return false;
+        }
+        if (progress && !progress(qint64(offset + length), qint64(total))) {
+            cancelled = true;
+            return false;
+        }
+        return true;
+    };
+    ensureClient();
+    httplib::Result res = m_client->http->send(req);
+    if (!res || cancelled || writeFailed) dropClient();
+    if (cancelled) return false;
+    if (writeFailed) throw ServerError(QStringLiteral("无法写入备份文件 %1: %2").arg(targetFile, part.errorString()));
+    if (!res) throw transferFailure(m_host, m_port, res.error());
+    if (status != 200) {
+        httplib::Response answer = *res;
+        answer.body = refusalBody;
+        throw refusal(answer);
+    }
+    if (!part.flush()) throw ServerError(QStringLiteral("无法写入备份文件 %1: %2").arg(targetFile, part.errorString()));
+    part.close();
+    // Never over a file that appeared meanwhile.
+    if (!part.rename(targetFile))
+        throw ServerError(QStringLiteral("无法写入备份文件 %1: %2").arg(targetFile, part.errorString()));
+    part.setAutoRemove(false);
+    return true;
 }
 
-void ServerConnection::restoreAccount(const QString& accountNo, const QString& sourceFile) {
+RestoreResult ServerConnection::restoreAccount(const QString& accountNo, const QString& accountName,
+                                               const QString& sourceFile, const TransferProgress& progress) {
     QFile file(sourceFile);
     if (!file.open(QIODevice::ReadOnly))
         throw ServerError(QStringLiteral("无法读取文件 %1: %2").arg(sourceFile, file.errorString()));
-    const QByteArray data = file.readAll();
-    const QString path = QLatin1String(route::AccountRestore) + QLatin1String("?AccountNo=") +
-                         QString::fromLatin1(QUrl::toPercentEncoding(accountNo));
-    const QByteArray answer = post(path, data, "application/octet-stream", false);
-    const QJsonObject result = QJsonDocument::fromJson(answer).object();
-    if (!result.value(key::Written).toBool())
-        throw ServerError(QStringLiteral("服务器没有写入帐套 %1").arg(accountNo), 500);
+    adoptLeaderAddress();
+    QString path = QLatin1String(route::AccountRestore) + QLatin1String("?AccountNo=") +
+                   QString::fromLatin1(QUrl::toPercentEncoding(accountNo));
+    if (!accountName.isEmpty()) path += QLatin1String("&AccountName=") + QString::fromLatin1(QUrl::toPercentEncoding(accountName));
+    const qint64 size = file.size();
+    RestoreResult result;
+    bool readFailed = false;
+    ensureClient();
+    httplib::Result res = m_client->http->Post(
+        path.toStdString(), headersFor(m_sessionId, token()), size_t(size),
+        [&](size_t offset, size_t length, httplib::DataSink& sink) {
+            // Asked before each piece: once the last byte is out the server restores.
+            if (progress && !progress(qint64(offset), size)) {
+                result.cancelled = true;
+                return false;
+            }
+            if (!file.seek(qint64(offset))) {
+                readFailed = true;
+                return false;
+            }
+            const QByteArray piece = file.read(qint64(std::min<size_t>(length, 1u << 20)));
+            if (piece.isEmpty()) {
+                readFailed = true;
+                return false;
+            }
+            return sink.write(piece.constData(), size_t(piece.size()));
+        },
+        "application/octet-stream");
+    if (!res || result.cancelled || readFailed) dropClient();
+    if (result.cancelled) return result;
+    if (readFailed) throw ServerError(QStringLiteral("无法读取文件 %1: %2").arg(sourceFile, file.errorString()));
+    if (!res) throw transferFailure(m_host, m_port, res.error());
+    if (res->status < 200 || res->status >= 300) throw refusal(*res);
+    const QJsonObject answer = QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object();
+    result.written = answer.value(key::Written).toBool();
+    result.listed = answer.value(key::Listed).toBool();
+    return result;
 }
 
 }  // namespace platform

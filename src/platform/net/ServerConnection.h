@@ -21,6 +21,17 @@ struct HostConfig {
     QString certificateFile;     // "certfile=": trust this certificate (PEM) instead of the system store
 };
 
+// Progress of a long transfer: bytes done and in all (0: not known yet).
+// Returning false cancels the transfer.
+using TransferProgress = std::function<bool(qint64 done, qint64 total)>;
+
+// What a restore did on the server.
+struct RestoreResult {
+    bool cancelled = false;  // the upload was cancelled: nothing was changed
+    bool written = false;    // false: a database of that number exists and was left as it was
+    bool listed = false;     // the account set was added to the list
+};
+
 // One entry of the login window's user list.
 struct LoginUser {
     QString code;
@@ -100,7 +111,8 @@ public:
     // answer holds "errorCount", "errors" and "rolledBack".
     QJsonObject apply(const QJsonObject& changeLog);
     // Runs items ({"kind": "apply"|"execute", ...}) in one transaction; the answer's results.
-    QJsonArray batch(const QJsonArray& items);
+    // `operation`: the batch's line in the server's operation log (none when empty).
+    QJsonArray batch(const QJsonArray& items, const QString& operation = QString());
 
     // The bill-number counter: the sequence to use for `key` (atomic on the server).
     int billNo(const QString& key);
@@ -110,8 +122,15 @@ public:
     void deleteAccount(const QString& accountNo);
     // Before sign-in (start-up list): the SYS password of that account set allows it.
     void deleteAccount(const QString& accountNo, const QString& sysPassword);
-    void backupAccount(const QString& accountNo, const QString& targetFile);
-    void restoreAccount(const QString& accountNo, const QString& sourceFile);
+    // The server's hot backup of the account set, streamed into the new file
+    // `targetFile`: written under a temporary name beside it and moved into
+    // place when complete. An existing file is never replaced (throws).
+    // False when cancelled; nothing is left behind then.
+    bool backupAccount(const QString& accountNo, const QString& targetFile, const TransferProgress& progress = {});
+    // Uploads a backup as account set `accountNo` (never over an existing
+    // database) and, given a name, lists it.
+    RestoreResult restoreAccount(const QString& accountNo, const QString& accountName, const QString& sourceFile,
+                                 const TransferProgress& progress = {});
 
     // Makes this connection use the host, port and account set of `leader`
     // whenever they differ (the report connection follows the main one); null stops it.
@@ -124,6 +143,10 @@ private:
     struct Client;
     QByteArray post(const QString& path, const QByteArray& body, const char* contentType, bool retryable);
     QByteArray send(const std::string& path, const std::string& body, const char* contentType, bool retryable);
+    // The HTTP client, made on first use.
+    void ensureClient();
+    // After a transfer that failed or was cancelled midway the connection is not reused.
+    void dropClient();
 
     void adoptLeaderAddress();
     void adoptLeaderAccount();

@@ -1,6 +1,7 @@
 // Tables and indexes of an account set, and of the server's registry.
 
 #include "AccountSchema.h"
+#include "Protocol.h"
 #include "SqlExec.h"
 #include "TableDefs.h"
 
@@ -15,7 +16,7 @@
 
 namespace schema {
 
-const char* const kCompanyCode = "5d0c8b3e-7f41-4a2d-9e6b-13c7a2f0d845";
+const char* const kCompanyCode = shopdesk::protocol::CompanyCode;
 const char* const kRightsCompanyCode = "SD";
 
 namespace detail {

@@ -1,4 +1,4 @@
-#include "TfrmSysPassword.h"
+#include "TfrmAskSysPassword.h"
 
 #include "widgets/EnterAsTab.h"
 
@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmSysPassword::TfrmSysPassword(const QString& accountName, QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmSysPassword"));
+TfrmAskSysPassword::TfrmAskSysPassword(const QString& accountName, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmAskSysPassword"));
     setWindowTitle(QStringLiteral("删除帐套"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("请输入<") + accountName + QStringLiteral(">帐套系统管理员(SYS)的密码:"), this));
@@ -32,4 +32,4 @@ TfrmSysPassword::TfrmSysPassword(const QString& accountName, QWidget* parent) : 
     new platform::EnterAsTab(this);
 }
 
-QString TfrmSysPassword::password() const { return edtPassword->text(); }
+QString TfrmAskSysPassword::password() const { return edtPassword->text(); }

@@ -7,10 +7,10 @@
 class QLineEdit;
 class QPushButton;
 
-class TfrmSysPassword : public QDialog {
+class TfrmAskSysPassword : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmSysPassword(const QString& accountName, QWidget* parent = nullptr);
+    explicit TfrmAskSysPassword(const QString& accountName, QWidget* parent = nullptr);
     QString password() const;
 
     QLineEdit* edtPassword;

@@ -1,0 +1,41 @@
+#pragma once
+// System settings: the company record of the account set with its number of
+// audit levels, and this computer's default date range of the bill lists.
+
+#include "registers/TfrmComEdit.h"
+
+class QButtonGroup;
+class QComboBox;
+class QDateEdit;
+class QSpinBox;
+
+namespace platform {
+class DBEdit;
+}
+
+class TSystemSetFrm : public TfrmComEdit {
+    Q_OBJECT
+public:
+    explicit TSystemSetFrm(QWidget* parent = nullptr);
+
+    platform::DBEdit *fLawMan, *fAddress, *fPostCode, *fWhich, *fTel, *fHomePage;
+    QComboBox* fAuditNum;  // 1 to 9 levels
+    QWidget* TabSheet_Dates;
+    QButtonGroup* rgDateRange;
+    QSpinBox* seDay;
+    QDateEdit *dtpDateA, *dtpDateB;
+    int FOldAuditNum = 1;
+
+    void FormShow() override;
+    void btnOk_NewClick() override;
+
+    // The statement that refuses an audit-level change while any bill has
+    // an audit step or a posted stock row: it changes no value and matches
+    // the company record only while none has.
+    static QString NoAuditedBillGuard();
+
+private:
+    void setDateControls();
+    void writeDates();
+    bool changeAuditLevels(int levels);
+};

@@ -1,0 +1,49 @@
+#include "TfrmSysUserEdit.h"
+
+#include "UserGroupFilter.h"
+
+#include "data/SqlServices.h"
+#include "data/TData.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/Field.h"
+#include "registers/EditorFields.h"
+#include "session/SessionState.h"
+
+TfrmSysUserEdit::TfrmSysUserEdit(QWidget* parent) : TfrmComEdit(parent) {
+    setObjectName(QStringLiteral("frmSysUserEdit"));
+    setWindowTitle(QStringLiteral("用户管理"));
+    platform::DataSource* src = Data ? Data->sAppUser : nullptr;
+    RzDBEdit_ID->setDataSource(src);
+    RzDBEdit_ID->setDataField(QStringLiteral("uCode"));
+    RzDBEdit_ID->setMaxLength(8);
+    JBXXLayout->addRow(QStringLiteral("用户代码"), RzDBEdit_ID);
+    edUName = addBoundField<platform::DBEdit>(JBXXLayout, src, "edUName", "uName", "用户名称");
+    edUName->setMaxLength(20);
+    cbGName = addBoundField<platform::DBComboBox>(JBXXLayout, src, "cbGName", "gName", "组别");
+    cbGName->setEditable(false);
+}
+
+void TfrmSysUserEdit::FormShow() {
+    strMustFields = QStringLiteral("gName");
+    cbGName->clear();
+    cbGName->addItems(GroupsToHandOut(&FDefaultGroup));
+    TfrmComEdit::FormShow();
+    if (FEditDataSet) {
+        for (const auto& [field, label] : {std::pair{"uCode", "用户代码"}, {"uName", "用户名称"}, {"gName", "组别"}})
+            if (platform::Field* f = FEditDataSet->findField(QLatin1String(field)))
+                f->setDisplayLabel(QString::fromUtf8(label));
+        cbGName->setCurrentIndex(cbGName->findText(FEditDataSet->value(QStringLiteral("gName")).toString()));
+        cbGName->setEnabled(!session::IsSysUser(FEditDataSet->value(QStringLiteral("uCode")).toString()));
+    }
+}
+
+void TfrmSysUserEdit::dsOnNewRecord(platform::ClientDataSet& ds) {
+    TfrmComEdit::dsOnNewRecord(ds);
+    ds.setValue(QStringLiteral("gName"), FDefaultGroup);
+    ds.setValue(QStringLiteral("ID"), GetSqlValue(QStringLiteral("select max(ID) from AppUser")).toInt() + 1);
+}
+
+void TfrmSysUserEdit::SetDuplicateValue() {
+    strDuplicateValue = QStringLiteral("【用户代码】|select uCode from AppUser where uCode = ") +
+                        QuotedStr(FEditDataSet->value(QStringLiteral("uCode")).toString());
+}

@@ -1,0 +1,24 @@
+#pragma once
+// A user: code, name and group. The group list offers only the groups the
+// signed-in user may hand out; a new user has no password until they set one.
+
+#include "registers/TfrmComEdit.h"
+
+namespace platform {
+class DBComboBox;
+class DBEdit;
+}  // namespace platform
+
+class TfrmSysUserEdit : public TfrmComEdit {
+    Q_OBJECT
+public:
+    explicit TfrmSysUserEdit(QWidget* parent = nullptr);
+
+    platform::DBEdit* edUName;
+    platform::DBComboBox* cbGName;
+    QString FDefaultGroup;  // the first group: the group of a new user
+
+    void FormShow() override;
+    void dsOnNewRecord(platform::ClientDataSet& dataSet) override;
+    void SetDuplicateValue() override;
+};

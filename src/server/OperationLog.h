@@ -1,0 +1,34 @@
+#pragma once
+// The operation log of an account set (table AppLog): who did what, on which
+// workstation, on what day and at what time. Only the server writes it; the
+// client reads it and deletes old rows.
+//
+// What is logged: sign-in and sign-out, password changes, account-set work
+// (create, delete, backup, restore), every write of the rights, user and
+// audit-level tables (found by the table a change or statement writes), and
+// the line a batch names under "operation" (bills log their audit, un-audit
+// and delete this way, in the same transaction as the work).
+
+#include <string>
+
+namespace server {
+
+class AccountSet;
+class SqliteDb;
+struct SignedInUser;
+
+class OperationLog {
+public:
+    // The operation column holds at most this many characters; longer texts are cut.
+    static constexpr int kMaxOperation = 30;
+
+    // One row inside the caller's transaction, dated now.
+    static void write(SqliteDb& db, const SignedInUser& user, const std::string& operation);
+    // One row in a transaction of its own.
+    static void record(AccountSet& set, const SignedInUser& user, const std::string& operation);
+    // The log line a write of `table` stands for (`deletes`: a delete
+    // statement); empty when such writes are not logged.
+    static std::string operationForTable(const std::string& table, bool deletes = false);
+};
+
+}  // namespace server

@@ -1,0 +1,115 @@
+// The operation log is written by the server: sign-in and sign-out, account-set
+// work, writes of the rights and audit-level tables, and the line a batch names;
+// each row with user, workstation, date and time, in the transaction of the work.
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QJsonArray>
+#include <QRegularExpression>
+
+#include "HttpJson.h"
+#include "TestServer.h"
+
+namespace {
+
+QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return QJsonObject(args); }
+
+class OperationLog : public ::testing::Test {
+protected:
+    // The log as rows of "user|workstation|operation", oldest first.
+    std::vector<std::string> log() {
+        std::vector<std::string> rows;
+        const std::string all = server.scalarAsServer(
+            "001", "select group_concat(uName || '|' || cName || '|' || CZ, char(10)) from (select * from AppLog order by rowid)");
+        QString text = QString::fromStdString(all);
+        for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) rows.push_back(line.toStdString());
+        return rows;
+    }
+    void clearLog() { server.runAsServer("001", "delete from AppLog"); }
+    std::unique_ptr<HttpJson> signedIn(const std::string& session, const char* workstation) {
+        auto c = std::make_unique<HttpJson>(server.port(), session, HttpJson::SignIn::None);
+        const QJsonObject r = c->ok("/v1/signIn", q({{"account", "001"}, {"user", "SYS"}, {"password", ""},
+                                                   {"workstation", workstation}}));
+        c->setToken(r.value("token").toString().toStdString());
+        c->ok("/v1/method", q({{"name", "ConnectAct"}, {"args", QJsonArray{"", "001", "", ""}}}));
+        return c;
+    }
+
+    TestServer server;
+};
+
+TEST_F(OperationLog, SignInAndSignOutWithUserWorkstationDateAndTime) {
+    clearLog();
+    auto till = signedIn("till", "TILL-1");
+    EXPECT_EQ(log(), (std::vector<std::string>{"系统管理员|TILL-1|登录系统"}));
+    EXPECT_EQ(server.scalarAsServer("001", "select RQ from AppLog"),
+              QDate::currentDate().toString("yyyy-MM-dd").toStdString());
+    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d$")
+                    .match(QString::fromStdString(server.scalarAsServer("001", "select SJ from AppLog")))
+                    .hasMatch());
+    till->ok("/v1/signOut", {});
+    EXPECT_EQ(log().back(), "系统管理员|TILL-1|退出系统");
+    // A wrong password logs nothing.
+    const size_t before = log().size();
+    HttpJson guess(server.port(), "guess", HttpJson::SignIn::None);
+    guess.post("/v1/signIn", q({{"account", "001"}, {"user", "SYS"}, {"password", "x"}, {"workstation", "W"}}));
+    EXPECT_EQ(log().size(), before);
+}
+
+TEST_F(OperationLog, RightsAuditLevelsAndBatchLinesCommitWithTheirWork) {
+    auto office = signedIn("office", "OFFICE");
+    clearLog();
+    // A rights save (change log) and an audit-level change (statements) in one batch each.
+    office->ok("/v1/batch", q({{"items", QJsonArray{
+        q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "delete from Sys_GroupFuncRight where ObjectName = 'mnuLog'"}}),
+        q({{"kind", "apply"}, {"provider", "pTmp"}, {"table", "Sys_GroupFuncRight"}, {"changes", QJsonArray{
+            q({{"op", "insert"}, {"values", q({{"UserGroupNo", "店员组"}, {"ObjectName", "mnuLog"}})}})}}})}}}));
+    office->ok("/v1/batch", q({{"items", QJsonArray{
+        q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "delete from Sys_FuncItem where IndexNo like '04%'"}}),
+        q({{"kind", "execute"}, {"provider", "pTmp"},
+           {"sql", "insert into Sys_FuncItem(ObjectType,IndexNo,FuncItemNo,FuncItemName) values('Bill','041','Auditing2','二审')"}})}}}));
+    // A batch names its own line (bills: audit, un-audit, delete).
+    office->ok("/v1/batch", q({{"operation", "审核 CG2026120001"}, {"items", QJsonArray{
+        q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "update CK set MC = MC where ID = -1"}})}}}));
+    // Writes that change nothing, and other tables, leave no line.
+    office->ok("/v1/execute", q({{"provider", "pTmp"}, {"sql", "delete from Sys_GroupFuncRight where ObjectName = 'none'"}}));
+    office->ok("/v1/execute", q({{"provider", "pTmp"}, {"sql", "update CK set MC = MC"}}));
+    EXPECT_EQ(log(), (std::vector<std::string>{"系统管理员|OFFICE|修改组权限", "系统管理员|OFFICE|设置多层审核",
+                                               "系统管理员|OFFICE|审核 CG2026120001"}));
+
+    // A batch that fails stores neither its work nor its line.
+    HttpReply failed = office->post("/v1/batch", q({{"operation", "删除 CG2026120002"}, {"items", QJsonArray{
+        q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "delete from Sys_GroupFuncRight"}}),
+        q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "update NoSuchTable set X = 1"}})}}}));
+    EXPECT_NE(failed.status, 200);
+    EXPECT_EQ(log().size(), 3u);
+    EXPECT_NE(server.scalarAsServer("001", "select count(*) from Sys_GroupFuncRight"), "0");
+}
+
+TEST_F(OperationLog, AccountSetWorkIsLoggedInTheUsersOwnSet) {
+    auto office = signedIn("office", "OFFICE");
+    clearLog();
+    office->ok("/v1/accounts/create", q({{"AccountNo", "002"}}));
+    HttpReply backup = office->post("/v1/accounts/backup", q({{"AccountNo", "001"}}));
+    ASSERT_EQ(backup.status, 200);
+    ASSERT_EQ(office->postRaw("/v1/accounts/restore?AccountNo=003&AccountName=R", backup.body, "application/octet-stream")
+                  .status, 200);
+    office->ok("/v1/execute", q({{"provider", "dspAccounts"},
+                                {"sql", "insert into Act_UJSys(AccountNo,AccountName) values('002','分店')"}}));
+    office->ok("/v1/accounts/delete", q({{"AccountNo", "002"}}));
+    EXPECT_EQ(log(), (std::vector<std::string>{"系统管理员|OFFICE|新建帐套 002", "系统管理员|OFFICE|备份帐套 001",
+                                               "系统管理员|OFFICE|恢复帐套 003", "系统管理员|OFFICE|删除帐套 002"}));
+}
+
+TEST_F(OperationLog, DeletingUpToADateKeepsLaterRowsAndNotesItself) {
+    auto office = signedIn("office", "OFFICE");
+    clearLog();
+    server.runAsServer("001", "insert into AppLog(uName, cName, CZ, RQ, SJ) values "
+                              "('a', 'W', 'x', '2026-03-01', '08:00'), ('a', 'W', 'y', '2026-03-02', '09:00'), "
+                              "('a', 'W', 'z', '2026-03-03', '10:00')");
+    office->ok("/v1/execute", q({{"provider", "pTmp"}, {"sql", "delete From AppLog where RQ <= #2026-03-02#"}}));
+    EXPECT_EQ(log(), (std::vector<std::string>{"a|W|z", "系统管理员|OFFICE|删除日志"}));
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// The user register, its editor with the group filter, and the password change.
+
+#include "ShellFixture.h"
+#include "TestSignIn.h"
+
+#include "dataset/ClientDataSet.h"
+#include "net/ServerConnection.h"
+#include "net/ServerError.h"
+#include "shell/TfrmSysPassword.h"
+#include "shell/TfrmSysUser.h"
+#include "shell/TfrmSysUserEdit.h"
+#include "shell/UserGroupFilter.h"
+#include "widgets/DataControls.h"
+#include "widgets/ModalWindowHook.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+using Kind = platform::ScriptedDialogService::Kind;
+
+namespace {
+
+// Types into a box as a person does (the box takes the text on its first key).
+void typeInto(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(edit, &press);
+    }
+}
+
+}  // namespace
+
+class UsersTest : public ShellFixture {
+protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        connectData();
+        signIn(QStringLiteral("SYS"), QStringLiteral("系统管理组"));
+        LoginUserID = 1;
+    }
+    platform::ModalWindowHook hook;
+};
+
+TEST_F(UsersTest, SysIsNeitherChangedNorDeletedWhateverItsCase) {
+    for (const char* code : {"SYS", "sys"}) {
+        SCOPED_TRACE(code);
+        server->runAsServer("001", std::string("update AppUser set uCode = '") + code + "' where ID = 1");
+        dialogs->clear();
+        TfrmSysUser users;
+        users.show();
+        ASSERT_TRUE(data->AppUser->locate(QStringLiteral("ID"), {1}));
+        hook.on(QStringLiteral("TfrmSysUserEdit"), [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+        users.aModifyExecute();
+        users.aDelExecute();
+        EXPECT_EQ(hook.fired(), 0) << "the editor opened";
+        EXPECT_EQ(dialogs->messageTexts(), (QStringList{QStringLiteral("不能修改 'SYS - 管理员' 的资料!"),
+                                                        QStringLiteral("不能删除 'SYS - 管理员' 的资料!")}));
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from AppUser where ID = 1")).toInt(), 1);
+    }
+}
+
+TEST_F(UsersTest, ANewUserGetsTheNextIdTheFirstGroupAndSignsInWithoutPassword) {
+    makeGroup(QStringLiteral("收银组"), 1, {QStringLiteral("mnuXXKD")});
+    TfrmSysUser users;
+    users.show();
+    QStringList offered;
+    QString firstGroup;
+    GroupsToHandOut(&firstGroup);
+    hook.on(QStringLiteral("TfrmSysUserEdit"), [&](QWidget* w) {
+        auto* e = static_cast<TfrmSysUserEdit*>(w);
+        for (int i = 0; i < e->cbGName->count(); ++i) offered << e->cbGName->itemText(i);
+        EXPECT_TRUE(e->cbGName->isEnabled());
+        EXPECT_EQ(e->cbGName->currentText(), firstGroup);
+        typeInto(e->RzDBEdit_ID, QStringLiteral("C1"));
+        typeInto(e->edUName, QStringLiteral("收银员"));
+        e->btnOk_New->click();
+        if (e->isVisible()) e->reject();
+    });
+    users.aNewExecute();
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("收银组"), QStringLiteral("系统管理组")}));
+    EXPECT_EQ(scalar(QStringLiteral("select ID & '|' & uName & '|' & gName from AppUser where uCode = 'C1'")).toString(),
+              QStringLiteral("2|收银员|") + firstGroup);
+    platform::ServerConnection till;
+    EXPECT_NO_THROW(connectAndSignIn(till, *server, QStringLiteral("001"), QStringLiteral("C1"), QString()));
+}
+
+// A group is offered only when its menus and actions are within the signer's own
+// group: in the rights the program checks and in the older group tables.
+TEST_F(UsersTest, GroupFilterOffersOnlyGroupsWithinTheSignersOwn) {
+    makeGroup(QStringLiteral("店长组"), 1, {QStringLiteral("mnuXXKD"), QStringLiteral("mnuHp")});
+    makeGroup(QStringLiteral("收银组"), 1, {QStringLiteral("mnuXXKD")});
+    makeGroup(QStringLiteral("审核组"), 1, {QStringLiteral("mnuXXKD")}, QStringLiteral("Run,Auditing1"));
+    makeGroup(QStringLiteral("旧组甲"), 1, {});
+    makeGroup(QStringLiteral("旧组乙"), 1, {});
+    for (const char* row : {"('收银组', 'M1')", "('旧组甲', 'M1')", "('旧组甲', 'M2')", "('旧组乙', 'M1')"})
+        ExecSql(QStringLiteral("insert into AppGroupMenu(gName, mName) values ") + QString::fromUtf8(row));
+    ExecSql(QStringLiteral("insert into AppAction(mName, aName) values ('M1', 'Add')"));
+    ExecSql(QStringLiteral("insert into AppAction(mName, aName) values ('M1', 'Del')"));
+    ExecSql(QStringLiteral("insert into AppGroupAction(gName, mName, aName) values ('收银组', 'M1', 'Del')"));
+    ExecSql(QStringLiteral("insert into AppUser(ID, uCode, uName, gName) values (5, 'C2', '收银员', '收银组')"));
+
+    QStringList all = GroupsToHandOut();
+    all.sort();
+    QStringList expected{QStringLiteral("系统管理组"), QStringLiteral("店长组"), QStringLiteral("收银组"),
+                         QStringLiteral("审核组"), QStringLiteral("旧组甲"), QStringLiteral("旧组乙")};
+    expected.sort();
+    EXPECT_EQ(all, expected) << "SYS hands out every group";
+
+    signIn(QStringLiteral("C2"), QStringLiteral("收银组"));
+    LoginUserID = 5;
+    struct Case {
+        const char* group;
+        bool offered;
+    };
+    for (const Case& c : {Case{"系统管理组", false}, Case{"店长组", false}, Case{"收银组", true}, Case{"审核组", false},
+                          Case{"旧组甲", false}, Case{"旧组乙", false}})
+        EXPECT_EQ(MayHandOutGroup(QString::fromUtf8(c.group)), c.offered) << c.group;
+}
+
+TEST_F(UsersTest, PasswordChange) {
+    auto change = [&](const QString& oldPw, const QString& newPw, const QString& confirm) {
+        dialogs->clear();
+        auto* w = new TfrmSysPassword;
+        QPointer<TfrmSysPassword> alive(w);
+        w->show();
+        w->edtOldPassword->setText(oldPw);
+        w->edtNewPassword->setText(newPw);
+        w->edtConfirm->setText(confirm);
+        w->btnOk->click();
+        const bool closed = !alive || !alive->isVisible();
+        if (alive) alive->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return std::make_pair(closed, dialogs->messageTexts().value(0));
+    };
+    auto signsIn = [&](const QString& password) {
+        platform::ServerConnection other;
+        try {
+            connectAndSignIn(other, *server, QStringLiteral("001"), QStringLiteral("SYS"), password);
+            return true;
+        } catch (const platform::ServerError&) {
+            return false;
+        }
+    };
+    const QString wrongOld = QStringLiteral("原口令输入错误，不能成功修改！");
+    const QString mismatch = QStringLiteral("口令核对错误，不能成功修改！");
+    const QString done = QStringLiteral("口令已成功修改，请紧记！");
+    struct Step {
+        const char* oldPw;
+        const char* newPw;
+        const char* confirm;
+        const QString& message;
+        const char* nowSignsIn;
+    };
+    const Step steps[] = {
+        {"x", "a", "a", wrongOld, ""},                   // the stored password is empty
+        {"", "a'b\"c", "a'b\"", mismatch, ""},
+        {"", "a'b\"c", "a'b\"c", done, "a'b\"c"},        // quotes inside
+        {"A'B\"C", "z", "z", wrongOld, "a'b\"c"},         // compared exactly
+        {"a'b\"c", "", "", done, ""},                     // back to empty
+        {"", "", "", done, ""},                           // empty to empty
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.oldPw) + " -> " + s.newPw);
+        const auto [closed, message] = change(QString::fromUtf8(s.oldPw), QString::fromUtf8(s.newPw), QString::fromUtf8(s.confirm));
+        EXPECT_EQ(message, s.message);
+        EXPECT_EQ(closed, &s.message == &done);
+        EXPECT_TRUE(signsIn(QString::fromUtf8(s.nowSignsIn)));
+        // Stored as a salted hash, never as the text.
+        const std::string stored = server->scalarAsServer("001", "select uPassword from AppUser where ID = 1");
+        if (*s.nowSignsIn) {
+            EXPECT_EQ(stored.substr(0, 7), "pbkdf2$");
+        }
+        EXPECT_EQ(stored.find("b\"c"), std::string::npos);
+    }
+}
