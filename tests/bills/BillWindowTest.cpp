@@ -36,7 +36,8 @@ QApplication& app() {
     static int argc = 1;
     static char name[] = "bills_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication* instance = new QApplication(argc, argv);
+    static QApplication* instance = QApplication::instance() ? static_cast<QApplication*>(QApplication::instance())
+                                                             : new QApplication(argc, argv);
     return *instance;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ReportFixture.h"
 
+#include "bills/BillWindows.h"
 #include "bills/OpenBillByType.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -41,6 +42,9 @@ TEST_F(OpenBillByTypeTest, RefusesWhatCannotBeOpened) {
         {"没有的类型", 2025030001}, {"挂帐采购", 2099010001},  // no such bill
         {"销售出库", 2025030001},   // the sale's window is not part of this program
     };
+    // a program without the sale's window
+    const BillWindowOpener sale = RegisterBillWindow(QStringLiteral("TfrmSalOunt"), {});
+    const BillWindowFactory saleClass = RegisterBillWindowClass(QStringLiteral("TfrmSalOunt"), {});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         dialogs->clear();
@@ -50,6 +54,8 @@ TEST_F(OpenBillByTypeTest, RefusesWhatCannotBeOpened) {
         EXPECT_EQ(dialogs->prompts()[0].message.caption, QStringLiteral("操作失败"));
         EXPECT_EQ(dialogs->prompts()[0].message.icon, platform::MsgIcon::Warning);
     }
+    RegisterBillWindow(QStringLiteral("TfrmSalOunt"), sale);
+    RegisterBillWindowClass(QStringLiteral("TfrmSalOunt"), saleClass);
     EXPECT_TRUE(opened.isEmpty());
 }
 

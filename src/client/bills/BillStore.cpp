@@ -182,6 +182,7 @@ void BillStore::send() {
     // copied lines stay within their source lines, checked with the lines stored
     const int firstReference = batch.size();
     for (const ReferenceGuard& g : references) batch.execute(kTmp, g.sql, 0);
+    for (const QString& sql : m_t.saveStatements) batch.execute(kTmp, sql);
     // a bill that posts when saved replaces its ledger rows in the same batch
     const int firstLedgerItem = batch.size();
     for (const QString& sql : SavePostingStatements(m_t.zbTable, h.fieldByName(QStringLiteral("DJBH"))->asString()))

@@ -14,6 +14,7 @@
 
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace platform {
@@ -27,6 +28,9 @@ struct BillTables {
     QString mxTable;        // "CGSH"
     QString zbToMxFields;   // "ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH"
     QString seqField;       // "HH"
+    // Statements that belong to the bill's save (run in its batch, after
+    // lines and header).
+    QStringList saveStatements;
 };
 
 class BillStore {

@@ -1,5 +1,6 @@
 #include "TfrmComDj.h"
 
+#include "BillLines.h"
 #include "BillPickers.h"
 #include "BillRefusal.h"
 #include "BillSheet.h"
@@ -481,7 +482,16 @@ void TfrmComDj::attachDataSets() {
     }));
 
     platform::DataSetEvents& zb = FZbDataSet->events();
-    zb.onNewRecord = [this](ClientDataSet& ds) { ZbOnNewRecord(ds); };
+    zb.onNewRecord = [this](ClientDataSet& ds) {
+        FNewHeader = true;
+        try {
+            ZbOnNewRecord(ds);
+        } catch (...) {
+            FNewHeader = false;
+            throw;
+        }
+        FNewHeader = false;
+    };
     zb.beforeEdit = [this](ClientDataSet& ds) { ZbBeforeEdit(ds); };
     zb.beforePost = [this](ClientDataSet& ds) { ZbBeforePost(ds); };
     zb.afterPost = [this](ClientDataSet& ds) { ZbAfterPost(ds); };
@@ -937,7 +947,9 @@ void TfrmComDj::aSaveExecute() {
             return;
         }
         if (masterEditing()) FZbDataSet->post();
-        BillStore store(billTables());
+        BillTables tables = billTables();
+        tables.saveStatements = SaveStatements();
+        BillStore store(tables);
         store.assignHeaderId();
         MxBeforeApplyUpdates_RefeSequence();
         MxBeforeApplyUpdates();
@@ -1001,7 +1013,11 @@ void TfrmComDj::aAuditExecute() {
     posting.billNo = FZbDataSet->fieldByName(QStringLiteral("DJBH"))->asString();
     if (Field* f = FZbDataSet->findField(QStringLiteral("CZY"))) posting.czy = f->asString();
     if (Field* f = FZbDataSet->findField(QStringLiteral("DBType"))) posting.dbType = f->asString();
-    posting.stockTake = windowTitle() == QLatin1String("盘点单");
+    // A stock take posts the difference to the book quantity: known by its
+    // window, and by the kind it keeps, whichever window audits it.
+    posting.stockTake = windowTitle() == QStringLiteral("盘点单") ||
+                        (strZbTable.compare(QLatin1String("KCPDZB"), Qt::CaseInsensitive) == 0 &&
+                         posting.czy.trimmed().compare(QLatin1String("KCPD"), Qt::CaseInsensitive) == 0);
     BillStore(billTables()).audit(levels, posting);
     SetButton();
     SetCanSave(false);
@@ -1024,6 +1040,30 @@ void TfrmComDj::aUnAuditExecute() {
 void TfrmComDj::aReferExecute() {
     if (FOpenMode == QLatin1String("V") || !FMxDataSet) return;
     ReferLines(this, strZbTable, FMxDataSet);
+}
+
+QStringList TfrmComDj::SaveStatements() { return {}; }
+
+QAction* TfrmComDj::AddOperation(const char* name, const QString& caption, const QKeySequence& key,
+                                 const std::function<void()>& run) {
+    QAction* a = makeAction(name, caption, key);
+    PopupOpt->addAction(a);
+    connect(a, &QAction::triggered, this, [this, run] { runGuarded(run); });
+    return a;
+}
+
+QVariantMap TfrmComDj::GoodsOfTypedCode(Field* field) {
+    if (!field || field->dataSet() != FMxDataSet || field->fieldName().compare(QLatin1String("aBH"), Qt::CaseInsensitive) != 0)
+        return {};
+    if (!editing(FMxDataSet)) return {};
+    const QString code = field->asString().trimmed();
+    if (code.isEmpty()) return {};
+    QVariantMap goods = GoodsOfCode(code);
+    if (goods.isEmpty()) {
+        const int column = DBGrid1->findColumn(QStringLiteral("aBH"));
+        if (column >= 0) DBGrid1EditButtonClick(column);
+    }
+    return goods;
 }
 
 void TfrmComDj::aInsertExecute() {

@@ -11,7 +11,9 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <QVector>
+#include <functional>
 
 class QAction;
 class QGridLayout;
@@ -83,6 +85,7 @@ public:
     int FVisibleColumns = 0;
     QString FNewBillNo;
     bool FSingleBill = false;
+    bool FNewHeader = false;  // while ZbOnNewRecord fills a new header (the lines are still the last bill's)
     QString strHpFilter;
     platform::ClientDataSet* FZbDataSet = nullptr;
     platform::ClientDataSet* FMxDataSet = nullptr;
@@ -158,6 +161,19 @@ public:
     // Texts of the header cells of the export, row by row (sheet rows 3, 4 ...).
     QList<QStringList> ExportHeaderRows() const;
     void aHelpExecute();
+
+    // An action of a concrete bill in the "操作" menu, its shortcut working in
+    // the whole window, run inside the window's error barrier.
+    QAction* AddOperation(const char* name, const QString& caption, const QKeySequence& key,
+                          const std::function<void()>& run);
+    // Statements a concrete bill adds to the batch of its save.
+    virtual QStringList SaveStatements();
+    // A goods code typed into a line (`field` is its aBH while the line is
+    // entered or edited): the goods register's row of that code. An unknown
+    // code opens the goods picker with the code as search text, which writes
+    // the chosen goods' code back (and so completes the line in its turn);
+    // then, and for any other field, the map is empty.
+    QVariantMap GoodsOfTypedCode(platform::Field* field);
 
 protected:
     // A bill's refusal is a warning in the bill's own words, not an error box.

@@ -242,8 +242,8 @@ QVariant Field::convert(const QVariant& v) const {
         if (t == QMetaType::QString) {
             const QString s = v.toString().trimmed();
             if (s.isEmpty()) return {};
-            if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("是")) return true;
-            if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || s == QLatin1String("否")) return false;
+            if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QStringLiteral("是")) return true;
+            if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || s == QStringLiteral("否")) return false;
             bool ok = false;
             const double d = s.toDouble(&ok);
             if (!ok) throw DataSetError(QStringLiteral("'%1' 不是有效的逻辑值").arg(s));

@@ -91,6 +91,17 @@ DBButtonEdit::DBButtonEdit(QWidget* parent) : DBEdit(parent) {
     connect(m_button, &QAction::triggered, this, &DBButtonEdit::buttonClicked);
 }
 
+void DBButtonEdit::keyPressEvent(QKeyEvent* event) {
+    const bool f4 = event->key() == Qt::Key_F4 && event->modifiers() == Qt::NoModifier;
+    const bool altDown = event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier;
+    if ((f4 || altDown) && m_button->isEnabled() && isEnabled()) {
+        event->accept();
+        m_button->trigger();
+        return;
+    }
+    DBEdit::keyPressEvent(event);
+}
+
 // ---------------------------------------------------------------- DBMemo
 
 DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent) {

@@ -60,6 +60,10 @@ public:
 signals:
     void buttonClicked();
 
+protected:
+    // F4 or Alt+Down presses the button: its dialog is reached by keyboard.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QAction* m_button;
 };

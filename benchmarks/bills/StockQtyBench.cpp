@@ -1,0 +1,140 @@
+// The stock of one goods item in one warehouse (GetStockQty, the sum of the
+// ledger's signed quantities up to a date) on a busy shop's year: 300,000
+// goods, 1,000,000 ledger rows. Through the client and the server over
+// loopback, beside the same statement (as the server translates it) stepped
+// directly on SQLite. The statement text carries the goods, the warehouse and
+// the date as literals, as the client builds it, so every call of another
+// goods item is a statement the server has not seen yet.
+
+#include "DemoData.h"
+#include "TestServer.h"
+#include "data/SqlServices.h"
+#include "data/TData.h"
+#include "dataset/ClientDataSet.h"
+#include "jetsql/SqliteCatalog.h"
+#include "jetsql/Translator.h"
+#include "net/ServerConnection.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QString>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+struct World {
+    TestServer server;
+    TData data;
+    demodata::Counts counts;
+    sqlite3* raw = nullptr;
+    std::unique_ptr<jetsql::Translator> translator;
+    std::vector<std::pair<int, int>> pairs;  // goods, warehouse with ledger rows, busiest first
+
+    World() {
+        const std::string path = (server.dataRoot() + QStringLiteral("/data/001/ZrData.mdb")).toStdString();
+        std::fprintf(stderr, "generating a busy year ...\n");
+        counts = demodata::generate(path, demodata::busyYear());
+        data.cn->setHost(server.host());
+        data.cn->setPort(server.port());
+        data.cn->open();
+        QString account = QStringLiteral("001");
+        if (data.cn->connectAct(QString(), account, QString(), QString())) throw std::runtime_error("no account set");
+        data.cn->signIn(account, QStringLiteral("SYS"), QString(), QStringLiteral("bench"));
+        if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open the database");
+        jetsql::registerFunctions(raw);
+        translator = std::make_unique<jetsql::Translator>(std::make_shared<jetsql::SqliteCatalog>(raw));
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(raw,
+                           "select HPID, CKID, count(*) as n from Inv_ItemList group by HPID, CKID "
+                           "order by n desc limit 200",
+                           -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) pairs.emplace_back(sqlite3_column_int(st, 0), sqlite3_column_int(st, 1));
+        sqlite3_finalize(st);
+        if (pairs.empty()) throw std::runtime_error("no ledger rows");
+        std::fprintf(stderr, "busiest goods item: %d rows in warehouse %d\n", busiestRows(), pairs.front().second);
+    }
+    ~World() { sqlite3_close(raw); }
+
+    int busiestRows() {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(raw, "select count(*) from Inv_ItemList where HPID = ? and CKID = ?", -1, &st, nullptr);
+        sqlite3_bind_int(st, 1, pairs.front().first);
+        sqlite3_bind_int(st, 2, pairs.front().second);
+        const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+        sqlite3_finalize(st);
+        return n;
+    }
+};
+
+World& world() {
+    static auto* w = new World();  // lives for the whole run
+    return *w;
+}
+
+const QString kDate = QStringLiteral("2025-12-31");
+
+// The client's statement, as GetStockQty builds it.
+QString stockSql(int goods, int warehouse) {
+    return QStringLiteral(" select sum(flag*sl) as qty From Inv_ItemList  where 1=1  and hpid =") +
+           QString::number(goods) + QStringLiteral(" and RQ <= #") + kDate + QStringLiteral("# ") +
+           QStringLiteral(" and CKID = ") + QString::number(warehouse) + QStringLiteral("  ");
+}
+
+// range(0): 0 = always the busiest goods item, 1 = a different one each call.
+void ThroughServer(benchmark::State& state) {
+    World& w = world();
+    platform::ClientDataSet* ds = w.data.Tmp;
+    size_t i = 0;
+    for (auto _ : state) {
+        const auto& p = state.range(0) == 0 ? w.pairs.front() : w.pairs[i++ % w.pairs.size()];
+        benchmark::DoNotOptimize(GetStockQty(p.first, kDate, p.second, *ds));
+    }
+}
+
+// The engine's own work: prepare, step, finalize (translated beforehand).
+void RawSqlite(benchmark::State& state) {
+    World& w = world();
+    std::vector<std::string> statements;
+    for (const auto& p : w.pairs)
+        statements.push_back(w.translator->translate(stockSql(p.first, p.second).toStdString())->sql);
+    size_t i = 0;
+    for (auto _ : state) {
+        const std::string& sql = state.range(0) == 0 ? statements.front() : statements[i++ % statements.size()];
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(w.raw, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(w.raw));
+            return;
+        }
+        double qty = 0;
+        if (sqlite3_step(st) == SQLITE_ROW) qty = sqlite3_column_double(st, 0);
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(qty);
+    }
+}
+
+void PrintPlan(benchmark::State& state) {
+    World& w = world();
+    const auto& p = w.pairs.front();
+    const std::string sql =
+        "EXPLAIN QUERY PLAN " + w.translator->translate(stockSql(p.first, p.second).toStdString())->sql;
+    for (auto _ : state) {
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(w.raw, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        std::fprintf(stderr, "plan: %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+    sqlite3_finalize(st);
+}
+
+}  // namespace
+
+BENCHMARK(PrintPlan)->Iterations(1);
+BENCHMARK(ThroughServer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(RawSqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+BENCHMARK_MAIN();

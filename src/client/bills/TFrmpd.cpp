@@ -1,0 +1,107 @@
+#include "TFrmpd.h"
+
+#include "BillLines.h"
+#include "BillWindows.h"
+
+#include "data/SqlServices.h"
+#include "data/TData.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/Field.h"
+#include "widgets/DataGrid.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+using platform::ClientDataSet;
+
+namespace {
+
+TfrmStockBill::Layout stockBill() {
+    TfrmStockBill::Layout l;
+    l.warehouseLabel = QStringLiteral("盘点仓");
+    l.priceField = QStringLiteral("JJ");
+    l.priceTitle = QStringLiteral("成本价");
+    l.kindInCzy = true;
+    l.billPrefix = QStringLiteral("PD");
+    l.counterKey = QStringLiteral("KCPD");
+    l.bookQuantity = true;
+    return l;
+}
+
+}  // namespace
+
+TFrmpd::TFrmpd(QWidget* parent) : TfrmStockBill(stockBill(), Data->sKcpdzb, Data->sKcpd, parent) {
+    setObjectName(QStringLiteral("Frmpd"));
+    setWindowTitle(QStringLiteral("盘盈盘亏调整单"));
+    FBillKind = QStringLiteral("KCPD");
+}
+
+void TFrmpd::SetBillKind(const QString& kind) {
+    TfrmStockBill::SetBillKind(kind);
+    const int book = DBGrid1->findColumn(QStringLiteral("F1"));
+    const int counted = DBGrid1->findColumn(QStringLiteral("SL"));
+    auto show = [&](bool on, const QString& title) {
+        platform::GridColumn c = DBGrid1->column(book);
+        c.visible = on;
+        DBGrid1->updateColumn(book, c);
+        c = DBGrid1->column(counted);
+        c.title = title;
+        DBGrid1->updateColumn(counted, c);
+    };
+    show(false, QStringLiteral("数量"));
+    if (kind == QLatin1String("KCTZ")) {
+        setWindowTitle(QStringLiteral("库存调整单"));
+        if (auto* label = qobject_cast<QLabel*>(Panel3Layout->itemAtPosition(0, 0)->widget()))
+            label->setText(QStringLiteral("仓  库"));
+    } else if (kind == QLatin1String("KCPD")) {
+        setWindowTitle(QStringLiteral("盘点单"));
+        show(true, QStringLiteral("盘点数量"));
+    }
+}
+
+void TFrmpd::FormShow() {
+    strZbTable = QStringLiteral("KCPDZB");
+    strMxDetailTables = QStringLiteral("KCPD");
+    FObjectName = QStringLiteral("mnuKcpd");
+    strZbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID");
+    strZbMustFields = QStringLiteral("DJBH; RQ; CKID");
+    strMxMustFields = QStringLiteral("ABH");
+    strSeqField = QStringLiteral("HH");
+    TfrmStockBill::FormShow();
+}
+
+bool TFrmpd::IsStockTake() const { return windowTitle() == QStringLiteral("盘点单"); }
+
+double TFrmpd::bookQuantity(qint64 goodsId) const {
+    const QString date = FZbDataSet->fieldByName(QStringLiteral("RQ"))->asDate().toString(Qt::ISODate);
+    const qint64 warehouse = FZbDataSet->fieldByName(QStringLiteral("CKID"))->asLargeInt();
+    ClientDataSet* ds = GetTempDataSet();
+    return GetStockQty(goodsId, date, warehouse, *ds);
+}
+
+void TFrmpd::FillLine(const QVariantMap& goods) {
+    TfrmStockBill::FillLine(goods);
+    if (IsStockTake())
+        FMxDataSet->setValue(QStringLiteral("F1"), bookQuantity(goods.value(QStringLiteral("ID")).toLongLong()));
+}
+
+// The book quantity belongs to the header's warehouse and date: a change of
+// either reads it again for every line, so the posted difference is never
+// taken against another warehouse's stock.
+void TFrmpd::sZbDataChange(platform::Field* field) {
+    TfrmStockBill::sZbDataChange(field);
+    if (!field || FNewHeader || !IsStockTake() || FZbDataSet->state() == platform::DataSetState::Browse) return;
+    const QString name = field->fieldName().toUpper();
+    if (name != QLatin1String("CKID") && name != QLatin1String("RQ")) return;
+    ReadBookQuantities();
+}
+
+void TFrmpd::ReadBookQuantities() {
+    if (!FMxDataSet || !FMxDataSet->isActive()) return;
+    ForEveryLine(*FMxDataSet, [this](ClientDataSet& d) {
+        const qint64 goods = d.fieldByName(QStringLiteral("HPID"))->asLargeInt();
+        if (goods > 0) d.setValue(QStringLiteral("F1"), bookQuantity(goods));
+    });
+}
+
+SHOPDESK_BILL_WINDOW_FACTORY(TFrmpd, CreateStockBill<TFrmpd>)

@@ -1,0 +1,54 @@
+#include "TfrmSalIn.h"
+
+#include "BillWindows.h"
+
+#include "data/TData.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/Field.h"
+
+namespace {
+
+TfrmTradeBill::Layout salesReturn() {
+    TfrmTradeBill::Layout l;
+    l.vendor = false;
+    l.warehouseLabel = QStringLiteral("进货仓");
+    l.paidField = QStringLiteral("XSJE");
+    l.paidLabel = QStringLiteral("现收金额");
+    l.accountLabel = QStringLiteral("收款账户");
+    l.accountMissing = QStringLiteral("收款账户不能为空！");
+    l.amountTitle = QStringLiteral("金额");
+    l.billPrefix = QStringLiteral("XT");
+    l.counterKey = QStringLiteral("XSTH");
+    return l;
+}
+
+}  // namespace
+
+TfrmSalIn::TfrmSalIn(QWidget* parent) : TfrmTradeBill(salesReturn(), Data->sXsthzb, Data->sXsth, parent) {
+    setObjectName(QStringLiteral("frmSalIn"));
+    setWindowTitle(QStringLiteral("销售退货单"));
+    aYyXsd = AddOperation("aYyXsd", QStringLiteral("引用销售单(&Z)"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+                          [this] { aReferExecute(); });
+    aKhXx = AddOperation("aKhXx", QStringLiteral("客户资料(&K)"), QKeySequence(Qt::CTRL | Qt::Key_K),
+                         [this] { ShowCustomer(); });
+}
+
+void TfrmSalIn::FormShow() {
+    strZbTable = QStringLiteral("XSTHZB");
+    strMxDetailTables = QStringLiteral("XSTH");
+    FObjectName = QStringLiteral("mnuXsth");
+    strZbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH");
+    strZbMustFields = QStringLiteral("DJBH;RQ;AKHMC;CKID;ATHLX;YWY");
+    strMxMustFields = QStringLiteral("ABH");
+    strEmptyHelpFields = QStringLiteral("AKHBH");
+    strSeqField = QStringLiteral("HH");
+    TfrmTradeBill::FormShow();
+}
+
+void TfrmSalIn::FillLine(const QVariantMap& goods) {
+    FillGoodsColumns(goods);
+    FMxDataSet->setValue(QStringLiteral("CBDJ"), goods.value(QStringLiteral("JQJ")));
+    FMxDataSet->setValue(QStringLiteral("DJ"), goods.value(QStringLiteral("JJJ")));
+}
+
+SHOPDESK_BILL_WINDOW_CLASS(TfrmSalIn)

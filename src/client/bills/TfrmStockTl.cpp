@@ -1,0 +1,53 @@
+#include "TfrmStockTl.h"
+
+#include "BillWindows.h"
+
+#include "data/SqlServices.h"
+#include "data/TData.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/Field.h"
+#include "widgets/DataControls.h"
+
+namespace {
+
+TfrmStockBill::Layout materialReturn() {
+    TfrmStockBill::Layout l;
+    l.warehouseLabel = QStringLiteral("退料仓");
+    l.personLabel = QStringLiteral("退料人");
+    l.priceField = QStringLiteral("JQJ");
+    l.runningTotal = true;
+    l.billPrefix = QStringLiteral("TL");
+    l.counterKey = QStringLiteral("TL");
+    return l;
+}
+
+}  // namespace
+
+TfrmStockTl::TfrmStockTl(QWidget* parent) : TfrmStockBill(materialReturn(), Data->sTlzb, Data->sTl, parent) {
+    setObjectName(QStringLiteral("frmStockTl"));
+    setWindowTitle(QStringLiteral("退料单"));
+}
+
+void TfrmStockTl::FormShow() {
+    strZbTable = QStringLiteral("TLZB");
+    strMxDetailTables = QStringLiteral("TL");
+    FObjectName = QStringLiteral("mnuTl");
+    strZbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH");
+    strZbMustFields = QStringLiteral("DJBH; RQ; CKID;JSR");
+    strMxMustFields = QStringLiteral("ABH");
+    strSeqField = QStringLiteral("HH");
+    TfrmStockBill::FormShow();
+}
+
+void TfrmStockTl::sZbDataChange(platform::Field* field) {
+    TfrmStockBill::sZbDataChange(field);
+    if (!field || field->fieldName().compare(QLatin1String("JSR"), Qt::CaseInsensitive) != 0) return;
+    if (FZbDataSet->state() == platform::DataSetState::Browse) return;
+    const QString typed = field->asString().trimmed();
+    if (typed.isEmpty()) return;
+    if (!SqlHasRecord(QStringLiteral("select XM from YG where BH = ") + QuotedStr(typed))) return;
+    const QString name = GetSqlValue(QStringLiteral("select XM from YG where BH = ") + QuotedStr(typed)).toString();
+    if (!name.isEmpty() && name != field->asString()) field->setValue(name);
+}
+
+SHOPDESK_BILL_WINDOW_CLASS(TfrmStockTl)

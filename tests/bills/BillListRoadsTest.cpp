@@ -1,0 +1,56 @@
+// The bills reached as the user reaches them: from their lists, which open
+// the real bill windows in the list's kind.
+
+#include "BillRoads.h"
+#include "bills/TFrmPdWork.h"
+#include "bills/TFrmpd.h"
+#include "bills/TfrmPurIn.h"
+#include "bills/TfrmPurInWork.h"
+#include "widgets/DataControls.h"
+
+class BillListRoads : public BillRoad {};
+
+TEST_F(BillListRoads, NewPurchaseReceiptFromItsListIsSavedAndListed) {
+    TfrmPurInWork list;
+    list.show();
+    QString saved;
+    hook->on("TfrmPurIn", [&](QWidget* window) {
+        auto* w = qobject_cast<TfrmPurIn*>(window);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->FOpenMode, QStringLiteral("A"));
+        platform::ClientDataSet* h = w->FZbDataSet;
+        h->setValue("GYSID", 2);
+        h->setValue("aGYSMC", QStringLiteral("洁美日化"));
+        h->setValue("YWY", QStringLiteral("李娜"));
+        enterLine(w, QStringLiteral("201004"), 12);
+        w->aSave->trigger();
+        saved = h->value("DJBH").toString();
+        w->close();
+    });
+    list.aNew->trigger();
+    ASSERT_EQ(hook->fired(), 1);
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(',').toStdString();
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from CGSH where DJBH = '%1'").arg(saved)), 1);
+    EXPECT_TRUE(list.FDataSet->locate("DJBH", {saved}));
+    list.close();
+}
+
+TEST_F(BillListRoads, StockTakeListOpensTheStockBillAsAStockTake) {
+    TFrmPdWork list;
+    list.SetBillKind(QStringLiteral("KCPD"));
+    list.show();
+    hook->on("TFrmpd", [&](QWidget* window) {
+        auto* w = qobject_cast<TFrmpd*>(window);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("盘点单"));
+        EXPECT_TRUE(w->IsStockTake());
+        EXPECT_EQ(w->FZbDataSet->value("CZY").toString(), QStringLiteral("KCPD"));
+        EXPECT_TRUE(w->FZbDataSet->value("DJBH").toString().startsWith("PD"));
+        w->aCancelExecute();
+        w->close();
+    });
+    list.aNew->trigger();
+    EXPECT_EQ(hook->fired(), 1);
+    list.close();
+}

@@ -1,0 +1,218 @@
+// The stock bills on their real windows: each entered by goods codes, saved,
+// audited to the last level and posted by its own rule; un-auditing takes
+// the rows out again. The stock take's book quantity and the transfer's
+// warehouses.
+
+#include "BillRoads.h"
+#include "bills/TFrmpd.h"
+#include "bills/TfrmProductIn.h"
+#include "bills/TfrmQtkcbd.h"
+#include "bills/TfrmStockLl.h"
+#include "bills/TfrmStockTl.h"
+#include "bills/TfrmStockdb.h"
+#include "widgets/DataControls.h"
+
+using platform::ClientDataSet;
+
+namespace {
+
+QString withWarehouse(const char* table) {
+    return QStringLiteral("select Z.*, C.MC as aCKMC from %1 Z, CK C, Z inner join C on Z.CKID = C.ID order by Z.DJBH")
+        .arg(QLatin1String(table));
+}
+
+const QString kTransfers = QStringLiteral(
+    "select Z.*, DC.MC as aDCCMC, DR.MC as aDRCMC from CKDBZB Z,CK DC,CK DR, Z inner join DC on Z.DCCID = DC.ID, Z "
+    "inner join DR on Z.DRCID = DR.ID order by Z.DJBH");
+const QString kOtherChanges = QStringLiteral(
+    "select Z.*, C.MC as aCKMC, L.MC as aQTKCBDLXMC, iif(L.RKL,'入库类(增加库存)', '出库类(减少库存)') as aCRLX, "
+    "iif(L.THBZ,'需要', '不需要') as aTH from QTKCBDZB Z, CK C, QTKCBDLX L, Z inner join C on Z.CKID = C.ID, Z inner "
+    "join L on Z.QTKCBDLXID = L.ID order by Z.DJBH");
+
+struct StockCase {
+    const char* name;
+    std::function<TfrmComDj*()> open;
+    std::function<void(ClientDataSet&)> header;  // what the user enters in the header
+    double quantity;                             // of the one line, goods 101001
+    const char* prefix;                          // of the bill number
+    QStringList ledger;                          // "%1" stands for the goods
+};
+
+}  // namespace
+
+class StockBills : public BillRoad {
+public:
+    template <class W>
+    TfrmComDj* openKind(ClientDataSet* header, const QString& sql, const QString& kind) {
+        return open<W>(header, sql, "A", [kind](W* w) {
+            if (!kind.isEmpty()) w->SetBillKind(kind);
+        });
+    }
+    void seedStock(int goods, int warehouse, double quantity) {
+        ExecSql(QStringLiteral("insert into Inv_ItemList(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CKID) values "
+                               "(#2020-01-01#,'QC',1,'QC0001',%1,1,%2,0,0,%3)")
+                    .arg(goods)
+                    .arg(quantity)
+                    .arg(warehouse));
+    }
+};
+
+TEST_F(StockBills, EachBillPostsByItsRuleOnTheLastAuditAndUnAuditRestoresTheStock) {
+    setAuditLevels(2);
+    const std::vector<StockCase> cases{
+        {"requisition", [this] { return openKind<TfrmStockLl>(data->Llzb, withWarehouse("LLZB"), "ll"); },
+         [](ClientDataSet& h) { h.setValue("JSR", QStringLiteral("张伟")); }, 3, "LL", {"LL -1 %1 1 3"}},
+        {"material return", [this] { return openKind<TfrmStockTl>(data->Tlzb, withWarehouse("TLZB"), ""); },
+         [](ClientDataSet& h) { h.setValue("JSR", QStringLiteral("张伟")); }, 2, "TL", {"TL 1 %1 1 2"}},
+        {"stock adjustment", [this] { return openKind<TFrmpd>(data->Kcpdzb, withWarehouse("KCPDZB"), "KCTZ"); },
+         [](ClientDataSet&) {}, -3, "PD", {"KCTZ 1 %1 1 -3"}},
+        {"production receipt", [this] { return openKind<TfrmProductIn>(data->Cpjczb, withWarehouse("CPJCZB"), "CJ"); },
+         [](ClientDataSet& h) { h.setValue("JSR", QStringLiteral("李娜")); }, 6, "CJ", {"CJ 1 %1 1 6"}},
+        {"transfer", [this] { return openKind<TfrmStockdb>(data->Ckdbzb, kTransfers, "ckdb"); },
+         [](ClientDataSet& h) {
+             h.setValue("DCCID", 1);
+             h.setValue("DRCID", 2);
+             h.setValue("JSR", QStringLiteral("张伟"));
+         },
+         4, "DB", {"CKDB -1 %1 1 4", "CKDB 1 %1 2 4"}},
+        {"other change out", [this] { return openKind<TfrmQtkcbd>(data->Qtkcbdzb, kOtherChanges, ""); },
+         [](ClientDataSet& h) { h.setValue("QTKCBDLXID", 2); }, 5, "QB", {"QB -1 %1 1 5"}},
+        {"other change in", [this] { return openKind<TfrmQtkcbd>(data->Qtkcbdzb, kOtherChanges, ""); },
+         [](ClientDataSet& h) { h.setValue("QTKCBDLXID", 1); }, 7, "QB", {"QB 1 %1 1 7"}},
+    };
+    const int goods = goodsId("101001");
+    for (const StockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmComDj* w = c.open();
+        ClientDataSet* h = w->FZbDataSet;
+        c.header(*h);
+        enterLine(w, QStringLiteral("101001"), c.quantity);
+        EXPECT_EQ(w->FMxDataSet->value("HPID").toInt(), goods);
+        EXPECT_GT(w->FMxDataSet->value("DJ").toDouble(), 0);
+        w->aSave->trigger();
+        ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(',').toStdString();
+        const QString no = h->value("DJBH").toString();
+        EXPECT_TRUE(no.startsWith(QLatin1String(c.prefix))) << no.toStdString();
+
+        const double before1 = stock(goods, 1), before2 = stock(goods, 2);
+        dialogs->queueAnswer(platform::Yes);
+        w->aAudit->trigger();
+        EXPECT_EQ(ledgerRows(no), 0);
+        dialogs->queueAnswer(platform::Yes);
+        w->aAudit->trigger();
+        QStringList expected;
+        for (const QString& row : c.ledger) expected << row.arg(goods);
+        EXPECT_EQ(ledger(no), expected);
+        double moved1 = 0, moved2 = 0;
+        for (const QString& row : expected) {
+            const QStringList p = row.split(' ');
+            (p[3] == "1" ? moved1 : moved2) += p[1].toDouble() * p[4].toDouble();
+        }
+        EXPECT_DOUBLE_EQ(stock(goods, 1), before1 + moved1);
+        EXPECT_DOUBLE_EQ(stock(goods, 2), before2 + moved2);
+
+        unAudit(w);
+        EXPECT_EQ(ledgerRows(no), 0);
+        EXPECT_DOUBLE_EQ(stock(goods, 1), before1);
+        EXPECT_DOUBLE_EQ(stock(goods, 2), before2);
+        dialogs->clear();
+        w->close();
+    }
+}
+
+// Counted 8 of a book 10 posts -2; a line counted at its book quantity posts
+// nothing. The book quantity follows the header's warehouse.
+TEST_F(StockBills, StockTakePostsOnlyDifferencesAgainstTheBookOfItsWarehouse) {
+    const int cola = goodsId("101001"), sprite = goodsId("101002");
+    seedStock(cola, 1, 10);
+    seedStock(sprite, 1, 4);
+    seedStock(cola, 2, 25);
+    auto* w = openKind<TFrmpd>(data->Kcpdzb, withWarehouse("KCPDZB"), "KCPD");
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("盘点单"));
+    const int book = w->DBGrid1->findColumn("F1");
+    EXPECT_TRUE(w->DBGrid1->column(book).visible);
+    EXPECT_EQ(w->DBGrid1->column(w->DBGrid1->findColumn("SL")).title, QStringLiteral("盘点数量"));
+    ClientDataSet* d = data->Kcpd;
+    enterLine(w, QStringLiteral("101001"), 8);
+    EXPECT_DOUBLE_EQ(d->value("F1").toDouble(), 10);
+    enterLine(w, QStringLiteral("101002"), 4);
+
+    // another warehouse: every line's book quantity is read again
+    auto* ck = qobject_cast<platform::DBLookupComboBox*>(static_cast<TFrmpd*>(w)->lcCk);
+    const int second = ck->findText(QStringLiteral("门店仓"));
+    ASSERT_GE(second, 0);
+    ck->setCurrentIndex(second);
+    emit ck->activated(second);
+    ASSERT_EQ(data->Kcpdzb->value("CKID").toInt(), 2);
+    d->first();
+    EXPECT_DOUBLE_EQ(d->value("F1").toDouble(), 25);
+    d->next();
+    EXPECT_DOUBLE_EQ(d->value("F1").toDouble(), 0);
+    // and back
+    const int first = ck->findText(QStringLiteral("总仓"));
+    ck->setCurrentIndex(first);
+    emit ck->activated(first);
+    d->first();
+    EXPECT_DOUBLE_EQ(d->value("F1").toDouble(), 10);
+
+    w->aSave->trigger();
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(',').toStdString();
+    const QString no = data->Kcpdzb->value("DJBH").toString();
+    EXPECT_EQ(data->Kcpdzb->value("CZY").toString(), QStringLiteral("KCPD"));
+    auditFully(w);
+    EXPECT_EQ(ledger(no), QStringList{QStringLiteral("KCPD 1 %1 1 -2").arg(cola)});
+    EXPECT_DOUBLE_EQ(stock(cola, 1), 8);
+    EXPECT_DOUBLE_EQ(stock(sprite, 1), 4);
+}
+
+TEST_F(StockBills, AdjustmentShowsItsCaptionWithoutBookColumn) {
+    auto* w = openKind<TFrmpd>(data->Kcpdzb, withWarehouse("KCPDZB"), "KCTZ");
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("库存调整单"));
+    EXPECT_FALSE(w->DBGrid1->column(w->DBGrid1->findColumn("F1")).visible);
+    EXPECT_EQ(data->Kcpdzb->value("CZY").toString(), QStringLiteral("KCTZ"));
+}
+
+TEST_F(StockBills, TransferWithinOneWarehouseIsRefused) {
+    auto* w = openKind<TfrmStockdb>(data->Ckdbzb, kTransfers, "ckdb");
+    ClientDataSet* h = data->Ckdbzb;
+    EXPECT_EQ(h->value("DBTYPE").toString(), QStringLiteral("CKDB"));
+    h->setValue("DCCID", 2);
+    h->setValue("DRCID", 2);
+    h->setValue("JSR", QStringLiteral("张伟"));
+    enterLine(w, QStringLiteral("101001"), 1);
+    w->aSave->trigger();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("'调出仓'与'调入仓'不能相同, 请重新录入!")});
+    EXPECT_EQ(dialogs->prompts().last().message.caption, QStringLiteral("录入错误"));
+    EXPECT_EQ(count("select count(*) from CKDBZB"), 0);
+    EXPECT_EQ(count("select count(*) from CKDB"), 0);
+    // put right, it saves
+    h->setValue("DRCID", 1);
+    dialogs->clear();
+    w->aSave->trigger();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(',').toStdString();
+    EXPECT_EQ(count("select count(*) from CKDBZB"), 1);
+}
+
+// Changing a line's quantity moves the header total by the difference, a
+// cancelled edit takes it back; a typed employee code becomes the name.
+TEST_F(StockBills, RunningTotalAndEmployeeCodeOfTheMaterialReturn) {
+    auto* w = openKind<TfrmStockTl>(data->Tlzb, withWarehouse("TLZB"), "");
+    ClientDataSet* h = data->Tlzb;
+    ClientDataSet* d = data->Tl;
+    h->setValue("JSR", QStringLiteral("001"));
+    EXPECT_EQ(h->value("JSR").toString(), QStringLiteral("张伟"));
+
+    enterLine(w, QStringLiteral("101001"), 1);
+    d->edit();
+    d->setValue("DJ", 2.5);
+    d->post();
+    EXPECT_DOUBLE_EQ(h->value("JE").toDouble(), 2.5);
+    d->edit();
+    d->setValue("SL", 5);
+    EXPECT_DOUBLE_EQ(h->value("JE").toDouble(), 12.5);
+    d->cancel();
+    EXPECT_DOUBLE_EQ(h->value("JE").toDouble(), 2.5);
+    dialogs->queueAnswer(platform::Yes);
+    w->aDelete->trigger();
+    EXPECT_DOUBLE_EQ(h->value("JE").toDouble(), 0);
+}
