@@ -100,6 +100,12 @@ TEST_F(BillFixture, TwoAuditLevelsPostOnTheSecondAndUnAuditTakesTheRowsOut) {
     EXPECT_EQ(ledgerRows(no), 0);
     EXPECT_EQ(scalar("select uFlag from CGSHZB where DJBH = '" + no + "'").toInt(), 0);
     EXPECT_EQ(t.header->value("uFlag").toInt(), 0);
+
+    // Each step is in the server's operation log, written in its own batch.
+    EXPECT_EQ(count("select count(*) from AppLog where CZ = '审核 " + no + "'"), 2);
+    EXPECT_EQ(count("select count(*) from AppLog where CZ = '反审核 " + no + "'"), 1);
+    store.deleteBill();
+    EXPECT_EQ(count("select count(*) from AppLog where CZ = '删除单据 " + no + "'"), 1);
 }
 
 TEST_F(BillFixture, DeleteRemovesADraftWholeAndRefusesAuditedOrReferencedBills) {

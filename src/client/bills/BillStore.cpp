@@ -209,13 +209,14 @@ void BillStore::deleteBill() {
     ClientDataSet& h = *m_t.header;
     h.checkBrowseMode();
     const qint64 id = headerId();
+    const QString billNo = h.fieldByName(QStringLiteral("DJBH"))->asString();
     platform::UpdateBatch batch(*h.connection());
+    batch.setOperation(QStringLiteral("删除单据 ") + billNo);  // the server's log, in the batch
     const int guardItem = batch.size();
     batch.execute(kTmp, guardSql(0), 1);
     if (!m_t.mxTable.isEmpty())
         batch.execute(kTmp, QStringLiteral(" Delete FROM %1  where ZBID= %2").arg(m_t.mxTable).arg(id));
     // a bill that posts when it is saved (the retail sale) takes its ledger rows along
-    const QString billNo = h.fieldByName(QStringLiteral("DJBH"))->asString();
     if (!billNo.isEmpty())
         batch.execute(kTmp, QStringLiteral(" Delete FROM  Inv_ItemList  where DJBH= ") + QuotedStr(billNo));
     h.deleteRecord();
@@ -246,6 +247,7 @@ int BillStore::audit(int auditNum, const PostingInput& posting) {
     const int stored = storedAuditCounter();
     const int next = stored + 1;
     platform::UpdateBatch batch(*h.connection());
+    batch.setOperation(QStringLiteral("审核 ") + h.fieldByName(QStringLiteral("DJBH"))->asString());
     const int guardItem = batch.size();
     batch.execute(kTmp, guardSql(stored), 1);
     h.edit();
@@ -276,6 +278,7 @@ void BillStore::unAudit() {
     const int stored = storedAuditCounter();
     const QString billNo = h.fieldByName(QStringLiteral("DJBH"))->asString();
     platform::UpdateBatch batch(*h.connection());
+    batch.setOperation(QStringLiteral("反审核 ") + billNo);
     const int guardItem = batch.size();
     batch.execute(kTmp, guardSql(stored), 1);
     h.edit();
