@@ -226,7 +226,12 @@ void AccountRegistry::remove(const std::string& accountNo, const std::function<v
     }
     std::lock_guard lock(mutex_);
     auto it = open_.find(accountNo);
-    if (it != open_.end() && it->second == set) open_.erase(it);
+    if (it != open_.end() && it->second != set) {
+        // Opened meanwhile (a workstation signed in while this one waited):
+        // its files are in use, so nothing is removed.
+        throw AccountSetBusy("account set " + accountNo + " was opened again meanwhile; nothing was deleted");
+    }
+    if (it != open_.end()) open_.erase(it);
     QDir dir(q(root_ + "/data/" + accountNo));
     if (dir.exists() && !dir.removeRecursively())
         throw std::runtime_error("cannot delete the folder of account set " + accountNo);

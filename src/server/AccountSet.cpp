@@ -57,12 +57,22 @@ ConnectionLease AccountSet::acquire() {
 
 void AccountSet::release(std::unique_ptr<SqliteDb> db, bool discard) {
     if (db) db->setClientMode(false);  // whoever takes it next says whom it serves
-    std::unique_ptr<SqliteDb> closing;  // closed outside the lock
+    bool kept = false;
     {
         std::lock_guard lock(mutex_);
+        if (db && !discard && !closed_ && idle_.size() < kMaxIdleConnections) {
+            idle_.push_back(std::move(db));
+            kept = true;
+            --active_;
+        }
+    }
+    if (!kept) {
+        // Closed (outside the lock) before the set counts one user less: a
+        // deletion waiting for the set to fall idle must not remove the folder
+        // while this connection still writes back and removes its WAL files.
+        db.reset();
+        std::lock_guard lock(mutex_);
         --active_;
-        if (db && !discard && !closed_ && idle_.size() < kMaxIdleConnections) idle_.push_back(std::move(db));
-        else closing = std::move(db);
     }
     idleChanged_.notify_all();
 }
