@@ -31,5 +31,5 @@ void SetOnEveryLine(platform::ClientDataSet& lines, const QString& field, const 
 // current line; the same rules for a line being entered.
 void ForEveryLine(platform::ClientDataSet& lines, const std::function<void(platform::ClientDataSet&)>& change);
 
-// The lines of a bill with the goods' code, name, unit and specification.
+// The lines of a bill with the goods' code, name, unit and size/model (GG).
 QString LinesQuery(const QString& lineTable, qint64 headerId);

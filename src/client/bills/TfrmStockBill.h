@@ -59,7 +59,7 @@ protected:
     // Defaults of a new header beyond the common ones.
     virtual void NewHeader(platform::ClientDataSet& header) {}
     // Completes the line being entered from the goods' row (upper-case
-    // column names); the base fills goods, name, specification, unit, price.
+    // column names); the base fills goods, name, size/model (GG), unit, price.
     virtual void FillLine(const QVariantMap& goods);
     // Lists the lookups of the header show.
     QList<platform::DBLookupComboBox*> m_lookups;

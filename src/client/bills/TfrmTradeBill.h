@@ -65,7 +65,7 @@ protected:
     // Completes the line being entered from the goods' register row (column
     // names in upper case).
     virtual void FillLine(const QVariantMap& goods) = 0;
-    // Goods, name, specification and unit of the line from the goods' row.
+    // Goods, name, size/model (GG) and unit of the line from the goods' row.
     void FillGoodsColumns(const QVariantMap& goods);
     // The customer information window for the header's customer.
     void ShowCustomer();
