@@ -8,6 +8,7 @@
 
 #include "DemoData.h"
 #include "TestServer.h"
+#include "TestSignIn.h"
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -38,12 +39,7 @@ struct World {
         const std::string path = (server.dataRoot() + QStringLiteral("/data/001/ZrData.mdb")).toStdString();
         std::fprintf(stderr, "generating a busy year ...\n");
         counts = demodata::generate(path, demodata::busyYear());
-        data.cn->setHost(server.host());
-        data.cn->setPort(server.port());
-        data.cn->open();
-        QString account = QStringLiteral("001");
-        if (data.cn->connectAct(QString(), account, QString(), QString())) throw std::runtime_error("no account set");
-        data.cn->signIn(account, QStringLiteral("SYS"), QString(), QStringLiteral("bench"));
+        connectAndSignIn(*data.cn, server);
         if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             throw std::runtime_error("cannot open the database");
         jetsql::registerFunctions(raw);

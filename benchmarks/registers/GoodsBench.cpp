@@ -4,6 +4,7 @@
 
 #include "DemoData.h"
 #include "TestServer.h"
+#include "TestSignIn.h"
 #include "jetsql/Collation.h"
 #include "jetsql/Translator.h"
 
@@ -44,12 +45,7 @@ struct World {
         scale.retailLines = 2000;
         const QString path = server.dataRoot() + QStringLiteral("/data/001/ZrData.mdb");
         demodata::generate(path.toStdString(), scale);
-        data.cn->setHost(server.host());
-        data.cn->setPort(server.port());
-        data.cn->open();
-        QString account = QStringLiteral("001");
-        if (data.cn->connectAct(QString(), account, QString(), QString())) throw std::runtime_error("no account set");
-        data.cn->signIn(account, QStringLiteral("SYS"), QString(), QStringLiteral("bench"));
+        connectAndSignIn(*data.cn, server);
         if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) throw std::runtime_error("cannot open");
         // What the server registers on its own connections.
         jetsql::registerFunctions(db);

@@ -8,6 +8,7 @@
 
 #include "DemoData.h"
 #include "TestServer.h"
+#include "TestSignIn.h"
 #include "jetsql/Collation.h"
 #include "jetsql/Translator.h"
 
@@ -55,12 +56,7 @@ struct World {
         scale.retailLines = 2000;
         const QString path = server.dataRoot() + QStringLiteral("/data/001/ZrData.mdb");
         demodata::generate(path.toStdString(), scale);
-        data.cn->setHost(server.host());
-        data.cn->setPort(server.port());
-        data.cn->open();
-        QString account = QStringLiteral("001");
-        if (data.cn->connectAct(QString(), account, QString(), QString())) throw std::runtime_error("no account set");
-        data.cn->signIn(account, QStringLiteral("SYS"), QString(), QStringLiteral("bench"));
+        connectAndSignIn(*data.cn, server);
         if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) throw std::runtime_error("cannot open");
         sqlite3_busy_timeout(db, 10000);
         sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
@@ -76,7 +72,7 @@ struct World {
         global = std::make_unique<TGlobal>();
         LoginUserCode = QStringLiteral("SYS");
         LoginUserName = QStringLiteral("系统管理员");
-        CurrentAccountNo = account;
+        CurrentAccountNo = QStringLiteral("001");
         DefaultCkID = 1;
         FunctionRight()->AuditNum = 1;
         till = new TfrmLsOut;
