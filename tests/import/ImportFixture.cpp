@@ -5,8 +5,8 @@
 #include "widgets/GuardedApplication.h"
 #include "widgets/SheetWriter.h"
 
-#include <QFile>
 #include <unicode/ucnv.h>
+#include <QFile>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -38,8 +38,10 @@ void writeXlsx(const QString& path, const QList<QVariantList>& rows) {
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows[r].size(); ++c) {
             const QVariant& v = rows[r][c];
-            if (v.typeId() == QMetaType::QString) sheet.setText(r + 1, c + 1, v.toString());
-            else if (v.isValid()) sheet.setNumber(r + 1, c + 1, v.toDouble());
+            if (v.typeId() == QMetaType::QString)
+                sheet.setText(r + 1, c + 1, v.toString());
+            else if (v.isValid())
+                sheet.setNumber(r + 1, c + 1, v.toDouble());
         }
     QString error;
     ASSERT_TRUE(sheet.save(path, &error)) << error.toStdString();

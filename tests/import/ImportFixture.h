@@ -6,9 +6,9 @@
 #include "data/TData.h"
 #include "services/ScriptedDialogService.h"
 
+#include <gtest/gtest.h>
 #include <QTemporaryDir>
 #include <QVariant>
-#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 

@@ -79,9 +79,10 @@ protected:
         return QString::fromUtf8(log.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
     }
     QString goods() {
-        return scalar(u"select group_concat(ID || ':' || BH || ':' || PM || ':' || ifnull(GG,'') || ':' || "
-                      "ifnull(JJ,'') || ':' || ifnull(JQJ,'') || ':' || ifnull(BARCODE,''), '|') "
-                      "from (select * from HP order by ID)"_s);
+        return scalar(
+            u"select group_concat(ID || ':' || BH || ':' || PM || ':' || ifnull(GG,'') || ':' || "
+            "ifnull(JJ,'') || ':' || ifnull(JQJ,'') || ':' || ifnull(BARCODE,''), '|') "
+            "from (select * from HP order by ID)"_s);
     }
 };
 
@@ -105,35 +106,38 @@ TEST_P(ImportFormatsTest, ReplacesTheGoodsWithTheRowsUpToTheFirstEmptyCode) {
     const QStringList log = statementLog(file);
     ASSERT_EQ(log.size(), 3);
     EXPECT_EQ(log[0], u"Delete  from hp"_s);
-    EXPECT_TRUE(log[1].startsWith(u" Insert Into hp(id,BH,PM,GG,BARCODE,JJ,JQJ)  Values(1,'A001','可口可乐','O''Neil 330ml',"_s))
+    EXPECT_TRUE(log[1].startsWith(
+        u" Insert Into hp(id,BH,PM,GG,BARCODE,JJ,JQJ)  Values(1,'A001','可口可乐','O''Neil 330ml',"_s))
         << log[1].toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, ImportFormatsTest,
-    ::testing::Values(ImportCase{"xls",
-                                 [](const QString& dir) {
-                                     const QString copy = dir + u"/goods.xls"_s;
-                                     QFile::copy(importtest::xlsFixture(), copy);
-                                     return copy;
-                                 }},
-                      ImportCase{"xlsx",
-                                 [](const QString& dir) {
-                                     importtest::writeXlsx(dir + u"/goods.xlsx"_s, importtest::goodsRows());
-                                     return dir + u"/goods.xlsx"_s;
-                                 }},
-                      ImportCase{"csv_gbk",
-                                 [](const QString& dir) {
-                                     importtest::writeCsv(dir + u"/goods.csv"_s, importtest::goodsRows(),
-                                                          importtest::Charset::Gbk);
-                                     return dir + u"/goods.csv"_s;
-                                 }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, ImportFormatsTest,
+                         ::testing::Values(ImportCase{"xls",
+                                                      [](const QString& dir) {
+                                                          const QString copy = dir + u"/goods.xls"_s;
+                                                          QFile::copy(importtest::xlsFixture(), copy);
+                                                          return copy;
+                                                      }},
+                                           ImportCase{"xlsx",
+                                                      [](const QString& dir) {
+                                                          importtest::writeXlsx(dir + u"/goods.xlsx"_s,
+                                                                                importtest::goodsRows());
+                                                          return dir + u"/goods.xlsx"_s;
+                                                      }},
+                                           ImportCase{"csv_gbk",
+                                                      [](const QString& dir) {
+                                                          importtest::writeCsv(dir + u"/goods.csv"_s,
+                                                                               importtest::goodsRows(),
+                                                                               importtest::Charset::Gbk);
+                                                          return dir + u"/goods.csv"_s;
+                                                      }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ImportWindowTest, ABadNumberInRowSevenLeavesTheTableAsItWasAndNamesTheCell) {
     const QString before = goods();
     QList<QVariantList> rows{{u"货品编号"_s, u"货品名称"_s, u"采购价格"_s}};
-    for (int i = 2; i <= 8; ++i) rows << QVariantList{u"N%1"_s.arg(i), u"货品%1"_s.arg(i), i == 7 ? QVariant(u"两元"_s) : QVariant(2.0)};
+    for (int i = 2; i <= 8; ++i)
+        rows << QVariantList{u"N%1"_s.arg(i), u"货品%1"_s.arg(i), i == 7 ? QVariant(u"两元"_s) : QVariant(2.0)};
     const QString file = path(u"bad.xlsx"_s);
     importtest::writeXlsx(file, rows);
     importFrom(file, {});
@@ -148,9 +152,10 @@ TEST_F(ImportWindowTest, ReferencedGoodsAreUpdatedByCodeAndNewOnesAddedAboveEver
     const QString count = scalar(u"select count(*) from HP"_s);
     const int maxId = scalar(u"select max(ID) from HP"_s).toInt();
     // A posted line of goods 1, and a ledger row of goods that were deleted meanwhile.
-    runAsServer(u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) values "
-                "('2026-01-05', 'CG', 1, 'CG2026010001', 1, 1, 5, 2, 10, 1), "
-                "('2026-01-05', 'CG', 1, 'CG2026010001', %1, 2, 1, 1, 1, 1)"_s.arg(maxId + 5));
+    runAsServer(
+        u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) values "
+        "('2026-01-05', 'CG', 1, 'CG2026010001', 1, 1, 5, 2, 10, 1), "
+        "('2026-01-05', 'CG', 1, 'CG2026010001', %1, 2, 1, 1, 1, 1)"_s.arg(maxId + 5));
     const QString file = path(u"update.xlsx"_s);
     importtest::writeXlsx(file, {{u"货品编号"_s, u"货品名称"_s, u"零售价格"_s},
                                  {firstCode, u"改名的货品"_s, 9.5},

@@ -42,7 +42,7 @@ TEST_P(SheetReaderTest, ReadsTheGoodsRowsAsTheWorksheetShowsThem) {
     EXPECT_EQ(sheet.cell(3, 6), u"4.5"_s);
     EXPECT_EQ(sheet.cell(4, 1), QString());
     // Titles keep their own columns across the gap in row 1.
-    const QList<QPair<QString, int>> expected{{u"货品编号"_s, 1}, {u"名称"_s, 2}, {u"规格"_s, 4},
+    const QList<QPair<QString, int>> expected{{u"货品编号"_s, 1}, {u"名称"_s, 2},     {u"规格"_s, 4},
                                               {u"采购价格"_s, 5}, {u"零售价格"_s, 6}, {u"条形码"_s, 7}};
     EXPECT_EQ(SheetImport::titles(sheet), expected);
 }
@@ -54,8 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"goods.xlsx", [](const QString& f) { importtest::writeXlsx(f, importtest::goodsRows()); }},
         FileCase{"utf8.csv",
                  [](const QString& f) { importtest::writeCsv(f, importtest::goodsRows(), importtest::Charset::Utf8); }},
-        FileCase{"bom.csv",
-                 [](const QString& f) { importtest::writeCsv(f, importtest::goodsRows(), importtest::Charset::Utf8Bom); }},
+        FileCase{
+            "bom.csv",
+            [](const QString& f) { importtest::writeCsv(f, importtest::goodsRows(), importtest::Charset::Utf8Bom); }},
         FileCase{"gbk.csv",
                  [](const QString& f) { importtest::writeCsv(f, importtest::goodsRows(), importtest::Charset::Gbk); }}),
     [](const auto& info) {
@@ -166,7 +167,8 @@ TEST(SheetImportPlan, ACellThatDoesNotFitItsColumnStopsThePlanNamingRowAndColumn
         const ImportPlan plan = SheetImport::plan(goodsMap(), sheetWith(rows), goodsTarget());
         EXPECT_EQ(plan.refusedRow, 7) << c.why.toStdString();
         EXPECT_EQ(plan.refusedColumn, c.column) << c.why.toStdString();
-        EXPECT_TRUE(plan.refusal.startsWith(u"第 7 行第 %1 列"_s.arg(columnLetters(c.column)))) << plan.refusal.toStdString();
+        EXPECT_TRUE(plan.refusal.startsWith(u"第 7 行第 %1 列"_s.arg(columnLetters(c.column))))
+            << plan.refusal.toStdString();
         EXPECT_TRUE(plan.refusal.contains(c.why)) << plan.refusal.toStdString();
     }
 }

@@ -2,10 +2,10 @@
 
 #include "SheetReader.h"
 
-#include <QDir>
-#include <QFile>
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
+#include <QDir>
+#include <QFile>
 #include <memory>
 
 namespace sheetimport {
@@ -84,13 +84,17 @@ SheetTable CsvReader::parse(const QString& text) {
             continue;
         }
         anyInRow = true;
-        if (c == u'"') quoted = true;
-        else if (c == u',') endField();
-        else if (c == u'\n') endRow();
+        if (c == u'"')
+            quoted = true;
+        else if (c == u',')
+            endField();
+        else if (c == u'\n')
+            endRow();
         else if (c == u'\r') {
             if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
             endRow();
-        } else field += c;
+        } else
+            field += c;
     }
     if (anyInRow || !field.isEmpty()) endField();
     return table;

@@ -61,7 +61,8 @@ ImportTarget ImportTargetLoader::load(const QString& table, bool withId, bool ke
         if (!info.Mapped) continue;
         const platform::Field* field = isIdentifier(info.Code) ? columns.findField(info.Code) : nullptr;
         if (!field)
-            throw SheetReadError(QStringLiteral("字段对照表中的“%1”（%2）不是表 %3 的字段。").arg(info.Name, info.Code, table));
+            throw SheetReadError(
+                QStringLiteral("字段对照表中的“%1”（%2）不是表 %3 的字段。").arg(info.Name, info.Code, table));
         const platform::FieldType type = field->dataType();
         ColumnRule rule;
         rule.number = platform::isNumericType(type) || type == platform::FieldType::Boolean;

@@ -73,8 +73,8 @@ ImportPlan SheetImport::plan(TAryTransInfo map, const SheetTable& sheet, const I
     for (const TTransInfor& info : map)
         if (info.Mapped) mappedCodes << info.Code;
     const QString insertHead = QStringLiteral(" Insert Into ") + target.table + QLatin1Char('(') +
-                               (target.withId ? QStringLiteral("id,") : QString()) + mappedCodes.join(QLatin1Char(',')) +
-                               QLatin1Char(')');
+                               (target.withId ? QStringLiteral("id,") : QString()) +
+                               mappedCodes.join(QLatin1Char(',')) + QLatin1Char(')');
     if (!target.keepRows) plan.statements.append({QStringLiteral("Delete  from ") + target.table, 0, -1});
 
     QHash<QString, qint64> stored = target.storedIds;
@@ -104,7 +104,8 @@ ImportPlan SheetImport::plan(TAryTransInfo map, const SheetTable& sheet, const I
             if (!why.isEmpty()) {
                 plan.refusedRow = row;
                 plan.refusedColumn = info.Column;
-                plan.refusal = cellName(row, info.Column, info.Name) + QStringLiteral("的值“%1”%2").arg(info.Value, why);
+                plan.refusal =
+                    cellName(row, info.Column, info.Name) + QStringLiteral("的值“%1”%2").arg(info.Value, why);
                 return plan;
             }
             values << literal;

@@ -27,11 +27,11 @@ struct ColumnRule {
 
 struct ImportTarget {
     QString table;
-    bool withId = false;                 // the id column gets a number
-    bool keepRows = false;               // update by key and add, instead of emptying the table
-    QHash<QString, qint64> storedIds;    // keepRows: key value -> ID of the stored row
-    qint64 nextId = 1;                   // keepRows: the first ID no row uses
-    QHash<QString, ColumnRule> rules;    // by column name in upper case; unknown columns go unchecked
+    bool withId = false;               // the id column gets a number
+    bool keepRows = false;             // update by key and add, instead of emptying the table
+    QHash<QString, qint64> storedIds;  // keepRows: key value -> ID of the stored row
+    qint64 nextId = 1;                 // keepRows: the first ID no row uses
+    QHash<QString, ColumnRule> rules;  // by column name in upper case; unknown columns go unchecked
 };
 
 struct ImportStatement {

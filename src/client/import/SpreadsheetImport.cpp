@@ -16,8 +16,8 @@ QString keepRowsQuestion() {
         "其余的作为新资料加入。继续吗？");
 }
 
-void ShowSpreadsheetImport(platform::ServerConnection& connection, const QString& systemName,
-                           const QString& tableName, int withId, QWidget* parent) {
+void ShowSpreadsheetImport(platform::ServerConnection& connection, const QString& systemName, const QString& tableName,
+                           int withId, QWidget* parent) {
     // Rows that bills or the stock ledger refer to are never replaced: the
     // import then updates them by key, and the question says so.
     const bool keepRows =
@@ -27,11 +27,13 @@ void ShowSpreadsheetImport(platform::ServerConnection& connection, const QString
                            platform::No) != platform::Yes)
         return;
     if (systemName.trimmed().isEmpty()) {
-        DialogService::ask(QStringLiteral("导入的系统名称不能为空！"), QStringLiteral("错误"), MsgIcon::Error, platform::Ok);
+        DialogService::ask(QStringLiteral("导入的系统名称不能为空！"), QStringLiteral("错误"), MsgIcon::Error,
+                           platform::Ok);
         return;
     }
     if (tableName.trimmed().isEmpty()) {
-        DialogService::ask(QStringLiteral("导入的表名不能为空！"), QStringLiteral("错误"), MsgIcon::Error, platform::Ok);
+        DialogService::ask(QStringLiteral("导入的表名不能为空！"), QStringLiteral("错误"), MsgIcon::Error,
+                           platform::Ok);
         return;
     }
     TFrmTranExcel window(connection, systemName, tableName, withId, keepRows, parent);

@@ -181,9 +181,10 @@ void TFrmTranExcel::loadColumnMap() {
     if (m_map.isEmpty()) {
         setBusy(true);
         StringGrid1->setEnabled(true);
-        DialogService::ask(QStringLiteral("表“%1”没有可以导入的字段（字段对照表ExportCompTable中没有它的记录），不能导入。")
-                               .arg(m_tableName),
-                           kHint, MsgIcon::Warning, platform::Ok);
+        DialogService::ask(
+            QStringLiteral("表“%1”没有可以导入的字段（字段对照表ExportCompTable中没有它的记录），不能导入。")
+                .arg(m_tableName),
+            kHint, MsgIcon::Warning, platform::Ok);
     }
 }
 
@@ -198,7 +199,8 @@ void TFrmTranExcel::showTitles() {
     CombTrans->clear();
     for (const auto& title : m_titles) CombTrans->addItem(title.first);
     CombTrans->setCurrentIndex(CombTrans->findText(StringGrid1->item(row, kTitleColumn)->text()));
-    CombTrans->setGeometry(cell.left(), cell.top() + 1, cell.width(), std::max(cell.height(), CombTrans->sizeHint().height()));
+    CombTrans->setGeometry(cell.left(), cell.top() + 1, cell.width(),
+                           std::max(cell.height(), CombTrans->sizeHint().height()));
     CombTrans->setProperty("row", row);
     CombTrans->show();
     CombTrans->setFocus();
@@ -207,7 +209,8 @@ void TFrmTranExcel::showTitles() {
 void TFrmTranExcel::takeTitle(bool moveDown) {
     if (!CombTrans->isVisible()) return;
     const int row = CombTrans->property("row").toInt();
-    if (row >= 0 && row < StringGrid1->rowCount()) StringGrid1->item(row, kTitleColumn)->setText(CombTrans->currentText());
+    if (row >= 0 && row < StringGrid1->rowCount())
+        StringGrid1->item(row, kTitleColumn)->setText(CombTrans->currentText());
     hideTitles();
     if (moveDown && row + 1 < StringGrid1->rowCount()) StringGrid1->setCurrentCell(row + 1, kTitleColumn);
 }
@@ -232,9 +235,12 @@ bool TFrmTranExcel::pairingKey(QObject* receiver, QKeyEvent* event) {
     const int key = event->key();
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (receiver == CombTrans && CombTrans->isVisible()) {
-        if (enter) takeTitle(true);
-        else if (key == Qt::Key_Escape) hideTitles();
-        else return false;
+        if (enter)
+            takeTitle(true);
+        else if (key == Qt::Key_Escape)
+            hideTitles();
+        else
+            return false;
         return true;
     }
     if (receiver == StringGrid1 && StringGrid1->currentColumn() == kTitleColumn && !m_busy &&
@@ -273,22 +279,23 @@ void TFrmTranExcel::ButtonOpenExcelClick() {
                        MsgIcon::Information, platform::Ok);
     platform::FileRequest request;
     request.caption = QStringLiteral("打开");
-    request.filter = QStringLiteral("Excel 工作表 (*.xls;*.xlsx;*.csv)|*.xls;*.xlsx;*.csv|Excel 97-2003 工作簿 (*.xls)|*.xls|"
-                                    "Excel 工作簿 (*.xlsx)|*.xlsx|CSV (逗号分隔) (*.csv)|*.csv");
+    request.filter = QStringLiteral(
+        "Excel 工作表 (*.xls;*.xlsx;*.csv)|*.xls;*.xlsx;*.csv|Excel 97-2003 工作簿 (*.xls)|*.xls|"
+        "Excel 工作簿 (*.xlsx)|*.xlsx|CSV (逗号分隔) (*.csv)|*.csv");
     request.directory = session::ProgramFolder();
     const QString file = DialogService::instance().openFile(request);
     if (file.isEmpty()) return;
 
     SheetTable sheet;
     std::optional<SheetReadError> failure;
-    const bool finished = platform::BackgroundCall::run(this, QStringLiteral("正在读取Excel文件…"),
-                                                        [&](platform::BackgroundCall&) {
-                                                            try {
-                                                                sheet = SheetReader::read(file);
-                                                            } catch (const SheetReadError& e) {
-                                                                failure = e;
-                                                            }
-                                                        });
+    const bool finished =
+        platform::BackgroundCall::run(this, QStringLiteral("正在读取Excel文件…"), [&](platform::BackgroundCall&) {
+            try {
+                sheet = SheetReader::read(file);
+            } catch (const SheetReadError& e) {
+                failure = e;
+            }
+        });
     if (!finished) return;
     if (failure) {
         DialogService::instance().error(failure->message());
@@ -321,7 +328,8 @@ void TFrmTranExcel::ButtonTransClick() {
         return;
     }
     if (StringGrid1->item(0, kTitleColumn)->text().isEmpty()) {
-        DialogService::ask(QStringLiteral("第一个字段是关键字段，不能为空！"), kHint, MsgIcon::Information, platform::Ok);
+        DialogService::ask(QStringLiteral("第一个字段是关键字段，不能为空！"), kHint, MsgIcon::Information,
+                           platform::Ok);
         return;
     }
     for (int r = 0; r < m_map.size(); ++r) m_map[r].Title = StringGrid1->item(r, kTitleColumn)->text();
@@ -364,7 +372,12 @@ void TFrmTranExcel::runImport() {
                 if (call.isCancelled()) return false;
                 call.setProgress(row, rows);
                 if (row % 64 == 0 || row == rows)
-                    QMetaObject::invokeMethod(bar, [bar, row] { if (bar) bar->setValue(row); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        bar,
+                        [bar, row] {
+                            if (bar) bar->setValue(row);
+                        },
+                        Qt::QueuedConnection);
                 return true;
             });
             if (call.isCancelled() || !plan.sound()) return;

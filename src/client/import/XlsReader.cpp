@@ -2,9 +2,9 @@
 
 #include "SheetReader.h"
 
+#include <freexl.h>
 #include <QDir>
 #include <QFile>
-#include <freexl.h>
 
 namespace sheetimport {
 
@@ -39,18 +39,14 @@ private:
 
 QString cellText(const FreeXL_CellValue& cell) {
     switch (cell.type) {
-    case FREEXL_CELL_INT:
-        return QString::number(cell.value.int_value);
-    case FREEXL_CELL_DOUBLE:
-        return numberText(cell.value.double_value);
+    case FREEXL_CELL_INT: return QString::number(cell.value.int_value);
+    case FREEXL_CELL_DOUBLE: return numberText(cell.value.double_value);
     case FREEXL_CELL_TEXT:
     case FREEXL_CELL_SST_TEXT:
     case FREEXL_CELL_DATE:
     case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME:
-        return cell.value.text_value ? QString::fromUtf8(cell.value.text_value) : QString();
-    default:
-        return {};
+    case FREEXL_CELL_TIME: return cell.value.text_value ? QString::fromUtf8(cell.value.text_value) : QString();
+    default: return {};
     }
 }
 

@@ -2,11 +2,11 @@
 
 #include "SheetReader.h"
 
+#include <unzip.h>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
-#include <unzip.h>
 
 namespace sheetimport {
 
@@ -98,11 +98,15 @@ QString readRichText(QXmlStreamReader& reader) {
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.isStartElement()) {
-            if (reader.name() == QLatin1String("rPh")) ++phonetic;
-            else if (reader.name() == QLatin1String("t") && phonetic == 0) text += reader.readElementText();
+            if (reader.name() == QLatin1String("rPh"))
+                ++phonetic;
+            else if (reader.name() == QLatin1String("t") && phonetic == 0)
+                text += reader.readElementText();
         } else if (reader.isEndElement()) {
-            if (reader.name() == QLatin1String("rPh")) --phonetic;
-            else if (reader.name() == element) break;
+            if (reader.name() == QLatin1String("rPh"))
+                --phonetic;
+            else if (reader.name() == element)
+                break;
         }
     }
     return text;
@@ -135,7 +139,8 @@ QString cellValue(const QString& type, const QString& value, const QStringList& 
         const int index = value.toInt(&ok);
         return ok && index >= 0 && index < shared.size() ? shared[index] : QString();
     }
-    if (type == QLatin1String("b")) return value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    if (type == QLatin1String("b"))
+        return value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     if (type == QLatin1String("str") || type == QLatin1String("e") || type == QLatin1String("inlineStr")) return value;
     bool ok = false;
     const double number = value.toDouble(&ok);
@@ -163,9 +168,12 @@ void readWorksheet(const QByteArray& xml, const QStringList& shared, SheetTable&
             QString value;
             while (!reader.atEnd()) {
                 reader.readNext();
-                if (reader.isStartElement() && reader.name() == QLatin1String("v")) value = reader.readElementText();
-                else if (reader.isStartElement() && reader.name() == QLatin1String("is")) value = readRichText(reader);
-                else if (reader.isEndElement() && reader.name() == QLatin1String("c")) break;
+                if (reader.isStartElement() && reader.name() == QLatin1String("v"))
+                    value = reader.readElementText();
+                else if (reader.isStartElement() && reader.name() == QLatin1String("is"))
+                    value = readRichText(reader);
+                else if (reader.isEndElement() && reader.name() == QLatin1String("c"))
+                    break;
             }
             if (row > 0) table.setCell(row, column, cellValue(type, value, shared));
         }

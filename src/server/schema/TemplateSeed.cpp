@@ -253,7 +253,8 @@ void seedRegisters(sqlite3* db) {
                   "INSERT INTO ExportCompTable(Code, Name, DataType, Type, ZRSystem, OrderIndex) "
                   "VALUES (?, ?, ?, 'hp', 'office', ?)");
     int order = 1;
-    for (const auto& c : shopdesk::goodsImportColumns()) col.bind(1, c.code).bind(2, c.name).bind(3, c.dataType).bind(4, order++).run();
+    for (const auto& c : shopdesk::goodsImportColumns())
+        col.bind(1, c.code).bind(2, c.name).bind(3, c.dataType).bind(4, order++).run();
 }
 
 }  // namespace
