@@ -1,5 +1,6 @@
 #include "TFrmTranExcel.h"
 
+#include "ImportJob.h"
 #include "ImportTargetLoader.h"
 #include "SheetImport.h"
 #include "SheetReader.h"
@@ -8,7 +9,6 @@
 #include "data/SqlServices.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
-#include "dataset/UpdateBatch.h"
 #include "net/ServerConnection.h"
 #include "net/ServerError.h"
 #include "services/DialogService.h"
@@ -357,44 +357,36 @@ void TFrmTranExcel::runImport() {
     ProgressBarExport->setRange(1, last);
     ProgressBarExport->setValue(1);
 
-    ImportPlan plan;
-    std::optional<platform::ServerError> serverFailure;
-    std::optional<SheetReadError> mapFailure;
-    bool stored = false;
     QPointer<QProgressBar> bar = ProgressBarExport;
-    const TAryTransInfo map = m_map;
+    ImportOutcome outcome;
     platform::BackgroundCall::run(this, QStringLiteral("正在导入数据…"), [&](platform::BackgroundCall& call) {
         platform::ServerConnection cn;
         cn.followAddressOf(&m_connection);
-        try {
-            const ImportTarget target = ImportTargetLoader(cn).load(m_tableName, m_withId, m_keepRows, map);
-            plan = SheetImport::plan(map, m_sheet, target, [&](int row, int rows) {
-                if (call.isCancelled()) return false;
-                call.setProgress(row, rows);
-                if (row % 64 == 0 || row == rows)
-                    QMetaObject::invokeMethod(
-                        bar,
-                        [bar, row] {
-                            if (bar) bar->setValue(row);
-                        },
-                        Qt::QueuedConnection);
-                return true;
-            });
-            if (call.isCancelled() || !plan.sound()) return;
-            // Once the rows are on their way the import is not cut short: the
-            // answer decides what the user is told.
+        ImportJob::Hooks hooks;
+        hooks.progress = [&](int row, int rows) {
+            if (call.isCancelled()) return false;
+            call.setProgress(row, rows);
+            if (row % 64 == 0 || row == rows)
+                QMetaObject::invokeMethod(
+                    bar,
+                    [bar, row] {
+                        if (bar) bar->setValue(row);
+                    },
+                    Qt::QueuedConnection);
+            return true;
+        };
+        // Once the rows are on their way the import is not cut short: the
+        // server's answer decides what the user is told.
+        hooks.sending = [&] {
             call.setLabel(QStringLiteral("正在写入数据库…"));
             call.setProgress(0, 0);
-            platform::UpdateBatch batch(cn);
-            for (const ImportStatement& s : plan.statements) batch.execute(QStringLiteral("pTmp"), s.sql, s.expectRows);
-            batch.run();
-            stored = true;
-        } catch (const platform::ServerError& e) {
-            serverFailure = e;
-        } catch (const SheetReadError& e) {
-            mapFailure = e;
-        }
+        };
+        outcome = ImportJob::run(cn, m_tableName, m_withId, m_keepRows, m_map, m_sheet, hooks);
     });
+    const ImportPlan& plan = outcome.plan;
+    const bool stored = outcome.stored;
+    const auto& serverFailure = outcome.serverFailure;
+    const auto& mapFailure = outcome.mapFailure;
 
     QStringList tried;
     for (const ImportStatement& s : plan.statements) tried << s.sql;
