@@ -11,6 +11,10 @@
 #include <functional>
 #include <optional>
 
+namespace platform {
+class ServerConnection;
+}
+
 namespace sheetimport {
 
 struct ImportOutcome {

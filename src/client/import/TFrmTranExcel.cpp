@@ -396,6 +396,12 @@ void TFrmTranExcel::runImport() {
     } else if (mapFailure) {
         DialogService::ask(mapFailure->message(), kHint, MsgIcon::Warning, platform::Ok);
         return;
+    } else if (serverFailure && serverFailure->isTransportError()) {
+        // The answer was lost: the server may or may not have committed.
+        message =
+            QStringLiteral(
+                "导入时与服务器的连接中断（%1），不能确定数据是否已经导入，请先查看货品资料，再决定是否重新导入。")
+                .arg(serverFailure->message());
     } else if (serverFailure) {
         const int item = serverFailure->item();
         if (item >= 0 && item < plan.statements.size()) {
