@@ -91,6 +91,8 @@ struct ImportCase {
     std::function<QString(const QString& dir)> file;
 };
 
+void PrintTo(const ImportCase& c, std::ostream* os) { *os << c.name; }
+
 class ImportFormatsTest : public ImportWindowTest, public ::testing::WithParamInterface<ImportCase> {};
 
 TEST_P(ImportFormatsTest, ReplacesTheGoodsWithTheRowsUpToTheFirstEmptyCode) {

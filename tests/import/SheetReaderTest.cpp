@@ -20,6 +20,8 @@ struct FileCase {
     std::function<void(const QString&)> write;  // null: the checked-in workbook
 };
 
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
 class SheetReaderTest : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(SheetReaderTest, ReadsTheGoodsRowsAsTheWorksheetShowsThem) {

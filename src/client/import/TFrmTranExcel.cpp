@@ -81,6 +81,7 @@ TFrmTranExcel::TFrmTranExcel(platform::ServerConnection& connection, const QStri
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setHorizontalHeaderLabels({QString(), QStringLiteral("源字段名"), QStringLiteral("对应的Excel字段")});
     StringGrid1->verticalHeader()->hide();
+    StringGrid1->verticalHeader()->setDefaultSectionSize(StringGrid1->fontMetrics().height() + 8);
     StringGrid1->setColumnWidth(0, 29);
     StringGrid1->setColumnWidth(1, 107);
     StringGrid1->setColumnWidth(2, 119);
@@ -280,8 +281,8 @@ void TFrmTranExcel::ButtonOpenExcelClick() {
     platform::FileRequest request;
     request.caption = QStringLiteral("打开");
     request.filter = QStringLiteral(
-        "Excel 工作表 (*.xls;*.xlsx;*.csv)|*.xls;*.xlsx;*.csv|Excel 97-2003 工作簿 (*.xls)|*.xls|"
-        "Excel 工作簿 (*.xlsx)|*.xlsx|CSV (逗号分隔) (*.csv)|*.csv");
+        "Excel 工作表|*.xls;*.xlsx;*.csv|Excel 97-2003 工作簿|*.xls|Excel 工作簿|*.xlsx|"
+        "CSV (逗号分隔)|*.csv");
     request.directory = session::ProgramFolder();
     const QString file = DialogService::instance().openFile(request);
     if (file.isEmpty()) return;
