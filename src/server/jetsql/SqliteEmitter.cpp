@@ -108,6 +108,18 @@ bool simpleLikePattern(const std::string& p, std::string& out) {
     return true;
 }
 
+// The text of a contains-match ("%text%" with no other wildcard) that a
+// search table of trigrams can narrow: at least three characters.
+bool searchNeedle(const std::string& pattern, std::string& needle) {
+    if (pattern.size() < 2 || pattern.front() != '%' || pattern.back() != '%') return false;
+    needle = pattern.substr(1, pattern.size() - 2);
+    if (needle.find_first_of("%_") != std::string::npos) return false;
+    int chars = 0;
+    for (unsigned char c : needle)
+        if ((c & 0xC0) != 0x80) ++chars;
+    return chars >= 3;
+}
+
 // The emitter recurses along the tree; deeper trees are refused.
 constexpr int kMaxDepth = 3000;
 
@@ -585,6 +597,26 @@ private:
             expr(*e.args[0], Ctx::Value);
             out += e.negated ? " NOT LIKE " : " LIKE ";
             appendString(out, simple);
+            std::string needle;
+            if (!e.searchTable.empty() && searchNeedle(simple, needle)) {
+                // The rows whose text holds the needle's trigrams, found
+                // through the search table; the LIKE above stays the judge.
+                std::string phrase = "{" + e.args[0]->text + "} : \"";
+                for (char c : needle) {
+                    if (c == '"') phrase += '"';
+                    phrase += c;
+                }
+                phrase += '"';
+                out += " AND ";
+                appendName(out, e.searchOwner);
+                out += ".ID IN (SELECT rowid FROM ";
+                appendName(out, e.searchTable);
+                out += " WHERE ";
+                appendName(out, e.searchTable);
+                out += " MATCH ";
+                appendString(out, phrase);
+                out += ')';
+            }
         } else {
             if (e.negated) out += "NOT ";
             function("jet_like", {e.args[0].get(), &pattern});
