@@ -292,3 +292,33 @@ TEST(Search, ContainsMatchesGoThroughTheSearchTable) {
 
 }  // namespace
 }  // namespace jetsql
+
+namespace jetsql {
+namespace {
+
+// Totals over a sorted list (a report's footer) do not sort the list; a list
+// read as rows keeps its order, and so does a TOP that needs it.
+TEST(Ordering, TotalsOverASortedListSkipItsSort) {
+    test::Db db;
+    db.exec("create table N (MC varchar(20) collate nocase, JE double);"
+            "insert into N values ('b', 1), ('A', 2), ('张三', 4)");
+    Translator tr(std::make_shared<SqliteCatalog>(db.handle()));
+    const struct {
+        const char* jet;
+        const char* rows;
+        bool sorted;
+    } cases[] = {
+        {"select sum(T.JE) as JE, count(*) as N from (select MC, JE from N order by MC) T", "7|3", false},
+        {"select sum(JE) as JE from (select top 2 MC, JE from N order by MC desc) T", "5", true},
+        {"select MC from (select MC from N order by MC) T", "A;b;张三", true},
+        {"select sum(JE) + 1 as JE from (select MC, JE from N order by MC) T", "8", true},
+    };
+    for (const auto& c : cases) {
+        const std::string sql = tr.translate(c.jet)->sql;
+        EXPECT_EQ(db.rows(sql), c.rows) << sql;
+        EXPECT_EQ(sql.find("ORDER BY") != std::string::npos, c.sorted) << sql;
+    }
+}
+
+}  // namespace
+}  // namespace jetsql

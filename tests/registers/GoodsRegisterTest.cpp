@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QInputMethodEvent>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QTest>
 

@@ -244,7 +244,8 @@ private:
 
     // ---- queries ----------------------------------------------------------
 
-    void query(const Query& q) {
+    // unordered: the caller's rows are summed and their order cannot show.
+    void query(const Query& q, bool unordered = false) {
         const bool compound = q.cores.size() > 1;
         for (std::size_t i = 0; i < q.cores.size(); ++i) {
             if (i) out += q.unionAll[i - 1] ? " UNION ALL " : " UNION ";
@@ -258,7 +259,9 @@ private:
                 core(c);
             }
         }
-        if (!q.orderBy.empty()) {
+        bool limited = false;
+        for (const SelectCore& c : q.cores) limited = limited || c.top >= 0;
+        if (!q.orderBy.empty() && !(unordered && !limited)) {
             out += " ORDER BY ";
             for (std::size_t i = 0; i < q.orderBy.size(); ++i) {
                 if (i) out += ", ";
@@ -300,9 +303,15 @@ private:
         }
         if (!c.from.empty()) {
             out += " FROM ";
+            // Totals over a sorted list (a report's footer) need not sort it.
+            const bool totals = c.groupBy.empty() && !c.having && std::all_of(c.items.begin(), c.items.end(), [](const SelectItem& it) {
+                const Expr& e = *it.expr;
+                return e.kind == ExprKind::Call &&
+                       (e.text == "sum" || e.text == "count" || e.text == "min" || e.text == "max" || e.text == "avg");
+            });
             for (std::size_t i = 0; i < c.from.size(); ++i) {
                 if (i) out += ", ";
-                tableRef(*c.from[i], i > 0);
+                tableRef(*c.from[i], i > 0, totals);
             }
         }
         where(c.where.get());
@@ -319,7 +328,7 @@ private:
         }
     }
 
-    void tableRef(const TableRef& r, bool parenthesiseJoin) {
+    void tableRef(const TableRef& r, bool parenthesiseJoin, bool unordered = false) {
         switch (r.kind) {
         case TableRef::Kind::Table:
             appendName(out, r.name);
@@ -330,7 +339,7 @@ private:
             break;
         case TableRef::Kind::Derived:
             out += '(';
-            query(*r.query);
+            query(*r.query, unordered);
             out += ')';
             if (!r.alias.empty()) {
                 out += " AS ";
