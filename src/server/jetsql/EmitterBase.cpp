@@ -384,7 +384,7 @@ void EmitterBase::expr(const Expr& e, Ctx ctx) {
         out += '(';
         comparedOperand(*e.args[0], nullptr, true);
         out += e.negated ? " NOT IN (" : " IN (";
-        query(*e.query);
+        inSubquery(*e.args[0], *e.query);
         out += "))";
         break;
     case ExprKind::IsNull:

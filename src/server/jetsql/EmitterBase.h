@@ -66,6 +66,11 @@ protected:
     virtual void limitedMember(const ast::SelectCore& c) = 0;
     // A derived table in FROM.
     virtual void derivedTable(const ast::TableRef& r);
+    // The sub-select of "left In (select ...)".
+    virtual void inSubquery(const ast::Expr& left, const ast::Query& q) {
+        (void)left;
+        query(q);
+    }
 
     // ---- shared walk ------------------------------------------------------
     void expr(const ast::Expr& e, Ctx ctx);

@@ -1,4 +1,4 @@
-// Jet statement -> syntax tree -> bound tree -> SQLite text, cached by statement text.
+// Jet statement -> syntax tree -> bound tree -> engine text, cached by statement text.
 #include "Translator.h"
 
 #include <mutex>
@@ -7,6 +7,7 @@
 
 #include "Binder.h"
 #include "Parser.h"
+#include "PostgresEmitter.h"
 #include "SqliteEmitter.h"
 
 namespace jetsql {
@@ -49,13 +50,15 @@ StatementKind kindOf(ast::StatementKind k) {
 
 struct Translator::Impl {
     std::shared_ptr<const Catalog> catalog;
+    Engine engine = Engine::Sqlite;
     std::unique_ptr<ColumnCache> columns;
     std::shared_mutex mutex;
     std::unordered_map<std::string, std::shared_ptr<const Translation>, TextHash, std::equal_to<>> cache;
 };
 
-Translator::Translator(std::shared_ptr<const Catalog> catalog) : d(std::make_unique<Impl>()) {
+Translator::Translator(std::shared_ptr<const Catalog> catalog, Engine engine) : d(std::make_unique<Impl>()) {
     d->catalog = std::move(catalog);
+    d->engine = engine;
     d->columns = std::make_unique<ColumnCache>(d->catalog.get());
 }
 Translator::~Translator() = default;
@@ -70,7 +73,8 @@ std::shared_ptr<const Translation> Translator::translate(std::string_view jet) {
     bindStatement(st, *d->columns);
     auto t = std::make_shared<Translation>();
     t->kind = kindOf(st.kind);
-    t->sql = emitSqlite(st, 4 * jet.size() + (1u << 20));
+    const std::size_t maxBytes = 4 * jet.size() + (1u << 20);
+    t->sql = d->engine == Engine::Postgres ? emitPostgres(st, maxBytes) : emitSqlite(st, maxBytes);
     if (st.kind == ast::StatementKind::Select) {
         const auto& from = st.query->cores.front().from;
         if (!from.empty()) t->targetTable = firstTable(*from.front());

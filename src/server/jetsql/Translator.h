@@ -1,6 +1,6 @@
 #pragma once
 // Translates statements in the Jet dialect the client speaks into the SQL of
-// the account-set engine (SQLite).
+// the account-set engine (SQLite, or PostgreSQL).
 
 #include <cstddef>
 #include <memory>
@@ -47,10 +47,13 @@ struct Translation {
     std::string targetTable;  // INSERT/UPDATE/DELETE/CREATE/DROP target; for SELECT the first table of FROM
 };
 
+// The engine a translation is written for.
+enum class Engine { Sqlite, Postgres };
+
 // Thread-safe; translations are cached by statement text.
 class Translator {
 public:
-    explicit Translator(std::shared_ptr<const Catalog> catalog = nullptr);
+    explicit Translator(std::shared_ptr<const Catalog> catalog = nullptr, Engine engine = Engine::Sqlite);
     ~Translator();
     Translator(const Translator&) = delete;
     Translator& operator=(const Translator&) = delete;
