@@ -33,12 +33,14 @@ pg_cluster_start() {
   local started=$SECONDS
   PG_CLUSTER_DIR="$(mktemp -d /tmp/shopdesk-pg.XXXXXX)"
   trap pg_cluster_stop EXIT
+  trap "exit 130" INT
+  trap "exit 143" TERM
   chmod 0755 "$PG_CLUSTER_DIR"
   mkdir -m 0700 "$PG_CLUSTER_DIR/data"
   if [ "$(id -u)" = "0" ]; then chown nobody "$PG_CLUSTER_DIR" "$PG_CLUSTER_DIR/data"; fi
-  # A free port: the kernel hands one out, the cluster takes it a moment later.
-  local port
-  port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
+  # The cluster listens on no TCP port, only on a socket in its own folder;
+  # the port number just names that socket, so any number is free.
+  local port=54320
   _pg_as_owner "$PG_BIN/initdb" -D "$PG_CLUSTER_DIR/data" -U shopdesk -A trust -E UTF8 \
     --locale=C.UTF-8 --no-sync >"$PG_CLUSTER_DIR/initdb.log" 2>&1 \
     || { cat "$PG_CLUSTER_DIR/initdb.log"; return 1; }

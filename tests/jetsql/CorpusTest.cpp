@@ -1,23 +1,34 @@
-// Every statement the client sends, translated and run on a new account set.
+// Every statement the client sends, translated and run on a new account set,
+// on SQLite and on PostgreSQL with the same rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 
 #include "CorpusFile.h"
+#include "EngineDb.h"
+#include "PgFixture.h"
 #include "SqliteFixture.h"
 #include "jetsql/SqliteCatalog.h"
 #include "schema/AccountSchema.h"
+#include "schema/PostgresSchema.h"
 
 namespace jetsql {
 namespace {
+
+// A new account set as the server makes it: tables, template, demo seed, and
+// the registry (the account list statement runs on it).
+void createAccountSet(test::Db& db) {
+    schema::createAccountTables(db.handle());
+    schema::seedTemplate(db.handle());
+    schema::seedDemo(db.handle());
+    schema::createRegistryTables(db.handle());
+}
 
 TEST(Corpus, EveryStatementTranslatesAndRuns) {
     const auto corpus = readCorpus(JETSQL_CORPUS);
     ASSERT_FALSE(corpus.empty());
     test::Db db;
-    schema::createAccountTables(db.handle());
-    schema::seedTemplate(db.handle());
-    schema::seedDemo(db.handle());
-    schema::createRegistryTables(db.handle());  // the account list statement runs on the registry
+    createAccountSet(db);
     auto catalog = std::make_shared<SqliteCatalog>(db.handle());
     Translator tr(catalog);
     for (const CorpusEntry& e : corpus) {
@@ -39,6 +50,71 @@ TEST(Corpus, EveryStatementTranslatesAndRuns) {
             }
         } catch (const std::exception& ex) {
             ADD_FAILURE() << ex.what();
+        }
+    }
+}
+
+// Rows of a statement without ORDER BY come in no defined order.
+std::string sortedRows(const std::string& rows) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= rows.size()) {
+        const auto semi = rows.find(';', start);
+        parts.push_back(rows.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
+        if (semi == std::string::npos) break;
+        start = semi + 1;
+    }
+    std::sort(parts.begin(), parts.end());
+    std::string out;
+    for (const auto& p : parts) out += (out.empty() ? "" : ";") + p;
+    return out;
+}
+
+bool ordered(std::string sql) {
+    std::transform(sql.begin(), sql.end(), sql.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return sql.find("order by") != std::string::npos || sql.find("order  by") != std::string::npos;
+}
+
+// The same account set on PostgreSQL (its tables made by the schema's
+// PostgreSQL statements, its rows copied from SQLite): every statement gives
+// the rows it gives on SQLite, statement after statement, writes included.
+TEST(Corpus, PostgresGivesTheRowsOfSqlite) {
+    SKIP_UNLESS_ENGINE(Engine::Postgres);
+    const auto corpus = readCorpus(JETSQL_CORPUS);
+    test::Db lite;
+    createAccountSet(lite);
+    auto liteCatalog = std::make_shared<SqliteCatalog>(lite.handle());
+    Translator liteTr(liteCatalog);
+
+    test::PgDb pg;
+    for (const std::string& sql : schema::postgresAccountTables()) pg.exec(sql);
+    for (const std::string& sql : schema::postgresRegistryTables()) pg.exec(sql);
+    pg.copyRowsFrom(lite.handle());
+    Translator pgTr(std::make_shared<test::PgCatalog>(pg.handle()), Engine::Postgres);
+
+    for (const CorpusEntry& e : corpus) {
+        SCOPED_TRACE("corpus.sql line " + std::to_string(e.line) + ": " + e.sql);
+        std::string pgSql;
+        try {
+            const std::string liteRows = lite.rows(liteTr.translate(e.sql)->sql);
+            auto t = pgTr.translate(e.sql);
+            pgSql = t->sql;
+            const std::string pgRows = pg.rows(pgSql);
+            if (ordered(e.sql)) {
+                EXPECT_EQ(pgRows, liteRows) << pgSql;
+            } else {
+                EXPECT_EQ(sortedRows(pgRows), sortedRows(liteRows)) << pgSql;
+            }
+            if (e.hasExpected) {
+                EXPECT_EQ(pgRows, e.expected);
+            }
+            if (t->kind == StatementKind::CreateTable || t->kind == StatementKind::DropTable) {
+                liteCatalog->refresh();
+                liteTr.clearCache();
+                pgTr.clearCache();
+            }
+        } catch (const std::exception& ex) {
+            ADD_FAILURE() << ex.what() << "\n" << pgSql;
         }
     }
 }
