@@ -120,6 +120,19 @@ TEST_P(Execution, OperatorsAndFunctionsKeepTheDialectsMeaning) {
         {"select Q.M from (select max(I) as M from T) Q", "7"},
         {"select ID from T where ID in (select ID from HZB where uFlag = 1) order by ID", "1;3"},
         {"select ID from T where exists (select * from HZB where HZB.ID = T.ID and uFlag = 0)", "2"},
+        // a zero divisor gives Null; dates in arithmetic and date parts of literals
+        {"select 1/0, N/0, 7/2 from T where ID = 1", "NULL|NULL|3.5"},
+        {"select year(#2008-05-03#), day(RQ + 30), month(RQ + 30) from T where ID = 1", "2008|2|6"},
+        // conversions between numbers and texts
+        {"select val('&H1F'), cstr(3.5) & 'x', len(N), left(MC, 2), instr(MC, 'PL') from T where ID = 1", "31|3.5x|3|Ap|3"},
+        {"select format(-1234.5, '#,##0.00;(#,##0.00)'), format(0, '0.0;-0.0;\"zero\"'), format(RQ, 'yyyy年m月d日'),"
+         " format(RQ, 'Long Time'), format(N, 'Percent') from T where ID = 2",
+         "(1,234.50)|zero|2008年6月15日|10:20:30|NULL"},
+        {"select round(1.005, 2), round(-2.5), cint(2.5), clng(3.5), int(N), fix(-N) from T where ID = 1", "1|-2|2|4|3|-3"},
+        // Null sorts first; TOP on one member of a union
+        {"select RQ from T order by RQ", "NULL;2008-05-03;2008-06-15 10:20:30"},
+        {"select RQ from T order by RQ desc", "2008-06-15 10:20:30;2008-05-03;NULL"},
+        {"select top 1 ID from T where ID = 3 union select ID from T where ID = 1 order by ID", "1;3"},
         // tokens without spaces between them
         {"select ID from T where MC='Apple'and(ID=1)or[S]='x'", "1"},
     };
