@@ -75,31 +75,40 @@ bool ordered(std::string sql) {
     return sql.find("order by") != std::string::npos || sql.find("order  by") != std::string::npos;
 }
 
-// The same account set on PostgreSQL (its tables made by the schema's
-// PostgreSQL statements, its rows copied from SQLite): every statement gives
-// the rows it gives on SQLite, statement after statement, writes included.
+// The same account set on both engines: on PostgreSQL its tables made by the
+// schema's PostgreSQL statements and its rows copied from SQLite.
+struct TwinAccountSets {
+    test::Db lite;
+    std::shared_ptr<SqliteCatalog> liteCatalog;
+    std::unique_ptr<Translator> liteTr;
+    test::PgDb pg;
+    std::unique_ptr<Translator> pgTr;
+
+    TwinAccountSets() {
+        createAccountSet(lite);
+        liteCatalog = std::make_shared<SqliteCatalog>(lite.handle());
+        liteTr = std::make_unique<Translator>(liteCatalog);
+        for (const std::string& sql : schema::postgresAccountTables()) pg.exec(sql);
+        for (const std::string& sql : schema::postgresRegistryTables()) pg.exec(sql);
+        pg.copyRowsFrom(lite.handle());
+        pgTr = std::make_unique<Translator>(std::make_shared<test::PgCatalog>(pg.handle()), Engine::Postgres);
+    }
+};
+
+// Every statement gives on PostgreSQL the rows it gives on SQLite, statement
+// after statement, writes included.
 TEST(Corpus, PostgresGivesTheRowsOfSqlite) {
     SKIP_UNLESS_ENGINE(Engine::Postgres);
     const auto corpus = readCorpus(JETSQL_CORPUS);
-    test::Db lite;
-    createAccountSet(lite);
-    auto liteCatalog = std::make_shared<SqliteCatalog>(lite.handle());
-    Translator liteTr(liteCatalog);
-
-    test::PgDb pg;
-    for (const std::string& sql : schema::postgresAccountTables()) pg.exec(sql);
-    for (const std::string& sql : schema::postgresRegistryTables()) pg.exec(sql);
-    pg.copyRowsFrom(lite.handle());
-    Translator pgTr(std::make_shared<test::PgCatalog>(pg.handle()), Engine::Postgres);
-
+    TwinAccountSets sets;
     for (const CorpusEntry& e : corpus) {
         SCOPED_TRACE("corpus.sql line " + std::to_string(e.line) + ": " + e.sql);
         std::string pgSql;
         try {
-            const std::string liteRows = lite.rows(liteTr.translate(e.sql)->sql);
-            auto t = pgTr.translate(e.sql);
+            const std::string liteRows = sets.lite.rows(sets.liteTr->translate(e.sql)->sql);
+            auto t = sets.pgTr->translate(e.sql);
             pgSql = t->sql;
-            const std::string pgRows = pg.rows(pgSql);
+            const std::string pgRows = sets.pg.rows(pgSql);
             if (ordered(e.sql)) {
                 EXPECT_EQ(pgRows, liteRows) << pgSql;
             } else {
@@ -109,12 +118,47 @@ TEST(Corpus, PostgresGivesTheRowsOfSqlite) {
                 EXPECT_EQ(pgRows, e.expected);
             }
             if (t->kind == StatementKind::CreateTable || t->kind == StatementKind::DropTable) {
-                liteCatalog->refresh();
-                liteTr.clearCache();
-                pgTr.clearCache();
+                sets.liteCatalog->refresh();
+                sets.liteTr->clearCache();
+                sets.pgTr->clearCache();
             }
         } catch (const std::exception& ex) {
             ADD_FAILURE() << ex.what() << "\n" << pgSql;
+        }
+    }
+}
+
+// The account tables keep their rules on PostgreSQL: a Null written into a
+// yes/no column becomes its default, and text longer than its column is
+// refused rather than stored.
+TEST(Corpus, AccountTablesKeepTheirRulesOnPostgres) {
+    SKIP_UNLESS_ENGINE(Engine::Postgres);
+    TwinAccountSets sets;
+    const struct {
+        const char* jet;
+        const char* rows;  // nullptr: refused
+    } cases[] = {
+        {"insert into HP (ID, BH, PM, ZT, IsMaterial) values (77, 'x77', 'y', Null, Null)", ""},
+        {"select ZT, IsMaterial, IsProduct, SRL from HP, SRZCLB where HP.ID = 77 and SRZCLB.ID = 1", "-1|-1|-1|0"},
+        {"update HP set ZT = Null, IsProduct = 0 where ID = 77", ""},
+        {"select ZT, IsProduct from HP where ID = 77", "-1|0"},
+        {"insert into CK (ID, MC) values (78, '12345678901234567')", nullptr},
+        {"update HP set BH = '123456789012345678901' where ID = 77", nullptr},
+        {"select count(*) from CK where ID = 78", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jet);
+        for (Engine engine : {Engine::Sqlite, Engine::Postgres}) {
+            SCOPED_TRACE(test::engineName(engine));
+            auto run = [&] {
+                return engine == Engine::Sqlite ? sets.lite.rows(sets.liteTr->translate(c.jet)->sql)
+                                                : sets.pg.rows(sets.pgTr->translate(c.jet)->sql);
+            };
+            if (c.rows) {
+                EXPECT_EQ(run(), c.rows);
+            } else {
+                EXPECT_THROW(run(), std::runtime_error);
+            }
         }
     }
 }
