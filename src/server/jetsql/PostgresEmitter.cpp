@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 #include "EmitterBase.h"
 
@@ -31,8 +33,9 @@ constexpr const char* kReserved[] = {
     "verbose", "when", "where", "window", "with",
 };
 
-bool reserved(const std::string& lower) {
-    return std::any_of(std::begin(kReserved), std::end(kReserved), [&](const char* w) { return lower == w; });
+bool reserved(std::string_view lower) {
+    static const std::unordered_set<std::string_view> words(std::begin(kReserved), std::end(kReserved));
+    return words.count(lower) != 0;
 }
 
 class PostgresEmitter final : public emit::EmitterBase {
@@ -40,15 +43,18 @@ protected:
     // Jet names ignore case; PostgreSQL folds unquoted names to lower case.
     // Names are written folded, so a name and its use always meet.
     void name(const std::string& n) override {
-        std::string lower = n;
+        const std::size_t start = out.size();
         bool plain = !n.empty() && !(n[0] >= '0' && n[0] <= '9');
-        for (char& ch : lower) {
+        for (char ch : n) {
             const unsigned char c = static_cast<unsigned char>(ch);
             if (c >= 'A' && c <= 'Z') ch = char(c - 'A' + 'a');
             else if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) plain = false;
+            out += ch;
         }
-        if (plain && !reserved(lower)) out += lower;
-        else emit::appendQuoted(out, lower);
+        if (plain && !reserved(std::string_view(out).substr(start))) return;
+        const std::string lower = out.substr(start);
+        out.resize(start);
+        emit::appendQuoted(out, lower);
     }
 
     void columnType(const ColumnDef& c) override {
