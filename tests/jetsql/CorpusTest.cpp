@@ -82,6 +82,7 @@ struct TwinAccountSets {
     std::shared_ptr<SqliteCatalog> liteCatalog;
     std::unique_ptr<Translator> liteTr;
     test::PgDb pg;
+    std::shared_ptr<test::PgCatalog> pgCatalog;
     std::unique_ptr<Translator> pgTr;
 
     TwinAccountSets() {
@@ -91,7 +92,8 @@ struct TwinAccountSets {
         for (const std::string& sql : schema::postgresAccountTables()) pg.exec(sql);
         for (const std::string& sql : schema::postgresRegistryTables()) pg.exec(sql);
         pg.copyRowsFrom(lite.handle());
-        pgTr = std::make_unique<Translator>(std::make_shared<test::PgCatalog>(pg.handle()), Engine::Postgres);
+        pgCatalog = std::make_shared<test::PgCatalog>(pg.handle());
+        pgTr = std::make_unique<Translator>(pgCatalog, Engine::Postgres);
     }
 };
 
@@ -120,6 +122,7 @@ TEST(Corpus, PostgresGivesTheRowsOfSqlite) {
             if (t->kind == StatementKind::CreateTable || t->kind == StatementKind::DropTable) {
                 sets.liteCatalog->refresh();
                 sets.liteTr->clearCache();
+                sets.pgCatalog->refresh();
                 sets.pgTr->clearCache();
             }
         } catch (const std::exception& ex) {

@@ -29,7 +29,7 @@ public:
     void exec(const std::string& sql) override { db_.exec(sql); }
     std::string rows(const std::string& sql) override { return db_.rows(sql); }
     std::shared_ptr<const Catalog> catalog() const override { return catalog_; }
-    void refreshCatalog() override {}  // PgCatalog asks the server every time
+    void refreshCatalog() override { catalog_->refresh(); }
 
 private:
     PgDb db_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "jetsql/Translator.h"
@@ -45,3 +46,8 @@ bool engineUnavailable(Engine engine, std::string& reason);
     } while (0)
 
 }  // namespace jetsql::test
+
+namespace jetsql {
+// Parameters shown by name in test output.
+inline void PrintTo(Engine engine, std::ostream* os) { *os << test::engineName(engine); }
+}  // namespace jetsql

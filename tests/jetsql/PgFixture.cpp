@@ -196,18 +196,24 @@ void PgDb::copyRowsFrom(sqlite3* db) {
     run(conn_, "COMMIT");
 }
 
+void PgCatalog::refresh() {
+    Result r(PQexec(conn_,
+                    "SELECT c.relname, a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid"
+                    " WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind IN ('r', 'v', 'p')"
+                    " AND a.attnum > 0 AND NOT a.attisdropped ORDER BY c.relname, a.attnum"));
+    if (PQresultStatus(r.r) != PGRES_TUPLES_OK) throw std::runtime_error(PQresultErrorMessage(r.r));
+    tables_.clear();
+    for (int i = 0; i < PQntuples(r.r); ++i) tables_[PQgetvalue(r.r, i, 0)].emplace_back(PQgetvalue(r.r, i, 1));
+}
+
 bool PgCatalog::tableColumns(std::string_view table, std::vector<std::string>& columns) const {
     std::string lower(table);
     for (char& c : lower)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    const char* params[] = {lower.c_str()};
-    Result r(PQexecParams(conn_,
-                          "SELECT column_name FROM information_schema.columns WHERE table_schema = current_schema()"
-                          " AND table_name = $1 ORDER BY ordinal_position",
-                          1, nullptr, params, nullptr, nullptr, 0));
-    columns.clear();
-    for (int i = 0; i < PQntuples(r.r); ++i) columns.emplace_back(PQgetvalue(r.r, i, 0));
-    return !columns.empty();
+    const auto it = tables_.find(lower);
+    if (it == tables_.end()) return false;
+    columns = it->second;
+    return true;
 }
 
 }  // namespace jetsql::test

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "jetsql/Translator.h"
@@ -43,14 +44,17 @@ private:
     std::string schema_;
 };
 
-// The table and column names of the connection's current schema.
+// The table and column names of the connection's current schema, read at
+// once and answered from memory. Call refresh() after CREATE/DROP TABLE.
 class PgCatalog : public Catalog {
 public:
-    explicit PgCatalog(pg_conn* conn) : conn_(conn) {}
+    explicit PgCatalog(pg_conn* conn) : conn_(conn) { refresh(); }
     bool tableColumns(std::string_view table, std::vector<std::string>& columns) const override;
+    void refresh();
 
 private:
     pg_conn* conn_;
+    std::unordered_map<std::string, std::vector<std::string>> tables_;  // lower-case name -> columns
 };
 
 }  // namespace jetsql::test
