@@ -138,11 +138,18 @@ std::string PgDb::rows(const std::string& sql) {
 }
 
 void PgDb::copyRowsFrom(sqlite3* db) {
+    // SQLite's own tables (the goods' full-text search table and its parts)
+    // have no counterpart here: only tables both databases hold are copied.
     std::vector<std::string> tables;
     {
+        PgCatalog here(conn_);
+        std::vector<std::string> columns;
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'", -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            if (here.tableColumns(name, columns)) tables.push_back(std::move(name));
+        }
         sqlite3_finalize(st);
     }
     run(conn_, "BEGIN");

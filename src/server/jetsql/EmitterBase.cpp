@@ -1,5 +1,7 @@
 #include "EmitterBase.h"
 
+#include <algorithm>
+
 #include "Translator.h"
 
 namespace jetsql::emit {
@@ -220,7 +222,7 @@ void EmitterBase::create(const Statement& st) {
 
 // ---- queries ----------------------------------------------------------------
 
-void EmitterBase::query(const Query& q) {
+void EmitterBase::query(const Query& q, bool unordered) {
     const bool compound = q.cores.size() > 1;
     for (std::size_t i = 0; i < q.cores.size(); ++i) {
         if (i) out += q.unionAll[i - 1] ? " UNION ALL " : " UNION ";
@@ -228,7 +230,9 @@ void EmitterBase::query(const Query& q) {
         if (compound && c.top >= 0) limitedMember(c);
         else core(c);
     }
-    if (!q.orderBy.empty()) {
+    bool limited = false;
+    for (const SelectCore& c : q.cores) limited = limited || c.top >= 0;
+    if (!q.orderBy.empty() && !(unordered && !limited)) {
         out += " ORDER BY ";
         for (std::size_t i = 0; i < q.orderBy.size(); ++i) {
             if (i) out += ", ";
@@ -264,9 +268,15 @@ void EmitterBase::core(const SelectCore& c) {
     }
     if (!c.from.empty()) {
         out += " FROM ";
+        // Totals over a sorted list (a report's footer) need not sort it.
+        const bool totals = c.groupBy.empty() && !c.having && std::all_of(c.items.begin(), c.items.end(), [](const SelectItem& it) {
+            const Expr& e = *it.expr;
+            return e.kind == ExprKind::Call &&
+                   (e.text == "sum" || e.text == "count" || e.text == "min" || e.text == "max" || e.text == "avg");
+        });
         for (std::size_t i = 0; i < c.from.size(); ++i) {
             if (i) out += ", ";
-            tableRef(*c.from[i], i > 0);
+            tableRef(*c.from[i], i > 0, totals);
         }
     }
     where(c.where.get());
@@ -283,9 +293,9 @@ void EmitterBase::core(const SelectCore& c) {
     }
 }
 
-void EmitterBase::derivedTable(const TableRef& r) {
+void EmitterBase::derivedTable(const TableRef& r, bool unordered) {
     out += '(';
-    query(*r.query);
+    query(*r.query, unordered);
     out += ')';
     if (!r.alias.empty()) {
         out += " AS ";
@@ -293,7 +303,7 @@ void EmitterBase::derivedTable(const TableRef& r) {
     }
 }
 
-void EmitterBase::tableRef(const TableRef& r, bool parenthesiseJoin) {
+void EmitterBase::tableRef(const TableRef& r, bool parenthesiseJoin, bool unordered) {
     switch (r.kind) {
     case TableRef::Kind::Table:
         name(r.name);
@@ -302,7 +312,7 @@ void EmitterBase::tableRef(const TableRef& r, bool parenthesiseJoin) {
             name(r.alias);
         }
         break;
-    case TableRef::Kind::Derived: derivedTable(r); break;
+    case TableRef::Kind::Derived: derivedTable(r, unordered); break;
     case TableRef::Kind::Join:
         if (parenthesiseJoin) out += '(';
         tableRef(*r.left, false);

@@ -64,8 +64,8 @@ protected:
     virtual void orderTerm(const ast::Expr& e, bool descending) = 0;
     // One member of a UNION chain with its own TOP.
     virtual void limitedMember(const ast::SelectCore& c) = 0;
-    // A derived table in FROM.
-    virtual void derivedTable(const ast::TableRef& r);
+    // A derived table in FROM; unordered: its rows are only summed.
+    virtual void derivedTable(const ast::TableRef& r, bool unordered);
     // The sub-select of "left In (select ...)".
     virtual void inSubquery(const ast::Expr& left, const ast::Query& q) {
         (void)left;
@@ -74,7 +74,8 @@ protected:
 
     // ---- shared walk ------------------------------------------------------
     void expr(const ast::Expr& e, Ctx ctx);
-    void query(const ast::Query& q);
+    // unordered: the caller's rows are summed and their order cannot show.
+    void query(const ast::Query& q, bool unordered = false);
     void core(const ast::SelectCore& c);
     void function(const char* name, std::initializer_list<const ast::Expr*> args);
     // name(arg, ...) with the call's own arguments, after checking their count.
@@ -88,7 +89,7 @@ private:
 
     void where(const ast::Expr* w);
     void create(const ast::Statement& st);
-    void tableRef(const ast::TableRef& r, bool parenthesiseJoin);
+    void tableRef(const ast::TableRef& r, bool parenthesiseJoin, bool unordered = false);
     void unary(const ast::Expr& e);
     void binary(const ast::Expr& e);
     void comparison(const ast::Expr& l, const char* op, const ast::Expr& r);

@@ -194,8 +194,8 @@ protected:
 
     int derivedCount_ = 0;
 
-    void derivedTable(const TableRef& r) override {
-        EmitterBase::derivedTable(r);
+    void derivedTable(const TableRef& r, bool unordered) override {
+        EmitterBase::derivedTable(r, unordered);
         // PostgreSQL wants a name for every derived table.
         if (r.alias.empty()) out += " AS jet_d" + std::to_string(++derivedCount_);
     }

@@ -25,6 +25,18 @@ bool needsQuoting(const std::string& name) {
     return sqlite3_keyword_check(name.data(), int(name.size())) != 0;
 }
 
+// The text of a contains-match ("%text%" with no other wildcard) that a
+// search table of trigrams can narrow: at least three characters.
+bool searchNeedle(const std::string& pattern, std::string& needle) {
+    if (pattern.size() < 2 || pattern.front() != '%' || pattern.back() != '%') return false;
+    needle = pattern.substr(1, pattern.size() - 2);
+    if (needle.find_first_of("%_") != std::string::npos) return false;
+    int chars = 0;
+    for (unsigned char c : needle)
+        if ((c & 0xC0) != 0x80) ++chars;
+    return chars >= 3;
+}
+
 class SqliteEmitter final : public emit::EmitterBase {
 protected:
     void name(const std::string& n) override {
@@ -104,6 +116,26 @@ protected:
             expr(*e.args[0], Ctx::Value);
             out += e.negated ? " NOT LIKE " : " LIKE ";
             emit::appendString(out, simple);
+            std::string needle;
+            if (!e.searchTable.empty() && searchNeedle(simple, needle)) {
+                // The rows whose text holds the needle's trigrams, found
+                // through the search table; the LIKE above stays the judge.
+                std::string phrase = "{" + e.args[0]->text + "} : \"";
+                for (char c : needle) {
+                    if (c == '"') phrase += '"';
+                    phrase += c;
+                }
+                phrase += '"';
+                out += " AND ";
+                name(e.searchOwner);
+                out += ".ID IN (SELECT rowid FROM ";
+                name(e.searchTable);
+                out += " WHERE ";
+                name(e.searchTable);
+                out += " MATCH ";
+                emit::appendString(out, phrase);
+                out += ')';
+            }
         } else {
             if (e.negated) out += "NOT ";
             function("jet_like", {e.args[0].get(), &pattern});

@@ -5,6 +5,7 @@
 #include "TableDefs.h"
 
 #include <cctype>
+#include <set>
 #include <stdexcept>
 
 namespace schema {
@@ -45,18 +46,23 @@ std::string columnDecl(const std::string& table, const detail::ColumnSpec& c) {
     return decl;
 }
 
-std::string indexSql(const std::string& table, const std::string& columns, bool unique) {
+// The index over `columns` (comma-separated; a column may carry "COLLATE
+// JET_ZH", the SQLite name of the sort order, which is the database's
+// default collation here). Empty when `made` already holds the same index.
+std::string indexSql(const std::string& table, const std::string& columns, bool unique, std::set<std::string>& made) {
     std::string ixName = "ix_" + table, cols;
     std::size_t start = 0;
     while (start <= columns.size()) {
         const auto comma = columns.find(',', start);
-        const std::string col = columns.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        std::string col = columns.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        col = col.substr(0, col.find(' '));
         ixName += "_" + col;
         if (!cols.empty()) cols += ", ";
         cols += name(col);
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
+    if (!made.insert(name(table) + (unique ? " unique " : " ") + cols).second) return {};
     return std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " + name(ixName) + " ON " +
            name(table) + " (" + cols + ")";
 }
@@ -66,6 +72,7 @@ std::string indexSql(const std::string& table, const std::string& columns, bool 
 std::vector<std::string> postgresAccountTables() {
     using namespace detail;
     std::vector<std::string> out;
+    std::set<std::string> made;
     for (const TableDef& t : accountTables()) {
         const auto cols = columnSpecs(t);
         std::string sql = "CREATE TABLE IF NOT EXISTS " + name(t.name) + " (";
@@ -86,9 +93,13 @@ std::vector<std::string> postgresAccountTables() {
             out.push_back("CREATE OR REPLACE TRIGGER " + fn + " BEFORE INSERT OR UPDATE ON " + name(t.name) +
                           " FOR EACH ROW EXECUTE FUNCTION " + fn + "()");
         }
-        for (const IndexSpec& ix : automaticIndexes(t)) out.push_back(indexSql(t.name, ix.columns, ix.unique));
+        for (const IndexSpec& ix : automaticIndexes(t))
+            if (auto sql = indexSql(t.name, ix.columns, ix.unique, made); !sql.empty()) out.push_back(std::move(sql));
     }
-    for (const IndexDef& ix : accountIndexes()) out.push_back(indexSql(ix.table, ix.columns, ix.unique));
+    for (const IndexDef& ix : accountIndexes())
+        if (auto sql = indexSql(ix.table, ix.columns, ix.unique, made); !sql.empty()) out.push_back(std::move(sql));
+    // The goods' search table for contains-matches is SQLite's (FTS5); its
+    // PostgreSQL counterpart would be a pg_trgm index.
     return out;
 }
 
