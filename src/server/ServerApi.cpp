@@ -192,11 +192,12 @@ QJsonObject ServerApi::call(const std::string& path, const Caller& caller, const
             Context c{caller.session, body, caller,
                       r.needs == Nothing ? std::nullopt : auth_.identify(caller)};
             if (r.needs == SignedIn && !caller.local) Auth::requireSignedIn(c.user);
-            // Statements of this request stop when the session's cancel call covers its number.
+            // Statements of this request stop when the session's cancel call covers
+            // its number, or when its client hangs up.
             std::shared_ptr<std::atomic<std::uint64_t>> mark;
             if (caller.call > 0 && !caller.session.empty())
                 mark = sessions_.with(caller.session, [](Session& s) { return s.cancelUpTo; });
-            CancelScope scope({mark.get(), caller.call});
+            CancelScope scope({mark.get(), caller.call, caller.clientGone});
             return (this->*r.handler)(c);
         } catch (const ApiError&) {
             throw;
