@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -61,6 +62,7 @@ struct ConnectionLoop::Connection {
     bool closeAfter = false;     // set by the worker: end the connection once it is back
     bool draining = false;       // refused with its body unsent: what still comes is read and dropped
     Clock::time_point drainUntil{};
+    std::uint32_t watching = 0;  // the events asked for (loop thread only)
     std::atomic<bool> withWorker{false};
     std::atomic<bool> gone{false};
 };
@@ -152,6 +154,18 @@ int ConnectionLoop::bind() {
     }
     freeaddrinfo(found);
     if (listenFd_ < 0) throw std::runtime_error("cannot listen on " + where + ": " + failure);
+    // Every connection is a file handle; the databases need theirs as well.
+    connectionCap_ = options_.connections;
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+        if (files.rlim_cur < files.rlim_max) {
+            files.rlim_cur = files.rlim_max;
+            setrlimit(RLIMIT_NOFILE, &files);
+            getrlimit(RLIMIT_NOFILE, &files);
+        }
+        if (files.rlim_cur != RLIM_INFINITY)
+            connectionCap_ = std::min<std::size_t>(options_.connections, files.rlim_cur > 512 ? files.rlim_cur - 256 : files.rlim_cur / 2);
+    }
     sockaddr_storage bound{};
     socklen_t length = sizeof bound;
     getsockname(listenFd_, reinterpret_cast<sockaddr*>(&bound), &length);
@@ -213,6 +227,8 @@ void ConnectionLoop::run() {
 }
 
 void ConnectionLoop::watch(Connection& c, std::uint32_t events, bool add) {
+    if (!add && events == c.watching) return;
+    c.watching = events;
     epoll_event ev{};
     ev.events = events;
     ev.data.u64 = c.id;
@@ -220,11 +236,12 @@ void ConnectionLoop::watch(Connection& c, std::uint32_t events, bool add) {
 }
 
 bool ConnectionLoop::makeRoomFor(const std::string& address) {
-    // The connection of that address idle longest gives way (a kept-alive
-    // connection may be closed at any time; its client opens another).
+    // The connection of that address (any address when empty) idle longest
+    // gives way: a kept-alive connection may be closed at any time, its
+    // client opens another.
     ConnectionPtr idlest;
     for (auto& [id, c] : connections_) {
-        if (c->address != address || c->withWorker.load(std::memory_order_acquire) || !c->in.empty() || c->haveHead)
+        if ((!address.empty() && c->address != address) || c->withWorker.load(std::memory_order_acquire) || !c->in.empty() || c->haveHead)
             continue;
         if (!idlest || c->lastActive < idlest->lastActive) idlest = c;
     }
@@ -252,7 +269,8 @@ void ConnectionLoop::acceptAll() {
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         const std::string address = addressOf(addr);
         const bool addressFull = perAddress_[address] >= options_.connectionsPerAddress;
-        if ((addressFull && !makeRoomFor(address)) || connections_.size() >= options_.connections) {
+        const bool serverFull = connections_.size() >= connectionCap_;
+        if ((addressFull && !makeRoomFor(address)) || (serverFull && !makeRoomFor({}))) {
             if (perAddress_[address] == 0) perAddress_.erase(address);
             // Plain clients are told why; a TLS client only sees the connection end.
             if (!tls_) {
@@ -321,7 +339,7 @@ void ConnectionLoop::drive(const ConnectionPtr& c) {
 bool ConnectionLoop::readAvailable(Connection& c) {
     for (;;) {
         std::size_t wanted = options_.maxHeadBytes + 1;
-        if (c.haveHead) wanted = c.streamed ? 0 : std::size_t(c.request.contentLength) + kReadAhead;
+        if (c.haveHead) wanted = c.streamed ? 0 : c.headLength + std::size_t(c.request.contentLength) + kReadAhead;
         if (c.in.size() >= wanted) return true;
         const std::size_t before = c.in.size();
         const std::size_t piece = std::min(kReadPiece, wanted - before);
@@ -330,7 +348,8 @@ bool ConnectionLoop::readAvailable(Connection& c) {
         const SocketStream::Io io = c.stream->readSome(c.in.data() + before, piece, got);
         c.in.resize(before + got);
         if (io == SocketStream::Io::WouldBlock) {
-            if (c.stream->wantsWrite()) watch(c, EPOLLOUT | EPOLLRDHUP);
+            // TLS may need to send before it can read on.
+            watch(c, (c.stream->wantsWrite() ? EPOLLOUT : EPOLLIN) | EPOLLRDHUP);
             return true;
         }
         if (io != SocketStream::Io::Done) return false;

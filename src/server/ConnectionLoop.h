@@ -123,6 +123,7 @@ private:
     void sweep();
     void watch(Connection& c, std::uint32_t events, bool add = false);
     void close(const ConnectionPtr& c);
+    // Closes the idlest connection of that address (of any when empty); false when none is idle.
     bool makeRoomFor(const std::string& address);
 
     LoopOptions options_;
@@ -132,6 +133,7 @@ private:
     int listenFd_ = -1;
     int epollFd_ = -1;
     int wakeFd_ = -1;
+    std::size_t connectionCap_ = 0;  // options_.connections, within the file handles the process may open
     bool acceptPaused_ = false;
     Clock::time_point acceptResume_{};
     std::uint64_t nextId_ = 2;  // 0: the listening socket, 1: the wake-up
