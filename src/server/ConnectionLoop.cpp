@@ -33,6 +33,7 @@ constexpr std::size_t kReadAhead = 64u << 10;
 // long, or until the client pauses.
 constexpr std::chrono::seconds kLingerTime{10};
 constexpr std::chrono::seconds kLingerIdle{2};
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 std::string addressOf(const sockaddr_storage& addr) {
     char text[INET6_ADDRSTRLEN] = {};
@@ -78,6 +79,11 @@ public:
         const auto& o = loop_.options_;
         const Clock::time_point deadline =
             Clock::now() + o.requestTime + std::chrono::seconds(c_.bodyLeft / std::max<std::uint64_t>(o.streamedBytesPerSecond, 1));
+        if (c_.bodyLeft > 0 && c_.in.empty() && c_.request.expectsContinue() && !c_.continueSent) {
+            c_.continueSent = true;
+            if (!c_.stream->writeAll(kContinue, std::chrono::duration_cast<std::chrono::milliseconds>(o.stall)))
+                return false;
+        }
         const std::size_t buffered = std::size_t(std::min<std::uint64_t>(c_.in.size(), c_.bodyLeft));
         if (buffered) {
             c_.bodyLeft -= buffered;
@@ -390,13 +396,9 @@ void ConnectionLoop::advance(const ConnectionPtr& c) {
         dispatch(c);
         return;
     }
-    if (!c->continueSent && c->request.minorVersion == 1) {
-        std::string expect = c->request.header("Expect");
-        std::transform(expect.begin(), expect.end(), expect.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
-        if (expect == "100-continue") {
-            c->continueSent = true;
-            if (!c->stream->writeNow("HTTP/1.1 100 Continue\r\n\r\n")) close(c);
-        }
+    if (!c->continueSent && c->request.expectsContinue()) {
+        c->continueSent = true;
+        if (!c->stream->writeNow(kContinue)) close(c);
     }
 }
 

@@ -100,6 +100,10 @@ std::string HttpRequest::param(std::string_view name) const {
     return {};
 }
 
+bool HttpRequest::expectsContinue() const {
+    return minorVersion == 1 && sameText(header("Expect"), "100-continue");
+}
+
 std::string percentDecode(std::string_view text, bool plusIsSpace) {
     std::string out;
     out.reserve(text.size());

@@ -28,6 +28,8 @@ struct HttpRequest {
     bool hasHeader(std::string_view name) const;
     // A query parameter, percent-decoded ("" when absent).
     std::string param(std::string_view name) const;
+    // The client waits for "100 Continue" before it sends the body.
+    bool expectsContinue() const;
 };
 
 struct HeadParse {
