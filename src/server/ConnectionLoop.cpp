@@ -288,6 +288,7 @@ void ConnectionLoop::acceptAll() {
             }
             continue;
         }
+        if (perAddress_[address] == 0) perAddress_.erase(address);  // counted again below
         auto c = std::make_shared<Connection>();
         c->id = nextId_++;
         c->address = address;
@@ -335,7 +336,8 @@ void ConnectionLoop::drive(const ConnectionPtr& c) {
         const bool hadHead = c->haveHead;
         advance(c);
         // Once handed to a worker the connection is not touched here again.
-        if (c->withWorker.load(std::memory_order_acquire) || !connections_.count(c->id) || hadHead || !c->haveHead)
+        if (c->withWorker.load(std::memory_order_acquire) || !connections_.count(c->id) || c->draining || hadHead ||
+            !c->haveHead)
             return;
     }
 }
@@ -364,6 +366,7 @@ bool ConnectionLoop::readAvailable(Connection& c) {
 }
 
 void ConnectionLoop::advance(const ConnectionPtr& c) {
+    if (c->draining) return;  // refused: nothing more is read from it
     if (!c->haveHead) {
         if (c->in.empty()) return;
         const HeadParse parse = parseRequestHead(c->in, c->request, options_.maxHeadBytes);
