@@ -11,7 +11,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-noto-cjk xvfb xauth imagemagick xdotool
-  poppler-utils libminizip-dev
+  poppler-utils libminizip-dev libfreexl-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

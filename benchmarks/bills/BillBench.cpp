@@ -11,6 +11,7 @@
 #include "DemoData.h"
 #include "TestBill.h"
 #include "TestServer.h"
+#include "TestSignIn.h"
 #include "bills/BillStore.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -33,12 +34,7 @@ struct Fixture {
         demodata::Scale scale;  // a small shop: 1,000 goods, 10,000 ledger rows
         demodata::generate(dbPath(), scale);
         cn = std::make_unique<platform::ServerConnection>();
-        cn->setHost(server.host());
-        cn->setPort(server.port());
-        cn->open();
-        QString account = QStringLiteral("001");
-        cn->connectAct(QString(), account, QString(), QString());
-        cn->signIn(account, QStringLiteral("SYS"), QString(), QStringLiteral("bench"));
+        connectAndSignIn(*cn, server);
         // The raw engine as the server runs it: WAL, full sync.
         sqlite3_open(dbPath().c_str(), &raw);
         sqlite3_busy_timeout(raw, 10000);
@@ -221,12 +217,7 @@ void BM_BillWindowFirstPaint200Lines(benchmark::State& state) {
     Fixture& f = fixture();
     app();
     TData data;
-    data.cn->setHost(f.server.host());
-    data.cn->setPort(f.server.port());
-    data.cn->open();
-    QString account = QStringLiteral("001");
-    data.cn->connectAct(QString(), account, QString(), QString());
-    data.cn->signIn(account, QStringLiteral("SYS"), QString(), QStringLiteral("bench"));
+    connectAndSignIn(*data.cn, f.server);
     TGlobal global;
     LoginUserCode = QStringLiteral("SYS");
     const QString no = f.newBillNo();

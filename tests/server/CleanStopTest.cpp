@@ -6,7 +6,6 @@
 #ifndef _WIN32  // a server process to signal needs fork()
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -16,31 +15,13 @@
 #include <thread>
 
 #include "AccountRegistry.h"
-#include "HttpFront.h"
+#include "ChildServer.h"
 #include "HttpJson.h"
 #include "ServerApi.h"
-#include "StopSignals.h"
 
 namespace {
 
 QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return QJsonObject(args); }
-
-[[noreturn]] void serveInChild(const std::string& root, int portPipe) {
-    int rc = 1;
-    {
-        server::AccountRegistry registry(root);
-        server::ServerApi api(registry);
-        server::HttpOptions options;
-        options.port = 0;
-        options.threads = 8;
-        server::HttpFront front(api, options);
-        const int port = front.bind();
-        if (write(portPipe, &port, sizeof port) != sizeof port) _exit(3);
-        server::serveUntilSignalled(front);
-        rc = 0;
-    }
-    _exit(rc);
-}
 
 TEST(CleanStop, SignalsEndTheServerWithExitZeroAndCheckpointedDatabases) {
     QTemporaryDir dir;
@@ -48,15 +29,9 @@ TEST(CleanStop, SignalsEndTheServerWithExitZeroAndCheckpointedDatabases) {
     { server::AccountRegistry prepare(root); }
 
     for (int signal : {SIGTERM, SIGINT}) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) serveInChild(root, fds[1]);
-        int port = 0;
-        ASSERT_EQ(read(fds[0], &port, sizeof port), ssize_t(sizeof port));
-        close(fds[0]);
-        close(fds[1]);
+        ChildServer server(root, ChildServer::StopBy::Signal, 8);
+        const int port = server.port();
+        ASSERT_GT(port, 0);
 
         std::atomic<int> acknowledged{0};
         std::atomic<bool> stop{false};
@@ -75,20 +50,11 @@ TEST(CleanStop, SignalsEndTheServerWithExitZeroAndCheckpointedDatabases) {
         while (acknowledged < 20) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         // Repeated signals while the stop runs reach whichever thread they reach.
         for (int i = 0; i < 20; ++i) {
-            kill(child, signal);
+            server.signal(signal);
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
         int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (waitpid(child, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                ADD_FAILURE() << "the server did not stop";
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        EXPECT_TRUE(server.waitForExit(std::chrono::seconds(30), status)) << "the server did not stop";
         stop = true;
         writer.join();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;

@@ -22,20 +22,6 @@
 #include <QKeyEvent>
 #include <QTest>
 
-namespace {
-
-// Types into a box as a person does (the box takes the text on its first key).
-void typeInto(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    edit->selectAll();
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(edit, &press);
-    }
-}
-
-}  // namespace
-
 class SettingsTest : public ShellFixture {
 protected:
     void SetUp() override {

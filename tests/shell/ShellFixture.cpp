@@ -5,6 +5,8 @@
 #include "widgets/GuardedApplication.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 void EnsureApplication() {
     if (qApp) return;
@@ -12,6 +14,15 @@ void EnsureApplication() {
     static char name[] = "shell_tests";
     static char* argv[] = {name, nullptr};
     new platform::GuardedApplication(argc, argv);
+}
+
+void typeInto(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(edit, &press);
+    }
 }
 
 void ShellFixture::SetUp() {

@@ -13,10 +13,14 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+class QLineEdit;
 class QWidget;
 
 // The QApplication of the test program.
 void EnsureApplication();
+
+// Types into a box as a person does (the box takes the text on its first key).
+void typeInto(QLineEdit* edit, const QString& text);
 
 class ShellFixture : public ::testing::Test {
 protected:

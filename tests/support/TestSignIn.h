@@ -8,14 +8,19 @@
 #include "TestServer.h"
 #include "net/ServerConnection.h"
 
-inline void connectAndSignIn(platform::ServerConnection& cn, const TestServer& server,
-                             const QString& account = QStringLiteral("001"), const QString& user = QStringLiteral("SYS"),
-                             const QString& password = QString()) {
-    cn.setHost(server.host());
-    cn.setPort(server.port());
+inline void connectAndSignIn(platform::ServerConnection& cn, int port, const QString& account = QStringLiteral("001"),
+                             const QString& user = QStringLiteral("SYS"), const QString& password = QString()) {
+    cn.setHost(QStringLiteral("127.0.0.1"));
+    cn.setPort(port);
     cn.open();
     QString chosen = account;
     if (cn.connectAct(QString(), chosen, QString(), QString()))
         throw std::runtime_error("the test server blocks account set " + account.toStdString());
     cn.signIn(account, user, password, QStringLiteral("test"));
+}
+
+inline void connectAndSignIn(platform::ServerConnection& cn, const TestServer& server,
+                             const QString& account = QStringLiteral("001"), const QString& user = QStringLiteral("SYS"),
+                             const QString& password = QString()) {
+    connectAndSignIn(cn, server.port(), account, user, password);
 }

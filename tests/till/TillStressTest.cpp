@@ -11,6 +11,7 @@
 #include "net/ServerConnection.h"
 #include "net/ServerError.h"
 #include "TestServer.h"
+#include "TestSignIn.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <memory>
-#include <random>
 #include <thread>
 #include <vector>
 
@@ -29,21 +29,11 @@ namespace {
 
 constexpr int kLinesPerSale = 3;
 
-std::unique_ptr<ServerConnection> connectTo(int port) {
-    auto c = std::make_unique<ServerConnection>();
-    c->setHost(QStringLiteral("127.0.0.1"));
-    c->setPort(port);
-    c->open();
-    QString account = QStringLiteral("001");
-    c->connectAct(QString(), account, QString(), QString());
-    c->signIn(account, QStringLiteral("SYS"), QString(), QStringLiteral("till"));
-    return c;
-}
-
 // One till: its connection and the sale's header and lines, stored as the
 // till window stores them (the bill store posts the retail sale on save).
 struct Till {
-    explicit Till(int port) : cn(connectTo(port)) {
+    explicit Till(int port) : cn(std::make_unique<ServerConnection>()) {
+        connectAndSignIn(*cn, port);
         for (auto [ds, provider] : {std::pair{&header, "pLskdzb"}, std::pair{&lines, "pLskd"}}) {
             ds->setConnection(cn.get());
             ds->setProviderName(QLatin1String(provider));
@@ -173,94 +163,19 @@ TEST(TillStress, EightTillsSellHoldAndRecallAtOnceWithoutLosingOrDoublingASale) 
 }
 
 #ifndef _WIN32  // killing the server mid-write needs fork()
-#include "AccountRegistry.h"
-#include "HttpFront.h"
-#include "ServerApi.h"
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-namespace {
-
-// A server in a child process on the data root; its port comes back through the pipe.
-pid_t startServer(const std::string& root, int& port) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        server::AccountRegistry registry(root);
-        server::ServerApi api(registry);
-        server::HttpOptions options;
-        options.port = 0;
-        options.threads = 4;
-        server::HttpFront front(api, options);
-        const int bound = front.bind();
-        if (write(fds[1], &bound, sizeof bound) != sizeof bound) _exit(1);
-        close(fds[1]);
-        front.serve();
-        _exit(0);
-    }
-    close(fds[1]);
-    port = 0;
-    if (read(fds[0], &port, sizeof port) != sizeof port) port = 0;
-    close(fds[0]);
-    return child;
-}
-
-}  // namespace
+#include "KillDuringWrites.h"
 
 TEST(TillStress, ServerKilledDuringPaymentsLeavesEverySaleWholeOrAbsent) {
     QTemporaryDir dir;
-    const std::string root = dir.path().toStdString();
-    { server::AccountRegistry prepare(root); }  // template and demo set, before any child exists
-
-    std::mt19937 random(20081206);
-    std::uniform_int_distribution<int> delay(40, 500);
-    int paid = 0;
-    for (int round = 0; round < 5; ++round) {
-        int port = 0;
-        const pid_t child = startServer(root, port);
-        ASSERT_GT(child, 0);
-        ASSERT_GT(port, 0);
-        {
-            Till till(port);
-            expectWholeSales(till, "after restart " + std::to_string(round));
-            std::atomic<bool> killed{false};
-            std::thread killer([child, &killed, ms = delay(random)] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-                killed = true;
-                kill(child, SIGKILL);
-            });
-            try {
-                for (int s = 0;; ++s) {  // until the server is gone
-                    till.sell(s % 3 == 0);
-                    if (s % 3 == 2) till.recallAndPay();
-                    ++paid;
-                }
-            } catch (const platform::ServerError& e) {
-                EXPECT_TRUE(e.isTransportError()) << e.what();
-            } catch (const BillRefusal& e) {
-                EXPECT_TRUE(killed) << "round " << round << ": " << e.what();  // a payment the dying server left unanswered
-            } catch (const std::exception& e) {
-                ADD_FAILURE() << "round " << round << ": " << e.what();
-            }
-            killer.join();
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-    }
-
-    int port = 0;
-    const pid_t child = startServer(root, port);
-    ASSERT_GT(child, 0);
-    {
-        Till till(port);
-        expectWholeSales(till, "at the end");
-        EXPECT_GE(till.scalar("select count(*) from LSKDZB"), paid);
-    }
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    killDuringWrites<Till>(
+        dir.path().toStdString(), 20081206, 5,
+        [](Till& till, const std::string& when, int answered) {
+            expectWholeSales(till, when);
+            EXPECT_GE(till.scalar("select count(*) from LSKDZB"), answered) << when;
+        },
+        [](Till& till, int step) {
+            till.sell(step % 3 == 0);
+            if (step % 3 == 2) till.recallAndPay();
+        });
 }
 #endif  // _WIN32

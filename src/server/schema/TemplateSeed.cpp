@@ -4,6 +4,8 @@
 #include "AccountSchema.h"
 #include "SqlExec.h"
 
+#include "ImportColumns.h"
+
 #include <sqlite3.h>
 
 #include <string>
@@ -173,19 +175,6 @@ constexpr KindDef kGoodsKinds[] = {
     {1, "库存商品"}, {2, "服务/劳务"}, {3, "其它收入"}, {4, "其它支出"}, {5, "折扣"},
 };
 
-// Columns of the goods import ("office" system, table "hp"); the first one is
-// the key of the import.
-struct ImportColumn {
-    const char* code;
-    const char* name;
-    const char* dataType;
-};
-constexpr ImportColumn kGoodsImport[] = {
-    {"BH", "货品编号", "S"},   {"PM", "货品名称", "S"},   {"GG", "规格", "S"},      {"DW", "单位", "S"},
-    {"S1", "助记码", "S"},     {"BARCODE", "条形码", "S"}, {"HPLBID", "类别代码", "F"}, {"JJ", "采购价格", "F"},
-    {"JJJ", "销售价格", "F"},  {"JQJ", "零售价格", "F"},  {"SX", "最低库存", "F"},  {"XX", "最高库存", "F"},
-};
-
 void seedCompany(sqlite3* db, const std::string& today) {
     Statement s(db,
                 "INSERT INTO CompanyInfo(fAccountID, fBeginDate, fCurrentDate, fNatureMoney, fDefaultPrice, "
@@ -264,7 +253,8 @@ void seedRegisters(sqlite3* db) {
                   "INSERT INTO ExportCompTable(Code, Name, DataType, Type, ZRSystem, OrderIndex) "
                   "VALUES (?, ?, ?, 'hp', 'office', ?)");
     int order = 1;
-    for (const auto& c : kGoodsImport) col.bind(1, c.code).bind(2, c.name).bind(3, c.dataType).bind(4, order++).run();
+    for (const auto& c : shopdesk::goodsImportColumns())
+        col.bind(1, c.code).bind(2, c.name).bind(3, c.dataType).bind(4, order++).run();
 }
 
 }  // namespace

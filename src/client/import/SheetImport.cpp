@@ -1,0 +1,144 @@
+#include "SheetImport.h"
+
+#include "data/SqlServices.h"
+
+#include <QLocale>
+#include <QSet>
+#include <cmath>
+#include <limits>
+
+namespace sheetimport {
+
+namespace {
+
+constexpr int kTitleColumns = 60;
+
+bool isNumberType(const QString& dataType) { return dataType.trimmed().toUpper() == QLatin1String("F"); }
+
+// A number cell as SQL text, or an empty result with `why` set. Only plain
+// decimal numbers pass ("12", "-3.5", "1e3"); an empty cell stores nothing.
+QString numberLiteral(const QString& cell, const ColumnRule& rule, QString& why) {
+    if (cell.isEmpty()) return QStringLiteral("Null");
+    bool ok = false;
+    const double value = QLocale::c().toDouble(cell, &ok);
+    if (!ok || !std::isfinite(value)) {
+        why = QStringLiteral("不是数字");
+        return {};
+    }
+    if (rule.integer) {
+        if (value != std::floor(value) || std::fabs(value) > double(std::numeric_limits<qint32>::max())) {
+            why = QStringLiteral("应为整数");
+            return {};
+        }
+        return QString::number(qint64(value));
+    }
+    return QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest);
+}
+
+}  // namespace
+
+QList<QPair<QString, int>> SheetImport::titles(const SheetTable& sheet) {
+    QList<QPair<QString, int>> list;
+    for (int column = 1; column <= kTitleColumns; ++column) {
+        const QString title = sheet.cell(1, column);
+        if (!title.isEmpty()) list.append({title, column});
+    }
+    return list;
+}
+
+void SheetImport::pair(TAryTransInfo& map, const QList<QPair<QString, int>>& titles) {
+    for (TTransInfor& info : map) {
+        info.Mapped = false;
+        info.Column = 0;
+        for (const auto& [title, column] : titles) {
+            if (!info.Title.isEmpty() && title == info.Title) {
+                info.Mapped = true;
+                info.Column = column;
+                break;
+            }
+        }
+    }
+}
+
+QString SheetImport::cellName(int row, int column, const QString& caption) {
+    return QStringLiteral("第 %1 行第 %2 列（%3）").arg(row).arg(columnLetters(column), caption);
+}
+
+ImportPlan SheetImport::plan(TAryTransInfo map, const SheetTable& sheet, const ImportTarget& target,
+                             const std::function<bool(int, int)>& progress) {
+    ImportPlan plan;
+    if (map.isEmpty() || !map.first().Mapped) return plan;
+
+    QStringList mappedCodes;
+    for (const TTransInfor& info : map)
+        if (info.Mapped) mappedCodes << info.Code;
+    const QString insertHead = QStringLiteral(" Insert Into ") + target.table + QLatin1Char('(') +
+                               (target.withId ? QStringLiteral("id,") : QString()) +
+                               mappedCodes.join(QLatin1Char(',')) + QLatin1Char(')');
+    if (!target.keepRows) plan.statements.append({QStringLiteral("Delete  from ") + target.table, 0, -1});
+
+    QHash<QString, qint64> stored = target.storedIds;
+    qint64 nextId = target.nextId;
+    QSet<QString> addedWithoutId;  // keys added in this import when no id is written
+    const int last = sheet.rowCount();
+    for (int row = 2; row <= last; ++row) {
+        if (progress && !progress(row, last)) break;
+        for (TTransInfor& info : map)
+            if (info.Mapped) info.Value = sheet.cell(row, info.Column).trimmed();
+        const QString key = map.first().Value;
+        if (key.isEmpty()) break;
+
+        // Every value of the row, checked against its column.
+        QStringList values;
+        for (const TTransInfor& info : map) {
+            if (!info.Mapped) continue;
+            const ColumnRule rule = target.rules.value(info.Code.toUpper());
+            QString why, literal;
+            if (isNumberType(info.DataType)) {
+                literal = numberLiteral(info.Value, rule, why);
+            } else if (rule.size > 0 && info.Value.size() > rule.size) {
+                why = QStringLiteral("超过 %1 个字").arg(rule.size);
+            } else {
+                literal = QuotedStr(info.Value);
+            }
+            if (!why.isEmpty()) {
+                plan.refusedRow = row;
+                plan.refusedColumn = info.Column;
+                plan.refusal =
+                    cellName(row, info.Column, info.Name) + QStringLiteral("的值“%1”%2").arg(info.Value, why);
+                return plan;
+            }
+            values << literal;
+        }
+
+        const bool storedRow = target.keepRows && stored.contains(key);
+        if (storedRow || (target.keepRows && addedWithoutId.contains(key))) {
+            // values[0] is the key itself, the first mapped column.
+            QStringList sets;
+            for (qsizetype i = 1; i < mappedCodes.size(); ++i) sets << mappedCodes[i] + QLatin1Char('=') + values[i];
+            if (!sets.isEmpty()) {
+                const QString where = storedRow ? QStringLiteral("ID = %1").arg(stored.value(key))
+                                                : map.first().Code + QStringLiteral(" = ") + QuotedStr(key);
+                plan.statements.append({QStringLiteral(" Update ") + target.table + QStringLiteral(" set ") +
+                                            sets.join(QStringLiteral(", ")) + QStringLiteral(" where ") + where,
+                                        row, storedRow ? 1 : -1});
+            }
+            ++plan.updated;
+            continue;
+        }
+
+        QString head = QStringLiteral("  Values(");
+        if (target.withId) {
+            const qint64 id = target.keepRows ? nextId++ : qint64(row - 1);
+            head += QString::number(id) + QLatin1Char(',');
+            if (target.keepRows) stored.insert(key, id);
+        } else if (target.keepRows) {
+            addedWithoutId.insert(key);
+        }
+        plan.statements.append({insertHead + head + values.join(QLatin1Char(',')) + QLatin1Char(')'), row, -1});
+        ++plan.added;
+    }
+    return plan;
+}
+
+}  // namespace sheetimport
