@@ -4,6 +4,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -33,6 +34,8 @@ constexpr std::size_t kReadAhead = 64u << 10;
 // long, or until the client pauses.
 constexpr std::chrono::seconds kLingerTime{10};
 constexpr std::chrono::seconds kLingerIdle{2};
+// How long a worker waits for a connection's next request after an answer.
+constexpr std::chrono::milliseconds kStayForNext{2};
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 std::string addressOf(const sockaddr_storage& addr) {
@@ -61,6 +64,8 @@ struct ConnectionLoop::Connection {
     bool continueSent = false;
     std::uint64_t bodyLeft = 0;  // streamed body bytes not yet read
     bool closeAfter = false;     // set by the worker: end the connection once it is back
+    bool lingerAfter = false;    // and drop what the client still sends for a while first
+    std::optional<HttpAnswer> refusal;  // a request a worker read and refused unrun
     bool draining = false;       // refused with its body unsent: what still comes is read and dropped
     Clock::time_point drainUntil{};
     std::uint32_t watching = 0;  // the events asked for (loop thread only)
@@ -418,32 +423,38 @@ void ConnectionLoop::dispatch(const ConnectionPtr& c) {
 
 void ConnectionLoop::serveOnWorker(const ConnectionPtr& c) {
     Connection& conn = *c;
-    HttpAnswer answer;
-    if (stopping_) {
-        answer = handlers_.refusal(503, "the server is stopping");
-        answer.close = true;
-    } else {
-        ++running_;
-        Exchange exchange(*this, conn);
-        try {
-            answer = handlers_.handle(exchange);
-        } catch (const std::exception& e) {
-            answer = handlers_.refusal(500, e.what());
-        } catch (...) {
-            answer = handlers_.refusal(500, "unexpected failure");
+    for (;;) {
+        HttpAnswer answer;
+        if (stopping_) {
+            answer = handlers_.refusal(503, "the server is stopping");
+            answer.close = true;
+        } else if (conn.refusal) {
+            answer = std::move(*conn.refusal);
+            conn.refusal.reset();
+        } else {
+            ++running_;
+            Exchange exchange(*this, conn);
+            try {
+                answer = handlers_.handle(exchange);
+            } catch (const std::exception& e) {
+                answer = handlers_.refusal(500, e.what());
+            } catch (...) {
+                answer = handlers_.refusal(500, "unexpected failure");
+            }
+            --running_;
         }
-        --running_;
-    }
-    // A streamed body left unread cannot be told from the next request.
-    const bool keepAlive = conn.request.keepAlive && !answer.close && conn.bodyLeft == 0 && !stopping_;
-    const bool written = !conn.gone && writeAnswer(conn, answer, keepAlive);
-    if (answer.finished) answer.finished();
+        // A streamed body left unread cannot be told from the next request.
+        const bool keepAlive = conn.request.keepAlive && !answer.close && conn.bodyLeft == 0 && !stopping_;
+        const bool written = !conn.gone && writeAnswer(conn, answer, keepAlive);
+        if (answer.finished) answer.finished();
 
-    conn.haveHead = conn.streamed = false;
-    conn.request = HttpRequest();
-    conn.lastActive = Clock::now();
-    if (!conn.in.empty()) conn.requestStart = conn.lastActive;
-    conn.closeAfter = !written || !keepAlive;
+        conn.haveHead = conn.streamed = false;
+        conn.request = HttpRequest();
+        conn.lastActive = Clock::now();
+        conn.closeAfter = !written || !keepAlive;
+        conn.lingerAfter = conn.lingerAfter || conn.bodyLeft > 0;
+        if (conn.closeAfter || !takeNextRequest(conn)) break;
+    }
     conn.withWorker.store(false, std::memory_order_release);
     {
         std::lock_guard lock(handbackMutex_);
@@ -451,6 +462,62 @@ void ConnectionLoop::serveOnWorker(const ConnectionPtr& c) {
     }
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto n = ::write(wakeFd_, &one, sizeof one);
+}
+
+// A client that sends its next request as soon as it has its answer is
+// served on by the same worker, without a round through the loop; anything
+// else (no request within a moment, a streamed body, a malformed head) goes
+// back to the loop with the bytes read so far. A request already here is
+// taken even when no wait is allowed.
+bool ConnectionLoop::takeNextRequest(Connection& c) {
+    // Waiting here holds a worker: only while others are free for new work.
+    const Clock::time_point until = Clock::now() + (pool_->hasRoom() ? kStayForNext : Clock::duration::zero());
+    if (!c.in.empty()) c.requestStart = Clock::now();  // sent ahead: its time starts now
+    for (;;) {
+        if (!c.in.empty()) {
+            HttpRequest next;
+            const HeadParse parse = parseRequestHead(c.in, next, options_.maxHeadBytes);
+            if (parse.result == HeadParse::Bad) return false;
+            if (parse.result == HeadParse::Complete) {
+                if (handlers_.streamsBody && handlers_.streamsBody(next)) return false;
+                if (c.in.size() - parse.headLength >= next.contentLength) {
+                    const std::size_t length = std::size_t(next.contentLength);
+                    next.body.assign(c.in, parse.headLength, length);
+                    c.in.erase(0, parse.headLength + length);
+                    c.request = std::move(next);
+                    c.headLength = parse.headLength;
+                    c.continueSent = false;
+                    if (handlers_.admit) {
+                        if (std::optional<HttpAnswer> refusal = handlers_.admit(c.request)) {
+                            refusal->close = true;
+                            c.refusal = std::move(*refusal);
+                            c.lingerAfter = true;
+                        }
+                    }
+                    return true;
+                }
+            }
+            if (c.in.size() > options_.maxHeadBytes && parse.result != HeadParse::Complete) return false;
+        }
+        // Large bodies are the loop's: it judges them before reading them.
+        if (c.in.size() >= options_.maxHeadBytes + kReadAhead) return false;
+        const std::size_t before = c.in.size();
+        c.in.resize(before + kReadPiece);
+        std::size_t got = 0;
+        const SocketStream::Io io = c.stream->readSome(c.in.data() + before, kReadPiece, got);
+        c.in.resize(before + got);
+        if (io == SocketStream::Io::Done) {
+            if (before == 0) c.requestStart = Clock::now();
+            continue;
+        }
+        // Closed or failed: the loop finds out for itself and ends the connection.
+        if (io != SocketStream::Io::WouldBlock) return false;
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - Clock::now());
+        if (left.count() <= 0) return false;
+        pollfd p{c.stream->fd(), short(c.stream->wantsWrite() ? POLLOUT : POLLIN), 0};
+        const timespec wait{0, long(left.count()) * 1000};
+        if (::ppoll(&p, 1, &wait, nullptr) <= 0) return false;
+    }
 }
 
 bool ConnectionLoop::writeAnswer(Connection& c, HttpAnswer& answer, bool keepAlive) {
@@ -508,7 +575,7 @@ void ConnectionLoop::takeHandbacks() {
     for (const ConnectionPtr& c : back) {
         if (!c->stream || connections_.find(c->id) == connections_.end()) continue;
         if (c->closeAfter || c->gone) {
-            if (c->bodyLeft > 0 && !c->gone) linger(c);
+            if (c->lingerAfter && !c->gone) linger(c);
             else close(c);
             continue;
         }

@@ -115,6 +115,7 @@ private:
     void advance(const ConnectionPtr& c);
     void dispatch(const ConnectionPtr& c);
     void serveOnWorker(const ConnectionPtr& c);
+    bool takeNextRequest(Connection& c);
     bool writeAnswer(Connection& c, HttpAnswer& answer, bool keepAlive);
     void refuseNow(const ConnectionPtr& c, int status, const std::string& message);
     void answerNowAndClose(const ConnectionPtr& c, const HttpAnswer& answer);

@@ -66,6 +66,11 @@ void ElasticPool::shutdown() {
         if (t.joinable()) t.join();
 }
 
+bool ElasticPool::hasRoom() {
+    std::lock_guard lock(mutex_);
+    return jobs_.empty() && (idle_ > 0 || running_ < max_);
+}
+
 std::size_t ElasticPool::threadCount() {
     std::lock_guard lock(mutex_);
     return running_;

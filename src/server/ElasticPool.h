@@ -30,6 +30,8 @@ public:
     void shutdown();
 
     std::size_t threadCount();
+    // Nothing waits and a worker is free or may still be started.
+    bool hasRoom();
 
 private:
     void start(bool base);

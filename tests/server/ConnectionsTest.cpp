@@ -166,9 +166,15 @@ TEST(Connections, RequestsSentAheadAreAnsweredInOrder) {
             EXPECT_NE(a.body.find("shopdesk-server"), std::string::npos) << a.body;
         }
     }
-    // The connection is still good for more.
+    // The connection is still good for more, until a request sent ahead is
+    // refused unread: it gets its answer and the connection ends.
     ASSERT_TRUE(sendAll(fd, request("/v1/ping", "{}")));
     EXPECT_EQ(readAnswer(fd, pending).status, 200);
+    ASSERT_TRUE(sendAll(fd, request("/v1/ping", "{}") + request("/v1/ping", "xx", "Content-Encoding: gzip\r\n") +
+                                request("/v1/ping", "{}")));
+    EXPECT_EQ(readAnswer(fd, pending).status, 200);
+    EXPECT_EQ(readAnswer(fd, pending).status, 415);
+    EXPECT_TRUE(closedByServer(fd, 5s));
     ::close(fd);
 }
 
