@@ -171,11 +171,11 @@ void sqliteDirect(benchmark::State& state, bool referenced) {
 
 }  // namespace
 
-BENCHMARK(readWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(throughTheServer, replace, false)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(sqliteDirect, replace, false)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(throughTheServer, update, true)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(sqliteDirect, update, true)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(readWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(throughTheServer, replace, false)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(sqliteDirect, replace, false)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(throughTheServer, update, true)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(sqliteDirect, update, true)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -149,6 +149,24 @@ TEST_F(ImportWindowTest, ABadNumberInRowSevenLeavesTheTableAsItWasAndNamesTheCel
     EXPECT_TRUE(message.contains(u"原有资料没有改变"_s));
 }
 
+TEST_F(ImportWindowTest, ARowTheServerRefusesUndoesTheWholeImportAndIsNamed) {
+    const QString before = goods();
+    // The engine refuses the second goods row after the table was emptied and the first row written.
+    runAsServer(
+        u"CREATE TRIGGER refuse_a002 BEFORE INSERT ON HP WHEN NEW.BH = 'A002' "
+        "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"_s);
+    const QString file = path(u"goods.xls"_s);
+    ASSERT_TRUE(QFile::copy(importtest::xlsFixture(), file));
+    importFrom(file, {});
+    EXPECT_EQ(goods(), before);
+    const QString message = dialogs->messageTexts().last();
+    EXPECT_TRUE(message.startsWith(u"导入数据出错：第 3 行不能写入数据库"_s)) << message.toStdString();
+    EXPECT_TRUE(message.contains(u"原有资料没有改变"_s));
+    const QStringList log = statementLog(file);  // every statement tried, the refused one last
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_TRUE(log.last().contains(u"'A002'"_s));
+}
+
 TEST_F(ImportWindowTest, ReferencedGoodsAreUpdatedByCodeAndNewOnesAddedAboveEveryUsedId) {
     const QString firstCode = scalar(u"select BH from HP where ID = 1"_s);
     const QString count = scalar(u"select count(*) from HP"_s);
