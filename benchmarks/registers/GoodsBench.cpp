@@ -2,10 +2,11 @@
 // on screen and the picker's filters by name part and by mnemonic code, each
 // beside the same statement run directly on SQLite (as the translator emits it).
 
-#include "DemoData.h"
+#include "DemoDataCache.h"
 #include "TestServer.h"
 #include "TestSignIn.h"
 #include "jetsql/Collation.h"
+#include "jetsql/SqliteCatalog.h"
 #include "jetsql/Translator.h"
 
 #include "data/TData.h"
@@ -18,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -44,18 +46,20 @@ struct World {
         scale.ledgerRows = 20000;
         scale.retailLines = 2000;
         const QString path = server.dataRoot() + QStringLiteral("/data/001/ZrData.mdb");
-        demodata::generate(path.toStdString(), scale);
+        demodata::generateCached(path.toStdString(), scale);
         connectAndSignIn(*data.cn, server);
         if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) throw std::runtime_error("cannot open");
         // What the server registers on its own connections.
         jetsql::registerFunctions(db);
         jetsql::registerCollation(db);
+        // The server's translation: its catalog knows the integer columns and the search tables.
+        translator = std::make_unique<jetsql::Translator>(std::make_shared<jetsql::SqliteCatalog>(db));
     }
     ~World() { sqlite3_close(db); }
 
     // The engine's statement for a client statement.
-    std::string translated(const QString& jet) { return translator.translate(jet.toStdString())->sql; }
-    jetsql::Translator translator;
+    std::string translated(const QString& jet) { return translator->translate(jet.toStdString())->sql; }
+    std::unique_ptr<jetsql::Translator> translator;
 };
 
 World& world() {
@@ -108,9 +112,28 @@ BENCHMARK_CAPTURE(sqliteFirstRows, picker_name_part, kByName)->Unit(benchmark::k
 BENCHMARK_CAPTURE(clientFirstRows, picker_mnemonic, kByCode)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(sqliteFirstRows, picker_mnemonic, kByCode)->Unit(benchmark::kMillisecond);
 
+// The engine's plan of each statement (SHOPDESK_PLANS=1).
+void printPlan(const char* name, const QString& jet) {
+    World& w = world();
+    const std::string sql = "EXPLAIN QUERY PLAN " + w.translated(jet);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(w.db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return;
+    std::fprintf(stderr, "-- %s\n%s\n", name, sql.c_str() + 19);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        std::fprintf(stderr, "   %d %d %s\n", sqlite3_column_int(st, 0), sqlite3_column_int(st, 1),
+                     reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+    sqlite3_finalize(st);
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    if (qEnvironmentVariableIsSet("SHOPDESK_PLANS")) {
+        printPlan("register", kRegister);
+        printPlan("picker", kPicker);
+        printPlan("picker, name part", kByName);
+        printPlan("picker, mnemonic code", kByCode);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -3,7 +3,7 @@
 // statements run directly on SQLite: time to the first screen of rows (the
 // first 50-row packet) and to the footer totals.
 
-#include "DemoData.h"
+#include "DemoDataCache.h"
 #include "TestServer.h"
 #include "TestSignIn.h"
 #include "data/TData.h"
@@ -39,7 +39,7 @@ struct World {
     World() {
         const std::string path = (server.dataRoot() + QStringLiteral("/data/001/ZrData.mdb")).toStdString();
         std::fprintf(stderr, "generating a busy year ...\n");
-        counts = demodata::generate(path, demodata::busyYear());
+        counts = demodata::generateCached(path, demodata::busyYear());
         connectAndSignIn(*data.cn, server);
         if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             throw std::runtime_error("cannot open the database");
@@ -67,7 +67,7 @@ void printPlan(const char* name, const QString& jet) {
     const std::string sql = "EXPLAIN QUERY PLAN " + w.translator->translate(jet.toStdString())->sql;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(w.raw, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return;
-    std::fprintf(stderr, "-- %s\n", name);
+    std::fprintf(stderr, "-- %s\n%s\n", name, sql.c_str() + 19);
     while (sqlite3_step(st) == SQLITE_ROW)
         std::fprintf(stderr, "   %d %d %s\n", sqlite3_column_int(st, 0), sqlite3_column_int(st, 1),
                      reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));

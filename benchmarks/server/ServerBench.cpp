@@ -12,6 +12,7 @@
 #include "AccountRegistry.h"
 #include "HttpJson.h"
 #include "ServerApi.h"
+#include "jetsql/Translator.h"
 #include "TestServer.h"
 
 namespace {
@@ -25,6 +26,7 @@ struct Fixture {
         sqlite3* db = nullptr;
         sqlite3_open(dbPath().c_str(), &db);
         sqlite3_busy_timeout(db, 10000);
+        jetsql::registerFunctions(db);  // the goods' code index is in the server's text order
         sqlite3_exec(db,
             "with recursive s(v) as (select 1 union all select v + 1 from s where v < 100000) "
             "insert into HP(ID, BH, PM, GG, DW, JJ, JJJ, JQJ, ZT) "

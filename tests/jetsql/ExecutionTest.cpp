@@ -243,3 +243,82 @@ TEST(Ordering, IntegerColumnsFollowTheirIndex) {
 
 }  // namespace
 }  // namespace jetsql
+
+namespace jetsql {
+namespace {
+
+// A contains-match on a column the table's search table covers is narrowed
+// through that table of trigrams; the LIKE still decides, so the rows are the
+// same as without it. Needles under three characters, other wildcards and
+// NOT LIKE scan as before.
+TEST(Search, ContainsMatchesGoThroughTheSearchTable) {
+    test::Db db;
+    db.exec("create table G (ID integer, BH varchar(20) collate nocase, PM varchar(40) collate nocase,"
+            " S1 varchar(50) collate nocase, GG varchar(50) collate nocase);"
+            "create unique index ix_G_ID on G(ID);"
+            "create virtual table G_Search using fts5(BH, PM, S1, tokenize = 'trigram');"
+            "insert into G values (1, 'A001', '康师傅薯片12号', 'KSFSP', '12号'), (2, 'A002', '乐事薯片', 'LSSP', NULL),"
+            " (3, 'B003', '可乐', 'KL', NULL), (4, 'C004', 'ab\"c''d', 'ABCD', NULL);"
+            "insert into G_Search(rowid, BH, PM, S1) select ID, BH, PM, S1 from G");
+    Translator tr(std::make_shared<SqliteCatalog>(db.handle()));
+    const struct {
+        const char* where;
+        const char* ids;
+        bool searched;
+    } cases[] = {
+        {"H.PM like '%薯片12%'", "1", true},
+        {"S1 like '%fsp%'", "1", true},  // letters without regard to case, as LIKE
+        {"H.PM like '%b\"c''d%'", "4", true},
+        {"H.PM like '*薯片1*'", "1", true},  // the dialect's own wildcard
+        {"H.BH like '%00%' and H.PM like '%事薯片%'", "2", true},
+        {"H.PM like '%薯片%'", "1;2", false},  // two characters: no trigram
+        {"H.PM like '薯片%'", "", false},
+        {"H.PM like '%薯_12%'", "1", false},
+        {"H.PM not like '%薯片12%'", "2;3;4", false},
+        {"H.GG like '%12号%'", "1", false},  // not covered
+    };
+    for (const auto& c : cases) {
+        const std::string sql = tr.translate(std::string("select H.ID from G H where ") + c.where + " order by H.ID")->sql;
+        EXPECT_EQ(db.rows(sql), c.ids) << c.where;
+        EXPECT_EQ(sql.find("G_Search") != std::string::npos, c.searched) << sql;
+        if (c.searched) {
+            EXPECT_NE(db.rows("EXPLAIN QUERY PLAN " + sql).find("VIRTUAL TABLE"), std::string::npos) << sql;
+        }
+    }
+    // the same match inside a subquery, on the inner table
+    EXPECT_EQ(db.rows(tr.translate("select ID from G where ID in (select X.ID from G X where X.PM like '%薯片12%')")->sql),
+              "1");
+}
+
+}  // namespace
+}  // namespace jetsql
+
+namespace jetsql {
+namespace {
+
+// Totals over a sorted list (a report's footer) do not sort the list; a list
+// read as rows keeps its order, and so does a TOP that needs it.
+TEST(Ordering, TotalsOverASortedListSkipItsSort) {
+    test::Db db;
+    db.exec("create table N (MC varchar(20) collate nocase, JE double);"
+            "insert into N values ('b', 1), ('A', 2), ('张三', 4)");
+    Translator tr(std::make_shared<SqliteCatalog>(db.handle()));
+    const struct {
+        const char* jet;
+        const char* rows;
+        bool sorted;
+    } cases[] = {
+        {"select sum(T.JE) as JE, count(*) as N from (select MC, JE from N order by MC) T", "7|3", false},
+        {"select sum(JE) as JE from (select top 2 MC, JE from N order by MC desc) T", "5", true},
+        {"select MC from (select MC from N order by MC) T", "A;b;张三", true},
+        {"select sum(JE) + 1 as JE from (select MC, JE from N order by MC) T", "8", true},
+    };
+    for (const auto& c : cases) {
+        const std::string sql = tr.translate(c.jet)->sql;
+        EXPECT_EQ(db.rows(sql), c.rows) << sql;
+        EXPECT_EQ(sql.find("ORDER BY") != std::string::npos, c.sorted) << sql;
+    }
+}
+
+}  // namespace
+}  // namespace jetsql

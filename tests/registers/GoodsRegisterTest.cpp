@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QInputMethodEvent>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -130,4 +131,23 @@ TEST_F(GoodsRegister, SaveBringsStockFiguresUpButKeepsTheRetailPrice) {
     EXPECT_FALSE(e->isVisible());
     EXPECT_DOUBLE_EQ(data->Hp->value("aZKCL").toDouble(), 7);
     EXPECT_EQ(rows("ID = " + id + " and GG = '330ml 听装' and JQJ = 2.5 and QCJQJ = 10 and ITMP = 4"), 1);
+}
+
+TEST_F(GoodsRegister, CategoriesAddedFromTheEditorShowAtOnce) {
+    TfrmHp reg;
+    reg.show();
+    ASSERT_TRUE(data->Hp->locate("BH", {"101001"}));  // a drink (category 101)
+    regtest::onNextModal("TfrmItemEdit", [&](QWidget* w) {
+        auto* e = static_cast<TfrmItemEdit*>(w);
+        regtest::onNextModal("TItemTypeFrm", [&](QWidget* types) {
+            exec("insert into Pub_ItemType(ItemType, TypeName, ParentCode, ZT) values (10102, '果汁', 101, 0)");
+            exec("update Pub_ItemType set TypeName = '饮品' where ItemType = 101");
+            types->close();
+        });
+        e->btnNewItemType->click();
+        EXPECT_EQ(data->Hp->value("aHPLBMC").toString(), "饮品");  // the row's category renamed meanwhile
+        EXPECT_NE(reg.stDBTree1->findNode("10102"), nullptr);    // the register's tree behind the editor
+        e->btnCancel_New->click();
+    });
+    reg.aModify->trigger();
 }

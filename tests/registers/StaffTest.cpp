@@ -16,6 +16,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -169,4 +170,33 @@ TEST_F(Staff, NewEmployeeTakesDefaultsMnemonicAndAPhotoAfterTheSave) {
     const int id = scalar("select ID from YG where BH = '004' and XM = '赵六' and S1 = 'ZL'").toInt();
     ASSERT_GT(id, 0);
     EXPECT_EQ(scalar("select Ext from YG_Pict where ygid = " + QString::number(id)).toString(), ".png");
+}
+
+TEST_F(Staff, EditorAddsADepartmentOnTheWayAndTakesTheStaffCategory) {
+    TfrmEemployee reg;
+    reg.show();
+    ASSERT_TRUE(data->Yg->locate("BH", {"001"}));
+    regtest::onNextModal("TfrmEmployeeEdit", [&](QWidget* w) {
+        auto* e = static_cast<TfrmEmployeeEdit*>(w);
+        EXPECT_EQ(e->cbBM->findText("仓储部"), -1);
+        regtest::onNextModal("TDepartFrm", [&](QWidget* departments) {
+            exec("insert into BM(ID, MC, ParentCode, ZT) values (9, '仓储部', 0, 0)");
+            departments->close();
+        });
+        e->btnNewDept->click();
+        // the new department is in the list at once and can be chosen
+        const int dept = e->cbBM->findText("仓储部");
+        ASSERT_GE(dept, 0);
+        e->cbBM->setCurrentIndex(dept);
+        emit e->cbBM->activated(dept);
+        EXPECT_EQ(data->Yg->value("aBMMC").toString(), "仓储部");
+        const int category = e->cbYGLB->findText("业务人员");
+        ASSERT_GE(category, 0);
+        e->cbYGLB->setCurrentIndex(category);
+        emit e->cbYGLB->activated(category);
+        EXPECT_EQ(data->Yg->value("aYGLBMC").toString(), "业务人员");
+        e->btnOk_New->click();
+    });
+    reg.aModify->trigger();
+    EXPECT_EQ(scalar("select count(*) from YG where BH = '001' and BMID = 9 and YGLBID = 2").toInt(), 1);
 }

@@ -1,6 +1,7 @@
 // The account-set database as the client and the reports rely on it.
 
 #include "schema/AccountSchema.h"
+#include "jetsql/Translator.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -18,6 +19,7 @@ class Db {
 public:
     Db() {
         if (sqlite3_open(":memory:", &db_) != SQLITE_OK) throw std::runtime_error("cannot open");
+        jetsql::registerFunctions(db_);  // the text order some indexes are declared in
     }
     ~Db() { sqlite3_close(db_); }
     Db(const Db&) = delete;
@@ -287,3 +289,31 @@ TEST(RegistrySchema, ListRowsGetTheFixedCompanyCode) {
 }
 
 }  // namespace
+
+// The goods' search table follows every write of the goods, and an account
+// set made before it had one gets it, filled, when opened.
+TEST(AccountSchemaSetup, GoodsSearchTableFollowsTheGoodsAndIsAddedToOlderSets) {
+    Db db;
+    schema::createAccountTables(db.get());
+    auto found = [&](const char* column, const char* text) {
+        return db.value(std::string("SELECT group_concat(rowid) FROM (SELECT rowid FROM HP_Search WHERE HP_Search MATCH '{") +
+                        column + "} : \"" + text + "\"' ORDER BY rowid)");
+    };
+    ASSERT_EQ(db.exec("INSERT INTO HP(ID, BH, PM, S1) VALUES (1, 'A001', '康师傅薯片', 'KSFSP'), (2, 'A002', '乐事薯片', 'LSSP')"),
+              SQLITE_OK);
+    EXPECT_EQ(found("PM", "事薯片"), "2");
+    ASSERT_EQ(db.exec("UPDATE HP SET PM = '乐事薯条' WHERE ID = 2; UPDATE HP SET ID = 7 WHERE ID = 1"), SQLITE_OK);
+    EXPECT_EQ(found("PM", "事薯片"), "<null>");
+    EXPECT_EQ(found("PM", "事薯条"), "2");
+    EXPECT_EQ(found("S1", "ksf"), "7");
+    ASSERT_EQ(db.exec("DELETE FROM HP WHERE ID = 7"), SQLITE_OK);
+    EXPECT_EQ(found("BH", "A00"), "2");
+
+    // an older set: no search table, no index in the text order
+    ASSERT_EQ(db.exec("DROP TABLE HP_Search; DROP INDEX ix_HPBH_COLLATE_JET_ZH; ANALYZE"), SQLITE_OK);
+    schema::ensureAccountIndexes(db.get());
+    EXPECT_EQ(found("PM", "事薯条"), "2");
+    EXPECT_EQ(db.count("SELECT count(*) FROM sqlite_stat1 WHERE idx = 'ix_HPBH_COLLATE_JET_ZH'"), 1);
+    EXPECT_NO_THROW(schema::ensureAccountIndexes(db.get()));
+    EXPECT_EQ(db.count("SELECT count(*) FROM HP_Search"), 1);
+}

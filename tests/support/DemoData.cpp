@@ -1,5 +1,7 @@
 #include "DemoData.h"
 
+#include "jetsql/Translator.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -547,6 +549,7 @@ Counts generate(const std::string& databasePath, const Scale& scale) {
     }
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
     sqlite3_busy_timeout(raw, 10000);
+    jetsql::registerFunctions(raw);  // the server's collation, which some indexes are declared in
     return generate(raw, scale);
 }
 

@@ -94,6 +94,11 @@ public:
 
     void done(int result) override;
 
+signals:
+    // The editor changed base data its owner shows beside the rows (a goods
+    // category added from the goods editor): the owner reads it again.
+    void referenceDataChanged();
+
 private:
     // The duplicate rule, for a new row and for an existing row whose rule
     // value changed; true when the value is taken (the message is shown).

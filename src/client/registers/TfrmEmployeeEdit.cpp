@@ -3,6 +3,7 @@
 #include "EditorFields.h"
 #include "PinyinInitials.h"
 #include "ProjectCombos.h"
+#include "TDepartFrm.h"
 
 #include "data/SqlServices.h"
 #include "data/TData.h"
@@ -12,6 +13,7 @@
 #include "dataset/UpdateBatch.h"
 #include "net/ServerConnection.h"
 #include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 
 #include <QDate>
 #include <QFile>
@@ -22,6 +24,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using platform::ClientDataSet;
@@ -56,7 +59,22 @@ TfrmEmployeeEdit::TfrmEmployeeEdit(QWidget* parent) : TfrmComEdit(parent) {
     edS1 = addBoundField<DBEdit>(f, src, "edS1", "S1", "助 记 码：");
     cbXB = addBoundField<platform::DBComboBox>(f, src, "XB", "XB", "性    别：");
     cbXB->addItems({QStringLiteral("男"), QStringLiteral("女")});
-    cbBM = addBoundField<platform::DBLookupComboBox>(f, src, "cbBM", "BMID", "部    门：");
+    // A department missing from the list is added without leaving the editor.
+    auto* deptBox = new QWidget(f->parentWidget());
+    auto* deptLine = new QHBoxLayout(deptBox);
+    deptLine->setContentsMargins(0, 0, 0, 0);
+    cbBM = new platform::DBLookupComboBox(deptBox);
+    cbBM->setObjectName(QStringLiteral("cbBM"));
+    cbBM->setDataSource(src);
+    cbBM->setDataField(QStringLiteral("BMID"));
+    btnNewDept = new QToolButton(deptBox);
+    btnNewDept->setObjectName(QStringLiteral("btnNewDept"));
+    btnNewDept->setText(QStringLiteral("新增部门"));
+    btnNewDept->setFocusPolicy(Qt::NoFocus);
+    deptLine->addWidget(cbBM, 1);
+    deptLine->addWidget(btnNewDept);
+    f->addRow(QStringLiteral("部    门："), deptBox);
+    cbYGLB = addBoundField<platform::DBLookupComboBox>(f, src, "cbYGLB", "YGLBID", "员工类别：");
     // Option lists: the combo's name chooses its group.
     auto option = [&](QFormLayout* form, const char* name, const char* label) {
         auto* c = addBoundField<platform::DBComboBox>(form, src, name, name, label);
@@ -140,6 +158,7 @@ TfrmEmployeeEdit::TfrmEmployeeEdit(QWidget* parent) : TfrmComEdit(parent) {
     edXM->installEventFilter(this);
     connect(btnLoadPic, &QPushButton::clicked, this, [this] { LoadPhoto(); });
     connect(btnClearPic, &QPushButton::clicked, this, [this] { ClearPhoto(); });
+    connect(btnNewDept, &QToolButton::clicked, this, [this] { platform::guardedCall([this] { btnNewDeptClick(); }); });
 }
 
 void TfrmEmployeeEdit::FormShow() {
@@ -150,6 +169,7 @@ void TfrmEmployeeEdit::FormShow() {
             if (!Data->Bm->isActive()) Data->Bm->open();
             if (!Data->Yglb->isActive()) Data->Yglb->open();
             cbBM->setList(Data->Bm, QStringLiteral("ID"), QStringLiteral("MC"));
+            cbYGLB->setList(Data->Yglb, QStringLiteral("ID"), QStringLiteral("MC"));
             for (const char* name : {"MZ", "XL", "PYXS", "ZW", "ZUANYE", "JSZC", "XLLB", "ZZMM", "LAIYUAN"})
                 if (auto* c = findChild<QComboBox*>(QLatin1String(name))) FillProjectCombo(c, *Data->Tmp);
         }
@@ -213,6 +233,19 @@ void TfrmEmployeeEdit::sDataChange(platform::Field* field) {
             DialogService::instance().error(QString::fromUtf8(e.what()));
         }
     }
+}
+
+void TfrmEmployeeEdit::btnNewDeptClick() {
+    {
+        TDepartFrm departments(this);
+        departments.setAttribute(Qt::WA_DeleteOnClose, false);
+        departments.exec();
+    }
+    // The register worked on the same department set: read it afresh for the list.
+    if (!Data) return;
+    Data->Bm->close();
+    Data->Bm->open();
+    cbBM->reloadList();
 }
 
 void TfrmEmployeeEdit::ShowPhoto() {

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QPushButton;
+class QToolButton;
 
 namespace platform {
 class DBCheckBox;
@@ -26,7 +27,8 @@ public:
 
     platform::DBEdit *edBH, *edXM, *edS1;
     platform::DBComboBox *cbXB, *cbLZLX;
-    platform::DBLookupComboBox* cbBM;
+    platform::DBLookupComboBox *cbBM, *cbYGLB;
+    QToolButton* btnNewDept;
     QWidget* TabSheet_QTXX;
     QLabel* Image1;
     QPushButton *btnLoadPic, *btnClearPic;
@@ -40,6 +42,8 @@ public:
     void ShowPhoto();
     void LoadPhoto();
     void ClearPhoto();
+    // Opens the department register; the department list is read again after it.
+    void btnNewDeptClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -88,6 +88,7 @@ void TfrmHp::TreeNodeChosen(bool all) {
 
 void TfrmHp::LoadEditForm(const QString& mode) {
     FEditForm = new TfrmItemEdit(this);
+    connect(FEditForm, &TfrmComEdit::referenceDataChanged, this, [this] { SetTreeParam(); });
     TfrmComJbzl::LoadEditForm(mode);
 }
 

@@ -314,8 +314,30 @@ void TfrmItemEdit::edHPLBMCButtonClick() {
 }
 
 void TfrmItemEdit::btnNewItemTypeClick() {
-    TItemTypeFrm types(this);
-    types.exec();
+    {
+        TItemTypeFrm types(this);
+        types.setAttribute(Qt::WA_DeleteOnClose, false);
+        types.exec();
+    }
+    // Categories added or renamed there show at once: the category set, the
+    // shown name of the row's category and the owner's category tree.
+    if (Data && Data->Hplb->isActive()) {
+        Data->Hplb->close();
+        Data->Hplb->open();
+    }
+    if (FEditDataSet && FEditDataSet->isActive() && !FEditDataSet->isEmpty()) {
+        const QVariant category = FEditDataSet->value(QStringLiteral("HPLBID"));
+        if (!category.isNull()) {
+            const QString name = GetSqlValue(QStringLiteral("select TypeName from Pub_ItemType where ItemType = ") +
+                                             QString::number(category.toLongLong()))
+                                     .toString();
+            if (!name.isEmpty() && name != FEditDataSet->value(QStringLiteral("aHPLBMC")).toString()) {
+                if (!editing(*FEditDataSet)) FEditDataSet->edit();
+                FEditDataSet->setValue(QStringLiteral("aHPLBMC"), name);
+            }
+        }
+    }
+    emit referenceDataChanged();
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "dataset/Field.h"
 #include "net/ServerConnection.h"
 #include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
 #include "widgets/DataGrid.h"
@@ -339,5 +340,11 @@ void TfrmSelectItem::AddAllToBill() {
 
 void TfrmSelectItem::LoadEditForm(const QString& mode) {
     FEditForm = createEditForm(QStringLiteral("TfrmItemEdit"), this);
+    if (FEditForm)
+        connect(FEditForm, &TfrmComEdit::referenceDataChanged, this, platform::guarded([this] {
+                    ItemType->close();
+                    ItemType->open();
+                    stDBTree1->expandAll();
+                }));
     TfrmComHelp::LoadEditForm(mode);
 }

@@ -28,6 +28,9 @@ TFrmRPTCkkcHz::TFrmRPTCkkcHz(QWidget* parent) : TFrmRptModal(parent) {
                 {"JED", "期末|金额"}});
 }
 
+// Goods without ledger rows in the period would show only zeros, which the
+// outer condition drops: the goods are joined to the sums (not the sums to
+// every goods item), so the engine reads the goods that moved and nothing else.
 QString TFrmRPTCkkcHz::BuildSql(const QString& a, const QString& b, const QString& warehouses, const QString& filter) {
     const auto t1 = [&](const char* e) { return QStringLiteral("iif(RQ < #%1#, %2, 0)").arg(a, QLatin1String(e)); };
     const auto t2 = [&](int flag, const char* e) {
@@ -50,7 +53,7 @@ QString TFrmRPTCkkcHz::BuildSql(const QString& a, const QString& b, const QStrin
                           "iif(isnull(J.BQSRJE), 0, J.BQSRJE) as JEB, iif(isnull(J.BQFCSL), 0, J.BQFCSL) as SLC, "
                           "iif(isnull(J.BQFCJE), 0, J.BQFCJE) as JEC, iif(isnull(J.SLD), 0, J.SLD) as SLD, "
                           "iif(isnull(J.JED), 0, J.JED) as JED from  HP  as H, (") +
-                      s + QStringLiteral(") J, H left join J on H.ID = J.HPID");
+                      s + QStringLiteral(") J, H inner join J on H.ID = J.HPID");
     return QStringLiteral("select * from (") + g + QStringLiteral(") H ") +
            QStringLiteral("where SLA <> 0 or SLB <> 0 or SLC <> 0 or SLD <> 0 ") + QStringLiteral("order by H.PM");
 }

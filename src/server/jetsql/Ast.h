@@ -64,6 +64,11 @@ struct Expr {
     // Column: set by the binder when it names a column declared as an integer
     // (an ORDER BY term on it needs no text collation).
     bool integerColumn = false;
+    // Like: set by the binder when args[0] is a column its table's search
+    // table covers: that table (searchTable) and the name the row's table is
+    // known by in the query (searchOwner), whose ID is the search rowid.
+    std::string searchTable;
+    std::string searchOwner;
 };
 using ExprPtr = std::unique_ptr<Expr>;
 

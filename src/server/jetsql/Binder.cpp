@@ -16,6 +16,8 @@ struct Source {
     std::string name;                                       // lower-case exposed name
     std::shared_ptr<const std::vector<std::string>> columns;  // lower-case
     std::shared_ptr<const std::vector<std::string>> integers = nullptr;  // lower-case; tables only
+    std::string table = {};                                              // tables only: the table's name
+    std::shared_ptr<const std::vector<std::string>> searchable = nullptr;  // lower-case; tables only
 };
 
 bool contains(const std::shared_ptr<const std::vector<std::string>>& names, const std::string& lname) {
@@ -81,7 +83,8 @@ private:
     void sources(TableRef& r, const Scope* outer, std::vector<Source>& out) {
         switch (r.kind) {
         case TableRef::Kind::Table:
-            out.push_back({lowerAscii(r.exposedName()), columns_.columns(r.name), columns_.integerColumns(r.name)});
+            out.push_back({lowerAscii(r.exposedName()), columns_.columns(r.name), columns_.integerColumns(r.name),
+                           r.name, columns_.searchColumns(r.name)});
             break;
         case TableRef::Kind::Derived: {
             std::vector<Source> inner = query(*r.query, outer);
@@ -169,6 +172,29 @@ private:
         }
         for (auto& a : e.args) expr(*a, scope, items, self);
         if (e.query) query(*e.query, &scope);
+        if (e.kind == ExprKind::Like && !e.negated) markSearchable(e, scope);
+    }
+
+    // A LIKE on a column that a search table covers (see Catalog::searchColumns).
+    static void markSearchable(Expr& e, const Scope& scope) {
+        const Expr& col = *e.args[0];
+        if (col.kind != ExprKind::Column || col.boundTo) return;
+        const std::string lname = lowerAscii(col.text);
+        const std::string q = lowerAscii(col.qualifier);
+        for (const Scope* s = &scope; s; s = s->parent) {
+            const Source* found = nullptr;
+            for (const Source& src : s->sources) {
+                if (!q.empty() ? src.name != q : !contains(src.columns, lname)) continue;
+                if (found) return;  // ambiguous
+                found = &src;
+            }
+            if (!found) continue;
+            if (!found->table.empty() && contains(found->searchable, lname) && contains(found->columns, "id")) {
+                e.searchTable = found->table + Catalog::kSearchTableSuffix;
+                e.searchOwner = found->name;
+            }
+            return;
+        }
     }
 };
 
@@ -212,10 +238,30 @@ std::shared_ptr<const std::vector<std::string>> ColumnCache::integerColumns(cons
     return shared;
 }
 
+std::shared_ptr<const std::vector<std::string>> ColumnCache::searchColumns(const std::string& table) {
+    const std::string key = lowerAscii(table);
+    {
+        std::lock_guard lock(mutex_);
+        auto it = searchable_.find(key);
+        if (it != searchable_.end()) return it->second;
+    }
+    std::vector<std::string> cols;
+    if (catalog_ && catalog_->searchColumns(table, cols))
+        for (auto& c : cols) c = lowerAscii(c);
+    else
+        cols.clear();
+    auto shared = std::make_shared<const std::vector<std::string>>(std::move(cols));
+    std::lock_guard lock(mutex_);
+    if (searchable_.size() >= 4096) searchable_.clear();
+    searchable_.emplace(key, shared);
+    return shared;
+}
+
 void ColumnCache::clear() {
     std::lock_guard lock(mutex_);
     tables_.clear();
     integers_.clear();
+    searchable_.clear();
 }
 
 void bindStatement(Statement& st, ColumnCache& columns) { Binder(columns).statement(st); }

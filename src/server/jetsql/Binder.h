@@ -24,6 +24,8 @@ public:
     std::shared_ptr<const std::vector<std::string>> columns(const std::string& table);
     // The columns of `table` declared with an integer type, lower-cased.
     std::shared_ptr<const std::vector<std::string>> integerColumns(const std::string& table);
+    // The columns of `table` its search table covers, lower-cased (empty: none).
+    std::shared_ptr<const std::vector<std::string>> searchColumns(const std::string& table);
     void clear();
 
 private:
@@ -31,6 +33,7 @@ private:
     std::mutex mutex_;
     std::unordered_map<std::string, std::shared_ptr<const std::vector<std::string>>> tables_;
     std::unordered_map<std::string, std::shared_ptr<const std::vector<std::string>>> integers_;
+    std::unordered_map<std::string, std::shared_ptr<const std::vector<std::string>>> searchable_;
 };
 
 void bindStatement(ast::Statement& st, ColumnCache& columns);

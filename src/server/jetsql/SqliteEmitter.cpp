@@ -108,6 +108,18 @@ bool simpleLikePattern(const std::string& p, std::string& out) {
     return true;
 }
 
+// The text of a contains-match ("%text%" with no other wildcard) that a
+// search table of trigrams can narrow: at least three characters.
+bool searchNeedle(const std::string& pattern, std::string& needle) {
+    if (pattern.size() < 2 || pattern.front() != '%' || pattern.back() != '%') return false;
+    needle = pattern.substr(1, pattern.size() - 2);
+    if (needle.find_first_of("%_") != std::string::npos) return false;
+    int chars = 0;
+    for (unsigned char c : needle)
+        if ((c & 0xC0) != 0x80) ++chars;
+    return chars >= 3;
+}
+
 // The emitter recurses along the tree; deeper trees are refused.
 constexpr int kMaxDepth = 3000;
 
@@ -232,7 +244,8 @@ private:
 
     // ---- queries ----------------------------------------------------------
 
-    void query(const Query& q) {
+    // unordered: the caller's rows are summed and their order cannot show.
+    void query(const Query& q, bool unordered = false) {
         const bool compound = q.cores.size() > 1;
         for (std::size_t i = 0; i < q.cores.size(); ++i) {
             if (i) out += q.unionAll[i - 1] ? " UNION ALL " : " UNION ";
@@ -246,7 +259,9 @@ private:
                 core(c);
             }
         }
-        if (!q.orderBy.empty()) {
+        bool limited = false;
+        for (const SelectCore& c : q.cores) limited = limited || c.top >= 0;
+        if (!q.orderBy.empty() && !(unordered && !limited)) {
             out += " ORDER BY ";
             for (std::size_t i = 0; i < q.orderBy.size(); ++i) {
                 if (i) out += ", ";
@@ -288,9 +303,15 @@ private:
         }
         if (!c.from.empty()) {
             out += " FROM ";
+            // Totals over a sorted list (a report's footer) need not sort it.
+            const bool totals = c.groupBy.empty() && !c.having && std::all_of(c.items.begin(), c.items.end(), [](const SelectItem& it) {
+                const Expr& e = *it.expr;
+                return e.kind == ExprKind::Call &&
+                       (e.text == "sum" || e.text == "count" || e.text == "min" || e.text == "max" || e.text == "avg");
+            });
             for (std::size_t i = 0; i < c.from.size(); ++i) {
                 if (i) out += ", ";
-                tableRef(*c.from[i], i > 0);
+                tableRef(*c.from[i], i > 0, totals);
             }
         }
         where(c.where.get());
@@ -307,7 +328,7 @@ private:
         }
     }
 
-    void tableRef(const TableRef& r, bool parenthesiseJoin) {
+    void tableRef(const TableRef& r, bool parenthesiseJoin, bool unordered = false) {
         switch (r.kind) {
         case TableRef::Kind::Table:
             appendName(out, r.name);
@@ -318,7 +339,7 @@ private:
             break;
         case TableRef::Kind::Derived:
             out += '(';
-            query(*r.query);
+            query(*r.query, unordered);
             out += ')';
             if (!r.alias.empty()) {
                 out += " AS ";
@@ -585,6 +606,26 @@ private:
             expr(*e.args[0], Ctx::Value);
             out += e.negated ? " NOT LIKE " : " LIKE ";
             appendString(out, simple);
+            std::string needle;
+            if (!e.searchTable.empty() && searchNeedle(simple, needle)) {
+                // The rows whose text holds the needle's trigrams, found
+                // through the search table; the LIKE above stays the judge.
+                std::string phrase = "{" + e.args[0]->text + "} : \"";
+                for (char c : needle) {
+                    if (c == '"') phrase += '"';
+                    phrase += c;
+                }
+                phrase += '"';
+                out += " AND ";
+                appendName(out, e.searchOwner);
+                out += ".ID IN (SELECT rowid FROM ";
+                appendName(out, e.searchTable);
+                out += " WHERE ";
+                appendName(out, e.searchTable);
+                out += " MATCH ";
+                appendString(out, phrase);
+                out += ')';
+            }
         } else {
             if (e.negated) out += "NOT ";
             function("jet_like", {e.args[0].get(), &pattern});

@@ -37,6 +37,13 @@ public:
         columns.clear();
         return false;
     }
+    // The columns of `table` that its search table (kSearchTableSuffix) covers:
+    // a full-text table of trigrams whose rowid is the table's ID. Contains-
+    // matches (LIKE '%text%') on them are narrowed through it.
+    bool searchColumns(std::string_view table, std::vector<std::string>& columns) const {
+        return tableColumns(std::string(table) + kSearchTableSuffix, columns);
+    }
+    static constexpr const char* kSearchTableSuffix = "_Search";
 };
 
 enum class StatementKind { Select, Insert, Update, Delete, CreateTable, DropTable };

@@ -214,6 +214,10 @@ constexpr IndexDef kIndexes[] = {
     {"Inv_ItemList", "HPID,CKID,RQ", false},
     {"Inv_ItemList", "DJBH", false},
     {"Inv_ItemList", "CKID,RQ", false},
+    // Reports read purchase and retail lines by date.
+    {"CGSH", "RQ", false},
+    {"CGTH", "RQ", false},
+    {"LSKD", "RQ", false},
     {"HPKC", "HPID,CKID", false},
     {"Pub_ItemType", "ItemType", true},
     {"Pub_ItemType", "ParentCode", false},
@@ -231,6 +235,9 @@ constexpr IndexDef kIndexes[] = {
     {"KH", "BH", false},
     {"KH", "MC", false},
     {"HP", "BH", false},
+    // Lists of goods sort by code in the order of ORDER BY's text collation;
+    // in that order the first rows need no sort of the whole table.
+    {"HP", "BH COLLATE JET_ZH", false},
     {"HP", "BARCODE", false},  // the till finds scanned goods by it
     {"HP", "HPLBID", false},
     {"HP", "PM", false},
@@ -313,11 +320,60 @@ bool hasColumn(const std::vector<Column>& cols, const char* name) {
     });
 }
 
-std::string indexSql(const std::string& table, const std::string& columns, bool unique) {
+std::string indexName(const std::string& table, const std::string& columns) {
     std::string name = "ix_" + table;
-    for (char c : columns) name += (c == ',' ? '_' : c);
+    for (char c : columns) name += (c == ',' || c == ' ' ? '_' : c);
+    return name;
+}
+
+std::string indexSql(const std::string& table, const std::string& columns, bool unique) {
+    const std::string name = indexName(table, columns);
     return std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " + name + " ON " + table +
            "(" + columns + ")";
+}
+
+// Contains-matches on these columns (the goods pickers' filter boxes) go
+// through a table of trigrams kept by triggers; its rowid is the row's ID.
+// See jetsql::Catalog::searchColumns.
+struct SearchDef {
+    const char* table;
+    std::vector<const char*> columns;
+};
+const SearchDef kSearchTables[] = {{"HP", {"BH", "PM", "S1"}}};
+
+bool tableExists(sqlite3* db, const std::string& name) {
+    Statement st(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    st.bind(1, name);
+    return st.step();
+}
+
+// Creates the search table with its triggers, filled from the rows already
+// there. Without the engine's full-text module nothing is created and
+// contains-matches scan as before.
+void ensureSearchTable(sqlite3* db, const SearchDef& d) {
+    const std::string t = d.table;
+    const std::string search = t + "_Search";
+    if (!tableExists(db, t) || tableExists(db, search)) return;
+    std::string cols, newCols;
+    for (const char* c : d.columns) {
+        cols += std::string(cols.empty() ? "" : ", ") + c;
+        newCols += std::string(newCols.empty() ? "" : ", ") + "new." + c;
+    }
+    Savepoint sp(db, "search_table");
+    if (sqlite3_exec(db, ("CREATE VIRTUAL TABLE " + search + " USING fts5(" + cols + ", tokenize = 'trigram')").c_str(),
+                     nullptr, nullptr, nullptr) != SQLITE_OK)
+        return;  // rolled back by the savepoint
+    for (const char* event : {"_Insert", "_Delete", "_Update"}) exec(db, "DROP TRIGGER IF EXISTS " + search + event);
+    exec(db, "CREATE TRIGGER " + search + "_Insert AFTER INSERT ON " + t + " WHEN new.ID IS NOT NULL BEGIN " +
+                 "INSERT INTO " + search + "(rowid, " + cols + ") VALUES (new.ID, " + newCols + "); END");
+    exec(db, "CREATE TRIGGER " + search + "_Delete AFTER DELETE ON " + t + " WHEN old.ID IS NOT NULL BEGIN " +
+                 "DELETE FROM " + search + " WHERE rowid = old.ID; END");
+    exec(db, "CREATE TRIGGER " + search + "_Update AFTER UPDATE OF ID, " + cols + " ON " + t + " BEGIN " +
+                 "DELETE FROM " + search + " WHERE rowid = old.ID; " + "INSERT INTO " + search + "(rowid, " + cols +
+                 ") SELECT new.ID, " + newCols + " WHERE new.ID IS NOT NULL; END");
+    exec(db, "INSERT INTO " + search + "(rowid, " + cols + ") SELECT ID, " + cols + " FROM " + t +
+                 " WHERE ID IS NOT NULL");
+    sp.commit();
 }
 
 }  // namespace
@@ -352,19 +408,24 @@ void createAccountTables(sqlite3* db) {
         }
     }
     for (const IndexDef& ix : kIndexes) exec(db, indexSql(ix.table, ix.columns, ix.unique));
+    for (const SearchDef& d : kSearchTables) ensureSearchTable(db, d);
     sp.commit();
 }
 
 void ensureAccountIndexes(sqlite3* db) {
     using namespace detail;
+    const bool analyzed = tableExists(db, "sqlite_stat1");
     for (const IndexDef& ix : kIndexes) {
-        sqlite3_stmt* st = nullptr;
-        const std::string probe = std::string("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '") + ix.table + "'";
-        bool present = false;
-        if (sqlite3_prepare_v2(db, probe.c_str(), -1, &st, nullptr) == SQLITE_OK) present = sqlite3_step(st) == SQLITE_ROW;
-        sqlite3_finalize(st);
-        if (present) exec(db, indexSql(ix.table, ix.columns, ix.unique));
+        if (!tableExists(db, ix.table)) continue;
+        const std::string name = indexName(ix.table, ix.columns);
+        Statement probe(db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1");
+        probe.bind(1, name);
+        if (probe.step()) continue;
+        exec(db, indexSql(ix.table, ix.columns, ix.unique));
+        // The planner weighs a new index by its statistics, as it does the old ones.
+        if (analyzed) exec(db, "ANALYZE " + name);
     }
+    for (const SearchDef& d : kSearchTables) ensureSearchTable(db, d);
 }
 
 void createRegistryTables(sqlite3* db) {
