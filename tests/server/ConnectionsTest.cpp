@@ -253,14 +253,20 @@ TEST(Connections, AStatementStopsWhenItsClientHangsUpAndTheWaitingLineIsBounded)
     TestServer server(limits, http);
     HttpJson client(server.port(), "hangs-up");
 
-    const int fd = connectTo(server.port());
     const std::string body = QJsonDocument(QJsonObject{
         {"provider", "pTmp"}, {"account", "001"},
         {"sql", "select count(*) from HP a, HP b, HP c, HP d, HP e, HP f"}}).toJson(QJsonDocument::Compact).toStdString();
     std::string open = request("/v1/open", body, "X-Token: " + client.token() + "\r\nX-Call: 1\r\n");
     open.replace(open.find("X-Session: raw"), 14, "X-Session: hangs-up");
-    ASSERT_TRUE(sendAll(fd, open));
-    ASSERT_TRUE(waitUntil([&] { return server.front().requestsRunning() == 1; }, 10s));
+    // The worker that answered the sign-in may not be free yet: a 503 then is the bounded line at work.
+    int fd = -1;
+    for (int attempt = 0; attempt < 50 && server.front().requestsRunning() == 0; ++attempt) {
+        if (fd >= 0) ::close(fd);
+        fd = connectTo(server.port());
+        ASSERT_TRUE(sendAll(fd, open));
+        waitUntil([&] { return server.front().requestsRunning() == 1; }, 200ms);
+    }
+    ASSERT_EQ(server.front().requestsRunning(), 1u);
     std::this_thread::sleep_for(1s);
     ASSERT_EQ(server.front().requestsRunning(), 1u) << "the statement should run for long";
 
