@@ -136,17 +136,18 @@ TEST_F(GoodsRegister, SaveBringsStockFiguresUpButKeepsTheRetailPrice) {
 TEST_F(GoodsRegister, CategoriesAddedFromTheEditorShowAtOnce) {
     TfrmHp reg;
     reg.show();
-    ASSERT_TRUE(data->Hp->locate("BH", {"101001"}));  // a drink (category 101)
-    regtest::onNextModal("TfrmItemEdit", [&](QWidget* w) {
+    ASSERT_TRUE(data->Hp->locate(QStringLiteral("BH"), {QStringLiteral("101001")}));  // a drink (category 101)
+    regtest::onNextModal(QStringLiteral("TfrmItemEdit"), [&](QWidget* w) {
         auto* e = static_cast<TfrmItemEdit*>(w);
-        regtest::onNextModal("TItemTypeFrm", [&](QWidget* types) {
-            exec("insert into Pub_ItemType(ItemType, TypeName, ParentCode, ZT) values (10102, '果汁', 101, 0)");
-            exec("update Pub_ItemType set TypeName = '饮品' where ItemType = 101");
+        regtest::onNextModal(QStringLiteral("TItemTypeFrm"), [&](QWidget* types) {
+            exec(QStringLiteral("insert into Pub_ItemType(ItemType, TypeName, ParentCode, ZT) values (10102, '果汁', 101, 0)"));
+            exec(QStringLiteral("update Pub_ItemType set TypeName = '饮品' where ItemType = 101"));
             types->close();
         });
         e->btnNewItemType->click();
-        EXPECT_EQ(data->Hp->value("aHPLBMC").toString(), "饮品");  // the row's category renamed meanwhile
-        EXPECT_NE(reg.stDBTree1->findNode("10102"), nullptr);    // the register's tree behind the editor
+        // the row's category renamed meanwhile, and the register's tree behind the editor
+        EXPECT_EQ(data->Hp->value(QStringLiteral("aHPLBMC")).toString(), QStringLiteral("饮品"));
+        EXPECT_NE(reg.stDBTree1->findNode(QStringLiteral("10102")), nullptr);
         e->btnCancel_New->click();
     });
     reg.aModify->trigger();

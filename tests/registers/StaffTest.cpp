@@ -175,28 +175,28 @@ TEST_F(Staff, NewEmployeeTakesDefaultsMnemonicAndAPhotoAfterTheSave) {
 TEST_F(Staff, EditorAddsADepartmentOnTheWayAndTakesTheStaffCategory) {
     TfrmEemployee reg;
     reg.show();
-    ASSERT_TRUE(data->Yg->locate("BH", {"001"}));
-    regtest::onNextModal("TfrmEmployeeEdit", [&](QWidget* w) {
+    ASSERT_TRUE(data->Yg->locate(QStringLiteral("BH"), {QStringLiteral("001")}));
+    regtest::onNextModal(QStringLiteral("TfrmEmployeeEdit"), [&](QWidget* w) {
         auto* e = static_cast<TfrmEmployeeEdit*>(w);
-        EXPECT_EQ(e->cbBM->findText("仓储部"), -1);
-        regtest::onNextModal("TDepartFrm", [&](QWidget* departments) {
-            exec("insert into BM(ID, MC, ParentCode, ZT) values (9, '仓储部', 0, 0)");
+        EXPECT_EQ(e->cbBM->findText(QStringLiteral("仓储部")), -1);
+        regtest::onNextModal(QStringLiteral("TDepartFrm"), [&](QWidget* departments) {
+            exec(QStringLiteral("insert into BM(ID, MC, ParentCode, ZT) values (9, '仓储部', 0, 0)"));
             departments->close();
         });
         e->btnNewDept->click();
         // the new department is in the list at once and can be chosen
-        const int dept = e->cbBM->findText("仓储部");
+        const int dept = e->cbBM->findText(QStringLiteral("仓储部"));
         ASSERT_GE(dept, 0);
         e->cbBM->setCurrentIndex(dept);
         emit e->cbBM->activated(dept);
-        EXPECT_EQ(data->Yg->value("aBMMC").toString(), "仓储部");
-        const int category = e->cbYGLB->findText("业务人员");
+        EXPECT_EQ(data->Yg->value(QStringLiteral("aBMMC")).toString(), QStringLiteral("仓储部"));
+        const int category = e->cbYGLB->findText(QStringLiteral("业务人员"));
         ASSERT_GE(category, 0);
         e->cbYGLB->setCurrentIndex(category);
         emit e->cbYGLB->activated(category);
-        EXPECT_EQ(data->Yg->value("aYGLBMC").toString(), "业务人员");
+        EXPECT_EQ(data->Yg->value(QStringLiteral("aYGLBMC")).toString(), QStringLiteral("业务人员"));
         e->btnOk_New->click();
     });
     reg.aModify->trigger();
-    EXPECT_EQ(scalar("select count(*) from YG where BH = '001' and BMID = 9 and YGLBID = 2").toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from YG where BH = '001' and BMID = 9 and YGLBID = 2")).toInt(), 1);
 }
