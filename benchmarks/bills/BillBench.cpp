@@ -40,7 +40,7 @@ struct Fixture {
         sqlite3_busy_timeout(raw, 10000);
         sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     }
-    std::string dbPath() const { return (server.dataRoot() + "/data/001/ZrData.mdb").toStdString(); }
+    std::string dbPath() const { return (server.dataRoot() + QStringLiteral("/data/001/ZrData.mdb")).toStdString(); }
 
     // A fresh bill number of a month no generated bill uses.
     QString newBillNo() { return QStringLiteral("CS2031%1").arg(nextBill++, 6, 10, QLatin1Char('0')); }

@@ -12,6 +12,8 @@
 #include "HttpJson.h"
 #include "TestServer.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return QJsonObject(args); }
@@ -20,7 +22,7 @@ struct Fixture {
     TestServer server;
     QTemporaryDir scratch;
     Fixture() { demodata::generate(dbPath(), demodata::busyYear()); }
-    std::string dbPath() const { return (server.dataRoot() + "/data/001/ZrData.mdb").toStdString(); }
+    std::string dbPath() const { return (server.dataRoot() + u"/data/001/ZrData.mdb"_s).toStdString(); }
 };
 
 Fixture& fixture() {
@@ -29,7 +31,7 @@ Fixture& fixture() {
 }
 
 void BM_BackupRawSqlite(benchmark::State& state) {
-    const std::string target = (fixture().scratch.path() + "/raw.db").toStdString();
+    const std::string target = (fixture().scratch.path() + u"/raw.db"_s).toStdString();
     std::int64_t bytes = 0;
     for (auto _ : state) {
         QFile::remove(QString::fromStdString(target));
@@ -51,7 +53,7 @@ void BM_BackupThroughServer(benchmark::State& state) {
     HttpJson admin(fixture().server.port(), "backup");
     std::int64_t bytes = 0;
     for (auto _ : state) {
-        HttpReply r = admin.post("/v1/accounts/backup", q({{"AccountNo", "001"}}));
+        HttpReply r = admin.post("/v1/accounts/backup", q({{u"AccountNo"_s, u"001"_s}}));
         if (r.status != 200) state.SkipWithError("backup refused");
         bytes += std::int64_t(r.body.size());
     }

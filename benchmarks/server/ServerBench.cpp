@@ -15,6 +15,8 @@
 #include "jetsql/Translator.h"
 #include "TestServer.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return QJsonObject(args); }
@@ -34,7 +36,7 @@ struct Fixture {
             nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
-    std::string dbPath() const { return (server.dataRoot() + "/data/001/ZrData.mdb").toStdString(); }
+    std::string dbPath() const { return (server.dataRoot() + u"/data/001/ZrData.mdb"_s).toStdString(); }
 };
 
 Fixture& fixture() {
@@ -58,8 +60,8 @@ BENCHMARK(BM_OneRowRawSqlite);
 
 void BM_OneRowThroughServer(benchmark::State& state) {
     HttpJson c(fixture().server.port(), "one-row");
-    c.ok("/v1/method", q({{"name", "ConnectAct"}, {"args", QJsonArray{"", "001", "", ""}}}));
-    const QJsonObject body = q({{"provider", "pHp"}, {"sql", "select * from HP where ID = 5"}});
+    c.ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
+    const QJsonObject body = q({{u"provider"_s, u"pHp"_s}, {u"sql"_s, u"select * from HP where ID = 5"_s}});
     for (auto _ : state) benchmark::DoNotOptimize(c.ok("/v1/open", body));
 }
 BENCHMARK(BM_OneRowThroughServer);
@@ -68,7 +70,7 @@ BENCHMARK(BM_OneRowThroughServer);
 void BM_OneRowServerApiInProcess(benchmark::State& state) {
     server::AccountRegistry registry(fixture().server.dataRoot().toStdString());
     server::ServerApi api(registry);
-    const QJsonObject body = q({{"account", "001"}, {"provider", "pHp"}, {"sql", "select * from HP where ID = 5"}});
+    const QJsonObject body = q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pHp"_s}, {u"sql"_s, u"select * from HP where ID = 5"_s}});
     for (auto _ : state) benchmark::DoNotOptimize(api.call("/v1/open", server::Caller{"bench", {}, true}, body));
 }
 BENCHMARK(BM_OneRowServerApiInProcess);
@@ -77,7 +79,7 @@ BENCHMARK(BM_OneRowServerApiInProcess);
 void BM_ServerApi8Threads(benchmark::State& state) {
     server::AccountRegistry registry(fixture().server.dataRoot().toStdString());
     server::ServerApi api(registry);
-    const QJsonObject body = q({{"account", "001"}, {"provider", "pHp"}, {"sql", "select ID, BH from HP where ID = 3"}});
+    const QJsonObject body = q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pHp"_s}, {u"sql"_s, u"select ID, BH from HP where ID = 3"_s}});
     constexpr int kThreads = 8, kEach = 500;
     for (auto _ : state) {
         std::vector<std::thread> threads;
@@ -106,11 +108,11 @@ BENCHMARK(BM_FirstPacketOf100kRaw);
 
 void BM_FirstPacketOf100kThroughServer(benchmark::State& state) {
     HttpJson c(fixture().server.port(), "packet");
-    c.ok("/v1/method", q({{"name", "ConnectAct"}, {"args", QJsonArray{"", "001", "", ""}}}));
-    const QJsonObject body = q({{"provider", "pHp"}, {"sql", "select * from HP"}, {"packet", 50}});
+    c.ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
+    const QJsonObject body = q({{u"provider"_s, u"pHp"_s}, {u"sql"_s, u"select * from HP"_s}, {u"packet"_s, 50}});
     for (auto _ : state) {
         auto r = c.ok("/v1/open", body);
-        c.ok("/v1/closeCursor", q({{"cursor", r.value("cursor")}}));
+        c.ok("/v1/closeCursor", q({{u"cursor"_s, r.value(u"cursor"_s)}}));
     }
 }
 BENCHMARK(BM_FirstPacketOf100kThroughServer)->Unit(benchmark::kMillisecond);
@@ -124,7 +126,7 @@ void BM_SmallRequests8Clients(benchmark::State& state) {
         for (int t = 0; t < kClients; ++t)
             threads.emplace_back([&, t] {
                 HttpJson c(fixture().server.port(), "load-" + std::to_string(t));
-                const QJsonObject body = q({{"account", "001"}, {"provider", "pHp"}, {"sql", "select ID, BH from HP where ID = 3"}});
+                const QJsonObject body = q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pHp"_s}, {u"sql"_s, u"select ID, BH from HP where ID = 3"_s}});
                 for (int i = 0; i < perClient; ++i) c.ok("/v1/open", body);
             });
         for (auto& th : threads) th.join();

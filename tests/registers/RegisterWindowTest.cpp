@@ -48,9 +48,14 @@ TEST_F(RegisterWindow, ExportAsTextWritesAnInsertScriptOfTheWholeTable) {
     unnamed.tableName.clear();
     unnamed.show();
     unnamed.pmnText->trigger();
+    TestCkReg empty;
+    empty.where = " where ID > 100";
+    empty.show();
+    empty.pmnText->trigger();
     EXPECT_EQ(dialogs->messageTexts(), (QStringList{QStringLiteral("只有基础资料才能导出为文本文件！"),
                                                     QStringLiteral("没有指定数据表的名称,数据不能导出为文本文件！"),
-                                                    QStringLiteral("没有指定数据表的名称,数据不能导出为文本文件！")}));
+                                                    QStringLiteral("没有指定数据表的名称,数据不能导出为文本文件！"),
+                                                    QStringLiteral("没有数据,不能导出！")}));
 }
 
 TEST_F(RegisterWindow, SelectModeHandsBackTheChosenRowAndEscNothing) {

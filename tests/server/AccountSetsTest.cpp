@@ -222,7 +222,15 @@ TEST(AccountSets, DeleteWhileWritingServesNoStaleSet) {
     for (int w = 0; w < 2; ++w)
         writers.emplace_back([&, w] {
             HttpJson client(server.port(), "writer" + std::to_string(w), HttpJson::SignIn::None);
-            client.signIn("002");
+            // A slow start may find the set deleted already: try until it is back.
+            for (bool in = false; !in && !stop;) {
+                try {
+                    client.signIn("002");
+                    in = true;
+                } catch (const std::exception&) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+            }
             for (int i = 0; !stop && i < 5000; ++i) {
                 const int id = 1000 + w * 10000 + i;
                 const auto sent = Clock::now();

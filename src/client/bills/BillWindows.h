@@ -39,7 +39,7 @@ bool ShowSingleBill(const QString& className);
 
 #define SHOPDESK_BILL_WINDOW_FACTORY(name, fn)                                           \
     namespace {                                                                          \
-    const bool billWindowClass_##name = (::RegisterBillWindowClass(#name, fn), true);    \
+    const bool billWindowClass_##name = (::RegisterBillWindowClass(QStringLiteral(#name), fn), true); \
     }
 
 #define SHOPDESK_BILL_WINDOW_CLASS(name)                                                                 \

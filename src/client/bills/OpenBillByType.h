@@ -29,5 +29,5 @@ bool OpenBillByType(const QVariant& typeName, const QVariant& id);
 //   SHOPDESK_BILL_WINDOW(TfrmPurIn, [](qint64) { ... })
 #define SHOPDESK_BILL_WINDOW(name, fn)                                         \
     namespace {                                                                \
-    const bool billWindow_##name = (::RegisterBillWindow(#name, fn), true);    \
+    const bool billWindow_##name = (::RegisterBillWindow(QStringLiteral(#name), fn), true); \
     }

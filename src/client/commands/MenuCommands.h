@@ -45,5 +45,5 @@ bool runMenuCommand(const QString& menuName, QWidget* mainWindow);
 
 #define SHOPDESK_MENU_COMMAND(name, fn)                                                \
     namespace {                                                                        \
-    const bool registered_##name = (::commands::registerMenuCommand(#name, fn), true); \
+    const bool registered_##name = (::commands::registerMenuCommand(QStringLiteral(#name), fn), true); \
     }

@@ -137,7 +137,7 @@ void TFrmBase::printGrid(platform::DataGrid* grid) {
 void TFrmBase::exportGrid(platform::DataGrid* grid) {
     ClientDataSet* ds = grid ? grid->dataSet() : nullptr;
     if (!ds || !ds->isActive() || ds->isEmpty()) {
-        DialogService::inform(QLatin1String(platform::kNoDataToExport), windowTitle());
+        DialogService::inform(QString::fromUtf8(platform::kNoDataToExport), windowTitle());
         return;
     }
     grid->exportWithDialog(platform::registerExportTypes(), windowTitle());

@@ -73,7 +73,7 @@ TKingFilter::TKingFilter(TKingFilterDialog* owner, QWidget* parent) : QDialog(pa
 
     // Fields: every filterable field with a grid column, by column title.
     ClientDataSet* ds = owner->dataSet();
-    const QStringList allowed = owner->FilterFields.split(';', Qt::SkipEmptyParts);
+    const QStringList allowed = owner->FilterFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (int i = 0; i < ds->fieldCount(); ++i) {
         Field* f = ds->field(i);
         const bool filterable = allowed.isEmpty()
@@ -86,7 +86,7 @@ TKingFilter::TKingFilter(TKingFilterDialog* owner, QWidget* parent) : QDialog(pa
             const platform::GridColumn& col = owner->DBGridEH->column(c);
             if (col.fieldName != f->fieldName()) continue;
             QString title = col.title.isEmpty() ? f->displayLabel() : col.title;
-            cbFields->addItem(title.replace('|', ' ').replace('\n', ' '), f->fieldName());
+            cbFields->addItem(title.replace(QLatin1Char('|'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')), f->fieldName());
         }
     }
     const QStringList names = TKingFilterDialog::operatorNames();

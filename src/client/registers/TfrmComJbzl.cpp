@@ -461,7 +461,7 @@ void TfrmComJbzl::pmnTextClick() {
         return;
     }
     if (!FDataSet || !FDataSet->isActive() || FDataSet->isEmpty()) {
-        DialogService::inform(QLatin1String(platform::kNoDataToExport), windowTitle());
+        DialogService::inform(QString::fromUtf8(platform::kNoDataToExport), windowTitle());
         return;
     }
     platform::FileRequest req;
@@ -498,7 +498,7 @@ void TfrmComJbzl::pmnTextClick() {
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
             throw std::runtime_error("write");
     } catch (const std::exception&) {
-        DialogService::inform(QLatin1String(platform::kExportFailed), windowTitle(), platform::MsgIcon::Error);
+        DialogService::inform(QString::fromUtf8(platform::kExportFailed), windowTitle(), platform::MsgIcon::Error);
     }
 }
 

@@ -77,7 +77,7 @@ TfrmFindPublic::TfrmFindPublic(platform::DataGrid* grid, ClientDataSet* dataSet,
             if (title.isEmpty() && dataSet)
                 if (platform::Field* f = dataSet->findField(col.fieldName)) title = f->displayLabel();
             if (title.isEmpty()) title = col.fieldName;
-            edtCaption->addItem(title.replace('|', ' ').replace('\n', ' '));
+            edtCaption->addItem(title.replace(QLatin1Char('|'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')));
             edtField->addItem(col.fieldName);
         }
     }

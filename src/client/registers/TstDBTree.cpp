@@ -89,7 +89,7 @@ void TstDBTree::clearAll() {
 bool TstDBTree::fieldsPresent() const {
     ClientDataSet* ds = dataSet();
     if (!ds->findField(zncDataInfo.KeyField) || !ds->findField(zncDataInfo.UpKeyField)) return false;
-    for (const QString& f : zncDataInfo.DisplayFields.split(',', Qt::SkipEmptyParts))
+    for (const QString& f : zncDataInfo.DisplayFields.split(QLatin1Char(','), Qt::SkipEmptyParts))
         if (!ds->findField(f.trimmed())) return false;
     return true;
 }
@@ -99,11 +99,11 @@ QString TstDBTree::rowParentKey() const { return dataSet()->fieldByName(zncDataI
 
 QString TstDBTree::rowCaption() const {
     ClientDataSet* ds = dataSet();
-    const QStringList names = zncDataInfo.DisplayFields.split(',', Qt::SkipEmptyParts);
+    const QStringList names = zncDataInfo.DisplayFields.split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (names.isEmpty()) return rowKey();
     QStringList parts;
     for (const QString& n : names) parts << ds->fieldByName(n.trimmed())->displayText();
-    return parts.join(' ');
+    return parts.join(QLatin1Char(' '));
 }
 
 TstDBTree::Item* TstDBTree::makeNode() {
