@@ -12,6 +12,7 @@ PKGS=(
   clang libclang-rt-14-dev
   fonts-noto-cjk xvfb xauth imagemagick xdotool
   poppler-utils libminizip-dev libfreexl-dev
+  postgresql postgresql-contrib libpq-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UBSan, and runs the
-# whole suite; then runs the server's tests once more under ThreadSanitizer (a
-# small separate build of the server and its tests only).
+# whole suite (with a throwaway PostgreSQL cluster for the translator's
+# PostgreSQL cases, stopped and removed afterwards whatever happens); then runs
+# the server's tests once more under ThreadSanitizer (a small separate build of
+# the server and its tests only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -9,7 +11,10 @@ bash scripts/build.sh asan
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+source scripts/pg_cluster.sh
+pg_cluster_start
 (cd build/asan && ctest --output-on-failure -j "$(nproc)" --timeout 600)
+pg_cluster_stop
 
 bash scripts/build.sh tsan server_tests
 # Tests that fork a server process are left to the run above: ThreadSanitizer

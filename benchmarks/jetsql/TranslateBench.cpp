@@ -1,5 +1,6 @@
 // Translation time of the longest client statements, cold (cache cleared)
-// and cached, beside the time SQLite takes to prepare the translated text.
+// and cached, beside the time SQLite takes to prepare the translated text;
+// and the same statements translated for PostgreSQL, cold.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -71,6 +72,17 @@ void BM_TranslateCold(benchmark::State& state) {
     setLabel(state, jet);
 }
 
+// The same walk writing PostgreSQL text (the catalog answers the same names).
+void BM_TranslateColdPostgres(benchmark::State& state) {
+    const std::string& jet = statements().at(std::size_t(state.range(0)));
+    jetsql::Translator tr(account().catalog, jetsql::Engine::Postgres);
+    for (auto _ : state) {
+        tr.clearCache();
+        benchmark::DoNotOptimize(tr.translate(jet));
+    }
+    setLabel(state, jet);
+}
+
 void BM_TranslateCached(benchmark::State& state) {
     const std::string& jet = statements().at(std::size_t(state.range(0)));
     jetsql::Translator tr(account().catalog);
@@ -100,6 +112,7 @@ void statementArgs(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_TranslateCold)->Apply(statementArgs);
+BENCHMARK(BM_TranslateColdPostgres)->Apply(statementArgs);
 BENCHMARK(BM_TranslateCached)->Apply(statementArgs);
 BENCHMARK(BM_SqlitePrepare)->Apply(statementArgs);
 

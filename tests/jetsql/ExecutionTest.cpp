@@ -1,40 +1,52 @@
-// Translated statements run on SQLite: the places where the engines differ.
+// Translated statements run on each engine: the places where the engines
+// differ, with the same rows expected from both.
 #include <gtest/gtest.h>
 
+#include "EngineDb.h"
 #include "SqliteFixture.h"
 #include "jetsql/SqliteCatalog.h"
 
 namespace jetsql {
 namespace {
 
-class Execution : public ::testing::Test {
+class Execution : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
-        db.exec(
-            "CREATE TABLE T (ID INTEGER, MC VARCHAR(20) COLLATE NOCASE, N DOUBLE, I INTEGER, ZT BOOLEAN,"
-            " RQ DATETIME, S VARCHAR(20) COLLATE NOCASE);"
-            "INSERT INTO T VALUES (1, 'Apple', 3.5, 7, -1, '2008-05-03', '12');"
-            "INSERT INTO T VALUES (2, 'banana', NULL, 2, 0, '2008-06-15 10:20:30', NULL);"
-            "INSERT INTO T VALUES (3, NULL, 0, NULL, 1, NULL, '中文abc');"
-            // A bill list: headers, vendors, warehouses, payment methods.
-            "CREATE TABLE HZB (ID INTEGER, DJBH VARCHAR(12) COLLATE NOCASE, GYSID INTEGER, CKID INTEGER,"
-            " SFKFSID INTEGER, uFlag INTEGER, JE DOUBLE, YSJE DOUBLE, XSLX INTEGER);"
-            "CREATE TABLE GYS (ID INTEGER, MC VARCHAR(20) COLLATE NOCASE);"
-            "CREATE TABLE CK (ID INTEGER, MC VARCHAR(16) COLLATE NOCASE);"
-            "CREATE TABLE SFKFS (ID INTEGER, MC VARCHAR(16) COLLATE NOCASE);"
-            "INSERT INTO GYS VALUES (1, 'V1'), (2, 'V2');"
-            "INSERT INTO CK VALUES (1, 'W1'), (2, 'W2');"
-            "INSERT INTO SFKFS VALUES (1, 'cash');"
-            "INSERT INTO HZB VALUES (1, 'CS1', 1, 1, 1, 1, 100, 40, 2), (2, 'CS2', 2, 2, NULL, 0, 50, 50, 1),"
-            " (3, 'CS3', 9, 1, 1, 1, 10, 0, 2);");
-        catalog = std::make_shared<SqliteCatalog>(db.handle());
-        translator = std::make_unique<Translator>(catalog);
+        SKIP_UNLESS_ENGINE(GetParam());
+        db = test::openEngineDb(GetParam());
+        translator = std::make_unique<Translator>(db->catalog(), GetParam());
+        for (const char* jet : {
+                 "create table T (ID int, MC text(20), N double, I int, ZT bit, RQ datetime, S text(20))",
+                 // A bill list: headers, vendors, warehouses, payment methods.
+                 "create table HZB (ID int, DJBH text(12), GYSID int, CKID int, SFKFSID int, uFlag int, JE double,"
+                 " YSJE double, XSLX int)",
+                 "create table GYS (ID int, MC text(20))",
+                 "create table CK (ID int, MC text(16))",
+                 "create table SFKFS (ID int, MC text(16))",
+             })
+            exec(jet);
+        db->refreshCatalog();
+        translator->clearCache();
+        for (const char* jet : {
+                 "insert into T values (1, 'Apple', 3.5, 7, -1, '2008-05-03', '12')",
+                 "insert into T values (2, 'banana', Null, 2, 0, '2008-06-15 10:20:30', Null)",
+                 "insert into T values (3, Null, 0, Null, 1, Null, '中文abc')",
+                 "insert into GYS values (1, 'V1')",
+                 "insert into GYS values (2, 'V2')",
+                 "insert into CK values (1, 'W1')",
+                 "insert into CK values (2, 'W2')",
+                 "insert into SFKFS values (1, 'cash')",
+                 "insert into HZB values (1, 'CS1', 1, 1, 1, 1, 100, 40, 2)",
+                 "insert into HZB values (2, 'CS2', 2, 2, Null, 0, 50, 50, 1)",
+                 "insert into HZB values (3, 'CS3', 9, 1, 1, 1, 10, 0, 2)",
+             })
+            exec(jet);
     }
 
-    std::string run(const std::string& jet) { return db.rows(translator->translate(jet)->sql); }
+    void exec(const std::string& jet) { db->exec(translator->translate(jet)->sql); }
+    std::string run(const std::string& jet) { return db->rows(translator->translate(jet)->sql); }
 
-    test::Db db;
-    std::shared_ptr<SqliteCatalog> catalog;
+    std::unique_ptr<test::EngineDb> db;
     std::unique_ptr<Translator> translator;
 };
 
@@ -43,7 +55,7 @@ struct Case {
     const char* rows;
 };
 
-TEST_F(Execution, OperatorsAndFunctionsKeepTheDialectsMeaning) {
+TEST_P(Execution, OperatorsAndFunctionsKeepTheDialectsMeaning) {
     const Case cases[] = {
         // / divides as floating point, \ and Mod round their operands to whole numbers
         {"select 7/2, 7\\2, 7 mod 3, -7\\2, 7.6\\2, I/2 from T where ID=1", "3.5|3|1|-3|4|3.5"},
@@ -73,6 +85,8 @@ TEST_F(Execution, OperatorsAndFunctionsKeepTheDialectsMeaning) {
         {"select ID from T where ucase(MC) in ('apple', 'BANANA') order by ID", "1;2"},
         {"select ID from T where MC & '' = 'BANANA'", "2"},
         {"select ID from T where lcase(MC) between 'A' and 'B'", "1"},
+        // ... a column against a computed text, and a sub-select's computed values
+        {"select ID from T where MC = lcase('APPLE') or MC in (select ucase(MC) from T where ID = 2) order by ID", "1;2"},
         // Like with both wildcard styles, character lists and digits
         {"select ID from T where MC like 'a*'", "1"},
         {"select ID from T where MC like '%AN_N%'", "2"},
@@ -106,6 +120,19 @@ TEST_F(Execution, OperatorsAndFunctionsKeepTheDialectsMeaning) {
         {"select Q.M from (select max(I) as M from T) Q", "7"},
         {"select ID from T where ID in (select ID from HZB where uFlag = 1) order by ID", "1;3"},
         {"select ID from T where exists (select * from HZB where HZB.ID = T.ID and uFlag = 0)", "2"},
+        // a zero divisor gives Null; dates in arithmetic and date parts of literals
+        {"select 1/0, N/0, 7/2 from T where ID = 1", "NULL|NULL|3.5"},
+        {"select year(#2008-05-03#), day(RQ + 30), month(RQ + 30) from T where ID = 1", "2008|2|6"},
+        // conversions between numbers and texts
+        {"select val('&H1F'), cstr(3.5) & 'x', len(N), left(MC, 2), instr(MC, 'PL') from T where ID = 1", "31|3.5x|3|Ap|3"},
+        {"select format(-1234.5, '#,##0.00;(#,##0.00)'), format(0, '0.0;-0.0;\"zero\"'), format(RQ, 'yyyy年m月d日'),"
+         " format(RQ, 'Long Time'), format(N, 'Percent') from T where ID = 2",
+         "(1,234.50)|zero|2008年6月15日|10:20:30|NULL"},
+        {"select round(1.005, 2), round(-2.5), cint(2.5), clng(3.5), int(N), fix(-N) from T where ID = 1", "1|-2|2|4|3|-3"},
+        // Null sorts first; TOP on one member of a union
+        {"select RQ from T order by RQ", "NULL;2008-05-03;2008-06-15 10:20:30"},
+        {"select RQ from T order by RQ desc", "2008-06-15 10:20:30;2008-05-03;NULL"},
+        {"select top 1 ID from T where ID = 3 union select ID from T where ID = 1 order by ID", "1;3"},
         // tokens without spaces between them
         {"select ID from T where MC='Apple'and(ID=1)or[S]='x'", "1"},
     };
@@ -115,7 +142,7 @@ TEST_F(Execution, OperatorsAndFunctionsKeepTheDialectsMeaning) {
     }
 }
 
-TEST_F(Execution, SelectItemsUseEarlierAliasesButColumnsWin) {
+TEST_P(Execution, SelectItemsUseEarlierAliasesButColumnsWin) {
     const Case cases[] = {
         {"select iif(XSLX = 1, JE, YSJE) as YSJE1, JE - YSJE1 as MSJE from HZB order by ID", "40|60;50|0;0|10"},
         {"select N * 2 as A, A + 1 as B, b * 2 as C from T where ID = 1", "7|8|16"},
@@ -135,7 +162,7 @@ TEST_F(Execution, SelectItemsUseEarlierAliasesButColumnsWin) {
     }
 }
 
-TEST_F(Execution, JoinListFormBuildsOneJoinTree) {
+TEST_P(Execution, JoinListFormBuildsOneJoinTree) {
     const Case cases[] = {
         // one row per header, not a cross product with the declarations
         {"select Z.DJBH, K.MC as aGYSMC, C.MC as aCKMC, S.MC as aSFKFSMC from HZB Z,GYS K,CK C, SFKFS S,"
@@ -169,7 +196,7 @@ TEST_F(Execution, JoinListFormBuildsOneJoinTree) {
     }
 }
 
-TEST_F(Execution, WritesStoreTheDialectsValues) {
+TEST_P(Execution, WritesStoreTheDialectsValues) {
     for (const char* jet : {
              "insert into T (ID, MC, ZT, RQ) values (9, 'it''s', True, #2009-01-02 03:04:05#)",
              "insert into T (ID, ZT) select ID + 10, False from HZB where uFlag = 1",
@@ -177,44 +204,43 @@ TEST_F(Execution, WritesStoreTheDialectsValues) {
              "delete from T where ID = 11",
              "delete * from T where ID = 13",
          })
-        db.exec(translator->translate(jet)->sql);
-    EXPECT_EQ(db.rows("select ID, MC, ZT, RQ, N, S from T where ID >= 9 order by ID"),
+        exec(jet);
+    EXPECT_EQ(run("select ID, MC, ZT, RQ, N, S from T where ID >= 9 order by ID"),
               "9|it's|-1|2009-01-02 03:04:05|3.5|it's!");
     EXPECT_EQ(run("select count(*) from T"), "4");
 }
 
-TEST_F(Execution, ScratchTableCanBeCreatedFilledAndDropped) {
-    auto exec = [&](const char* jet) { db.exec(translator->translate(jet)->sql); };
+TEST_P(Execution, ScratchTableCanBeCreatedFilledAndDropped) {
     exec(" create table rpt_Static_Month(keyid int ,Qty1 float,Amount1 float, Memo text(10))");
     exec(" insert into rpt_Static_Month (keyid,Qty1,Amount1) values (5,2,3.5)");
     exec(" update  rpt_Static_Month   set Amount1 =iif(isnull(Amount1),0,Amount1)+iif(isnull(Qty1),0,Qty1)");
-    catalog->refresh();
+    db->refreshCatalog();
     translator->clearCache();
     EXPECT_EQ(run("select keyid, Amount1 from rpt_Static_Month"), "5|5.5");
     exec("drop table rpt_Static_Month");
     EXPECT_THROW(run("select keyid from rpt_Static_Month"), std::runtime_error);
 }
 
-TEST_F(Execution, RuntimeErrorsAreReportedNotGuessed) {
+TEST_P(Execution, RuntimeErrorsAreReportedNotGuessed) {
     EXPECT_THROW(run("select 1 \\ 0 from T"), std::runtime_error);
     EXPECT_THROW(run("select MC + N from T where ID = 1"), std::runtime_error);
     EXPECT_THROW(run("select MC + 1 from T where ID = 1"), std::runtime_error);
 }
 
-}  // namespace
-}  // namespace jetsql
-
-namespace jetsql {
-namespace {
-
-TEST(Ordering, LettersWithoutCaseThenChineseByPinyin) {
-    test::Db db;
-    db.exec("create table N (MC varchar(20) collate nocase)");
-    db.exec("insert into N values ('张三'), ('阿明'), ('b'), ('李四'), ('A'), ('王五')");
-    Translator tr;
-    EXPECT_EQ(db.rows(tr.translate("select MC from N order by MC")->sql), "A;b;阿明;李四;王五;张三");
-    EXPECT_EQ(db.rows(tr.translate("select MC from N order by 1 desc")->sql), "张三;王五;李四;阿明;b;A");
+TEST_P(Execution, TextSortsLettersWithoutCaseThenChineseByPinyin) {
+    exec("create table N (MC text(20))");
+    for (const char* mc : {"张三", "阿明", "b", "李四", "A", "王五"}) exec(std::string("insert into N values ('") + mc + "')");
+    exec("insert into N values (Null)");
+    EXPECT_EQ(run("select MC from N order by MC"), "NULL;A;b;阿明;李四;王五;张三");
+    EXPECT_EQ(run("select MC from N order by 1 desc"), "张三;王五;李四;阿明;b;A;NULL");
+    // computed texts and literals sort the same way
+    EXPECT_EQ(run("select MC & '' as X from N where MC <> 'b' order by X desc"), "张三;王五;李四;阿明;A");
+    EXPECT_EQ(run("select '王' as X from N where MC = 'A' union select '李' from N where MC = 'A' union select 'a'"
+                  " from N where MC = 'A' order by X"),
+              "a;李;王");
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Execution, ::testing::Values(Engine::Sqlite, Engine::Postgres), test::engineParamName);
 
 }  // namespace
 }  // namespace jetsql

@@ -83,6 +83,38 @@ TEST(Translate, StatementsBecomeSqliteText) {
     }
 }
 
+// The PostgreSQL text of the rules PostgreSQL's own SQL would read otherwise
+// (run on a server by ExecutionTest and CorpusTest when one is configured).
+TEST(Translate, StatementsBecomePostgresText) {
+    const Case cases[] = {
+        // names folded as PostgreSQL folds them; a stored boolean tested as non-zero; Null first
+        {"select Z.DJBH, K.MC from HZB Z, GYS K, Z inner join K on Z.GYSID = K.ID where Z.ZT order by Z.DJBH desc, K.MC",
+         "SELECT z.djbh, k.mc FROM hzb AS z INNER JOIN gys AS k ON (z.gysid = k.id) WHERE (z.zt <> 0) "
+         "ORDER BY z.djbh DESC NULLS LAST, k.mc NULLS FIRST"},
+        // conditions as values are -1/0
+        {"select ID = 1, not ZT, True from T where ZT = True",
+         "SELECT (-((id = 1))::integer) AS expr1000, (-((NOT (zt <> 0)))::integer) AS expr1001, -1 AS expr1002 "
+         "FROM t WHERE (zt <> 0)"},
+        // Like without regard to case and without an escape character; computed texts compare as citext
+        {"select MC from T where MC like 'a*' and ucase(MC) = 'X' and MC & 'y' in (select MC from T)",
+         "SELECT mc FROM t WHERE (((jet_text(mc) ILIKE 'a%' ESCAPE '') AND (jet_ci(upper(jet_text(mc))) = 'X')) AND "
+         "(jet_ci(concat(jet_text(mc), 'y')) IN (SELECT jet_ci(jet_in.v) FROM (SELECT mc FROM t) AS jet_in(v))))"},
+        // reserved words quoted; a derived table gets a name; / by zero gives Null
+        {"select [Order], N / 2 from (select [Order], N from T)",
+         "SELECT \"order\", (CAST(n AS double precision) / NULLIF(CAST(2 AS double precision), 0)) AS expr1000 "
+         "FROM (SELECT \"order\", n FROM t) AS jet_d1"},
+        // TOP on a member of a union
+        {"select top 1 a from t union select b from u", "(SELECT a FROM t LIMIT 1) UNION SELECT b FROM u"},
+        {"create table rpt_X (keyid int, Qty float, Memo text(10), Ok bit, RQ date)",
+         "CREATE TABLE rpt_x (keyid bigint, qty double precision, memo citext, ok smallint, rq varchar)"},
+    };
+    Translator tr(nullptr, Engine::Postgres);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.jet);
+        EXPECT_EQ(tr.translate(c.jet)->sql, c.sql);
+    }
+}
+
 TEST(Translate, KindAndTargetTable) {
     Translator tr;
     struct {

@@ -1,4 +1,4 @@
-// Jet statement -> syntax tree -> bound tree -> SQLite text, cached by statement text.
+// Jet statement -> syntax tree -> bound tree -> engine text, cached by statement text.
 #include "Translator.h"
 
 #include <mutex>
@@ -7,6 +7,7 @@
 
 #include "Binder.h"
 #include "Parser.h"
+#include "PostgresEmitter.h"
 #include "SqliteEmitter.h"
 
 namespace jetsql {
@@ -45,17 +46,66 @@ StatementKind kindOf(ast::StatementKind k) {
     return StatementKind::Select;
 }
 
+// A constant as a column would receive it; false for anything computed.
+bool literalOf(const ast::Expr& e, ColumnLiteral& out) {
+    switch (e.kind) {
+    case ast::ExprKind::Null: out.kind = ColumnLiteral::Kind::Null; return true;
+    case ast::ExprKind::Bool:
+        out.kind = ColumnLiteral::Kind::Bool;
+        out.text = e.boolValue ? "true" : "false";
+        return true;
+    case ast::ExprKind::Number: out.kind = ColumnLiteral::Kind::Number; out.text = e.text; return true;
+    case ast::ExprKind::String: out.kind = ColumnLiteral::Kind::Text; out.text = e.text; return true;
+    case ast::ExprKind::Date: out.kind = ColumnLiteral::Kind::Date; out.text = e.text; return true;
+    case ast::ExprKind::Unary:
+        if ((e.op != ast::Op::Neg && e.op != ast::Op::Plus) || e.args.empty() ||
+            e.args[0]->kind != ast::ExprKind::Number)
+            return false;
+        out.kind = ColumnLiteral::Kind::Number;
+        out.text = (e.op == ast::Op::Neg ? "-" : "") + e.args[0]->text;
+        return true;
+    default: return false;
+    }
+}
+
+// The constants an INSERT ... VALUES or UPDATE ... SET stores, by column.
+// An INSERT without a column list fills the table's columns in order.
+std::vector<ColumnLiteral> storedLiterals(const ast::Statement& st, ColumnCache& columns) {
+    std::vector<ColumnLiteral> out;
+    auto add = [&out](const std::string& column, const ast::Expr& value) {
+        ColumnLiteral literal;
+        literal.column = column;
+        if (literalOf(value, literal)) out.push_back(std::move(literal));
+    };
+    if (st.kind == ast::StatementKind::Insert && !st.query) {
+        std::shared_ptr<const std::vector<std::string>> tableColumns;
+        const std::vector<std::string>* names = &st.columns;
+        if (names->empty()) {
+            tableColumns = columns.columns(st.table);
+            if (!tableColumns) return out;
+            names = tableColumns.get();
+        }
+        for (const auto& row : st.rows)
+            for (std::size_t i = 0; i < row.size() && i < names->size(); ++i) add((*names)[i], *row[i]);
+    } else if (st.kind == ast::StatementKind::Update) {
+        for (const auto& a : st.assignments) add(a.column, *a.value);
+    }
+    return out;
+}
+
 }  // namespace
 
 struct Translator::Impl {
     std::shared_ptr<const Catalog> catalog;
+    Engine engine = Engine::Sqlite;
     std::unique_ptr<ColumnCache> columns;
     std::shared_mutex mutex;
     std::unordered_map<std::string, std::shared_ptr<const Translation>, TextHash, std::equal_to<>> cache;
 };
 
-Translator::Translator(std::shared_ptr<const Catalog> catalog) : d(std::make_unique<Impl>()) {
+Translator::Translator(std::shared_ptr<const Catalog> catalog, Engine engine) : d(std::make_unique<Impl>()) {
     d->catalog = std::move(catalog);
+    d->engine = engine;
     d->columns = std::make_unique<ColumnCache>(d->catalog.get());
 }
 Translator::~Translator() = default;
@@ -70,7 +120,9 @@ std::shared_ptr<const Translation> Translator::translate(std::string_view jet) {
     bindStatement(st, *d->columns);
     auto t = std::make_shared<Translation>();
     t->kind = kindOf(st.kind);
-    t->sql = emitSqlite(st, 4 * jet.size() + (1u << 20));
+    const std::size_t maxBytes = 4 * jet.size() + (1u << 20);
+    t->sql = d->engine == Engine::Postgres ? emitPostgres(st, maxBytes) : emitSqlite(st, maxBytes);
+    t->literals = storedLiterals(st, *d->columns);
     if (st.kind == ast::StatementKind::Select) {
         const auto& from = st.query->cores.front().from;
         if (!from.empty()) t->targetTable = firstTable(*from.front());

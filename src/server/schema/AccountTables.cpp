@@ -293,22 +293,7 @@ std::string declaredType(const std::string& table, const std::string& column, co
 
 std::vector<Column> parseColumns(const TableDef& t) {
     std::vector<Column> out;
-    std::string_view rest(t.columns);
-    while (!rest.empty()) {
-        const auto comma = rest.find(',');
-        const std::string item = trim(rest.substr(0, comma));
-        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-        if (item.empty()) continue;
-        const auto space = item.find(' ');
-        if (space == std::string::npos) throw std::logic_error("column without type in " + std::string(t.name));
-        std::string type = trim(std::string_view(item).substr(space + 1));
-        std::string dflt;
-        if (const auto eq = type.find('='); eq != std::string::npos) {
-            dflt = trim(std::string_view(type).substr(eq + 1));
-            type = trim(std::string_view(type).substr(0, eq));
-        }
-        out.push_back({item.substr(0, space), declaredType(t.name, item.substr(0, space), type, dflt)});
-    }
+    for (const ColumnSpec& c : columnSpecs(t)) out.push_back({c.name, declaredType(t.name, c.name, c.code, c.dflt)});
     return out;
 }
 
@@ -381,6 +366,42 @@ void ensureSearchTable(sqlite3* db, const SearchDef& d) {
 std::span<const TableDef> accountTables() { return kTables; }
 std::span<const IndexDef> accountIndexes() { return kIndexes; }
 
+std::vector<ColumnSpec> columnSpecs(const TableDef& t) {
+    std::vector<ColumnSpec> out;
+    std::string_view rest(t.columns);
+    while (!rest.empty()) {
+        const auto comma = rest.find(',');
+        const std::string item = trim(rest.substr(0, comma));
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        if (item.empty()) continue;
+        const auto space = item.find(' ');
+        if (space == std::string::npos) throw std::logic_error("column without type in " + std::string(t.name));
+        std::string type = trim(std::string_view(item).substr(space + 1));
+        std::string dflt;
+        if (const auto eq = type.find('='); eq != std::string::npos) {
+            dflt = trim(std::string_view(type).substr(eq + 1));
+            type = trim(std::string_view(type).substr(0, eq));
+        }
+        out.push_back({item.substr(0, space), type, dflt});
+    }
+    return out;
+}
+
+std::vector<IndexSpec> automaticIndexes(const TableDef& t) {
+    const auto cols = parseColumns(t);
+    std::vector<IndexSpec> out;
+    if (hasColumn(cols, "ID")) out.push_back({"ID", true});
+    if (hasColumn(cols, "ZBID")) {
+        out.push_back({"ZBID,HH", false});
+        if (hasColumn(cols, "HPID")) out.push_back({"HPID", false});
+        if (hasColumn(cols, "SRCNO") && hasColumn(cols, "SRCSEQ")) out.push_back({"SRCNO,SRCSEQ", false});
+    } else if (hasColumn(cols, "ID") && hasColumn(cols, "DJBH")) {
+        out.push_back({"DJBH", false});
+        if (hasColumn(cols, "RQ")) out.push_back({"RQ", false});
+    }
+    return out;
+}
+
 }  // namespace detail
 
 void createAccountTables(sqlite3* db) {
@@ -397,15 +418,7 @@ void createAccountTables(sqlite3* db) {
         exec(db, sql);
 
         // Keys and the usual access paths of bills.
-        if (hasColumn(cols, "ID")) exec(db, indexSql(t.name, "ID", true));
-        if (hasColumn(cols, "ZBID")) {
-            exec(db, indexSql(t.name, "ZBID,HH", false));
-            if (hasColumn(cols, "HPID")) exec(db, indexSql(t.name, "HPID", false));
-            if (hasColumn(cols, "SRCNO") && hasColumn(cols, "SRCSEQ")) exec(db, indexSql(t.name, "SRCNO,SRCSEQ", false));
-        } else if (hasColumn(cols, "ID") && hasColumn(cols, "DJBH")) {
-            exec(db, indexSql(t.name, "DJBH", false));
-            if (hasColumn(cols, "RQ")) exec(db, indexSql(t.name, "RQ", false));
-        }
+        for (const IndexSpec& ix : automaticIndexes(t)) exec(db, indexSql(t.name, ix.columns, ix.unique));
     }
     for (const IndexDef& ix : kIndexes) exec(db, indexSql(ix.table, ix.columns, ix.unique));
     for (const SearchDef& d : kSearchTables) ensureSearchTable(db, d);

@@ -3,6 +3,8 @@
 // stored order, and the indexes beyond the automatic ones.
 
 #include <span>
+#include <string>
+#include <vector>
 
 namespace schema::detail {
 
@@ -29,5 +31,19 @@ struct IndexDef {
 
 std::span<const TableDef> accountTables();
 std::span<const IndexDef> accountIndexes();
+
+// One column of a TableDef: its name, type code and default (may be empty).
+struct ColumnSpec {
+    std::string name, code, dflt;
+};
+std::vector<ColumnSpec> columnSpecs(const TableDef& t);
+
+// The indexes every table gets from its columns: unique ID; bill lines by
+// ZBID+HH, HPID and source line; bill headers by DJBH and RQ.
+struct IndexSpec {
+    std::string columns;  // comma-separated
+    bool unique = false;
+};
+std::vector<IndexSpec> automaticIndexes(const TableDef& t);
 
 }  // namespace schema::detail

@@ -64,16 +64,27 @@ void translateAsChains(jetsql::Translator& translator, std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static jetsql::Translator translator(std::make_shared<FuzzCatalog>());
+    static jetsql::Translator postgres(std::make_shared<FuzzCatalog>(), jetsql::Engine::Postgres);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     translateAsChains(translator, text);
+    bool accepted = false;
     try {
         auto t = translator.translate(text);
         // The cached answer must be the same object.
         if (translator.translate(text) != t) __builtin_trap();
         checkSyntax(t->sql);
+        accepted = true;
     } catch (const jetsql::TranslateError& e) {
         if (e.position() > size) __builtin_trap();
     }
+    // Both engines take the same statements: the walk and its refusals are shared.
+    try {
+        postgres.translate(text);
+        if (!accepted) __builtin_trap();
+    } catch (const jetsql::TranslateError&) {
+        if (accepted) __builtin_trap();
+    }
     translator.clearCache();
+    postgres.clearCache();
     return 0;
 }

@@ -1,0 +1,114 @@
+// Tables and indexes of an account set as PostgreSQL statements.
+
+#include "AccountSchema.h"
+#include "PostgresSchema.h"
+#include "TableDefs.h"
+
+#include <cctype>
+#include <set>
+#include <stdexcept>
+
+namespace schema {
+
+namespace {
+
+// Names are written folded to lower case and quoted, as the PostgreSQL
+// emitter writes them.
+std::string name(std::string_view n) {
+    std::string out = "\"";
+    for (char c : n) {
+        if (c == '"') out += '"';
+        out += char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return out + '"';
+}
+
+std::string columnDecl(const std::string& table, const detail::ColumnSpec& c) {
+    const std::string& code = c.code;
+    std::string decl;
+    if (code == "D" || code == "DT") decl = "varchar";  // yyyy-mm-dd[ hh:mm:ss] as on SQLite
+    else if (code == "I") decl = "bigint";
+    else if (code == "S") decl = "smallint";
+    else if (code == "F" || code == "C") decl = "double precision";  // as SQLite stores them
+    else if (code == "M") decl = "public.citext";
+    else if (code == "BLOB") decl = "bytea";
+    else if (code == "B") return "smallint NOT NULL DEFAULT " + (c.dflt.empty() ? std::string("0") : c.dflt);
+    else if (code[0] == 'T' || code[0] == 'W') {
+        std::string digits = code.substr(1);
+        if (digits.empty()) digits = "20";
+        // The same refusal as on SQLite, by the same constraint name.
+        decl = "public.citext CONSTRAINT \"" + table + "." + c.name + " is longer than " + digits +
+               " characters\" CHECK (length(" + name(c.name) + ") <= " + digits + ")";
+    } else {
+        throw std::logic_error("bad column type " + code + " in " + table);
+    }
+    if (!c.dflt.empty()) decl += " DEFAULT " + c.dflt;
+    return decl;
+}
+
+// The index over `columns` (comma-separated; a column may carry "COLLATE
+// JET_ZH", the SQLite name of the sort order, which is the database's
+// default collation here). Empty when `made` already holds the same index.
+std::string indexSql(const std::string& table, const std::string& columns, bool unique, std::set<std::string>& made) {
+    std::string ixName = "ix_" + table, cols;
+    std::size_t start = 0;
+    while (start <= columns.size()) {
+        const auto comma = columns.find(',', start);
+        std::string col = columns.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        col = col.substr(0, col.find(' '));
+        ixName += "_" + col;
+        if (!cols.empty()) cols += ", ";
+        cols += name(col);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (!made.insert(name(table) + (unique ? " unique " : " ") + cols).second) return {};
+    return std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " + name(ixName) + " ON " +
+           name(table) + " (" + cols + ")";
+}
+
+}  // namespace
+
+std::vector<std::string> postgresAccountTables() {
+    using namespace detail;
+    std::vector<std::string> out;
+    std::set<std::string> made;
+    for (const TableDef& t : accountTables()) {
+        const auto cols = columnSpecs(t);
+        std::string sql = "CREATE TABLE IF NOT EXISTS " + name(t.name) + " (";
+        std::string yesNo;
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            if (i) sql += ", ";
+            sql += name(cols[i].name) + " " + columnDecl(t.name, cols[i]);
+            if (cols[i].code == "B")
+                yesNo += "NEW." + name(cols[i].name) + " := coalesce(NEW." + name(cols[i].name) + ", " +
+                         (cols[i].dflt.empty() ? std::string("0") : cols[i].dflt) + "); ";
+        }
+        out.push_back(sql + ")");
+        if (!yesNo.empty()) {
+            // A null written into a yes/no column becomes its default, as on SQLite.
+            const std::string fn = name(std::string(t.name) + "_yes_no");
+            out.push_back("CREATE OR REPLACE FUNCTION " + fn + "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN " +
+                          yesNo + "RETURN NEW; END $$");
+            out.push_back("CREATE OR REPLACE TRIGGER " + fn + " BEFORE INSERT OR UPDATE ON " + name(t.name) +
+                          " FOR EACH ROW EXECUTE FUNCTION " + fn + "()");
+        }
+        for (const IndexSpec& ix : automaticIndexes(t))
+            if (auto sql = indexSql(t.name, ix.columns, ix.unique, made); !sql.empty()) out.push_back(std::move(sql));
+    }
+    for (const IndexDef& ix : accountIndexes())
+        if (auto sql = indexSql(ix.table, ix.columns, ix.unique, made); !sql.empty()) out.push_back(std::move(sql));
+    // The goods' search table for contains-matches is SQLite's (FTS5); its
+    // PostgreSQL counterpart would be a pg_trgm index.
+    return out;
+}
+
+std::vector<std::string> postgresRegistryTables() {
+    return {
+        std::string("CREATE TABLE IF NOT EXISTS \"act_ujsys\" (\"companycode\" public.citext DEFAULT '") + kCompanyCode +
+            "', \"accountno\" public.citext, \"accountname\" public.citext, \"companyname\" public.citext)",
+        "CREATE UNIQUE INDEX IF NOT EXISTS \"ix_act_ujsys_accountno\" ON \"act_ujsys\" (\"accountno\")",
+    };
+}
+
+}  // namespace schema
