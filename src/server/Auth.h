@@ -1,11 +1,11 @@
 #pragma once
-
-#include <cstdint>
 // Who may call: sign-in with the password checked here (hashes never leave
 // the server), the token every account-set call must carry, the password
 // change, and the menu rights that guard account-set management.
 
 #include <QJsonObject>
+#include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -22,6 +22,8 @@ struct Caller {
     std::string token;    // X-Token: the sign-in, may be empty
     bool local = false;   // the command-line tool on the server machine: trusted
     std::uint64_t call = 0;  // X-Call: the connection's call number; 0 when not sent
+    // Raised by the front when the client hangs up while its request runs.
+    const std::atomic<bool>* clientGone = nullptr;
 };
 
 class Auth {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ApiError.h"
+#include "ColumnValues.h"
 #include "EngineErrors.h"
 #include "SchemaCache.h"
 #include "SqliteDb.h"
@@ -26,55 +27,6 @@ public:
 };
 
 std::string quoteName(const std::string& name) { return "\"" + name + "\""; }
-
-[[noreturn]] void wrongType(const ColumnInfo& col, const char* takes, const QJsonValue& v) {
-    QString shown = v.isString() ? QLatin1Char('"') + v.toString().left(40) + QLatin1Char('"')
-                  : v.isDouble() ? QString::number(v.toDouble(), 'g', 17)
-                  : v.isBool()   ? QString::fromLatin1(v.toBool() ? "true" : "false")
-                                 : QStringLiteral("an object or list");
-    throw std::invalid_argument("column " + col.name + " takes " + takes + ", not " + shown.toStdString());
-}
-
-// A whole number within the column's range.
-qint64 wholeNumber(const ColumnInfo& col, const QJsonValue& v) {
-    qint64 n = 0;
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (!(d >= -9.2e18 && d <= 9.2e18) || d != double(qint64(d))) wrongType(col, "a whole number", v);
-        n = qint64(d);
-    } else if (v.isBool()) {
-        n = v.toBool() ? -1 : 0;
-    } else if (v.isString()) {
-        bool ok = false;
-        n = v.toString().trimmed().toLongLong(&ok);
-        if (!ok) wrongType(col, "a whole number", v);
-    } else {
-        wrongType(col, "a whole number", v);
-    }
-    const qint64 limit = col.type == FieldType::SmallInt ? 32767 : col.type == FieldType::Integer ? 2147483647 : 0;
-    if (limit && (n > limit || n < -limit - 1))
-        throw std::invalid_argument("the value " + std::to_string(n) + " is out of the range of column " + col.name);
-    return n;
-}
-
-// A valid date as the column stores it: the day only for a date column (a
-// time given with it is dropped, so that "RQ <= #d#" finds that day's rows).
-QString dateText(const ColumnInfo& col, const QJsonValue& v) {
-    if (!v.isString()) wrongType(col, "a date", v);
-    const QString text = v.toString().trimmed();
-    const QDate day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-    if (!day.isValid() || text.size() < 10) wrongType(col, "a date (yyyy-mm-dd)", v);
-    if (text.size() > 10) {
-        const QChar sep = text.at(10);
-        QString rest = text.mid(11);
-        const qsizetype fraction = rest.indexOf(QLatin1Char('.'));
-        if (fraction >= 0) rest.truncate(fraction);
-        const QTime time = QTime::fromString(rest, rest.size() == 5 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
-        if ((sep != QLatin1Char(' ') && sep != QLatin1Char('T')) || !time.isValid())
-            wrongType(col, "a date and time (yyyy-mm-dd hh:mm:ss)", v);
-    }
-    return col.type == FieldType::Date ? text.left(10) : text;
-}
 
 // Binds a JSON value to a parameter as the column's type stores it; a value
 // the column cannot hold is refused with the column's name.

@@ -5,8 +5,8 @@
 
 namespace server {
 
-ElasticPool::ElasticPool(std::size_t baseThreads, std::size_t maxThreads)
-    : base_(baseThreads), max_(std::max(baseThreads, maxThreads)) {
+ElasticPool::ElasticPool(std::size_t baseThreads, std::size_t maxThreads, std::size_t maxWaiting)
+    : base_(baseThreads), max_(std::max<std::size_t>({baseThreads, maxThreads, 1})), maxWaiting_(maxWaiting) {
     std::lock_guard lock(mutex_);
     for (std::size_t i = 0; i < base_; ++i) start(true);
 }
@@ -32,16 +32,24 @@ std::vector<std::thread> ElasticPool::takeFinished() {
 
 ElasticPool::~ElasticPool() { shutdown(); }
 
-void ElasticPool::enqueue(std::function<void()> fn) {
+bool ElasticPool::enqueue(std::function<void()> fn) {
     std::vector<std::thread> done;
+    bool taken = false;
     {
         std::lock_guard lock(mutex_);
         done = takeFinished();
-        jobs_.push_back(std::move(fn));
-        if (idle_ >= jobs_.size() || running_ >= max_) ready_.notify_one();
-        else start(false);  // no worker free: a new client never waits behind kept-alive connections
+        // Workers not running a job (idle or just started) take the first jobs.
+        const std::size_t free = max_ - std::min(busy_, max_);
+        const bool full = jobs_.size() >= free && jobs_.size() - free >= maxWaiting_;
+        if (!stopping_ && !full) {
+            taken = true;
+            jobs_.push_back(std::move(fn));
+            if (idle_ >= jobs_.size() || running_ >= max_) ready_.notify_one();
+            else start(false);  // no worker free: a new request never waits behind busy ones
+        }
     }
     for (auto& t : done) t.join();
+    return taken;
 }
 
 void ElasticPool::shutdown() {
@@ -56,6 +64,11 @@ void ElasticPool::shutdown() {
     ready_.notify_all();
     for (auto& t : threads)
         if (t.joinable()) t.join();
+}
+
+bool ElasticPool::hasRoom() {
+    std::lock_guard lock(mutex_);
+    return jobs_.empty() && (idle_ > 0 || running_ < max_);
 }
 
 std::size_t ElasticPool::threadCount() {
@@ -73,9 +86,11 @@ void ElasticPool::work(bool base) {
         if (jobs_.empty()) continue;
         auto job = std::move(jobs_.front());
         jobs_.pop_front();
+        ++busy_;
         lock.unlock();
         job();
         lock.lock();
+        --busy_;
     }
     --running_;
     finished_.push_back(std::this_thread::get_id());

@@ -1,32 +1,37 @@
 #pragma once
-// The worker threads of the HTTP front. A keep-alive connection holds its
-// worker while it waits for the client's next request, so a fixed pool is
-// used up by idle or slow clients and a new client waits behind them. This
-// pool starts another worker when none is free (up to a ceiling), lets
-// workers beyond the base count end after a spell without work, and keeps
-// a waiting line only when the ceiling is reached.
-
-#include <httplib.h>
+// The worker threads of the HTTP front: each runs one request at a time
+// (connections waiting for their next request hold none). The pool starts
+// another worker when none is free (up to a ceiling), lets workers beyond
+// the base count end after a spell without work, and keeps a short waiting
+// line only when the ceiling is reached; past it, work is turned away.
 
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
 namespace server {
 
-class ElasticPool : public httplib::TaskQueue {
+class ElasticPool {
 public:
-    ElasticPool(std::size_t baseThreads, std::size_t maxThreads);
-    ~ElasticPool() override;
+    ElasticPool(std::size_t baseThreads, std::size_t maxThreads, std::size_t maxWaiting = SIZE_MAX);
+    ~ElasticPool();
+    ElasticPool(const ElasticPool&) = delete;
+    ElasticPool& operator=(const ElasticPool&) = delete;
 
-    void enqueue(std::function<void()> fn) override;
-    void shutdown() override;
+    // False (and fn dropped) when every worker is busy, the ceiling is
+    // reached and the waiting line is full, or the pool is shut down.
+    bool enqueue(std::function<void()> fn);
+    // Runs what is waiting, then ends and joins every worker.
+    void shutdown();
 
     std::size_t threadCount();
+    // Nothing waits and a worker is free or may still be started.
+    bool hasRoom();
 
 private:
     void start(bool base);
@@ -36,6 +41,7 @@ private:
 
     std::size_t base_;
     std::size_t max_;
+    std::size_t maxWaiting_;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<std::function<void()>> jobs_;
@@ -43,6 +49,7 @@ private:
     std::vector<std::thread::id> finished_;
     std::size_t running_ = 0;  // workers alive
     std::size_t idle_ = 0;     // workers waiting for a job
+    std::size_t busy_ = 0;     // workers running a job
     bool stopping_ = false;
 };
 

@@ -1,17 +1,13 @@
 #include "HttpFront.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
-
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 
 #include "AccountRegistry.h"
-#include "ElasticPool.h"
+#include "ConnectionLoop.h"
 #include "ErrorLog.h"
 #include "JsonRequest.h"
 #include "ServerApi.h"
@@ -23,179 +19,188 @@ namespace {
 
 constexpr const char* kJson = "application/json";
 constexpr const char* kRestorePath = "/v1/accounts/restore";
+constexpr const char* kBackupPath = "/v1/accounts/backup";
 
-void sendJson(httplib::Response& res, int status, const QJsonObject& body) {
-    res.status = status;
+HttpAnswer jsonAnswer(int status, const QJsonObject& body) {
+    HttpAnswer a;
+    a.status = status;
     const QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    res.set_content(bytes.constData(), size_t(bytes.size()), kJson);
+    a.body.assign(bytes.constData(), std::size_t(bytes.size()));
+    a.contentType = kJson;
+    return a;
 }
 
-QJsonObject errorJson(const ApiError& e) { return e.body(); }
+QJsonObject refusalBody(int status, const std::string& message) {
+    const char* code = status == 413 || status == 411 || status == 415 || status == 431 ? "too_large"
+                     : status == 503                                                      ? "unavailable"
+                     : status == 404                                                      ? "not_found"
+                     : status >= 500                                                      ? "server_failure"
+                                                                                          : "bad_request";
+    return {{QStringLiteral("error"), QString::fromStdString(message)}, {QStringLiteral("code"), QLatin1String(code)}};
+}
 
-Caller callerOf(const httplib::Request& req) {
+Caller callerOf(const HttpRequest& req, const std::atomic<bool>* gone) {
     namespace header = shopdesk::protocol::header;
-    Caller caller{req.get_header_value(header::Session), req.get_header_value(header::Token), false};
+    Caller caller{req.header(header::Session), req.header(header::Token), false};
     try {
-        const std::string call = req.get_header_value(header::Call);
+        const std::string call = req.header(header::Call);
         if (!call.empty()) caller.call = std::stoull(call);
     } catch (const std::exception&) {
         caller.call = 0;  // not a number: the call cannot be cancelled, nothing else changes
     }
+    caller.clientGone = gone;
     return caller;
 }
 
-std::unique_ptr<httplib::Server> makeServer(const HttpOptions& o) {
-    if (o.tlsCertificate.empty()) return std::make_unique<httplib::Server>();
-    auto tls = std::make_unique<httplib::SSLServer>(o.tlsCertificate.c_str(), o.tlsKey.c_str());
-    if (!tls->is_valid())
-        throw std::runtime_error("cannot use the TLS certificate " + o.tlsCertificate + " with the key " + o.tlsKey);
-    return tls;
+LoopOptions loopOptions(const HttpOptions& o) {
+    LoopOptions l;
+    l.host = o.host;
+    l.port = o.port;
+    l.threads = std::size_t(std::max(o.threads, 1));
+    l.maxThreads = std::size_t(std::max(o.maxThreads, o.threads));
+    l.maxWaiting = std::size_t(std::max(o.maxWaiting, 0));
+    l.keepAlive = std::chrono::seconds(o.keepAliveSeconds);
+    l.requestTime = std::chrono::seconds(o.requestSeconds);
+    l.connectionsPerAddress = std::size_t(std::max(o.connectionsPerAddress, 1));
+    l.tlsCertificate = o.tlsCertificate;
+    l.tlsKey = o.tlsKey;
+    return l;
 }
 
 }  // namespace
 
 HttpFront::HttpFront(ServerApi& api, HttpOptions options)
-    : api_(api), options_(std::move(options)), log_(std::make_unique<ErrorLog>(options_.logPath)),
-      http_(makeServer(options_)) {
-    auto& s = *http_;
-    s.set_tcp_nodelay(true);
-    s.set_socket_options([this](int sock) {
-        httplib::default_socket_options(sock);
-        listenSocket_ = sock;
-    });
-    s.set_keep_alive_max_count(1000000);
-    s.set_keep_alive_timeout(options_.keepAliveSeconds);
-    s.set_read_timeout(20, 0);
-    s.set_write_timeout(60, 0);
-    const ServerLimits& limits = api_.limits();
-    s.set_payload_max_length(std::max(limits.requestBytes, limits.uploadBytes));
-    const std::size_t threads = std::size_t(options_.threads), maxThreads = std::size_t(options_.maxThreads);
-    s.new_task_queue = [threads, maxThreads] { return new ElasticPool(threads, maxThreads); };
-
-    // Bodies are judged by their headers before a byte of them is read: a
-    // compressed body could grow a thousandfold once unpacked, and a JSON
-    // call longer than its limit is never buffered.
-    s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        const ServerLimits& limits = api_.limits();
-        const bool upload = req.path == kRestorePath;
-        const std::size_t allowed = upload ? limits.uploadBytes : limits.requestBytes;
-        const std::string encoding = req.get_header_value("Content-Encoding");
-        int status = 0;
-        std::string refusal;
-        if (!encoding.empty() && encoding != "identity") {
-            status = 415;
-            refusal = "compressed request bodies are not accepted";
-        } else if (req.has_header("Content-Length")) {
-            const unsigned long long length = std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10);
-            if (length > allowed) {
-                status = 413;
-                refusal = "the request is too large (more than " + std::to_string(allowed) + " bytes)";
-            }
-        } else if (!upload && req.has_header("Transfer-Encoding")) {
-            status = 411;
-            refusal = "the request needs a Content-Length";
-        }
-        if (status == 0) return httplib::Server::HandlerResponse::Unhandled;
-        logError(req.path, "(body not read)", status, refusal);
-        // The unread body must not be taken for the next request.
-        res.set_header("Connection", "close");
-        sendJson(res, status, QJsonObject{{QStringLiteral("error"), QString::fromStdString(refusal)},
-                                          {QStringLiteral("code"), QStringLiteral("too_large")}});
-        return httplib::Server::HandlerResponse::Handled;
-    });
-
-    // The uploaded database goes to a staging file piece by piece.
-    s.Post(kRestorePath, [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
-        const std::string account = req.get_param_value("AccountNo");
-        const std::string accountName = req.get_param_value("AccountName");
-        try {
-            StagingFile upload(api_.registry().stagingFolder(), "restore");
-            const std::size_t allowed = api_.limits().uploadBytes;
-            std::size_t total = 0;
-            bool tooLarge = false, writeFailed = false;
-            read([&](const char* data, size_t length) {
-                total += length;
-                if (total > allowed) tooLarge = true;
-                else if (!upload.write(data, length)) writeFailed = true;
-                return !tooLarge && !writeFailed;
-            });
-            if (tooLarge) throw ApiError(413, "the upload is too large (more than " + std::to_string(allowed) + " bytes)");
-            if (writeFailed) throw ApiError(503, "cannot store the uploaded file", {{QStringLiteral("code"), QStringLiteral("unavailable")}});
-            upload.closeForWriting();
-            sendJson(res, 200, api_.restore(callerOf(req), account, accountName, upload.path()));
-        } catch (const ApiError& e) {
-            logError(req.path, "AccountNo=" + account, e.status(), e.what());
-            if (e.status() == 413) res.set_header("Connection", "close");
-            sendJson(res, e.status(), errorJson(e));
-        } catch (const std::exception& e) {
-            logError(req.path, "AccountNo=" + account, 500, e.what());
-            sendJson(res, 500, ApiError(500, e.what()).body());
-        }
-    });
-
-    s.Post(R"(/v1/accounts/backup)", [this](const httplib::Request& req, httplib::Response& res) {
-        const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
-        const std::string account = body.value(QStringLiteral("AccountNo")).toString().toStdString();
-        try {
-            const std::string path = api_.backupToStagingFile(callerOf(req), account);
-            // The copy is streamed from its file in pieces and removed once sent.
-            auto file = std::make_shared<QFile>(QString::fromStdString(path));
-            if (!file->open(QIODevice::ReadOnly)) {
-                StagingFile::removeWithCompanions(path);
-                throw ApiError(500, "cannot read the backup copy");
-            }
-            res.status = 200;
-            res.set_content_provider(
-                size_t(file->size()), "application/octet-stream",
-                [file](size_t offset, size_t length, httplib::DataSink& sink) {
-                    if (!file->seek(qint64(offset))) return false;
-                    const QByteArray piece = file->read(qint64(std::min<size_t>(length, 1u << 20)));
-                    if (piece.isEmpty()) return false;
-                    return sink.write(piece.constData(), size_t(piece.size()));
-                },
-                [file, path](bool) {
-                    file->close();
-                    StagingFile::removeWithCompanions(path);
-                });
-        } catch (const ApiError& e) {
-            logError(req.path, "AccountNo=" + account, e.status(), e.what());
-            sendJson(res, e.status(), errorJson(e));
-        }
-    });
-
-    s.Post(R"(/v1/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-        const JsonReply reply =
-            handleJsonRequest(api_, req.path, callerOf(req), req.body, api_.limits().requestBytes);
-        if (reply.status != 200) {
-            const std::string outline = reply.status == 413 ? "(body of " + std::to_string(req.body.size()) + " bytes)"
-                                                            : ErrorLog::outline(req.body);
-            logError(req.path, outline, reply.status, reply.error);
-        }
-        sendJson(res, reply.status, reply.body);
-    });
+    : api_(api), options_(std::move(options)), log_(std::make_unique<ErrorLog>(options_.logPath)) {
+    LoopHandlers handlers;
+    handlers.admit = [this](const HttpRequest& req) { return admit(req); };
+    handlers.streamsBody = [](const HttpRequest& req) { return req.path == kRestorePath; };
+    handlers.handle = [this](HttpExchange& exchange) { return handle(exchange); };
+    handlers.refusal = [this](int status, const std::string& message) {
+        if (status != 503 || message != "the server is stopping") logError("(connection)", "", status, message);
+        HttpAnswer a = jsonAnswer(status, refusalBody(status, message));
+        a.close = true;
+        return a;
+    };
+    loop_ = std::make_unique<ConnectionLoop>(loopOptions(options_), std::move(handlers));
 }
 
 HttpFront::~HttpFront() { stop(); }
 
-int HttpFront::bind() {
-    int port = options_.port;
-    if (port == 0) {
-        port = http_->bind_to_any_port(options_.host);
-        if (port < 0) throw std::runtime_error("cannot listen on " + options_.host);
-    } else if (!http_->bind_to_port(options_.host, port)) {
-        throw std::runtime_error("cannot listen on " + options_.host + ":" + std::to_string(port));
+// Bodies are judged by their headers before a byte of them is read: a
+// compressed body could grow a thousandfold once unpacked, and a JSON call
+// longer than its limit is never buffered.
+std::optional<HttpAnswer> HttpFront::admit(const HttpRequest& req) {
+    const ServerLimits& limits = api_.limits();
+    const bool upload = req.path == kRestorePath;
+    const std::size_t allowed = upload ? limits.uploadBytes : limits.requestBytes;
+    const std::string encoding = req.header("Content-Encoding");
+    int status = 0;
+    std::string refusal;
+    if (req.method != "POST") {
+        status = 405;
+        refusal = "every call is a POST";
+    } else if (!encoding.empty() && encoding != "identity") {
+        status = 415;
+        refusal = "compressed request bodies are not accepted";
+    } else if (req.hasHeader("Transfer-Encoding")) {
+        status = 411;
+        refusal = "the request needs a Content-Length";
+    } else if (req.contentLength > allowed) {
+        status = 413;
+        refusal = "the request is too large (more than " + std::to_string(allowed) + " bytes)";
     }
-    // The library listens with a backlog of five: a burst of new connections
-    // would be dropped and retried by the clients seconds later.
-    if (listenSocket_ >= 0) ::listen(listenSocket_, SOMAXCONN);
-    return port;
+    if (status == 0) return std::nullopt;
+    logError(req.path, "(body not read)", status, refusal);
+    HttpAnswer a = jsonAnswer(status, refusalBody(status, refusal));
+    a.close = true;  // the unread body must not be taken for the next request
+    return a;
 }
+
+HttpAnswer HttpFront::handle(HttpExchange& exchange) {
+    const HttpRequest& req = exchange.request();
+    if (req.path == kRestorePath) return restore(exchange);
+    if (req.path == kBackupPath) return backup(req, exchange.clientGone());
+    if (req.path.rfind("/v1/", 0) != 0) return jsonAnswer(404, refusalBody(404, "unknown call: " + req.path));
+    const JsonReply reply = handleJsonRequest(api_, req.path, callerOf(req, &exchange.clientGone()), req.body,
+                                              api_.limits().requestBytes);
+    if (reply.status != 200) {
+        const std::string outline = reply.status == 413 ? "(body of " + std::to_string(req.body.size()) + " bytes)"
+                                                        : ErrorLog::outline(req.body);
+        logError(req.path, outline, reply.status, reply.error);
+    }
+    return jsonAnswer(reply.status, reply.body);
+}
+
+// The uploaded database goes to a staging file piece by piece.
+HttpAnswer HttpFront::restore(HttpExchange& exchange) {
+    const HttpRequest& req = exchange.request();
+    const std::string account = req.param("AccountNo");
+    const std::string accountName = req.param("AccountName");
+    try {
+        StagingFile upload(api_.registry().stagingFolder(), "restore");
+        bool writeFailed = false;
+        const bool whole = exchange.readBody([&](const char* data, std::size_t length) {
+            writeFailed = !upload.write(data, length);
+            return !writeFailed;
+        });
+        if (writeFailed) throw ApiError(503, "cannot store the uploaded file", {{QStringLiteral("code"), QStringLiteral("unavailable")}});
+        if (!whole) {
+            HttpAnswer a = jsonAnswer(408, refusalBody(408, "the upload did not arrive whole in time"));
+            a.close = true;
+            logError(req.path, "AccountNo=" + account, 408, "the upload did not arrive whole in time");
+            return a;
+        }
+        upload.closeForWriting();
+        return jsonAnswer(200, api_.restore(callerOf(req, &exchange.clientGone()), account, accountName, upload.path()));
+    } catch (const ApiError& e) {
+        logError(req.path, "AccountNo=" + account, e.status(), e.what());
+        return jsonAnswer(e.status(), e.body());
+    } catch (const std::exception& e) {
+        logError(req.path, "AccountNo=" + account, 500, e.what());
+        return jsonAnswer(500, ApiError(500, e.what()).body());
+    }
+}
+
+// The copy is streamed from its file in pieces and removed once sent.
+HttpAnswer HttpFront::backup(const HttpRequest& req, const std::atomic<bool>& gone) {
+    const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
+    const std::string account = body.value(QStringLiteral("AccountNo")).toString().toStdString();
+    try {
+        const std::string path = api_.backupToStagingFile(callerOf(req, &gone), account);
+        auto file = std::make_shared<QFile>(QString::fromStdString(path));
+        if (!file->open(QIODevice::ReadOnly)) {
+            StagingFile::removeWithCompanions(path);
+            throw ApiError(500, "cannot read the backup copy");
+        }
+        HttpAnswer a;
+        a.contentType = "application/octet-stream";
+        a.length = std::uint64_t(file->size());
+        a.next = [file](std::string& piece) {
+            const QByteArray bytes = file->read(1 << 20);
+            if (bytes.isEmpty() && !file->atEnd()) return false;
+            piece.assign(bytes.constData(), std::size_t(bytes.size()));
+            return true;
+        };
+        a.finished = [file, path] {
+            file->close();
+            StagingFile::removeWithCompanions(path);
+        };
+        return a;
+    } catch (const ApiError& e) {
+        logError(req.path, "AccountNo=" + account, e.status(), e.what());
+        return jsonAnswer(e.status(), e.body());
+    } catch (const std::exception& e) {
+        logError(req.path, "AccountNo=" + account, 500, e.what());
+        return jsonAnswer(500, ApiError(500, e.what()).body());
+    }
+}
+
+int HttpFront::bind() { return loop_->bind(); }
 
 void HttpFront::serve() {
     {
         std::lock_guard lock(stopMutex_);
         if (stopping_) return;
-        serving_ = true;
         sweeper_ = std::thread([this] {
             using namespace std::chrono;
             auto next = steady_clock::now() + seconds(60);
@@ -208,20 +213,17 @@ void HttpFront::serve() {
             }
         });
     }
-    http_->listen_after_bind();
-    listenEnded_ = true;
+    loop_->run();
 }
 
 void HttpFront::stop() {
     std::lock_guard lock(stopMutex_);
     stopping_ = true;
-    if (serving_) {
-        // A stop between serve() and the listener's start would be lost.
-        while (!http_->is_running() && !listenEnded_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        http_->stop();
-    }
+    loop_->stop();
     if (sweeper_.joinable() && sweeper_.get_id() != std::this_thread::get_id()) sweeper_.join();
 }
+
+std::size_t HttpFront::requestsRunning() const { return loop_->requestsRunning(); }
 
 void HttpFront::logError(const std::string& path, const std::string& outline, int status, const std::string& message) {
     log_->write(status, path, message, outline);

@@ -1,27 +1,32 @@
 #pragma once
 // The HTTP side of the server: routes requests to ServerApi, logs failures.
+// The connections themselves are kept by a ConnectionLoop.
 
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
-namespace httplib {
-class Server;
-}
-
 namespace server {
 
+class ConnectionLoop;
 class ErrorLog;
+class HttpExchange;
 class ServerApi;
+struct HttpAnswer;
+struct HttpRequest;
 
 struct HttpOptions {
     std::string host = "127.0.0.1";
     int port = 7350;             // 0: any free port
-    int threads = 16;            // workers kept at all times (one per open client connection)
+    int threads = 16;            // workers kept at all times (each runs one request at a time)
     int maxThreads = 256;        // the pool grows to this many when every worker is busy
-    int keepAliveSeconds = 5;
+    int maxWaiting = 1024;       // requests waiting for a worker beyond that; more are answered 503
+    int keepAliveSeconds = 5;    // an idle connection is closed after this long
+    int requestSeconds = 30;     // a request (head and body) must arrive within this time
+    int connectionsPerAddress = 128;
     std::string logPath;         // errors are logged here too when set
     std::string tlsCertificate;  // both set: serve HTTPS with this certificate chain (PEM)
     std::string tlsKey;          // and its private key (PEM)
@@ -40,17 +45,22 @@ public:
     // it, as often as it likes.
     void stop();
 
+    // Requests being handled at this moment.
+    std::size_t requestsRunning() const;
+
 private:
+    std::optional<HttpAnswer> admit(const HttpRequest& req);
+    HttpAnswer handle(HttpExchange& exchange);
+    HttpAnswer restore(HttpExchange& exchange);
+    HttpAnswer backup(const HttpRequest& req, const std::atomic<bool>& gone);
     void logError(const std::string& path, const std::string& outline, int status, const std::string& message);
+
     ServerApi& api_;
     HttpOptions options_;
     std::unique_ptr<ErrorLog> log_;
-    int listenSocket_ = -1;
-    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<ConnectionLoop> loop_;
     std::atomic<bool> stopping_{false};
-    std::atomic<bool> listenEnded_{false};
     std::mutex stopMutex_;
-    bool serving_ = false;  // under stopMutex_
     std::thread sweeper_;
 };
 

@@ -13,6 +13,7 @@
 #include "AccountRegistry.h"
 #include "AccountSet.h"
 #include "ChangeApplier.h"
+#include "ColumnValues.h"
 #include "EngineErrors.h"
 #include "Cursor.h"
 #include "OperationLog.h"
@@ -37,6 +38,14 @@ std::shared_ptr<const jetsql::Translation> translate(AccountSet& set, const std:
     } catch (const jetsql::TranslateError& e) {
         badRequest(std::string("SQL syntax error: ") + e.what());
     }
+}
+
+// A write statement: the constants it stores are checked against their columns.
+std::shared_ptr<const jetsql::Translation> translateWrite(AccountSet& set, const std::string& jet) {
+    auto t = translate(set, jet);
+    if (!t->literals.empty())
+        if (auto table = set.schema().table(t->targetTable)) checkStoredLiterals(*table, *t);
+    return t;
 }
 
 bool isDdl(jetsql::StatementKind k) {
@@ -183,11 +192,12 @@ QJsonObject ServerApi::call(const std::string& path, const Caller& caller, const
             Context c{caller.session, body, caller,
                       r.needs == Nothing ? std::nullopt : auth_.identify(caller)};
             if (r.needs == SignedIn && !caller.local) Auth::requireSignedIn(c.user);
-            // Statements of this request stop when the session's cancel call covers its number.
+            // Statements of this request stop when the session's cancel call covers
+            // its number, or when its client hangs up.
             std::shared_ptr<std::atomic<std::uint64_t>> mark;
             if (caller.call > 0 && !caller.session.empty())
                 mark = sessions_.with(caller.session, [](Session& s) { return s.cancelUpTo; });
-            CancelScope scope({mark.get(), caller.call});
+            CancelScope scope({mark.get(), caller.call, caller.clientGone});
             return (this->*r.handler)(c);
         } catch (const ApiError&) {
             throw;
@@ -387,7 +397,7 @@ QJsonObject ServerApi::execute(Context& c) {
     const std::string provider = str(c.body, "provider");
     requireListWrite(c, provider);
     auto set = target(c, provider);
-    auto t = translate(*set, str(c.body, "sql"));
+    auto t = translateWrite(*set, str(c.body, "sql"));
     const std::string id = requestId(c.body);
     auto lease = set->acquire();
     ClientModeScope client(lease.db());
@@ -454,7 +464,7 @@ QJsonObject ServerApi::batch(Context& c) {
             if (isAccountListProvider(provider) != isAccountListProvider(firstProvider))
                 badRequest("a batch works on one database");
             if (kind == "execute") {
-                auto t = translate(*set, str(item, "sql"));
+                auto t = translateWrite(*set, str(item, "sql"));
                 ddl = ddl || isDdl(t->kind);
                 const int changed = timed(lease.db(), [&] { return runStatement(lease.db(), *t); });
                 log.noteTable(t->targetTable, writes(t->kind) && changed > 0, t->kind == jetsql::StatementKind::Delete);

@@ -35,13 +35,17 @@ class Statement;
 
 // The request this thread serves and its session's cancel mark: statements
 // run under a Deadline on this thread stop once the client's cancel call
-// covers the request's number.
+// covers the request's number, or once the client has hung up.
 class CancelScope {
 public:
     struct Watch {
         const std::atomic<std::uint64_t>* upTo = nullptr;  // the session's cancel mark
         std::uint64_t call = 0;                             // this request's number (0: never cancelled)
-        bool raised() const { return upTo && call > 0 && upTo->load(std::memory_order_relaxed) >= call; }
+        const std::atomic<bool>* gone = nullptr;            // the client hung up
+        bool raised() const {
+            return (gone && gone->load(std::memory_order_relaxed)) ||
+                   (upTo && call > 0 && upTo->load(std::memory_order_relaxed) >= call);
+        }
     };
     explicit CancelScope(Watch watch);
     ~CancelScope();

@@ -205,6 +205,44 @@ TEST_F(ServerCalls, ValuesMustSuitTheirColumnsType) {
     EXPECT_EQ(day.value("rows").toArray().at(0).toArray().at(0).toString(), "2024-02-29");
 }
 
+// Constants written into a statement are held to the same rules as values
+// sent to apply, on execute and in a batch alike.
+TEST_F(ServerCalls, ConstantsInWriteStatementsMustSuitTheirColumnsType) {
+    struct Case { const char* sql; const char* says; };
+    const Case refused[] = {
+        {"insert into YG_Pict (id, ygid) values ('abc', 8)", "column id takes a whole number"},
+        {"insert into YG_Pict values (3000000000, 8, null, 'x')", "out of the range of column id"},
+        {"update YG_Pict set ygid = 1.5", "column ygid takes a whole number"},
+        {"update YG_Pict set pict = 'abc'", "column pict takes binary data"},
+        {"insert into AppLog (uName, RQ) values ('t', '2023-02-29')", "column RQ takes a date"},
+        {"update AppLog set uName = 'x', RQ = 20240101", "column RQ takes a date"},
+        {"update CompanyInfo set fBeginDate = '2024-01-01 25:00:00'", "column fBeginDate takes a date and time"},
+        {"update CompanyInfo set fIsAudit = 'yes'", "column fIsAudit takes a yes/no value"},
+        {"update CK set F1 = 'much'", "column F1 takes a number"},
+    };
+    for (const Case& c : refused) {
+        auto direct = client->post("/v1/execute", q({{"provider", "pTmp"}, {"sql", c.sql}}));
+        EXPECT_EQ(direct.status, 400) << c.sql;
+        EXPECT_NE(direct.json.value("error").toString().indexOf(QLatin1String(c.says)), -1) << direct.body;
+        auto batched = client->post("/v1/batch", q({{"items", QJsonArray{
+            q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "insert into AppLog (uName) values ('before')"}}),
+            q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", c.sql}})}}}));
+        EXPECT_EQ(batched.status, 400) << c.sql;
+        EXPECT_NE(batched.json.value("error").toString().indexOf(QLatin1String(c.says)), -1) << batched.body;
+    }
+    EXPECT_EQ(scalar("select count(*) from YG_Pict"), 0);
+    EXPECT_EQ(scalar("select count(*) from AppLog where uName in ('t', 'before')"), 0);
+
+    // Sound constants, computed values and nulls pass as before.
+    for (const char* sql : {"insert into YG_Pict values (-3, '8', null, 'x')",
+                            "insert into AppLog (uName, RQ, SJ) values ('t', #2024-02-29#, '10:00')",
+                            "update AppLog set RQ = '2024-03-01 08:30:00', CZ = 5 where uName = 't'",
+                            "update CompanyInfo set fIsAudit = true, fTaxRate = '0.13', fEndDate = null",
+                            "update YG_Pict set ygid = ygid + 0.5, id = -id"})
+        client->ok("/v1/execute", q({{"provider", "pTmp"}, {"sql", sql}}));
+    EXPECT_EQ(scalar("select count(*) from AppLog where uName = 't' and RQ = '2024-03-01 08:30:00'"), 1);
+}
+
 // A till that lost the answer sends its sale again with the same id: the
 // server answers with the first answer and stores nothing twice.
 TEST_F(ServerCalls, ARepeatedRequestIdGetsTheFirstAnswerAndChangesNothing) {

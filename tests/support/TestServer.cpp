@@ -15,23 +15,35 @@ struct TestServer::Impl {
     std::unique_ptr<server::ServerApi> api;
     std::unique_ptr<server::HttpFront> front;
     std::thread thread;
+    server::HttpOptions options;
     int port = 0;
 };
+
+namespace {
+server::HttpOptions tlsOptions(const std::string& tlsCertificate, const std::string& tlsKey) {
+    server::HttpOptions options;
+    options.threads = 16;
+    options.tlsCertificate = tlsCertificate;
+    options.tlsKey = tlsKey;
+    return options;
+}
+}  // namespace
 
 TestServer::TestServer() : TestServer(server::ServerLimits()) {}
 
 TestServer::TestServer(const server::ServerLimits& limits, const std::string& tlsCertificate,
                        const std::string& tlsKey)
+    : TestServer(limits, tlsOptions(tlsCertificate, tlsKey)) {}
+
+TestServer::TestServer(const server::ServerLimits& limits, const server::HttpOptions& http)
     : d(std::make_unique<Impl>()) {
     d->registry = std::make_unique<server::AccountRegistry>(d->dir.path().toStdString());
     d->api = std::make_unique<server::ServerApi>(*d->registry, limits);
-    server::HttpOptions options;
-    options.port = 0;
-    options.threads = 16;
-    options.tlsCertificate = tlsCertificate;
-    options.tlsKey = tlsKey;
-    d->front = std::make_unique<server::HttpFront>(*d->api, options);
+    d->options = http;
+    d->options.port = 0;
+    d->front = std::make_unique<server::HttpFront>(*d->api, d->options);
     d->port = d->front->bind();
+    d->options.port = d->port;
     d->thread = std::thread([this] { d->front->serve(); });
 }
 
@@ -46,10 +58,7 @@ void TestServer::stop() {
 
 void TestServer::start() {
     if (d->front) return;
-    server::HttpOptions options;
-    options.port = d->port;
-    options.threads = 16;
-    d->front = std::make_unique<server::HttpFront>(*d->api, options);
+    d->front = std::make_unique<server::HttpFront>(*d->api, d->options);
     d->front->bind();
     d->thread = std::thread([this] { d->front->serve(); });
 }
@@ -57,6 +66,7 @@ void TestServer::start() {
 int TestServer::port() const { return d->port; }
 QString TestServer::dataRoot() const { return d->dir.path(); }
 server::ServerApi& TestServer::api() { return *d->api; }
+server::HttpFront& TestServer::front() { return *d->front; }
 
 void TestServer::runAsServer(const std::string& account, const std::string& sql) {
     auto lease = d->registry->open(account)->acquire();

@@ -7,7 +7,9 @@
 #include <string>
 
 namespace server {
+class HttpFront;
 class ServerApi;
+struct HttpOptions;
 struct ServerLimits;
 }
 
@@ -18,6 +20,8 @@ public:
     // with a certificate and its key (PEM files) it speaks HTTPS.
     explicit TestServer(const server::ServerLimits& limits, const std::string& tlsCertificate = {},
                         const std::string& tlsKey = {});
+    // A server with HTTP settings of its own (its port is always chosen anew).
+    TestServer(const server::ServerLimits& limits, const server::HttpOptions& http);
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
@@ -31,6 +35,7 @@ public:
     QString host() const { return QStringLiteral("127.0.0.1"); }
     QString dataRoot() const;
     server::ServerApi& api();
+    server::HttpFront& front();
 
     // Runs a statement on the account set's database as the server itself
     // (fixtures only: for rows no client may write, such as a plain-text password).

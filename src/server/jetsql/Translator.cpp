@@ -45,6 +45,53 @@ StatementKind kindOf(ast::StatementKind k) {
     return StatementKind::Select;
 }
 
+// A constant as a column would receive it; false for anything computed.
+bool literalOf(const ast::Expr& e, ColumnLiteral& out) {
+    switch (e.kind) {
+    case ast::ExprKind::Null: out.kind = ColumnLiteral::Kind::Null; return true;
+    case ast::ExprKind::Bool:
+        out.kind = ColumnLiteral::Kind::Bool;
+        out.text = e.boolValue ? "true" : "false";
+        return true;
+    case ast::ExprKind::Number: out.kind = ColumnLiteral::Kind::Number; out.text = e.text; return true;
+    case ast::ExprKind::String: out.kind = ColumnLiteral::Kind::Text; out.text = e.text; return true;
+    case ast::ExprKind::Date: out.kind = ColumnLiteral::Kind::Date; out.text = e.text; return true;
+    case ast::ExprKind::Unary:
+        if ((e.op != ast::Op::Neg && e.op != ast::Op::Plus) || e.args.empty() ||
+            e.args[0]->kind != ast::ExprKind::Number)
+            return false;
+        out.kind = ColumnLiteral::Kind::Number;
+        out.text = (e.op == ast::Op::Neg ? "-" : "") + e.args[0]->text;
+        return true;
+    default: return false;
+    }
+}
+
+// The constants an INSERT ... VALUES or UPDATE ... SET stores, by column.
+// An INSERT without a column list fills the table's columns in order.
+std::vector<ColumnLiteral> storedLiterals(const ast::Statement& st, ColumnCache& columns) {
+    std::vector<ColumnLiteral> out;
+    auto add = [&out](const std::string& column, const ast::Expr& value) {
+        ColumnLiteral literal;
+        literal.column = column;
+        if (literalOf(value, literal)) out.push_back(std::move(literal));
+    };
+    if (st.kind == ast::StatementKind::Insert && !st.query) {
+        std::shared_ptr<const std::vector<std::string>> tableColumns;
+        const std::vector<std::string>* names = &st.columns;
+        if (names->empty()) {
+            tableColumns = columns.columns(st.table);
+            if (!tableColumns) return out;
+            names = tableColumns.get();
+        }
+        for (const auto& row : st.rows)
+            for (std::size_t i = 0; i < row.size() && i < names->size(); ++i) add((*names)[i], *row[i]);
+    } else if (st.kind == ast::StatementKind::Update) {
+        for (const auto& a : st.assignments) add(a.column, *a.value);
+    }
+    return out;
+}
+
 }  // namespace
 
 struct Translator::Impl {
@@ -71,6 +118,7 @@ std::shared_ptr<const Translation> Translator::translate(std::string_view jet) {
     auto t = std::make_shared<Translation>();
     t->kind = kindOf(st.kind);
     t->sql = emitSqlite(st, 4 * jet.size() + (1u << 20));
+    t->literals = storedLiterals(st, *d->columns);
     if (st.kind == ast::StatementKind::Select) {
         const auto& from = st.query->cores.front().from;
         if (!from.empty()) t->targetTable = firstTable(*from.front());

@@ -48,10 +48,21 @@ public:
 
 enum class StatementKind { Select, Insert, Update, Delete, CreateTable, DropTable };
 
+// A constant an INSERT ... VALUES or an UPDATE ... SET stores in a column of
+// the target table, for a check against the column's type.
+struct ColumnLiteral {
+    enum class Kind { Null, Bool, Number, Text, Date };
+    std::string column;
+    Kind kind = Kind::Null;
+    std::string text;  // Number: as written (with its sign); Text: the value; Date: yyyy-mm-dd[ hh:mm:ss];
+                       // Bool: "true" or "false"
+};
+
 struct Translation {
     StatementKind kind = StatementKind::Select;
     std::string sql;          // the statement the engine runs
     std::string targetTable;  // INSERT/UPDATE/DELETE/CREATE/DROP target; for SELECT the first table of FROM
+    std::vector<ColumnLiteral> literals;  // INSERT/UPDATE: the constants it stores
 };
 
 // Thread-safe; translations are cached by statement text.

@@ -1,0 +1,121 @@
+#include "ColumnValues.h"
+
+#include <QDate>
+#include <QTime>
+#include <stdexcept>
+#include <string>
+
+#include "SchemaCache.h"
+#include "jetsql/Translator.h"
+
+namespace server {
+
+using shopdesk::FieldType;
+
+[[noreturn]] void wrongType(const ColumnInfo& col, const char* takes, const QJsonValue& v) {
+    QString shown = v.isString() ? QLatin1Char('"') + v.toString().left(40) + QLatin1Char('"')
+                  : v.isDouble() ? QString::number(v.toDouble(), 'g', 17)
+                  : v.isBool()   ? QString::fromLatin1(v.toBool() ? "true" : "false")
+                                 : QStringLiteral("an object or list");
+    throw std::invalid_argument("column " + col.name + " takes " + takes + ", not " + shown.toStdString());
+}
+
+qint64 wholeNumber(const ColumnInfo& col, const QJsonValue& v) {
+    qint64 n = 0;
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (!(d >= -9.2e18 && d <= 9.2e18) || d != double(qint64(d))) wrongType(col, "a whole number", v);
+        n = qint64(d);
+    } else if (v.isBool()) {
+        n = v.toBool() ? -1 : 0;
+    } else if (v.isString()) {
+        bool ok = false;
+        n = v.toString().trimmed().toLongLong(&ok);
+        if (!ok) wrongType(col, "a whole number", v);
+    } else {
+        wrongType(col, "a whole number", v);
+    }
+    const qint64 limit = col.type == FieldType::SmallInt ? 32767 : col.type == FieldType::Integer ? 2147483647 : 0;
+    if (limit && (n > limit || n < -limit - 1))
+        throw std::invalid_argument("the value " + std::to_string(n) + " is out of the range of column " + col.name);
+    return n;
+}
+
+QString dateText(const ColumnInfo& col, const QJsonValue& v) {
+    if (!v.isString()) wrongType(col, "a date", v);
+    const QString text = v.toString().trimmed();
+    const QDate day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid() || text.size() < 10) wrongType(col, "a date (yyyy-mm-dd)", v);
+    if (text.size() > 10) {
+        const QChar sep = text.at(10);
+        QString rest = text.mid(11);
+        const qsizetype fraction = rest.indexOf(QLatin1Char('.'));
+        if (fraction >= 0) rest.truncate(fraction);
+        const QTime time = QTime::fromString(rest, rest.size() == 5 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
+        if ((sep != QLatin1Char(' ') && sep != QLatin1Char('T')) || !time.isValid())
+            wrongType(col, "a date and time (yyyy-mm-dd hh:mm:ss)", v);
+    }
+    return col.type == FieldType::Date ? text.left(10) : text;
+}
+
+namespace {
+
+using Kind = jetsql::ColumnLiteral::Kind;
+
+// A constant as apply would have received it in JSON.
+QJsonValue jsonOf(const jetsql::ColumnLiteral& literal) {
+    switch (literal.kind) {
+    case Kind::Null: return QJsonValue::Null;
+    case Kind::Bool: return literal.text == "true";
+    case Kind::Number: {
+        bool whole = false;
+        const qlonglong n = QString::fromStdString(literal.text).toLongLong(&whole);
+        if (whole) return QString::number(n);  // exactly, also beyond a double's whole numbers
+        return QString::fromStdString(literal.text).toDouble();
+    }
+    case Kind::Text:
+    case Kind::Date: return QString::fromStdString(literal.text);
+    }
+    return QJsonValue::Null;
+}
+
+void checkLiteral(const ColumnInfo& col, const jetsql::ColumnLiteral& literal) {
+    if (literal.kind == Kind::Null) return;  // whether a column may be empty is the engine's to say
+    const QJsonValue v = jsonOf(literal);
+    switch (col.type) {
+    case FieldType::Boolean:
+        if (literal.kind != Kind::Bool && literal.kind != Kind::Number) wrongType(col, "a yes/no value", v);
+        return;
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        if (literal.kind == Kind::Date) wrongType(col, "a whole number", v);
+        wholeNumber(col, v);
+        return;
+    case FieldType::Float:
+    case FieldType::Bcd:
+        if (literal.kind == Kind::Date) wrongType(col, "a number", v);
+        if (literal.kind == Kind::Text) {
+            bool ok = false;
+            v.toString().trimmed().toDouble(&ok);
+            if (!ok) wrongType(col, "a number", v);
+        }
+        return;
+    case FieldType::Date:
+    case FieldType::DateTime:
+        if (literal.kind != Kind::Text && literal.kind != Kind::Date) wrongType(col, "a date", v);
+        dateText(col, v);
+        return;
+    case FieldType::Blob: wrongType(col, "binary data (sent as a value, never written in a statement)", v);
+    default: return;  // text columns take any constant; their size is the engine's to check
+    }
+}
+
+}  // namespace
+
+void checkStoredLiterals(const TableInfo& table, const jetsql::Translation& t) {
+    for (const auto& literal : t.literals)
+        if (const ColumnInfo* col = table.column(literal.column)) checkLiteral(*col, literal);
+}
+
+}  // namespace server
