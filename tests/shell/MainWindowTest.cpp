@@ -8,6 +8,9 @@
 #include "shell/TfrmMain.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QTest>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -212,4 +215,59 @@ TEST_F(MainWindowTest, HelpOpensTheShippedPageOrSaysItIsMissing) {
     dialogs->urlsOpen = false;
     help->trigger();
     EXPECT_EQ(dialogs->prompts(platform::ScriptedDialogService::Kind::Error).size(), 2);
+}
+
+// The navigation window by keyboard alone: Tab and the arrow keys walk the
+// page buttons and the items, Enter or Space opens the focused item, and the
+// focused item shows that it has the focus.
+TEST_F(MainWindowTest, NavigationIsWalkedByKeyboard) {
+    signIn(QStringLiteral("SYS"), QStringLiteral("系统管理组"));
+    openMain();
+    QApplication::setActiveWindow(main.get());
+    TfrmMDIClient* nav = main->navigation();
+    QStringList ran;
+    const QStringList names{QStringLiteral("mnuXXKD"), QStringLiteral("mnuBbHpXsMlHz"), QStringLiteral("mnuBbHpXsMlMx"),
+                            QStringLiteral("mnuUser")};
+    QList<commands::MenuCommand> before;
+    for (const QString& name : names) before << commands::menuCommand(name);
+    for (const QString& name : names) commands::registerMenuCommand(name, [&ran, name](QWidget*) { ran << name; });
+    const auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    };
+
+    // The sales page's button has the focus; Right goes to the page's first item.
+    EXPECT_EQ(focused(), QStringLiteral("FlatBInvend"));
+    press(Qt::Key_Right);
+    ASSERT_EQ(focused(), QStringLiteral("mnuLl"));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focused(), QStringLiteral("mnuBbHpXsMlHz"));
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(focused(), QStringLiteral("mnuLl"));
+    press(Qt::Key_Return);  // the retail item runs the front-desk sale
+    press(Qt::Key_Down);
+    EXPECT_EQ(focused(), QStringLiteral("mnuBbHpXsMlHz"));
+    press(Qt::Key_Right);
+    EXPECT_EQ(focused(), QStringLiteral("mnuBbHpXsMlMx"));
+    press(Qt::Key_Space);  // a report item opens by keyboard as its link does
+    press(Qt::Key_Left);
+    press(Qt::Key_Left);  // from the first column back to the page's button
+    EXPECT_EQ(focused(), QStringLiteral("FlatBInvend"));
+    // Up and Down move between the page buttons and show their pages.
+    press(Qt::Key_Down);
+    EXPECT_EQ(focused(), QStringLiteral("FlatBSystem"));
+    EXPECT_EQ(nav->PageControl1->currentIndex(), 4);
+    press(Qt::Key_Right);
+    EXPECT_EQ(focused(), QStringLiteral("mnuUser"));
+    press(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("mnuXXKD"), QStringLiteral("mnuBbHpXsMlMx"), QStringLiteral("mnuUser")}));
+
+    // The focused item is drawn with a frame.
+    const QImage withFocus = nav->findChild<QWidget*>(QStringLiteral("mnuUser"))->grab().toImage();
+    nav->flatButton(QStringLiteral("FlatBSystem"))->setFocus();
+    const QImage withoutFocus = nav->findChild<QWidget*>(QStringLiteral("mnuUser"))->grab().toImage();
+    EXPECT_NE(withFocus, withoutFocus);
+
+    int i = 0;
+    for (const QString& name : names) commands::registerMenuCommand(name, before[i++]);
 }

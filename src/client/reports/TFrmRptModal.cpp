@@ -14,17 +14,18 @@
 #include "session/SessionState.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
+#include "registers/TSearchItemTypeFrm.h"
 #include "widgets/BackgroundCall.h"
+#include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
+#include "widgets/WaitCursor.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -38,29 +39,9 @@ namespace {
 const QColor kFooterColor = QColor(240, 240, 240);  // button face
 const QColor kEvenRow = QColor(239, 251, 255);
 
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-QToolButton* makeButton(QToolBar* bar, const char* name, const QString& caption, const QKeySequence& key) {
-    auto* action = new QAction(caption, bar);
-    action->setObjectName(QLatin1String("a") + QLatin1String(name + 3));
-    action->setShortcut(key);
-    action->setShortcutContext(Qt::WindowShortcut);
-    bar->addAction(action);
-    auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
-    button->setObjectName(QLatin1String(name));
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
-
 }  // namespace
 
-TFrmRptModal::TFrmRptModal(QWidget* parent) : QDialog(parent) {
+TFrmRptModal::TFrmRptModal(QWidget* parent) : TFrmBase(parent) {
     setObjectName(QStringLiteral("FrmRptModal"));
     setWindowTitle(QStringLiteral("报表模板"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
@@ -70,18 +51,29 @@ TFrmRptModal::TFrmRptModal(QWidget* parent) : QDialog(parent) {
     ControlBar1->setObjectName(QStringLiteral("ControlBar1"));
     ToolBar1 = new QToolBar(ControlBar1);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    btnFind = makeButton(ToolBar1, "btnFind", QStringLiteral("统计"), QKeySequence(Qt::Key_F9));
-    btnPrint = makeButton(ToolBar1, "btnPrint", QStringLiteral("打印"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    btnExport = makeButton(ToolBar1, "btnExport", QStringLiteral("导出Excel"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    const auto button = [this](const char* name, QAction* action) {
+        ToolBar1->addAction(action);
+        auto* b = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(action));
+        b->setObjectName(QLatin1String(name));
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        return b;
+    };
+    QAction* aFind = makeAction("aFind", QStringLiteral("统计"), QKeySequence(Qt::Key_F9));
+    QAction* aPrint = makeAction("aPrint", QStringLiteral("打印"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QAction* aExport = makeAction("aExport", QStringLiteral("导出Excel"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    QAction* aExit = makeAction("aExit", QStringLiteral("退出"), QKeySequence());
+    btnFind = button("btnFind", aFind);
+    btnPrint = button("btnPrint", aPrint);
+    btnExport = button("btnExport", aExport);
     ToolBar1->addSeparator();
-    btnExit = makeButton(ToolBar1, "btnExit", QStringLiteral("退出"), QKeySequence());
+    btnExit = button("btnExit", aExit);
     auto* barLayout = new QHBoxLayout(ControlBar1);
     barLayout->setContentsMargins(0, 0, 0, 0);
     barLayout->addWidget(ToolBar1);
-    connect(btnFind->defaultAction(), &QAction::triggered, this, [this] { guarded([this] { btnFindClick(); }); });
-    connect(btnPrint->defaultAction(), &QAction::triggered, this, [this] { guarded([this] { btnPrintClick(); }); });
-    connect(btnExport->defaultAction(), &QAction::triggered, this, [this] { guarded([this] { btnExportClick(); }); });
-    connect(btnExit->defaultAction(), &QAction::triggered, this, [this] { btnExitClick(); });
+    connect(aFind, &QAction::triggered, this, [this] { runGuarded([this] { btnFindClick(); }); });
+    connect(aPrint, &QAction::triggered, this, [this] { runGuarded([this] { btnPrintClick(); }); });
+    connect(aExport, &QAction::triggered, this, [this] { runGuarded([this] { btnExportClick(); }); });
+    connect(aExit, &QAction::triggered, this, [this] { btnExitClick(); });
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -117,8 +109,7 @@ TFrmRptModal::TFrmRptModal(QWidget* parent) : QDialog(parent) {
     DBGrid1->setRowSelect(true);
     DBGrid1->setTitleSort(false);
     DBGrid1->setRowColors(Qt::white, kEvenRow);
-    DBGrid1->installEventFilter(this);
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { DBGrid1DblClick(); }); });
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { runGuarded([this] { DBGrid1DblClick(); }); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -148,23 +139,23 @@ FilterCombo* TFrmRptModal::addFilterCombo(const char* name, const QString& label
     return combo;
 }
 
+platform::DBButtonEdit* TFrmRptModal::addDeptEdit(const QString& label) {
+    auto* caption = new QLabel(label, Panel1);
+    auto* edit = new platform::DBButtonEdit(Panel1);
+    edit->setObjectName(QStringLiteral("RzButtonEdit_Dept"));
+    // Chosen in the picker only: a typed name would show a department the
+    // report does not restrict to.
+    edit->setReadOnly(true);
+    caption->setBuddy(edit);
+    m_filters->addWidget(caption);
+    m_filters->addWidget(edit);
+    return edit;
+}
+
 void TFrmRptModal::hideDateRange() {
     for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(dtpRqa), static_cast<QWidget*>(Label2),
                        static_cast<QWidget*>(dtpRqb)})
         w->hide();
-}
-
-void TFrmRptModal::setVisible(bool visible) {
-    if (visible && !m_created) {
-        m_created = true;
-        FormCreate();
-    }
-    const bool first = visible && !m_shown;
-    QDialog::setVisible(visible);
-    if (first) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void TFrmRptModal::FormCreate() {
@@ -196,10 +187,15 @@ void TFrmRptModal::FormCreate() {
 
     // Every filter combo box fills its list from the shared drop-down.
     for (FilterCombo* combo : findChildren<FilterCombo*>())
-        connect(combo, &FilterCombo::dropDown, this, [this](FilterCombo* c) { guarded([this, c] { ProcAllDropDown(c); }); });
+        connect(combo, &FilterCombo::dropDown, this, [this](FilterCombo* c) { runGuarded([this, c] { ProcAllDropDown(c); }); });
+    // and the department edit opens the department picker.
+    for (auto* edit : findChildren<platform::DBButtonEdit*>(QStringLiteral("RzButtonEdit_Dept")))
+        connect(edit, &platform::DBButtonEdit::buttonClicked, this,
+                [this, edit] { runGuarded([this, edit] { ProcAllButtonClick(edit); }); });
 
-    if (!ClientArea.isEmpty()) {
-        const int h = ClientArea.height(), w = ClientArea.width();
+    const QRect area = freeArea();
+    if (!area.isEmpty()) {
+        const int h = area.height(), w = area.width();
         resize(w - w / 4, h - h / 8);
     }
 }
@@ -221,15 +217,11 @@ void TFrmRptModal::FormShow() {
     AuditCondition = QStringLiteral(" uFlag=") + QString::number(AuditNum());
 }
 
-void TFrmRptModal::guarded(const std::function<void()>& action) {
-    // A refused query (server error) shows the error box; the window stays usable.
+void TFrmRptModal::runGuarded(const std::function<void()>& step) {
     try {
-        action();
-    } catch (const platform::AbortOperation&) {
-    } catch (const platform::DataSetError& e) {
-        platform::DialogService::instance().error(e.message());
-    } catch (const std::exception& e) {
-        platform::DialogService::instance().error(QString::fromUtf8(e.what()));
+        step();
+    } catch (...) {
+        reportFailure(std::current_exception());
     }
 }
 
@@ -269,7 +261,7 @@ void TFrmRptModal::OpenDataSet() {
     DBGrid1->setFooterSums({});
     DBGrid1->setFooterFetchesAll(sumFields.isEmpty());
     {
-        WaitCursor wait;
+        platform::WaitCursor wait;
         cdsQry->close();
         cdsQry->setCommandText(ReportSql);
         cdsQry->open();
@@ -277,7 +269,7 @@ void TFrmRptModal::OpenDataSet() {
     iniColCaption();
     if (!sumFields.isEmpty() && cdsQry->hasMoreRows()) {
         try {
-            WaitCursor wait;
+            platform::WaitCursor wait;
             DBGrid1->setFooterSums(ServerSums(ReportSql, sumFields));
         } catch (const std::exception&) {
             DBGrid1->setFooterFetchesAll(true);  // a statement the sum cannot wrap: add the rows
@@ -321,19 +313,11 @@ void TFrmRptModal::iniColCaption() {
 
 void TFrmRptModal::DBGrid1DblClick() {}
 
-void TFrmRptModal::btnPrintClick() { DBGrid1->printPreview(windowTitle()); }
+void TFrmRptModal::btnPrintClick() { printGrid(DBGrid1); }
 
 void TFrmRptModal::btnExportClick() { DBGrid1->exportWithDialog(platform::reportExportTypes(), windowTitle()); }
 
-void TFrmRptModal::btnExitClick() { reject(); }
-
-void TFrmRptModal::reject() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        sub->close();
-        return;
-    }
-    QDialog::reject();
-}
+void TFrmRptModal::btnExitClick() { closeWindow(); }
 
 void TFrmRptModal::ProcAllDropDown(FilterCombo* combo) {
     if (combo->count() > 0) return;  // filled once, kept for the life of the window
@@ -355,6 +339,18 @@ void TFrmRptModal::ProcAllDropDown(FilterCombo* combo) {
     const QString text = combo->currentText();
     combo->addItems(items);
     combo->setEditText(text);
+}
+
+void TFrmRptModal::ProcAllButtonClick(platform::DBButtonEdit* edit) {
+    TSearchItemTypeFrm picker(this);
+    picker.SetTreeKind(QStringLiteral("depart"));
+    picker.setWindowTitle(QStringLiteral("选择部门"));
+    if (picker.exec() != QDialog::Accepted) return;  // the previous choice stays, shown and applied
+    DeptCondition.clear();
+    edit->setToolTip(picker.FNodeKey);
+    edit->setText(picker.FNodeText);
+    const QString text = edit->text().trimmed();
+    if (!text.isEmpty() && text != QStringLiteral("全部")) SetDeptCondition(picker.FNodeKey);
 }
 
 void TFrmRptModal::SetDeptCondition(const QString& deptId) {
@@ -406,22 +402,15 @@ int TFrmRptModal::AuditNum() {
     return static_cast<int>(VarToIntDef(GetSqlValue(QStringLiteral("select fAuditNum from CompanyInfo"))));
 }
 
-void TFrmRptModal::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        btnExitClick();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 bool TFrmRptModal::eventFilter(QObject* watched, QEvent* event) {
     // Enter on a row does what a double click does.
     if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            guarded([this] { DBGrid1DblClick(); });
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            runGuarded([this] { DBGrid1DblClick(); });
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return TFrmBase::eventFilter(watched, event);
 }

@@ -5,9 +5,13 @@
 // ReportSql in btnFindClick and calls OpenDataSet; drill-down overrides
 // DBGrid1DblClick. The query runs off the GUI thread: after a moment a
 // progress box with a cancel button shows; cancel leaves the grid empty.
+//
+// Its life (first show, close, keys, error box, print and export) is the
+// window base's.
+
+#include "registers/TFrmBase.h"
 
 #include <QDate>
-#include <QDialog>
 #include <QHash>
 #include <QStringList>
 #include <QString>
@@ -28,11 +32,12 @@ namespace platform {
 class ClientDataSet;
 class DataGrid;
 class DataSource;
+class DBButtonEdit;
 class ServerConnection;
 }  // namespace platform
 class QJsonObject;
 
-class TFrmRptModal : public QDialog {
+class TFrmRptModal : public TFrmBase {
     Q_OBJECT
 public:
     explicit TFrmRptModal(QWidget* parent = nullptr);
@@ -59,11 +64,17 @@ public:
     virtual void OpenDataSet();
     virtual void iniColCaption();
     virtual void DBGrid1DblClick();
-    virtual void FormShow();
+    void FormCreate() override;
+    void FormShow() override;
 
     void btnPrintClick();
     void btnExportClick();
     void btnExitClick();
+    // The department picker of a button edit named RzButtonEdit_Dept: the
+    // chosen department's name in the edit, its ID in the edit's tool tip and
+    // DeptCondition for it and the departments below it; "全部" (the root)
+    // chooses every department. Cancel keeps the previous choice.
+    void ProcAllButtonClick(platform::DBButtonEdit* edit);
     // Sets DeptCondition to the department `deptId` and those below it; an
     // empty id clears it.
     void SetDeptCondition(const QString& deptId);
@@ -85,28 +96,26 @@ public:
     static QString StaffNamesSql();
     static int AuditNum();
 
-    void setVisible(bool visible) override;
-    void reject() override;
-
 protected:
     // A filter combo box with its label, added to Panel1 and named `name`.
     FilterCombo* addFilterCombo(const char* name, const QString& label);
+    // The department button edit with its label, added to Panel1 (named
+    // RzButtonEdit_Dept, its button opens the department picker).
+    platform::DBButtonEdit* addDeptEdit(const QString& label);
     // Grid columns: field name, title ("期初|数量" is a two-row title).
     void addColumns(std::initializer_list<std::pair<const char*, const char*>> columns);
-    // Runs an action of the window; a refusal or error is shown, never thrown on.
-    static void guarded(const std::function<void()>& action);
     // Hides the date range (reports that do not use it).
     void hideDateRange();
-    void keyPressEvent(QKeyEvent* event) override;
+    // Runs a step of an action: a refusal or an error shows the error box
+    // (reportFailure) and goes no further.
+    void runGuarded(const std::function<void()>& step);
+
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormCreate();
     void ProcAllDropDown(FilterCombo* combo);
     // The query's first packet on a worker thread, with progress and cancel.
     QJsonObject runQuery(const std::function<QJsonObject()>& request);
     std::unique_ptr<platform::ServerConnection> m_queryCn;
     QHBoxLayout* m_filters;
-    bool m_created = false;
-    bool m_shown = false;
 };

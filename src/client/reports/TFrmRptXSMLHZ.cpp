@@ -21,7 +21,7 @@ void TFrmRptXSMLHZ::FormShow() {
     TFrmRptModal::FormShow();
     // Every warehouse, whatever the user's scope.
     QStringList names;
-    guarded([&] { SqlToStrings(names, QStringLiteral("select MC from CK order by MC"), *TData::instance()->Tmp); });
+    runGuarded([&] { SqlToStrings(names, QStringLiteral("select MC from CK order by MC"), *TData::instance()->Tmp); });
     CombStock->addItems(names);
     CombStock->setEditText(QStringLiteral("所有"));
 }

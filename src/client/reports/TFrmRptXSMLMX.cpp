@@ -35,7 +35,7 @@ TFrmRptXSMLMX::TFrmRptXSMLMX(QWidget* parent) : TFrmRptModal(parent) {
 void TFrmRptXSMLMX::FormShow() {
     TFrmRptModal::FormShow();
     QStringList names;
-    guarded([&] { SqlToStrings(names, QStringLiteral("select MC from CK order by MC"), *TData::instance()->Tmp); });
+    runGuarded([&] { SqlToStrings(names, QStringLiteral("select MC from CK order by MC"), *TData::instance()->Tmp); });
     CombStock->addItems(names);
     CombStock->setEditText(QStringLiteral("所有"));
 }

@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -22,6 +23,17 @@ namespace {
 constexpr int kNarrow = 83;
 constexpr int kWide = 107;
 constexpr int kButtonHeight = 40;
+const QColor kFocusColor(30, 90, 160);
+// The focused page button shows a frame of its own (the style sheets hide the
+// style's focus rectangle).
+const QString kButtonFocus = QStringLiteral("QToolButton:focus { border: 2px dashed #1e5aa0; }");
+
+bool isActivateKey(const QKeyEvent* key) {
+    const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    return plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space);
+}
+
+bool isArrowKey(int key) { return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down; }
 
 QIcon itemPicture(const QString& caption, const QColor& color) {
     QPixmap pixmap(48, 48);
@@ -48,8 +60,9 @@ QIcon itemPicture(const QString& caption, const QColor& color) {
 TFrameBase::TFrameBase(const QString& name, const QString& caption, const QColor& color, QWidget* parent)
     : QWidget(parent) {
     setObjectName(name);
+    setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setContentsMargins(3, 3, 3, 3);
     layout->setSpacing(2);
     m_picture = new QToolButton(this);
     m_picture->setObjectName(name + QStringLiteral("_Image"));
@@ -57,6 +70,7 @@ TFrameBase::TFrameBase(const QString& name, const QString& caption, const QColor
     m_picture->setIconSize(QSize(48, 48));
     m_picture->setAutoRaise(true);
     m_picture->setCursor(Qt::PointingHandCursor);
+    m_picture->setFocusPolicy(Qt::NoFocus);  // the item as a whole takes the focus
     layout->addWidget(m_picture, 0, Qt::AlignHCenter);
     m_caption = new QLabel(caption, this);
     m_caption->setObjectName(name + QStringLiteral("_Caption"));
@@ -73,11 +87,43 @@ void TFrameBase::changeEvent(QEvent* event) {
         m_caption->setStyleSheet(isEnabled() ? QStringLiteral("color: black;") : QStringLiteral("color: gray;"));
 }
 
+void TFrameBase::keyPressEvent(QKeyEvent* event) {
+    if (isActivateKey(event)) {
+        event->accept();
+        emit clicked(objectName());
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TFrameBase::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = kFocusColor;
+    fill.setAlpha(30);
+    p.setBrush(fill);
+    p.setPen(QPen(kFocusColor, 2));
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+}
+
+void TFrameBase::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TFrameBase::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 TFrameReport::TFrameReport(const QString& name, const QString& caption, const QColor& color, bool report,
                            QWidget* parent)
     : TFrameBase(name, caption, color, parent) {
     m_caption->setText(QStringLiteral("<a href=\"#\">%1</a>").arg(caption.toHtmlEscaped()));
     m_caption->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    m_caption->setFocusPolicy(Qt::NoFocus);  // Enter on the item follows the link
     m_caption->setCursor(Qt::PointingHandCursor);
     if (report) {
         disconnect(m_picture, &QToolButton::clicked, this, nullptr);
@@ -134,6 +180,8 @@ TfrmMDIClient::TfrmMDIClient(QWidget* mainWindow) : QWidget(nullptr), m_main(mai
         button->setCheckable(true);
         button->setGeometry(8, top, kNarrow, kButtonHeight);
         button->setVisible(b.visible);
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->installEventFilter(this);
         if (b.visible) top += kButtonHeight + 12;
         connect(button, &QToolButton::clicked, this, [this, button] { flatButtonClick(button); });
         m_buttons << button;
@@ -224,6 +272,7 @@ TfrmMDIClient::TfrmMDIClient(QWidget* mainWindow) : QWidget(nullptr), m_main(mai
 
     PageControl1->setCurrentIndex(3);
     flatButtonClick(flatButton(QStringLiteral("FlatBInvend")));
+    flatButton(QStringLiteral("FlatBInvend"))->setFocus();
     applyRights();
 }
 
@@ -245,6 +294,7 @@ void TfrmMDIClient::addItem(QWidget* page, int index, const char* name, const QS
     frame->setGeometry(20 + col * 130, 24 + row * 120, 120, 96);
     frame->setVisible(visible);
     connect(frame, &TFrameBase::clicked, this, &TfrmMDIClient::itemClicked);
+    frame->installEventFilter(this);
     m_items << frame;
 }
 
@@ -260,13 +310,14 @@ void TfrmMDIClient::flatButtonClick(QToolButton* button) {
     if (!button) return;
     for (QToolButton* b : m_buttons) {
         if (b == button) continue;
-        b->setStyleSheet(QStringLiteral("QToolButton { background: #e8eef6; border: 1px solid #b8c8dc; }"));
+        b->setStyleSheet(QStringLiteral("QToolButton { background: #e8eef6; border: 1px solid #b8c8dc; } ") + kButtonFocus);
         b->setText(b->text().trimmed());
         b->resize(kNarrow, kButtonHeight);
         b->setChecked(false);
     }
     button->setStyleSheet(QStringLiteral("QToolButton { background: white; border: 1px solid #1e5aa0; "
-                                         "font-weight: bold; }"));
+                                         "font-weight: bold; } ") +
+                          kButtonFocus);
     if (!button->text().endsWith(QLatin1String("   "))) button->setText(button->text() + QStringLiteral("   "));
     button->resize(kWide, kButtonHeight);
     button->setChecked(true);
@@ -285,6 +336,84 @@ void TfrmMDIClient::flatButtonClick(QToolButton* button) {
 }
 
 void TfrmMDIClient::itemClicked(const QString& name) { commands::runMenuCommand(name, m_main); }
+
+// ---------------------------------------------------------------- keyboard
+
+QList<QWidget*> TfrmMDIClient::reachableItems() const {
+    QWidget* page = PageControl1->currentWidget();
+    QList<QWidget*> list;
+    for (QWidget* w : m_items)
+        if (qobject_cast<TFrameBase*>(w) && w->parentWidget() == page && w->isVisibleTo(page) && w->isEnabled()) list << w;
+    return list;
+}
+
+QWidget* TfrmMDIClient::itemToward(QWidget* from, int key) const {
+    // The nearest item that way: Left/Right within the row, Up/Down in the
+    // nearest row above or below, the closest column first.
+    const QPoint c = from->geometry().center();
+    QWidget* best = nullptr;
+    long bestScore = 0;
+    for (QWidget* w : reachableItems()) {
+        if (w == from) continue;
+        const QPoint d = w->geometry().center() - c;
+        const bool sameRow = qAbs(d.y()) < from->height() / 2;
+        long score = -1;
+        if (key == Qt::Key_Right && sameRow && d.x() > 0) score = d.x();
+        else if (key == Qt::Key_Left && sameRow && d.x() < 0) score = -d.x();
+        else if (key == Qt::Key_Down && d.y() > from->height() / 2) score = long(d.y()) * 10000 + qAbs(d.x());
+        else if (key == Qt::Key_Up && d.y() < -from->height() / 2) score = long(-d.y()) * 10000 + qAbs(d.x());
+        if (score >= 0 && (!best || score < bestScore)) {
+            best = w;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+QToolButton* TfrmMDIClient::buttonToward(QToolButton* from, int key) const {
+    const int step = key == Qt::Key_Down ? 1 : key == Qt::Key_Up ? -1 : 0;
+    if (step == 0) return nullptr;
+    for (int i = int(m_buttons.indexOf(from)) + step; i >= 0 && i < m_buttons.size(); i += step)
+        if (m_buttons[i]->isVisibleTo(m_left) && m_buttons[i]->isEnabled()) return m_buttons[i];
+    return nullptr;
+}
+
+bool TfrmMDIClient::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (!plain) return QWidget::eventFilter(watched, event);
+    if (auto* button = qobject_cast<QToolButton*>(watched); button && m_buttons.contains(button)) {
+        if (isActivateKey(key)) {
+            flatButtonClick(button);
+            return true;
+        }
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+            // The page follows the button, as the mouse would show it.
+            if (QToolButton* next = buttonToward(button, key->key())) {
+                flatButtonClick(next);
+                next->setFocus(Qt::TabFocusReason);
+            }
+            return true;
+        }
+        if (key->key() == Qt::Key_Right) {
+            const QList<QWidget*> items = reachableItems();
+            if (!items.isEmpty()) items.first()->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (auto* item = qobject_cast<TFrameBase*>(watched); item && isArrowKey(key->key())) {
+        if (QWidget* next = itemToward(item, key->key())) next->setFocus(Qt::TabFocusReason);
+        else if (key->key() == Qt::Key_Left) {
+            // From the first column back to the page's button.
+            for (QToolButton* b : m_buttons)
+                if (b->isChecked()) b->setFocus(Qt::TabFocusReason);
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 namespace {
 // The retail button of the sales page runs the front-desk sale.
