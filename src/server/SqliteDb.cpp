@@ -1,6 +1,9 @@
 #include "SqliteDb.h"
+#include "WriteGate.h"
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 #include "jetsql/Translator.h"
 
@@ -245,7 +248,7 @@ SqliteDb::SqliteDb(const std::string& path, Mode mode, bool create) : path_(path
         throw error("cannot open database " + path + ": " + msg, code);
     }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 10000);
+    sqlite3_busy_timeout(db_, int(std::chrono::duration_cast<std::chrono::milliseconds>(kBusyTimeout).count()));
     if (mode == Mode::ReadWrite) {
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=FULL");
@@ -256,6 +259,7 @@ SqliteDb::SqliteDb(const std::string& path, Mode mode, bool create) : path_(path
 }
 
 SqliteDb::~SqliteDb() {
+    leaveGate();
     for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
     if (db_) sqlite3_close_v2(db_);
 }
@@ -327,8 +331,49 @@ void SqliteDb::giveBack(std::string key, sqlite3_stmt* stmt) {
 
 long long SqliteDb::changes() const { return sqlite3_changes64(db_); }
 
-void SqliteDb::begin() { exec("BEGIN IMMEDIATE"); }
-void SqliteDb::commit() { exec("COMMIT"); }
-void SqliteDb::rollback() { exec("ROLLBACK"); }
+void SqliteDb::begin() {
+    if (!gate_) gate_ = WriteGate::forFile(path_);
+    // As long as the engine's busy handler would wait, and never past the request's deadline.
+    auto until = std::chrono::steady_clock::now() + kBusyTimeout;
+    const bool deadlineSet = deadline_ != std::chrono::steady_clock::time_point{};
+    if (deadlineSet) until = std::min(until, deadline_);
+    const CancelScope::Watch cancel = CancelScope::current();
+    if (!gate_->enter(until, [&cancel] { return cancel.raised(); })) {
+        if (cancel.raised()) throw SqlError("interrupted", SqlError::Kind::Interrupted);
+        if (deadlineSet && std::chrono::steady_clock::now() >= deadline_) {
+            deadlinePassed_ = true;
+            throw SqlError("interrupted", SqlError::Kind::Interrupted);
+        }
+        throw SqlError("database is locked", SqlError::Kind::Resource);
+    }
+    inGate_ = true;
+    try {
+        exec("BEGIN IMMEDIATE");
+    } catch (...) {
+        leaveGate();
+        throw;
+    }
+}
+
+void SqliteDb::commit() {
+    exec("COMMIT");  // when it fails the transaction stays open until the rollback
+    leaveGate();
+}
+
+void SqliteDb::rollback() {
+    try {
+        exec("ROLLBACK");
+    } catch (...) {
+        leaveGate();
+        throw;
+    }
+    leaveGate();
+}
+
+void SqliteDb::leaveGate() {
+    if (!inGate_) return;
+    inGate_ = false;
+    gate_->leave();
+}
 
 }  // namespace server

@@ -5,6 +5,7 @@
 // authorizer.
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,8 +18,13 @@ struct sqlite3_stmt;
 
 namespace server {
 
+class WriteGate;
+
 class SqliteDb final : public DbConnection {
 public:
+    // How long a writer waits for the database's write lock.
+    static constexpr std::chrono::seconds kBusyTimeout{10};
+
     enum class Mode { ReadWrite, ReadOnly };
     // Opens (creating when allowed) a database and applies the house settings.
     explicit SqliteDb(const std::string& path, Mode mode = Mode::ReadWrite, bool create = false);
@@ -49,6 +55,7 @@ private:
     sqlite3_stmt* compile(std::string_view sql);
     void giveBack(std::string key, sqlite3_stmt* stmt);
     static int onProgress(void* self);
+    void leaveGate();
 
     sqlite3* db_ = nullptr;
     std::string path_;
@@ -56,6 +63,8 @@ private:
     bool deadlinePassed_ = false;
     CancelScope::Watch cancel_;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
+    std::shared_ptr<WriteGate> gate_;  // this server's writers to the file, in order of arrival
+    bool inGate_ = false;
 };
 
 }  // namespace server
