@@ -130,18 +130,20 @@ PgDb::PgDb(const std::string& conninfo, const std::string& schema) : schema_(sch
     }
     PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
     cancel_ = PQgetCancel(conn_);
-    std::string setup;
-    const QByteArray zone = QTimeZone::systemTimeZoneId();
-    if (!zone.isEmpty()) setup += "SET TIME ZONE " + quoteText(zone.toStdString()) + "; ";
-    setup += "SET search_path TO " + searchPath(false);
     try {
-        simple(setup);
+        simple("SET search_path TO " + searchPath(false));
     } catch (...) {
         PQfreeCancel(cancel_);
         PQfinish(conn_);
         throw;
     }
     applied_ = Path::Server;
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    try {
+        if (!zone.isEmpty()) simple("SET TIME ZONE " + quoteText(zone.toStdString()));
+    } catch (const SqlError&) {
+        // A zone PostgreSQL does not know: the database's own stays.
+    }
 }
 
 PgDb::~PgDb() {
@@ -162,6 +164,13 @@ void PgDb::prepareClientView() {
                          quoteText(quoteName(schema_)) + "::regnamespace AND c.relname = 'appuser' AND c.relkind = 'r' "
                          "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum");
     if (PQntuples(cols.r) == 0) return;
+    // Made already (by this server or another) for these columns: left alone,
+    // as renewing it would wait for every transaction that reads it.
+    Result made = simple("SELECT count(*) FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                         "WHERE c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = " +
+                         quoteText(clientSchema(schema_)) + ") AND c.relname = 'appuser' AND c.relkind = 'v' "
+                         "AND a.attnum > 0 AND NOT a.attisdropped");
+    if (std::atoi(PQgetvalue(made.r, 0, 0)) == PQntuples(cols.r)) return;
     std::string select;
     for (int i = 0; i < PQntuples(cols.r); ++i) {
         const std::string name = PQgetvalue(cols.r, i, 0);

@@ -8,6 +8,7 @@
 
 #include "AccountRegistry.h"
 #include "AccountSet.h"
+#include "ServerApi.h"
 #include "PgDb.h"
 #include "SqliteDb.h"
 #include "TestServer.h"
@@ -124,7 +125,7 @@ void PgTestSchema::copyRowsFrom(const std::string& sqlitePath) {
 
 std::unique_ptr<PgTestSchema> serveFromPostgres(TestServer& server, const std::string& account) {
     auto schema = std::make_unique<PgTestSchema>();
-    server::AccountRegistry& registry = server.registry();
+    server::AccountRegistry& registry = server.api().registry();
     schema->copyRowsFrom(registry.databasePath(account));
     registry.adopt(account, std::make_shared<server::AccountSet>(account, schema->location()));
     return schema;

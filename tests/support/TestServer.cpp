@@ -67,7 +67,6 @@ int TestServer::port() const { return d->port; }
 QString TestServer::dataRoot() const { return d->dir.path(); }
 server::ServerApi& TestServer::api() { return *d->api; }
 server::HttpFront& TestServer::front() { return *d->front; }
-server::AccountRegistry& TestServer::registry() { return *d->registry; }
 
 void TestServer::runAsServer(const std::string& account, const std::string& sql) {
     auto lease = d->registry->open(account)->acquire();

@@ -7,7 +7,6 @@
 #include <string>
 
 namespace server {
-class AccountRegistry;
 class HttpFront;
 class ServerApi;
 struct HttpOptions;
@@ -37,7 +36,6 @@ public:
     QString dataRoot() const;
     server::ServerApi& api();
     server::HttpFront& front();
-    server::AccountRegistry& registry();
 
     // Runs a statement on the account set's database as the server itself
     // (fixtures only: for rows no client may write, such as a plain-text password).
