@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
@@ -36,6 +37,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -98,9 +100,44 @@ std::vector<QString> goodsCodes(const Target& t) {
 
 struct TillResult {
     std::vector<double> pay, scan;
+    std::vector<QString> billNos;
     int sales = 0;
     std::string error;
 };
+
+// What the server stored for the sales paid: every sale with its own number,
+// its header and one ledger row per line. Empty when all is there.
+std::string checkStored(const std::vector<QString>& billNos) {
+    std::set<QString> distinct(billNos.begin(), billNos.end());
+    if (distinct.size() != billNos.size()) return "two sales got the same bill number";
+    platform::ServerConnection cn;
+    cn.setHost(options.servers.front().host);
+    cn.setPort(options.servers.front().port);
+    cn.open();
+    QString chosen = options.account;
+    cn.connectAct(QString(), chosen, QString(), QString());
+    cn.signIn(options.account, QStringLiteral("SYS"), QString(), QStringLiteral("load-check"));
+    platform::ClientDataSet count;
+    count.setConnection(&cn);
+    count.setProviderName(QStringLiteral("pTmp"));
+    for (std::size_t at = 0; at < billNos.size(); at += 200) {
+        QStringList quoted;
+        for (std::size_t i = at; i < std::min(billNos.size(), at + 200); ++i)
+            quoted << QLatin1Char('\'') + billNos[i] + QLatin1Char('\'');
+        const QString in = quoted.join(QLatin1Char(','));
+        for (const auto& [table, each] : {std::pair{QStringLiteral("LSKDZB"), 1}, std::pair{QStringLiteral("Inv_ItemList"), options.lines}}) {
+            count.close();
+            count.setCommandText(QStringLiteral("select count(*) as n from %1 where DJBH in (%2)").arg(table, in));
+            count.open();
+            const int expected = int(quoted.size()) * each;
+            if (count.value(QStringLiteral("n")).toInt() != expected)
+                return QStringLiteral("%1 holds %2 rows of %3 sales, not %4")
+                    .arg(table).arg(count.value(QStringLiteral("n")).toInt()).arg(quoted.size()).arg(expected).toStdString();
+        }
+    }
+    cn.close();
+    return {};
+}
 
 void BM_TillsSelling(benchmark::State& state) {
     const std::vector<QString> codes = goodsCodes(options.servers.front());
@@ -143,6 +180,7 @@ void BM_TillsSelling(benchmark::State& state) {
                         const auto t0 = Clock::now();
                         till->pay();
                         r.pay.push_back(ms(Clock::now() - t0));
+                        r.billNos.push_back(till->lastBillNo());
                         ++r.sales;
                     }
                 } catch (const std::exception& e) {
@@ -162,16 +200,22 @@ void BM_TillsSelling(benchmark::State& state) {
         state.SetIterationTime(seconds);
 
         std::vector<double> pay, scan;
+        std::vector<QString> billNos;
         int sales = 0, failed = 0;
         for (const TillResult& r : results) {
             pay.insert(pay.end(), r.pay.begin(), r.pay.end());
             scan.insert(scan.end(), r.scan.begin(), r.scan.end());
             sales += r.sales;
+            billNos.insert(billNos.end(), r.billNos.begin(), r.billNos.end());
             if (!r.error.empty()) {
                 if (failed++ == 0) std::fprintf(stderr, "a till stopped: %s\n", r.error.c_str());
             }
         }
         if (failed) state.SkipWithError("tills stopped on errors");
+        if (const std::string wrong = checkStored(billNos); !wrong.empty()) {
+            std::fprintf(stderr, "the sales are not stored as paid: %s\n", wrong.c_str());
+            state.SkipWithError("the sales are not stored as paid");
+        }
         state.counters["servers"] = double(options.servers.size());
         state.counters["tills"] = tills;
         state.counters["sales"] = sales;
