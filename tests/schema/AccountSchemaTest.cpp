@@ -1,7 +1,6 @@
 // The account-set database as the client and the reports rely on it.
 
 #include "schema/AccountSchema.h"
-#include "SqliteDb.h"
 #include "jetsql/Translator.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +15,16 @@
 
 namespace {
 
-// The server's own connection (with the text order some indexes are declared
-// in) to a database in memory, read back through plain sqlite3.
 class Db {
 public:
-    Db() : conn_(":memory:", server::SqliteDb::Mode::ReadWrite, true), db_(conn_.handle()) {}
+    Db() {
+        if (sqlite3_open(":memory:", &db_) != SQLITE_OK) throw std::runtime_error("cannot open");
+        jetsql::registerFunctions(db_);  // the text order some indexes are declared in
+    }
+    ~Db() { sqlite3_close(db_); }
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;
-    server::SqliteDb& get() { return conn_; }
+    sqlite3* get() const { return db_; }
 
     // All rows of a query, every value as text ("<null>" for NULL).
     std::vector<std::vector<std::string>> rows(const std::string& sql) const {
@@ -52,7 +53,6 @@ public:
     int exec(const std::string& sql) const { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); }
 
 private:
-    server::SqliteDb conn_;
     sqlite3* db_ = nullptr;
 };
 

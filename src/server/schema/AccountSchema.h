@@ -5,6 +5,8 @@
 // has its own statements in PostgresSchema.h); the seed rows go through the
 // connection on either engine.
 
+struct sqlite3;
+
 namespace server {
 class DbConnection;
 }
@@ -43,6 +45,13 @@ void seedTemplate(server::DbConnection& db);
 // goods categories, goods with prices, a vendor, a customer, a member and a
 // salesman. Does nothing when goods already exist; all or nothing otherwise.
 void seedDemo(server::DbConnection& db);
+
+// The same on a plain SQLite handle (tools and tests that open one themselves).
+void createAccountTables(sqlite3* db);
+void ensureAccountIndexes(sqlite3* db);
+void seedTemplate(sqlite3* db);
+void seedDemo(sqlite3* db);
+void createRegistryTables(sqlite3* db);
 
 // Creates the registry of account sets kept in the server's own database:
 // Act_UJSys(CompanyCode, AccountNo, AccountName, CompanyName), all

@@ -6,6 +6,7 @@
 #include "TableDefs.h"
 
 #include "DbConnection.h"
+#include "SqliteDb.h"
 
 #include <algorithm>
 #include <cctype>
@@ -454,6 +455,37 @@ void createRegistryTables(server::DbConnection& db) {
                  "CompanyName NVARCHAR(50) COLLATE NOCASE)");
     exec(db, "CREATE UNIQUE INDEX IF NOT EXISTS ix_Act_UJSys_AccountNo ON Act_UJSys(AccountNo)");
     sp.commit();
+}
+
+}  // namespace schema
+
+// ---- the same on a plain handle -----------------------------------------------
+
+namespace schema {
+
+void createAccountTables(sqlite3* db) {
+    server::SqliteDb c(db, server::SqliteDb::Borrowed{});
+    createAccountTables(c);
+}
+
+void ensureAccountIndexes(sqlite3* db) {
+    server::SqliteDb c(db, server::SqliteDb::Borrowed{});
+    ensureAccountIndexes(c);
+}
+
+void seedTemplate(sqlite3* db) {
+    server::SqliteDb c(db, server::SqliteDb::Borrowed{});
+    seedTemplate(c);
+}
+
+void seedDemo(sqlite3* db) {
+    server::SqliteDb c(db, server::SqliteDb::Borrowed{});
+    seedDemo(c);
+}
+
+void createRegistryTables(sqlite3* db) {
+    server::SqliteDb c(db, server::SqliteDb::Borrowed{});
+    createRegistryTables(c);
 }
 
 }  // namespace schema
