@@ -78,6 +78,10 @@ public:
     // Whether the account sets are kept in PostgreSQL.
     bool onPostgres() const { return onPostgres_; }
 
+    // Serves the listed account set from `set` from now on (opened
+    // elsewhere, e.g. on PostgreSQL; tests use it).
+    void adopt(const std::string& accountNo, std::shared_ptr<AccountSet> set);
+
     // Adds the account set to the list; false when it is listed already.
     bool list(const std::string& accountNo, const std::string& accountName);
 

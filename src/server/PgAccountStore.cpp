@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "DbConnection.h"
+#include "PgDb.h"
 #include "SqliteDb.h"
 #include "TableCopy.h"
 #include "jetsql/PostgresEmitter.h"
@@ -95,7 +96,8 @@ void PgAccountStore::drop(const std::string& accountNo) {
     // with the companion schema the connections make for client mode
     const std::string schema = schemaOf(accountNo);
     auto db = openDb(DbLocation::postgres(conninfo_, kRegistrySchema));
-    db->exec("DROP SCHEMA IF EXISTS \"" + schema + "$client\" CASCADE; DROP SCHEMA IF EXISTS \"" + schema + "\" CASCADE");
+    db->exec("DROP SCHEMA IF EXISTS \"" + PgDb::clientSchema(schema) + "\" CASCADE; DROP SCHEMA IF EXISTS \"" + schema +
+             "\" CASCADE");
 }
 
 void PgAccountStore::backup(const std::string& accountNo, const std::string& targetPath, const CopyProgress& progress) {

@@ -178,9 +178,9 @@ void seedCompany(server::DbConnection& db, const std::string& today) {
                 "INSERT INTO CompanyInfo(fAccountID, fBeginDate, fCurrentDate, fNatureMoney, fDefaultPrice, "
                 "fIsAutoAlarm, fIsAudit, fIsMultiMoney, fversion, fWhich, fCompanyName, fCompanyType, fAddress, "
                 "fTel, fPostCode, fLawMan, fHomePage, fTaxAddRate, fTaxRate, fStatus, fAuditNum) "
-                "VALUES (1, ?1, ?1, '人民币', 0, 0, -1, 0, '1.2', '', '我的商店', '商业零售', '', '', '', '', '', "
+                "VALUES (1, ?, ?, '人民币', 0, 0, -1, 0, '1.2', '', '我的商店', '商业零售', '', '', '', '', '', "
                 "13, 0, 0, 1)");
-    s.bind(1, today + " 00:00:00").run();
+    s.bind(1, today + " 00:00:00").bind(2, today + " 00:00:00").run();
 }
 
 void seedUsers(server::DbConnection& db) {
