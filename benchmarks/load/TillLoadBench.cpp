@@ -6,18 +6,22 @@
 // cashier's "pay" to the empty till), and the same for a scan.
 //
 //   till_load_bench [--servers=URL,URL,...] [--tills=50] [--sales=20] [--lines=8]
-//                   [--start=1] [--account=001] [Google Benchmark flags]
+//                   [--start=1] [--database=CONNINFO] [--account=001] [Google Benchmark flags]
 //
 // --servers: the tills are spread over these servers in groups (till i uses
 // server i * servers / tills), as a balancer with session affinity or one
 // server per group of tills would. The servers must serve the account set
 // with goods in it. Without --servers the program makes a data root with
 // the shared busy-year demo shop (generated once, then copied from the
-// cache) and starts --start servers on it as child processes.
+// cache) and starts --start servers on it as child processes; with
+// --database (a libpq connection string or postgresql:// address) those
+// servers keep the account sets in that PostgreSQL database, into which the
+// shop is migrated first when the database does not list the set yet.
 
 #include "AccountRegistry.h"
 #include "ChildServer.h"
 #include "DemoDataCache.h"
+#include "Migrate.h"
 #include "SimulatedTill.h"
 
 #include "dataset/ClientDataSet.h"
@@ -34,6 +38,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -58,6 +63,7 @@ struct Options {
     int sales = 20;  // per till
     int lines = 8;   // per sale
     int start = 1;   // servers started here when none are given
+    std::string database;
     QString account = QStringLiteral("001");
 };
 
@@ -258,6 +264,8 @@ void readOptions(int& argc, char** argv) {
             options.lines = std::max(1, std::stoi(v));
         } else if (takeOption(arg, "start", v)) {
             options.start = std::max(1, std::stoi(v));
+        } else if (takeOption(arg, "database", v)) {
+            options.database = v;
         } else if (takeOption(arg, "account", v)) {
             options.account = QString::fromStdString(v);
         } else {
@@ -282,14 +290,24 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<ChildServer>> children;
     if (options.servers.empty()) {
         const std::string dir = root.path().toStdString();
-        std::string database;
+        std::string file;
         {
             server::AccountRegistry registry(dir);
-            database = registry.databasePath(options.account.toStdString());
+            file = registry.databasePath(options.account.toStdString());
         }
-        demodata::generateCached(database, demodata::busyYear());
+        demodata::generateCached(file, demodata::busyYear());
+        if (!options.database.empty()) {
+            bool listed = false;
+            {
+                server::AccountRegistry pg(dir, options.database, false);
+                listed = pg.isListed(options.account.toStdString());
+            }
+            if (!listed && server::runMigrateCommand(dir, options.database, "to-postgresql",
+                                                     options.account.toStdString(), std::cout, std::cerr) != 0)
+                return 1;
+        }
         for (int i = 0; i < options.start; ++i) {
-            children.push_back(std::make_unique<ChildServer>(dir, ChildServer::StopBy::Kill, 16));
+            children.push_back(std::make_unique<ChildServer>(dir, ChildServer::StopBy::Kill, 16, options.database));
             if (children.back()->port() <= 0) {
                 std::fprintf(stderr, "till_load_bench: a server did not start\n");
                 return 1;
