@@ -258,10 +258,12 @@ SqliteDb::SqliteDb(const std::string& path, Mode mode, bool create) : path_(path
     sqlite3_set_authorizer(db_, authorize, this);
 }
 
+SqliteDb::SqliteDb(sqlite3* handle, Borrowed) : db_(handle), owned_(false) {}
+
 SqliteDb::~SqliteDb() {
     leaveGate();
     for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
-    if (db_) sqlite3_close_v2(db_);
+    if (db_ && owned_) sqlite3_close_v2(db_);
 }
 
 jetsql::Engine SqliteDb::engine() const { return jetsql::Engine::Sqlite; }
@@ -332,7 +334,16 @@ void SqliteDb::giveBack(std::string key, sqlite3_stmt* stmt) {
 long long SqliteDb::changes() const { return sqlite3_changes64(db_); }
 
 void SqliteDb::begin() {
-    if (!gate_) gate_ = WriteGate::forFile(path_);
+    if (!gate_) {
+        // keyed by the file as the engine names it (absolute); a database
+        // without a file (in memory, temporary) has no one to queue with
+        const char* file = sqlite3_db_filename(db_, "main");
+        if (!file || !*file) {
+            exec("BEGIN IMMEDIATE");
+            return;
+        }
+        gate_ = WriteGate::forFile(file);
+    }
     // As long as the engine's busy handler would wait, and never past the request's deadline.
     auto until = std::chrono::steady_clock::now() + kBusyTimeout;
     const bool deadlineSet = deadline_ != std::chrono::steady_clock::time_point{};

@@ -6,6 +6,7 @@
 #include "WriteGate.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QTemporaryDir>
 
@@ -91,7 +92,7 @@ TEST(WriteGate, ConnectionsToOneFileTakeTurns) {
         b.commit();
         bCommitted = true;
     });
-    waitForQueue(*WriteGate::forFile(path), 1);
+    waitForQueue(*WriteGate::forFile(sqlite3_db_filename(a.handle(), "main")), 1);
     EXPECT_FALSE(bCommitted);
     a.commit();
     writer.join();
