@@ -1,6 +1,7 @@
 #include "AccountSet.h"
 
 #include "RequestLog.h"
+#include "PgDb.h"
 #include "SqliteDb.h"
 #include "schema/AccountSchema.h"
 #include "jetsql/Translator.h"
@@ -11,7 +12,7 @@ namespace {
 constexpr size_t kMaxIdleConnections = 16;
 }
 
-ConnectionLease::ConnectionLease(std::shared_ptr<AccountSet> owner, std::unique_ptr<SqliteDb> db)
+ConnectionLease::ConnectionLease(std::shared_ptr<AccountSet> owner, std::unique_ptr<DbConnection> db)
     : owner_(std::move(owner)), db_(std::move(db)) {}
 
 ConnectionLease::ConnectionLease(ConnectionLease&& o) noexcept
@@ -21,20 +22,22 @@ ConnectionLease::~ConnectionLease() {
     if (owner_) owner_->release(std::move(db_), discard_);
 }
 
-AccountSet::AccountSet(std::string name, std::string path)
-    : name_(std::move(name)), path_(std::move(path)), schema_(std::make_shared<SchemaCache>()) {
-    auto db = std::make_unique<SqliteDb>(path_);
+AccountSet::AccountSet(std::string name, DbLocation location)
+    : name_(std::move(name)), location_(std::move(location)), schema_(std::make_shared<SchemaCache>()) {
+    std::unique_ptr<DbConnection> db = openDb(location_);
     RequestLog::prepare(*db);
-    if (!name_.empty()) schema::ensureAccountIndexes(db->handle());  // a set made by an older version
+    if (auto* lite = dynamic_cast<SqliteDb*>(db.get()); lite && !name_.empty())
+        schema::ensureAccountIndexes(lite->handle());  // a set made by an older version
+    if (auto* pg = dynamic_cast<PgDb*>(db.get())) pg->prepareClientView();
     schema_->load(*db);
-    translator_ = std::make_unique<jetsql::Translator>(schema_);
+    translator_ = std::make_unique<jetsql::Translator>(schema_, location_.engine);
     idle_.push_back(std::move(db));
 }
 
 AccountSet::~AccountSet() = default;
 
 ConnectionLease AccountSet::acquire() {
-    std::unique_ptr<SqliteDb> db;
+    std::unique_ptr<DbConnection> db;
     {
         std::lock_guard lock(mutex_);
         if (closed_) throw AccountSetClosed("account set " + name_ + " has been closed for deletion");
@@ -46,7 +49,7 @@ ConnectionLease AccountSet::acquire() {
     }
     if (!db) {
         try {
-            db = std::make_unique<SqliteDb>(path_);
+            db = openDb(location_);
         } catch (...) {
             release(nullptr, true);
             throw;
@@ -55,12 +58,12 @@ ConnectionLease AccountSet::acquire() {
     return ConnectionLease(shared_from_this(), std::move(db));
 }
 
-void AccountSet::release(std::unique_ptr<SqliteDb> db, bool discard) {
+void AccountSet::release(std::unique_ptr<DbConnection> db, bool discard) {
     if (db) db->setClientMode(false);  // whoever takes it next says whom it serves
     bool kept = false;
     {
         std::lock_guard lock(mutex_);
-        if (db && !discard && !closed_ && idle_.size() < kMaxIdleConnections) {
+        if (db && !discard && !closed_ && !db->broken() && idle_.size() < kMaxIdleConnections) {
             idle_.push_back(std::move(db));
             kept = true;
             --active_;
@@ -78,7 +81,7 @@ void AccountSet::release(std::unique_ptr<SqliteDb> db, bool discard) {
 }
 
 void AccountSet::close() {
-    std::vector<std::unique_ptr<SqliteDb>> closing;
+    std::vector<std::unique_ptr<DbConnection>> closing;
     std::lock_guard lock(mutex_);
     closed_ = true;
     closing.swap(idle_);
@@ -94,7 +97,7 @@ bool AccountSet::waitIdle(std::chrono::milliseconds timeout) {
     return idleChanged_.wait_for(lock, timeout, [this] { return active_ == 0; });
 }
 
-void AccountSet::schemaChanged(SqliteDb& db) {
+void AccountSet::schemaChanged(DbConnection& db) {
     const bool client = db.clientMode();
     db.setClientMode(false);  // the server's own reading of the schema
     try {

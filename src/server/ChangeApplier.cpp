@@ -1,8 +1,7 @@
 #include "ChangeApplier.h"
 
-#include <sqlite3.h>
-
 #include <QByteArray>
+#include <cctype>
 #include <QDateTime>
 #include <QJsonValue>
 #include <stdexcept>
@@ -12,7 +11,8 @@
 #include "ColumnValues.h"
 #include "EngineErrors.h"
 #include "SchemaCache.h"
-#include "SqliteDb.h"
+#include "jetsql/Translator.h"
+#include "DbConnection.h"
 
 namespace server {
 
@@ -26,11 +26,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-std::string quoteName(const std::string& name) { return "\"" + name + "\""; }
+// PostgreSQL keeps the tables' names in lower case (as it folds unquoted ones).
+std::string quoteName(const std::string& name, bool fold) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += fold ? char(std::tolower(static_cast<unsigned char>(c))) : c;
+    }
+    return out + '"';
+}
 
 // Binds a JSON value to a parameter as the column's type stores it; a value
 // the column cannot hold is refused with the column's name.
-void bindValue(Statement& st, int index, const ColumnInfo& col, const QJsonValue& v) {
+void bindValue(DbStatement& st, int index, const ColumnInfo& col, const QJsonValue& v) {
     if (v.isNull() || v.isUndefined()) {
         if (col.type == FieldType::Boolean) st.bind(index, 0LL);  // a yes/no column holds no null
         else st.bindNull(index);
@@ -65,7 +73,7 @@ void bindValue(Statement& st, int index, const ColumnInfo& col, const QJsonValue
         const auto decoded = QByteArray::fromBase64Encoding(v.toString().toLatin1(),
                                                             QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded) wrongType(col, "base64 data", v);
-        st.bindBlob(index, decoded.decoded.constData(), int(decoded.decoded.size()));
+        st.bindBlob(index, decoded.decoded.constData(), std::size_t(decoded.decoded.size()));
         return;
     }
     case FieldType::Date:
@@ -96,7 +104,7 @@ void bindValue(Statement& st, int index, const ColumnInfo& col, const QJsonValue
 }
 
 // An original value finds the row as it was sent: it is not checked again.
-void bindOriginal(Statement& st, int index, const ColumnInfo& col, const QJsonValue& v) {
+void bindOriginal(DbStatement& st, int index, const ColumnInfo& col, const QJsonValue& v) {
     if ((col.type == FieldType::Date || col.type == FieldType::DateTime) && v.isString()) {
         QString text = v.toString();
         if (col.type == FieldType::Date && text.size() > 10 && text.at(4) == QLatin1Char('-') &&
@@ -115,7 +123,7 @@ struct Condition {
 };
 
 // Finds the row by ID where the table has one, else by every original value.
-Condition whereClause(const TableInfo& table, const QJsonObject& original, const QJsonObject& values) {
+Condition whereClause(const TableInfo& table, const QJsonObject& original, const QJsonObject& values, bool fold) {
     Condition c;
     if (const ColumnInfo* id = table.column("ID")) {
         QJsonValue key;
@@ -125,7 +133,7 @@ Condition whereClause(const TableInfo& table, const QJsonObject& original, const
             for (auto it = values.begin(); it != values.end(); ++it)
                 if (table.column(it.key().toStdString()) == id) key = it.value();
         if (!key.isUndefined() && !key.isNull()) {
-            c.sql = quoteName(id->name) + " = ?";
+            c.sql = quoteName(id->name, fold) + " = ?";
             c.params.push_back({id, key});
             return c;
         }
@@ -135,9 +143,9 @@ Condition whereClause(const TableInfo& table, const QJsonObject& original, const
         if (!col || col->type == FieldType::Blob) continue;
         if (!c.sql.empty()) c.sql += " AND ";
         if (it.value().isNull()) {
-            c.sql += quoteName(col->name) + " IS NULL";
+            c.sql += quoteName(col->name, fold) + " IS NULL";
         } else {
-            c.sql += quoteName(col->name) + " = ?";
+            c.sql += quoteName(col->name, fold) + " = ?";
             c.params.push_back({col, it.value()});
         }
     }
@@ -145,7 +153,8 @@ Condition whereClause(const TableInfo& table, const QJsonObject& original, const
     return c;
 }
 
-void applyOne(SqliteDb& db, const TableInfo& table, const QJsonObject& change) {
+void applyOne(DbConnection& db, const TableInfo& table, const QJsonObject& change) {
+    const bool fold = db.engine() == jetsql::Engine::Postgres;
     const QString op = change.value(QStringLiteral("op")).toString();
     const QJsonObject values = change.value(QStringLiteral("values")).toObject();
     const QJsonObject original = change.value(QStringLiteral("original")).toObject();
@@ -162,10 +171,10 @@ void applyOne(SqliteDb& db, const TableInfo& table, const QJsonObject& change) {
         std::string names, marks;
         for (const auto& [col, v] : sets) {
             if (!names.empty()) names += ", ", marks += ", ";
-            names += quoteName(col->name);
+            names += quoteName(col->name, fold);
             marks += "?";
         }
-        sql = "INSERT INTO " + quoteName(table.name) + " (" + names + ") VALUES (" + marks + ")";
+        sql = "INSERT INTO " + quoteName(table.name, fold) + " (" + names + ") VALUES (" + marks + ")";
         params = sets;
         checked = sets.size();
     } else if (op == QLatin1String("update")) {
@@ -173,33 +182,33 @@ void applyOne(SqliteDb& db, const TableInfo& table, const QJsonObject& change) {
         std::string assign;
         for (const auto& [col, v] : sets) {
             if (!assign.empty()) assign += ", ";
-            assign += quoteName(col->name) + " = ?";
+            assign += quoteName(col->name, fold) + " = ?";
         }
-        Condition where = whereClause(table, original, values);
-        sql = "UPDATE " + quoteName(table.name) + " SET " + assign + " WHERE " + where.sql;
+        Condition where = whereClause(table, original, values, fold);
+        sql = "UPDATE " + quoteName(table.name, fold) + " SET " + assign + " WHERE " + where.sql;
         params = sets;
         checked = sets.size();
         params.insert(params.end(), where.params.begin(), where.params.end());
     } else if (op == QLatin1String("delete")) {
-        Condition where = whereClause(table, original, QJsonObject());
-        sql = "DELETE FROM " + quoteName(table.name) + " WHERE " + where.sql;
+        Condition where = whereClause(table, original, QJsonObject(), fold);
+        sql = "DELETE FROM " + quoteName(table.name, fold) + " WHERE " + where.sql;
         params = where.params;
     } else {
         throw std::invalid_argument("unknown change kind: " + op.toStdString());
     }
 
-    Statement st = db.prepare(sql);
+    auto st = db.prepare(sql);
     // The new values come first, the condition's original values after them.
     for (size_t i = 0; i < params.size(); ++i) {
-        if (i < checked) bindValue(st, int(i + 1), *params[i].first, params[i].second);
-        else bindOriginal(st, int(i + 1), *params[i].first, params[i].second);
+        if (i < checked) bindValue(*st, int(i + 1), *params[i].first, params[i].second);
+        else bindOriginal(*st, int(i + 1), *params[i].first, params[i].second);
     }
-    st.step();
+    st->step();
     if (op == QLatin1String("insert")) return;
     // An update or delete stands for one row of the client's data set: a
     // condition that finds several (identical rows of a table without ID)
     // must not change them all. The caller's savepoint undoes this change.
-    const int changed = db.changes();
+    const long long changed = db.changes();
     if (changed == 0)
         throw ChangeRefused("the record was changed or deleted by another user (table " + table.name + ")");
     if (changed != 1)
@@ -228,27 +237,27 @@ QJsonObject refusedChange(int index, const std::exception& e) {
 
 }  // namespace
 
-ApplyResult applyChanges(SqliteDb& db, const TableInfo& table, const QJsonArray& changes, int maxErrors) {
+ApplyResult applyChanges(DbConnection& db, const TableInfo& table, const QJsonArray& changes, int maxErrors) {
     ApplyResult result;
-    db.exec("SAVEPOINT apply_all");
+    db.savepoint("apply_all");
     for (int i = 0; i < changes.size(); ++i) {
-        db.exec("SAVEPOINT apply_one");
+        db.savepoint("apply_one");
         try {
             applyOne(db, table, changes.at(i).toObject());
-            db.exec("RELEASE apply_one");
+            db.release("apply_one");
         } catch (const std::exception& e) {
-            db.exec("ROLLBACK TO apply_one");
-            db.exec("RELEASE apply_one");
+            db.rollbackTo("apply_one");
+            db.release("apply_one");
             ++result.errorCount;
             result.errors.append(refusedChange(i, e));
             if (maxErrors >= 0 && result.errorCount > maxErrors) break;
         }
     }
     if (maxErrors >= 0 && result.errorCount > maxErrors) {
-        db.exec("ROLLBACK TO apply_all");
+        db.rollbackTo("apply_all");
         result.rolledBack = true;
     }
-    db.exec("RELEASE apply_all");
+    db.release("apply_all");
     return result;
 }
 
