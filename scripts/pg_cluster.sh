@@ -7,7 +7,9 @@
 # exports SHOPDESK_TEST_PG with its connection string (unix socket in the
 # folder, a free port) and sets a trap that stops it and removes the folder
 # when the calling shell exits, however it exits. pg_cluster_stop does the
-# same at once.
+# same at once. PG_CLUSTER_DURABLE=1 keeps PostgreSQL's own durability
+# (fsync, synchronous commits) and allows 300 connections: for measuring
+# servers against it rather than for tests.
 PG_BIN="${PG_BIN:-/usr/lib/postgresql/15/bin}"
 
 _pg_as_owner() {
@@ -45,8 +47,10 @@ pg_cluster_start() {
     --locale=C.UTF-8 --no-sync >"$PG_CLUSTER_DIR/initdb.log" 2>&1 \
     || { cat "$PG_CLUSTER_DIR/initdb.log"; return 1; }
   # No fsync: the cluster is thrown away; listens only on its socket folder.
+  local settings="-c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=60"
+  if [ -n "${PG_CLUSTER_DURABLE:-}" ]; then settings="-c max_connections=300 -c shared_buffers=512MB"; fi
   _pg_as_owner "$PG_BIN/pg_ctl" -D "$PG_CLUSTER_DIR/data" -l "$PG_CLUSTER_DIR/server.log" -w \
-    -o "-p $port -k $PG_CLUSTER_DIR -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=60" \
+    -o "-p $port -k $PG_CLUSTER_DIR -c listen_addresses='' $settings" \
     start >/dev/null || { cat "$PG_CLUSTER_DIR/server.log"; return 1; }
   export SHOPDESK_TEST_PG="host=$PG_CLUSTER_DIR port=$port user=shopdesk dbname=postgres"
   echo "PostgreSQL test cluster up in $((SECONDS - started)) s: $SHOPDESK_TEST_PG"

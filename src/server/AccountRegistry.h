@@ -1,11 +1,14 @@
 #pragma once
-// The server's data root: the registry of account sets (table Act_UJSys),
-// the template database and one folder per account set.
+// The registry of account sets (table Act_UJSys) and their open databases.
+// Where the databases live is the AccountStore's business: SQLite files
+// under the data root (the default), or schemas of one PostgreSQL database
+// (a server started with --database postgresql://...). The data root holds
+// the server's own files either way (log, staging of backups and uploads):
 //
-//   <root>/registry.db               the account list
-//   <root>/data/ZrData.mdb           the template of new account sets
+//   <root>/registry.db               the account list (SQLite)
+//   <root>/data/ZrData.mdb           the template of new account sets (SQLite)
 //   <root>/data/<AccountNo>/ZrData.mdb
-//   <root>/data/Backup/
+//   <root>/data/Backup/, <root>/data/Staging/
 
 #include <chrono>
 #include <functional>
@@ -15,9 +18,12 @@
 #include <string>
 #include <unordered_map>
 
+#include "TableCopy.h"
+
 namespace server {
 
 class AccountSet;
+class AccountStore;
 
 // The number names no listed account set.
 class UnknownAccountSet : public std::runtime_error {
@@ -34,8 +40,10 @@ public:
 class AccountRegistry {
 public:
     // Creates the folders, the registry and the template when missing; with an
-    // empty registry also the demo account set "001".
-    explicit AccountRegistry(std::string dataRoot);
+    // empty registry also the demo account set "001" (unless told not to). With `database` (a
+    // libpq connection string or postgresql:// address) the registry and the
+    // account sets are kept in that PostgreSQL database instead.
+    AccountRegistry(std::string dataRoot, std::string database = {}, bool makeDemo = true);
     ~AccountRegistry();
 
     const std::string& dataRoot() const { return root_; }
@@ -57,11 +65,18 @@ public:
     // (the set reopened, nothing removed) when work does not end in time.
     void remove(const std::string& accountNo, const std::function<void(AccountSet&)>& closing = {},
                 std::chrono::milliseconds wait = std::chrono::seconds(10));
-    // Writes a consistent copy of the account set's database to targetPath.
-    void backup(const std::string& accountNo, const std::string& targetPath);
+    // Writes a consistent copy of the account set's database to targetPath
+    // (an SQLite file on either engine), while others go on writing.
+    void backup(const std::string& accountNo, const std::string& targetPath,
+                const TableCopy::Progress& progress = {});
     // Puts a database file in place as the account set's database; false when
     // one exists already (left unchanged). Throws when the file is no database.
-    bool restore(const std::string& accountNo, const std::string& sourcePath);
+    bool restore(const std::string& accountNo, const std::string& sourcePath,
+                 const TableCopy::Progress& progress = {});
+    // The name of a listed account set ("" when it has none or is not listed).
+    std::string accountName(const std::string& accountNo);
+    // Whether the account sets are kept in PostgreSQL.
+    bool onPostgres() const { return onPostgres_; }
 
     // Serves the listed account set from `set` from now on (opened
     // elsewhere, e.g. on PostgreSQL; tests use it).
@@ -70,25 +85,23 @@ public:
     // Adds the account set to the list; false when it is listed already.
     bool list(const std::string& accountNo, const std::string& accountName);
 
+    // The SQLite file of an account set and the template (the file store's
+    // places, also when the sets are in PostgreSQL).
     std::string databasePath(const std::string& accountNo) const;
+    std::string templatePath() const;
     // Where backups and uploads are staged: <root>/data/Staging (mode 0700).
     std::string stagingFolder() const;
-    std::string templatePath() const;
 
     // Letters and digits only, and not the name of a folder the server keeps
     // beside the account sets: the number names a folder.
     static void validateAccountNo(const std::string& accountNo);
 
 private:
-    // Copies a database into the account set's folder under a temporary name,
-    // lets prepare() finish it, then moves it into place. False when the
-    // account set's database exists already (nothing changed).
-    template <typename Prepare>
-    bool placeDatabase(const std::string& accountNo, const std::string& source, Prepare prepare);
-    void ensureTemplate();
     void ensureDemo();
     bool isListedLocked(const std::string& accountNo);
     std::string root_;
+    bool onPostgres_ = false;
+    std::unique_ptr<AccountStore> store_;
     std::shared_ptr<AccountSet> registry_;
     // Guards the map and every change to the folders of account sets.
     std::mutex mutex_;

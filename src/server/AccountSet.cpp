@@ -27,7 +27,7 @@ AccountSet::AccountSet(std::string name, DbLocation location)
     std::unique_ptr<DbConnection> db = openDb(location_);
     RequestLog::prepare(*db);
     if (auto* lite = dynamic_cast<SqliteDb*>(db.get()); lite && !name_.empty())
-        schema::ensureAccountIndexes(lite->handle());  // a set made by an older version
+        schema::ensureAccountIndexes(*lite);  // a set made by an older version
     if (auto* pg = dynamic_cast<PgDb*>(db.get())) pg->prepareClientView();
     schema_->load(*db);
     translator_ = std::make_unique<jetsql::Translator>(schema_, location_.engine);

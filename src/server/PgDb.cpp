@@ -265,6 +265,11 @@ PgDb::Result PgDb::run(const std::string& sql, const std::string& preparedName, 
     return r;
 }
 
+PgDb::Result PgDb::runScript(const std::string& sql) {
+    applySearchPath();
+    return simple(sql);
+}
+
 void PgDb::exec(std::string_view sql) {
     applySearchPath();
     const bool rollingBack = startsWithWord(sql, "ROLLBACK");
@@ -285,6 +290,10 @@ std::unique_ptr<DbStatement> PgDb::prepare(std::string_view sql) {
     std::string text = numberParameters(sql, n);
     auto it = prepared_.find(key);
     if (it == prepared_.end()) {
+        if (seenOnce_.size() >= kMaxPrepared) seenOnce_.clear();
+        if (seenOnce_.insert(key).second)
+            return std::make_unique<PgStatement>(*this, std::move(text), std::string(), n, PgStatement::Mode::Whole);
+        seenOnce_.erase(key);
         if (prepared_.size() >= kMaxPrepared) {
             simple("DEALLOCATE ALL");
             prepared_.clear();

@@ -255,9 +255,11 @@ SqliteDb::SqliteDb(const std::string& path, Mode mode, bool create) : path_(path
     sqlite3_set_authorizer(db_, authorize, this);
 }
 
+SqliteDb::SqliteDb(sqlite3* handle, Borrowed) : db_(handle), owned_(false) {}
+
 SqliteDb::~SqliteDb() {
     for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
-    if (db_) sqlite3_close_v2(db_);
+    if (db_ && owned_) sqlite3_close_v2(db_);
 }
 
 jetsql::Engine SqliteDb::engine() const { return jetsql::Engine::Sqlite; }

@@ -22,6 +22,10 @@ public:
     enum class Mode { ReadWrite, ReadOnly };
     // Opens (creating when allowed) a database and applies the house settings.
     explicit SqliteDb(const std::string& path, Mode mode = Mode::ReadWrite, bool create = false);
+    // A connection someone else opened and closes (tools and tests that hold a
+    // plain handle): used as it is, no settings applied, left open.
+    struct Borrowed {};
+    SqliteDb(sqlite3* handle, Borrowed);
     ~SqliteDb() override;
 
     // The SQLite failure of a call that returned `code` (an extended result code).
@@ -51,6 +55,7 @@ private:
     static int onProgress(void* self);
 
     sqlite3* db_ = nullptr;
+    bool owned_ = true;
     std::string path_;
     std::chrono::steady_clock::time_point deadline_{};
     bool deadlinePassed_ = false;

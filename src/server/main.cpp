@@ -1,6 +1,7 @@
-// shopdesk-server --data DIR [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE]
-// shopdesk-server --data DIR sql ACCOUNT "STATEMENT"
+// shopdesk-server --data DIR [--database postgresql://...] [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE]
+// shopdesk-server --data DIR [--database postgresql://...] sql ACCOUNT "STATEMENT"
 // shopdesk-server --data DIR translate   (statement on standard input)
+// shopdesk-server --data DIR --database postgresql://... migrate to-postgresql|to-sqlite ACCOUNT
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "AccountSet.h"
 #include "CommandLine.h"
 #include "HttpFront.h"
+#include "Migrate.h"
 #include "ServerApi.h"
 #include "StopSignals.h"
 #include "jetsql/Translator.h"
@@ -20,9 +22,11 @@
 namespace {
 
 int usage() {
-    std::fputs("usage: shopdesk-server --data DIR [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE]\n"
-               "       shopdesk-server --data DIR sql ACCOUNT \"STATEMENT\"\n"
-               "       shopdesk-server --data DIR translate < statement.sql\n",
+    std::fputs("usage: shopdesk-server --data DIR [--database postgresql://...] [--listen HOST:PORT]\n"
+               "                       [--tls-cert FILE --tls-key FILE]\n"
+               "       shopdesk-server --data DIR [--database postgresql://...] sql ACCOUNT \"STATEMENT\"\n"
+               "       shopdesk-server --data DIR translate < statement.sql\n"
+               "       shopdesk-server --data DIR --database postgresql://... migrate to-postgresql|to-sqlite ACCOUNT\n",
                stderr);
     return 2;
 }
@@ -32,10 +36,11 @@ int usage() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string dataRoot, listen = "127.0.0.1:7350", tlsCert, tlsKey;
+    std::string dataRoot, database, listen = "127.0.0.1:7350", tlsCert, tlsKey;
     std::vector<std::string> rest;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--data" && i + 1 < args.size()) dataRoot = args[++i];
+        else if (args[i] == "--database" && i + 1 < args.size()) database = args[++i];
         else if (args[i] == "--listen" && i + 1 < args.size()) listen = args[++i];
         else if (args[i] == "--tls-cert" && i + 1 < args.size()) tlsCert = args[++i];
         else if (args[i] == "--tls-key" && i + 1 < args.size()) tlsKey = args[++i];
@@ -44,8 +49,12 @@ int main(int argc, char** argv) {
     }
     if (dataRoot.empty() || tlsCert.empty() != tlsKey.empty()) return usage();
 
+    if (!rest.empty() && rest[0] == "migrate") {
+        if (rest.size() != 3) return usage();
+        return server::runMigrateCommand(dataRoot, database, rest[1], rest[2], std::cout, std::cerr);
+    }
     try {
-        server::AccountRegistry registry(dataRoot);
+        server::AccountRegistry registry(dataRoot, database);
         server::ServerApi api(registry);
 
         if (!rest.empty() && rest[0] == "sql") {
@@ -69,7 +78,8 @@ int main(int argc, char** argv) {
         options.tlsKey = tlsKey;
         server::HttpFront front(api, options);
         const int port = front.bind();
-        std::printf("shopdesk-server: serving %s on %s://%s:%d (Ctrl+C stops it)\n", registry.dataRoot().c_str(),
+        std::printf("shopdesk-server: serving %s on %s://%s:%d (Ctrl+C stops it)\n",
+                    registry.onPostgres() ? "account sets in PostgreSQL" : registry.dataRoot().c_str(),
                     tlsCert.empty() ? "http" : "https", options.host.c_str(), port);
         std::fflush(stdout);
         server::serveUntilSignalled(front);

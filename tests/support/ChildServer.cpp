@@ -13,10 +13,11 @@
 
 namespace {
 
-[[noreturn]] void serveInChild(const std::string& root, ChildServer::StopBy stopBy, int threads, int portPipe) {
+[[noreturn]] void serveInChild(const std::string& root, const std::string& database, ChildServer::StopBy stopBy,
+                               int threads, int portPipe) {
     int rc = 1;
     {
-        server::AccountRegistry registry(root);
+        server::AccountRegistry registry(root, database);
         server::ServerApi api(registry);
         server::HttpOptions options;
         options.port = 0;
@@ -36,13 +37,13 @@ namespace {
 
 }  // namespace
 
-ChildServer::ChildServer(const std::string& root, StopBy stopBy, int threads) {
+ChildServer::ChildServer(const std::string& root, StopBy stopBy, int threads, const std::string& database) {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
         close(fds[0]);
-        serveInChild(root, stopBy, threads, fds[1]);
+        serveInChild(root, database, stopBy, threads, fds[1]);
     }
     close(fds[1]);
     if (pid_ > 0 && read(fds[0], &port_, sizeof port_) != sizeof port_) port_ = 0;

@@ -16,7 +16,9 @@ public:
         Signal,  // stops cleanly on SIGINT/SIGTERM, exit status 0
     };
 
-    explicit ChildServer(const std::string& root, StopBy stopBy = StopBy::Kill, int threads = 4);
+    // `database`: the PostgreSQL database that holds the account sets (empty: files under root).
+    explicit ChildServer(const std::string& root, StopBy stopBy = StopBy::Kill, int threads = 4,
+                         const std::string& database = {});
     // Kills the child if it still runs and reaps it.
     ~ChildServer();
     ChildServer(const ChildServer&) = delete;

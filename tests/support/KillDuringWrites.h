@@ -25,17 +25,18 @@
 // 40–500 ms in. A lost connection, or a refusal once the kill has happened,
 // ends the round; any other failure fails the test. After the last round a
 // fresh server runs `check` once more, with the number of writes that were
-// answered (each of them must be stored).
+// answered (each of them must be stored). With `database` the servers keep
+// the account sets in that PostgreSQL database.
 template <class Client>
 void killDuringWrites(const std::string& root, unsigned seed, int rounds,
                       const std::function<void(Client&, const std::string& when, int answered)>& check,
-                      const std::function<void(Client&, int step)>& write) {
-    { server::AccountRegistry prepare(root); }  // template and demo set, before any child exists
+                      const std::function<void(Client&, int step)>& write, const std::string& database = {}) {
+    { server::AccountRegistry prepare(root, database); }  // template and demo set, before any child exists
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> delay(40, 500);
     int answered = 0;
     for (int round = 0; round < rounds; ++round) {
-        ChildServer server(root);
+        ChildServer server(root, ChildServer::StopBy::Kill, 4, database);
         ASSERT_GT(server.port(), 0) << "round " << round;
         Client client(server.port());
         check(client, "after restart " + std::to_string(round), answered);
@@ -60,7 +61,7 @@ void killDuringWrites(const std::string& root, unsigned seed, int rounds,
         }
         killer.join();
     }
-    ChildServer server(root);
+    ChildServer server(root, ChildServer::StopBy::Kill, 4, database);
     ASSERT_GT(server.port(), 0);
     Client client(server.port());
     check(client, "at the end", answered);

@@ -8,6 +8,7 @@
 #include "TFrmModify.h"
 #include "TFrmQd.h"
 #include "TFrmZk.h"
+#include "TillStatements.h"
 
 #include "commands/MenuCommands.h"
 #include "data/SqlServices.h"
@@ -50,27 +51,6 @@ namespace {
 
 bool editing(const ClientDataSet* ds) {
     return ds && (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert);
-}
-
-QString headerSql(qint64 id) {
-    return QStringLiteral(" select Z.*,V.VIPName,K.BH as aKHBH, K.MC as aKHMC,C.MC as aCKMC  from LSKDZB Z,KH K,CK C,VIP V, "
-                          "Z left join K on Z.KHID = K.ID,  Z left join V on Z.VIPID=V.ID,  Z left outer join C on "
-                          "Z.CKID = C.ID  where Z.ID=") +
-           QString::number(id) + QStringLiteral(" order by Z.DJBH  ");
-}
-
-QString linesSql(qint64 id) {
-    return QStringLiteral(" select M.*,  H.BH as aBH, H.PM as aPM, H.DW as aDW , H.GG as aGG  from LSKD M, HP H, M inner "
-                          "join H on M.HPID=H.ID  where ZBID = ") +
-           QString::number(id) + QStringLiteral(" order by M.HH");
-}
-
-// One goods item by its code, or else by its bar code: both columns are
-// indexed, so a scan never reads the whole catalogue.
-QString goodsSql(const QString& code) {
-    const QString q = QuotedStr(code);
-    return QStringLiteral(" select top 1 ID,BH,PM,GG,DW,JJ,JJJ,JQJ from hp where bh=") + q + QStringLiteral(" or BARCODE=") +
-           q + QStringLiteral(" order by iif(bh=") + q + QStringLiteral(",0,1)");
 }
 
 bool yesNo(const QString& text, const QString& caption) {
@@ -269,7 +249,7 @@ void TfrmLsOut::FormShow() {
     ClientDataSet* header = Data ? Data->Lskdzb : nullptr;
     if (header && (!header->isActive() || FOpenMode != QLatin1String("V"))) {
         header->close();
-        header->setCommandText(headerSql(0));
+        header->setCommandText(TillHeaderSql(0));
         header->open();
     }
     cdsCk->close();
@@ -302,7 +282,7 @@ void TfrmLsOut::IniRecord() {
     }
     const qint64 id = h->isActive() && !h->isEmpty() ? h->fieldByName(QStringLiteral("ID"))->value().toLongLong() : 0;
     FMxDataSet->close();
-    FMxDataSet->setCommandText(linesSql(id));
+    FMxDataSet->setCommandText(TillLinesSql(id));
     TfrmComDj::IniRecord();
     RefreshTotal();
 }
@@ -312,7 +292,7 @@ void TfrmLsOut::LoadSale(qint64 id) {
     if (editing(FMxDataSet)) FMxDataSet->cancel();
     if (editing(h)) h->cancel();
     h->close();
-    h->setCommandText(headerSql(id));
+    h->setCommandText(TillHeaderSql(id));
     h->open();  // a sale found shows its lines at once (after scroll)
     if (h->isEmpty()) IniRecord();
     SetCanSave(false);
@@ -381,7 +361,7 @@ void TfrmLsOut::AddGoods(const QString& typed) {
     }
     ClientDataSet* goods = Data->Tmp;
     goods->close();
-    goods->setCommandText(goodsSql(code));
+    goods->setCommandText(TillGoodsSql(code));
     goods->open();
     if (goods->isEmpty()) {
         goods->close();

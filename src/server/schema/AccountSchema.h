@@ -1,9 +1,15 @@
 #pragma once
 // The account-set database: its tables, the rows a new template carries, the
 // demo catalogue of the first account set, and the server's own registry of
-// account sets. Plain sqlite3; no Qt.
+// account sets. No Qt. The tables and the registry are SQLite's (PostgreSQL
+// has its own statements in PostgresSchema.h); the seed rows go through the
+// connection on either engine.
 
 struct sqlite3;
+
+namespace server {
+class DbConnection;
+}
 
 namespace schema {
 
@@ -20,12 +26,12 @@ extern const char* const kAdminUserCode;
 // indexes that already exist are left as they are (CREATE ... IF NOT EXISTS),
 // so calling it on an existing account set is harmless. Runs inside one
 // savepoint; on failure nothing is created and std::runtime_error carries
-// sqlite's message.
-void createAccountTables(sqlite3* db);
+// the engine's message.
+void createAccountTables(server::DbConnection& db);
 
 // Adds the indexes of the current schema that an account set made from an
 // older template lacks (tables it does not have are skipped). Idempotent.
-void ensureAccountIndexes(sqlite3* db);
+void ensureAccountIndexes(server::DbConnection& db);
 
 // Writes the seed rows of the template: company record, user SYS in the
 // administrators' group, root department, warehouse, function tree and
@@ -33,16 +39,23 @@ void ensureAccountIndexes(sqlite3* db);
 // payment method, cash account and the other small registers.
 // Does nothing when the database already holds a CompanyInfo row; all or
 // nothing otherwise. Throws std::runtime_error on failure.
-void seedTemplate(sqlite3* db);
+void seedTemplate(server::DbConnection& db);
 
 // Adds the demo catalogue of account set "001" on top of the template:
 // goods categories, goods with prices, a vendor, a customer, a member and a
 // salesman. Does nothing when goods already exist; all or nothing otherwise.
+void seedDemo(server::DbConnection& db);
+
+// The same on a plain SQLite handle (tools and tests that open one themselves).
+void createAccountTables(sqlite3* db);
+void ensureAccountIndexes(sqlite3* db);
+void seedTemplate(sqlite3* db);
 void seedDemo(sqlite3* db);
+void createRegistryTables(sqlite3* db);
 
 // Creates the registry of account sets kept in the server's own database:
 // Act_UJSys(CompanyCode, AccountNo, AccountName, CompanyName), all
 // NVARCHAR(50). Idempotent like createAccountTables.
-void createRegistryTables(sqlite3* db);
+void createRegistryTables(server::DbConnection& db);
 
 }  // namespace schema

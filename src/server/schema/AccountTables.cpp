@@ -5,7 +5,8 @@
 #include "SqlExec.h"
 #include "TableDefs.h"
 
-#include <sqlite3.h>
+#include "DbConnection.h"
+#include "SqliteDb.h"
 
 #include <algorithm>
 #include <cctype>
@@ -326,7 +327,7 @@ struct SearchDef {
 };
 const SearchDef kSearchTables[] = {{"HP", {"BH", "PM", "S1"}}};
 
-bool tableExists(sqlite3* db, const std::string& name) {
+bool tableExists(server::DbConnection& db, const std::string& name) {
     Statement st(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
     st.bind(1, name);
     return st.step();
@@ -335,7 +336,7 @@ bool tableExists(sqlite3* db, const std::string& name) {
 // Creates the search table with its triggers, filled from the rows already
 // there. Without the engine's full-text module nothing is created and
 // contains-matches scan as before.
-void ensureSearchTable(sqlite3* db, const SearchDef& d) {
+void ensureSearchTable(server::DbConnection& db, const SearchDef& d) {
     const std::string t = d.table;
     const std::string search = t + "_Search";
     if (!tableExists(db, t) || tableExists(db, search)) return;
@@ -345,9 +346,11 @@ void ensureSearchTable(sqlite3* db, const SearchDef& d) {
         newCols += std::string(newCols.empty() ? "" : ", ") + "new." + c;
     }
     Savepoint sp(db, "search_table");
-    if (sqlite3_exec(db, ("CREATE VIRTUAL TABLE " + search + " USING fts5(" + cols + ", tokenize = 'trigram')").c_str(),
-                     nullptr, nullptr, nullptr) != SQLITE_OK)
+    try {
+        db.exec("CREATE VIRTUAL TABLE " + search + " USING fts5(" + cols + ", tokenize = 'trigram')");
+    } catch (const std::exception&) {
         return;  // rolled back by the savepoint
+    }
     for (const char* event : {"_Insert", "_Delete", "_Update"}) exec(db, "DROP TRIGGER IF EXISTS " + search + event);
     exec(db, "CREATE TRIGGER " + search + "_Insert AFTER INSERT ON " + t + " WHEN new.ID IS NOT NULL BEGIN " +
                  "INSERT INTO " + search + "(rowid, " + cols + ") VALUES (new.ID, " + newCols + "); END");
@@ -404,7 +407,7 @@ std::vector<IndexSpec> automaticIndexes(const TableDef& t) {
 
 }  // namespace detail
 
-void createAccountTables(sqlite3* db) {
+void createAccountTables(server::DbConnection& db) {
     using namespace detail;
     Savepoint sp(db, "create_account_tables");
     for (const TableDef& t : kTables) {
@@ -425,7 +428,7 @@ void createAccountTables(sqlite3* db) {
     sp.commit();
 }
 
-void ensureAccountIndexes(sqlite3* db) {
+void ensureAccountIndexes(server::DbConnection& db) {
     using namespace detail;
     const bool analyzed = tableExists(db, "sqlite_stat1");
     for (const IndexDef& ix : kIndexes) {
@@ -441,7 +444,7 @@ void ensureAccountIndexes(sqlite3* db) {
     for (const SearchDef& d : kSearchTables) ensureSearchTable(db, d);
 }
 
-void createRegistryTables(sqlite3* db) {
+void createRegistryTables(server::DbConnection& db) {
     using namespace detail;
     Savepoint sp(db, "create_registry_tables");
     // A row inserted without a company code (the restore names only number
@@ -452,6 +455,37 @@ void createRegistryTables(sqlite3* db) {
                  "CompanyName NVARCHAR(50) COLLATE NOCASE)");
     exec(db, "CREATE UNIQUE INDEX IF NOT EXISTS ix_Act_UJSys_AccountNo ON Act_UJSys(AccountNo)");
     sp.commit();
+}
+
+}  // namespace schema
+
+// ---- the same on a plain handle -----------------------------------------------
+
+namespace schema {
+
+void createAccountTables(sqlite3* db) {
+    server::SqliteDb c(db, server::SqliteDb::Borrowed{});
+    createAccountTables(c);
+}
+
+void ensureAccountIndexes(sqlite3* db) {
+    server::SqliteDb c(db, server::SqliteDb::Borrowed{});
+    ensureAccountIndexes(c);
+}
+
+void seedTemplate(sqlite3* db) {
+    server::SqliteDb c(db, server::SqliteDb::Borrowed{});
+    seedTemplate(c);
+}
+
+void seedDemo(sqlite3* db) {
+    server::SqliteDb c(db, server::SqliteDb::Borrowed{});
+    seedDemo(c);
+}
+
+void createRegistryTables(sqlite3* db) {
+    server::SqliteDb c(db, server::SqliteDb::Borrowed{});
+    createRegistryTables(c);
 }
 
 }  // namespace schema

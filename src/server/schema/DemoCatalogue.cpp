@@ -4,8 +4,6 @@
 #include "AccountSchema.h"
 #include "SqlExec.h"
 
-#include <sqlite3.h>
-
 #include <string>
 
 namespace schema {
@@ -66,7 +64,7 @@ constexpr GoodsDef kGoods[] = {
     {"300003", 3, "齐心文件夹", "A4", "个", "QXWJJ", 3.50, 5.00, 6.00},
 };
 
-void seedCategories(sqlite3* db) {
+void seedCategories(server::DbConnection& db) {
     Statement tree(db, "INSERT INTO Pub_ItemType(ItemType, TypeName, ParentCode, ZT) VALUES (?, ?, ?, 0)");
     // The flat category list carries the same codes: the goods editor looks
     // the category name up there.
@@ -77,7 +75,7 @@ void seedCategories(sqlite3* db) {
     }
 }
 
-void seedGoods(sqlite3* db) {
+void seedGoods(server::DbConnection& db) {
     Statement s(db,
                 "INSERT INTO HP(ID, BH, HPLBID, PM, GG, DW, HPHSFFID, HPSXID, JJ, JJJ, JQJ, SX, XX, ZT, "
                 "IsMaterial, IsProduct, S1) VALUES (?, ?, ?, ?, ?, ?, 1, 1, ?, ?, ?, 10, 500, -1, -1, -1, ?)");
@@ -88,7 +86,7 @@ void seedGoods(sqlite3* db) {
     }
 }
 
-void seedPartners(sqlite3* db, const std::string& today) {
+void seedPartners(server::DbConnection& db, const std::string& today) {
     using detail::exec;
     exec(db,
          "INSERT INTO GYS(ID, BH, MC, QC, LXR, DH, CZ, DZ, YB, KHYH, YHZH, QCJE, YXJE, QMJE, ZT, BZ, S1) VALUES "
@@ -129,7 +127,7 @@ void seedPartners(sqlite3* db, const std::string& today) {
 
 }  // namespace
 
-void seedDemo(sqlite3* db) {
+void seedDemo(server::DbConnection& db) {
     if (detail::hasRow(db, "SELECT 1 FROM HP")) return;
     detail::Savepoint sp(db, "seed_demo");
     const std::string today = detail::today();

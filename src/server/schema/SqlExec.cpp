@@ -1,62 +1,66 @@
 #include "SqlExec.h"
 
-#include <sqlite3.h>
-
 #include <ctime>
 #include <stdexcept>
 
+#include "DbConnection.h"
+
 namespace schema::detail {
 
-void exec(sqlite3* db, const std::string& sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-        std::string message = err ? err : sqlite3_errmsg(db);
-        sqlite3_free(err);
-        throw std::runtime_error(message + " (in: " + sql.substr(0, 120) + ")");
+namespace {
+
+std::string start(const std::string& sql) { return sql.substr(0, 120); }
+
+}  // namespace
+
+void exec(server::DbConnection& db, const std::string& sql) {
+    try {
+        db.exec(sql);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string(e.what()) + " (in: " + start(sql) + ")");
     }
 }
 
-Statement::Statement(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
-        std::string message = sqlite3_errmsg(db);
-        sqlite3_finalize(stmt_);
-        stmt_ = nullptr;
-        throw std::runtime_error(message + " (in: " + std::string(sql).substr(0, 120) + ")");
+Statement::Statement(server::DbConnection& db, const char* sql) : sql_(sql) {
+    try {
+        stmt_ = db.prepareOnce(sql_);
+    } catch (const std::exception& e) {
+        fail(e);
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() = default;
 
-void Statement::fail(const char* what) const {
-    throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db_) + " (in: " +
-                             std::string(sqlite3_sql(stmt_)).substr(0, 120) + ")");
+void Statement::fail(const std::exception& e) const {
+    throw std::runtime_error(std::string(e.what()) + " (in: " + start(sql_) + ")");
 }
 
 Statement& Statement::bind(int index, std::int64_t value) {
-    if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) fail("bind");
+    stmt_->bind(index, static_cast<long long>(value));
     return *this;
 }
 
 Statement& Statement::bind(int index, double value) {
-    if (sqlite3_bind_double(stmt_, index, value) != SQLITE_OK) fail("bind");
+    stmt_->bindDouble(index, value);
     return *this;
 }
 
 Statement& Statement::bind(int index, const char* text) {
-    if (sqlite3_bind_text(stmt_, index, text, -1, SQLITE_TRANSIENT) != SQLITE_OK) fail("bind");
+    stmt_->bind(index, std::string_view(text));
     return *this;
 }
 
 Statement& Statement::bindNull(int index) {
-    if (sqlite3_bind_null(stmt_, index) != SQLITE_OK) fail("bind");
+    stmt_->bindNull(index);
     return *this;
 }
 
 bool Statement::step() {
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    fail("step");
+    try {
+        return stmt_->step();
+    } catch (const std::exception& e) {
+        fail(e);
+    }
 }
 
 void Statement::run() {
@@ -65,34 +69,30 @@ void Statement::run() {
     reset();
 }
 
-void Statement::reset() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-}
+void Statement::reset() { stmt_->reset(); }
 
-std::int64_t Statement::columnInt(int index) const { return sqlite3_column_int64(stmt_, index); }
+std::int64_t Statement::columnInt(int index) const { return stmt_->columnInt(index); }
 
-std::string Statement::columnText(int index) const {
-    const auto* text = sqlite3_column_text(stmt_, index);
-    return text ? reinterpret_cast<const char*>(text) : std::string();
-}
+std::string Statement::columnText(int index) const { return stmt_->columnText(index); }
 
-Savepoint::Savepoint(sqlite3* db, const char* name) : db_(db), name_(name) {
-    exec(db_, "SAVEPOINT " + name_);
-}
+Savepoint::Savepoint(server::DbConnection& db, const char* name) : db_(db), name_(name) { db_.savepoint(name_); }
 
 Savepoint::~Savepoint() {
     if (done_) return;
     // Undo everything since the savepoint; errors here cannot be reported.
-    sqlite3_exec(db_, ("ROLLBACK TO " + name_ + "; RELEASE " + name_).c_str(), nullptr, nullptr, nullptr);
+    try {
+        db_.rollbackTo(name_);
+        db_.release(name_);
+    } catch (...) {
+    }
 }
 
 void Savepoint::commit() {
-    exec(db_, "RELEASE " + name_);
+    db_.release(name_);
     done_ = true;
 }
 
-bool hasRow(sqlite3* db, const char* sql) {
+bool hasRow(server::DbConnection& db, const char* sql) {
     Statement s(db, sql);
     return s.step();
 }

@@ -1,22 +1,26 @@
 #pragma once
-// Small helpers over the sqlite3 C API used by the schema code.
+// Small helpers over the server's database connection for the schema code:
+// the same calls make and seed an account set on SQLite and on PostgreSQL.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
-struct sqlite3;
-struct sqlite3_stmt;
+namespace server {
+class DbConnection;
+class DbStatement;
+}  // namespace server
 
 namespace schema::detail {
 
-// Runs one or more statements; throws std::runtime_error with sqlite's
+// Runs one or more statements; throws std::runtime_error with the engine's
 // message and the start of the failing text.
-void exec(sqlite3* db, const std::string& sql);
+void exec(server::DbConnection& db, const std::string& sql);
 
 // A prepared statement bound by position (1-based) and run row by row.
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql);
+    Statement(server::DbConnection& db, const char* sql);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -38,28 +42,28 @@ public:
     std::string columnText(int index) const;
 
 private:
-    [[noreturn]] void fail(const char* what) const;
-    sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
+    [[noreturn]] void fail(const std::exception& e) const;
+    std::unique_ptr<server::DbStatement> stmt_;
+    std::string sql_;
 };
 
 // One savepoint: released by commit(), rolled back when left without it.
 class Savepoint {
 public:
-    Savepoint(sqlite3* db, const char* name);
+    Savepoint(server::DbConnection& db, const char* name);
     ~Savepoint();
     Savepoint(const Savepoint&) = delete;
     Savepoint& operator=(const Savepoint&) = delete;
     void commit();
 
 private:
-    sqlite3* db_;
+    server::DbConnection& db_;
     std::string name_;
     bool done_ = false;
 };
 
-// True when the query's first row exists.
-bool hasRow(sqlite3* db, const char* sql);
+// True when the query yields at least one row.
+bool hasRow(server::DbConnection& db, const char* sql);
 
 // Today's date as yyyy-mm-dd (local time).
 std::string today();

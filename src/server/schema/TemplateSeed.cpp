@@ -6,8 +6,6 @@
 
 #include "ImportColumns.h"
 
-#include <sqlite3.h>
-
 #include <string>
 #include <vector>
 
@@ -175,24 +173,24 @@ constexpr KindDef kGoodsKinds[] = {
     {1, "库存商品"}, {2, "服务/劳务"}, {3, "其它收入"}, {4, "其它支出"}, {5, "折扣"},
 };
 
-void seedCompany(sqlite3* db, const std::string& today) {
+void seedCompany(server::DbConnection& db, const std::string& today) {
     Statement s(db,
                 "INSERT INTO CompanyInfo(fAccountID, fBeginDate, fCurrentDate, fNatureMoney, fDefaultPrice, "
                 "fIsAutoAlarm, fIsAudit, fIsMultiMoney, fversion, fWhich, fCompanyName, fCompanyType, fAddress, "
                 "fTel, fPostCode, fLawMan, fHomePage, fTaxAddRate, fTaxRate, fStatus, fAuditNum) "
-                "VALUES (1, ?1, ?1, '人民币', 0, 0, -1, 0, '1.2', '', '我的商店', '商业零售', '', '', '', '', '', "
+                "VALUES (1, ?, ?, '人民币', 0, 0, -1, 0, '1.2', '', '我的商店', '商业零售', '', '', '', '', '', "
                 "13, 0, 0, 1)");
-    s.bind(1, today + " 00:00:00").run();
+    s.bind(1, today + " 00:00:00").bind(2, today + " 00:00:00").run();
 }
 
-void seedUsers(sqlite3* db) {
+void seedUsers(server::DbConnection& db) {
     Statement group(db, "INSERT INTO AppUserGroup(gName, gMemo, bmid) VALUES (?, '系统管理员组, 拥有全部权限', 1)");
     group.bind(1, kAdminGroupName).run();
     Statement user(db, "INSERT INTO AppUser(ID, uCode, uName, gName, uPassword) VALUES (1, ?, '系统管理员', ?, '')");
     user.bind(1, kAdminUserCode).bind(2, kAdminGroupName).run();
 }
 
-void seedRights(sqlite3* db, const std::string& today) {
+void seedRights(server::DbConnection& db, const std::string& today) {
     Statement item(db,
                    "INSERT INTO Sys_FuncItem(ObjectType, IndexNo, FuncItemNo, FuncItemName, FuncItemDesc, PrevItemNo) "
                    "VALUES (?, ?, ?, ?, ?, '')");
@@ -217,7 +215,7 @@ void seedRights(sqlite3* db, const std::string& today) {
     }
 }
 
-void seedOptions(sqlite3* db) {
+void seedOptions(server::DbConnection& db) {
     Statement s(db, "INSERT INTO Pub_Project(ItemType, TypeName, ParentCode, ZT) VALUES (?, ?, ?, 0)");
     int next = 1;
     for (const auto& category : optionCategories()) {
@@ -231,7 +229,7 @@ void seedOptions(sqlite3* db) {
     }
 }
 
-void seedRegisters(sqlite3* db) {
+void seedRegisters(server::DbConnection& db) {
     using detail::exec;
     exec(db, "INSERT INTO BM(ID, MC, ParentCode, ZT) VALUES (1, '公司总部', 0, 0)");
     exec(db, "INSERT INTO CK(MC, XH, ID, WZ, BZ, F1) VALUES ('总仓', 1, 1, '', '默认仓库', 1)");
@@ -259,7 +257,7 @@ void seedRegisters(sqlite3* db) {
 
 }  // namespace
 
-void seedTemplate(sqlite3* db) {
+void seedTemplate(server::DbConnection& db) {
     if (detail::hasRow(db, "SELECT 1 FROM CompanyInfo")) return;
     detail::Savepoint sp(db, "seed_template");
     const std::string today = detail::today();

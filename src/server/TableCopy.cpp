@@ -1,0 +1,137 @@
+#include "TableCopy.h"
+
+#include <cctype>
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "DbConnection.h"
+#include "jetsql/Translator.h"
+#include "schema/TableDefs.h"
+
+namespace server {
+
+namespace {
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Names quoted in lower case: PostgreSQL keeps the account tables so, and
+// SQLite compares names without regard to case.
+std::string quoted(std::string_view name) { return '"' + lower(name) + '"'; }
+
+bool numeric(const std::string& code) { return code == "I" || code == "S" || code == "F" || code == "C" || code == "B"; }
+
+// The tables of the connection's database (its current schema on PostgreSQL), in lower case.
+std::set<std::string> tablesOf(DbConnection& db) {
+    auto st = db.prepareOnce(db.engine() == jetsql::Engine::Postgres
+                                 ? "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()"
+                                 : "SELECT name FROM sqlite_master WHERE type = 'table'");
+    std::set<std::string> out;
+    while (st->step()) out.insert(lower(st->columnView(0)));
+    return out;
+}
+
+// The account tables present in the database, in the order of their definitions.
+std::vector<const schema::detail::TableDef*> presentTables(DbConnection& db) {
+    const std::set<std::string> present = tablesOf(db);
+    std::vector<const schema::detail::TableDef*> out;
+    for (const auto& t : schema::detail::accountTables())
+        if (present.count(lower(t.name))) out.push_back(&t);
+    return out;
+}
+
+void bindValue(DbStatement& to, int index, const DbStatement& from, int column) {
+    switch (from.valueType(column)) {
+    case DbStatement::Value::Null: to.bindNull(index); break;
+    case DbStatement::Value::Integer: to.bind(index, from.columnInt(column)); break;
+    case DbStatement::Value::Float: to.bindDouble(index, from.columnDouble(column)); break;
+    case DbStatement::Value::Text: to.bind(index, from.columnView(column)); break;
+    case DbStatement::Value::Blob: {
+        const std::string_view bytes = from.columnView(column);
+        to.bindBlob(index, bytes.data(), bytes.size());
+        break;
+    }
+    }
+}
+
+}  // namespace
+
+void TableCopy::copy(DbConnection& from, DbConnection& to, const Progress& progress) {
+    const auto tables = presentTables(from);
+    const std::set<std::string> targetTables = tablesOf(to);
+    int number = 0;
+    for (const auto* t : tables) {
+        ++number;
+        if (!targetTables.count(lower(t->name)))
+            throw SqlError(std::string("the target has no table ") + t->name);
+        const auto cols = schema::detail::columnSpecs(*t);
+        std::string names, marks;
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            names += (i ? ", " : "") + quoted(cols[i].name);
+            marks += i ? ", ?" : "?";
+        }
+        auto read = from.prepareOnce("SELECT " + names + " FROM " + quoted(t->name));
+        auto write = to.prepareOnce("INSERT INTO " + quoted(t->name) + " (" + names + ") VALUES (" + marks + ")");
+        long long rows = 0;
+        try {
+            while (read->step()) {
+                for (int c = 0; c < int(cols.size()); ++c) bindValue(*write, c + 1, *read, c);
+                while (write->step()) {
+                }
+                write->reset();
+                ++rows;
+            }
+        } catch (const SqlError& e) {
+            throw SqlError(std::string("table ") + t->name + ", row " + std::to_string(rows + 1) + ": " + e.what(),
+                           e.kind(), e.engineCode());
+        }
+        if (progress) progress(t->name, number, int(tables.size()), rows);
+    }
+}
+
+std::vector<TableSummary> TableCopy::summarise(DbConnection& db) {
+    const bool pg = db.engine() == jetsql::Engine::Postgres;
+    std::vector<TableSummary> out;
+    for (const auto* t : presentTables(db)) {
+        TableSummary s;
+        s.table = t->name;
+        std::string sql = "SELECT count(*)";
+        for (const auto& c : schema::detail::columnSpecs(*t)) {
+            if (!numeric(c.code)) continue;
+            s.sums.emplace_back(c.name, 0.0);
+            // a sum as a floating-point number on both engines (0 for no rows)
+            sql += pg ? ", coalesce(sum(" + quoted(c.name) + "::double precision), 0)" : ", total(" + quoted(c.name) + ")";
+        }
+        auto st = db.prepareOnce(sql + " FROM " + quoted(t->name));
+        if (!st->step()) throw SqlError(std::string("no count for table ") + t->name);
+        s.rows = st->columnInt(0);
+        for (std::size_t i = 0; i < s.sums.size(); ++i) s.sums[i].second = st->columnDouble(int(i) + 1);
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+void TableCopy::verify(const std::vector<TableSummary>& source, const std::vector<TableSummary>& target) {
+    for (const TableSummary& s : source) {
+        const TableSummary* t = nullptr;
+        for (const TableSummary& c : target)
+            if (lower(c.table) == lower(s.table)) t = &c;
+        if (!t) throw CopyMismatch("table " + s.table + " is missing in the copy");
+        if (t->rows != s.rows)
+            throw CopyMismatch("table " + s.table + ": " + std::to_string(s.rows) + " rows, the copy has " +
+                               std::to_string(t->rows));
+        for (std::size_t i = 0; i < s.sums.size() && i < t->sums.size(); ++i) {
+            const double a = s.sums[i].second, b = t->sums[i].second;
+            // the engines may add in another order: allow for rounding only
+            if (std::fabs(a - b) > 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)}))
+                throw CopyMismatch("table " + s.table + ", column " + s.sums[i].first + ": sum " + std::to_string(a) +
+                                   ", the copy's " + std::to_string(b));
+        }
+    }
+}
+
+}  // namespace server

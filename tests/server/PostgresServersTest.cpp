@@ -1,0 +1,311 @@
+// Servers that keep their account sets in one PostgreSQL database
+// (--database): the registry and account sets as schemas, several servers
+// sharing them, a server killed mid-batch, and an account set moved from
+// SQLite to PostgreSQL and back. Skipped without a test cluster.
+
+#include "AccountRegistry.h"
+#include "AccountSet.h"
+#include "ChildServer.h"
+#include "DbConnection.h"
+#include "HttpJson.h"
+#include "Migrate.h"
+#include "PgDb.h"
+#include "PgTestDatabase.h"
+#include "PgTestSchema.h"
+#include "SqliteDb.h"
+#include "TestSignIn.h"
+
+#include "dataset/ClientDataSet.h"
+#include "net/ServerConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#ifndef _WIN32
+#include "KillDuringWrites.h"
+#endif
+
+using namespace Qt::StringLiterals;
+using platform::ServerConnection;
+
+namespace {
+
+#define REQUIRE_PG()                                                                                      \
+    if (!PgTestSchema::conninfo())                                                                        \
+    GTEST_SKIP() << "PostgreSQL cases skipped: SHOPDESK_TEST_PG is not set (scripts/test.sh starts a " \
+                    "cluster and sets it)"
+
+// The first column of the first row of a query on a database, as text.
+std::string scalar(server::DbConnection& db, const std::string& sql) {
+    auto st = db.prepareOnce(sql);
+    return st->step() ? st->columnText(0) : std::string();
+}
+
+int scalar(ServerConnection& cn, const QString& sql) {
+    platform::ClientDataSet q;
+    q.setConnection(&cn);
+    q.setProviderName(u"pTmp"_s);
+    q.setCommandText(sql);
+    q.open();
+    return q.field(0)->value().toInt();
+}
+
+bool schemaExists(const std::string& conninfo, const std::string& schema) {
+    server::PgDb db(conninfo, "public");
+    auto st = db.prepareOnce("SELECT 1 FROM information_schema.schemata WHERE schema_name = ?");
+    st->bind(1, schema);
+    return st->step();
+}
+
+// Every row of every account table of an SQLite account set, in a fixed
+// order, as text (not the server's own request log, nor the engine's search
+// table).
+std::map<std::string, std::vector<std::string>> allRows(const std::string& path) {
+    server::SqliteDb db(path, server::SqliteDb::Mode::ReadOnly);
+    std::map<std::string, std::vector<std::string>> out;
+    std::vector<std::string> tables;
+    {
+        auto st = db.prepareOnce("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
+                                 "AND name NOT LIKE '%search%' AND name NOT LIKE 'rpt%' AND name <> 'ServerRequestLog'");
+        while (st->step()) tables.push_back(st->columnText(0));
+    }
+    for (const std::string& t : tables) {
+        auto st = db.prepareOnce("SELECT * FROM \"" + t + "\"");
+        std::vector<std::string>& rows = out[t];
+        while (st->step()) {
+            std::string row;
+            for (int c = 0; c < st->columnCount(); ++c) {
+                row += '|';
+                switch (st->valueType(c)) {
+                case server::DbStatement::Value::Null: row += "<null>"; break;
+                case server::DbStatement::Value::Integer: row += std::to_string(st->columnInt(c)); break;
+                case server::DbStatement::Value::Float: {
+                    std::ostringstream s;
+                    s.precision(17);
+                    s << st->columnDouble(c);
+                    row += s.str();
+                    break;
+                }
+                default: row += "'" + st->columnText(c) + "'";
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+        std::sort(rows.begin(), rows.end());
+    }
+    return out;
+}
+
+}  // namespace
+
+// The registry and each account set are schemas: made on first start (the
+// demo set), by create, gone with delete, and a second server on the same
+// database finds them as they are.
+TEST(PostgresRegistry, AccountSetsAreSchemasMadeOnceAndDroppedWhole) {
+    REQUIRE_PG();
+    PgTestDatabase pg;
+    QTemporaryDir root;
+    {
+        server::AccountRegistry registry(root.path().toStdString(), pg.conninfo());
+        ASSERT_TRUE(registry.isListed("001"));
+        auto lease = registry.open("001")->acquire();
+        EXPECT_GT(std::stoi(scalar(lease.db(), "SELECT count(*) FROM HP")), 0) << "the demo catalogue";
+        EXPECT_EQ(scalar(lease.db(), "SELECT count(*) FROM AppUser WHERE uCode = 'SYS'"), "1");
+
+        EXPECT_TRUE(registry.create("A7"));
+        EXPECT_FALSE(registry.create("a7")) << "numbers ignore case, as on SQLite";
+        ASSERT_TRUE(registry.list("A7", "分店"));
+        {
+            auto seven = registry.open("A7")->acquire();
+            EXPECT_EQ(scalar(seven.db(), "SELECT count(*) FROM HP"), "0") << "a new set has no goods";
+            EXPECT_EQ(scalar(seven.db(), "SELECT count(*) FROM AppUser WHERE uCode = 'SYS'"), "1");
+        }
+        EXPECT_TRUE(schemaExists(pg.conninfo(), "acct_a7"));
+        registry.remove("A7");
+        EXPECT_FALSE(schemaExists(pg.conninfo(), "acct_a7"));
+        EXPECT_FALSE(schemaExists(pg.conninfo(), server::PgDb::clientSchema("acct_a7")));
+    }
+    // another server on the same database: the demo set is there, not made again
+    server::AccountRegistry second(root.path().toStdString(), pg.conninfo());
+    EXPECT_EQ(second.accountName("001"), "演示帐套");
+    auto lease = second.open("001")->acquire();
+    EXPECT_EQ(scalar(lease.db(), "SELECT count(*) FROM AppUser WHERE uCode = 'SYS'"), "1");
+}
+
+// A backup taken while a till writes is one moment of the set: whole sales
+// only; it restores as a new set on PostgreSQL, and the same file on SQLite.
+TEST(PostgresRegistry, BackupWhileSellingRestoresWholeOnBothEngines) {
+    REQUIRE_PG();
+    PgTestDatabase pg;
+    QTemporaryDir root;
+    { server::AccountRegistry prepare(root.path().toStdString(), pg.conninfo()); }
+    ChildServer server(root.path().toStdString(), ChildServer::StopBy::Kill, 4, pg.conninfo());
+    ASSERT_GT(server.port(), 0);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> batches{0};
+    std::thread writer([&] {
+        ServerConnection cn;
+        connectAndSignIn(cn, server.port());
+        for (int i = 0; !stop; ++i) {
+            QJsonArray items;
+            for (int k = 0; k < 5; ++k)
+                items.append(QJsonObject{{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s},
+                                         {u"sql"_s, u"insert into CK(ID, MC) values (%1, 'w')"_s.arg(100000 + i * 5 + k)}});
+            cn.batch(items);
+            ++batches;
+        }
+    });
+    while (batches < 5) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    HttpJson admin(server.port(), "admin");
+    HttpReply backup = admin.post("/v1/accounts/backup", QJsonObject{{u"AccountNo"_s, u"001"_s}});
+    stop = true;
+    writer.join();
+    ASSERT_EQ(backup.status, 200) << backup.body;
+    ASSERT_EQ(backup.body.substr(0, 15), "SQLite format 3");
+
+    HttpReply restored = admin.postRaw("/v1/accounts/restore?AccountNo=003&AccountName=X", backup.body,
+                                       "application/octet-stream");
+    ASSERT_EQ(restored.status, 200) << restored.body;
+    EXPECT_TRUE(restored.json.value(u"written"_s).toBool());
+    ServerConnection three;
+    connectAndSignIn(three, server.port(), u"003"_s);
+    const int written = scalar(three, u"select count(*) from CK where ID >= 100000"_s);
+    EXPECT_EQ(written % 5, 0) << "a batch was half in the backup: " << written;
+    EXPECT_GT(written, 0);
+    EXPECT_EQ(scalar(three, u"select count(*) from HP"_s), [&] {
+        ServerConnection one;
+        connectAndSignIn(one, server.port());
+        return scalar(one, u"select count(*) from HP"_s);
+    }());
+    EXPECT_FALSE(admin.postRaw("/v1/accounts/restore?AccountNo=003", backup.body, "application/octet-stream")
+                     .json.value(u"written"_s).toBool())
+        << "a restore never replaces a set";
+    EXPECT_EQ(admin.postRaw("/v1/accounts/restore?AccountNo=004", "not a database", "application/octet-stream").status, 400);
+
+    // the same file restores on a server that keeps its sets in files
+    QTemporaryDir files;
+    server::AccountRegistry sqlite(files.path().toStdString());
+    const std::string file = files.path().toStdString() + "/backup.mdb";
+    {
+        std::FILE* f = std::fopen(file.c_str(), "wb");
+        std::fwrite(backup.body.data(), 1, backup.body.size(), f);
+        std::fclose(f);
+    }
+    EXPECT_TRUE(sqlite.restore("005", file));
+}
+
+// Two servers on one database: bill numbers drawn through either are never
+// the same.
+TEST(SeveralServers, TwoServersDrawDistinctBillNumbers) {
+    REQUIRE_PG();
+    PgTestDatabase pg;
+    QTemporaryDir root;
+    { server::AccountRegistry prepare(root.path().toStdString(), pg.conninfo()); }
+    ChildServer a(root.path().toStdString(), ChildServer::StopBy::Kill, 8, pg.conninfo());
+    ChildServer b(root.path().toStdString(), ChildServer::StopBy::Kill, 8, pg.conninfo());
+    ASSERT_GT(a.port(), 0);
+    ASSERT_GT(b.port(), 0);
+    constexpr int kClients = 8, kEach = 100;
+    std::vector<std::vector<int>> drawn(kClients);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i)
+        clients.emplace_back([&, i] {
+            try {
+                ServerConnection cn;
+                connectAndSignIn(cn, i % 2 ? b.port() : a.port());
+                for (int n = 0; n < kEach; ++n) drawn[std::size_t(i)].push_back(cn.billNo(u"LSKD202605"_s));
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+        });
+    for (auto& t : clients) t.join();
+    std::set<int> distinct;
+    for (const auto& d : drawn) distinct.insert(d.begin(), d.end());
+    EXPECT_EQ(distinct.size(), std::size_t(kClients * kEach));
+    EXPECT_EQ(*distinct.begin(), 1);
+    EXPECT_EQ(*distinct.rbegin(), kClients * kEach);
+}
+
+#ifndef _WIN32
+namespace {
+// One client whose every write is one batch of five new rows.
+struct BatchWriter {
+    explicit BatchWriter(int port) {
+        connectAndSignIn(cn, port);
+        next = std::max(100000, scalar(cn, u"select max(ID) from CK"_s) + 1);
+    }
+    ServerConnection cn;
+    int next = 0;
+};
+}  // namespace
+
+// A server on PostgreSQL killed with SIGKILL at any moment leaves whole
+// batches only, and a restarted one finds every answered batch.
+TEST(SeveralServers, ServerKilledMidBatchLeavesWholeBatches) {
+    REQUIRE_PG();
+    PgTestDatabase pg;
+    QTemporaryDir root;
+    killDuringWrites<BatchWriter>(
+        root.path().toStdString(), 20260513, 4,
+        [](BatchWriter& w, const std::string& when, int answered) {
+            const int rows = scalar(w.cn, u"select count(*) from CK where ID >= 100000"_s);
+            EXPECT_EQ(rows % 5, 0) << when << ": a batch was half stored: " << rows;
+            EXPECT_GE(rows, answered * 5) << when;
+        },
+        [](BatchWriter& w, int) {
+            QJsonArray items;
+            for (int k = 0; k < 5; ++k)
+                items.append(QJsonObject{{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s},
+                                         {u"sql"_s, u"insert into CK(ID, MC) values (%1, 'k')"_s.arg(w.next + k)}});
+            w.cn.batch(items);
+            w.next += 5;
+        },
+        pg.conninfo());
+}
+#endif
+
+// An account set moved to PostgreSQL and back holds the same rows in every
+// table; the move refuses a set the target has already.
+TEST(Migrate, ThereAndBackGivesIdenticalTables) {
+    REQUIRE_PG();
+    PgTestDatabase pg;
+    QTemporaryDir here, back;
+    std::string source;
+    {
+        server::AccountRegistry files(here.path().toStdString());
+        source = files.databasePath("001");
+        auto lease = files.open("001")->acquire();
+        // values that could be lost on the way: nulls, fractions, text, dates, a blob
+        lease.db().exec("INSERT INTO CK(ID, MC, BZ, XH) VALUES (77, '北''仓', NULL, 3)");
+        lease.db().exec("UPDATE HP SET JJ = 0.1 + 0.2, GG = '含 \"引号\" 与 ;' WHERE ID = (SELECT min(ID) FROM HP)");
+    }
+    std::ostringstream out, err;
+    ASSERT_EQ(server::runMigrateCommand(here.path().toStdString(), pg.conninfo(), "to-postgresql", "001", out, err), 0)
+        << err.str();
+    EXPECT_NE(out.str().find("HP:"), std::string::npos) << "progress per table: " << out.str();
+    EXPECT_NE(server::runMigrateCommand(here.path().toStdString(), pg.conninfo(), "to-postgresql", "001", out, err), 0)
+        << "the target has the set already";
+
+    ASSERT_EQ(server::runMigrateCommand(back.path().toStdString(), pg.conninfo(), "to-sqlite", "001", out, err), 0)
+        << err.str();
+    server::AccountRegistry returned(back.path().toStdString());
+    EXPECT_EQ(returned.accountName("001"), "演示帐套");
+    const auto before = allRows(source);
+    const auto after = allRows(returned.databasePath("001"));
+    ASSERT_EQ(before.size(), after.size());
+    for (const auto& [table, rows] : before) {
+        ASSERT_TRUE(after.count(table)) << table;
+        EXPECT_EQ(rows, after.at(table)) << table;
+    }
+}
