@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+using namespace Qt::StringLiterals;
+
 using platform::ClientDataSet;
 
 TEST(ListDateRangeTest, RangesComeFromTheSettingsFile) {
@@ -134,11 +136,11 @@ protected:
 }  // namespace
 
 TEST_F(BillLists, StatusTabsAndKindsFilterWithAndWithoutTheDateRange) {
-    bill("KCPDZB", "KCPD", "PD2025030001", "2025-03-14", 1, "KCPD");
-    bill("KCPDZB", "KCPD", "PD2025030002", "2025-03-14", 0, "KCPD");
-    bill("KCPDZB", "KCPD", "PD2025030003", "2025-03-14", 1, "KCTZ");
-    bill("KCPDZB", "KCPD", "PD2025020001", "2025-02-10", 1, "KCPD");
-    bill("KCPDZB", "KCPD", "PD2025020002", "2025-02-11", 0, "KCTZ");
+    bill(u"KCPDZB"_s, u"KCPD"_s, u"PD2025030001"_s, u"2025-03-14"_s, 1, u"KCPD"_s);
+    bill(u"KCPDZB"_s, u"KCPD"_s, u"PD2025030002"_s, u"2025-03-14"_s, 0, u"KCPD"_s);
+    bill(u"KCPDZB"_s, u"KCPD"_s, u"PD2025030003"_s, u"2025-03-14"_s, 1, u"KCTZ"_s);
+    bill(u"KCPDZB"_s, u"KCPD"_s, u"PD2025020001"_s, u"2025-02-10"_s, 1, u"KCPD"_s);
+    bill(u"KCPDZB"_s, u"KCPD"_s, u"PD2025020002"_s, u"2025-02-11"_s, 0, u"KCTZ"_s);
 
     // the stock-take menu item opens the list modally with its kind
     QString caption;
@@ -152,7 +154,7 @@ TEST_F(BillLists, StatusTabsAndKindsFilterWithAndWithoutTheDateRange) {
     });
     ASSERT_TRUE(commands::runMenuCommand(QStringLiteral("mnuKcpd"), nullptr));
     EXPECT_EQ(caption, QStringLiteral("盘点单总表"));
-    EXPECT_EQ(shown, (QStringList{"PD2025030001", "PD2025030002"}));
+    EXPECT_EQ(shown, (QStringList{u"PD2025030001"_s, u"PD2025030002"_s}));
 
     const struct {
         const char* kind;
@@ -160,14 +162,14 @@ TEST_F(BillLists, StatusTabsAndKindsFilterWithAndWithoutTheDateRange) {
         int tab;
         QStringList expected;
     } cases[] = {
-        {"KCPD", true, 1, {"PD2025030002"}},
-        {"KCPD", true, 2, {"PD2025030001"}},
-        {"KCPD", false, 0, {"PD2025020001", "PD2025030001", "PD2025030002"}},
-        {"KCPD", false, 1, {"PD2025030002"}},
-        {"KCPD", false, 2, {"PD2025020001", "PD2025030001"}},
-        {"KCTZ", true, 0, {"PD2025030003"}},
-        {"KCTZ", false, 0, {"PD2025020002", "PD2025030003"}},
-        {"KCTZ", false, 1, {"PD2025020002"}},
+        {"KCPD", true, 1, {u"PD2025030002"_s}},
+        {"KCPD", true, 2, {u"PD2025030001"_s}},
+        {"KCPD", false, 0, {u"PD2025020001"_s, u"PD2025030001"_s, u"PD2025030002"_s}},
+        {"KCPD", false, 1, {u"PD2025030002"_s}},
+        {"KCPD", false, 2, {u"PD2025020001"_s, u"PD2025030001"_s}},
+        {"KCTZ", true, 0, {u"PD2025030003"_s}},
+        {"KCTZ", false, 0, {u"PD2025020002"_s, u"PD2025030003"_s}},
+        {"KCTZ", false, 1, {u"PD2025020002"_s}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + (c.dates ? " dates " : " all dates ") + std::to_string(c.tab));
@@ -182,14 +184,14 @@ TEST_F(BillLists, StatusTabsAndKindsFilterWithAndWithoutTheDateRange) {
 }
 
 TEST_F(BillLists, DefaultRangeComesBackWithItsAction) {
-    bill("CGSHZB", "CGSH", "CS2025030001", "2025-03-14", 0);
-    bill("CGSHZB", "CGSH", "CS2025030002", "2025-03-02", 0);
-    bill("CGSHZB", "CGSH", "CS2025020001", "2025-02-27", 0);
+    bill(u"CGSHZB"_s, u"CGSH"_s, u"CS2025030001"_s, u"2025-03-14"_s, 0);
+    bill(u"CGSHZB"_s, u"CGSH"_s, u"CS2025030002"_s, u"2025-03-02"_s, 0);
+    bill(u"CGSHZB"_s, u"CGSH"_s, u"CS2025020001"_s, u"2025-02-27"_s, 0);
     writeSettings(1);
     auto* w = show<TfrmPurInWork>();
     EXPECT_EQ(w->dtpRqa->date(), QDate(2025, 3, 1));
     EXPECT_EQ(w->dtpRqb->date(), QDate(2025, 3, 31));
-    EXPECT_EQ(numbers(w->FDataSet), (QStringList{"CS2025030001", "CS2025030002"}));
+    EXPECT_EQ(numbers(w->FDataSet), (QStringList{u"CS2025030001"_s, u"CS2025030002"_s}));
     EXPECT_TRUE(w->Panel1->isVisible());
     EXPECT_EQ(w->DBGrid1->footerText(w->DBGrid1->findColumn(QStringLiteral("JE"))), QStringLiteral("14.00"));
 
@@ -210,10 +212,10 @@ TEST_F(BillLists, DefaultRangeComesBackWithItsAction) {
 }
 
 TEST_F(BillLists, EnterInADatePickerRequeriesAndEnterInTheGridOpensTheBill) {
-    bill("CGSHZB", "CGSH", "CS2025030001", "2025-03-14", 0);
-    bill("CGSHZB", "CGSH", "CS2025030002", "2025-03-10", 0);
+    bill(u"CGSHZB"_s, u"CGSH"_s, u"CS2025030001"_s, u"2025-03-14"_s, 0);
+    bill(u"CGSHZB"_s, u"CGSH"_s, u"CS2025030002"_s, u"2025-03-10"_s, 0);
     auto* w = show<TfrmPurInWork>();
-    ASSERT_EQ(numbers(w->FDataSet), QStringList{"CS2025030001"});
+    ASSERT_EQ(numbers(w->FDataSet), QStringList{u"CS2025030001"_s});
 
     // F4 goes to the first picker; Enter there re-queries and hands the focus back
     QTest::keyClick(w->DBGrid1, Qt::Key_F4);
@@ -221,7 +223,7 @@ TEST_F(BillLists, EnterInADatePickerRequeriesAndEnterInTheGridOpensTheBill) {
     w->dtpRqa->setDate(QDate(2025, 3, 1));
     QTest::keyClick(w->dtpRqa, Qt::Key_Return);
     EXPECT_TRUE(opened.isEmpty());
-    EXPECT_EQ(numbers(w->FDataSet), (QStringList{"CS2025030001", "CS2025030002"}));
+    EXPECT_EQ(numbers(w->FDataSet), (QStringList{u"CS2025030001"_s, u"CS2025030002"_s}));
     EXPECT_EQ(QApplication::focusWidget(), w->DBGrid1);
 
     // Enter in the grid opens the current bill; Insert starts a new one; View shows it
@@ -250,8 +252,8 @@ TEST_F(BillLists, EnterInADatePickerRequeriesAndEnterInTheGridOpensTheBill) {
 }
 
 TEST_F(BillLists, DeleteTakesTheWholeDraftAndRefusesAnAuditedBill) {
-    bill("CGSHZB", "CGSH", "CS2025030001", "2025-03-14", 1);
-    bill("CGSHZB", "CGSH", "CS2025030002", "2025-03-14", 0);
+    bill(u"CGSHZB"_s, u"CGSH"_s, u"CS2025030001"_s, u"2025-03-14"_s, 1);
+    bill(u"CGSHZB"_s, u"CGSH"_s, u"CS2025030002"_s, u"2025-03-14"_s, 0);
     exec(QStringLiteral("insert into Inv_ItemList(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CKID) "
                         "values (#2025-03-14#,'CS',1,'CS2025030001',1,1,2,3.5,7,1)"));
     auto* w = show<TfrmPurInWork>();
@@ -261,46 +263,46 @@ TEST_F(BillLists, DeleteTakesTheWholeDraftAndRefusesAnAuditedBill) {
     ASSERT_TRUE(w->FDataSet->locate(QStringLiteral("DJBH"), {QStringLiteral("CS2025030001")}));
     QTest::keyClick(w->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(messages(), QStringList{QStringLiteral("本单据已经审核,不能删除。请反审后再删除单据")});
-    EXPECT_EQ(count("select count(*) from CGSH where ZBID = 2025030001"), 1);
+    EXPECT_EQ(count(u"select count(*) from CGSH where ZBID = 2025030001"_s), 1);
     EXPECT_EQ(ledgerRows(QStringLiteral("CS2025030001")), 1);
 
     ASSERT_TRUE(w->FDataSet->locate(QStringLiteral("DJBH"), {QStringLiteral("CS2025030002")}));
     dialogs->queueAnswer(platform::Yes);
     QTest::keyClick(w->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(messages().last(), QStringLiteral("确定要删除此项资料吗?"));
-    EXPECT_EQ(count("select count(*) from CGSHZB where ID = 2025030002"), 0);
-    EXPECT_EQ(count("select count(*) from CGSH where ZBID = 2025030002"), 0);
-    EXPECT_EQ(numbers(w->FDataSet), QStringList{"CS2025030001"});
+    EXPECT_EQ(count(u"select count(*) from CGSHZB where ID = 2025030002"_s), 0);
+    EXPECT_EQ(count(u"select count(*) from CGSH where ZBID = 2025030002"_s), 0);
+    EXPECT_EQ(numbers(w->FDataSet), QStringList{u"CS2025030001"_s});
 }
 
 TEST_F(BillLists, RetailListDeletesLinesLedgerRowsAndHeaderTogether) {
     for (const char* no : {"PS2025030001", "PS2025030002"}) {
-        bill("LSKDZB", "LSKD", QLatin1String(no), "2025-03-14 10:30:00", 0);
+        bill(u"LSKDZB"_s, u"LSKD"_s, QLatin1String(no), u"2025-03-14 10:30:00"_s, 0);
         exec(QStringLiteral("insert into Inv_ItemList(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CKID) "
                             "values (#2025-03-14#,'PS',-1,'%1',1,1,2,3.5,7,1)")
                  .arg(QLatin1String(no)));
     }
     auto* w = show<TfrmLskdWork>();
     // sales stamped with a time of day are inside today's range
-    ASSERT_EQ(numbers(w->FDataSet), (QStringList{"PS2025030001", "PS2025030002"}));
+    ASSERT_EQ(numbers(w->FDataSet), (QStringList{u"PS2025030001"_s, u"PS2025030002"_s}));
     EXPECT_TRUE(w->btnDel->isVisible());
 
     dialogs->queueAnswer(platform::Yes);
     w->btnDel->click();
-    EXPECT_EQ(count("select count(*) from LSKDZB where ID = 2025030001"), 0);
-    EXPECT_EQ(count("select count(*) from LSKD where ZBID = 2025030001"), 0);
+    EXPECT_EQ(count(u"select count(*) from LSKDZB where ID = 2025030001"_s), 0);
+    EXPECT_EQ(count(u"select count(*) from LSKD where ZBID = 2025030001"_s), 0);
     EXPECT_EQ(ledgerRows(QStringLiteral("PS2025030001")), 0);
     EXPECT_EQ(ledgerRows(QStringLiteral("PS2025030002")), 1);
-    EXPECT_EQ(numbers(w->FDataSet), QStringList{"PS2025030002"});
+    EXPECT_EQ(numbers(w->FDataSet), QStringList{u"PS2025030002"_s});
 
     // No keeps the sale
     dialogs->queueAnswer(platform::No);
     w->btnDel->click();
-    EXPECT_EQ(count("select count(*) from LSKD where ZBID = 2025030002"), 1);
+    EXPECT_EQ(count(u"select count(*) from LSKD where ZBID = 2025030002"_s), 1);
 }
 
 TEST_F(BillLists, BillOpenerShowsARegisteredWindowReadOnlyOnItsOwn) {
-    bill("CGSHZB", "CGSH", "CS2025030001", "2025-03-14", 1);
+    bill(u"CGSHZB"_s, u"CGSH"_s, u"CS2025030001"_s, u"2025-03-14"_s, 1);
     EXPECT_TRUE(OpenBillByType(QStringLiteral("挂帐采购"), 2025030001));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].mode, QStringLiteral("V"));
@@ -312,13 +314,13 @@ TEST_F(BillLists, BillOpenerShowsARegisteredWindowReadOnlyOnItsOwn) {
 }
 
 TEST_F(BillLists, EveryListShowsItsBillsByDateStatusAndKind) {
-    bill("CGSHZB", "CGSH", "CS2025030001", "2025-03-14", 1);
-    bill("LLZB", "LL", "LL2025030001", "2025-03-14", 1, "ll");
-    bill("LLZB", "LL", "LS2025030002", "2025-03-14", 1, "ls");
-    bill("TLZB", "TL", "TL2025030001", "2025-03-14", 1);
-    bill("KCPDZB", "KCPD", "PD2025030001", "2025-03-14", 1, "KCTZ");
-    bill("CKDBZB", "CKDB", "DB2025030001", "2025-03-14", 1);
-    bill("LSKDZB", "LSKD", "PS2025030001", "2025-03-14 18:00:00", 1);
+    bill(u"CGSHZB"_s, u"CGSH"_s, u"CS2025030001"_s, u"2025-03-14"_s, 1);
+    bill(u"LLZB"_s, u"LL"_s, u"LL2025030001"_s, u"2025-03-14"_s, 1, u"ll"_s);
+    bill(u"LLZB"_s, u"LL"_s, u"LS2025030002"_s, u"2025-03-14"_s, 1, u"ls"_s);
+    bill(u"TLZB"_s, u"TL"_s, u"TL2025030001"_s, u"2025-03-14"_s, 1);
+    bill(u"KCPDZB"_s, u"KCPD"_s, u"PD2025030001"_s, u"2025-03-14"_s, 1, u"KCTZ"_s);
+    bill(u"CKDBZB"_s, u"CKDB"_s, u"DB2025030001"_s, u"2025-03-14"_s, 1);
+    bill(u"LSKDZB"_s, u"LSKD"_s, u"PS2025030001"_s, u"2025-03-14 18:00:00"_s, 1);
     auto check = [&](TfrmComDczb* w, const char* caption, const char* billNo) {
         SCOPED_TRACE(caption);
         w->show();

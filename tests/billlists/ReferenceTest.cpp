@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using platform::ClientDataSet;
 
 namespace {
@@ -67,7 +69,7 @@ protected:
                             "(2025030003,'CD2025030003',#2025-03-14#,1,3,'张伟',0)"));
         exec(QStringLiteral("insert into CGDD(ZBID,HH,RQ,HPID,SL,DJ,NSL,DJBH) values "
                             "(2025030003,1,#2025-03-14#,2,1,3,0,'CD2025030003')"));
-        bill("CGSHZB", "CGSH", "CS2025030009", "2025-03-13", 1);
+        bill(u"CGSHZB"_s, u"CGSH"_s, u"CS2025030009"_s, u"2025-03-13"_s, 1);
         exec(QStringLiteral("update CGSH set SL = 6, SRCNO = 'CD2025030001', SRCSEQ = 1 where ZBID = 2025030009"));
     }
 
@@ -123,11 +125,11 @@ TEST_F(References, ReceiptCopiesWhatRemainsOfFullyAuditedOrders) {
 
     EXPECT_EQ(caption, QStringLiteral("引用采购订单"));
     // the draft order is not offered; the partly received line shows what was taken
-    EXPECT_EQ(all, (std::vector<Offered>{{"CD2025030001", 1, 6, false}, {"CD2025030001", 2, 0, false},
-                                         {"CD2025030002", 1, 0, false}}));
-    EXPECT_EQ(vendor, (std::vector<Offered>{{"CD2025030001", 1, 6, false}, {"CD2025030001", 2, 0, false}}));
+    EXPECT_EQ(all, (std::vector<Offered>{{u"CD2025030001"_s, 1, 6, false}, {u"CD2025030001"_s, 2, 0, false},
+                                         {u"CD2025030002"_s, 1, 0, false}}));
+    EXPECT_EQ(vendor, (std::vector<Offered>{{u"CD2025030001"_s, 1, 6, false}, {u"CD2025030001"_s, 2, 0, false}}));
     EXPECT_EQ(unticked, vendor);
-    EXPECT_EQ(ticked, (std::vector<Offered>{{"CD2025030001", 1, 6, true}, {"CD2025030001", 2, 0, true}}));
+    EXPECT_EQ(ticked, (std::vector<Offered>{{u"CD2025030001"_s, 1, 6, true}, {u"CD2025030001"_s, 2, 0, true}}));
 
     ClientDataSet* lines = data->Cgsh;
     ASSERT_EQ(lines->recordCount(), 2);
@@ -144,11 +146,11 @@ TEST_F(References, ReceiptCopiesWhatRemainsOfFullyAuditedOrders) {
 
     data->Cgshzb->setValue(QStringLiteral("YWY"), QStringLiteral("张伟"));
     bill->aSave->trigger();
-    EXPECT_EQ(count("select count(*) from CGSH where SRCNO = 'CD2025030001'"), 3);
+    EXPECT_EQ(count(u"select count(*) from CGSH where SRCNO = 'CD2025030001'"_s), 3);
 
     // lines taken in full are no longer offered
     auto again = orderWindow();
-    EXPECT_EQ(offered(again.get()), (std::vector<Offered>{{"CD2025030002", 1, 0, false}}));
+    EXPECT_EQ(offered(again.get()), (std::vector<Offered>{{u"CD2025030002"_s, 1, 0, false}}));
     delete bill;
 }
 
@@ -160,7 +162,7 @@ TEST_F(References, OnlyBillsThroughEveryAuditLevelAreSources) {
     EXPECT_EQ(w->FIDList, QStringLiteral("0000"));  // no source bill: no line either
     exec(QStringLiteral("update CGDDZB set uFlag = 2 where ID = 2025030002"));
     w->btnFind->click();
-    EXPECT_EQ(offered(w.get()), (std::vector<Offered>{{"CD2025030002", 1, 0, false}}));
+    EXPECT_EQ(offered(w.get()), (std::vector<Offered>{{u"CD2025030002"_s, 1, 0, false}}));
 
     // the other configurations name their source in the caption
     TRef_PublicFrm returns;
@@ -209,8 +211,8 @@ TEST_F(References, TwoClerksCannotTogetherCopyMoreThanTheSourceLine) {
     } catch (const BillRefusal& r) {
         EXPECT_EQ(r.message(), QStringLiteral("引用数量超过了源单据 CD2025030001 第2行的数量，不能保存！"));
     }
-    EXPECT_EQ(count("select sum(SL) from CGSH where SRCNO = 'CD2025030001' and SRCSEQ = 2"), 5);
-    EXPECT_EQ(count("select count(*) from CGSHZB where DJBH = '" + h2.value(QStringLiteral("DJBH")).toString() + "'"), 0);
+    EXPECT_EQ(count(u"select sum(SL) from CGSH where SRCNO = 'CD2025030001' and SRCSEQ = 2"_s), 5);
+    EXPECT_EQ(count(u"select count(*) from CGSHZB where DJBH = '"_s + h2.value(QStringLiteral("DJBH")).toString() + u"'"_s), 0);
 
     // a smaller quantity that still fits is stored
     d2.edit();

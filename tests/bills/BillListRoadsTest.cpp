@@ -8,31 +8,33 @@
 #include "bills/TfrmPurInWork.h"
 #include "widgets/DataControls.h"
 
+using namespace Qt::StringLiterals;
+
 class BillListRoads : public BillRoad {};
 
 TEST_F(BillListRoads, NewPurchaseReceiptFromItsListIsSavedAndListed) {
     TfrmPurInWork list;
     list.show();
     QString saved;
-    hook->on("TfrmPurIn", [&](QWidget* window) {
+    hook->on(u"TfrmPurIn"_s, [&](QWidget* window) {
         auto* w = qobject_cast<TfrmPurIn*>(window);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->FOpenMode, QStringLiteral("A"));
         platform::ClientDataSet* h = w->FZbDataSet;
-        h->setValue("GYSID", 2);
-        h->setValue("aGYSMC", QStringLiteral("洁美日化"));
-        h->setValue("YWY", QStringLiteral("李娜"));
+        h->setValue(u"GYSID"_s, 2);
+        h->setValue(u"aGYSMC"_s, QStringLiteral("洁美日化"));
+        h->setValue(u"YWY"_s, QStringLiteral("李娜"));
         enterLine(w, QStringLiteral("201004"), 12);
         w->aSave->trigger();
-        saved = h->value("DJBH").toString();
+        saved = h->value(u"DJBH"_s).toString();
         w->close();
     });
     list.aNew->trigger();
     ASSERT_EQ(hook->fired(), 1);
-    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(',').toStdString();
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
     ASSERT_FALSE(saved.isEmpty());
     EXPECT_EQ(count(QStringLiteral("select count(*) from CGSH where DJBH = '%1'").arg(saved)), 1);
-    EXPECT_TRUE(list.FDataSet->locate("DJBH", {saved}));
+    EXPECT_TRUE(list.FDataSet->locate(u"DJBH"_s, {saved}));
     list.close();
 }
 
@@ -40,13 +42,13 @@ TEST_F(BillListRoads, StockTakeListOpensTheStockBillAsAStockTake) {
     TFrmPdWork list;
     list.SetBillKind(QStringLiteral("KCPD"));
     list.show();
-    hook->on("TFrmpd", [&](QWidget* window) {
+    hook->on(u"TFrmpd"_s, [&](QWidget* window) {
         auto* w = qobject_cast<TFrmpd*>(window);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->windowTitle(), QStringLiteral("盘点单"));
         EXPECT_TRUE(w->IsStockTake());
-        EXPECT_EQ(w->FZbDataSet->value("CZY").toString(), QStringLiteral("KCPD"));
-        EXPECT_TRUE(w->FZbDataSet->value("DJBH").toString().startsWith("PD"));
+        EXPECT_EQ(w->FZbDataSet->value(u"CZY"_s).toString(), QStringLiteral("KCPD"));
+        EXPECT_TRUE(w->FZbDataSet->value(u"DJBH"_s).toString().startsWith(u"PD"_s));
         w->aCancelExecute();
         w->close();
     });

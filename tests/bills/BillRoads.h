@@ -136,11 +136,11 @@ protected:
         QStringList rows;
         for (; !s->eof(); s->next())
             rows << QStringLiteral("%1 %2 %3 %4 %5")
-                        .arg(s->value("BillType").toString())
-                        .arg(s->value("Flag").toInt())
-                        .arg(s->value("HPID").toInt())
-                        .arg(s->value("CKID").toInt())
-                        .arg(s->value("SL").toDouble());
+                        .arg(s->value(QStringLiteral("BillType")).toString())
+                        .arg(s->value(QStringLiteral("Flag")).toInt())
+                        .arg(s->value(QStringLiteral("HPID")).toInt())
+                        .arg(s->value(QStringLiteral("CKID")).toInt())
+                        .arg(s->value(QStringLiteral("SL")).toDouble());
         s->close();
         return rows;
     }

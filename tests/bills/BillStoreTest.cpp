@@ -4,6 +4,8 @@
 #include "bills/BillRefusal.h"
 #include "services/ScriptedDialogService.h"
 
+using namespace Qt::StringLiterals;
+
 
 using platform::ClientDataSet;
 
@@ -23,27 +25,27 @@ QString refusalOf(const std::function<void()>& step) {
 TEST_F(BillFixture, SaveStoresNumberedWholeBillWithHeaderValuesOnEveryLine) {
     BillTables t = openPurchase(-1);
     const QString no = enterPurchase(t, QStringLiteral("2008-05-03"),
-                                     {{1, "101001", 2, 3.5}, {2, "101002", 1, 10}, {3, "101003", 4, 1}});
+                                     {{1, u"101001"_s, 2, 3.5}, {2, u"101002"_s, 1, 10}, {3, u"101003"_s, 4, 1}});
     EXPECT_EQ(no, QStringLiteral("CS2008050001"));
-    EXPECT_EQ(scalar("select MaxNo from MaxBillNo where TableName = 'CGSH200805'").toInt(), 2);
+    EXPECT_EQ(scalar(u"select MaxNo from MaxBillNo where TableName = 'CGSH200805'"_s).toInt(), 2);
 
     // a line deleted in the middle: the rest are numbered 1..n at save
     t.lines->setRecNo(2);
     t.lines->deleteRecord();
     BillStore(t).save();
 
-    EXPECT_EQ(t.header->value("ID").toLongLong(), 2008050001LL);
-    EXPECT_EQ(scalar("select JE from CGSHZB where DJBH = 'CS2008050001'").toDouble(), 11.0);
+    EXPECT_EQ(t.header->value(u"ID"_s).toLongLong(), 2008050001LL);
+    EXPECT_EQ(scalar(u"select JE from CGSHZB where DJBH = 'CS2008050001'"_s).toDouble(), 11.0);
     ClientDataSet* s = GetTempDataSet();
-    s->setCommandText("select HH, ZBID, DJBH, RQ, CKID, HPID from CGSH order by HH");
+    s->setCommandText(u"select HH, ZBID, DJBH, RQ, CKID, HPID from CGSH order by HH"_s);
     s->open();
     ASSERT_EQ(s->recordCount(), 2);
     for (int hh = 1; hh <= 2; ++hh, s->next()) {
-        EXPECT_EQ(s->value("HH").toInt(), hh);
-        EXPECT_EQ(s->value("ZBID").toLongLong(), 2008050001LL);
-        EXPECT_EQ(s->value("DJBH").toString(), no);
-        EXPECT_EQ(s->value("RQ").toDate(), QDate(2008, 5, 3));
-        EXPECT_EQ(s->value("CKID").toInt(), 1);
+        EXPECT_EQ(s->value(u"HH"_s).toInt(), hh);
+        EXPECT_EQ(s->value(u"ZBID"_s).toLongLong(), 2008050001LL);
+        EXPECT_EQ(s->value(u"DJBH"_s).toString(), no);
+        EXPECT_EQ(s->value(u"RQ"_s).toDate(), QDate(2008, 5, 3));
+        EXPECT_EQ(s->value(u"CKID"_s).toInt(), 1);
     }
     s->close();
     EXPECT_EQ(t.lines->changeCount(), 0);
@@ -52,102 +54,102 @@ TEST_F(BillFixture, SaveStoresNumberedWholeBillWithHeaderValuesOnEveryLine) {
     // a second save of the stored bill sends only what changed
     t.lines->first();
     t.lines->edit();
-    t.lines->setValue("SL", 5);
+    t.lines->setValue(u"SL"_s, 5);
     t.lines->post();
     BillStore(t).save();
-    EXPECT_EQ(scalar("select JE from CGSHZB where DJBH = 'CS2008050001'").toDouble(), 21.5);
-    EXPECT_EQ(count("select count(*) from CGSH"), 2);
+    EXPECT_EQ(scalar(u"select JE from CGSHZB where DJBH = 'CS2008050001'"_s).toDouble(), 21.5);
+    EXPECT_EQ(count(u"select count(*) from CGSH"_s), 2);
 }
 
 TEST_F(BillFixture, LineWithoutGoodsCodeStopsTheSaveAndSendsNothing) {
     BillTables t = openPurchase(-1);
-    enterPurchase(t, "2008-05-03", {{1, "101001", 2, 3.5}, {0, "", 1, 1}});
+    enterPurchase(t, u"2008-05-03"_s, {{1, u"101001"_s, 2, 3.5}, {0, u""_s, 1, 1}});
     EXPECT_EQ(refusalOf([&] { BillStore(t).save(); }), QStringLiteral("明细的第2行货品编号为空，不能保存！"));
-    EXPECT_EQ(count("select count(*) from CGSHZB"), 0);
-    EXPECT_EQ(count("select count(*) from CGSH"), 0);
+    EXPECT_EQ(count(u"select count(*) from CGSHZB"_s), 0);
+    EXPECT_EQ(count(u"select count(*) from CGSH"_s), 0);
 }
 
 TEST_F(BillFixture, RefusedLinesStoreNothingAndTheBillCanBeSavedAgain) {
     BillTables t = openPurchase(-1);
-    const QString no = enterPurchase(t, "2008-05-03", {{1, "101001", 2, 3.5}, {2, "101002", 1, 10}});
-    refuseInserts("CGSH");
+    const QString no = enterPurchase(t, u"2008-05-03"_s, {{1, u"101001"_s, 2, 3.5}, {2, u"101002"_s, 1, 10}});
+    refuseInserts(u"CGSH"_s);
     EXPECT_EQ(refusalOf([&] { BillStore(t).save(); }), QStringLiteral("明细表保存失败！"));
-    EXPECT_EQ(count("select count(*) from CGSHZB"), 0);
-    EXPECT_EQ(count("select count(*) from CGSH"), 0);
+    EXPECT_EQ(count(u"select count(*) from CGSHZB"_s), 0);
+    EXPECT_EQ(count(u"select count(*) from CGSH"_s), 0);
     EXPECT_EQ(t.lines->changeCount(), 2);  // still entered
 
-    refuseInserts("CGSH", false);
+    refuseInserts(u"CGSH"_s, false);
     BillStore(t).save();
-    EXPECT_EQ(count("select count(*) from CGSHZB where DJBH = '" + no + "'"), 1);
-    EXPECT_EQ(count("select count(*) from CGSH"), 2);
+    EXPECT_EQ(count(u"select count(*) from CGSHZB where DJBH = '"_s + no + u"'"_s), 1);
+    EXPECT_EQ(count(u"select count(*) from CGSH"_s), 2);
 }
 
 TEST_F(BillFixture, TwoAuditLevelsPostOnTheSecondAndUnAuditTakesTheRowsOut) {
     BillTables t = openPurchase(-1);
-    const QString no = enterPurchase(t, "2008-05-03", {{1, "101001", 2, 3.5}, {2, "101002", 1, 10}});
+    const QString no = enterPurchase(t, u"2008-05-03"_s, {{1, u"101001"_s, 2, 3.5}, {2, u"101002"_s, 1, 10}});
     BillStore store(t);
     store.save();
-    PostingInput posting{"CGSHZB", no, {}, {}, false};
+    PostingInput posting{u"CGSHZB"_s, no, {}, {}, false};
 
     EXPECT_EQ(store.audit(2, posting), 1);
     EXPECT_EQ(ledgerRows(no), 0);
     EXPECT_EQ(store.audit(2, posting), 2);
     EXPECT_EQ(ledgerRows(no), 2);
-    EXPECT_EQ(scalar("select uFlag from CGSHZB where DJBH = '" + no + "'").toInt(), 2);
-    EXPECT_EQ(GetStockQty(1, "2008-05-31", 1, *GetTempDataSet()), 2.0);
+    EXPECT_EQ(scalar(u"select uFlag from CGSHZB where DJBH = '"_s + no + u"'"_s).toInt(), 2);
+    EXPECT_EQ(GetStockQty(1, u"2008-05-31"_s, 1, *GetTempDataSet()), 2.0);
 
     store.unAudit();
     EXPECT_EQ(ledgerRows(no), 0);
-    EXPECT_EQ(scalar("select uFlag from CGSHZB where DJBH = '" + no + "'").toInt(), 0);
-    EXPECT_EQ(t.header->value("uFlag").toInt(), 0);
+    EXPECT_EQ(scalar(u"select uFlag from CGSHZB where DJBH = '"_s + no + u"'"_s).toInt(), 0);
+    EXPECT_EQ(t.header->value(u"uFlag"_s).toInt(), 0);
 
     // Each step is in the server's operation log, written in its own batch.
-    EXPECT_EQ(count("select count(*) from AppLog where CZ = '审核 " + no + "'"), 2);
-    EXPECT_EQ(count("select count(*) from AppLog where CZ = '反审核 " + no + "'"), 1);
+    EXPECT_EQ(count(u"select count(*) from AppLog where CZ = '审核 "_s + no + u"'"_s), 2);
+    EXPECT_EQ(count(u"select count(*) from AppLog where CZ = '反审核 "_s + no + u"'"_s), 1);
     store.deleteBill();
-    EXPECT_EQ(count("select count(*) from AppLog where CZ = '删除单据 " + no + "'"), 1);
+    EXPECT_EQ(count(u"select count(*) from AppLog where CZ = '删除单据 "_s + no + u"'"_s), 1);
 }
 
 TEST_F(BillFixture, DeleteRemovesADraftWholeAndRefusesAuditedOrReferencedBills) {
     BillTables t = openPurchase(-1);
-    const QString no = enterPurchase(t, "2008-05-03", {{1, "101001", 2, 3.5}, {2, "101002", 1, 10}});
+    const QString no = enterPurchase(t, u"2008-05-03"_s, {{1, u"101001"_s, 2, 3.5}, {2, u"101002"_s, 1, 10}});
     BillStore store(t);
     store.save();
 
     // audited on the server: the delete is refused and the bill stays on screen
-    store.audit(1, {"CGSHZB", no, {}, {}, false});
+    store.audit(1, {u"CGSHZB"_s, no, {}, {}, false});
     EXPECT_EQ(refusalOf([&] { store.deleteBill(); }), ConcurrentChangeMessage());
-    EXPECT_EQ(count("select count(*) from CGSH"), 2);
+    EXPECT_EQ(count(u"select count(*) from CGSH"_s), 2);
     EXPECT_EQ(t.header->recordCount(), 1);
     store.unAudit();
 
     // lines copied into a return: the bill that uses them is named
-    data->cn->execute("pTmp", "insert into CGTH(ZBID, HH, HPID, SL, DJBH, SRCNO, SRCSEQ) "
-                              "values (2008050001, 1, 1, 1, 'CT2008050001', '" + no + "', 1)");
+    data->cn->execute(u"pTmp"_s, u"insert into CGTH(ZBID, HH, HPID, SL, DJBH, SRCNO, SRCSEQ) "
+                              "values (2008050001, 1, 1, 1, 'CT2008050001', '"_s + no + u"', 1)"_s);
     EXPECT_EQ(store.billUsingLines(), QStringLiteral("CT2008050001"));
-    data->cn->execute("pTmp", "delete from CGTH");
+    data->cn->execute(u"pTmp"_s, u"delete from CGTH"_s);
     EXPECT_EQ(store.billUsingLines(), QString());
 
     store.deleteBill();
-    EXPECT_EQ(count("select count(*) from CGSHZB"), 0);
-    EXPECT_EQ(count("select count(*) from CGSH"), 0);
+    EXPECT_EQ(count(u"select count(*) from CGSHZB"_s), 0);
+    EXPECT_EQ(count(u"select count(*) from CGSH"_s), 0);
 }
 
 TEST_F(BillFixture, AStepBasedOnAHeaderChangedElsewhereIsRefused) {
     BillTables mine = openPurchase(-1);
-    const QString no = enterPurchase(mine, "2008-05-03", {{1, "101001", 2, 3.5}});
+    const QString no = enterPurchase(mine, u"2008-05-03"_s, {{1, u"101001"_s, 2, 3.5}});
     BillStore(mine).save();
-    const PostingInput posting{"CGSHZB", no, {}, {}, false};
+    const PostingInput posting{u"CGSHZB"_s, no, {}, {}, false};
 
     // a second workstation reads the same bill
     auto other = secondClient();
     ClientDataSet h, d;
     h.setConnection(other.get());
-    h.setProviderName("pCgshzb");
-    h.setCommandText("select * from CGSHZB where ID = 2008050001");
+    h.setProviderName(u"pCgshzb"_s);
+    h.setCommandText(u"select * from CGSHZB where ID = 2008050001"_s);
     h.open();
     d.setConnection(other.get());
-    d.setProviderName("pCgsh");
+    d.setProviderName(u"pCgsh"_s);
     d.setCommandText(purchaseLinesSql(2008050001));
     d.open();
     BillStore theirs(purchaseTables(&h, &d));
@@ -155,35 +157,35 @@ TEST_F(BillFixture, AStepBasedOnAHeaderChangedElsewhereIsRefused) {
     BillStore(mine).audit(2, posting);  // first of two levels, here
 
     EXPECT_EQ(refusalOf([&] { theirs.audit(2, posting); }), ConcurrentChangeMessage());
-    EXPECT_EQ(scalar("select uFlag from CGSHZB where ID = 2008050001").toInt(), 1);  // not stepped twice
+    EXPECT_EQ(scalar(u"select uFlag from CGSHZB where ID = 2008050001"_s).toInt(), 1);  // not stepped twice
     EXPECT_EQ(ledgerRows(no), 0);
-    EXPECT_EQ(h.value("uFlag").toInt(), 0);  // their window shows what it read
+    EXPECT_EQ(h.value(u"uFlag"_s).toInt(), 0);  // their window shows what it read
 
     d.first();
     d.edit();
-    d.setValue("SL", 9);
+    d.setValue(u"SL"_s, 9);
     d.post();
     EXPECT_EQ(refusalOf([&] { theirs.save(); }), ConcurrentChangeMessage());
-    EXPECT_EQ(scalar("select SL from CGSH where ZBID = 2008050001").toDouble(), 2.0);
+    EXPECT_EQ(scalar(u"select SL from CGSH where ZBID = 2008050001"_s).toDouble(), 2.0);
     d.cancelUpdates();
 
     EXPECT_EQ(refusalOf([&] { theirs.deleteBill(); }), ConcurrentChangeMessage());
-    EXPECT_EQ(count("select count(*) from CGSHZB"), 1);
+    EXPECT_EQ(count(u"select count(*) from CGSHZB"_s), 1);
     EXPECT_EQ(refusalOf([&] { theirs.unAudit(); }), ConcurrentChangeMessage());
-    EXPECT_EQ(scalar("select uFlag from CGSHZB where ID = 2008050001").toInt(), 1);
+    EXPECT_EQ(scalar(u"select uFlag from CGSHZB where ID = 2008050001"_s).toInt(), 1);
 }
 
 TEST_F(BillFixture, AFailingLedgerInsertLeavesTheBillUnaudited) {
     BillTables t = openPurchase(-1);
-    const QString no = enterPurchase(t, "2008-05-03", {{1, "101001", 2, 3.5}});
+    const QString no = enterPurchase(t, u"2008-05-03"_s, {{1, u"101001"_s, 2, 3.5}});
     BillStore store(t);
     store.save();
 
-    refuseInserts("Inv_ItemList");
-    const QString message = refusalOf([&] { store.audit(1, {"CGSHZB", no, {}, {}, false}); });
+    refuseInserts(u"Inv_ItemList"_s);
+    const QString message = refusalOf([&] { store.audit(1, {u"CGSHZB"_s, no, {}, {}, false}); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("库存记帐失败，单据没有审核"))) << message.toStdString();
-    EXPECT_EQ(scalar("select uFlag from CGSHZB where ID = 2008050001").toInt(), 0);
-    EXPECT_EQ(t.header->value("uFlag").toInt(), 0);
+    EXPECT_EQ(scalar(u"select uFlag from CGSHZB where ID = 2008050001"_s).toInt(), 0);
+    EXPECT_EQ(t.header->value(u"uFlag"_s).toInt(), 0);
     EXPECT_EQ(ledgerRows(no), 0);
 }
 
@@ -203,56 +205,57 @@ class PostingTable : public BillFixture, public ::testing::WithParamInterface<Po
 
 TEST_P(PostingTable, FinalAuditWritesTheKindsRows) {
     const PostingCase& c = GetParam();
-    const QStringList header = QString::fromUtf8(c.header).split('|');
-    data->cn->execute("pTmp", QStringLiteral("insert into %1(ID, DJBH, RQ, uFlag%2) values (%3, '%4', #2008-05-03#, 0%5)")
-                                  .arg(c.zb, header[0].isEmpty() ? "" : ", " + header[0])
-                                  .arg(BillNoToNumber(c.billNo))
-                                  .arg(c.billNo, header[1].isEmpty() ? "" : ", " + header[1]));
-    if (*c.mx) {
+    const QString zb = QLatin1String(c.zb), mx = QLatin1String(c.mx), billNo = QLatin1String(c.billNo);
+    const QStringList header = QString::fromUtf8(c.header).split(u'|');
+    data->cn->execute(u"pTmp"_s, QStringLiteral("insert into %1(ID, DJBH, RQ, uFlag%2) values (%3, '%4', #2008-05-03#, 0%5)")
+                                  .arg(zb, header[0].isEmpty() ? u""_s : u", "_s + header[0])
+                                  .arg(BillNoToNumber(billNo))
+                                  .arg(billNo, header[1].isEmpty() ? u""_s : u", "_s + header[1]));
+    if (!mx.isEmpty()) {
         // two lines: goods 1, 5 at 2 (book quantity 5); goods 2, 3 at 4 (book quantity 1)
         for (const char* values : {"1, 1, 5, 2, 5", "2, 2, 3, 4, 1"})
-            data->cn->execute("pTmp", QStringLiteral("insert into %1(ZBID, HH, HPID, SL, DJ, F1, RQ, DJBH) values "
+            data->cn->execute(u"pTmp"_s, QStringLiteral("insert into %1(ZBID, HH, HPID, SL, DJ, F1, RQ, DJBH) values "
                                                      "(%2, %3, #2008-05-03#, '%4')")
-                                          .arg(c.mx)
-                                          .arg(BillNoToNumber(c.billNo))
-                                          .arg(QLatin1String(values), c.billNo));
+                                          .arg(mx)
+                                          .arg(BillNoToNumber(billNo))
+                                          .arg(QLatin1String(values), billNo));
     }
     // a sale of the same number as the sales receipt, never posted by the receipt
-    data->cn->execute("pTmp", "insert into XSKD(ZBID, HH, RQ, HPID, SL, DJ, DJBH) "
-                              "values (2008050001, 1, #2008-05-03#, 1, 7, 1, 'XS2008050001')");
+    data->cn->execute(u"pTmp"_s, u"insert into XSKD(ZBID, HH, RQ, HPID, SL, DJ, DJBH) "
+                              "values (2008050001, 1, #2008-05-03#, 1, 7, 1, 'XS2008050001')"_s);
 
     ClientDataSet* h = GetTempDataSet();
-    h->setCommandText(QStringLiteral("select * from %1 where ID = %2").arg(c.zb).arg(BillNoToNumber(c.billNo)));
+    h->setCommandText(QStringLiteral("select * from %1 where ID = %2").arg(zb).arg(BillNoToNumber(billNo)));
     h->open();
     BillTables t;
     t.header = h;
     t.lines = nullptr;
-    t.zbTable = c.zb;
-    t.mxTable = c.mx;
+    t.zbTable = zb;
+    t.mxTable = mx;
     PostingInput posting = c.extra;
-    posting.headerTable = c.zb;
-    posting.billNo = c.billNo;
+    posting.headerTable = zb;
+    posting.billNo = billNo;
     BillStore store(t);
     store.audit(1, posting);
 
     ClientDataSet* rows = GetTempDataSet();
     rows->setCommandText(QStringLiteral("select BillType, Flag, CKID, SL, JE from Inv_ItemList where DJBH = '%1' "
                                         "order by HH, Flag desc")
-                             .arg(c.billNo));
+                             .arg(billNo));
     rows->open();
     QStringList got;
     for (; !rows->eof(); rows->next())
         got << QStringLiteral("%1,%2,%3,%4")
-                   .arg(rows->value("BillType").toString())
-                   .arg(rows->value("Flag").toInt())
-                   .arg(rows->value("CKID").toInt())
-                   .arg(rows->value("SL").toDouble());
+                   .arg(rows->value(u"BillType"_s).toString())
+                   .arg(rows->value(u"Flag"_s).toInt())
+                   .arg(rows->value(u"CKID"_s).toInt())
+                   .arg(rows->value(u"SL"_s).toDouble());
     rows->close();
-    EXPECT_EQ(got.join(';').toStdString(), std::string(c.expected));
-    EXPECT_EQ(scalar(QStringLiteral("select uFlag from %1").arg(c.zb)).toInt(), 1);
+    EXPECT_EQ(got.join(u';').toStdString(), std::string(c.expected));
+    EXPECT_EQ(scalar(QStringLiteral("select uFlag from %1").arg(zb)).toInt(), 1);
 
     store.unAudit();
-    EXPECT_EQ(ledgerRows(c.billNo), 0);
+    EXPECT_EQ(ledgerRows(billNo), 0);
     h->close();
 }
 
@@ -265,13 +268,13 @@ INSTANTIATE_TEST_SUITE_P(
         PostingCase{"SalesReturn", "XSTHZB", "XSTH", "XT2008050001", "KHID, CKID|1, 1", {}, "XT,1,1,5;XT,1,1,3"},
         PostingCase{"Requisition", "LLZB", "LL", "LW2008050001", "CKID, JSR|2, '李娜'", {}, "LW,-1,2,5;LW,-1,2,3"},
         PostingCase{"MaterialReturn", "TLZB", "TL", "TL2008050001", "CKID|1", {}, "TL,1,1,5;TL,1,1,3"},
-        PostingCase{"StockTake", "KCPDZB", "KCPD", "PD2008050001", "CKID, CZY|1, 'KCPD'", {{}, {}, "KCPD", {}, true},
+        PostingCase{"StockTake", "KCPDZB", "KCPD", "PD2008050001", "CKID, CZY|1, 'KCPD'", {{}, {}, u"KCPD"_s, {}, true},
                     "KCPD,1,1,2"},
         PostingCase{"StockAdjustment", "KCPDZB", "KCPD", "PD2008050002", "CKID, CZY|1, 'KCTZ'",
-                    {{}, {}, "KCTZ", {}, false}, "KCTZ,1,1,5;KCTZ,1,1,3"},
+                    {{}, {}, u"KCTZ"_s, {}, false}, "KCTZ,1,1,5;KCTZ,1,1,3"},
         PostingCase{"ProductionReceipt", "CPJCZB", "CPJC", "SJ2008050001", "CKID|1", {}, "SJ,1,1,5;SJ,1,1,3"},
         PostingCase{"Transfer", "CKDBZB", "CKDB", "DB2008050001", "DCCID, DRCID, DBTYPE|1, 2, 'CKDB'",
-                    {{}, {}, {}, "CKDB", false}, "CKDB,1,2,5;CKDB,-1,1,5;CKDB,1,2,3;CKDB,-1,1,3"},
+                    {{}, {}, {}, u"CKDB"_s, false}, "CKDB,1,2,5;CKDB,-1,1,5;CKDB,1,2,3;CKDB,-1,1,3"},
         PostingCase{"OtherStockIn", "QTKCBDZB", "QTKCBD", "QB2008050001", "CKID, QTKCBDLXID|1, 1", {}, "QB,1,1,5;QB,1,1,3"},
         PostingCase{"OtherStockOut", "QTKCBDZB", "QTKCBD", "QB2008050002", "CKID, QTKCBDLXID|1, 2", {},
                     "QB,-1,1,5;QB,-1,1,3"},

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+using namespace Qt::StringLiterals;
 using platform::ClientDataSet;
 using platform::ServerConnection;
 
@@ -90,19 +91,19 @@ struct Till {
 
 // Whole bills only, and ledger rows exactly for the audited ones.
 void expectConsistent(Till& t, const std::string& when) {
-    EXPECT_EQ(t.scalar("select count(*) from CGSH where ZBID not in (select ID from CGSHZB)"), 0) << when;
-    EXPECT_EQ(t.scalar("select count(*) from (select ZBID, count(*) as n from CGSH group by ZBID) where n <> " +
+    EXPECT_EQ(t.scalar(u"select count(*) from CGSH where ZBID not in (select ID from CGSHZB)"_s), 0) << when;
+    EXPECT_EQ(t.scalar(u"select count(*) from (select ZBID, count(*) as n from CGSH group by ZBID) where n <> "_s +
                        QString::number(kLinesPerBill)),
               0)
         << when;
-    EXPECT_EQ(t.scalar("select count(*) from CGSHZB where ID not in (select ZBID from CGSH)"), 0) << when;
-    EXPECT_EQ(t.scalar("select count(*) from CGSHZB M where uFlag = 1 and " +
+    EXPECT_EQ(t.scalar(u"select count(*) from CGSHZB where ID not in (select ZBID from CGSH)"_s), 0) << when;
+    EXPECT_EQ(t.scalar(u"select count(*) from CGSHZB M where uFlag = 1 and "_s +
                        QString::number(kLinesPerBill) +
-                       " <> (select count(*) from Inv_ItemList L where L.DJBH = M.DJBH)"),
+                       u" <> (select count(*) from Inv_ItemList L where L.DJBH = M.DJBH)"_s),
               0)
         << when;
-    EXPECT_EQ(t.scalar("select count(*) from Inv_ItemList L where L.DJBH not in "
-                       "(select DJBH from CGSHZB where uFlag = 1)"),
+    EXPECT_EQ(t.scalar(u"select count(*) from Inv_ItemList L where L.DJBH not in "
+                       "(select DJBH from CGSHZB where uFlag = 1)"_s),
               0)
         << when;
 }
@@ -128,11 +129,11 @@ TEST(BillStress, EightTillsSavingAtOnceGetDistinctNumbersAndWholeBills) {
     ASSERT_EQ(failures, 0);
 
     Till check(server.port());
-    EXPECT_EQ(check.scalar("select count(*) from CGSHZB"), kTills * kBills);
-    EXPECT_EQ(check.scalar("select count(*) from (select distinct DJBH from CGSHZB)"), kTills * kBills);
-    EXPECT_EQ(check.scalar("select MaxNo from MaxBillNo where TableName = 'CGSH200805'"), kTills * kBills + 1);
-    EXPECT_EQ(check.scalar("select count(*) from CGSH"), kTills * kBills * kLinesPerBill);
-    EXPECT_EQ(check.scalar("select count(*) from Inv_ItemList"), kTills * kBills * kLinesPerBill);
+    EXPECT_EQ(check.scalar(u"select count(*) from CGSHZB"_s), kTills * kBills);
+    EXPECT_EQ(check.scalar(u"select count(*) from (select distinct DJBH from CGSHZB)"_s), kTills * kBills);
+    EXPECT_EQ(check.scalar(u"select MaxNo from MaxBillNo where TableName = 'CGSH200805'"_s), kTills * kBills + 1);
+    EXPECT_EQ(check.scalar(u"select count(*) from CGSH"_s), kTills * kBills * kLinesPerBill);
+    EXPECT_EQ(check.scalar(u"select count(*) from Inv_ItemList"_s), kTills * kBills * kLinesPerBill);
     expectConsistent(check, "after the load");
 }
 
@@ -145,7 +146,7 @@ TEST(BillStress, ServerKilledDuringSavesAndAuditsLeavesBillsWholeOrAbsent) {
         dir.path().toStdString(), 20081205, 5,
         [](Till& till, const std::string& when, int answered) {
             expectConsistent(till, when);
-            EXPECT_GE(till.scalar("select count(*) from CGSHZB"), answered) << when;
+            EXPECT_GE(till.scalar(u"select count(*) from CGSHZB"_s), answered) << when;
         },
         [](Till& till, int step) {
             till.audit(till.saveNewBill());

@@ -27,6 +27,8 @@
 #include <QTest>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 using platform::ClientDataSet;
 using platform::ScriptedDialogService;
 
@@ -115,25 +117,25 @@ protected:
 };
 
 TEST_F(BillWindow, NewBillIsEnteredByKeyboardPickerAndPriceEntryAndSavedWhole) {
-    TestBill* w = open("A");
+    TestBill* w = open(u"A"_s);
     ClientDataSet* d = data->Cgsh;
     ASSERT_EQ(d->recordCount(), 1);
-    EXPECT_EQ(d->value("SL").toDouble(), 1.0);
-    EXPECT_EQ(d->value("HH").toInt(), 1);
+    EXPECT_EQ(d->value(u"SL"_s).toDouble(), 1.0);
+    EXPECT_EQ(d->value(u"HH"_s).toInt(), 1);
     EXPECT_EQ(w->pStatus->text(), QStringLiteral("草稿"));
     EXPECT_EQ(w->DBEditBillNo->text(), QStringLiteral("CS2008050001"));
 
     // a code typed into the grid completes the line and moves on to the quantity
-    typeCode(w, "101001");
-    EXPECT_EQ(d->value("aBH").toString(), QStringLiteral("101001"));
-    EXPECT_EQ(d->value("HPID").toInt(), 1);
+    typeCode(w, u"101001"_s);
+    EXPECT_EQ(d->value(u"aBH"_s).toString(), QStringLiteral("101001"));
+    EXPECT_EQ(d->value(u"HPID"_s).toInt(), 1);
     EXPECT_EQ(w->DBGrid1->column(w->DBGrid1->currentColumn()).fieldName, QStringLiteral("SL"));
 
     // Enter from the last column appends the next line
-    w->DBGrid1->setCurrentColumn(w->DBGrid1->findColumn("cJE"));
+    w->DBGrid1->setCurrentColumn(w->DBGrid1->findColumn(u"cJE"_s));
     press(w->DBGrid1, Qt::Key_Return);
     ASSERT_EQ(d->recordCount(), 2);
-    EXPECT_EQ(d->value("HH").toInt(), 2);
+    EXPECT_EQ(d->value(u"HH"_s).toInt(), 2);
 
     // the picker writes the chosen goods; the price entry hands its price back
     GoodsPickRequest asked;
@@ -142,12 +144,12 @@ TEST_F(BillWindow, NewBillIsEnteredByKeyboardPickerAndPriceEntryAndSavedWhole) {
         r.target->setValue(r.targetField, QStringLiteral("101002"));
     };
     BillPriceEntry() = [](const PriceEntryRequest& r) { r.SetPriceText(QStringLiteral("12.34567")); };
-    w->DBGrid1EditButtonClick(w->DBGrid1->findColumn("aBH"));
+    w->DBGrid1EditButtonClick(w->DBGrid1->findColumn(u"aBH"_s));
     EXPECT_EQ(asked.kinds, GoodsKinds::AsDesigned);
-    EXPECT_EQ(d->value("HPID").toInt(), 2);
-    w->DBGrid1EditButtonClick(w->DBGrid1->findColumn("DJ"));
+    EXPECT_EQ(d->value(u"HPID"_s).toInt(), 2);
+    w->DBGrid1EditButtonClick(w->DBGrid1->findColumn(u"DJ"_s));
     d->post();
-    EXPECT_DOUBLE_EQ(d->value("DJ").toDouble(), 12.346);  // rounded as shown
+    EXPECT_DOUBLE_EQ(d->value(u"DJ"_s).toDouble(), 12.346);  // rounded as shown
 
     typeInto(w->YWY, QStringLiteral("张伟"));
 
@@ -157,47 +159,47 @@ TEST_F(BillWindow, NewBillIsEnteredByKeyboardPickerAndPriceEntryAndSavedWhole) {
     press(w, Qt::Key_S, Qt::ControlModifier);
 
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
-    EXPECT_EQ(count("select count(*) from CGSHZB where ID = 2008050001"), 1);
-    EXPECT_EQ(count("select count(*) from CGSH where ZBID = 2008050001"), 2);
-    EXPECT_EQ(count("select max(HH) from CGSH"), 2);
+    EXPECT_EQ(count(u"select count(*) from CGSHZB where ID = 2008050001"_s), 1);
+    EXPECT_EQ(count(u"select count(*) from CGSH where ZBID = 2008050001"_s), 2);
+    EXPECT_EQ(count(u"select max(HH) from CGSH"_s), 2);
     // the header total is the lines' sum, stored as an amount (two decimals)
-    const double sum = scalar("select sum(SL * DJ * (NSL / 100 + 1)) from CGSH").toDouble();
-    EXPECT_NEAR(w->DBGrid1->footerSum(w->DBGrid1->findColumn("cJE")), sum, 1e-9);
-    EXPECT_NEAR(scalar("select JE from CGSHZB").toDouble(), std::round(sum * 100) / 100, 1e-9);
+    const double sum = scalar(u"select sum(SL * DJ * (NSL / 100 + 1)) from CGSH"_s).toDouble();
+    EXPECT_NEAR(w->DBGrid1->footerSum(w->DBGrid1->findColumn(u"cJE"_s)), sum, 1e-9);
+    EXPECT_NEAR(scalar(u"select JE from CGSHZB"_s).toDouble(), std::round(sum * 100) / 100, 1e-9);
     EXPECT_EQ(w->FOpenMode, QStringLiteral("M"));
     EXPECT_FALSE(w->aSave->isEnabled());
     EXPECT_FALSE(w->FCanSave);
     EXPECT_EQ(w->DBGrid1->footerText(0), QStringLiteral("合计"));
-    EXPECT_TRUE(w->totals.contains("ESL") || w->totals.contains("EaBH")) << w->totals.join(',').toStdString();
+    EXPECT_TRUE(w->totals.contains(u"ESL"_s) || w->totals.contains(u"EaBH"_s)) << w->totals.join(u',').toStdString();
 }
 
 TEST_F(BillWindow, GoodsPickerAndPriceEntryWindowsFillTheLine) {
-    TestBill* w = open("A");
+    TestBill* w = open(u"A"_s);
     platform::ModalWindowHook hook;
-    hook.on("frmSelectItem", [](QWidget* window) {
+    hook.on(u"frmSelectItem"_s, [](QWidget* window) {
         auto* picker = static_cast<TfrmSelectItem*>(window);
-        picker->EditBH->setText("201003");
+        picker->EditBH->setText(u"201003"_s);
         QTest::keyClick(picker->EditBH, Qt::Key_Return);
         picker->btnOk->click();
     });
-    hook.on("FrmSelectPrice", [](QWidget* window) {
+    hook.on(u"FrmSelectPrice"_s, [](QWidget* window) {
         auto* entry = static_cast<TFrmSelectPrice*>(window);
         EXPECT_EQ(entry->FItemBH, QStringLiteral("201003"));
         entry->cbPrice->setCurrentIndex(1);  // the sale price
         entry->btnOk->click();
     });
-    w->DBGrid1EditButtonClick(w->DBGrid1->findColumn("aBH"));
-    EXPECT_EQ(data->Cgsh->value("aBH").toString(), QStringLiteral("201003"));
-    EXPECT_EQ(data->Cgsh->value("aPM").toString(), QStringLiteral("高露洁牙膏"));
-    w->DBGrid1EditButtonClick(w->DBGrid1->findColumn("DJ"));
-    EXPECT_DOUBLE_EQ(data->Cgsh->value("DJ").toDouble(), scalar("select JJJ from HP where BH = '201003'").toDouble());
+    w->DBGrid1EditButtonClick(w->DBGrid1->findColumn(u"aBH"_s));
+    EXPECT_EQ(data->Cgsh->value(u"aBH"_s).toString(), QStringLiteral("201003"));
+    EXPECT_EQ(data->Cgsh->value(u"aPM"_s).toString(), QStringLiteral("高露洁牙膏"));
+    w->DBGrid1EditButtonClick(w->DBGrid1->findColumn(u"DJ"_s));
+    EXPECT_DOUBLE_EQ(data->Cgsh->value(u"DJ"_s).toDouble(), scalar(u"select JJJ from HP where BH = '201003'"_s).toDouble());
     EXPECT_EQ(hook.fired(), 2);
 }
 
 TEST_F(BillWindow, LineWithoutGoodsCodeIsRefusedWithItsLabelAndAnEmptyBillIsNotSaved) {
-    TestBill* w = open("A");
+    TestBill* w = open(u"A"_s);
     ClientDataSet* d = data->Cgsh;
-    d->setValue("SL", 3);
+    d->setValue(u"SL"_s, 3);
     EXPECT_THROW(d->post(), platform::AbortOperation);
     ASSERT_EQ(dialogs->messageTexts().size(), 1);
     EXPECT_TRUE(dialogs->messageTexts()[0].endsWith(QStringLiteral("'未录入, 请继续录入!")));
@@ -206,15 +208,15 @@ TEST_F(BillWindow, LineWithoutGoodsCodeIsRefusedWithItsLabelAndAnEmptyBillIsNotS
     dialogs->clear();
     w->aSave->trigger();
     EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("单据明细为空，不能保存！")});
-    EXPECT_EQ(count("select count(*) from CGSHZB"), 0);
+    EXPECT_EQ(count(u"select count(*) from CGSHZB"_s), 0);
 }
 
 TEST_F(BillWindow, LinesAreRenumberedAfterADeleteAndHeaderValuesReachEveryLine) {
-    TestBill* w = open("A");
+    TestBill* w = open(u"A"_s);
     ClientDataSet* d = data->Cgsh;
     for (const char* code : {"101001", "101002", "101003"}) {
         if (d->state() != platform::DataSetState::Insert) d->append();
-        d->setValue("aBH", QString::fromLatin1(code));
+        d->setValue(u"aBH"_s, QString::fromLatin1(code));
         d->post();
     }
     typeInto(w->YWY, QStringLiteral("张伟"));
@@ -226,30 +228,30 @@ TEST_F(BillWindow, LinesAreRenumberedAfterADeleteAndHeaderValuesReachEveryLine) 
     w->aSave->trigger();
 
     ClientDataSet* s = GetTempDataSet();
-    s->setCommandText("select HH, HPID, DJBH, RQ, CKID, ZBID from CGSH order by HH");
+    s->setCommandText(u"select HH, HPID, DJBH, RQ, CKID, ZBID from CGSH order by HH"_s);
     s->open();
     QStringList got;
     for (; !s->eof(); s->next())
         got << QStringLiteral("%1:%2:%3:%4:%5:%6")
-                   .arg(s->value("HH").toInt())
-                   .arg(s->value("HPID").toInt())
-                   .arg(s->value("DJBH").toString())
-                   .arg(s->value("RQ").toDate().toString(Qt::ISODate))
-                   .arg(s->value("CKID").toInt())
-                   .arg(s->value("ZBID").toLongLong());
+                   .arg(s->value(u"HH"_s).toInt())
+                   .arg(s->value(u"HPID"_s).toInt())
+                   .arg(s->value(u"DJBH"_s).toString())
+                   .arg(s->value(u"RQ"_s).toDate().toString(Qt::ISODate))
+                   .arg(s->value(u"CKID"_s).toInt())
+                   .arg(s->value(u"ZBID"_s).toLongLong());
     s->close();
-    EXPECT_EQ(got, (QStringList{"1:1:CS2008050001:2008-05-03:1:2008050001", "2:3:CS2008050001:2008-05-03:1:2008050001"}));
-    EXPECT_EQ(scalar("select YWY from CGSHZB").toString(), QStringLiteral("张伟"));
+    EXPECT_EQ(got, (QStringList{u"1:1:CS2008050001:2008-05-03:1:2008050001"_s, u"2:3:CS2008050001:2008-05-03:1:2008050001"_s}));
+    EXPECT_EQ(scalar(u"select YWY from CGSHZB"_s).toString(), QStringLiteral("张伟"));
 }
 
 TEST_F(BillWindow, TwoAuditLevelsStepTheCaptionPostOnTheSecondAndUnAuditReturnsToDraft) {
     FunctionRight()->AuditNum = 2;
-    TestBill* w = open("A");
+    TestBill* w = open(u"A"_s);
     ClientDataSet* d = data->Cgsh;
-    d->setValue("aBH", QStringLiteral("101001"));
+    d->setValue(u"aBH"_s, QStringLiteral("101001"));
     d->post();
     d->append();
-    d->setValue("aBH", QStringLiteral("101002"));
+    d->setValue(u"aBH"_s, QStringLiteral("101002"));
     d->post();
     typeInto(w->YWY, QStringLiteral("张伟"));
     w->aSave->trigger();
@@ -260,8 +262,8 @@ TEST_F(BillWindow, TwoAuditLevelsStepTheCaptionPostOnTheSecondAndUnAuditReturnsT
 
     dialogs->queueAnswer(platform::Yes);
     w->aAudit->trigger();
-    EXPECT_EQ(scalar("select uFlag from CGSHZB").toInt(), 1);
-    EXPECT_EQ(ledgerRows("CS2008050001"), 0);
+    EXPECT_EQ(scalar(u"select uFlag from CGSHZB"_s).toInt(), 1);
+    EXPECT_EQ(ledgerRows(u"CS2008050001"_s), 0);
     EXPECT_EQ(w->aAudit->text(), QStringLiteral("二审"));
     EXPECT_EQ(w->pStatus->text(), QStringLiteral("草稿"));
     EXPECT_FALSE(w->aDel->isEnabled());
@@ -269,7 +271,7 @@ TEST_F(BillWindow, TwoAuditLevelsStepTheCaptionPostOnTheSecondAndUnAuditReturnsT
 
     dialogs->queueAnswer(platform::Yes);
     w->aAudit->trigger();
-    EXPECT_EQ(ledgerRows("CS2008050001"), 2);
+    EXPECT_EQ(ledgerRows(u"CS2008050001"_s), 2);
     EXPECT_EQ(w->pStatus->text(), QStringLiteral("已审核"));
     EXPECT_FALSE(w->aAudit->isEnabled());
     EXPECT_TRUE(w->aUnAudit->isEnabled());
@@ -277,47 +279,47 @@ TEST_F(BillWindow, TwoAuditLevelsStepTheCaptionPostOnTheSecondAndUnAuditReturnsT
     dialogs->clear();
     w->aDelExecute();
     EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("本单据已经审核,不能删除。请反审后再删除单据")});
-    EXPECT_EQ(count("select count(*) from CGSHZB"), 1);
+    EXPECT_EQ(count(u"select count(*) from CGSHZB"_s), 1);
 
     dialogs->queueAnswer(platform::Yes);
     w->aUnAudit->trigger();
-    EXPECT_EQ(ledgerRows("CS2008050001"), 0);
-    EXPECT_EQ(scalar("select uFlag from CGSHZB").toInt(), 0);
+    EXPECT_EQ(ledgerRows(u"CS2008050001"_s), 0);
+    EXPECT_EQ(scalar(u"select uFlag from CGSHZB"_s).toInt(), 0);
     EXPECT_EQ(w->pStatus->text(), QStringLiteral("草稿"));
     EXPECT_FALSE(w->aUnAudit->isEnabled());
 }
 
 TEST_F(BillWindow, DeleteCancelsANewBillAndRemovesASavedDraftWhole) {
-    TestBill* w = open("A");
-    data->Cgsh->setValue("aBH", QStringLiteral("101001"));
+    TestBill* w = open(u"A"_s);
+    data->Cgsh->setValue(u"aBH"_s, QStringLiteral("101001"));
     data->Cgsh->post();
     dialogs->queueAnswer(platform::Yes);
     w->aDelExecute();  // not saved yet: only cancelled
     EXPECT_EQ(dialogs->messageTexts().value(0), QStringLiteral("确定要删除此张单吗?"));
     EXPECT_EQ(data->Cgshzb->recordCount(), 0);
-    EXPECT_EQ(count("select count(*) from CGSHZB"), 0);
+    EXPECT_EQ(count(u"select count(*) from CGSHZB"_s), 0);
 
     w->aNew->trigger();
-    data->Cgsh->setValue("aBH", QStringLiteral("101001"));
+    data->Cgsh->setValue(u"aBH"_s, QStringLiteral("101001"));
     data->Cgsh->post();
     typeInto(w->YWY, QStringLiteral("张伟"));
     w->aSave->trigger();
-    ASSERT_EQ(count("select count(*) from CGSH"), 1);
+    ASSERT_EQ(count(u"select count(*) from CGSH"_s), 1);
     dialogs->queueAnswer(platform::Yes);
     press(w, Qt::Key_D, Qt::ControlModifier);
-    EXPECT_EQ(count("select count(*) from CGSHZB"), 0);
-    EXPECT_EQ(count("select count(*) from CGSH"), 0);
+    EXPECT_EQ(count(u"select count(*) from CGSHZB"_s), 0);
+    EXPECT_EQ(count(u"select count(*) from CGSH"_s), 0);
     EXPECT_EQ(data->Cgshzb->recordCount(), 0);
 }
 
 TEST_F(BillWindow, CopyMakesAnUnsavedBillWithANewNumberAndTheSameLines) {
-    TestBill* w = open("A");
+    TestBill* w = open(u"A"_s);
     dialogs->clear();
     w->Menu_CopyBill->trigger();
     EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("单据处于插入状态，不能复制！")});
 
-    data->Cgsh->setValue("aBH", QStringLiteral("101001"));
-    data->Cgsh->setValue("SRCNO", QStringLiteral("CD2008050001"));
+    data->Cgsh->setValue(u"aBH"_s, QStringLiteral("101001"));
+    data->Cgsh->setValue(u"SRCNO"_s, QStringLiteral("CD2008050001"));
     data->Cgsh->post();
     typeInto(w->YWY, QStringLiteral("张伟"));
     w->aSave->trigger();
@@ -325,22 +327,22 @@ TEST_F(BillWindow, CopyMakesAnUnsavedBillWithANewNumberAndTheSameLines) {
     w->Menu_CopyBill->trigger();
     EXPECT_EQ(w->FNewBillNo, QStringLiteral("CS2008050002"));
     EXPECT_EQ(data->Cgshzb->state(), platform::DataSetState::Insert);
-    EXPECT_EQ(data->Cgshzb->value("YWY").toString(), QStringLiteral("张伟"));
-    EXPECT_EQ(data->Cgshzb->value("uFlag").toInt(), 0);
+    EXPECT_EQ(data->Cgshzb->value(u"YWY"_s).toString(), QStringLiteral("张伟"));
+    EXPECT_EQ(data->Cgshzb->value(u"uFlag"_s).toInt(), 0);
     ASSERT_EQ(data->Cgsh->recordCount(), 1);
-    EXPECT_EQ(data->Cgsh->value("HPID").toInt(), 1);
-    EXPECT_TRUE(data->Cgsh->value("SRCNO").toString().isEmpty());
-    EXPECT_EQ(data->Cgsh->value("DJBH").toString(), QStringLiteral("CS2008050002"));
-    EXPECT_EQ(count("select count(*) from CGSHZB"), 1);  // not stored until saved
+    EXPECT_EQ(data->Cgsh->value(u"HPID"_s).toInt(), 1);
+    EXPECT_TRUE(data->Cgsh->value(u"SRCNO"_s).toString().isEmpty());
+    EXPECT_EQ(data->Cgsh->value(u"DJBH"_s).toString(), QStringLiteral("CS2008050002"));
+    EXPECT_EQ(count(u"select count(*) from CGSHZB"_s), 1);  // not stored until saved
     w->aSave->trigger();
-    EXPECT_EQ(count("select count(*) from CGSH where DJBH = 'CS2008050002'"), 1);
+    EXPECT_EQ(count(u"select count(*) from CGSH where DJBH = 'CS2008050002'"_s), 1);
 }
 
 TEST_F(BillWindow, ClosingAsksAboutChangesAndGivesTheDataSetsTheirHandlersBack) {
     int afterPosts = 0;
     data->Cgsh->events().afterPost = [&](ClientDataSet&) { ++afterPosts; };
-    TestBill* w = open("A");
-    data->Cgsh->setValue("aBH", QStringLiteral("101001"));
+    TestBill* w = open(u"A"_s);
+    data->Cgsh->setValue(u"aBH"_s, QStringLiteral("101001"));
     data->Cgsh->post();
     EXPECT_EQ(afterPosts, 0);  // the window's handler while it is open
 
@@ -352,7 +354,7 @@ TEST_F(BillWindow, ClosingAsksAboutChangesAndGivesTheDataSetsTheirHandlersBack) 
     dialogs->queueAnswer(platform::No);
     w->aExit->trigger();
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(count("select count(*) from CGSHZB"), 0);
+    EXPECT_EQ(count(u"select count(*) from CGSHZB"_s), 0);
     EXPECT_FALSE(data->Cgsh->isActive());
     EXPECT_TRUE(data->Cgshzb->isActive());  // the list keeps its rows
 
@@ -364,15 +366,15 @@ TEST_F(BillWindow, ClosingAsksAboutChangesAndGivesTheDataSetsTheirHandlersBack) 
 
 TEST_F(BillWindow, ViewModeNeverEditsAndExportTakesTheHeaderRowsInOrder) {
     {
-        TestBill* w = open("A");
-        data->Cgsh->setValue("aBH", QStringLiteral("101001"));
+        TestBill* w = open(u"A"_s);
+        data->Cgsh->setValue(u"aBH"_s, QStringLiteral("101001"));
         data->Cgsh->post();
         typeInto(w->YWY, QStringLiteral("张伟"));
         typeInto(w->BZ, QStringLiteral("月初进货"));
         w->aSave->trigger();
         w->close();
     }
-    TestBill* w = open("V");
+    TestBill* w = open(u"V"_s);
     EXPECT_TRUE(w->DBGrid1->isReadOnly());
     EXPECT_TRUE(w->DBGrid1->isRowSelect());
     EXPECT_FALSE(w->aSave->isEnabled());
@@ -398,6 +400,6 @@ TEST_F(BillWindow, ViewModeNeverEditsAndExportTakesTheHeaderRowsInOrder) {
     FillBillSheet(bare, w->windowTitle(), w->ExportHeaderRows(), false, *w->DBGrid1);
     EXPECT_EQ(bare.cell(3, 1).toString(), QStringLiteral("行号"));  // no header panel: titles on row 3
     QTemporaryDir dir;
-    EXPECT_TRUE(w->ExportBill(dir.filePath("bill.xlsx")));
-    EXPECT_TRUE(QFile::exists(dir.filePath("bill.xlsx")));
+    EXPECT_TRUE(w->ExportBill(dir.filePath(u"bill.xlsx"_s)));
+    EXPECT_TRUE(QFile::exists(dir.filePath(u"bill.xlsx"_s)));
 }

@@ -12,13 +12,15 @@
 #include "bills/TfrmStockdb.h"
 #include "widgets/DataControls.h"
 
+using namespace Qt::StringLiterals;
+
 using platform::ClientDataSet;
 
 namespace {
 
-QString withWarehouse(const char* table) {
+QString withWarehouse(const QString& table) {
     return QStringLiteral("select Z.*, C.MC as aCKMC from %1 Z, CK C, Z inner join C on Z.CKID = C.ID order by Z.DJBH")
-        .arg(QLatin1String(table));
+        .arg(table);
 }
 
 const QString kTransfers = QStringLiteral(
@@ -44,7 +46,7 @@ class StockBills : public BillRoad {
 public:
     template <class W>
     TfrmComDj* openKind(ClientDataSet* header, const QString& sql, const QString& kind) {
-        return open<W>(header, sql, "A", [kind](W* w) {
+        return open<W>(header, sql, u"A"_s, [kind](W* w) {
             if (!kind.isEmpty()) w->SetBillKind(kind);
         });
     }
@@ -60,38 +62,38 @@ public:
 TEST_F(StockBills, EachBillPostsByItsRuleOnTheLastAuditAndUnAuditRestoresTheStock) {
     setAuditLevels(2);
     const std::vector<StockCase> cases{
-        {"requisition", [this] { return openKind<TfrmStockLl>(data->Llzb, withWarehouse("LLZB"), "ll"); },
-         [](ClientDataSet& h) { h.setValue("JSR", QStringLiteral("张伟")); }, 3, "LL", {"LL -1 %1 1 3"}},
-        {"material return", [this] { return openKind<TfrmStockTl>(data->Tlzb, withWarehouse("TLZB"), ""); },
-         [](ClientDataSet& h) { h.setValue("JSR", QStringLiteral("张伟")); }, 2, "TL", {"TL 1 %1 1 2"}},
-        {"stock adjustment", [this] { return openKind<TFrmpd>(data->Kcpdzb, withWarehouse("KCPDZB"), "KCTZ"); },
-         [](ClientDataSet&) {}, -3, "PD", {"KCTZ 1 %1 1 -3"}},
-        {"production receipt", [this] { return openKind<TfrmProductIn>(data->Cpjczb, withWarehouse("CPJCZB"), "CJ"); },
-         [](ClientDataSet& h) { h.setValue("JSR", QStringLiteral("李娜")); }, 6, "CJ", {"CJ 1 %1 1 6"}},
-        {"transfer", [this] { return openKind<TfrmStockdb>(data->Ckdbzb, kTransfers, "ckdb"); },
+        {"requisition", [this] { return openKind<TfrmStockLl>(data->Llzb, withWarehouse(u"LLZB"_s), u"ll"_s); },
+         [](ClientDataSet& h) { h.setValue(u"JSR"_s, QStringLiteral("张伟")); }, 3, "LL", {u"LL -1 %1 1 3"_s}},
+        {"material return", [this] { return openKind<TfrmStockTl>(data->Tlzb, withWarehouse(u"TLZB"_s), u""_s); },
+         [](ClientDataSet& h) { h.setValue(u"JSR"_s, QStringLiteral("张伟")); }, 2, "TL", {u"TL 1 %1 1 2"_s}},
+        {"stock adjustment", [this] { return openKind<TFrmpd>(data->Kcpdzb, withWarehouse(u"KCPDZB"_s), u"KCTZ"_s); },
+         [](ClientDataSet&) {}, -3, "PD", {u"KCTZ 1 %1 1 -3"_s}},
+        {"production receipt", [this] { return openKind<TfrmProductIn>(data->Cpjczb, withWarehouse(u"CPJCZB"_s), u"CJ"_s); },
+         [](ClientDataSet& h) { h.setValue(u"JSR"_s, QStringLiteral("李娜")); }, 6, "CJ", {u"CJ 1 %1 1 6"_s}},
+        {"transfer", [this] { return openKind<TfrmStockdb>(data->Ckdbzb, kTransfers, u"ckdb"_s); },
          [](ClientDataSet& h) {
-             h.setValue("DCCID", 1);
-             h.setValue("DRCID", 2);
-             h.setValue("JSR", QStringLiteral("张伟"));
+             h.setValue(u"DCCID"_s, 1);
+             h.setValue(u"DRCID"_s, 2);
+             h.setValue(u"JSR"_s, QStringLiteral("张伟"));
          },
-         4, "DB", {"CKDB -1 %1 1 4", "CKDB 1 %1 2 4"}},
-        {"other change out", [this] { return openKind<TfrmQtkcbd>(data->Qtkcbdzb, kOtherChanges, ""); },
-         [](ClientDataSet& h) { h.setValue("QTKCBDLXID", 2); }, 5, "QB", {"QB -1 %1 1 5"}},
-        {"other change in", [this] { return openKind<TfrmQtkcbd>(data->Qtkcbdzb, kOtherChanges, ""); },
-         [](ClientDataSet& h) { h.setValue("QTKCBDLXID", 1); }, 7, "QB", {"QB 1 %1 1 7"}},
+         4, "DB", {u"CKDB -1 %1 1 4"_s, u"CKDB 1 %1 2 4"_s}},
+        {"other change out", [this] { return openKind<TfrmQtkcbd>(data->Qtkcbdzb, kOtherChanges, u""_s); },
+         [](ClientDataSet& h) { h.setValue(u"QTKCBDLXID"_s, 2); }, 5, "QB", {u"QB -1 %1 1 5"_s}},
+        {"other change in", [this] { return openKind<TfrmQtkcbd>(data->Qtkcbdzb, kOtherChanges, u""_s); },
+         [](ClientDataSet& h) { h.setValue(u"QTKCBDLXID"_s, 1); }, 7, "QB", {u"QB 1 %1 1 7"_s}},
     };
-    const int goods = goodsId("101001");
+    const int goods = goodsId(u"101001"_s);
     for (const StockCase& c : cases) {
         SCOPED_TRACE(c.name);
         TfrmComDj* w = c.open();
         ClientDataSet* h = w->FZbDataSet;
         c.header(*h);
         enterLine(w, QStringLiteral("101001"), c.quantity);
-        EXPECT_EQ(w->FMxDataSet->value("HPID").toInt(), goods);
-        EXPECT_GT(w->FMxDataSet->value("DJ").toDouble(), 0);
+        EXPECT_EQ(w->FMxDataSet->value(u"HPID"_s).toInt(), goods);
+        EXPECT_GT(w->FMxDataSet->value(u"DJ"_s).toDouble(), 0);
         w->aSave->trigger();
-        ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(',').toStdString();
-        const QString no = h->value("DJBH").toString();
+        ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+        const QString no = h->value(u"DJBH"_s).toString();
         EXPECT_TRUE(no.startsWith(QLatin1String(c.prefix))) << no.toStdString();
 
         const double before1 = stock(goods, 1), before2 = stock(goods, 2);
@@ -105,8 +107,8 @@ TEST_F(StockBills, EachBillPostsByItsRuleOnTheLastAuditAndUnAuditRestoresTheStoc
         EXPECT_EQ(ledger(no), expected);
         double moved1 = 0, moved2 = 0;
         for (const QString& row : expected) {
-            const QStringList p = row.split(' ');
-            (p[3] == "1" ? moved1 : moved2) += p[1].toDouble() * p[4].toDouble();
+            const QStringList p = row.split(u' ');
+            (p[3] == u"1"_s ? moved1 : moved2) += p[1].toDouble() * p[4].toDouble();
         }
         EXPECT_DOUBLE_EQ(stock(goods, 1), before1 + moved1);
         EXPECT_DOUBLE_EQ(stock(goods, 2), before2 + moved2);
@@ -123,18 +125,18 @@ TEST_F(StockBills, EachBillPostsByItsRuleOnTheLastAuditAndUnAuditRestoresTheStoc
 // Counted 8 of a book 10 posts -2; a line counted at its book quantity posts
 // nothing. The book quantity follows the header's warehouse.
 TEST_F(StockBills, StockTakePostsOnlyDifferencesAgainstTheBookOfItsWarehouse) {
-    const int cola = goodsId("101001"), sprite = goodsId("101002");
+    const int cola = goodsId(u"101001"_s), sprite = goodsId(u"101002"_s);
     seedStock(cola, 1, 10);
     seedStock(sprite, 1, 4);
     seedStock(cola, 2, 25);
-    auto* w = openKind<TFrmpd>(data->Kcpdzb, withWarehouse("KCPDZB"), "KCPD");
+    auto* w = openKind<TFrmpd>(data->Kcpdzb, withWarehouse(u"KCPDZB"_s), u"KCPD"_s);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("盘点单"));
-    const int book = w->DBGrid1->findColumn("F1");
+    const int book = w->DBGrid1->findColumn(u"F1"_s);
     EXPECT_TRUE(w->DBGrid1->column(book).visible);
-    EXPECT_EQ(w->DBGrid1->column(w->DBGrid1->findColumn("SL")).title, QStringLiteral("盘点数量"));
+    EXPECT_EQ(w->DBGrid1->column(w->DBGrid1->findColumn(u"SL"_s)).title, QStringLiteral("盘点数量"));
     ClientDataSet* d = data->Kcpd;
     enterLine(w, QStringLiteral("101001"), 8);
-    EXPECT_DOUBLE_EQ(d->value("F1").toDouble(), 10);
+    EXPECT_DOUBLE_EQ(d->value(u"F1"_s).toDouble(), 10);
     enterLine(w, QStringLiteral("101002"), 4);
 
     // another warehouse: every line's book quantity is read again
@@ -143,22 +145,22 @@ TEST_F(StockBills, StockTakePostsOnlyDifferencesAgainstTheBookOfItsWarehouse) {
     ASSERT_GE(second, 0);
     ck->setCurrentIndex(second);
     emit ck->activated(second);
-    ASSERT_EQ(data->Kcpdzb->value("CKID").toInt(), 2);
+    ASSERT_EQ(data->Kcpdzb->value(u"CKID"_s).toInt(), 2);
     d->first();
-    EXPECT_DOUBLE_EQ(d->value("F1").toDouble(), 25);
+    EXPECT_DOUBLE_EQ(d->value(u"F1"_s).toDouble(), 25);
     d->next();
-    EXPECT_DOUBLE_EQ(d->value("F1").toDouble(), 0);
+    EXPECT_DOUBLE_EQ(d->value(u"F1"_s).toDouble(), 0);
     // and back
     const int first = ck->findText(QStringLiteral("总仓"));
     ck->setCurrentIndex(first);
     emit ck->activated(first);
     d->first();
-    EXPECT_DOUBLE_EQ(d->value("F1").toDouble(), 10);
+    EXPECT_DOUBLE_EQ(d->value(u"F1"_s).toDouble(), 10);
 
     w->aSave->trigger();
-    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(',').toStdString();
-    const QString no = data->Kcpdzb->value("DJBH").toString();
-    EXPECT_EQ(data->Kcpdzb->value("CZY").toString(), QStringLiteral("KCPD"));
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+    const QString no = data->Kcpdzb->value(u"DJBH"_s).toString();
+    EXPECT_EQ(data->Kcpdzb->value(u"CZY"_s).toString(), QStringLiteral("KCPD"));
     auditFully(w);
     EXPECT_EQ(ledger(no), QStringList{QStringLiteral("KCPD 1 %1 1 -2").arg(cola)});
     EXPECT_DOUBLE_EQ(stock(cola, 1), 8);
@@ -166,53 +168,53 @@ TEST_F(StockBills, StockTakePostsOnlyDifferencesAgainstTheBookOfItsWarehouse) {
 }
 
 TEST_F(StockBills, AdjustmentShowsItsCaptionWithoutBookColumn) {
-    auto* w = openKind<TFrmpd>(data->Kcpdzb, withWarehouse("KCPDZB"), "KCTZ");
+    auto* w = openKind<TFrmpd>(data->Kcpdzb, withWarehouse(u"KCPDZB"_s), u"KCTZ"_s);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("库存调整单"));
-    EXPECT_FALSE(w->DBGrid1->column(w->DBGrid1->findColumn("F1")).visible);
-    EXPECT_EQ(data->Kcpdzb->value("CZY").toString(), QStringLiteral("KCTZ"));
+    EXPECT_FALSE(w->DBGrid1->column(w->DBGrid1->findColumn(u"F1"_s)).visible);
+    EXPECT_EQ(data->Kcpdzb->value(u"CZY"_s).toString(), QStringLiteral("KCTZ"));
 }
 
 TEST_F(StockBills, TransferWithinOneWarehouseIsRefused) {
-    auto* w = openKind<TfrmStockdb>(data->Ckdbzb, kTransfers, "ckdb");
+    auto* w = openKind<TfrmStockdb>(data->Ckdbzb, kTransfers, u"ckdb"_s);
     ClientDataSet* h = data->Ckdbzb;
-    EXPECT_EQ(h->value("DBTYPE").toString(), QStringLiteral("CKDB"));
-    h->setValue("DCCID", 2);
-    h->setValue("DRCID", 2);
-    h->setValue("JSR", QStringLiteral("张伟"));
+    EXPECT_EQ(h->value(u"DBTYPE"_s).toString(), QStringLiteral("CKDB"));
+    h->setValue(u"DCCID"_s, 2);
+    h->setValue(u"DRCID"_s, 2);
+    h->setValue(u"JSR"_s, QStringLiteral("张伟"));
     enterLine(w, QStringLiteral("101001"), 1);
     w->aSave->trigger();
     EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("'调出仓'与'调入仓'不能相同, 请重新录入!")});
     EXPECT_EQ(dialogs->prompts().last().message.caption, QStringLiteral("录入错误"));
-    EXPECT_EQ(count("select count(*) from CKDBZB"), 0);
-    EXPECT_EQ(count("select count(*) from CKDB"), 0);
+    EXPECT_EQ(count(u"select count(*) from CKDBZB"_s), 0);
+    EXPECT_EQ(count(u"select count(*) from CKDB"_s), 0);
     // put right, it saves
-    h->setValue("DRCID", 1);
+    h->setValue(u"DRCID"_s, 1);
     dialogs->clear();
     w->aSave->trigger();
-    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(',').toStdString();
-    EXPECT_EQ(count("select count(*) from CKDBZB"), 1);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+    EXPECT_EQ(count(u"select count(*) from CKDBZB"_s), 1);
 }
 
 // Changing a line's quantity moves the header total by the difference, a
 // cancelled edit takes it back; a typed employee code becomes the name.
 TEST_F(StockBills, RunningTotalAndEmployeeCodeOfTheMaterialReturn) {
-    auto* w = openKind<TfrmStockTl>(data->Tlzb, withWarehouse("TLZB"), "");
+    auto* w = openKind<TfrmStockTl>(data->Tlzb, withWarehouse(u"TLZB"_s), u""_s);
     ClientDataSet* h = data->Tlzb;
     ClientDataSet* d = data->Tl;
-    h->setValue("JSR", QStringLiteral("001"));
-    EXPECT_EQ(h->value("JSR").toString(), QStringLiteral("张伟"));
+    h->setValue(u"JSR"_s, QStringLiteral("001"));
+    EXPECT_EQ(h->value(u"JSR"_s).toString(), QStringLiteral("张伟"));
 
     enterLine(w, QStringLiteral("101001"), 1);
     d->edit();
-    d->setValue("DJ", 2.5);
+    d->setValue(u"DJ"_s, 2.5);
     d->post();
-    EXPECT_DOUBLE_EQ(h->value("JE").toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(h->value(u"JE"_s).toDouble(), 2.5);
     d->edit();
-    d->setValue("SL", 5);
-    EXPECT_DOUBLE_EQ(h->value("JE").toDouble(), 12.5);
+    d->setValue(u"SL"_s, 5);
+    EXPECT_DOUBLE_EQ(h->value(u"JE"_s).toDouble(), 12.5);
     d->cancel();
-    EXPECT_DOUBLE_EQ(h->value("JE").toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(h->value(u"JE"_s).toDouble(), 2.5);
     dialogs->queueAnswer(platform::Yes);
     w->aDelete->trigger();
-    EXPECT_DOUBLE_EQ(h->value("JE").toDouble(), 0);
+    EXPECT_DOUBLE_EQ(h->value(u"JE"_s).toDouble(), 0);
 }

@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 using platform::ClientDataSet;
 
 namespace {
@@ -49,34 +51,34 @@ class TradeBills : public BillRoad {};
 // The purchase receipt from an empty list to the ledger and back.
 TEST_F(TradeBills, PurchaseReceiptIsEnteredSavedAuditedToTheLastLevelAndUnAudited) {
     setAuditLevels(2);
-    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, "A");
+    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, u"A"_s);
     ClientDataSet* h = data->Cgshzb;
     ClientDataSet* d = data->Cgsh;
     EXPECT_EQ(w->windowTitle(), QStringLiteral("采购入库单"));
-    EXPECT_TRUE(h->value("DJBH").toString().startsWith("CS"));
-    EXPECT_EQ(h->value("CZY").toString(), LoginUserName);
-    EXPECT_EQ(h->value("CKID").toInt(), 1);
+    EXPECT_TRUE(h->value(u"DJBH"_s).toString().startsWith(u"CS"_s));
+    EXPECT_EQ(h->value(u"CZY"_s).toString(), LoginUserName);
+    EXPECT_EQ(h->value(u"CKID"_s).toInt(), 1);
     EXPECT_EQ(w->cbFplx->currentText(), QStringLiteral("收据"));
 
     // vendor and salesman through their registers
-    pickFrom("TfrmVendCust", "BH", "G001");
+    pickFrom(u"TfrmVendCust"_s, u"BH"_s, u"G001"_s);
     w->cbPartner->button()->trigger();
-    pickFrom("TfrmEemployee", "BH", "001");
+    pickFrom(u"TfrmEemployee"_s, u"BH"_s, u"001"_s);
     w->cbYwy->setFocus();
     QTest::keyClick(w->cbYwy, Qt::Key_F4);  // the picker by keyboard
     EXPECT_EQ(hook->fired(), 2);
-    EXPECT_EQ(h->value("GYSID").toInt(), 1);
+    EXPECT_EQ(h->value(u"GYSID"_s).toInt(), 1);
     EXPECT_EQ(w->cbPartner->text(), QStringLiteral("华联食品批发"));
-    EXPECT_EQ(h->value("YWY").toString(), QStringLiteral("张伟"));
+    EXPECT_EQ(h->value(u"YWY"_s).toString(), QStringLiteral("张伟"));
 
     // a typed code completes the line with the purchase price
-    typeCode(w, "101001");
-    EXPECT_EQ(d->value("HPID").toInt(), goodsId("101001"));
-    EXPECT_EQ(d->value("aPM").toString(), QStringLiteral("可口可乐"));
-    EXPECT_EQ(d->value("aDW").toString(), QStringLiteral("罐"));
-    EXPECT_DOUBLE_EQ(d->value("DJ").toDouble(), 1.6);
-    EXPECT_DOUBLE_EQ(d->value("NSL").toDouble(), 0);
-    d->setValue("SL", 10);
+    typeCode(w, u"101001"_s);
+    EXPECT_EQ(d->value(u"HPID"_s).toInt(), goodsId(u"101001"_s));
+    EXPECT_EQ(d->value(u"aPM"_s).toString(), QStringLiteral("可口可乐"));
+    EXPECT_EQ(d->value(u"aDW"_s).toString(), QStringLiteral("罐"));
+    EXPECT_DOUBLE_EQ(d->value(u"DJ"_s).toDouble(), 1.6);
+    EXPECT_DOUBLE_EQ(d->value(u"NSL"_s).toDouble(), 0);
+    d->setValue(u"SL"_s, 10);
     d->post();
 
     // an unknown code opens the goods picker with that code to search for
@@ -86,27 +88,27 @@ TEST_F(TradeBills, PurchaseReceiptIsEnteredSavedAuditedToTheLastLevelAndUnAudite
         r.target->setValue(r.targetField, QStringLiteral("101002"));
     };
     d->append();
-    d->setValue("aBH", QStringLiteral("9X9"));
+    d->setValue(u"aBH"_s, QStringLiteral("9X9"));
     EXPECT_EQ(searched, QStringLiteral("9X9"));
-    EXPECT_EQ(d->value("aPM").toString(), QStringLiteral("雪碧"));
-    d->setValue("SL", 4);
+    EXPECT_EQ(d->value(u"aPM"_s).toString(), QStringLiteral("雪碧"));
+    d->setValue(u"SL"_s, 4);
     d->post();
 
     // the invoice type gives every line its tax rate
     chooseInvoice(w, QStringLiteral("增值税发票"));
-    EXPECT_EQ(h->value("FPLX").toInt(), 3);
+    EXPECT_EQ(h->value(u"FPLX"_s).toInt(), 3);
     for (d->first(); !d->eof(); d->next()) {
-        EXPECT_DOUBLE_EQ(d->value("NSL").toDouble(), 17);
-        EXPECT_NEAR(d->value("cJE").toDouble(), d->value("SL").toDouble() * d->value("DJ").toDouble() * 1.17, 1e-9);
+        EXPECT_DOUBLE_EQ(d->value(u"NSL"_s).toDouble(), 17);
+        EXPECT_NEAR(d->value(u"cJE"_s).toDouble(), d->value(u"SL"_s).toDouble() * d->value(u"DJ"_s).toDouble() * 1.17, 1e-9);
     }
     d->append();  // a new line takes the rate of the invoice type
-    EXPECT_DOUBLE_EQ(d->value("NSL").toDouble(), 17);
+    EXPECT_DOUBLE_EQ(d->value(u"NSL"_s).toDouble(), 17);
     d->cancel();
 
     w->aSave->trigger();
-    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(',').toStdString();
-    const QString no = h->value("DJBH").toString();
-    const qint64 id = h->value("ID").toLongLong();
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+    const QString no = h->value(u"DJBH"_s).toString();
+    const qint64 id = h->value(u"ID"_s).toLongLong();
     EXPECT_EQ(count(QStringLiteral("select count(*) from CGSH where ZBID = %1 and NSL = 17").arg(id)), 2);
     EXPECT_EQ(count(QStringLiteral("select FPLX from CGSHZB where ID = %1").arg(id)), 3);
     EXPECT_EQ(scalar(QStringLiteral("select YWY from CGSHZB where ID = %1").arg(id)).toString(), QStringLiteral("张伟"));
@@ -120,51 +122,51 @@ TEST_F(TradeBills, PurchaseReceiptIsEnteredSavedAuditedToTheLastLevelAndUnAudite
     EXPECT_EQ(w->aAudit->text(), QStringLiteral("二审"));
     dialogs->queueAnswer(platform::Yes);
     w->aAudit->trigger();
-    EXPECT_EQ(ledger(no), (QStringList{QStringLiteral("CS 1 %1 1 10").arg(goodsId("101001")),
-                                        QStringLiteral("CS 1 %1 1 4").arg(goodsId("101002"))}));
-    EXPECT_DOUBLE_EQ(stock(goodsId("101001"), 1), 10);
+    EXPECT_EQ(ledger(no), (QStringList{QStringLiteral("CS 1 %1 1 10").arg(goodsId(u"101001"_s)),
+                                        QStringLiteral("CS 1 %1 1 4").arg(goodsId(u"101002"_s))}));
+    EXPECT_DOUBLE_EQ(stock(goodsId(u"101001"_s), 1), 10);
     EXPECT_EQ(w->pStatus->text(), QStringLiteral("已审核"));
 
     unAudit(w);
     EXPECT_EQ(ledgerRows(no), 0);
-    EXPECT_DOUBLE_EQ(stock(goodsId("101001"), 1), 0);
+    EXPECT_DOUBLE_EQ(stock(goodsId(u"101001"_s), 1), 0);
     EXPECT_EQ(count(QStringLiteral("select uFlag from CGSHZB where ID = %1").arg(id)), 0);
 }
 
 // The sale from an empty list to the ledger and back, with a sales price
 // and a cost price on every line.
 TEST_F(TradeBills, SaleIsEnteredSavedAuditedAndUnAuditedWithItsPricesAndTax) {
-    auto* w = open<TfrmSalOunt>(data->Xskdzb, kSales, "A");
+    auto* w = open<TfrmSalOunt>(data->Xskdzb, kSales, u"A"_s);
     ClientDataSet* h = data->Xskdzb;
     ClientDataSet* d = data->Xskd;
-    EXPECT_TRUE(h->value("DJBH").toString().startsWith("XS"));
+    EXPECT_TRUE(h->value(u"DJBH"_s).toString().startsWith(u"XS"_s));
 
-    pickFrom("TfrmCust", "BH", "K002");
+    pickFrom(u"TfrmCust"_s, u"BH"_s, u"K002"_s);
     w->cbPartner->button()->trigger();
-    pickFrom("TfrmEemployee", "BH", "001");
+    pickFrom(u"TfrmEemployee"_s, u"BH"_s, u"001"_s);
     w->cbYwy->button()->trigger();
-    EXPECT_EQ(h->value("KHID").toInt(), 2);
+    EXPECT_EQ(h->value(u"KHID"_s).toInt(), 2);
     chooseInvoice(w, QStringLiteral("普通发票"));
 
-    typeCode(w, "102003");
-    EXPECT_DOUBLE_EQ(d->value("DJ").toDouble(), 7.5);    // JJJ
-    EXPECT_DOUBLE_EQ(d->value("CBDJ").toDouble(), 8.9);  // JQJ
-    EXPECT_DOUBLE_EQ(d->value("NSL").toDouble(), 3);
-    d->setValue("SL", 3);
+    typeCode(w, u"102003"_s);
+    EXPECT_DOUBLE_EQ(d->value(u"DJ"_s).toDouble(), 7.5);    // JJJ
+    EXPECT_DOUBLE_EQ(d->value(u"CBDJ"_s).toDouble(), 8.9);  // JQJ
+    EXPECT_DOUBLE_EQ(d->value(u"NSL"_s).toDouble(), 3);
+    d->setValue(u"SL"_s, 3);
     d->post();
-    EXPECT_NEAR(d->value("cJE").toDouble(), 3 * 7.5 * 1.03, 1e-9);
+    EXPECT_NEAR(d->value(u"cJE"_s).toDouble(), 3 * 7.5 * 1.03, 1e-9);
 
     w->aSave->trigger();
-    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(',').toStdString();
-    const QString no = h->value("DJBH").toString();
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+    const QString no = h->value(u"DJBH"_s).toString();
     EXPECT_EQ(count(QStringLiteral("select FPLX from XSKDZB where DJBH = '%1'").arg(no)), 2);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select CBDJ from XSKD where DJBH = '%1'").arg(no)).toDouble(), 8.9);
 
     // a report row opens the stored sale read-only in its own window
-    const qint64 id = h->value("ID").toLongLong();
+    const qint64 id = h->value(u"ID"_s).toLongLong();
     w->close();
     bool shown = false;
-    hook->on("TfrmSalOunt", [&](QWidget* window) {
+    hook->on(u"TfrmSalOunt"_s, [&](QWidget* window) {
         auto* v = qobject_cast<TfrmSalOunt*>(window);
         ASSERT_NE(v, nullptr);
         shown = true;
@@ -180,10 +182,10 @@ TEST_F(TradeBills, SaleIsEnteredSavedAuditedAndUnAuditedWithItsPricesAndTax) {
     });
     EXPECT_TRUE(OpenBillByType(QStringLiteral("挂帐销售"), id));
     EXPECT_TRUE(shown);
-    w = open<TfrmSalOunt>(data->Xskdzb, kSales, "M");
+    w = open<TfrmSalOunt>(data->Xskdzb, kSales, u"M"_s);
 
     auditFully(w);
-    const int goods = goodsId("102003");
+    const int goods = goodsId(u"102003"_s);
     EXPECT_EQ(ledger(no), QStringList{QStringLiteral("XS -1 %1 1 3").arg(goods)});
     EXPECT_DOUBLE_EQ(stock(goods, 1), -3);  // stock may go below zero
     unAudit(w);
@@ -193,48 +195,48 @@ TEST_F(TradeBills, SaleIsEnteredSavedAuditedAndUnAuditedWithItsPricesAndTax) {
 
 // Returns post the other way: a purchase return out, a sales return in.
 TEST_F(TradeBills, ReturnsPostOppositeToTheirTradeAndKeepATypedPrice) {
-    auto* out = open<TfrmPurOut>(data->Cgthzb, kPurchaseReturns, "A");
+    auto* out = open<TfrmPurOut>(data->Cgthzb, kPurchaseReturns, u"A"_s);
     ClientDataSet* d = data->Cgth;
-    data->Cgthzb->setValue("GYSID", 2);
-    data->Cgthzb->setValue("aGYSMC", QStringLiteral("洁美日化"));
-    data->Cgthzb->setValue("YWY", QStringLiteral("李娜"));
-    d->setValue("DJ", 9.99);  // typed before the goods code
-    d->setValue("aBH", QStringLiteral("201001"));
-    EXPECT_DOUBLE_EQ(d->value("DJ").toDouble(), 9.99);
-    d->setValue("SL", 2);
+    data->Cgthzb->setValue(u"GYSID"_s, 2);
+    data->Cgthzb->setValue(u"aGYSMC"_s, QStringLiteral("洁美日化"));
+    data->Cgthzb->setValue(u"YWY"_s, QStringLiteral("李娜"));
+    d->setValue(u"DJ"_s, 9.99);  // typed before the goods code
+    d->setValue(u"aBH"_s, QStringLiteral("201001"));
+    EXPECT_DOUBLE_EQ(d->value(u"DJ"_s).toDouble(), 9.99);
+    d->setValue(u"SL"_s, 2);
     d->post();
     out->aSave->trigger();
-    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(',').toStdString();
-    const QString returned = data->Cgthzb->value("DJBH").toString();
-    EXPECT_TRUE(returned.startsWith("CT"));
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+    const QString returned = data->Cgthzb->value(u"DJBH"_s).toString();
+    EXPECT_TRUE(returned.startsWith(u"CT"_s));
     auditFully(out);
     dialogs->clear();
-    EXPECT_EQ(ledger(returned), QStringList{QStringLiteral("CT -1 %1 1 2").arg(goodsId("201001"))});
+    EXPECT_EQ(ledger(returned), QStringList{QStringLiteral("CT -1 %1 1 2").arg(goodsId(u"201001"_s))});
     out->close();
 
-    auto* in = open<TfrmSalIn>(data->Xsthzb, kSalesReturns, "A");
-    data->Xsthzb->setValue("KHID", 1);
-    data->Xsthzb->setValue("aKHMC", QStringLiteral("零售客户"));
-    data->Xsthzb->setValue("YWY", QStringLiteral("张伟"));
+    auto* in = open<TfrmSalIn>(data->Xsthzb, kSalesReturns, u"A"_s);
+    data->Xsthzb->setValue(u"KHID"_s, 1);
+    data->Xsthzb->setValue(u"aKHMC"_s, QStringLiteral("零售客户"));
+    data->Xsthzb->setValue(u"YWY"_s, QStringLiteral("张伟"));
     // an unknown code opens the goods picker on the sales return too
     BillGoodsPicker() = [](const GoodsPickRequest& r) { r.target->setValue(r.targetField, QStringLiteral("201002")); };
     enterLine(in, QStringLiteral("nope"), 5);
-    EXPECT_EQ(data->Xsth->value("aBH").toString(), QStringLiteral("201002"));
+    EXPECT_EQ(data->Xsth->value(u"aBH"_s).toString(), QStringLiteral("201002"));
     in->aSave->trigger();
-    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(',').toStdString();
-    const QString back = data->Xsthzb->value("DJBH").toString();
-    EXPECT_TRUE(back.startsWith("XT"));
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+    const QString back = data->Xsthzb->value(u"DJBH"_s).toString();
+    EXPECT_TRUE(back.startsWith(u"XT"_s));
     auditFully(in);
-    EXPECT_EQ(ledger(back), QStringList{QStringLiteral("XT 1 %1 1 5").arg(goodsId("201002"))});
+    EXPECT_EQ(ledger(back), QStringList{QStringLiteral("XT 1 %1 1 5").arg(goodsId(u"201002"_s))});
 }
 
 // An amount settled at once needs method and account; none stores both as 0.
 TEST_F(TradeBills, SettlementMethodAndAccountFollowTheAmountPaid) {
-    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, "A");
+    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, u"A"_s);
     ClientDataSet* h = data->Cgshzb;
-    h->setValue("GYSID", 1);
-    h->setValue("aGYSMC", QStringLiteral("华联食品批发"));
-    h->setValue("YWY", QStringLiteral("张伟"));
+    h->setValue(u"GYSID"_s, 1);
+    h->setValue(u"aGYSMC"_s, QStringLiteral("华联食品批发"));
+    h->setValue(u"YWY"_s, QStringLiteral("张伟"));
     enterLine(w, QStringLiteral("101003"), 1);
     EXPECT_FALSE(w->lcSfkfs->isEnabled());
 
@@ -247,10 +249,10 @@ TEST_F(TradeBills, SettlementMethodAndAccountFollowTheAmountPaid) {
     EXPECT_TRUE(w->lcZh->isEnabled());
     w->aSave->trigger();
     EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("结算方式不能为空！")});
-    h->setValue("SFKFSID", 1);
+    h->setValue(u"SFKFSID"_s, 1);
     w->aSave->trigger();
     EXPECT_EQ(dialogs->messageTexts().last(), QStringLiteral("付款账户不能为空！"));
-    EXPECT_EQ(count("select count(*) from CGSHZB"), 0);
+    EXPECT_EQ(count(u"select count(*) from CGSHZB"_s), 0);
 
     // the amount taken back: method and account are stored as 0
     w->edPaid->selectAll();
@@ -258,79 +260,79 @@ TEST_F(TradeBills, SettlementMethodAndAccountFollowTheAmountPaid) {
     EXPECT_FALSE(w->lcSfkfs->isEnabled());
     dialogs->clear();
     w->aSave->trigger();
-    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(',').toStdString();
-    EXPECT_EQ(count("select count(*) from CGSHZB where SFKFSID = 0 and ZHID = 0 and XFJE = 0"), 1);
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+    EXPECT_EQ(count(u"select count(*) from CGSHZB where SFKFSID = 0 and ZHID = 0 and XFJE = 0"_s), 1);
 }
 
 // The order reference of a sale needs the customer first; a purchase return
 // copies the lines of an audited receipt with their source, and a line
 // returned in full is not offered again.
 TEST_F(TradeBills, ReferencesNeedThePartnerAndCopyLinesWithTheirSource) {
-    auto* w = open<TfrmSalOunt>(data->Xskdzb, kSales, "A");
+    auto* w = open<TfrmSalOunt>(data->Xskdzb, kSales, u"A"_s);
     w->aReferExecute();
     EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("请先录入客户资料。")});
     EXPECT_EQ(dialogs->prompts().last().message.caption, QStringLiteral("提醒你"));
     EXPECT_EQ(hook->fired(), 0);
-    data->Xskdzb->setValue("KHID", 2);
-    data->Xskdzb->setValue("aKHMC", QStringLiteral("阳光便利店"));
-    hook->on("TRef_XS_xsddFrm", [](QWidget* ref) { static_cast<QDialog*>(ref)->reject(); });
+    data->Xskdzb->setValue(u"KHID"_s, 2);
+    data->Xskdzb->setValue(u"aKHMC"_s, QStringLiteral("阳光便利店"));
+    hook->on(u"TRef_XS_xsddFrm"_s, [](QWidget* ref) { static_cast<QDialog*>(ref)->reject(); });
     w->aXzdd->trigger();
     EXPECT_EQ(hook->fired(), 1);
     w->aCancelExecute();
     w->close();
 
     // an audited receipt of 10 and 4
-    auto* receipt = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, "A");
-    data->Cgshzb->setValue("GYSID", 1);
-    data->Cgshzb->setValue("aGYSMC", QStringLiteral("华联食品批发"));
-    data->Cgshzb->setValue("YWY", QStringLiteral("张伟"));
+    auto* receipt = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, u"A"_s);
+    data->Cgshzb->setValue(u"GYSID"_s, 1);
+    data->Cgshzb->setValue(u"aGYSMC"_s, QStringLiteral("华联食品批发"));
+    data->Cgshzb->setValue(u"YWY"_s, QStringLiteral("张伟"));
     enterLine(receipt, QStringLiteral("101001"), 10);
     enterLine(receipt, QStringLiteral("101002"), 4);
     receipt->aSave->trigger();
-    const QString source = data->Cgshzb->value("DJBH").toString();
+    const QString source = data->Cgshzb->value(u"DJBH"_s).toString();
     auditFully(receipt);
     receipt->close();
     dialogs->clear();
 
     auto pickSource = [this, source](double quantityOfFirst) {
-        hook->on("TRef_PublicFrm", [source, quantityOfFirst](QWidget* window) {
+        hook->on(u"TRef_PublicFrm"_s, [source, quantityOfFirst](QWidget* window) {
             auto* ref = static_cast<TReferBaseFrm*>(window);
-            ASSERT_TRUE(ref->cdsMaster->locate("DJBH", {source}));
+            ASSERT_TRUE(ref->cdsMaster->locate(u"DJBH"_s, {source}));
             ref->ToggleCurrentBill();
-            if (ref->cdsDetail->locate("HH", {1})) {
+            if (ref->cdsDetail->locate(u"HH"_s, {1})) {
                 ref->cdsDetail->edit();
-                ref->cdsDetail->setValue("SL", quantityOfFirst);
+                ref->cdsDetail->setValue(u"SL"_s, quantityOfFirst);
                 ref->cdsDetail->post();
             }
             ref->btnOk->click();
         });
     };
-    auto* ret = open<TfrmPurOut>(data->Cgthzb, kPurchaseReturns, "A");
-    data->Cgthzb->setValue("GYSID", 1);
-    data->Cgthzb->setValue("aGYSMC", QStringLiteral("华联食品批发"));
-    data->Cgthzb->setValue("YWY", QStringLiteral("张伟"));
+    auto* ret = open<TfrmPurOut>(data->Cgthzb, kPurchaseReturns, u"A"_s);
+    data->Cgthzb->setValue(u"GYSID"_s, 1);
+    data->Cgthzb->setValue(u"aGYSMC"_s, QStringLiteral("华联食品批发"));
+    data->Cgthzb->setValue(u"YWY"_s, QStringLiteral("张伟"));
     pickSource(6);  // 6 of the first line's 10, all 4 of the second
     ret->Menu_Ref->trigger();
     ClientDataSet* d = data->Cgth;
     ASSERT_EQ(d->recordCount(), 2);
     d->first();
-    EXPECT_EQ(d->value("SRCNO").toString(), source);
-    EXPECT_EQ(d->value("SRCSEQ").toInt(), 1);
-    EXPECT_EQ(d->value("HPID").toInt(), goodsId("101001"));  // completed from the copied code
-    EXPECT_DOUBLE_EQ(d->value("DJ").toDouble(), 1.6);
-    EXPECT_DOUBLE_EQ(d->value("SL").toDouble(), 6);
+    EXPECT_EQ(d->value(u"SRCNO"_s).toString(), source);
+    EXPECT_EQ(d->value(u"SRCSEQ"_s).toInt(), 1);
+    EXPECT_EQ(d->value(u"HPID"_s).toInt(), goodsId(u"101001"_s));  // completed from the copied code
+    EXPECT_DOUBLE_EQ(d->value(u"DJ"_s).toDouble(), 1.6);
+    EXPECT_DOUBLE_EQ(d->value(u"SL"_s).toDouble(), 6);
     ret->aSave->trigger();
-    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(',').toStdString();
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) from CGTH where SRCNO = '%1'").arg(source)), 2);
     ret->close();
 
     // the second line was returned in full: only the first is offered again
-    auto* again = open<TfrmPurOut>(data->Cgthzb, kPurchaseReturns, "A");
+    auto* again = open<TfrmPurOut>(data->Cgthzb, kPurchaseReturns, u"A"_s);
     QStringList offered;
-    hook->on("TRef_PublicFrm", [&offered](QWidget* window) {
+    hook->on(u"TRef_PublicFrm"_s, [&offered](QWidget* window) {
         auto* ref = static_cast<TReferBaseFrm*>(window);
         for (ref->cdsDetail->first(); !ref->cdsDetail->eof(); ref->cdsDetail->next())
-            offered << ref->cdsDetail->value("HH").toString();
+            offered << ref->cdsDetail->value(u"HH"_s).toString();
         static_cast<QDialog*>(window)->reject();
     });
     again->Menu_Ref->trigger();

@@ -19,11 +19,13 @@
 
 #include <httplib.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace platform;
 
 TEST(HostConfig, HostNameUnderAnySectionAndOptionalPort) {
     QTemporaryDir dir;
-    const QString path = dir.filePath("SysConfig.ini");
+    const QString path = dir.filePath(u"SysConfig.ini"_s);
     struct Case {
         const char* text;
         const char* host;
@@ -45,7 +47,7 @@ TEST(HostConfig, HostNameUnderAnySectionAndOptionalPort) {
         f.write(c.text);
         f.close();
         HostConfig fallback;
-        fallback.host = "fallback";
+        fallback.host = u"fallback"_s;
         const HostConfig cfg = ServerConnection::readHostConfig(path, fallback);
         EXPECT_EQ(cfg.host, QString::fromLatin1(c.host)) << c.text;
         EXPECT_EQ(cfg.port, c.port) << c.text;
@@ -53,8 +55,8 @@ TEST(HostConfig, HostNameUnderAnySectionAndOptionalPort) {
         EXPECT_EQ(cfg.certificateFile, QString::fromLatin1(c.certificate)) << c.text;
     }
     HostConfig other;
-    other.host = "x";
-    EXPECT_EQ(ServerConnection::readHostConfig(dir.filePath("missing.ini"), other).host, "x");
+    other.host = u"x"_s;
+    EXPECT_EQ(ServerConnection::readHostConfig(dir.filePath(u"missing.ini"_s), other).host, u"x"_s);
 }
 
 TEST(Connection, HttpsRoundTripVerifiesTheServerCertificate) {
@@ -63,7 +65,7 @@ TEST(Connection, HttpsRoundTripVerifiesTheServerCertificate) {
     ServerConnection trusting;
     trusting.setHttps(true, QString::fromStdString(certificate.certificatePath()));
     connectAndSignIn(trusting, tls);
-    EXPECT_GT(trusting.openProvider("pTmp", "select count(*) from HP", 0).value("rows").toArray().size(), 0);
+    EXPECT_GT(trusting.openProvider(u"pTmp"_s, u"select count(*) from HP"_s, 0).value(u"rows"_s).toArray().size(), 0);
 
     // The system store does not know the certificate: nothing is sent.
     ServerConnection doubting;
@@ -83,7 +85,7 @@ TEST(Connection, HttpsRoundTripVerifiesTheServerCertificate) {
 
 TEST(Connection, UnreachableServerIsAServerError) {
     ServerConnection c;
-    c.setHost("127.0.0.1");
+    c.setHost(u"127.0.0.1"_s);
     c.setPort(1);  // nothing listens there
     c.setTimeouts(2, 2);
     try {
@@ -99,24 +101,24 @@ TEST(Connection, UnreachableServerIsAServerError) {
 class ConnectionCalls : public DataFixture {};
 
 TEST_F(ConnectionCalls, ServerMethods) {
-    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d{2}-\\d{2}$").match(data->cn->getServerDate()).hasMatch());
-    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$")
+    EXPECT_TRUE(QRegularExpression(u"^\\d{4}-\\d{2}-\\d{2}$"_s).match(data->cn->getServerDate()).hasMatch());
+    EXPECT_TRUE(QRegularExpression(u"^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"_s)
                     .match(data->cn->getServerDateTime())
                     .hasMatch());
-    EXPECT_NO_THROW(data->cn->setFilter("XjyhMx", "RQ >= #2008-01-01#"));
-    EXPECT_THROW(data->cn->callMethod("NoSuchMethod"), ServerError);
-    QString unknown = "999";
-    EXPECT_TRUE(data->cn->connectAct("", unknown, "", ""));  // blocks the login
-    EXPECT_EQ(data->cn->accountNo(), "001");
+    EXPECT_NO_THROW(data->cn->setFilter(u"XjyhMx"_s, u"RQ >= #2008-01-01#"_s));
+    EXPECT_THROW(data->cn->callMethod(u"NoSuchMethod"_s), ServerError);
+    QString unknown = u"999"_s;
+    EXPECT_TRUE(data->cn->connectAct(u""_s, unknown, u""_s, u""_s));  // blocks the login
+    EXPECT_EQ(data->cn->accountNo(), u"001"_s);
 }
 
 TEST_F(ConnectionCalls, ReportConnectionFollowsTheMainConnection) {
     // CnBb was never given a host, a port or an account set
-    data->Tmp->setCommandText("select count(*) from HP");
+    data->Tmp->setCommandText(u"select count(*) from HP"_s);
     data->Tmp->open();
     const int goods = data->Tmp->field(0)->asInteger();
-    const int answer = data->CnBb->call("/v1/open", {{"provider", "pXjyhMx"}, {"sql", "select count(*) from HP"}})
-                           .value("rows")
+    const int answer = data->CnBb->call(u"/v1/open"_s, {{u"provider"_s, u"pXjyhMx"_s}, {u"sql"_s, u"select count(*) from HP"_s}})
+                           .value(u"rows"_s)
                            .toArray()[0]
                            .toArray()[0]
                            .toInt();
@@ -128,9 +130,9 @@ TEST_F(ConnectionCalls, ReportConnectionFollowsTheMainConnection) {
 
 TEST_F(ConnectionCalls, BackupAndRestoreThroughFiles) {
     QTemporaryDir dir;
-    const QString file = dir.filePath("001.bak");
+    const QString file = dir.filePath(u"001.bak"_s);
     qint64 seen = 0, total = 0;
-    ASSERT_TRUE(data->cn->backupAccount("001", file, [&](qint64 done, qint64 all) {
+    ASSERT_TRUE(data->cn->backupAccount(u"001"_s, file, [&](qint64 done, qint64 all) {
         seen = done;
         total = all;
         return true;
@@ -139,28 +141,28 @@ TEST_F(ConnectionCalls, BackupAndRestoreThroughFiles) {
     EXPECT_EQ(seen, QFileInfo(file).size());
     EXPECT_EQ(total, seen);
     // Never over an existing file; a cancelled download leaves no file behind.
-    EXPECT_THROW(data->cn->backupAccount("001", file), ServerError);
+    EXPECT_THROW(data->cn->backupAccount(u"001"_s, file), ServerError);
     EXPECT_EQ(QFileInfo(file).size(), seen);
-    const QString cancelled = dir.filePath("cancelled.bak");
-    EXPECT_FALSE(data->cn->backupAccount("001", cancelled, [](qint64, qint64) { return false; }));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"001.bak"});
+    const QString cancelled = dir.filePath(u"cancelled.bak"_s);
+    EXPECT_FALSE(data->cn->backupAccount(u"001"_s, cancelled, [](qint64, qint64) { return false; }));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"001.bak"_s});
 
     // A cancelled upload changes nothing; then the restore lists the set.
-    EXPECT_TRUE(data->cn->restoreAccount("002", "恢复", file, [](qint64, qint64) { return false; }).cancelled);
-    const RestoreResult restoredSet = data->cn->restoreAccount("002", "恢复", file);
+    EXPECT_TRUE(data->cn->restoreAccount(u"002"_s, u"恢复"_s, file, [](qint64, qint64) { return false; }).cancelled);
+    const RestoreResult restoredSet = data->cn->restoreAccount(u"002"_s, u"恢复"_s, file);
     EXPECT_TRUE(restoredSet.written);
     EXPECT_TRUE(restoredSet.listed);
-    const RestoreResult again = data->cn->restoreAccount("001", "演示", file);  // never over a live account set
+    const RestoreResult again = data->cn->restoreAccount(u"001"_s, u"演示"_s, file);  // never over a live account set
     EXPECT_FALSE(again.written);
     EXPECT_FALSE(again.listed);
     ServerConnection restored;  // a sign-in is good for one account set only
-    connectAndSignIn(restored, *server, "002");
-    const QJsonObject answer = restored.openProvider("pTmp", "select count(*) from HP", 0);
-    data->Tmp->setCommandText("select count(*) from HP");
+    connectAndSignIn(restored, *server, u"002"_s);
+    const QJsonObject answer = restored.openProvider(u"pTmp"_s, u"select count(*) from HP"_s, 0);
+    data->Tmp->setCommandText(u"select count(*) from HP"_s);
     data->Tmp->open();
-    EXPECT_EQ(answer.value("rows").toArray()[0].toArray()[0].toInt(), data->Tmp->field(0)->asInteger());
+    EXPECT_EQ(answer.value(u"rows"_s).toArray()[0].toArray()[0].toInt(), data->Tmp->field(0)->asInteger());
 
-    EXPECT_THROW(data->cn->restoreAccount("005", "缺", dir.filePath("missing.bak")), ServerError);
+    EXPECT_THROW(data->cn->restoreAccount(u"005"_s, u"缺"_s, dir.filePath(u"missing.bak"_s)), ServerError);
 }
 
 TEST_F(ConnectionCalls, OneConnectionServesManyCallsAndSurvivesAnIdleClose) {
@@ -168,15 +170,15 @@ TEST_F(ConnectionCalls, OneConnectionServesManyCallsAndSurvivesAnIdleClose) {
     // let the server drop the idle keep-alive socket, then call again
     std::this_thread::sleep_for(std::chrono::milliseconds(11000));
     EXPECT_NO_THROW(data->cn->getServerDate());
-    EXPECT_NO_THROW(data->cn->billNo("TEST202601"));
+    EXPECT_NO_THROW(data->cn->billNo(u"TEST202601"_s));
 }
 
 TEST_F(ConnectionCalls, ProviderCallsSurviveALostSession) {
     // the server forgets the session (as after hours of idling)
-    data->cn->call("/v1/disconnect", {});
+    data->cn->call(u"/v1/disconnect"_s, {});
     data->Ck->open();
     EXPECT_FALSE(data->Ck->isEmpty());
-    EXPECT_EQ(MakeBillNo("CS", "2008-05-03", "CGSH"), "CS2008050001");
+    EXPECT_EQ(MakeBillNo(u"CS"_s, u"2008-05-03"_s, u"CGSH"_s), u"CS2008050001"_s);
 }
 
 // An expression column is typed by its first value; a whole first value must
@@ -196,24 +198,24 @@ TEST_F(ConnectionCalls, AnEndedSignInIsRenewedAndTheCallSentAgain) {
     int asked = 0;
     data->cn->setSignInRenewer([&] {
         ++asked;
-        data->cn->signIn("001", "SYS", QString(), "test");
+        data->cn->signIn(u"001"_s, u"SYS"_s, QString(), u"test"_s);
         return true;
     });
     server->endAllSignIns();  // as after twelve idle hours
-    data->Tmp->setCommandText("select count(*) from HP");
+    data->Tmp->setCommandText(u"select count(*) from HP"_s);
     ASSERT_NO_THROW(data->Tmp->open());
     EXPECT_GT(data->Tmp->field(0)->asInteger(), 0);
     EXPECT_EQ(asked, 1);
     // The report connection borrows the main connection's sign-in and its renewal.
     server->endAllSignIns();
-    EXPECT_NO_THROW(data->CnBb->openProvider("pXjyhMx", "select count(*) from HP", 0));
+    EXPECT_NO_THROW(data->CnBb->openProvider(u"pXjyhMx"_s, u"select count(*) from HP"_s, 0));
     EXPECT_EQ(asked, 2);
 
     // Declined: the refusal reaches the caller, coded.
     data->cn->setSignInRenewer([] { return false; });
     server->endAllSignIns();
     try {
-        data->cn->execute("pTmp", "update CK set MC = MC");
+        data->cn->execute(u"pTmp"_s, u"update CK set MC = MC"_s);
         FAIL() << "ran without a sign-in";
     } catch (const ServerError& e) {
         EXPECT_EQ(e.code(), shopdesk::protocol::ErrorCode::NotSignedIn);
@@ -251,15 +253,15 @@ TEST_F(ConnectionCalls, AWriteWhoseAnswerWasLostIsSentAgainAndStoredOnce) {
     ASSERT_FALSE(till.connectAct(QString(), account, QString(), QString()));
     till.signIn(account, QStringLiteral("SYS"), QString(), QStringLiteral("till"));
     const QJsonArray results = till.batch(QJsonArray{QJsonObject{
-        {"kind", "execute"}, {"provider", "pTmp"}, {"sql", "insert into CK (ID, MC) values (90, 'sale')"}}});
-    EXPECT_EQ(results.at(0).toObject().value("rowsAffected").toInt(), 1);
+        {u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"insert into CK (ID, MC) values (90, 'sale')"_s}}});
+    EXPECT_EQ(results.at(0).toObject().value(u"rowsAffected"_s).toInt(), 1);
     EXPECT_EQ(batches.load(), 2);
     till.close();
     relay.stop();
     serving.join();
 
     data->Tmp->close();
-    data->Tmp->setCommandText("select count(*) from CK where ID = 90");
+    data->Tmp->setCommandText(u"select count(*) from CK where ID = 90"_s);
     data->Tmp->open();
     EXPECT_EQ(data->Tmp->field(0)->asInteger(), 1);
 }
@@ -280,7 +282,7 @@ TEST(Connection, AbortCutsALongQueryShortAndTheServerStopsIt) {
     ServerError::ErrorCode code = ServerError::ErrorCode::None;
     std::thread waiting([&] {
         try {
-            cn.openProvider("pTmp", "select count(*) as N from Inv_ItemList a, Inv_ItemList b, Inv_ItemList c", 50);
+            cn.openProvider(u"pTmp"_s, u"select count(*) as N from Inv_ItemList a, Inv_ItemList b, Inv_ItemList c"_s, 50);
         } catch (const ServerError& e) {
             code = e.code();
         }
@@ -296,5 +298,5 @@ TEST(Connection, AbortCutsALongQueryShortAndTheServerStopsIt) {
 
     // The same connection works at once; had the server not stopped the
     // statement, this server could not be stopped for half an hour.
-    EXPECT_GT(cn.openProvider("pTmp", "select count(*) from Inv_ItemList", 0).value("rows").toArray().size(), 0);
+    EXPECT_GT(cn.openProvider(u"pTmp"_s, u"select count(*) from Inv_ItemList"_s, 0).value(u"rows"_s).toArray().size(), 0);
 }

@@ -15,6 +15,8 @@
 #include <QSet>
 #include <QStringList>
 
+using namespace Qt::StringLiterals;
+
 using namespace platform;
 
 namespace {
@@ -75,33 +77,33 @@ TEST(NumberFormat, Patterns) {
 TEST(LocalDataSet, CursorEditAndCancel) {
     auto ds = localSet();
     EXPECT_TRUE(ds->bof() && ds->eof() && ds->isEmpty());
-    add(*ds, 1, "A", 1);
-    add(*ds, 2, "B", 2);
-    add(*ds, 3, "C", 3);
-    EXPECT_EQ(column(*ds, "BH"), QStringList({"A", "B", "C"}));
+    add(*ds, 1, u"A"_s, 1);
+    add(*ds, 2, u"B"_s, 2);
+    add(*ds, 3, u"C"_s, 3);
+    EXPECT_EQ(column(*ds, u"BH"_s), QStringList({u"A"_s, u"B"_s, u"C"_s}));
     EXPECT_TRUE(ds->eof());
     EXPECT_EQ(ds->recNo(), 3);
 
     ds->first();
     ds->edit();
-    ds->setValue("BH", "Z");
-    EXPECT_EQ(ds->displayTextAt(0, 1), "Z");  // a view shows the edit buffer
+    ds->setValue(u"BH"_s, u"Z"_s);
+    EXPECT_EQ(ds->displayTextAt(0, 1), u"Z"_s);  // a view shows the edit buffer
     ds->cancel();
-    EXPECT_EQ(ds->fieldByName("BH")->asString(), "A");
+    EXPECT_EQ(ds->fieldByName(u"BH"_s)->asString(), u"A"_s);
 
     ds->next();
     ds->deleteRecord();
-    EXPECT_EQ(column(*ds, "BH"), QStringList({"A", "C"}));
+    EXPECT_EQ(column(*ds, u"BH"_s), QStringList({u"A"_s, u"C"_s}));
 
     // a move posts a pending edit
     ds->first();
     ds->edit();
-    ds->setValue("SL", 1234.5);
+    ds->setValue(u"SL"_s, 1234.5);
     ds->next();
     EXPECT_EQ(ds->state(), DataSetState::Browse);
     ds->first();
-    EXPECT_EQ(ds->fieldByName("SL")->displayText(), "1,234.5");
-    EXPECT_THROW(ds->setValue("SL", 1), DataSetError);  // not in edit state
+    EXPECT_EQ(ds->fieldByName(u"SL"_s)->displayText(), u"1,234.5"_s);
+    EXPECT_THROW(ds->setValue(u"SL"_s, 1), DataSetError);  // not in edit state
 }
 
 // Windows stacked on one data set hook it in turn; whichever order they close
@@ -110,11 +112,11 @@ TEST(LocalDataSet, EventScopesGiveBackHandlersInAnyClosingOrder) {
     auto ds = localSet();
     QStringList calls;
     auto tag = [&](const QString& who) { return [&calls, who](ClientDataSet&) { calls << who; }; };
-    ds->events().afterScroll = tag("module");
+    ds->events().afterScroll = tag(u"module"_s);
     auto fire = [&] {
         calls.clear();
         if (ds->events().afterScroll) ds->events().afterScroll(*ds);
-        return calls.join(',');
+        return calls.join(u',');
     };
     struct Case {
         const char* name;
@@ -127,24 +129,24 @@ TEST(LocalDataSet, EventScopesGiveBackHandlersInAnyClosingOrder) {
             scopes.push_back(std::make_unique<DataSetEventScope>(*ds));
             ds->events().afterScroll = tag(QString::fromLatin1(who));
         }
-        EXPECT_EQ(fire(), "picker") << c.name;
+        EXPECT_EQ(fire(), u"picker"_s) << c.name;
         for (int i : c.closingOrder) {
             scopes[size_t(i)]->release();
             // the newest window still open has its hook in place
             int top = -1;
             for (int k = 0; k < 3; ++k)
                 if (!scopes[size_t(k)]->isReleased()) top = k;
-            const QString expected = top < 0 ? "module" : QStringList{"register", "editor", "picker"}[top];
+            const QString expected = top < 0 ? u"module"_s : QStringList{u"register"_s, u"editor"_s, u"picker"_s}[top];
             EXPECT_EQ(fire(), expected) << c.name << " after " << i;
         }
-        EXPECT_EQ(fire(), "module") << c.name;
+        EXPECT_EQ(fire(), u"module"_s) << c.name;
     }
 }
 
 TEST(LocalDataSet, RequiredSizeAndConversionRefusals) {
     auto ds = localSet();
     ds->append();
-    ds->setValue("ID", 1);
+    ds->setValue(u"ID"_s, 1);
     try {
         ds->post();
         FAIL() << "post without BH";
@@ -152,46 +154,46 @@ TEST(LocalDataSet, RequiredSizeAndConversionRefusals) {
         EXPECT_EQ(e.message(), QStringLiteral("'编号'未录入, 请继续录入!"));
     }
     EXPECT_EQ(ds->state(), DataSetState::Insert);
-    EXPECT_THROW(ds->setValue("BH", "1234567"), DataSetError);
-    EXPECT_TRUE(ds->fieldByName("BH")->isNull());
-    ds->setValue("BH", "123456");
-    EXPECT_THROW(ds->fieldByName("SL")->setText("abc"), DataSetError);
-    ds->fieldByName("SL")->setText("1,234.5");
+    EXPECT_THROW(ds->setValue(u"BH"_s, u"1234567"_s), DataSetError);
+    EXPECT_TRUE(ds->fieldByName(u"BH"_s)->isNull());
+    ds->setValue(u"BH"_s, u"123456"_s);
+    EXPECT_THROW(ds->fieldByName(u"SL"_s)->setText(u"abc"_s), DataSetError);
+    ds->fieldByName(u"SL"_s)->setText(u"1,234.5"_s);
     ds->post();
-    EXPECT_DOUBLE_EQ(ds->fieldByName("SL")->asFloat(), 1234.5);
+    EXPECT_DOUBLE_EQ(ds->fieldByName(u"SL"_s)->asFloat(), 1234.5);
 }
 
 TEST(LocalDataSet, SortByFieldAlternatesAndKeepsBookmarks) {
     auto ds = localSet();
-    add(*ds, 1, "B", 3);
-    add(*ds, 2, "C", 1);
-    add(*ds, 3, "A", 2);
+    add(*ds, 1, u"B"_s, 3);
+    add(*ds, 2, u"C"_s, 1);
+    add(*ds, 3, u"A"_s, 2);
     ds->first();
     ds->next();
     const ClientDataSet::Bookmark mark = ds->bookmark();  // row "C"
 
-    EXPECT_TRUE(SortDataSetByField(*ds, "BH"));
-    EXPECT_EQ(column(*ds, "BH"), QStringList({"A", "B", "C"}));
-    EXPECT_FALSE(SortDataSetByField(*ds, "BH"));
-    EXPECT_EQ(ds->indexName(), "iBH");
-    EXPECT_EQ(column(*ds, "BH"), QStringList({"C", "B", "A"}));
-    EXPECT_TRUE(SortDataSetByField(*ds, "BH"));
-    EXPECT_EQ(column(*ds, "BH"), QStringList({"A", "B", "C"}));
+    EXPECT_TRUE(SortDataSetByField(*ds, u"BH"_s));
+    EXPECT_EQ(column(*ds, u"BH"_s), QStringList({u"A"_s, u"B"_s, u"C"_s}));
+    EXPECT_FALSE(SortDataSetByField(*ds, u"BH"_s));
+    EXPECT_EQ(ds->indexName(), u"iBH"_s);
+    EXPECT_EQ(column(*ds, u"BH"_s), QStringList({u"C"_s, u"B"_s, u"A"_s}));
+    EXPECT_TRUE(SortDataSetByField(*ds, u"BH"_s));
+    EXPECT_EQ(column(*ds, u"BH"_s), QStringList({u"A"_s, u"B"_s, u"C"_s}));
 
     ASSERT_TRUE(ds->bookmarkValid(mark));
     ds->gotoBookmark(mark);
-    EXPECT_EQ(ds->fieldByName("BH")->asString(), "C");
+    EXPECT_EQ(ds->fieldByName(u"BH"_s)->asString(), u"C"_s);
 
     // a posted change takes its place in the index
     ds->edit();
-    ds->setValue("BH", "0");
+    ds->setValue(u"BH"_s, u"0"_s);
     ds->post();
-    EXPECT_EQ(column(*ds, "BH"), QStringList({"0", "A", "B"}));
+    EXPECT_EQ(column(*ds, u"BH"_s), QStringList({u"0"_s, u"A"_s, u"B"_s}));
 
     // several fields, one of them descending
-    ds->addIndex({"bySlDesc", "SL;BH", "SL", false});
-    ds->setIndexName("bySlDesc");
-    EXPECT_EQ(column(*ds, "SL"), QStringList({"3", "2", "1"}));
+    ds->addIndex({u"bySlDesc"_s, u"SL;BH"_s, u"SL"_s, false});
+    ds->setIndexName(u"bySlDesc"_s);
+    EXPECT_EQ(column(*ds, u"SL"_s), QStringList({u"3"_s, u"2"_s, u"1"_s}));
 }
 
 TEST(LocalDataSet, TextSortsAsTheServerSorts) {
@@ -203,104 +205,104 @@ TEST(LocalDataSet, TextSortsAsTheServerSorts) {
         ++id;
         add(*ds, id, QString::fromUtf8(bh), id);
     }
-    EXPECT_TRUE(SortDataSetByField(*ds, "BH"));
-    EXPECT_EQ(column(*ds, "BH"), QStringList({"9", "A", "b", "阿明", "李四", "王五", "张三"}));
+    EXPECT_TRUE(SortDataSetByField(*ds, u"BH"_s));
+    EXPECT_EQ(column(*ds, u"BH"_s), QStringList({u"9"_s, u"A"_s, u"b"_s, u"阿明"_s, u"李四"_s, u"王五"_s, u"张三"_s}));
 }
 
 TEST(LocalDataSet, FilterLocateAndLookup) {
     auto ds = localSet();
     for (int i = 1; i <= 6; ++i) add(*ds, i, QString(QChar('a' + i - 1)), i);
-    ds->events().onFilterRecord = [](ClientDataSet& s) { return s.fieldByName("SL")->asFloat() > 3; };
+    ds->events().onFilterRecord = [](ClientDataSet& s) { return s.fieldByName(u"SL"_s)->asFloat() > 3; };
     ds->setFiltered(true);
     EXPECT_EQ(ds->recordCount(), 3);
-    EXPECT_EQ(column(*ds, "BH"), QStringList({"d", "e", "f"}));
-    EXPECT_FALSE(ds->locate("BH", {"a"}));
+    EXPECT_EQ(column(*ds, u"BH"_s), QStringList({u"d"_s, u"e"_s, u"f"_s}));
+    EXPECT_FALSE(ds->locate(u"BH"_s, {u"a"_s}));
     ds->setFiltered(false);
-    EXPECT_TRUE(ds->locate("BH", {"C"}, LocateCaseInsensitive));
-    EXPECT_EQ(ds->fieldByName("ID")->asInteger(), 3);
-    EXPECT_TRUE(ds->locate("ID;SL", {"5", 5.0}));
-    EXPECT_EQ(ds->lookup("ID", {2}, "BH").toString(), "b");
-    EXPECT_EQ(ds->fieldByName("ID")->asInteger(), 5);  // lookup does not move
+    EXPECT_TRUE(ds->locate(u"BH"_s, {u"C"_s}, LocateCaseInsensitive));
+    EXPECT_EQ(ds->fieldByName(u"ID"_s)->asInteger(), 3);
+    EXPECT_TRUE(ds->locate(u"ID;SL"_s, {u"5"_s, 5.0}));
+    EXPECT_EQ(ds->lookup(u"ID"_s, {2}, u"BH"_s).toString(), u"b"_s);
+    EXPECT_EQ(ds->fieldByName(u"ID"_s)->asInteger(), 5);  // lookup does not move
 }
 
 TEST(LocalDataSet, EventRecordSaveClearRestore) {
     auto ds = localSet();
     QStringList log;
-    ds->events().beforePost = [&](ClientDataSet&) { log << "beforePost"; };
+    ds->events().beforePost = [&](ClientDataSet&) { log << u"beforePost"_s; };
     ds->events().onNewRecord = [&](ClientDataSet& s) {
-        log << "new";
-        s.setValue("SL", 9);
+        log << u"new"_s;
+        s.setValue(u"SL"_s, 9);
     };
-    ds->events().afterScroll = [&](ClientDataSet&) { log << "scroll"; };
+    ds->events().afterScroll = [&](ClientDataSet&) { log << u"scroll"_s; };
 
     const DataSetEvents saved = SaveDataSetEvents(*ds);
     ClearDataSetEvents(*ds);
-    add(*ds, 1, "A", 1);
+    add(*ds, 1, u"A"_s, 1);
     EXPECT_TRUE(log.isEmpty());
 
     RestoreDataSetEvents(*ds, saved);
     ds->append();
-    EXPECT_DOUBLE_EQ(ds->fieldByName("SL")->asFloat(), 9);
-    ds->setValue("BH", "B");
+    EXPECT_DOUBLE_EQ(ds->fieldByName(u"SL"_s)->asFloat(), 9);
+    ds->setValue(u"BH"_s, u"B"_s);
     ds->post();
-    EXPECT_EQ(log, QStringList({"new", "scroll", "beforePost"}));
+    EXPECT_EQ(log, QStringList({u"new"_s, u"scroll"_s, u"beforePost"_s}));
 
     // a handler that aborts the post keeps the record in edit
     ds->events().beforePost = [](ClientDataSet&) { throw AbortOperation(); };
     ds->edit();
-    ds->setValue("BH", "C");
+    ds->setValue(u"BH"_s, u"C"_s);
     EXPECT_THROW(ds->post(), AbortOperation);
     EXPECT_EQ(ds->state(), DataSetState::Edit);
 }
 
 TEST(LocalDataSet, AddedFieldsSurviveReopening) {
     auto ds = localSet();
-    AddDataSetField("cTotal", *ds, FieldKind::Calculated, FieldType::Float);
-    AddDataSetField("BH", *ds, FieldKind::Data, FieldType::String, 6);  // already there: nothing happens
+    AddDataSetField(u"cTotal"_s, *ds, FieldKind::Calculated, FieldType::Float);
+    AddDataSetField(u"BH"_s, *ds, FieldKind::Data, FieldType::String, 6);  // already there: nothing happens
     EXPECT_FALSE(ds->isActive());
     ds->events().onCalcFields = [](ClientDataSet& s) {
-        s.fieldByName("cTotal")->setValue(s.fieldByName("SL")->asFloat() * 2);
+        s.fieldByName(u"cTotal"_s)->setValue(s.fieldByName(u"SL"_s)->asFloat() * 2);
     };
     ds->createDataSet();
-    EXPECT_EQ(ds->fieldNames(), QStringList({"ID", "BH", "SL", "cTotal"}));
-    EXPECT_EQ(ds->fieldByName("cTotal")->displayLabel(), "cTotal");
-    add(*ds, 1, "A", 4);
-    EXPECT_DOUBLE_EQ(ds->fieldByName("cTotal")->asFloat(), 8);
+    EXPECT_EQ(ds->fieldNames(), QStringList({u"ID"_s, u"BH"_s, u"SL"_s, u"cTotal"_s}));
+    EXPECT_EQ(ds->fieldByName(u"cTotal"_s)->displayLabel(), u"cTotal"_s);
+    add(*ds, 1, u"A"_s, 4);
+    EXPECT_DOUBLE_EQ(ds->fieldByName(u"cTotal"_s)->asFloat(), 8);
     ds->edit();
-    EXPECT_THROW(ds->setValue("cTotal", 1), DataSetError);  // computed, not typed
-    ds->setValue("SL", 5);
-    EXPECT_DOUBLE_EQ(ds->fieldByName("cTotal")->asFloat(), 10);
+    EXPECT_THROW(ds->setValue(u"cTotal"_s, 1), DataSetError);  // computed, not typed
+    ds->setValue(u"SL"_s, 5);
+    EXPECT_DOUBLE_EQ(ds->fieldByName(u"cTotal"_s)->asFloat(), 10);
     ds->cancel();
-    EXPECT_DOUBLE_EQ(ds->fieldByName("cTotal")->asFloat(), 8);
+    EXPECT_DOUBLE_EQ(ds->fieldByName(u"cTotal"_s)->asFloat(), 8);
 }
 
 TEST(LocalDataSet, ChangeLogAndCancelUpdates) {
     auto ds = localSet();
-    add(*ds, 1, "A", 1);
-    add(*ds, 2, "B", 2);
+    add(*ds, 1, u"A"_s, 1);
+    add(*ds, 2, u"B"_s, 2);
     ds->mergeChangeLog();
     EXPECT_EQ(ds->changeCount(), 0);
     ds->first();
     ds->edit();
-    ds->setValue("BH", "X");
+    ds->setValue(u"BH"_s, u"X"_s);
     ds->post();
     EXPECT_EQ(ds->updateStatus(), UpdateStatus::Modified);
-    EXPECT_EQ(ds->fieldByName("BH")->oldValue().toString(), "A");
+    EXPECT_EQ(ds->fieldByName(u"BH"_s)->oldValue().toString(), u"A"_s);
     ds->next();
     ds->deleteRecord();
-    add(*ds, 3, "C", 3);
+    add(*ds, 3, u"C"_s, 3);
     EXPECT_EQ(ds->changeCount(), 3);
 
-    const QJsonArray changes = ds->applyRequest(0).value("changes").toArray();
+    const QJsonArray changes = ds->applyRequest(0).value(u"changes"_s).toArray();
     ASSERT_EQ(changes.size(), 3);
-    EXPECT_EQ(changes[0].toObject().value("op").toString(), "update");
-    EXPECT_EQ(changes[0].toObject().value("values").toObject().keys(), QStringList({"BH"}));
-    EXPECT_EQ(changes[1].toObject().value("op").toString(), "delete");
-    EXPECT_EQ(changes[2].toObject().value("op").toString(), "insert");
+    EXPECT_EQ(changes[0].toObject().value(u"op"_s).toString(), u"update"_s);
+    EXPECT_EQ(changes[0].toObject().value(u"values"_s).toObject().keys(), QStringList({u"BH"_s}));
+    EXPECT_EQ(changes[1].toObject().value(u"op"_s).toString(), u"delete"_s);
+    EXPECT_EQ(changes[2].toObject().value(u"op"_s).toString(), u"insert"_s);
 
     ds->cancelUpdates();
     EXPECT_EQ(ds->changeCount(), 0);
-    EXPECT_EQ(column(*ds, "BH"), QStringList({"A", "B"}));
+    EXPECT_EQ(column(*ds, u"BH"_s), QStringList({u"A"_s, u"B"_s}));
 }
 
 TEST(LocalDataSet, DataSourceSignalsAndDisabledControls) {
@@ -310,14 +312,14 @@ TEST(LocalDataSet, DataSourceSignalsAndDisabledControls) {
     QObject::connect(&source, &DataSource::dataSetChanged, [&] { ++changed; });
     QObject::connect(&source, &DataSource::stateChanged, [&] { ++states; });
     QObject::connect(&source, &DataSource::recordChanged, [&](Field*) { ++records; });
-    add(*ds, 1, "A", 1);
+    add(*ds, 1, u"A"_s, 1);
     EXPECT_GT(changed, 0);
     EXPECT_GE(states, 2);  // insert, browse
     EXPECT_GE(records, 3);
 
     ds->disableControls();
     changed = states = records = 0;
-    for (int i = 2; i < 20; ++i) add(*ds, i, "x", i);
+    for (int i = 2; i < 20; ++i) add(*ds, i, u"x"_s, i);
     EXPECT_EQ(changed + states + records, 0);
     ds->enableControls();
     EXPECT_EQ(changed, 1);
@@ -332,20 +334,20 @@ class ServerDataSet : public DataFixture {};
 
 TEST_F(ServerDataSet, PacketsAreFetchedOnDemandToTheEnd) {
     ClientDataSet* dq = data->Dq;
-    dq->setCommandText("select * from DQ");
+    dq->setCommandText(u"select * from DQ"_s);
     dq->open();
     dq->disableControls();
     for (int id = 2; id <= 1000; ++id) {
         dq->append();
-        dq->setValue("ID", id);
-        dq->setValue("MC", QStringLiteral("地区%1").arg(id));
+        dq->setValue(u"ID"_s, id);
+        dq->setValue(u"MC"_s, QStringLiteral("地区%1").arg(id));
         dq->post();
     }
     dq->enableControls();
     ASSERT_EQ(dq->applyUpdates(0), 0);
     dq->close();
 
-    dq->setCommandText("select * from DQ order by ID");
+    dq->setCommandText(u"select * from DQ order by ID"_s);
     dq->open();
     EXPECT_EQ(dq->recordCount(), 50);
     EXPECT_TRUE(dq->hasMoreRows());
@@ -353,8 +355,8 @@ TEST_F(ServerDataSet, PacketsAreFetchedOnDemandToTheEnd) {
     bool ordered = true;
     for (dq->first(); !dq->eof(); dq->next()) {
         ++rows;
-        ordered = ordered && dq->fieldByName("ID")->asInteger() > lastId;
-        lastId = dq->fieldByName("ID")->asInteger();
+        ordered = ordered && dq->fieldByName(u"ID"_s)->asInteger() > lastId;
+        lastId = dq->fieldByName(u"ID"_s)->asInteger();
     }
     EXPECT_EQ(rows, 1000);
     EXPECT_TRUE(ordered);
@@ -364,48 +366,48 @@ TEST_F(ServerDataSet, PacketsAreFetchedOnDemandToTheEnd) {
     dq->open();
     dq->last();
     EXPECT_EQ(dq->recordCount(), 1000);
-    EXPECT_EQ(dq->fieldByName("ID")->asInteger(), 1000);
+    EXPECT_EQ(dq->fieldByName(u"ID"_s)->asInteger(), 1000);
     dq->close();
 
     // the server forgets the cursor half-way (as after minutes without a fetch)
     dq->open();
     dq->setRecNo(120);
-    data->cn->call("/v1/disconnect", {});
+    data->cn->call(u"/v1/disconnect"_s, {});
     QSet<int> ids;
-    for (dq->first(); !dq->eof(); dq->next()) ids.insert(dq->fieldByName("ID")->asInteger());
+    for (dq->first(); !dq->eof(); dq->next()) ids.insert(dq->fieldByName(u"ID"_s)->asInteger());
     EXPECT_EQ(ids.size(), 1000);
     EXPECT_EQ(dq->recordCount(), 1000);
 }
 
 TEST_F(ServerDataSet, ApplyUpdatesRoundTrip) {
     ClientDataSet* kh = data->Kh;
-    kh->setCommandText("select * from KH order by ID");
+    kh->setCommandText(u"select * from KH order by ID"_s);
     kh->open();
     const int before = kh->recordCount();
     kh->append();
-    kh->setValue("ID", 901);
-    kh->setValue("BH", "K901");
-    kh->setValue("MC", QStringLiteral("O'Brien 商行"));
-    kh->setValue("XYED", 5000.5);
-    kh->setValue("ZT", false);
+    kh->setValue(u"ID"_s, 901);
+    kh->setValue(u"BH"_s, u"K901"_s);
+    kh->setValue(u"MC"_s, QStringLiteral("O'Brien 商行"));
+    kh->setValue(u"XYED"_s, 5000.5);
+    kh->setValue(u"ZT"_s, false);
     kh->post();
     kh->append();
-    kh->setValue("ID", 902);
-    kh->setValue("BH", "K902");
-    kh->setValue("MC", QStringLiteral("待删"));
+    kh->setValue(u"ID"_s, 902);
+    kh->setValue(u"BH"_s, u"K902"_s);
+    kh->setValue(u"MC"_s, QStringLiteral("待删"));
     kh->post();
     ASSERT_EQ(kh->applyUpdates(0), 0);
     EXPECT_EQ(kh->changeCount(), 0);
 
-    ASSERT_TRUE(kh->locate("ID", {901}));
+    ASSERT_TRUE(kh->locate(u"ID"_s, {901}));
     kh->edit();
-    kh->setValue("MC", QStringLiteral("新名称"));
+    kh->setValue(u"MC"_s, QStringLiteral("新名称"));
     kh->post();
-    ASSERT_TRUE(kh->locate("ID", {902}));
+    ASSERT_TRUE(kh->locate(u"ID"_s, {902}));
     kh->deleteRecord();
     kh->append();
-    kh->setValue("ID", 903);
-    kh->setValue("BH", "K903");
+    kh->setValue(u"ID"_s, 903);
+    kh->setValue(u"BH"_s, u"K903"_s);
     kh->post();
     ASSERT_EQ(kh->applyUpdates(0), 0);
     kh->close();
@@ -413,98 +415,98 @@ TEST_F(ServerDataSet, ApplyUpdatesRoundTrip) {
     kh->open();
     kh->last();
     EXPECT_EQ(kh->recordCount(), before + 2);
-    ASSERT_TRUE(kh->locate("ID", {901}));
-    EXPECT_EQ(kh->fieldByName("MC")->asString(), QStringLiteral("新名称"));
-    EXPECT_EQ(kh->fieldByName("BH")->asString(), "K901");
-    EXPECT_DOUBLE_EQ(kh->fieldByName("XYED")->asFloat(), 5000.5);
-    EXPECT_FALSE(kh->locate("ID", {902}));
-    EXPECT_TRUE(kh->locate("ID", {903}));
+    ASSERT_TRUE(kh->locate(u"ID"_s, {901}));
+    EXPECT_EQ(kh->fieldByName(u"MC"_s)->asString(), QStringLiteral("新名称"));
+    EXPECT_EQ(kh->fieldByName(u"BH"_s)->asString(), u"K901"_s);
+    EXPECT_DOUBLE_EQ(kh->fieldByName(u"XYED"_s)->asFloat(), 5000.5);
+    EXPECT_FALSE(kh->locate(u"ID"_s, {902}));
+    EXPECT_TRUE(kh->locate(u"ID"_s, {903}));
 }
 
 TEST_F(ServerDataSet, RefusedChangeLeavesTheChangeLogIntact) {
     ClientDataSet* dq = data->Dq;
-    dq->setCommandText("select * from DQ");
+    dq->setCommandText(u"select * from DQ"_s);
     dq->open();
-    ASSERT_TRUE(dq->locate("ID", {1}));
+    ASSERT_TRUE(dq->locate(u"ID"_s, {1}));
     dq->edit();
-    dq->setValue("MC", QStringLiteral("改名"));
+    dq->setValue(u"MC"_s, QStringLiteral("改名"));
     dq->post();
     dq->append();
-    dq->setValue("ID", 77);
-    dq->setValue("MC", QStringLiteral("新地区"));
+    dq->setValue(u"ID"_s, 77);
+    dq->setValue(u"MC"_s, QStringLiteral("新地区"));
     dq->post();
 
     // another till deletes the row being edited
     auto other = secondClient();
-    other->execute("pTmp", "delete from DQ where ID = 1");
+    other->execute(u"pTmp"_s, u"delete from DQ where ID = 1"_s);
 
     EXPECT_EQ(dq->applyUpdates(0), 1);
     EXPECT_EQ(dq->changeCount(), 2);
-    EXPECT_FALSE(SqlHasRecord("select * from DQ where ID = 77"));  // nothing stored
+    EXPECT_FALSE(SqlHasRecord(u"select * from DQ where ID = 77"_s));  // nothing stored
 
     // without a limit the good change is stored and only the bad one stays
     EXPECT_EQ(dq->applyUpdates(-1), 1);
     EXPECT_EQ(dq->changeCount(), 1);
-    EXPECT_TRUE(SqlHasRecord("select * from DQ where ID = 77"));
-    ASSERT_TRUE(dq->locate("ID", {1}));
+    EXPECT_TRUE(SqlHasRecord(u"select * from DQ where ID = 77"_s));
+    ASSERT_TRUE(dq->locate(u"ID"_s, {1}));
     EXPECT_EQ(dq->updateStatus(), UpdateStatus::Modified);
 }
 
 TEST_F(ServerDataSet, TextLongerThanTheColumnIsRefusedBeforeTheServer) {
     ClientDataSet* hp = data->Hp;
-    hp->setCommandText("select * from HP");
+    hp->setCommandText(u"select * from HP"_s);
     hp->open();
     ASSERT_FALSE(hp->isEmpty());
-    EXPECT_EQ(hp->fieldByName("BH")->size(), 20);
-    EXPECT_EQ(hp->fieldByName("GG")->size(), 50);
-    const QString oldCode = hp->fieldByName("BH")->asString();
+    EXPECT_EQ(hp->fieldByName(u"BH"_s)->size(), 20);
+    EXPECT_EQ(hp->fieldByName(u"GG"_s)->size(), 50);
+    const QString oldCode = hp->fieldByName(u"BH"_s)->asString();
     hp->edit();
-    EXPECT_THROW(hp->setValue("BH", QString(21, 'X')), DataSetError);
-    EXPECT_EQ(hp->fieldByName("BH")->asString(), oldCode);
-    EXPECT_THROW(hp->setValue("GG", QString(51, QChar(0x89C4))), DataSetError);
-    hp->setValue("GG", QString(50, QChar(0x89C4)));
+    EXPECT_THROW(hp->setValue(u"BH"_s, QString(21, u'X')), DataSetError);
+    EXPECT_EQ(hp->fieldByName(u"BH"_s)->asString(), oldCode);
+    EXPECT_THROW(hp->setValue(u"GG"_s, QString(51, QChar(0x89C4))), DataSetError);
+    hp->setValue(u"GG"_s, QString(50, QChar(0x89C4)));
     hp->post();
     EXPECT_EQ(hp->applyUpdates(0), 0);
 }
 
 TEST_F(ServerDataSet, RepeatedColumnNamesAreMadeUnique) {
-    data->Tmp->setCommandText("select ID as Tmp, MC as Tmp, MC as Tmp from DQ");
+    data->Tmp->setCommandText(u"select ID as Tmp, MC as Tmp, MC as Tmp from DQ"_s);
     data->Tmp->open();
-    EXPECT_EQ(data->Tmp->fieldNames(), QStringList({"Tmp", "Tmp_1", "Tmp_2"}));
+    EXPECT_EQ(data->Tmp->fieldNames(), QStringList({u"Tmp"_s, u"Tmp_1"_s, u"Tmp_2"_s}));
 }
 
 TEST_F(ServerDataSet, ServerErrorsCarryTheServersMessage) {
-    data->Tmp->setCommandText("select * from NoSuchTable");
+    data->Tmp->setCommandText(u"select * from NoSuchTable"_s);
     try {
         data->Tmp->open();
         FAIL() << "opened a missing table";
     } catch (const ServerError& e) {
         EXPECT_GE(e.status(), 400);
-        EXPECT_TRUE(e.message().contains("NoSuchTable", Qt::CaseInsensitive)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(u"NoSuchTable"_s, Qt::CaseInsensitive)) << e.message().toStdString();
     }
     EXPECT_FALSE(data->Tmp->isActive());
-    EXPECT_NO_THROW(ExecSql("update NoSuchTable set X = 1"));  // swallowed
+    EXPECT_NO_THROW(ExecSql(u"update NoSuchTable set X = 1"_s));  // swallowed
 }
 
 TEST_F(ServerDataSet, LinesAndHeaderAreStoredTogetherOrNotAtAll) {
     ClientDataSet* head = data->Cgshzb;
     ClientDataSet* lines = data->Cgsh;
-    head->setCommandText("select * from CGSHZB where 1=0");
-    lines->setCommandText("select * from CGSH where 1=0");
+    head->setCommandText(u"select * from CGSHZB where 1=0"_s);
+    lines->setCommandText(u"select * from CGSH where 1=0"_s);
     head->open();
     lines->open();
     auto fill = [&](int id) {
         head->append();
-        head->setValue("ID", id);
-        head->setValue("DJBH", QStringLiteral("CS%1").arg(id));
-        head->setValue("uFlag", 0);
+        head->setValue(u"ID"_s, id);
+        head->setValue(u"DJBH"_s, QStringLiteral("CS%1").arg(id));
+        head->setValue(u"uFlag"_s, 0);
         head->post();
         for (int hh = 1; hh <= 3; ++hh) {
             lines->append();
-            lines->setValue("ZBID", id);
-            lines->setValue("HH", hh);
-            lines->setValue("HPID", 1);
-            lines->setValue("SL", hh);
+            lines->setValue(u"ZBID"_s, id);
+            lines->setValue(u"HH"_s, hh);
+            lines->setValue(u"HPID"_s, 1);
+            lines->setValue(u"SL"_s, hh);
         }
         lines->post();
     };
@@ -514,61 +516,61 @@ TEST_F(ServerDataSet, LinesAndHeaderAreStoredTogetherOrNotAtAll) {
     UpdateBatch failing(*data->cn);
     failing.apply(*lines);
     failing.apply(*head);
-    failing.execute("pTmp", "insert into NoSuchTable(X) values (1)");
+    failing.execute(u"pTmp"_s, u"insert into NoSuchTable(X) values (1)"_s);
     EXPECT_THROW(failing.run(), ServerError);
-    EXPECT_FALSE(SqlHasRecord("select * from CGSH where ZBID = 2008050001"));
-    EXPECT_FALSE(SqlHasRecord("select * from CGSHZB where ID = 2008050001"));
+    EXPECT_FALSE(SqlHasRecord(u"select * from CGSH where ZBID = 2008050001"_s));
+    EXPECT_FALSE(SqlHasRecord(u"select * from CGSHZB where ID = 2008050001"_s));
     EXPECT_EQ(lines->changeCount(), 3);
     EXPECT_EQ(head->changeCount(), 1);
 
     UpdateBatch batch(*data->cn);
     batch.apply(*lines);
     batch.apply(*head);
-    batch.execute("pTmp", "update CGSHZB set uFlag = 1 where ID = 2008050001");
+    batch.execute(u"pTmp"_s, u"update CGSHZB set uFlag = 1 where ID = 2008050001"_s);
     batch.run();
     EXPECT_EQ(lines->changeCount(), 0);
     EXPECT_EQ(head->changeCount(), 0);
-    EXPECT_EQ(GetSqlValue("select count(*) from CGSH where ZBID = 2008050001").toInt(), 3);
-    EXPECT_EQ(GetSqlValue("select uFlag from CGSHZB where ID = 2008050001").toInt(), 1);
+    EXPECT_EQ(GetSqlValue(u"select count(*) from CGSH where ZBID = 2008050001"_s).toInt(), 3);
+    EXPECT_EQ(GetSqlValue(u"select uFlag from CGSHZB where ID = 2008050001"_s).toInt(), 1);
 }
 
 TEST_F(ServerDataSet, RefreshAfterAServerFilterStaysOnTheRecord) {
-    ExecSql("insert into CK(MC, XH, ID, F1) values ('二号仓', 2, 2, 1)");
-    ExecSql("insert into CK(MC, XH, ID, F1) values ('三号仓', 3, 3, 1)");
+    ExecSql(u"insert into CK(MC, XH, ID, F1) values ('二号仓', 2, 2, 1)"_s);
+    ExecSql(u"insert into CK(MC, XH, ID, F1) values ('三号仓', 3, 3, 1)"_s);
     ClientDataSet* ck = data->Ck;
     ck->open();
     const int all = ck->recordCount();
     ASSERT_GE(all, 3);
-    ASSERT_TRUE(ck->locate("ID", {3}));
+    ASSERT_TRUE(ck->locate(u"ID"_s, {3}));
 
-    data->cn->setFilter("Ck", "ID >= 2");
+    data->cn->setFilter(u"Ck"_s, u"ID >= 2"_s);
     ck->refresh();
     EXPECT_EQ(ck->recordCount(), 2);
-    EXPECT_EQ(ck->fieldByName("ID")->asInteger(), 3);
+    EXPECT_EQ(ck->fieldByName(u"ID"_s)->asInteger(), 3);
 
     ck->edit();
-    ck->setValue("MC", QStringLiteral("改"));
+    ck->setValue(u"MC"_s, QStringLiteral("改"));
     ck->post();
     EXPECT_THROW(ck->refresh(), DataSetError);  // changes first
     ck->cancelUpdates();
 
-    data->cn->setFilter("Ck", "");
+    data->cn->setFilter(u"Ck"_s, u""_s);
     ck->refresh();
     EXPECT_EQ(ck->recordCount(), all);
-    EXPECT_EQ(ck->fieldByName("ID")->asInteger(), 3);
+    EXPECT_EQ(ck->fieldByName(u"ID"_s)->asInteger(), 3);
 
     // insert puts the new record before the current one
     ck->first();
     ck->next();
     ck->insert();
-    ck->setValue("ID", 9);
-    ck->setValue("MC", QStringLiteral("九号仓"));
+    ck->setValue(u"ID"_s, 9);
+    ck->setValue(u"MC"_s, QStringLiteral("九号仓"));
     ck->post();
     EXPECT_EQ(ck->recNo(), 2);
     ck->next();
-    EXPECT_NE(ck->fieldByName("ID")->asInteger(), 9);
+    EXPECT_NE(ck->fieldByName(u"ID"_s)->asInteger(), 9);
     EXPECT_EQ(ck->applyUpdates(0), 0);
-    EXPECT_TRUE(SqlHasRecord("select * from CK where ID = 9"));
+    EXPECT_TRUE(SqlHasRecord(u"select * from CK where ID = 9"_s));
 }
 
 // A walk over every row that fails part-way gives the user back the row they

@@ -5,6 +5,8 @@
 #include "DemoData.h"
 #include "data/SqlServices.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class DemoDataTest : public DataFixture {
@@ -24,10 +26,10 @@ TEST_F(DemoDataTest, LedgerFollowsThePostedBills) {
     const auto c = grow(s);
 
     EXPECT_EQ(c.ledgerRows, 3000);
-    EXPECT_EQ(count("select count(*) from Inv_ItemList"), 3000);
-    EXPECT_EQ(count("select count(*) from LSKD where ZBID >= 2025010001"), 500);
-    EXPECT_EQ(count("select count(*) from Inv_ItemList where BillType = 'PS'"), 500);
-    EXPECT_EQ(count("select count(*) from HP"), 25 + 200);  // on top of the demo catalogue
+    EXPECT_EQ(count(u"select count(*) from Inv_ItemList"_s), 3000);
+    EXPECT_EQ(count(u"select count(*) from LSKD where ZBID >= 2025010001"_s), 500);
+    EXPECT_EQ(count(u"select count(*) from Inv_ItemList where BillType = 'PS'"_s), 500);
+    EXPECT_EQ(count(u"select count(*) from HP"_s), 25 + 200);  // on top of the demo catalogue
 
     // One ledger row per line of a fully audited bill, none for a draft.
     const struct {
@@ -41,22 +43,22 @@ TEST_F(DemoDataTest, LedgerFollowsThePostedBills) {
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.header);
         const QString posted = QStringLiteral("select count(*) from %1 Z, %2 D where Z.ID = D.ZBID and Z.uFlag = 1")
-                                   .arg(k.header, k.lines);
+                                   .arg(QLatin1String(k.header), QLatin1String(k.lines));
         EXPECT_GT(count(posted), 0);
         EXPECT_EQ(count(posted) * k.rowsPerLine,
-                  count(QStringLiteral("select count(*) from Inv_ItemList where BillType = '%1'").arg(k.billType)));
+                  count(QStringLiteral("select count(*) from Inv_ItemList where BillType = '%1'").arg(QLatin1String(k.billType))));
         EXPECT_EQ(count(QStringLiteral("select count(*) from %1 Z, Inv_ItemList L where Z.DJBH = L.DJBH and Z.uFlag = 0")
-                            .arg(k.header)),
+                            .arg(QLatin1String(k.header))),
                   0);
         // The header's key is its number's digits, and the lines repeat the number.
         EXPECT_EQ(count(QStringLiteral("select count(*) from %1 Z, %2 D where Z.ID = D.ZBID and "
                                        "(D.DJBH <> Z.DJBH or Z.ID <> val(mid(Z.DJBH, 3)))")
-                            .arg(k.header, k.lines)),
+                            .arg(QLatin1String(k.header), QLatin1String(k.lines))),
                   0);
     }
     // A transfer moves stock between warehouses without changing the total.
-    EXPECT_EQ(count("select count(*) from (select DJBH, HH, sum(Flag * SL) as N from Inv_ItemList "
-                    "where BillType = 'CKDB' group by DJBH, HH) T where T.N <> 0"),
+    EXPECT_EQ(count(u"select count(*) from (select DJBH, HH, sum(Flag * SL) as N from Inv_ItemList "
+                    "where BillType = 'CKDB' group by DJBH, HH) T where T.N <> 0"_s),
               0);
 
     // Bills made afterwards continue the numbering.

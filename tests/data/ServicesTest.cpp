@@ -10,42 +10,44 @@
 #include <mutex>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 using namespace platform;
 
 TEST(BillNumberText, PadDigitsAndBillNoToNumber) {
-    EXPECT_EQ(PadDigits("12345", 4), "2345");
-    EXPECT_EQ(PadDigits("7", 4), "0007");
-    EXPECT_EQ(PadDigits("A1B22C", 3), "A001B022C");
-    EXPECT_EQ(BillNoToNumber("CS2008050001"), 2008050001LL);
-    EXPECT_THROW(BillNoToNumber("CS12A"), DataSetError);
-    EXPECT_THROW(BillNoToNumber("CSXX"), DataSetError);
+    EXPECT_EQ(PadDigits(u"12345"_s, 4), u"2345"_s);
+    EXPECT_EQ(PadDigits(u"7"_s, 4), u"0007"_s);
+    EXPECT_EQ(PadDigits(u"A1B22C"_s, 3), u"A001B022C"_s);
+    EXPECT_EQ(BillNoToNumber(u"CS2008050001"_s), 2008050001LL);
+    EXPECT_THROW(BillNoToNumber(u"CS12A"_s), DataSetError);
+    EXPECT_THROW(BillNoToNumber(u"CSXX"_s), DataSetError);
 
     ScriptedDialogService dialogs;
-    EXPECT_EQ(BillNoToNumber(""), 0);
+    EXPECT_EQ(BillNoToNumber(u""_s), 0);
     EXPECT_EQ(dialogs.messageTexts(), QStringList({QStringLiteral("单号格式错误！")}));
 }
 
 TEST(ValueHelpers, Conversions) {
     EXPECT_EQ(VarToFloatDef(QVariant()), 0);
     EXPECT_EQ(VarToFloatDef(QString()), 0);
-    EXPECT_EQ(VarToFloatDef("2.5"), 2.5);
+    EXPECT_EQ(VarToFloatDef(u"2.5"_s), 2.5);
     EXPECT_EQ(VarToIntDef(2.5), 3);
     EXPECT_EQ(VarToIntDef(-2.4), -2);
-    EXPECT_EQ(VarToNumStr(QVariant()), "0");
-    EXPECT_EQ(VarToNumStr(12.50), "12.5");
-    EXPECT_EQ(MoneyStrToFloat("1,234.50"), 1234.5);
-    EXPECT_EQ(MoneyStrToFloat(""), 0);
+    EXPECT_EQ(VarToNumStr(QVariant()), u"0"_s);
+    EXPECT_EQ(VarToNumStr(12.50), u"12.5"_s);
+    EXPECT_EQ(MoneyStrToFloat(u"1,234.50"_s), 1234.5);
+    EXPECT_EQ(MoneyStrToFloat(u""_s), 0);
     EXPECT_EQ(RoundFloat(2.345678, 2), 2.35);
     EXPECT_EQ(RoundFloat(2.5, 0), 3);
-    EXPECT_TRUE(IsZeroText(""));
-    EXPECT_TRUE(IsZeroText("0.00"));
-    EXPECT_FALSE(IsZeroText("0.01"));
+    EXPECT_TRUE(IsZeroText(u""_s));
+    EXPECT_TRUE(IsZeroText(u"0.00"_s));
+    EXPECT_FALSE(IsZeroText(u"0.01"_s));
     EXPECT_EQ(FirstDayOfMonth(QDate(2008, 2, 17)), QDate(2008, 2, 1));
     EXPECT_EQ(LastDayOfMonth(QDate(2008, 2, 17)), QDate(2008, 2, 29));
     EXPECT_EQ(LastDayOfMonth(QDate(2009, 2, 1)), QDate(2009, 2, 28));
-    EXPECT_EQ(DigitToChinese("3"), QStringLiteral("三"));
-    EXPECT_EQ(DigitToChinese("0"), "0");
-    EXPECT_EQ(DigitToChinese("12"), "0");
+    EXPECT_EQ(DigitToChinese(u"3"_s), QStringLiteral("三"));
+    EXPECT_EQ(DigitToChinese(u"0"_s), u"0"_s);
+    EXPECT_EQ(DigitToChinese(u"12"_s), u"0"_s);
     // Audit states for any number of levels.
     const struct {
         int uFlag, levels;
@@ -56,10 +58,10 @@ TEST(ValueHelpers, Conversions) {
         EXPECT_EQ(AuditStatusText(a.uFlag, a.levels), QString::fromUtf8(a.text)) << a.uFlag << "/" << a.levels;
 
     ScriptedDialogService dialogs;
-    QChar key('7');
+    QChar key(u'7');
     NumberKeyPress(key);
-    EXPECT_EQ(key, QChar('7'));
-    key = QChar('a');
+    EXPECT_EQ(key, QChar(u'7'));
+    key = QChar(u'a');
     NumberKeyPress(key);
     EXPECT_TRUE(key.isNull());
     EXPECT_EQ(dialogs.prompts(ScriptedDialogService::Kind::Beep).size(), 1);
@@ -70,77 +72,77 @@ class Services : public DataFixture {};
 TEST_F(Services, PooledServicesNestedThreeDeepUseThreeSetsAndFreeThem) {
     // a target whose field change asks the server again, from inside SqlToFields
     ClientDataSet target;
-    target.addFieldDef({"MC", FieldType::WideString, 50});
-    target.addFieldDef({"N", FieldType::Integer});
+    target.addFieldDef({u"MC"_s, FieldType::WideString, 50});
+    target.addFieldDef({u"N"_s, FieldType::Integer});
     target.createDataSet();
     target.append();
     QStringList openSets;
-    target.fieldByName("MC")->onChange = [&](Field&) {
+    target.fieldByName(u"MC"_s)->onChange = [&](Field&) {
         for (ClientDataSet* ds : data->pool())
             if (ds->isActive()) openSets << ds->objectName();
-        target.setValue("N", GetSqlValue("select count(*) from HP"));
+        target.setValue(u"N"_s, GetSqlValue(u"select count(*) from HP"_s));
     };
-    target.fieldByName("N")->onChange = [&](Field&) {
+    target.fieldByName(u"N"_s)->onChange = [&](Field&) {
         for (ClientDataSet* ds : data->pool())
             if (ds->isActive()) openSets << ds->objectName();
-        EXPECT_TRUE(SqlHasRecord("select * from CK"));
+        EXPECT_TRUE(SqlHasRecord(u"select * from CK"_s));
     };
     ClientDataSet* outer = GetTempDataSet();
-    outer->setCommandText("select * from DQ");
+    outer->setCommandText(u"select * from DQ"_s);
     outer->open();
-    ASSERT_TRUE(SqlToFields("select MC from CK", target, "MC"));
+    ASSERT_TRUE(SqlToFields(u"select MC from CK"_s, target, u"MC"_s));
     outer->close();
 
     ASSERT_EQ(data->pool().size(), 3u);
-    EXPECT_TRUE(openSets.contains("TMP0") && openSets.contains("TMP1"));
+    EXPECT_TRUE(openSets.contains(u"TMP0"_s) && openSets.contains(u"TMP1"_s));
     for (ClientDataSet* ds : data->pool()) EXPECT_FALSE(ds->isActive()) << ds->objectName().toStdString();
     EXPECT_EQ(GetTempDataSet(), data->pool()[0]);
-    EXPECT_EQ(target.fieldByName("MC")->asString(), QStringLiteral("总仓"));
+    EXPECT_EQ(target.fieldByName(u"MC"_s)->asString(), QStringLiteral("总仓"));
 }
 
 TEST_F(Services, SqlValueRules) {
-    EXPECT_EQ(GetSqlValue("select MC from CK where ID = 1").toString(), QStringLiteral("总仓"));
-    const QVariant text = GetSqlValue("select MC from CK where ID = -1");
+    EXPECT_EQ(GetSqlValue(u"select MC from CK where ID = 1"_s).toString(), QStringLiteral("总仓"));
+    const QVariant text = GetSqlValue(u"select MC from CK where ID = -1"_s);
     EXPECT_TRUE(text.typeId() == QMetaType::QString && text.toString().isEmpty());
-    EXPECT_EQ(GetSqlValue("select ID from CK where ID = -1"), QVariant(0));
-    EXPECT_FALSE(SqlHasRecord("select * from CK where MC = " + QuotedStr("O'Neil")));
+    EXPECT_EQ(GetSqlValue(u"select ID from CK where ID = -1"_s), QVariant(0));
+    EXPECT_FALSE(SqlHasRecord(u"select * from CK where MC = "_s + QuotedStr(u"O'Neil"_s)));
     QStringList names;
-    SqlToStrings(names, "select MC from CK order by ID", *data->Tmp);
-    EXPECT_EQ(names.size(), GetSqlValue("select count(*) from CK").toInt());
+    SqlToStrings(names, u"select MC from CK order by ID"_s, *data->Tmp);
+    EXPECT_EQ(names.size(), GetSqlValue(u"select count(*) from CK"_s).toInt());
     EXPECT_EQ(names.value(0), QStringLiteral("总仓"));
     QStringList units;
     FillProjectItems(units, QStringLiteral("计量单位"), *data->Tmp);
     EXPECT_FALSE(units.isEmpty());
-    EXPECT_EQ(ProjectGroupOfCombo("ZZMM"), QStringLiteral("政治面貌"));
-    EXPECT_EQ(ProjectGroupOfCombo("Other"), "");
-    EXPECT_EQ(GetItemTypeCode(QStringLiteral("饮料")), "101");
-    EXPECT_EQ(GetItemTypeCode(QStringLiteral("没有'这类")), "");
+    EXPECT_EQ(ProjectGroupOfCombo(u"ZZMM"_s), QStringLiteral("政治面貌"));
+    EXPECT_EQ(ProjectGroupOfCombo(u"Other"_s), u""_s);
+    EXPECT_EQ(GetItemTypeCode(QStringLiteral("饮料")), u"101"_s);
+    EXPECT_EQ(GetItemTypeCode(QStringLiteral("没有'这类")), u""_s);
     EXPECT_FALSE(GetLocalComputerName().isEmpty());
 }
 
 TEST_F(Services, MakeBillNoNumbersPerKindAndMonth) {
-    EXPECT_EQ(MakeBillNo("CS", "2008-05-03", "CGSH"), "CS2008050001");
-    EXPECT_EQ(GetSqlValue("select MaxNo from MaxBillNo where TableName = 'CGSH200805'").toInt(), 2);
-    EXPECT_EQ(MakeBillNo("CS", "2008-05-31", "CGSH"), "CS2008050002");
-    EXPECT_EQ(MakeBillNo("CS", "2008-06-01", "CGSH"), "CS2008060001");
+    EXPECT_EQ(MakeBillNo(u"CS"_s, u"2008-05-03"_s, u"CGSH"_s), u"CS2008050001"_s);
+    EXPECT_EQ(GetSqlValue(u"select MaxNo from MaxBillNo where TableName = 'CGSH200805'"_s).toInt(), 2);
+    EXPECT_EQ(MakeBillNo(u"CS"_s, u"2008-05-31"_s, u"CGSH"_s), u"CS2008050002"_s);
+    EXPECT_EQ(MakeBillNo(u"CS"_s, u"2008-06-01"_s, u"CGSH"_s), u"CS2008060001"_s);
     QString number;
-    MakeBillNo("XS", "2008-05-03", "XSKD", number, *data->Tmp);
-    EXPECT_EQ(number, "XS2008050001");
+    MakeBillNo(u"XS"_s, u"2008-05-03"_s, u"XSKD"_s, number, *data->Tmp);
+    EXPECT_EQ(number, u"XS2008050001"_s);
 
-    ExecSql("insert into MaxBillNo(TableName, MaxNo) values ('CGTH200805', 0)");
-    EXPECT_EQ(MakeBillNo("CT", "2008-05-03", "CGTH"), "CT2008050001");
-    EXPECT_EQ(GetSqlValue("select MaxNo from MaxBillNo where TableName = 'CGTH200805'").toInt(), 2);
+    ExecSql(u"insert into MaxBillNo(TableName, MaxNo) values ('CGTH200805', 0)"_s);
+    EXPECT_EQ(MakeBillNo(u"CT"_s, u"2008-05-03"_s, u"CGTH"_s), u"CT2008050001"_s);
+    EXPECT_EQ(GetSqlValue(u"select MaxNo from MaxBillNo where TableName = 'CGTH200805'"_s).toInt(), 2);
 
     // the month's last number, then a clear refusal instead of a repeated number
-    ExecSql("insert into MaxBillNo(TableName, MaxNo) values ('LL200805', 9999)");
-    EXPECT_EQ(MakeBillNo("LL", "2008-05-03", "LL"), "LL2008059999");
+    ExecSql(u"insert into MaxBillNo(TableName, MaxNo) values ('LL200805', 9999)"_s);
+    EXPECT_EQ(MakeBillNo(u"LL"_s, u"2008-05-03"_s, u"LL"_s), u"LL2008059999"_s);
     try {
-        MakeBillNo("LL", "2008-05-04", "LL");
+        MakeBillNo(u"LL"_s, u"2008-05-04"_s, u"LL"_s);
         FAIL() << "a number past 9999";
     } catch (const DataSetError& e) {
-        EXPECT_TRUE(e.message().contains("9999"));
+        EXPECT_TRUE(e.message().contains(u"9999"_s));
     }
-    EXPECT_THROW(MakeBillNo("CS", "05/03/2008", "CGSH"), DataSetError);
+    EXPECT_THROW(MakeBillNo(u"CS"_s, u"05/03/2008"_s, u"CGSH"_s), DataSetError);
 }
 
 TEST_F(Services, TwoTillsNeverShareABillNumber) {
@@ -150,7 +152,7 @@ TEST_F(Services, TwoTillsNeverShareABillNumber) {
     std::mutex m;
     auto till = [&](ServerConnection* c) {
         for (int i = 0; i < 40; ++i) {
-            const QString n = MakeBillNoOn(*c, "PS", "2026-12-12", "LSKD");
+            const QString n = MakeBillNoOn(*c, u"PS"_s, u"2026-12-12"_s, u"LSKD"_s);
             std::lock_guard lock(m);
             numbers.insert(n);
         }
@@ -159,22 +161,22 @@ TEST_F(Services, TwoTillsNeverShareABillNumber) {
     t1.join();
     t2.join();
     EXPECT_EQ(numbers.size(), 80);
-    EXPECT_TRUE(numbers.contains("PS2026120001") && numbers.contains("PS2026120080"));
+    EXPECT_TRUE(numbers.contains(u"PS2026120001"_s) && numbers.contains(u"PS2026120080"_s));
 }
 
 TEST_F(Services, StockQuantityUpToADate) {
-    EXPECT_EQ(GetStockQty(1, "2008-05-31", 1, *data->Tmp), 0);
-    ExecSql("insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
-            "values (#2008-05-01#, 'CS', 1, 'CS2008050001', 1, 1, 10, 2, 20, 1)");
-    ExecSql("insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
-            "values (#2008-05-10#, 'XS', -1, 'XS2008050001', 1, 1, 3, 2, 6, 1)");
-    ExecSql("insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
-            "values (#2008-06-01#, 'XS', -1, 'XS2008060001', 1, 1, 4, 2, 8, 1)");
-    ExecSql("insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
-            "values (#2008-05-02#, 'CS', 1, 'CS2008050002', 1, 1, 100, 2, 200, 2)");
-    EXPECT_EQ(GetStockQty(1, "2008-05-31", 1, *data->Tmp), 7);
-    EXPECT_EQ(GetStockQty(1, "2008-06-30", 1, *data->Tmp), 3);
-    EXPECT_EQ(GetStockQty(1, "2008-04-30", 1, *data->Tmp), 0);
+    EXPECT_EQ(GetStockQty(1, u"2008-05-31"_s, 1, *data->Tmp), 0);
+    ExecSql(u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
+            "values (#2008-05-01#, 'CS', 1, 'CS2008050001', 1, 1, 10, 2, 20, 1)"_s);
+    ExecSql(u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
+            "values (#2008-05-10#, 'XS', -1, 'XS2008050001', 1, 1, 3, 2, 6, 1)"_s);
+    ExecSql(u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
+            "values (#2008-06-01#, 'XS', -1, 'XS2008060001', 1, 1, 4, 2, 8, 1)"_s);
+    ExecSql(u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
+            "values (#2008-05-02#, 'CS', 1, 'CS2008050002', 1, 1, 100, 2, 200, 2)"_s);
+    EXPECT_EQ(GetStockQty(1, u"2008-05-31"_s, 1, *data->Tmp), 7);
+    EXPECT_EQ(GetStockQty(1, u"2008-06-30"_s, 1, *data->Tmp), 3);
+    EXPECT_EQ(GetStockQty(1, u"2008-04-30"_s, 1, *data->Tmp), 0);
     EXPECT_FALSE(data->Tmp->isActive());
 }
 
@@ -208,19 +210,19 @@ TEST_F(Services, CheckDataReferencedPerKind) {
         const bool demoUsed = c.reference == nullptr;
         if (!demoUsed) {
             dialogs.clear();
-            EXPECT_FALSE(CheckDataReferenced(c.kind, c.id)) << c.kind;
+            EXPECT_FALSE(CheckDataReferenced(QLatin1String(c.kind), c.id)) << c.kind;
             EXPECT_TRUE(dialogs.messageTexts().isEmpty()) << c.kind;
             ExecSql(QString::fromUtf8(c.reference));
         }
         dialogs.clear();
-        EXPECT_TRUE(CheckDataReferenced(c.kind, c.id)) << c.kind;
+        EXPECT_TRUE(CheckDataReferenced(QLatin1String(c.kind), c.id)) << c.kind;
         ASSERT_EQ(dialogs.prompts().size(), 1) << c.kind;
         EXPECT_EQ(dialogs.prompts()[0].message.text, QString::fromUtf8(c.message)) << c.kind;
         EXPECT_EQ(dialogs.prompts()[0].message.caption, QStringLiteral("资料删除失败"));
         EXPECT_EQ(dialogs.prompts()[0].message.icon, MsgIcon::Warning);
     }
     dialogs.clear();
-    EXPECT_FALSE(CheckDataReferenced("NOSUCHKIND", 1));
+    EXPECT_FALSE(CheckDataReferenced(u"NOSUCHKIND"_s, 1));
     EXPECT_TRUE(dialogs.prompts().isEmpty());
-    EXPECT_FALSE(RecordInUse(data->Hp, "HP", "1"));
+    EXPECT_FALSE(RecordInUse(data->Hp, u"HP"_s, u"1"_s));
 }

@@ -17,16 +17,18 @@
 #include <QListWidget>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 using namespace platform;
 
 namespace {
 
 std::unique_ptr<ClientDataSet> people() {
-    return regtest::makeRows({{50, "A0", "O'Neil", 99, true},
-                              {100, "A1", "Smith", 100, false},
-                              {150, "A2", "Adams", 150.5, true},
-                              {200, "A3", "Neill", 20, false},
-                              {250, "A4", "Bob", 5, false}});
+    return regtest::makeRows({{50, u"A0"_s, u"O'Neil"_s, 99, true},
+                              {100, u"A1"_s, u"Smith"_s, 100, false},
+                              {150, u"A2"_s, u"Adams"_s, 150.5, true},
+                              {200, u"A3"_s, u"Neill"_s, 20, false},
+                              {250, u"A4"_s, u"Bob"_s, 5, false}});
 }
 
 // Amounts shown as "#,0.00" and dates, one of them empty.
@@ -47,9 +49,9 @@ std::unique_ptr<ClientDataSet> sales() {
     } rows[] = {{1, 99, QDate(2024, 1, 5)}, {2, 1234.5, QDate(2024, 1, 20)}, {3, 100, QDate()}, {4, 1000, QDate(2023, 12, 31)}};
     for (const auto& r : rows) {
         ds->append();
-        ds->setValue("ID", r.id);
-        ds->setValue("JE", r.je);
-        ds->setValue("RQ", r.rq.isValid() ? QVariant(r.rq) : QVariant());
+        ds->setValue(u"ID"_s, r.id);
+        ds->setValue(u"JE"_s, r.je);
+        ds->setValue(u"RQ"_s, r.rq.isValid() ? QVariant(r.rq) : QVariant());
         ds->post();
     }
     ds->mergeChangeLog();
@@ -58,7 +60,7 @@ std::unique_ptr<ClientDataSet> sales() {
 
 QList<int> visibleIds(ClientDataSet& ds) {
     QList<int> ids;
-    for (ds.first(); !ds.eof(); ds.next()) ids << ds.fieldByName("ID")->asInteger();
+    for (ds.first(); !ds.eof(); ds.next()) ids << ds.fieldByName(u"ID"_s)->asInteger();
     return ids;
 }
 
@@ -74,12 +76,12 @@ struct Grid {
 }  // namespace
 
 TEST(UniversalFind, MatchesByCaseWholeValueAndDirection) {
-    auto ds = regtest::makeRows({{1, "A1", "XABCY", 0, false}, {2, "A2", "abcd", 0, false}, {3, "A3", "abc", 0, false}});
+    auto ds = regtest::makeRows({{1, u"A1"_s, u"XABCY"_s, 0, false}, {2, u"A2"_s, u"abcd"_s, 0, false}, {3, u"A3"_s, u"abc"_s, 0, false}});
     Grid g(ds.get());
     ScriptedDialogService dialogs;
     TfrmFindPublic find(&g.grid, ds.get());
     find.edtCaption->setCurrentIndex(2);  // 名称
-    find.edtName->setText("abc");
+    find.edtName->setText(u"abc"_s);
     struct Case {
         bool whole, caseSensitive;
         int expected;
@@ -88,19 +90,19 @@ TEST(UniversalFind, MatchesByCaseWholeValueAndDirection) {
         find.checkAll->setChecked(c.whole);
         find.chkUpCase->setChecked(c.caseSensitive);
         EXPECT_TRUE(find.search(false));
-        EXPECT_EQ(ds->fieldByName("ID")->asInteger(), c.expected) << c.whole << c.caseSensitive;
+        EXPECT_EQ(ds->fieldByName(u"ID"_s)->asInteger(), c.expected) << c.whole << c.caseSensitive;
     }
     // "下一个" goes on from the current row
     find.checkAll->setChecked(false);
     find.chkUpCase->setChecked(false);
     ds->first();
     find.btReplace->click();
-    EXPECT_EQ(ds->fieldByName("ID")->asInteger(), 2);
+    EXPECT_EQ(ds->fieldByName(u"ID"_s)->asInteger(), 2);
     EXPECT_TRUE(find.isVisible() == false);  // never shown; the dialog stays as it was
     // no match: the message, and the row stays
-    find.edtName->setText("zzz");
+    find.edtName->setText(u"zzz"_s);
     find.btOk->click();
-    EXPECT_EQ(ds->fieldByName("ID")->asInteger(), 2);
+    EXPECT_EQ(ds->fieldByName(u"ID"_s)->asInteger(), 2);
     EXPECT_EQ(dialogs.messageTexts(), QStringList{QStringLiteral("数据没找到，请重新输入条件!")});
 }
 
@@ -112,19 +114,19 @@ TEST(UniversalFilter, ConditionLinesWithEveryKindOfOperator) {
         QStringList lines;
         QList<int> expected;
     } cases[] = {
-        {"integer range with and", {"0;ID;3;100;", "0;ID;4;200;"}, {100, 150}},
-        {"money compares by value", {"0;JE;2;100;"}, {150}},
-        {"or stops at the first true", {"0;MC;0;Smith;", "1;BH;0;A4;"}, {100, 250}},
-        {"c1 or c2 and c3 with c1 true", {"0;ID;0;50;", "1;ID;0;100;", "0;ID;0;999;"}, {50}},
-        {"contains a single quote", {"0;MC;10;';"}, {50}},
-        {"starts with a quote", {"0;MC;6;O';"}, {50}},
-        {"ends with", {"0;MC;8;ll;"}, {200}},
-        {"does not end with", {"0;MC;9;ll;"}, {50, 100, 150, 250}},
-        {"does not contain, case-sensitive", {"0;MC;11;i;"}, {150, 250}},
-        {"not starting with", {"0;BH;7;A1;"}, {50, 150, 200, 250}},
-        {"boolean", {"0;ZT;0;True;"}, {50, 150}},
-        {"not equal", {"0;BH;1;A0;"}, {100, 150, 200, 250}},
-        {"less or equal", {"0;ID;5;100;"}, {50, 100}},
+        {"integer range with and", {u"0;ID;3;100;"_s, u"0;ID;4;200;"_s}, {100, 150}},
+        {"money compares by value", {u"0;JE;2;100;"_s}, {150}},
+        {"or stops at the first true", {u"0;MC;0;Smith;"_s, u"1;BH;0;A4;"_s}, {100, 250}},
+        {"c1 or c2 and c3 with c1 true", {u"0;ID;0;50;"_s, u"1;ID;0;100;"_s, u"0;ID;0;999;"_s}, {50}},
+        {"contains a single quote", {u"0;MC;10;';"_s}, {50}},
+        {"starts with a quote", {u"0;MC;6;O';"_s}, {50}},
+        {"ends with", {u"0;MC;8;ll;"_s}, {200}},
+        {"does not end with", {u"0;MC;9;ll;"_s}, {50, 100, 150, 250}},
+        {"does not contain, case-sensitive", {u"0;MC;11;i;"_s}, {150, 250}},
+        {"not starting with", {u"0;BH;7;A1;"_s}, {50, 150, 200, 250}},
+        {"boolean", {u"0;ZT;0;True;"_s}, {50, 150}},
+        {"not equal", {u"0;BH;1;A0;"_s}, {100, 150, 200, 250}},
+        {"less or equal", {u"0;ID;5;100;"_s}, {50, 100}},
     };
     TKingFilterDialog filter;
     filter.setDataSet(ds.get());
@@ -134,7 +136,7 @@ TEST(UniversalFilter, ConditionLinesWithEveryKindOfOperator) {
     }
     // a value that is no number is reported once and hides the rows
     ScriptedDialogService dialogs;
-    filter.setLines({"0;ID;0;abc;"});
+    filter.setLines({u"0;ID;0;abc;"_s});
     EXPECT_TRUE(visibleIds(*ds).isEmpty());
     EXPECT_EQ(dialogs.prompts(ScriptedDialogService::Kind::Error).size(), 1);
     // detaching gives the data set its own filter state back
@@ -150,12 +152,12 @@ TEST(UniversalFilter, NumbersAndDatesCompareByValue) {
         QString line;
         QList<int> expected;
     } cases[] = {
-        {"金额 大于 100 leaves out 99.00", "0;JE;2;100;", {2, 4}},
-        {"金额 小于 1000", "0;JE;4;1000;", {1, 3}},
-        {"an amount as the grid shows it", "0;JE;0;1,234.50;", {2}},
-        {"dates before a date, the empty one left out", "0;RQ;4;2024-01-10;", {1, 4}},
-        {"a date equal", "0;RQ;0;2024-01-20;", {2}},
-        {"an empty date differs from every date", "0;RQ;1;2024-01-20;", {1, 3, 4}},
+        {"金额 大于 100 leaves out 99.00", u"0;JE;2;100;"_s, {2, 4}},
+        {"金额 小于 1000", u"0;JE;4;1000;"_s, {1, 3}},
+        {"an amount as the grid shows it", u"0;JE;0;1,234.50;"_s, {2}},
+        {"dates before a date, the empty one left out", u"0;RQ;4;2024-01-10;"_s, {1, 4}},
+        {"a date equal", u"0;RQ;0;2024-01-20;"_s, {2}},
+        {"an empty date differs from every date", u"0;RQ;1;2024-01-20;"_s, {1, 3, 4}},
     };
     TKingFilterDialog filter;
     filter.setDataSet(ds.get());
@@ -170,7 +172,7 @@ TEST(UniversalFilter, OfferedValuesFindTheirRowsAndEmptyDatesAreRefused) {
     auto ds = sales();
     Grid g(ds.get());
     ScriptedDialogService dialogs;
-    regtest::onNextModal("TKingFilter", [](QWidget* w) {
+    regtest::onNextModal(u"TKingFilter"_s, [](QWidget* w) {
         auto* f = static_cast<TKingFilter*>(w);
         f->cbFields->setCurrentIndex(f->cbFields->findText(QStringLiteral("日期")));
         f->cbConditions->setCurrentIndex(f->cbConditions->findText(QStringLiteral("等于")));
@@ -198,21 +200,21 @@ TEST(UniversalFilter, DialogRemembersConfirmedLinesPerDataSet) {
     Grid g(ds.get());
     ScriptedDialogService dialogs;
 
-    regtest::onNextModal("TKingFilter", [](QWidget* w) {
+    regtest::onNextModal(u"TKingFilter"_s, [](QWidget* w) {
         auto* f = static_cast<TKingFilter*>(w);
         EXPECT_EQ(f->windowTitle(), QStringLiteral("万能过滤"));
         f->cbFields->setCurrentIndex(f->cbFields->findText(QStringLiteral("名称")));
         EXPECT_EQ(f->cbConditions->count(), 12);
-        EXPECT_GE(f->cbValue->findText("O'Neil"), 0);  // the column's values are offered
+        EXPECT_GE(f->cbValue->findText(u"O'Neil"_s), 0);  // the column's values are offered
         f->cbConditions->setCurrentIndex(f->cbConditions->findText(QStringLiteral("包含")));
-        f->cbValue->setEditText("'");
+        f->cbValue->setEditText(u"'"_s);
         f->btNew->click();
         EXPECT_EQ(f->lbFilter->item(0)->text(), QStringLiteral(" 名称 包含 ' ;"));
         // a boolean column offers two operators and True/False first; a picture none
         f->cbFields->setCurrentIndex(f->cbFields->findText(QStringLiteral("停用")));
         EXPECT_EQ(f->cbConditions->count(), 2);
-        EXPECT_EQ(f->cbValue->itemText(0), "True");
-        EXPECT_EQ(f->cbValue->itemText(1), "False");
+        EXPECT_EQ(f->cbValue->itemText(0), u"True"_s);
+        EXPECT_EQ(f->cbValue->itemText(1), u"False"_s);
         f->cbFields->setCurrentIndex(f->cbFields->findText(QStringLiteral("图片")));
         EXPECT_FALSE(f->cbConditions->isEnabled());
         f->btOk->click();
@@ -221,9 +223,9 @@ TEST(UniversalFilter, DialogRemembersConfirmedLinesPerDataSet) {
     EXPECT_EQ(visibleIds(*ds), QList<int>{50});
 
     // reopening shows the lines; clearing and confirming with "No" shows every row
-    regtest::onNextModal("TKingFilter", [](QWidget* w) {
+    regtest::onNextModal(u"TKingFilter"_s, [](QWidget* w) {
         auto* f = static_cast<TKingFilter*>(w);
-        EXPECT_EQ(f->lines(), QStringList{"0;MC;10;';"});
+        EXPECT_EQ(f->lines(), QStringList{u"0;MC;10;';"_s});
         f->btClear->click();
         f->btOk->click();
     });

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace platform;
 
 TEST(PinyinInitials, InitialsOfChineseNames) {
@@ -83,67 +85,67 @@ protected:
 };
 
 TEST_F(GoodsPicker, KindsCategoriesAndShowAllFilterGoodsInUse) {
-    exec("update HP set ZT = False where BH = '101002'");
-    exec("update HP set IsMaterial = False where BH = '101003'");
-    exec("update HP set IsProduct = False where BH = '101004'");
+    exec(u"update HP set ZT = False where BH = '101002'"_s);
+    exec(u"update HP set IsMaterial = False where BH = '101003'"_s);
+    exec(u"update HP set IsProduct = False where BH = '101004'"_s);
     // a grandchild category under 饮料 with one item
-    exec("insert into Pub_ItemType(ItemType, TypeName, ParentCode, ZT) values (10101, '碳酸饮料', 101, 0)");
-    exec("insert into HP(ID, BH, HPLBID, PM, DW) values (90, '109001', 10101, '苏打水', '瓶')");
+    exec(u"insert into Pub_ItemType(ItemType, TypeName, ParentCode, ZT) values (10101, '碳酸饮料', 101, 0)"_s);
+    exec(u"insert into HP(ID, BH, HPLBID, PM, DW) values (90, '109001', 10101, '苏打水', '瓶')"_s);
 
     TGlobal global;
     TfrmSelectItem picker;
     picker.IsMaterial->setChecked(true);  // preset by the caller
     picker.show();
-    EXPECT_EQ(listed(picker), codes("ZT and IsMaterial"));
-    EXPECT_FALSE(listed(picker).contains("101002"));
+    EXPECT_EQ(listed(picker), codes(u"ZT and IsMaterial"_s));
+    EXPECT_FALSE(listed(picker).contains(u"101002"_s));
     EXPECT_FALSE(picker.btnNew->isEnabled());  // no right on the goods menu
     EXPECT_FALSE(picker.btnDel->isEnabled());
 
     QTest::mouseClick(picker.IsProduct, Qt::LeftButton);
-    EXPECT_EQ(listed(picker), codes("ZT and IsMaterial and IsProduct"));
+    EXPECT_EQ(listed(picker), codes(u"ZT and IsMaterial and IsProduct"_s));
 
     // 食品饮料 lists its goods and those of its children, not of grandchildren
-    picker.stDBTree1->setCurrentItem(picker.stDBTree1->findNode("1"));
+    picker.stDBTree1->setCurrentItem(picker.stDBTree1->findNode(u"1"_s));
     picker.TreeNodeChosen();
-    EXPECT_EQ(listed(picker), codes("ZT and IsMaterial and IsProduct and HPLBID in (1, 101, 102, 103)"));
-    picker.stDBTree1->setCurrentItem(picker.stDBTree1->findNode("101"));
+    EXPECT_EQ(listed(picker), codes(u"ZT and IsMaterial and IsProduct and HPLBID in (1, 101, 102, 103)"_s));
+    picker.stDBTree1->setCurrentItem(picker.stDBTree1->findNode(u"101"_s));
     picker.TreeNodeChosen();
-    EXPECT_TRUE(listed(picker).contains("109001"));
+    EXPECT_TRUE(listed(picker).contains(u"109001"_s));
 
-    picker.EditPM->setText("康师傅");
+    picker.EditPM->setText(u"康师傅"_s);
     QTest::mouseClick(picker.CbItem, Qt::LeftButton);
     EXPECT_TRUE(picker.EditPM->text().isEmpty());
     EXPECT_FALSE(picker.IsMaterial->isChecked());
-    EXPECT_EQ(listed(picker), codes("ZT"));
+    EXPECT_EQ(listed(picker), codes(u"ZT"_s));
 
     // name part and mnemonic code, typed and searched with Enter
-    picker.EditS1->setText("KSF");
+    picker.EditS1->setText(u"KSF"_s);
     QTest::keyClick(picker.EditS1, Qt::Key_Return);
-    EXPECT_EQ(listed(picker), codes("ZT and S1 like 'KSF%'"));
+    EXPECT_EQ(listed(picker), codes(u"ZT and S1 like 'KSF%'"_s));
     picker.EditS1->clear();
-    picker.EditPM->setText("水");
+    picker.EditPM->setText(u"水"_s);
     QTest::keyClick(picker.EditPM, Qt::Key_Return);
-    EXPECT_EQ(listed(picker), codes("ZT and PM like '%水%'"));
+    EXPECT_EQ(listed(picker), codes(u"ZT and PM like '%水%'"_s));
 }
 
 TEST_F(GoodsPicker, AddsLinesToTheBillAndShowsStockPerVisibleWarehouse) {
     TGlobal global;
-    FunctionRight()->AllowedMenus << "mnuHp";
-    FunctionRight()->WarehouseSubquery = "(select * from CK where ID = 2) C";
+    FunctionRight()->AllowedMenus << u"mnuHp"_s;
+    FunctionRight()->WarehouseSubquery = u"(select * from CK where ID = 2) C"_s;
     const QString today = data->cn->getServerDate();
-    exec("insert into Inv_ItemList(RQ, Flag, HPID, SL, CKID) values (#" + today + "#, 1, 1, 10, 1)");
-    exec("insert into Inv_ItemList(RQ, Flag, HPID, SL, CKID) values (#" + today + "#, 1, 1, 7, 2)");
-    exec("insert into Inv_ItemList(RQ, Flag, HPID, SL, CKID) values (#" + today + "#, -1, 1, 2, 2)");
-    exec("insert into Inv_ItemList(RQ, Flag, HPID, SL, CKID) values (#2999-01-01#, 1, 1, 100, 2)");
+    exec(u"insert into Inv_ItemList(RQ, Flag, HPID, SL, CKID) values (#"_s + today + u"#, 1, 1, 10, 1)"_s);
+    exec(u"insert into Inv_ItemList(RQ, Flag, HPID, SL, CKID) values (#"_s + today + u"#, 1, 1, 7, 2)"_s);
+    exec(u"insert into Inv_ItemList(RQ, Flag, HPID, SL, CKID) values (#"_s + today + u"#, -1, 1, 2, 2)"_s);
+    exec(u"insert into Inv_ItemList(RQ, Flag, HPID, SL, CKID) values (#2999-01-01#, 1, 1, 100, 2)"_s);
 
     auto lines = billLines();
     TfrmSelectItem picker;
     picker.FTargetDataSet = lines.get();
-    picker.strTargetFields = "aBH";
-    picker.strSourceFields = "BH";
+    picker.strTargetFields = u"aBH"_s;
+    picker.strSourceFields = u"BH"_s;
     picker.show();
     EXPECT_TRUE(picker.btnNew->isEnabled());
-    picker.EditPM->setText("康师傅");
+    picker.EditPM->setText(u"康师傅"_s);
     picker.btnFind->click();
     const QStringList found = listed(picker);
     ASSERT_EQ(found.size(), 2);
@@ -152,16 +154,16 @@ TEST_F(GoodsPicker, AddsLinesToTheBillAndShowsStockPerVisibleWarehouse) {
     picker.CbItem->click();
     ClientDataSet* goods = picker.DBGrid1->dataSet();
     goods->first();
-    ASSERT_EQ(goods->value("ID").toInt(), 1);
+    ASSERT_EQ(goods->value(u"ID"_s).toInt(), 1);
     ASSERT_EQ(picker.cdsKc->recordCount(), 1);
-    EXPECT_EQ(picker.cdsKc->value("mc").toString(), "门店仓");
-    EXPECT_DOUBLE_EQ(picker.cdsKc->value("qty").toDouble(), 5);
+    EXPECT_EQ(picker.cdsKc->value(u"mc"_s).toString(), u"门店仓"_s);
+    EXPECT_DOUBLE_EQ(picker.cdsKc->value(u"qty"_s).toDouble(), 5);
 
     // a line being inserted takes the goods instead of a new line
-    picker.EditPM->setText("康师傅");
+    picker.EditPM->setText(u"康师傅"_s);
     picker.btnFind->click();
     lines->append();
-    lines->setValue("HH", 1);
+    lines->setValue(u"HH"_s, 1);
     picker.btnAddToBill->click();
     EXPECT_EQ(lines->recordCount(), 1);
     EXPECT_EQ(column(*lines, "aBH"), QStringList{found[0]});
@@ -170,14 +172,14 @@ TEST_F(GoodsPicker, AddsLinesToTheBillAndShowsStockPerVisibleWarehouse) {
     goods->last();
     picker.btnAddAllToBill->click();
     EXPECT_EQ(column(*lines, "aBH"), QStringList({found[0], found[0], found[1]}));
-    EXPECT_EQ(goods->value("BH").toString(), found[1]);
+    EXPECT_EQ(goods->value(u"BH"_s).toString(), found[1]);
     EXPECT_TRUE(picker.isVisible());
 
     // choosing writes the code into the line and closes
     lines->append();
     goods->first();
     picker.btnOk->click();
-    EXPECT_EQ(lines->value("aBH").toString(), found[0]);
+    EXPECT_EQ(lines->value(u"aBH"_s).toString(), found[0]);
     EXPECT_FALSE(picker.isVisible());
 }
 
@@ -186,21 +188,21 @@ TEST_F(GoodsPicker, SimpleModeHandsBackTheRecord) {
     picker.FSimpleMode = true;
     picker.btnAddToBill->hide();
     picker.btnAddAllToBill->hide();
-    regtest::onNextModal("frmSelectItem", [](QWidget* w) {
+    regtest::onNextModal(u"frmSelectItem"_s, [](QWidget* w) {
         auto* p = static_cast<TfrmSelectItem*>(w);
-        p->EditBH->setText("201003");
+        p->EditBH->setText(u"201003"_s);
         QTest::keyClick(p->EditBH, Qt::Key_Return);
         p->DBGrid1DblClick();
     });
     ASSERT_EQ(picker.exec(), QDialog::Accepted);
     EXPECT_TRUE(picker.FSimpleSelected);
-    EXPECT_EQ(picker.FSimpleBH, "201003");
-    EXPECT_EQ(picker.FSimpleID, scalar("select ID from HP where BH = '201003'").toString());
-    EXPECT_EQ(picker.FSimpleRecord, picker.FSimpleID + "|201003|高露洁牙膏|140g|支|7.5|9.5|11.8|");
+    EXPECT_EQ(picker.FSimpleBH, u"201003"_s);
+    EXPECT_EQ(picker.FSimpleID, scalar(u"select ID from HP where BH = '201003'"_s).toString());
+    EXPECT_EQ(picker.FSimpleRecord, picker.FSimpleID + u"|201003|高露洁牙膏|140g|支|7.5|9.5|11.8|"_s);
 }
 
 TEST_F(GoodsPicker, PriceEntryOffersStoredPricesAndTakesDigitsOnly) {
-    exec("update HP set F1 = 9 where BH = '102003'");
+    exec(u"update HP set F1 = 9 where BH = '102003'"_s);
     struct Case {
         const char* code;
         int listLine;        // -1: typed
@@ -215,8 +217,8 @@ TEST_F(GoodsPicker, PriceEntryOffersStoredPricesAndTakesDigitsOnly) {
     };
     for (const Case& c : cases) {
         TFrmSelectPrice price;
-        price.FItemBH = c.code;
-        price.FPrice = "5";
+        price.FItemBH = QLatin1String(c.code);
+        price.FPrice = u"5"_s;
         QString gotName, gotPrice;
         bool called = false;
         price.FOnSelect = [&](const QString& n, const QString& p) {
@@ -224,15 +226,15 @@ TEST_F(GoodsPicker, PriceEntryOffersStoredPricesAndTakesDigitsOnly) {
             gotName = n;
             gotPrice = p;
         };
-        regtest::onNextModal("FrmSelectPrice", [&c](QWidget* w) {
+        regtest::onNextModal(u"FrmSelectPrice"_s, [&c](QWidget* w) {
             auto* p = static_cast<TFrmSelectPrice*>(w);
-            EXPECT_EQ(p->cbPrice->currentText(), "5");
+            EXPECT_EQ(p->cbPrice->currentText(), u"5"_s);
             if (c.listLine >= 0) {
                 ASSERT_EQ(p->cbPrice->count(), 6);
                 p->cbPrice->setCurrentIndex(c.listLine);
             } else {
                 p->cbPrice->lineEdit()->clear();
-                QTest::keyClicks(p->cbPrice->lineEdit(), c.typed);
+                QTest::keyClicks(p->cbPrice->lineEdit(), QLatin1String(c.typed));
                 QTest::keyClick(p->cbPrice->lineEdit(), Qt::Key_Backspace);  // dropped too
             }
             p->btnOk->click();
@@ -242,15 +244,15 @@ TEST_F(GoodsPicker, PriceEntryOffersStoredPricesAndTakesDigitsOnly) {
         EXPECT_EQ(gotName, QString::fromUtf8(c.name)) << c.code;
         EXPECT_EQ(gotPrice, QString::fromUtf8(c.price)) << c.code;
         if (c.listLine == 1) {
-            EXPECT_EQ(price.FPriceList[1].Caption, "销售价：7.5");
+            EXPECT_EQ(price.FPriceList[1].Caption, u"销售价：7.5"_s);
         }
     }
 
     TFrmSelectPrice cancelled;
-    cancelled.FItemBH = "102003";
+    cancelled.FItemBH = u"102003"_s;
     bool called = false;
     cancelled.FOnSelect = [&](const QString&, const QString&) { called = true; };
-    regtest::onNextModal("FrmSelectPrice", [](QWidget* w) { static_cast<TFrmSelectPrice*>(w)->btnCancel->click(); });
+    regtest::onNextModal(u"FrmSelectPrice"_s, [](QWidget* w) { static_cast<TFrmSelectPrice*>(w)->btnCancel->click(); });
     EXPECT_EQ(cancelled.exec(), QDialog::Rejected);
     EXPECT_FALSE(called);
 }

@@ -17,11 +17,13 @@
 #include <QTabWidget>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace platform;
 
 class GoodsRegister : public ServerFixture {
 protected:
-    int rows(const QString& where) { return scalar("select count(*) from HP where " + where).toInt(); }
+    int rows(const QString& where) { return scalar(u"select count(*) from HP where "_s + where).toInt(); }
     // Types into a box and leaves it, as a user does with Tab.
     static void type(QWidget* window, QLineEdit* box, const QString& text) {
         window->activateWindow();
@@ -42,13 +44,13 @@ protected:
 };
 
 TEST_F(GoodsRegister, CategoryTreeNarrowsTheListAndReferencedGoodsStay) {
-    exec("insert into Pub_ItemType(ItemType, TypeName, ParentCode, ZT) values (10101, '碳酸饮料', 101, 0)");
-    exec("insert into HP(ID, BH, HPLBID, PM, DW, ZT) values (90, '109001', 10101, '苏打水', '瓶', False)");
+    exec(u"insert into Pub_ItemType(ItemType, TypeName, ParentCode, ZT) values (10101, '碳酸饮料', 101, 0)"_s);
+    exec(u"insert into HP(ID, BH, HPLBID, PM, DW, ZT) values (90, '109001', 10101, '苏打水', '瓶', False)"_s);
     TfrmHp reg;
     reg.show();
     ClientDataSet* ds = data->Hp;
     ds->fetchAll();
-    EXPECT_EQ(ds->recordCount(), rows("1=1"));  // goods not in use too
+    EXPECT_EQ(ds->recordCount(), rows(u"1=1"_s));  // goods not in use too
     EXPECT_TRUE(reg.stDBTree1->topLevelItem(0)->isExpanded());
 
     const struct {
@@ -60,77 +62,77 @@ TEST_F(GoodsRegister, CategoryTreeNarrowsTheListAndReferencedGoodsStay) {
         {"3", "HPLBID = 3"},
     };
     for (const auto& c : cases) {
-        reg.stDBTree1->setCurrentItem(reg.stDBTree1->findNode(c.node));
+        reg.stDBTree1->setCurrentItem(reg.stDBTree1->findNode(QLatin1String(c.node)));
         reg.stDBTree1Click();
         ds->fetchAll();
-        EXPECT_EQ(ds->recordCount(), rows(c.where)) << c.node;
+        EXPECT_EQ(ds->recordCount(), rows(QLatin1String(c.where))) << c.node;
     }
 
     // goods on a purchase receipt cannot be deleted
-    exec("insert into CGSH(ZBID, HH, HPID, SL, DJ) values (1, 1, " +
-         scalar("select ID from HP where BH = '300001'").toString() + ", 1, 1)");
-    ASSERT_TRUE(ds->locate("BH", {"300001"}));
+    exec(u"insert into CGSH(ZBID, HH, HPID, SL, DJ) values (1, 1, "_s +
+         scalar(u"select ID from HP where BH = '300001'"_s).toString() + u", 1, 1)"_s);
+    ASSERT_TRUE(ds->locate(u"BH"_s, {u"300001"_s}));
     dialogs->queueAnswer(Yes);
     reg.aDel->trigger();
     EXPECT_TRUE(messages().contains(QStringLiteral("该数据已被引用,不能删除！")));
-    EXPECT_EQ(rows("BH = '300001'"), 1);
+    EXPECT_EQ(rows(u"BH = '300001'"_s), 1);
 }
 
 TEST_F(GoodsRegister, NewGoodsTakeDerivedValuesAndRefuseBadInput) {
-    data->Hp->setCommandText(TfrmHp::ListSql(""));
+    data->Hp->setCommandText(TfrmHp::ListSql(u""_s));
     data->Hp->open();
-    auto e = editor("A");
-    EXPECT_TRUE(data->Hp->value("ZT").toBool());
-    EXPECT_TRUE(data->Hp->value("IsMaterial").toBool());
-    EXPECT_EQ(data->Hp->value("HPHSFFID").toInt(), 1);
+    auto e = editor(u"A"_s);
+    EXPECT_TRUE(data->Hp->value(u"ZT"_s).toBool());
+    EXPECT_TRUE(data->Hp->value(u"IsMaterial"_s).toBool());
+    EXPECT_EQ(data->Hp->value(u"HPHSFFID"_s).toInt(), 1);
 
-    data->Hp->setValue("HPLBID", 101);  // the category name follows its code
-    EXPECT_EQ(data->Hp->value("aHPLBMC").toString(), "饮料");
-    type(e.get(), e->edPM, "苹果汁");
-    EXPECT_EQ(data->Hp->value("S1").toString(), "PGZ");
-    type(e.get(), e->edJJJ, "15");
-    type(e.get(), e->edJJ, "12.5");
-    EXPECT_DOUBLE_EQ(data->Hp->value("JJJ").toDouble(), 15);  // a sale price already set stays
-    EXPECT_DOUBLE_EQ(data->Hp->value("JQJ").toDouble(), 12.5);
+    data->Hp->setValue(u"HPLBID"_s, 101);  // the category name follows its code
+    EXPECT_EQ(data->Hp->value(u"aHPLBMC"_s).toString(), u"饮料"_s);
+    type(e.get(), e->edPM, u"苹果汁"_s);
+    EXPECT_EQ(data->Hp->value(u"S1"_s).toString(), u"PGZ"_s);
+    type(e.get(), e->edJJJ, u"15"_s);
+    type(e.get(), e->edJJ, u"12.5"_s);
+    EXPECT_DOUBLE_EQ(data->Hp->value(u"JJJ"_s).toDouble(), 15);  // a sale price already set stays
+    EXPECT_DOUBLE_EQ(data->Hp->value(u"JQJ"_s).toDouble(), 12.5);
 
     // required unit, then a code already used, then stock limits the wrong way round
-    type(e.get(), e->edBH, "109009");
+    type(e.get(), e->edBH, u"109009"_s);
     e->btnOk_New->click();
     EXPECT_EQ(messages().last(), QStringLiteral("'单位'未录入, 请继续录入!"));
-    data->Hp->setValue("DW", "瓶");
-    data->Hp->setValue("BH", "101001");
+    data->Hp->setValue(u"DW"_s, u"瓶"_s);
+    data->Hp->setValue(u"BH"_s, u"101001"_s);
     e->btnOk_New->click();
     EXPECT_EQ(messages().last(), QStringLiteral("货品编号不能重复，请重新输入货品编号！"));
-    data->Hp->setValue("BH", "109009");
-    data->Hp->setValue("SX", 50);
-    data->Hp->setValue("XX", 10);
+    data->Hp->setValue(u"BH"_s, u"109009"_s);
+    data->Hp->setValue(u"SX"_s, 50);
+    data->Hp->setValue(u"XX"_s, 10);
     e->btnOk_New->click();
     EXPECT_EQ(messages().last(), QStringLiteral("最低库存应该小于最高库存，请重新输入！"));
     EXPECT_EQ(e->RzPageClient->currentWidget(), e->TabSheet_QTXX);
-    EXPECT_EQ(rows("BH = '109009'"), 0);
+    EXPECT_EQ(rows(u"BH = '109009'"_s), 0);
 
-    data->Hp->setValue("XX", 100);
+    data->Hp->setValue(u"XX"_s, 100);
     e->btnOk_New->click();
     EXPECT_FALSE(e->isVisible());
-    EXPECT_EQ(rows("BH = '109009' and PM = '苹果汁' and S1 = 'PGZ' and JJ = 12.5 and JQJ = 12.5 and HPLBID = 101 "
-                   "and ZT and IsMaterial and IsProduct"),
+    EXPECT_EQ(rows(u"BH = '109009' and PM = '苹果汁' and S1 = 'PGZ' and JJ = 12.5 and JQJ = 12.5 and HPLBID = 101 "
+                   "and ZT and IsMaterial and IsProduct"_s),
               1);
 }
 
 TEST_F(GoodsRegister, SaveBringsStockFiguresUpButKeepsTheRetailPrice) {
-    const QString id = scalar("select ID from HP where BH = '101001'").toString();
-    exec("update HP set QCJE = 100, JQJ = 2.5, ITMP = 3 where ID = " + id);
-    data->Hp->setCommandText(TfrmHp::ListSql(" where H.ID = " + id));
+    const QString id = scalar(u"select ID from HP where BH = '101001'"_s).toString();
+    exec(u"update HP set QCJE = 100, JQJ = 2.5, ITMP = 3 where ID = "_s + id);
+    data->Hp->setCommandText(TfrmHp::ListSql(u" where H.ID = "_s + id));
     data->Hp->open();
     // stock arrives while the list is on screen
-    exec("insert into HPKC(HPID, CKID, QCS, JCS) values (" + id + ", 1, 8, 6)");
-    exec("insert into HPKC(HPID, CKID, QCS, JCS) values (" + id + ", 2, 2, 1)");
-    auto e = editor("M");
-    type(e.get(), e->edGG, "330ml 听装");
+    exec(u"insert into HPKC(HPID, CKID, QCS, JCS) values ("_s + id + u", 1, 8, 6)"_s);
+    exec(u"insert into HPKC(HPID, CKID, QCS, JCS) values ("_s + id + u", 2, 2, 1)"_s);
+    auto e = editor(u"M"_s);
+    type(e.get(), e->edGG, u"330ml 听装"_s);
     e->btnOk_New->click();
     EXPECT_FALSE(e->isVisible());
-    EXPECT_DOUBLE_EQ(data->Hp->value("aZKCL").toDouble(), 7);
-    EXPECT_EQ(rows("ID = " + id + " and GG = '330ml 听装' and JQJ = 2.5 and QCJQJ = 10 and ITMP = 4"), 1);
+    EXPECT_DOUBLE_EQ(data->Hp->value(u"aZKCL"_s).toDouble(), 7);
+    EXPECT_EQ(rows(u"ID = "_s + id + u" and GG = '330ml 听装' and JQJ = 2.5 and QCJQJ = 10 and ITMP = 4"_s), 1);
 }
 
 TEST_F(GoodsRegister, CategoriesAddedFromTheEditorShowAtOnce) {

@@ -18,18 +18,20 @@
 #include <QAction>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 using namespace platform;
 
 class MoneyRegisters : public ServerFixture {};
 
 TEST_F(MoneyRegisters, RowsInUseAreNotDeletedAndTheMessageNamesTheUser) {
-    exec("insert into HPKC(HPID, CKID, QCS, JCS) values (1, 2, 0, 3)");
-    exec("insert into CK(ID, MC, XH, F1) values (3, '空仓', 3, 1)");
-    exec("insert into LLZB(ID, DJBH, CKID) values (1, 'LL2020010001', 3)");
-    exec("insert into CK(ID, MC, XH, F1) values (4, '新仓', 4, 1)");
-    exec("insert into FYKZZB(ID, DJBH, SFKFSID, ZHID) values (1, 'FY2020010001', 2, 1)");
-    exec("insert into SRZCLB(ID, BH, MC, SRL) values (91, 'Z91', '房租补贴', False)");
-    exec("insert into FYKZ(ZBID, HH, SRZCLBID, JE) values (1, 1, 91, 100)");
+    exec(u"insert into HPKC(HPID, CKID, QCS, JCS) values (1, 2, 0, 3)"_s);
+    exec(u"insert into CK(ID, MC, XH, F1) values (3, '空仓', 3, 1)"_s);
+    exec(u"insert into LLZB(ID, DJBH, CKID) values (1, 'LL2020010001', 3)"_s);
+    exec(u"insert into CK(ID, MC, XH, F1) values (4, '新仓', 4, 1)"_s);
+    exec(u"insert into FYKZZB(ID, DJBH, SFKFSID, ZHID) values (1, 'FY2020010001', 2, 1)"_s);
+    exec(u"insert into SRZCLB(ID, BH, MC, SRL) values (91, 'Z91', '房租补贴', False)"_s);
+    exec(u"insert into FYKZ(ZBID, HH, SRZCLBID, JE) values (1, 1, 91, 100)"_s);
     struct Case {
         std::function<TSimpleRegister*()> make;
         const char* table;
@@ -45,14 +47,14 @@ TEST_F(MoneyRegisters, RowsInUseAreNotDeletedAndTheMessageNamesTheUser) {
         {[] { return new TfrmArapZcLb; }, "SRZCLB", 91, "该收入支出类别已被【费用开支单】使用,不能删除！"},
     };
     for (const Case& c : cases) {
-        const QString table = c.table;
+        const QString table = QLatin1String(c.table);
         std::unique_ptr<TSimpleRegister> reg(c.make());
         reg->show();
-        ASSERT_TRUE(reg->FDataSet->locate("ID", {c.id})) << c.table << c.id;
+        ASSERT_TRUE(reg->FDataSet->locate(u"ID"_s, {c.id})) << c.table << c.id;
         const int shown = int(messages().size());
         dialogs->queueAnswer(Yes);
         reg->aDelExecute();
-        const int left = scalar("select count(*) from " + table + " where ID = " + QString::number(c.id)).toInt();
+        const int left = scalar(u"select count(*) from "_s + table + u" where ID = "_s + QString::number(c.id)).toInt();
         if (*c.message) {
             ASSERT_GT(messages().size(), shown);
             EXPECT_EQ(messages().last(), QString::fromUtf8(c.message));
@@ -67,56 +69,56 @@ TEST_F(MoneyRegisters, RowsInUseAreNotDeletedAndTheMessageNamesTheUser) {
 TEST_F(MoneyRegisters, WarehouseAndAccountEditors) {
     TfrmStockCode warehouses;
     warehouses.show();
-    regtest::onNextModal("TfrmStockEdit", [&](QWidget* w) {
+    regtest::onNextModal(u"TfrmStockEdit"_s, [&](QWidget* w) {
         auto* e = static_cast<TfrmStockEdit*>(w);
-        EXPECT_EQ(data->Ck->value("XH").toInt(), scalar("select max(XH) + 1 from CK").toInt());
-        data->Ck->setValue("MC", "门店仓");
-        data->Ck->setValue("F1", 2);
+        EXPECT_EQ(data->Ck->value(u"XH"_s).toInt(), scalar(u"select max(XH) + 1 from CK"_s).toInt());
+        data->Ck->setValue(u"MC"_s, u"门店仓"_s);
+        data->Ck->setValue(u"F1"_s, 2);
         e->btnOk_New->click();
         EXPECT_EQ(messages().last(), QStringLiteral("【仓库名称】不能重复，请重新输入！"));
-        data->Ck->setValue("MC", "三号仓");
+        data->Ck->setValue(u"MC"_s, u"三号仓"_s);
         e->btnOk_New->click();
     });
     warehouses.aNew->trigger();
-    EXPECT_EQ(scalar("select count(*) from CK where MC = '三号仓' and F1 = 2").toInt(), 1);
+    EXPECT_EQ(scalar(u"select count(*) from CK where MC = '三号仓' and F1 = 2"_s).toInt(), 1);
 
     // bank fields only for a bank account; the balance the bills keep is shown as stored
-    data->Zh->setCommandText("select * from ZH order by ID");
+    data->Zh->setCommandText(u"select * from ZH order by ID"_s);
     data->Zh->open();
-    ASSERT_TRUE(data->Zh->locate("ID", {2}));
-    exec("update ZH set QMJE = 880 where ID = 2");
+    ASSERT_TRUE(data->Zh->locate(u"ID"_s, {2}));
+    exec(u"update ZH set QMJE = 880 where ID = 2"_s);
     TfrmZhEdit account;
-    account.FEditMode = "M";
+    account.FEditMode = u"M"_s;
     account.show();
     EXPECT_TRUE(account.edKHYH->isEnabled());
     data->Zh->edit();
-    data->Zh->setValue("YHL", false);
+    data->Zh->setValue(u"YHL"_s, false);
     EXPECT_FALSE(account.edKHYH->isEnabled());
     EXPECT_FALSE(account.edYHZH->isEnabled());
-    EXPECT_EQ(account.edYHZH->text(), "3602000109000054321");
+    EXPECT_EQ(account.edYHZH->text(), u"3602000109000054321"_s);
     account.btnOk_New->click();
-    EXPECT_DOUBLE_EQ(data->Zh->value("QMJE").toDouble(), 880);
-    EXPECT_EQ(scalar("select count(*) from ZH where ID = 2 and not YHL and QMJE = 880 and YHZH = '3602000109000054321'").toInt(), 1);
+    EXPECT_DOUBLE_EQ(data->Zh->value(u"QMJE"_s).toDouble(), 880);
+    EXPECT_EQ(scalar(u"select count(*) from ZH where ID = 2 and not YHL and QMJE = 880 and YHZH = '3602000109000054321'"_s).toInt(), 1);
 }
 
 TEST_F(MoneyRegisters, BankMovementRefusesOneAccountAndTakesAStaffCodeAsTheName) {
     TfrmArapYhck list;
     list.show();
-    regtest::onNextModal("TfrmYhckqkEdit", [&](QWidget* w) {
+    regtest::onNextModal(u"TfrmYhckqkEdit"_s, [&](QWidget* w) {
         auto* e = static_cast<TfrmYhckqkEdit*>(w);
         ClientDataSet* ds = data->Yhckqk;
-        ds->setValue("ZCZHID", 2);
-        ds->setValue("ZRZHID", 2);
-        ds->setValue("JE", 500);
+        ds->setValue(u"ZCZHID"_s, 2);
+        ds->setValue(u"ZRZHID"_s, 2);
+        ds->setValue(u"JE"_s, 500);
         e->btnOk_New->click();
         EXPECT_EQ(messages().last(), QStringLiteral("'转出帐户'与'转入帐户'不能相同, 请重新录入!"));
-        EXPECT_EQ(scalar("select count(*) from YHCKQK").toInt(), 0);
-        ds->setValue("ZRZHID", 1);
-        ds->setValue("JSR", "001");
-        EXPECT_EQ(e->cbJSR->currentText(), "张伟");
+        EXPECT_EQ(scalar(u"select count(*) from YHCKQK"_s).toInt(), 0);
+        ds->setValue(u"ZRZHID"_s, 1);
+        ds->setValue(u"JSR"_s, u"001"_s);
+        EXPECT_EQ(e->cbJSR->currentText(), u"张伟"_s);
         e->btnOk_New->click();
     });
     list.aNew->trigger();
-    EXPECT_EQ(scalar("select count(*) from YHCKQK where JSR = '张伟' and ZCZHID = 2 and ZRZHID = 1 and JE = 500").toInt(), 1);
-    EXPECT_EQ(data->Yhckqk->value("aZCZHMC").toString(), "工商银行");
+    EXPECT_EQ(scalar(u"select count(*) from YHCKQK where JSR = '张伟' and ZCZHID = 2 and ZRZHID = 1 and JE = 500"_s).toInt(), 1);
+    EXPECT_EQ(data->Yhckqk->value(u"aZCZHMC"_s).toString(), u"工商银行"_s);
 }

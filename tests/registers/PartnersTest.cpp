@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+using namespace Qt::StringLiterals;
+
 using namespace platform;
 
 class Partners : public ServerFixture {};
@@ -38,7 +40,7 @@ TEST_F(Partners, CustomersAndVendorsSaveRefuseAndKeepServerBalances) {
          "insert into CGSHZB(ID, DJBH, GYSID) values (1, 'CG2020010001', %1)"},
     };
     for (const Case& c : cases) {
-        const QString table = c.table;
+        const QString table = QLatin1String(c.table);
         std::unique_ptr<TPartnerRegister> reg(c.makeRegister());
         reg->show();
         ClientDataSet* ds = reg->FDataSet;
@@ -46,42 +48,42 @@ TEST_F(Partners, CustomersAndVendorsSaveRefuseAndKeepServerBalances) {
         const int before = ds->recordCount();
 
         // a new partner: required fields, then a short name already used
-        regtest::onNextModal(table == "KH" ? "TfrmCustomEdit" : "TfrmVendCustEdit", [&](QWidget* w) {
+        regtest::onNextModal(table == u"KH"_s ? u"TfrmCustomEdit"_s : u"TfrmVendCustEdit"_s, [&](QWidget* w) {
             auto* e = static_cast<TfrmComEdit*>(w);
-            ds->setValue("BH", "N01");
-            ds->setValue("MC", "新伙伴");
+            ds->setValue(u"BH"_s, u"N01"_s);
+            ds->setValue(u"MC"_s, u"新伙伴"_s);
             if (*c.missing) {
                 e->btnOk_New->click();
                 EXPECT_EQ(messages().last(), QString::fromUtf8(c.missing));
-                ds->setValue("DQID", 1);
-                EXPECT_EQ(ds->value("aDQMC").toString(), scalar("select MC from DQ where ID = 1").toString());
+                ds->setValue(u"DQID"_s, 1);
+                EXPECT_EQ(ds->value(u"aDQMC"_s).toString(), scalar(u"select MC from DQ where ID = 1"_s).toString());
             }
-            ds->setValue("MC", table == "KH" ? "零售客户" : "华联食品批发");
+            ds->setValue(u"MC"_s, table == u"KH"_s ? u"零售客户"_s : u"华联食品批发"_s);
             e->btnOk_New->click();
             EXPECT_EQ(messages().last(), QStringLiteral("【%1】不能重复，请重新输入！").arg(QString::fromUtf8(c.shortName)));
-            ds->setValue("MC", "新伙伴");
+            ds->setValue(u"MC"_s, u"新伙伴"_s);
             e->btnOk_New->click();
             EXPECT_FALSE(e->isVisible());
         });
         reg->aNew->trigger();
-        const QString id = scalar("select ID from " + table + " where MC = '新伙伴'").toString();
+        const QString id = scalar(u"select ID from "_s + table + u" where MC = '新伙伴'"_s).toString();
         ASSERT_FALSE(id.isEmpty()) << c.table;
 
         // a bill changes the balance while the list is on screen; a save shows the stored balance and leaves it alone
         reg->aRefreshExecute();
-        ASSERT_TRUE(ds->locate("ID", {id.toInt()}));
-        exec("update " + table + " set QMJE = 500, YXJE = 200 where ID = " + id);
-        regtest::onNextModal(table == "KH" ? "TfrmCustomEdit" : "TfrmVendCustEdit", [&](QWidget* w) {
+        ASSERT_TRUE(ds->locate(u"ID"_s, {id.toInt()}));
+        exec(u"update "_s + table + u" set QMJE = 500, YXJE = 200 where ID = "_s + id);
+        regtest::onNextModal(table == u"KH"_s ? u"TfrmCustomEdit"_s : u"TfrmVendCustEdit"_s, [&](QWidget* w) {
             auto* e = static_cast<TfrmComEdit*>(w);
             ds->edit();
-            ds->setValue("LXR", "王");
+            ds->setValue(u"LXR"_s, u"王"_s);
             e->btnOk_New->click();
         });
         reg->aModify->trigger();
-        EXPECT_DOUBLE_EQ(ds->value("aSJJE").toDouble(), 300) << c.table;
-        EXPECT_DOUBLE_EQ(ds->value("QMJE").toDouble(), 500);
+        EXPECT_DOUBLE_EQ(ds->value(u"aSJJE"_s).toDouble(), 300) << c.table;
+        EXPECT_DOUBLE_EQ(ds->value(u"QMJE"_s).toDouble(), 500);
         EXPECT_EQ(ds->changeCount(), 0);
-        EXPECT_EQ(scalar("select count(*) from " + table + " where ID = " + id + " and LXR = '王' and QMJE = 500 and YXJE = 200")
+        EXPECT_EQ(scalar(u"select count(*) from "_s + table + u" where ID = "_s + id + u" and LXR = '王' and QMJE = 500 and YXJE = 200"_s)
                       .toInt(),
                   1);
 
@@ -90,8 +92,8 @@ TEST_F(Partners, CustomersAndVendorsSaveRefuseAndKeepServerBalances) {
         dialogs->queueAnswer(Yes);
         reg->aDelExecute();
         EXPECT_EQ(messages().last(), QStringLiteral("该数据已被引用,不能删除！"));
-        EXPECT_EQ(scalar("select count(*) from " + table + " where ID = " + id).toInt(), 1);
-        exec("update " + table + " set ZT = True where ID = " + id);
+        EXPECT_EQ(scalar(u"select count(*) from "_s + table + u" where ID = "_s + id).toInt(), 1);
+        exec(u"update "_s + table + u" set ZT = True where ID = "_s + id);
         reg->aRefreshExecute();
         ds->fetchAll();
         EXPECT_EQ(ds->recordCount(), before) << c.table;
@@ -100,8 +102,8 @@ TEST_F(Partners, CustomersAndVendorsSaveRefuseAndKeepServerBalances) {
         reg->SetSelectMode(true);
         ds->first();
         reg->btnSelectExitClick();
-        EXPECT_EQ(reg->FSelectID, scalar("select top 1 ID from " + table + " where not ZT order by BH").toString());
-        EXPECT_EQ(reg->FSelectName, scalar("select top 1 MC from " + table + " where not ZT order by BH").toString());
+        EXPECT_EQ(reg->FSelectID, scalar(u"select top 1 ID from "_s + table + u" where not ZT order by BH"_s).toString());
+        EXPECT_EQ(reg->FSelectName, scalar(u"select top 1 MC from "_s + table + u" where not ZT order by BH"_s).toString());
         EXPECT_FALSE(reg->isVisible());
     }
 }
@@ -110,34 +112,34 @@ TEST_F(Partners, NewMemberIsIssuedOnTheServersDayAndCardNumbersDoNotRepeat) {
     TfrmVip reg;
     reg.show();
     EXPECT_FALSE(reg.TabStatus->isVisible());
-    regtest::onNextModal("TfrmVipEdit", [&](QWidget* w) {
+    regtest::onNextModal(u"TfrmVipEdit"_s, [&](QWidget* w) {
         auto* e = static_cast<TfrmVipEdit*>(w);
         ClientDataSet* ds = data->VIP;
-        EXPECT_EQ(ds->value("dBeginDate").toDate().toString("yyyy-MM-dd"), data->cn->getServerDate());
-        EXPECT_FALSE(ds->value("IsClose").toBool());
-        ds->setValue("VIPCardID", "V0001");
-        ds->setValue("VIPName", "王芳");
+        EXPECT_EQ(ds->value(u"dBeginDate"_s).toDate().toString(u"yyyy-MM-dd"_s), data->cn->getServerDate());
+        EXPECT_FALSE(ds->value(u"IsClose"_s).toBool());
+        ds->setValue(u"VIPCardID"_s, u"V0001"_s);
+        ds->setValue(u"VIPName"_s, u"王芳"_s);
         e->btnOk_New->click();
         EXPECT_EQ(messages().last(), QStringLiteral("【卡号编码】不能重复，请重新输入！"));
-        ds->setValue("VIPCardID", "V0002");
+        ds->setValue(u"VIPCardID"_s, u"V0002"_s);
         e->btnOk_New->click();
     });
     reg.aNew->trigger();
-    EXPECT_EQ(scalar("select VIPName from VIP where VIPCardID = 'V0002'").toString(), "王芳");
+    EXPECT_EQ(scalar(u"select VIPName from VIP where VIPCardID = 'V0002'"_s).toString(), u"王芳"_s);
     reg.SetSelectMode(true);
-    ASSERT_TRUE(data->VIP->locate("VIPCardID", {"V0002"}));
+    ASSERT_TRUE(data->VIP->locate(u"VIPCardID"_s, {u"V0002"_s}));
     reg.btnSelectExitClick();
-    EXPECT_EQ(reg.FSelectName, "王芳");
+    EXPECT_EQ(reg.FSelectName, u"王芳"_s);
 }
 
 TEST_F(Partners, CustomerInformationShowsAddressAndBank) {
-    exec("update KH set NSH = '4401', KHYH = '工行', YHZH = '6222' where ID = 2");
+    exec(u"update KH set NSH = '4401', KHYH = '工行', YHZH = '6222' where ID = 2"_s);
     TfrmKhXx info;
     info.FCustomerID = 2;
-    regtest::onNextModal("TfrmKhXx", [](QWidget* w) { static_cast<TfrmKhXx*>(w)->btnClose->click(); });
+    regtest::onNextModal(u"TfrmKhXx"_s, [](QWidget* w) { static_cast<TfrmKhXx*>(w)->btnClose->click(); });
     info.exec();
-    EXPECT_EQ(info.lblQC->text(), "广州阳光便利店");
-    EXPECT_EQ(info.lblDZ->text(), "广州市越秀区中山五路20号");
-    EXPECT_EQ(info.lblNSH->text(), "4401");
-    EXPECT_EQ(info.lblYHZH->text(), "6222");
+    EXPECT_EQ(info.lblQC->text(), u"广州阳光便利店"_s);
+    EXPECT_EQ(info.lblDZ->text(), u"广州市越秀区中山五路20号"_s);
+    EXPECT_EQ(info.lblNSH->text(), u"4401"_s);
+    EXPECT_EQ(info.lblYHZH->text(), u"6222"_s);
 }

@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 namespace regtest {
 
 using namespace platform;
@@ -38,11 +40,11 @@ std::unique_ptr<ClientDataSet> makeRows(const QList<Row>& rows) {
     ds->createDataSet();
     for (const Row& r : rows) {
         ds->append();
-        ds->setValue("ID", r.id);
-        ds->setValue("BH", r.bh);
-        ds->setValue("MC", r.mc);
-        ds->setValue("JE", r.je);
-        ds->setValue("ZT", r.zt);
+        ds->setValue(u"ID"_s, r.id);
+        ds->setValue(u"BH"_s, r.bh);
+        ds->setValue(u"MC"_s, r.mc);
+        ds->setValue(u"JE"_s, r.je);
+        ds->setValue(u"ZT"_s, r.zt);
         ds->post();
     }
     ds->mergeChangeLog();

@@ -19,29 +19,31 @@
 #include <QPushButton>
 #include <QToolButton>
 
+using namespace Qt::StringLiterals;
+
 using namespace platform;
 
 class RegisterWindow : public ServerFixture {};
 
 TEST_F(RegisterWindow, ExportAsTextWritesAnInsertScriptOfTheWholeTable) {
-    exec("insert into CK(ID, MC, XH, BZ, F1) values (9, 'O''Neil', 3, Null, 1)");
+    exec(u"insert into CK(ID, MC, XH, BZ, F1) values (9, 'O''Neil', 3, Null, 1)"_s);
     TestCkReg reg;
-    reg.where = " where ID = 9";  // the script holds the whole table, not the grid's rows
+    reg.where = u" where ID = 9"_s;  // the script holds the whole table, not the grid's rows
     reg.show();
     QTemporaryDir dir;
-    dialogs->queueFile(dir.filePath("ck"));
+    dialogs->queueFile(dir.filePath(u"ck"_s));
     reg.pmnText->trigger();
     EXPECT_EQ(dialogs->prompts(ScriptedDialogService::Kind::SaveFile)[0].file.filter, QStringLiteral("文本文件(*.txt)|*.txt"));
-    QFile f(dir.filePath("ck.txt"));
+    QFile f(dir.filePath(u"ck.txt"_s));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromLatin1(f.readAll());
-    EXPECT_TRUE(text.startsWith("insert into CK(MC,XH,ID,WZ,BZ,F1")) << text.left(80).toStdString();
-    EXPECT_TRUE(text.contains("Values('O''Neil',3,9,Null,Null,1")) << text.toStdString();
-    EXPECT_TRUE(text.endsWith(") \r\n\r\n"));
-    EXPECT_EQ(text.count("insert into CK("), scalar("select count(*) from CK").toInt());
+    EXPECT_TRUE(text.startsWith(u"insert into CK(MC,XH,ID,WZ,BZ,F1"_s)) << text.left(80).toStdString();
+    EXPECT_TRUE(text.contains(u"Values('O''Neil',3,9,Null,Null,1"_s)) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(u") \r\n\r\n"_s));
+    EXPECT_EQ(text.count(u"insert into CK("_s), scalar(u"select count(*) from CK"_s).toInt());
 
     // only base data, only with a table name
-    TestCkReg list(nullptr, "仓库列表", false);
+    TestCkReg list(nullptr, u"仓库列表"_s, false);
     list.show();
     list.pmnText->trigger();
     TestCkReg unnamed;
@@ -49,7 +51,7 @@ TEST_F(RegisterWindow, ExportAsTextWritesAnInsertScriptOfTheWholeTable) {
     unnamed.show();
     unnamed.pmnText->trigger();
     TestCkReg empty;
-    empty.where = " where ID > 100";
+    empty.where = u" where ID > 100"_s;
     empty.show();
     empty.pmnText->trigger();
     EXPECT_EQ(dialogs->messageTexts(), (QStringList{QStringLiteral("只有基础资料才能导出为文本文件！"),
@@ -61,23 +63,23 @@ TEST_F(RegisterWindow, ExportAsTextWritesAnInsertScriptOfTheWholeTable) {
 TEST_F(RegisterWindow, SelectModeHandsBackTheChosenRowAndEscNothing) {
     TestCkReg pick;
     pick.SetSelectMode(true);
-    regtest::onNextModal("TestCkReg", [](QWidget* w) {
+    regtest::onNextModal(u"TestCkReg"_s, [](QWidget* w) {
         auto* reg = static_cast<TestCkReg*>(w);
         EXPECT_TRUE(reg->btnSelectExit->isVisible());
         EXPECT_EQ(reg->btnSelectExit->text(), QStringLiteral("选中退出"));
         EXPECT_EQ(reg->btnExit->text(), QStringLiteral("取消退出"));
-        reg->FDataSet->locate("ID", {2});
+        reg->FDataSet->locate(u"ID"_s, {2});
         reg->btnSelectExit->click();
     });
     pick.exec();
     EXPECT_TRUE(pick.FSelected);
-    EXPECT_EQ(pick.FSelectID, "2");
+    EXPECT_EQ(pick.FSelectID, u"2"_s);
     EXPECT_EQ(pick.FSelectName, QStringLiteral("门店仓"));
     EXPECT_FALSE(data->Ck->isActive());  // closing closes the shared data set
 
     TestCkReg esc;
     esc.SetSelectMode(true);
-    regtest::onNextModal("TestCkReg", [](QWidget* w) { QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape); });
+    regtest::onNextModal(u"TestCkReg"_s, [](QWidget* w) { QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape); });
     esc.exec();
     EXPECT_FALSE(esc.FSelected);
     EXPECT_TRUE(esc.FSelectID.isEmpty());
@@ -85,7 +87,7 @@ TEST_F(RegisterWindow, SelectModeHandsBackTheChosenRowAndEscNothing) {
 
 TEST_F(RegisterWindow, EmptyRegisterOpensOnlyANewRowAndDeleteAsks) {
     TestCkReg reg;
-    reg.where = " where ID > 100";
+    reg.where = u" where ID > 100"_s;
     reg.show();
     EXPECT_FALSE(reg.aModify->isEnabled());
     EXPECT_TRUE(reg.aDel->isVisible());
@@ -95,14 +97,14 @@ TEST_F(RegisterWindow, EmptyRegisterOpensOnlyANewRowAndDeleteAsks) {
     reg.aDelExecute();
     EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("请选择左边网格内一条记录！")});
 
-    regtest::onNextModal("TestCkEdit", [this](QWidget* w) {
-        data->Ck->setValue("ID", 0);
-        data->Ck->setValue("MC", "新仓");
-        data->Ck->setValue("F1", 1);
+    regtest::onNextModal(u"TestCkEdit"_s, [this](QWidget* w) {
+        data->Ck->setValue(u"ID"_s, 0);
+        data->Ck->setValue(u"MC"_s, u"新仓"_s);
+        data->Ck->setValue(u"F1"_s, 1);
         static_cast<TestCkEdit*>(w)->btnOk_New->click();
     });
     reg.aNew->trigger();
-    const int id = scalar("select ID from CK where MC = '新仓'").toInt();
+    const int id = scalar(u"select ID from CK where MC = '新仓'"_s).toInt();
     EXPECT_EQ(id, 3);  // after the demo's warehouses 1 and 2
     EXPECT_EQ(reg.DBGrid1->model()->rowCount(), 1);  // the saved row shows at once
     EXPECT_TRUE(reg.aModify->isEnabled());
@@ -111,7 +113,7 @@ TEST_F(RegisterWindow, EmptyRegisterOpensOnlyANewRowAndDeleteAsks) {
     reg.aDel->trigger();
     EXPECT_EQ(dialogs->prompts().last().message.text, QStringLiteral("确定要删除此项资料吗?"));
     EXPECT_EQ(dialogs->prompts().last().message.defaultButton, No);
-    EXPECT_EQ(scalar("select count(*) from CK where MC = '新仓'").toInt(), 0);
+    EXPECT_EQ(scalar(u"select count(*) from CK where MC = '新仓'"_s).toInt(), 0);
     EXPECT_FALSE(reg.aModify->isEnabled());
 }
 
@@ -122,8 +124,8 @@ TEST_F(RegisterWindow, DeleteRefusedByTheServerIsReportedInRegisterAndLookup) {
     TestCkReg reg;
     reg.show();
     const int shown = reg.DBGrid1->model()->rowCount();
-    ASSERT_TRUE(data->Ck->locate("ID", {2}));
-    exec("delete from CK where ID = 2");
+    ASSERT_TRUE(data->Ck->locate(u"ID"_s, {2}));
+    exec(u"delete from CK where ID = 2"_s);
     dialogs->queueAnswer(Yes);
     reg.aDel->trigger();
     EXPECT_EQ(dialogs->prompts().last().message.icon, MsgIcon::Error);
@@ -135,12 +137,12 @@ TEST_F(RegisterWindow, DeleteRefusedByTheServerIsReportedInRegisterAndLookup) {
     EXPECT_EQ(data->Ck->changeCount(), 0);
     reg.close();
 
-    exec("insert into GYS(ID, BH, MC, ZT) values (7, 'G07', '华联', False)");
+    exec(u"insert into GYS(ID, BH, MC, ZT) values (7, 'G07', '华联', False)"_s);
     TfrmGysHelp gys;
     gys.show();
     const int listed = gys.DBGrid1->model()->rowCount();
-    ASSERT_TRUE(gys.FLookupDataSet->locate("ID", {7}));
-    exec("delete from GYS where ID = 7");
+    ASSERT_TRUE(gys.FLookupDataSet->locate(u"ID"_s, {7}));
+    exec(u"delete from GYS where ID = 7"_s);
     dialogs->queueAnswer(Yes);
     gys.btnDel->click();
     EXPECT_TRUE(dialogs->messageTexts().last().startsWith(QStringLiteral("资料未能删除。")));
@@ -149,8 +151,8 @@ TEST_F(RegisterWindow, DeleteRefusedByTheServerIsReportedInRegisterAndLookup) {
 }
 
 TEST_F(RegisterWindow, BillListSumsAmountsSortsByTitleAndLeavesTheModuleHandlers) {
-    exec("insert into CGSHZB(ID, DJBH, RQ, JE, uFlag) values (1, 'CS2026120001', #2026-12-01#, 10.5, 0)");
-    exec("insert into CGSHZB(ID, DJBH, RQ, JE, uFlag) values (2, 'CS2026120002', #2026-12-02#, 20, 1)");
+    exec(u"insert into CGSHZB(ID, DJBH, RQ, JE, uFlag) values (1, 'CS2026120001', #2026-12-01#, 10.5, 0)"_s);
+    exec(u"insert into CGSHZB(ID, DJBH, RQ, JE, uFlag) values (2, 'CS2026120002', #2026-12-02#, 20, 1)"_s);
     const auto moduleBeforeOpen = bool(data->Cgshzb->events().beforeOpen);
     {
         TestBillList list;
@@ -165,28 +167,28 @@ TEST_F(RegisterWindow, BillListSumsAmountsSortsByTitleAndLeavesTheModuleHandlers
         auto click = [&](int c) { emit list.DBGrid1->horizontalHeader()->sectionClicked(c); };
         auto firstNo = [&] {
             list.FDataSet->first();
-            return list.FDataSet->fieldByName("DJBH")->asString();
+            return list.FDataSet->fieldByName(u"DJBH"_s)->asString();
         };
         click(0);
-        EXPECT_EQ(firstNo(), "CS2026120001");
+        EXPECT_EQ(firstNo(), u"CS2026120001"_s);
         EXPECT_EQ(list.DBGrid1->column(0).sortMarker, 1);
         click(0);
-        EXPECT_EQ(firstNo(), "CS2026120002");
+        EXPECT_EQ(firstNo(), u"CS2026120002"_s);
         EXPECT_EQ(list.DBGrid1->column(0).sortMarker, -1);
         click(0);
-        EXPECT_EQ(firstNo(), "CS2026120001");
+        EXPECT_EQ(firstNo(), u"CS2026120001"_s);
         click(2);
         EXPECT_EQ(list.DBGrid1->column(2).sortMarker, -1);
-        EXPECT_EQ(firstNo(), "CS2026120002");
+        EXPECT_EQ(firstNo(), u"CS2026120002"_s);
 
         // status tabs splice the audit level into the list's SQL
         list.TabStatus->setCurrentIndex(1);
-        EXPECT_EQ(list.strStatusWhere, " and uFlag <>1");
+        EXPECT_EQ(list.strStatusWhere, u" and uFlag <>1"_s);
         EXPECT_EQ(list.FDataSet->recordCount(), 1);
         list.TabStatus->setCurrentIndex(2);
-        EXPECT_EQ(list.strStatusWhere, " and uFlag=1");
+        EXPECT_EQ(list.strStatusWhere, u" and uFlag=1"_s);
         list.FDataSet->first();
-        EXPECT_EQ(list.FDataSet->fieldByName("DJBH")->asString(), "CS2026120002");
+        EXPECT_EQ(list.FDataSet->fieldByName(u"DJBH"_s)->asString(), u"CS2026120002"_s);
         list.close();
     }
     // the window's hooks went with it; the module's before-open chain still works
@@ -196,7 +198,7 @@ TEST_F(RegisterWindow, BillListSumsAmountsSortsByTitleAndLeavesTheModuleHandlers
     EXPECT_EQ(bool(data->Cgshzb->events().beforeOpen), moduleBeforeOpen);
     data->Sfkfs->close();
     data->Ck->close();
-    data->Cgshzb->setCommandText("select * from CGSHZB");
+    data->Cgshzb->setCommandText(u"select * from CGSHZB"_s);
     data->Cgshzb->open();
     EXPECT_TRUE(data->Sfkfs->isActive());
     EXPECT_TRUE(data->Ck->isActive());
@@ -216,13 +218,13 @@ namespace {
 class TestGoodsReg : public TfrmComJbzl {
 public:
     TestGoodsReg() {
-        setWindowTitle("货品资料");
+        setWindowTitle(u"货品资料"_s);
         FBaseData = true;
         DBGrid1->setDataSource(Data->sHp);
         DBGrid1->setColumns(gridColumns({{"BH", "编号"}, {"PM", "品名"}}));
     }
     void FormCreate() override {
-        strTableName = "HP";
+        strTableName = u"HP"_s;
         TfrmComJbzl::FormCreate();
     }
     void SetTreeParam() override {
@@ -231,11 +233,11 @@ public:
         stDBTree1->expandAll();
     }
     void OpenDataSet() override {
-        FDataSet->setCommandText("select * from HP where 1=1" + typeWhere + " order by BH");
+        FDataSet->setCommandText(u"select * from HP where 1=1"_s + typeWhere + u" order by BH"_s);
         TfrmComJbzl::OpenDataSet();
     }
     void TreeNodeChosen(bool all) override {
-        typeWhere = all ? QString() : " and HPLBID = " + TstDBTree::NodeKey(stDBTree1->currentItem());
+        typeWhere = all ? QString() : u" and HPLBID = "_s + TstDBTree::NodeKey(stDBTree1->currentItem());
         OpenDataSet();
     }
     QString typeWhere;
@@ -247,7 +249,7 @@ TEST_F(RegisterWindow, TreeOnTheLeftRequeriesTheListForTheChosenNode) {
     TestGoodsReg reg;
     reg.show();
     ASSERT_TRUE(reg.stDBTree1->isVisible());
-    const int all = scalar("select count(*) from HP").toInt();
+    const int all = scalar(u"select count(*) from HP"_s).toInt();
     EXPECT_EQ(reg.FDataSet->recordCount(), all);
     auto click = [&](const QString& key) {
         QTreeWidgetItem* node = key.isEmpty() ? reg.stDBTree1->topLevelItem(0) : reg.stDBTree1->findNode(key);
@@ -255,9 +257,9 @@ TEST_F(RegisterWindow, TreeOnTheLeftRequeriesTheListForTheChosenNode) {
         QApplication::processEvents();  // as between a user's clicks
         QTest::mouseClick(reg.stDBTree1->viewport(), Qt::LeftButton, {}, reg.stDBTree1->visualItemRect(node).center());
     };
-    click("101");
-    EXPECT_EQ(reg.FDataSet->recordCount(), scalar("select count(*) from HP where HPLBID = 101").toInt());
-    click("");
+    click(u"101"_s);
+    EXPECT_EQ(reg.FDataSet->recordCount(), scalar(u"select count(*) from HP where HPLBID = 101"_s).toInt());
+    click(u""_s);
     EXPECT_EQ(reg.FDataSet->recordCount(), all);
     reg.close();
     EXPECT_FALSE(reg.cdsTree->isActive());

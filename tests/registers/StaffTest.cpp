@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace platform;
 
 class Staff : public ServerFixture {
@@ -27,14 +29,14 @@ protected:
     void SetUp() override {
         ServerFixture::SetUp();
         // 李娜 (采购部) has left; 王强 works in a team below 销售部.
-        exec("update YG set LZ = True where BH = '002'");
-        exec("insert into BM(ID, MC, ParentCode, ZT) values (4, '门店组', 2, 0)");
-        exec("insert into YG(ID, BH, XM, BMID, LZ) values (3, '003', '王强', 4, False)");
+        exec(u"update YG set LZ = True where BH = '002'"_s);
+        exec(u"insert into BM(ID, MC, ParentCode, ZT) values (4, '门店组', 2, 0)"_s);
+        exec(u"insert into YG(ID, BH, XM, BMID, LZ) values (3, '003', '王强', 4, False)"_s);
     }
     QStringList codes(ClientDataSet* ds) {
         QStringList out;
         ds->fetchAll();
-        for (int row = 0; row < ds->recordCount(); ++row) out << ds->valueAt(row, ds->fieldByName("BH")->index()).toString();
+        for (int row = 0; row < ds->recordCount(); ++row) out << ds->valueAt(row, ds->fieldByName(u"BH"_s)->index()).toString();
         return out;
     }
 };
@@ -43,11 +45,11 @@ TEST_F(Staff, ViewsTreeAndPickerRefusingStaffWhoLeft) {
     TfrmEemployee reg;
     reg.show();
     ClientDataSet* ds = data->Yg;
-    EXPECT_EQ(codes(ds), QStringList({"001", "002", "003"}));
+    EXPECT_EQ(codes(ds), QStringList({u"001"_s, u"002"_s, u"003"_s}));
     const struct {
         int item;
         QStringList codes;
-    } views[] = {{1, {"001", "003"}}, {2, {"002"}}, {0, {"001", "002", "003"}}};
+    } views[] = {{1, {u"001"_s, u"003"_s}}, {2, {u"002"_s}}, {0, {u"001"_s, u"002"_s, u"003"_s}}};
     for (const auto& v : views) {
         reg.RadioGroup1->setItemIndex(v.item);
         emit reg.RadioGroup1->changed(v.item);
@@ -56,42 +58,42 @@ TEST_F(Staff, ViewsTreeAndPickerRefusingStaffWhoLeft) {
     // 销售部 and the team below it, whatever the view says
     reg.RadioGroup1->setItemIndex(2);
     emit reg.RadioGroup1->changed(2);
-    reg.stDBTree1->setCurrentItem(reg.stDBTree1->findNode("2"));
+    reg.stDBTree1->setCurrentItem(reg.stDBTree1->findNode(u"2"_s));
     reg.stDBTree1Click();
-    EXPECT_EQ(codes(ds), QStringList({"001", "003"}));
+    EXPECT_EQ(codes(ds), QStringList({u"001"_s, u"003"_s}));
     reg.close();
 
     TfrmEemployee picker;
     picker.SetStaffSelectMode(true);
-    EXPECT_EQ(picker.windowTitle(), "请选择员工");
-    regtest::onNextModal("TfrmEemployee", [&](QWidget*) {
-        ASSERT_TRUE(data->Yg->locate("BH", {"002"}));
+    EXPECT_EQ(picker.windowTitle(), u"请选择员工"_s);
+    regtest::onNextModal(u"TfrmEemployee"_s, [&](QWidget*) {
+        ASSERT_TRUE(data->Yg->locate(u"BH"_s, {u"002"_s}));
         picker.btnSelectExitClick();
         EXPECT_EQ(messages().last(), QStringLiteral("不能选择已经离职的员工!"));
         EXPECT_TRUE(picker.isVisible());
-        ASSERT_TRUE(data->Yg->locate("BH", {"003"}));
+        ASSERT_TRUE(data->Yg->locate(u"BH"_s, {u"003"_s}));
         picker.btnSelectExitClick();
     });
     ASSERT_EQ(picker.exec(), QDialog::Accepted);
     EXPECT_TRUE(picker.FStaffSelected);
-    EXPECT_EQ(picker.FStaffName, "王强");
-    EXPECT_EQ(picker.FStaffBH, "003");
-    EXPECT_EQ(picker.FStaffDept, "门店组");
+    EXPECT_EQ(picker.FStaffName, u"王强"_s);
+    EXPECT_EQ(picker.FStaffBH, u"003"_s);
+    EXPECT_EQ(picker.FStaffDept, u"门店组"_s);
 }
 
 TEST_F(Staff, PhotoIsStoredShownRefusedAndKeptWhenDeletionIsDeclined) {
     QTemporaryDir dir;
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    const QString jpeg = dir.filePath("face.JPEG");
+    const QString jpeg = dir.filePath(u"face.JPEG"_s);
     ASSERT_TRUE(picture.save(jpeg, "JPG"));
-    const QString fake = dir.filePath("notes.jpg");
+    const QString fake = dir.filePath(u"notes.jpg"_s);
     {
         QFile f(fake);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("not a picture");
     }
-    const QString huge = dir.filePath("huge.bmp");
+    const QString huge = dir.filePath(u"huge.bmp"_s);
     {
         QFile f(huge);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -100,24 +102,24 @@ TEST_F(Staff, PhotoIsStoredShownRefusedAndKeptWhenDeletionIsDeclined) {
 
     TfrmEemployee reg;
     reg.show();
-    ASSERT_TRUE(data->Yg->locate("BH", {"001"}));
-    regtest::onNextModal("TfrmEmployeeEdit", [&](QWidget* w) {
+    ASSERT_TRUE(data->Yg->locate(u"BH"_s, {u"001"_s}));
+    regtest::onNextModal(u"TfrmEmployeeEdit"_s, [&](QWidget* w) {
         auto* e = static_cast<TfrmEmployeeEdit*>(w);
         for (const QString& bad : {fake, huge}) {
             dialogs->queueFile(bad);
             e->btnLoadPic->click();
             EXPECT_EQ(messages().last(), QStringLiteral("不支持图片格式！"));
         }
-        EXPECT_EQ(scalar("select count(*) from YG_Pict").toInt(), 0);
+        EXPECT_EQ(scalar(u"select count(*) from YG_Pict"_s).toInt(), 0);
         dialogs->queueFile(jpeg);
         e->btnLoadPic->click();
         e->btnOk_New->click();
     });
     reg.aModify->trigger();
-    EXPECT_EQ(scalar("select Ext from YG_Pict where ygid = 1").toString(), ".jpeg");
+    EXPECT_EQ(scalar(u"select Ext from YG_Pict where ygid = 1"_s).toString(), u".jpeg"_s);
 
     // shown again next time; No to the question keeps it
-    regtest::onNextModal("TfrmEmployeeEdit", [&](QWidget* w) {
+    regtest::onNextModal(u"TfrmEmployeeEdit"_s, [&](QWidget* w) {
         auto* e = static_cast<TfrmEmployeeEdit*>(w);
         EXPECT_FALSE(e->Image1->pixmap().isNull());
         dialogs->queueAnswer(No);
@@ -128,48 +130,48 @@ TEST_F(Staff, PhotoIsStoredShownRefusedAndKeptWhenDeletionIsDeclined) {
     reg.aModify->trigger();
     dialogs->queueAnswer(No);
     reg.aDelExecute();
-    EXPECT_EQ(scalar("select count(*) from YG where ID = 1").toInt(), 1);
-    EXPECT_EQ(scalar("select count(*) from YG_Pict where ygid = 1").toInt(), 1);
+    EXPECT_EQ(scalar(u"select count(*) from YG where ID = 1"_s).toInt(), 1);
+    EXPECT_EQ(scalar(u"select count(*) from YG_Pict where ygid = 1"_s).toInt(), 1);
 
     // deleting the employee takes the photo along
     dialogs->queueAnswer(Yes);
     reg.aDelExecute();
-    EXPECT_EQ(scalar("select count(*) from YG where ID = 1").toInt(), 0);
-    EXPECT_EQ(scalar("select count(*) from YG_Pict").toInt(), 0);
+    EXPECT_EQ(scalar(u"select count(*) from YG where ID = 1"_s).toInt(), 0);
+    EXPECT_EQ(scalar(u"select count(*) from YG_Pict"_s).toInt(), 0);
 }
 
 TEST_F(Staff, NewEmployeeTakesDefaultsMnemonicAndAPhotoAfterTheSave) {
     QTemporaryDir dir;
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::blue);
-    const QString png = dir.filePath("face.png");
+    const QString png = dir.filePath(u"face.png"_s);
     ASSERT_TRUE(picture.save(png, "PNG"));
-    data->Yg->setCommandText("select Y.*, '' as aBMMC, '' as aYGLBMC from YG Y order by BH");
+    data->Yg->setCommandText(u"select Y.*, '' as aBMMC, '' as aYGLBMC from YG Y order by BH"_s);
     data->Yg->open();
     TfrmEmployeeEdit e;
-    e.FEditMode = "A";
+    e.FEditMode = u"A"_s;
     e.show();
     QApplication::setActiveWindow(&e);
     ClientDataSet* ds = data->Yg;
-    EXPECT_EQ(ds->value("MZ").toString(), "汉族");
-    EXPECT_EQ(ds->value("XB").toString(), "男");
-    EXPECT_EQ(ds->value("RZRQ").toDate(), QDate::currentDate());
+    EXPECT_EQ(ds->value(u"MZ"_s).toString(), u"汉族"_s);
+    EXPECT_EQ(ds->value(u"XB"_s).toString(), u"男"_s);
+    EXPECT_EQ(ds->value(u"RZRQ"_s).toDate(), QDate::currentDate());
     e.edXM->setFocus();
     QInputMethodEvent input;
-    input.setCommitString("赵六");
+    input.setCommitString(u"赵六"_s);
     QApplication::sendEvent(e.edXM, &input);
     QTest::keyClick(e.edXM, Qt::Key_Tab);
-    EXPECT_EQ(ds->value("S1").toString(), "ZL");
-    ds->setValue("BH", "004");
-    ds->setValue("BMID", 3);
-    EXPECT_EQ(ds->value("aBMMC").toString(), "采购部");
+    EXPECT_EQ(ds->value(u"S1"_s).toString(), u"ZL"_s);
+    ds->setValue(u"BH"_s, u"004"_s);
+    ds->setValue(u"BMID"_s, 3);
+    EXPECT_EQ(ds->value(u"aBMMC"_s).toString(), u"采购部"_s);
     dialogs->queueFile(png);
     e.btnLoadPic->click();
-    EXPECT_EQ(scalar("select count(*) from YG_Pict").toInt(), 0);  // not before the employee exists
+    EXPECT_EQ(scalar(u"select count(*) from YG_Pict"_s).toInt(), 0);  // not before the employee exists
     e.btnOk_New->click();
-    const int id = scalar("select ID from YG where BH = '004' and XM = '赵六' and S1 = 'ZL'").toInt();
+    const int id = scalar(u"select ID from YG where BH = '004' and XM = '赵六' and S1 = 'ZL'"_s).toInt();
     ASSERT_GT(id, 0);
-    EXPECT_EQ(scalar("select Ext from YG_Pict where ygid = " + QString::number(id)).toString(), ".png");
+    EXPECT_EQ(scalar(u"select Ext from YG_Pict where ygid = "_s + QString::number(id)).toString(), u".png"_s);
 }
 
 TEST_F(Staff, EditorAddsADepartmentOnTheWayAndTakesTheStaffCategory) {

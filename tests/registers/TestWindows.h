@@ -22,20 +22,20 @@ class TestCkEdit : public TfrmComEdit {
 public:
     explicit TestCkEdit(QWidget* parent = nullptr) : TfrmComEdit(parent) {
         setObjectName("TestCkEdit");
-        setWindowTitle("仓库");
+        setWindowTitle(QStringLiteral("仓库"));
         RzDBEdit_ID->setDataSource(Data->sCk);
-        RzDBEdit_ID->setDataField("ID");
-        JBXXLayout->addRow("编号", RzDBEdit_ID);
+        RzDBEdit_ID->setDataField(QStringLiteral("ID"));
+        JBXXLayout->addRow(QStringLiteral("编号"), RzDBEdit_ID);
         edMC = field("edMC", "MC", "仓库名称");
         edF1 = field("edF1", "F1", "所属部门");
     }
     void FormShow() override {
         FAutoNewID = true;
-        strMustFields = "mc; F1";
+        strMustFields = QStringLiteral("mc; F1");
         TfrmComEdit::FormShow();
     }
     void SetDuplicateValue() override {
-        strDuplicateValue = "【仓库名称】|select MC from CK where  MC= " + QuotedStr(FEditDataSet->fieldByName("MC")->asString());
+        strDuplicateValue = QStringLiteral("【仓库名称】|select MC from CK where  MC= ") + QuotedStr(FEditDataSet->fieldByName(QStringLiteral("MC"))->asString());
     }
     void dsBeforePost(platform::ClientDataSet& ds) override {
         TfrmComEdit::dsBeforePost(ds);
@@ -51,7 +51,7 @@ private:
         auto* e = new platform::DBEdit(TabSheet_JBXX);
         e->setObjectName(name);
         e->setDataSource(Data->sCk);
-        e->setDataField(fieldName);
+        e->setDataField(QLatin1String(fieldName));
         JBXXLayout->addRow(QString::fromUtf8(label), e);
         return e;
     }
@@ -59,7 +59,7 @@ private:
 
 class TestCkReg : public TfrmComJbzl {
 public:
-    explicit TestCkReg(QWidget* parent = nullptr, const QString& caption = "仓库资料", bool baseData = true)
+    explicit TestCkReg(QWidget* parent = nullptr, const QString& caption = QStringLiteral("仓库资料"), bool baseData = true)
         : TfrmComJbzl(parent) {
         setObjectName("TestCkReg");
         setWindowTitle(caption);
@@ -72,7 +72,7 @@ public:
         TfrmComJbzl::FormCreate();
     }
     void OpenDataSet() override {
-        FDataSet->setCommandText("select * from CK" + where + " order by ID");
+        FDataSet->setCommandText(QStringLiteral("select * from CK") + where + QStringLiteral(" order by ID"));
         TfrmComJbzl::OpenDataSet();
     }
     void LoadEditForm(const QString& mode) override {
@@ -80,11 +80,11 @@ public:
         TfrmComJbzl::LoadEditForm(mode);
     }
     void GetSearchModalValue() override {
-        FSelectID = FDataSet->fieldByName("ID")->asString();
-        FSelectName = FDataSet->fieldByName("MC")->asString();
+        FSelectID = FDataSet->fieldByName(QStringLiteral("ID"))->asString();
+        FSelectName = FDataSet->fieldByName(QStringLiteral("MC"))->asString();
     }
     QString where;
-    QString tableName = "CK";
+    QString tableName = QStringLiteral("CK");
 };
 
 // A bill list: its caption has no "资料", so it sums its amount columns.
@@ -92,12 +92,12 @@ class TestBillList : public TfrmComJbzl {
 public:
     explicit TestBillList(QWidget* parent = nullptr) : TfrmComJbzl(parent) {
         setObjectName("TestBillList");
-        setWindowTitle("采购入库单列表");
+        setWindowTitle(QStringLiteral("采购入库单列表"));
         DBGrid1->setDataSource(Data->sCgshzb);
         DBGrid1->setColumns(gridColumns({{"DJBH", "单号"}, {"RQ", "日期"}, {"JE", "金额"}, {"uFlag", "状态"}}));
     }
     void OpenDataSet() override {
-        FDataSet->setCommandText("select * from CGSHZB where 1=1 " + strStatusWhere + " order by ID");
+        FDataSet->setCommandText(QStringLiteral("select * from CGSHZB where 1=1 ") + strStatusWhere + QStringLiteral(" order by ID"));
         TfrmComJbzl::OpenDataSet();
     }
 };

@@ -8,6 +8,8 @@
 #include "dataset/DataSource.h"
 #include "dataset/Field.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace platform;
 
 namespace {
@@ -25,9 +27,9 @@ std::unique_ptr<ClientDataSet> hierarchy(const QList<Node>& nodes) {
     ds->createDataSet();
     for (const Node& n : nodes) {
         ds->append();
-        ds->setValue("K", n.key);
-        ds->setValue("P", n.parent);
-        ds->setValue("N", n.name);
+        ds->setValue(u"K"_s, n.key);
+        ds->setValue(u"P"_s, n.parent);
+        ds->setValue(u"N"_s, n.name);
         ds->post();
     }
     ds->mergeChangeLog();
@@ -40,12 +42,12 @@ QString shape(QTreeWidgetItem* n) {
     if (n->childCount() == 0) return s;
     QStringList kids;
     for (int i = 0; i < n->childCount(); ++i) kids << shape(n->child(i));
-    return s + "(" + kids.join(' ') + ")";
+    return s + u"("_s + kids.join(u' ') + u")"_s;
 }
 
 struct TreeOver {
     explicit TreeOver(ClientDataSet* ds) : source(ds) {
-        tree.zncDataInfo = {"K", "P", "N", "N"};
+        tree.zncDataInfo = {u"K"_s, u"P"_s, u"N"_s, u"N"_s};
         tree.setDataSource(&source);
     }
     QString text() { return tree.topLevelItemCount() ? shape(tree.topLevelItem(0)) : QString(); }
@@ -61,12 +63,12 @@ TEST(TreeView, BuildsSortedByKeyWithOrphansAndCyclesUnderTheRoot) {
         QList<Node> rows;
         QString expected;
     } cases[] = {
-        {"text order of keys", {{"2", "", "b"}, {"10", "", "c"}, {"1", "", "a"}}, "全部(1 10 2)"},
-        {"children under parents", {{"1", "", "a"}, {"11", "1", "x"}, {"10", "1", "y"}, {"2", "", "b"}},
-         "全部(1(10 11) 2)"},
-        {"missing parent", {{"1", "", "a"}, {"5", "99", "lost"}}, "全部(1 5)"},
-        {"cycle", {{"1", "2", "a"}, {"2", "1", "b"}, {"3", "3", "self"}}, "全部(1(2) 3)"},
-        {"empty", {}, "全部"},
+        {"text order of keys", {{u"2"_s, u""_s, u"b"_s}, {u"10"_s, u""_s, u"c"_s}, {u"1"_s, u""_s, u"a"_s}}, u"全部(1 10 2)"_s},
+        {"children under parents", {{u"1"_s, u""_s, u"a"_s}, {u"11"_s, u"1"_s, u"x"_s}, {u"10"_s, u"1"_s, u"y"_s}, {u"2"_s, u""_s, u"b"_s}},
+         u"全部(1(10 11) 2)"_s},
+        {"missing parent", {{u"1"_s, u""_s, u"a"_s}, {u"5"_s, u"99"_s, u"lost"_s}}, u"全部(1 5)"_s},
+        {"cycle", {{u"1"_s, u"2"_s, u"a"_s}, {u"2"_s, u"1"_s, u"b"_s}, {u"3"_s, u"3"_s, u"self"_s}}, u"全部(1(2) 3)"_s},
+        {"empty", {}, u"全部"_s},
     };
     for (const Case& c : cases) {
         auto ds = hierarchy(c.rows);
@@ -74,7 +76,7 @@ TEST(TreeView, BuildsSortedByKeyWithOrphansAndCyclesUnderTheRoot) {
         EXPECT_EQ(t.text(), c.expected) << c.what;
     }
     // the caption is the display fields' texts; closing empties the tree
-    auto ds = hierarchy({{"1", "", "饮料"}});
+    auto ds = hierarchy({{u"1"_s, u""_s, u"饮料"_s}});
     TreeOver t(ds.get());
     EXPECT_EQ(t.tree.topLevelItem(0)->text(0), QStringLiteral("全部"));
     EXPECT_EQ(t.tree.topLevelItem(0)->child(0)->text(0), QStringLiteral("饮料"));
@@ -83,9 +85,9 @@ TEST(TreeView, BuildsSortedByKeyWithOrphansAndCyclesUnderTheRoot) {
 }
 
 TEST(TreeView, EditHooksMoveRenameAddAndDeleteNodes) {
-    auto ds = hierarchy({{"1", "", "a"}, {"2", "", "b"}, {"11", "1", "x"}, {"12", "11", "y"}});
+    auto ds = hierarchy({{u"1"_s, u""_s, u"a"_s}, {u"2"_s, u""_s, u"b"_s}, {u"11"_s, u"1"_s, u"x"_s}, {u"12"_s, u"11"_s, u"y"_s}});
     TreeOver t(ds.get());
-    ASSERT_EQ(t.text(), "全部(1(11(12)) 2)");
+    ASSERT_EQ(t.text(), u"全部(1(11(12)) 2)"_s);
 
     auto post = [&](const std::function<void()>& change) {
         change();
@@ -94,52 +96,52 @@ TEST(TreeView, EditHooksMoveRenameAddAndDeleteNodes) {
         t.tree.AfterPostHook();
     };
     // a new parent moves the node with its subtree
-    ds->locate("K", {"11"});
+    ds->locate(u"K"_s, {u"11"_s});
     ds->edit();
-    post([&] { ds->setValue("P", "2"); });
-    EXPECT_EQ(t.text(), "全部(1 2(11(12)))");
+    post([&] { ds->setValue(u"P"_s, u"2"_s); });
+    EXPECT_EQ(t.text(), u"全部(1 2(11(12)))"_s);
     // a new row goes under its parent
     ds->append();
-    ds->setValue("K", "0");
+    ds->setValue(u"K"_s, u"0"_s);
     post([&] {
-        ds->setValue("P", "2");
-        ds->setValue("N", "z");
+        ds->setValue(u"P"_s, u"2"_s);
+        ds->setValue(u"N"_s, u"z"_s);
     });
-    EXPECT_EQ(t.text(), "全部(1 2(0 11(12)))");
+    EXPECT_EQ(t.text(), u"全部(1 2(0 11(12)))"_s);
     // a new key re-sorts the node among its siblings; renaming changes the caption
     // (the owner selects the node of the row being edited)
-    ds->locate("K", {"0"});
-    t.tree.setCurrentItem(t.tree.findNode("0"));
+    ds->locate(u"K"_s, {u"0"_s});
+    t.tree.setCurrentItem(t.tree.findNode(u"0"_s));
     ds->edit();
     post([&] {
-        ds->setValue("K", "3");
-        ds->setValue("N", "zz");
+        ds->setValue(u"K"_s, u"3"_s);
+        ds->setValue(u"N"_s, u"zz"_s);
     });
-    EXPECT_EQ(t.text(), "全部(1 2(11(12) 3))");
-    EXPECT_EQ(t.tree.findNode("3")->text(0), "zz");
+    EXPECT_EQ(t.text(), u"全部(1 2(11(12) 3))"_s);
+    EXPECT_EQ(t.tree.findNode(u"3"_s)->text(0), u"zz"_s);
     // deleting a node with children leaves them under the root until re-parented
-    ds->locate("K", {"11"});
+    ds->locate(u"K"_s, {u"11"_s});
     t.tree.BeforeDeleteHook();
     ds->deleteRecord();
     t.tree.AfterDeleteHook();
-    EXPECT_EQ(t.text(), "全部(1 12 2(3))");
-    ds->locate("K", {"12"});
+    EXPECT_EQ(t.text(), u"全部(1 12 2(3))"_s);
+    ds->locate(u"K"_s, {u"12"_s});
     ds->edit();
-    post([&] { ds->setValue("P", "1"); });
-    EXPECT_EQ(t.text(), "全部(1(12) 2(3))");
+    post([&] { ds->setValue(u"P"_s, u"1"_s); });
+    EXPECT_EQ(t.text(), u"全部(1(12) 2(3))"_s);
     // a parent inside the node's own subtree puts it under the root, without a message
-    ds->locate("K", {"2"});
-    t.tree.setCurrentItem(t.tree.findNode("2"));
+    ds->locate(u"K"_s, {u"2"_s});
+    t.tree.setCurrentItem(t.tree.findNode(u"2"_s));
     ds->edit();
-    post([&] { ds->setValue("P", "1"); });
-    EXPECT_EQ(t.text(), "全部(1(12 2(3)))");
+    post([&] { ds->setValue(u"P"_s, u"1"_s); });
+    EXPECT_EQ(t.text(), u"全部(1(12 2(3)))"_s);
     ds->edit();
-    post([&] { ds->setValue("P", "3"); });
-    EXPECT_EQ(t.text(), "全部(1(12) 2(3))");
+    post([&] { ds->setValue(u"P"_s, u"3"_s); });
+    EXPECT_EQ(t.text(), u"全部(1(12) 2(3))"_s);
 }
 
 TEST(TreeView, MutualExpansionAndNodeKeys) {
-    auto ds = hierarchy({{"1", "", "a"}, {"2", "", "b"}, {"11", "1", "x"}, {"21", "2", "y"}});
+    auto ds = hierarchy({{u"1"_s, u""_s, u"a"_s}, {u"2"_s, u""_s, u"b"_s}, {u"11"_s, u"1"_s, u"x"_s}, {u"21"_s, u"2"_s, u"y"_s}});
     TreeOver t(ds.get());
     QTreeWidgetItem* root = t.tree.topLevelItem(0);
     root->setExpanded(true);
@@ -149,5 +151,5 @@ TEST(TreeView, MutualExpansionAndNodeKeys) {
     EXPECT_TRUE(root->child(1)->isExpanded());
     EXPECT_EQ(TstDBTree::NodeKey(root), QString());
     EXPECT_EQ(TstDBTree::NodeKey(nullptr), QString());
-    EXPECT_EQ(TstDBTree::NodeKey(root->child(1)), "2");
+    EXPECT_EQ(TstDBTree::NodeKey(root->child(1)), u"2"_s);
 }

@@ -10,6 +10,8 @@
 #include <QDateEdit>
 #include <QToolButton>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Headers and lines of the fixture, then the posting statement of every
@@ -48,7 +50,7 @@ QString h13(const char* type) {
 QString h10(const QString& type) {
     return QStringLiteral(" insert into Inv_Itemlist(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CKID)  select D.RQ,'") + type;
 }
-QString w(const char* number) { return QStringLiteral(" where M.ID=D.ZBID   and M.DJBH='") + QLatin1String(number) + "'"; }
+QString w(const char* number) { return QStringLiteral(" where M.ID=D.ZBID   and M.DJBH='") + QLatin1String(number) + u"'"_s; }
 
 }  // namespace
 
@@ -60,21 +62,21 @@ void ReportFixture::SetUp() {
     signIn(QStringLiteral("SYS"), QStringLiteral("系统管理员组"));
     for (const char* sql : kBills) exec(QString::fromUtf8(sql));
     for (const char* n : {"CS2025020001", "CS2025030001", "CS2025040001"})
-        exec(h13("CS") + "',1,M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,M.GYSID,M.YWY,M.CKID,M.CGLX   " +
-                " from CGSHZB M,CGSH D    " + w(n));
-    exec(h13("CT") + "',-1,M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,M.GYSID,M.YWY,M.CKID,M.THLX" +
-            " from CGTHZB M,CGTH D    " + w("CT2025030001"));
-    exec(h13("XS") + "',-1,M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,M.KHID,M.YWY,M.CKID,M.XSLX" +
-            " from XSKDZB M,XSKD D    " + w("XS2025030001"));
-    exec(h10(QStringLiteral("CKDB")) + "',1,M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,M.DRCID   " +
-            " from CKDBZB M,CKDB D    " + w("DB2025030001"));
-    exec(h10(QStringLiteral("CKDB")) + "',-1,M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,M.DCCID   " +
-            " from CKDBZB M,CKDB D    " + w("DB2025030001"));
-    exec(h10(QStringLiteral("KCPD")) + "',1,M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,M.CKID   " +
-            " from KCPDZB M,KCPD D    " + w("PD2025030001") + " and (D.SL) <> 0");
+        exec(h13("CS") + u"',1,M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,M.GYSID,M.YWY,M.CKID,M.CGLX   "_s +
+                u" from CGSHZB M,CGSH D    "_s + w(n));
+    exec(h13("CT") + u"',-1,M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,M.GYSID,M.YWY,M.CKID,M.THLX"_s +
+            u" from CGTHZB M,CGTH D    "_s + w("CT2025030001"));
+    exec(h13("XS") + u"',-1,M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,M.KHID,M.YWY,M.CKID,M.XSLX"_s +
+            u" from XSKDZB M,XSKD D    "_s + w("XS2025030001"));
+    exec(h10(QStringLiteral("CKDB")) + u"',1,M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,M.DRCID   "_s +
+            u" from CKDBZB M,CKDB D    "_s + w("DB2025030001"));
+    exec(h10(QStringLiteral("CKDB")) + u"',-1,M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,M.DCCID   "_s +
+            u" from CKDBZB M,CKDB D    "_s + w("DB2025030001"));
+    exec(h10(QStringLiteral("KCPD")) + u"',1,M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,M.CKID   "_s +
+            u" from KCPDZB M,KCPD D    "_s + w("PD2025030001") + u" and (D.SL) <> 0"_s);
     for (const char* n : {"PS2025030001", "PS2025030002"})
-        exec(h13("PS") + "',-1,M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,M.KHID,M.YWY,M.CKID,M.XSLX" +
-                " from LSKDZB M,LSKD D    " + w(n));
+        exec(h13("PS") + u"',-1,M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,M.KHID,M.YWY,M.CKID,M.XSLX"_s +
+                u" from LSKDZB M,LSKD D    "_s + w(n));
     QStringList posted;
     SqlToStrings(posted, QStringLiteral("select DJBH & ' ' & HH & ' ' & CKID from Inv_ItemList order by DJBH"), *data->Tmp);
     ASSERT_EQ(posted.size(), 12) << posted.join(QLatin1Char(',')).toStdString();

@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class ReportWindowTest : public ReportFixture {};
@@ -41,14 +43,14 @@ TEST_F(ReportWindowTest, FilterTextsAreSearchedAsText) {
             run(report);
             EXPECT_TRUE(dialogs->prompts().isEmpty()) << dialogs->prompts().value(0).text.toStdString();
             EXPECT_TRUE(report.cdsQry->isActive());
-            EXPECT_TRUE(rows(report, {"PM"}).isEmpty());
+            EXPECT_TRUE(rows(report, {u"PM"_s}).isEmpty());
         }
     }
     exec(QStringLiteral("update HP set PM = '可口''可乐' where ID = 1"));
     TFrmRPTCkkcHz report;
     report.CombItem->setEditText(QStringLiteral("可口'可乐"));
     run(report);
-    EXPECT_EQ(rows(report, {"PM"}), (QList<QVariantList>{{QStringLiteral("可口'可乐")}}));
+    EXPECT_EQ(rows(report, {u"PM"_s}), (QList<QVariantList>{{QStringLiteral("可口'可乐")}}));
 }
 
 TEST_F(ReportWindowTest, ColumnsGetFormatsFootersAndListsOnce) {
@@ -189,11 +191,11 @@ TEST_F(ReportWindowTest, LongResultShowsTheFirstPacketAndTheServerSums) {
     report.btnFind->click();
     ASSERT_TRUE(dialogs->prompts().isEmpty());
     EXPECT_EQ(report.cdsQry->recordCount(), 50);
-    const double shown[] = {footer(report, "JEA"), footer(report, "JEB"), footer(report, "JEC"), footer(report, "JED")};
+    const double shown[] = {footer(report, u"JEA"_s), footer(report, u"JEB"_s), footer(report, u"JEC"_s), footer(report, u"JED"_s)};
     report.cdsQry->fetchAll();
     ASSERT_GT(report.cdsQry->recordCount(), 50);
     double added[4] = {};
-    for (const auto& r : rows(report, {"JEA", "JEB", "JEC", "JED"}))
+    for (const auto& r : rows(report, {u"JEA"_s, u"JEB"_s, u"JEC"_s, u"JED"_s}))
         for (int i = 0; i < 4; ++i) added[i] += r[i].toDouble();
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(shown[i], added[i], 1e-6) << i;
 }

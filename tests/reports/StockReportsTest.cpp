@@ -9,10 +9,12 @@
 #include "reports/TFrmRPTCkkcHz.h"
 #include "rights/TSystemFunctionRight.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using Rows = QList<QVariantList>;
-const QStringList kTotals = {"PM", "SLA", "JEA", "SLB", "JEB", "SLC", "JEC", "SLD", "JED"};
+const QStringList kTotals = {u"PM"_s, u"SLA"_s, u"JEA"_s, u"SLB"_s, u"JEB"_s, u"SLC"_s, u"JEC"_s, u"SLD"_s, u"JED"_s};
 
 // Rounds money to cents so that sums of doubles compare exactly.
 Rows rounded(Rows rows) {
@@ -37,23 +39,23 @@ TEST_F(StockReportsTest, LedgerTotalsPerGoodsItem) {
         // 雪碧: 3 sold at the till (ledger amounts without the discount). 海飞丝's
         // draft and the April receipt do not count.
         {"whole company", false, "所有",
-         {{"可口可乐", 100.0, 150.0, 50.0, 80.0, 40.0, 82.0, 110.0, 148.0},
-          {"乐事薯片原味", 0.0, 0.0, 24.0, 100.8, 6.0, 27.5, 18.0, 73.3},
-          {"雪碧", 0.0, 0.0, 0.0, 0.0, 3.0, 30.0, -3.0, -30.0}},
+         {{u"可口可乐"_s, 100.0, 150.0, 50.0, 80.0, 40.0, 82.0, 110.0, 148.0},
+          {u"乐事薯片原味"_s, 0.0, 0.0, 24.0, 100.8, 6.0, 27.5, 18.0, 73.3},
+          {u"雪碧"_s, 0.0, 0.0, 0.0, 0.0, 3.0, 30.0, -3.0, -30.0}},
          150.0, 180.8, 139.5, 191.3},
         // A parent category takes in its direct sub-categories (饮料 under 食品饮料).
         {"category 食品饮料", false, "食品饮料",
-         {{"可口可乐", 100.0, 150.0, 50.0, 80.0, 40.0, 82.0, 110.0, 148.0},
-          {"乐事薯片原味", 0.0, 0.0, 24.0, 100.8, 6.0, 27.5, 18.0, 73.3},
-          {"雪碧", 0.0, 0.0, 0.0, 0.0, 3.0, 30.0, -3.0, -30.0}},
+         {{u"可口可乐"_s, 100.0, 150.0, 50.0, 80.0, 40.0, 82.0, 110.0, 148.0},
+          {u"乐事薯片原味"_s, 0.0, 0.0, 24.0, 100.8, 6.0, 27.5, 18.0, 73.3},
+          {u"雪碧"_s, 0.0, 0.0, 0.0, 0.0, 3.0, 30.0, -3.0, -30.0}},
          150.0, 180.8, 139.5, 191.3},
-        {"category 休闲食品", false, "休闲食品", {{"乐事薯片原味", 0.0, 0.0, 24.0, 100.8, 6.0, 27.5, 18.0, 73.3}},
+        {"category 休闲食品", false, "休闲食品", {{u"乐事薯片原味"_s, 0.0, 0.0, 24.0, 100.8, 6.0, 27.5, 18.0, 73.3}},
          0.0, 100.8, 27.5, 73.3},
         {"unknown category", false, "没有的类别", {}, 0, 0, 0, 0},
         // The shop's department sees only its warehouse 门店仓.
         {"shop warehouse only", true, "所有",
-         {{"乐事薯片原味", 0.0, 0.0, 4.0, 16.8, 1.0, 6.5, 3.0, 10.3},
-          {"雪碧", 0.0, 0.0, 0.0, 0.0, 3.0, 30.0, -3.0, -30.0}},
+         {{u"乐事薯片原味"_s, 0.0, 0.0, 4.0, 16.8, 1.0, 6.5, 3.0, 10.3},
+          {u"雪碧"_s, 0.0, 0.0, 0.0, 0.0, 3.0, 30.0, -3.0, -30.0}},
          0.0, 16.8, 36.5, -19.7},
     };
     for (const Case& c : cases) {
@@ -64,19 +66,19 @@ TEST_F(StockReportsTest, LedgerTotalsPerGoodsItem) {
         run(report);
         EXPECT_TRUE(dialogs->prompts().isEmpty());
         EXPECT_EQ(rounded(rows(report, kTotals)), c.expected);
-        EXPECT_NEAR(footer(report, "JEA"), c.jea, 1e-9);
-        EXPECT_NEAR(footer(report, "JEB"), c.jeb, 1e-9);
-        EXPECT_NEAR(footer(report, "JEC"), c.jec, 1e-9);
-        EXPECT_NEAR(footer(report, "JED"), c.jed, 1e-9);
+        EXPECT_NEAR(footer(report, u"JEA"_s), c.jea, 1e-9);
+        EXPECT_NEAR(footer(report, u"JEB"_s), c.jeb, 1e-9);
+        EXPECT_NEAR(footer(report, u"JEC"_s), c.jec, 1e-9);
+        EXPECT_NEAR(footer(report, u"JED"_s), c.jed, 1e-9);
     }
 }
 
 TEST_F(StockReportsTest, DetailLedgerListsEveryMovementOfThePeriod) {
     TFrmRPTCkMx report;
     run(report);
-    const Rows got = rounded(rows(report, {"RQ", "DJBH", "LX", "PM", "SLA", "JEA", "SLB", "JEB"}));
+    const Rows got = rounded(rows(report, {u"RQ"_s, u"DJBH"_s, u"LX"_s, u"PM"_s, u"SLA"_s, u"JEA"_s, u"SLB"_s, u"JEB"_s}));
     ASSERT_EQ(got.size(), 10);
-    EXPECT_EQ(got.first(), (QVariantList{QDate(2025, 3, 5), "CS2025030001", "采购收货", "可口可乐", 50.0, 80.0, 0.0, 0.0}));
+    EXPECT_EQ(got.first(), (QVariantList{QDate(2025, 3, 5), u"CS2025030001"_s, u"采购收货"_s, u"可口可乐"_s, 50.0, 80.0, 0.0, 0.0}));
     auto find = [&](const char* number, double sla, double slb) {
         return std::count_if(got.begin(), got.end(), [&](const QVariantList& r) {
             return r[1] == QString::fromUtf8(number) && r[4].toDouble() == sla && r[6].toDouble() == slb;
@@ -92,13 +94,13 @@ TEST_F(StockReportsTest, DetailLedgerListsEveryMovementOfThePeriod) {
             EXPECT_EQ(r[2].toString(), QString());
         }
     }
-    EXPECT_NEAR(footer(report, "JEA"), 180.8, 1e-9);
-    EXPECT_NEAR(footer(report, "JEB"), 139.5, 1e-9);
+    EXPECT_NEAR(footer(report, u"JEA"_s), 180.8, 1e-9);
+    EXPECT_NEAR(footer(report, u"JEB"_s), 139.5, 1e-9);
 
     signInShopUser();
     TFrmRPTCkMx shop;
     run(shop);
-    EXPECT_EQ(rows(shop, {"DJBH"}).size(), 5);  // transfer in, stock take, three retail lines
+    EXPECT_EQ(rows(shop, {u"DJBH"_s}).size(), 5);  // transfer in, stock take, three retail lines
 }
 
 TEST_F(StockReportsTest, AlarmListUsesCompanyStockOfAllDates) {
@@ -109,16 +111,16 @@ TEST_F(StockReportsTest, AlarmListUsesCompanyStockOfAllDates) {
         if (shop) signInShopUser();
         TFrmRPTCkkcBj report;
         run(report);
-        Rows got = rows(report, {"PM", "Qty"});
+        Rows got = rows(report, {u"PM"_s, u"Qty"_s});
         std::sort(got.begin(), got.end(), [](const QVariantList& x, const QVariantList& y) { return x[1].toDouble() < y[1].toDouble(); });
-        EXPECT_EQ(got, (Rows{{"雪碧", -3.0}, {"农夫山泉矿泉水", 5.0}}));
+        EXPECT_EQ(got, (Rows{{u"雪碧"_s, -3.0}, {u"农夫山泉矿泉水"_s, 5.0}}));
         EXPECT_FALSE(report.DBGrid1->hasFooter());
     }
     exec(QStringLiteral("update HP set XX = 0 where ID = 7"));  // a maximum of 0: any stock is too much
     TFrmRPTCkkcBj report;
     report.CombItem->setEditText(QStringLiteral("乐事薯片原味"));
     run(report);
-    EXPECT_EQ(rows(report, {"PM", "Qty"}), (Rows{{"乐事薯片原味", 18.0}}));
+    EXPECT_EQ(rows(report, {u"PM"_s, u"Qty"_s}), (Rows{{u"乐事薯片原味"_s, 18.0}}));
 }
 
 }  // namespace

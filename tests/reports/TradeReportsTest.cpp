@@ -14,6 +14,8 @@
 
 #include <QLineEdit>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using Rows = QList<QVariantList>;
@@ -31,53 +33,53 @@ TEST_F(TradeReportsTest, PurchaseReportsCountAuditedReceiptsAndReturns) {
     // The draft receipt of 海飞丝 is left out; the return counts negative.
     TFrmRptCGMX detail;
     run(detail);
-    Rows got = rounded(rows(detail, {"LX", "DH", "PM", "SL", "DJ", "NSL", "JEA", "JEB", "JEC"}));
+    Rows got = rounded(rows(detail, {u"LX"_s, u"DH"_s, u"PM"_s, u"SL"_s, u"DJ"_s, u"NSL"_s, u"JEA"_s, u"JEB"_s, u"JEC"_s}));
     std::sort(got.begin(), got.end(), [](const QVariantList& x, const QVariantList& y) {
         return x[1].toString() + x[2].toString() < y[1].toString() + y[2].toString();
     });
-    EXPECT_EQ(got, (Rows{{"挂帐采购", "CS2025030001", "乐事薯片原味", 20.0, 4.2, 0.0, 84.0, 0.0, 84.0},
-                         {"挂帐采购", "CS2025030001", "可口可乐", 50.0, 1.6, 13.0, 80.0, 10.4, 90.4},
-                         {"采购退货", "CT2025030001", "可口可乐", -10.0, 1.6, 13.0, -16.0, -2.08, -18.08}}));
-    EXPECT_NEAR(footer(detail, "JEA"), 148.0, 1e-9);
-    EXPECT_NEAR(footer(detail, "JEB"), 8.32, 1e-9);
-    EXPECT_NEAR(footer(detail, "JEC"), 156.32, 1e-9);
+    EXPECT_EQ(got, (Rows{{u"挂帐采购"_s, u"CS2025030001"_s, u"乐事薯片原味"_s, 20.0, 4.2, 0.0, 84.0, 0.0, 84.0},
+                         {u"挂帐采购"_s, u"CS2025030001"_s, u"可口可乐"_s, 50.0, 1.6, 13.0, 80.0, 10.4, 90.4},
+                         {u"采购退货"_s, u"CT2025030001"_s, u"可口可乐"_s, -10.0, 1.6, 13.0, -16.0, -2.08, -18.08}}));
+    EXPECT_NEAR(footer(detail, u"JEA"_s), 148.0, 1e-9);
+    EXPECT_NEAR(footer(detail, u"JEB"_s), 8.32, 1e-9);
+    EXPECT_NEAR(footer(detail, u"JEC"_s), 156.32, 1e-9);
 
     TFrmRptCGHZ summary;
     run(summary);
-    EXPECT_EQ(rounded(rows(summary, {"PM", "SL", "JEA", "JEB", "JEC"})),
-              (Rows{{"可口可乐", 40.0, 64.0, 8.32, 72.32}, {"乐事薯片原味", 20.0, 84.0, 0.0, 84.0}}));
-    EXPECT_NEAR(footer(summary, "SL"), 60.0, 1e-9);
-    EXPECT_NEAR(footer(summary, "JEC"), 156.32, 1e-9);
+    EXPECT_EQ(rounded(rows(summary, {u"PM"_s, u"SL"_s, u"JEA"_s, u"JEB"_s, u"JEC"_s})),
+              (Rows{{u"可口可乐"_s, 40.0, 64.0, 8.32, 72.32}, {u"乐事薯片原味"_s, 20.0, 84.0, 0.0, 84.0}}));
+    EXPECT_NEAR(footer(summary, u"SL"_s), 60.0, 1e-9);
+    EXPECT_NEAR(footer(summary, u"JEC"_s), 156.32, 1e-9);
 
     // Filters by vendor and goods; a second audit level leaves the bills out.
     TFrmRptCGHZ filtered;
     filtered.CombVendor->setEditText(QStringLiteral("华联食品批发"));
     filtered.CombItem->setEditText(QStringLiteral("可口可乐"));
     run(filtered);
-    EXPECT_EQ(rounded(rows(filtered, {"PM", "SL"})), (Rows{{"可口可乐", 40.0}}));
+    EXPECT_EQ(rounded(rows(filtered, {u"PM"_s, u"SL"_s})), (Rows{{u"可口可乐"_s, 40.0}}));
     FunctionRight()->AuditNum = 2;
     TFrmRptCGHZ twoLevels;
     run(twoLevels);
-    EXPECT_TRUE(rows(twoLevels, {"PM"}).isEmpty());
+    EXPECT_TRUE(rows(twoLevels, {u"PM"_s}).isEmpty());
 }
 
 TEST_F(TradeReportsTest, GrossProfitValuesCostAtTheLatestPurchasePrice) {
     // Retail: 雪碧 2 x 10 at 0.9 and 1 x 10, 乐事 1 x 6.5; cost 雪碧 1.60, 乐事 4.20.
     TFrmRptXSMLHZ summary;
     run(summary);
-    EXPECT_EQ(rounded(rows(summary, {"RQ", "SL", "XSJE", "CBJE", "XSMLJE"})),
+    EXPECT_EQ(rounded(rows(summary, {u"RQ"_s, u"SL"_s, u"XSJE"_s, u"CBJE"_s, u"XSMLJE"_s})),
               (Rows{{QDate(2025, 3, 25), 4.0, 34.5, 9.0, 25.5}}));
-    EXPECT_NEAR(footer(summary, "XSMLJE"), 25.5, 1e-9);
+    EXPECT_NEAR(footer(summary, u"XSMLJE"_s), 25.5, 1e-9);
 
     TFrmRptXSMLMX detail;
     run(detail);
     // The detail shows the amount before the discount, the discount apart.
-    EXPECT_EQ(rounded(rows(detail, {"DH", "HH", "PM", "NSL", "XSJE", "CBJE", "XSMLJE"})),
-              (Rows{{"PS2025030001", 1, "雪碧", 0.9, 20.0, 3.2, 16.8},
-                    {"PS2025030001", 2, "乐事薯片原味", 1.0, 6.5, 4.2, 2.3},
-                    {"PS2025030002", 1, "雪碧", 1.0, 10.0, 1.6, 8.4}}));
-    EXPECT_NEAR(footer(detail, "SL"), 4.0, 1e-9);
-    EXPECT_NEAR(footer(detail, "XSJE"), 36.5, 1e-9);
+    EXPECT_EQ(rounded(rows(detail, {u"DH"_s, u"HH"_s, u"PM"_s, u"NSL"_s, u"XSJE"_s, u"CBJE"_s, u"XSMLJE"_s})),
+              (Rows{{u"PS2025030001"_s, 1, u"雪碧"_s, 0.9, 20.0, 3.2, 16.8},
+                    {u"PS2025030001"_s, 2, u"乐事薯片原味"_s, 1.0, 6.5, 4.2, 2.3},
+                    {u"PS2025030002"_s, 1, u"雪碧"_s, 1.0, 10.0, 1.6, 8.4}}));
+    EXPECT_NEAR(footer(detail, u"SL"_s), 4.0, 1e-9);
+    EXPECT_NEAR(footer(detail, u"XSJE"_s), 36.5, 1e-9);
 
     // A new purchase price changes the cost of past sales; filters narrow the lines.
     exec(QStringLiteral("update HP set JJ = 2 where ID = 2"));
@@ -85,21 +87,21 @@ TEST_F(TradeReportsTest, GrossProfitValuesCostAtTheLatestPurchasePrice) {
     again.CombItemType->setEditText(QStringLiteral("饮料"));
     again.CombStock->setEditText(QStringLiteral("门店仓"));
     run(again);
-    EXPECT_EQ(rounded(rows(again, {"DH", "CBJE"})), (Rows{{"PS2025030001", 4.0}, {"PS2025030002", 2.0}}));
+    EXPECT_EQ(rounded(rows(again, {u"DH"_s, u"CBJE"_s})), (Rows{{u"PS2025030001"_s, 4.0}, {u"PS2025030002"_s, 2.0}}));
 }
 
 TEST_F(TradeReportsTest, MemberPurchasesListOnlySalesToCardHolders) {
     TFrmRptXSVIPMX report;
     run(report);
-    EXPECT_EQ(rounded(rows(report, {"VIPCardID", "PM", "SL", "XSJE"})),
-              (Rows{{"V0001", "雪碧", 2.0, 20.0}, {"V0001", "乐事薯片原味", 1.0, 6.5}}));
-    EXPECT_NEAR(footer(report, "XSJE"), 26.5, 1e-9);
+    EXPECT_EQ(rounded(rows(report, {u"VIPCardID"_s, u"PM"_s, u"SL"_s, u"XSJE"_s})),
+              (Rows{{u"V0001"_s, u"雪碧"_s, 2.0, 20.0}, {u"V0001"_s, u"乐事薯片原味"_s, 1.0, 6.5}}));
+    EXPECT_NEAR(footer(report, u"XSJE"_s), 26.5, 1e-9);
     EXPECT_FALSE(report.DBGrid1->column(report.DBGrid1->findColumn(QStringLiteral("CBJE"))).visible);
 
     exec(QStringLiteral("update VIP set VIPCardID = '' where ID = 1"));
     TFrmRptXSVIPMX noCard;
     run(noCard);
-    EXPECT_TRUE(rows(noCard, {"PM"}).isEmpty());
+    EXPECT_TRUE(rows(noCard, {u"PM"_s}).isEmpty());
 }
 
 TEST_F(TradeReportsTest, MonthlyAnalysisPivotsAmountsByMonth) {
@@ -116,10 +118,10 @@ TEST_F(TradeReportsTest, MonthlyAnalysisPivotsAmountsByMonth) {
     report.edtYear->setText(QStringLiteral("2025"));
     report.btnFind->click();
     // 可口可乐: 150 in February, 80 in March; 乐事: 84 in March; 农夫山泉: 4.5 in April.
-    const Rows got = rounded(rows(report, {"keyid", "Amount2", "Amount3", "Amount4", "AllAmount"}));
-    EXPECT_EQ(got, (Rows{{"可口可乐", 150.0, 80.0, QVariant(), 230.0},
-                         {"乐事薯片原味", QVariant(), 84.0, QVariant(), 84.0},
-                         {"农夫山泉矿泉水", QVariant(), QVariant(), 4.5, 4.5}}));
+    const Rows got = rounded(rows(report, {u"keyid"_s, u"Amount2"_s, u"Amount3"_s, u"Amount4"_s, u"AllAmount"_s}));
+    EXPECT_EQ(got, (Rows{{u"可口可乐"_s, 150.0, 80.0, QVariant(), 230.0},
+                         {u"乐事薯片原味"_s, QVariant(), 84.0, QVariant(), 84.0},
+                         {u"农夫山泉矿泉水"_s, QVariant(), QVariant(), 4.5, 4.5}}));
 
     // The year is a number or nothing runs.
     report.edtYear->setText(QStringLiteral("20'5"));

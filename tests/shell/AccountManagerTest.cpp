@@ -26,6 +26,8 @@
 #include <atomic>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 using Kind = platform::ScriptedDialogService::Kind;
 
 class AccountManagerTest : public ShellFixture {
@@ -50,7 +52,7 @@ protected:
         list.open();
         return list.isEmpty() ? QString() : list.field(0)->asString() + QLatin1Char('|') + list.field(1)->asString();
     }
-    QString databaseOf(const QString& no) const { return server->dataRoot() + "/data/" + no + "/ZrData.mdb"; }
+    QString databaseOf(const QString& no) const { return server->dataRoot() + u"/data/"_s + no + u"/ZrData.mdb"_s; }
     platform::ModalWindowHook hook;
 };
 
@@ -73,8 +75,8 @@ TEST_F(AccountManagerTest, CreateRenameAndDeleteThroughTheServer) {
         m.mnuNewZT->trigger();
         EXPECT_EQ(dialogs->messageTexts(), (QStringList{QStringLiteral("帐套代码不能为空"), QStringLiteral("帐套代码只能由字母或数字组成"),
                                                         QStringLiteral("帐套名称不能为空")}));
-        EXPECT_TRUE(QFileInfo::exists(databaseOf("002")));
-        EXPECT_EQ(listed("002"), QString::fromLatin1(shopdesk::protocol::CompanyCode) + QStringLiteral("|分店"));
+        EXPECT_TRUE(QFileInfo::exists(databaseOf(u"002"_s)));
+        EXPECT_EQ(listed(u"002"_s), QString::fromLatin1(shopdesk::protocol::CompanyCode) + QStringLiteral("|分店"));
         EXPECT_EQ(m.Accounts->recordCount(), 2);
         platform::ServerConnection branch;
         EXPECT_NO_THROW(connectAndSignIn(branch, *server, QStringLiteral("002")));
@@ -101,7 +103,7 @@ TEST_F(AccountManagerTest, CreateRenameAndDeleteThroughTheServer) {
             if (d->isVisible()) d->reject();
         });
         m.mnuEditZT->trigger();
-        EXPECT_TRUE(listed("002").endsWith(QStringLiteral("|二号店")));
+        EXPECT_TRUE(listed(u"002"_s).endsWith(QStringLiteral("|二号店")));
 
         // Delete: never the set in use here, nor one a workstation is signed in to.
         dialogs->clear();
@@ -113,13 +115,13 @@ TEST_F(AccountManagerTest, CreateRenameAndDeleteThroughTheServer) {
         EXPECT_EQ(dialogs->messageTexts(), (QStringList{QStringLiteral("删除帐套出错，帐套正在使用！"),
                                                         QStringLiteral("真的要删除<二号店>帐套吗？"),
                                                         QStringLiteral("删除帐套出错，帐套正在使用！")}));
-        EXPECT_TRUE(QFileInfo::exists(databaseOf("002")));
-        EXPECT_FALSE(listed("002").isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(databaseOf(u"002"_s)));
+        EXPECT_FALSE(listed(u"002"_s).isEmpty());
         branch.signOut();
         dialogs->queueAnswer(platform::Ok);
         m.mnuDeleteZT->trigger();
-        EXPECT_FALSE(QFileInfo::exists(server->dataRoot() + "/data/002"));
-        EXPECT_TRUE(listed("002").isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(server->dataRoot() + u"/data/002"_s));
+        EXPECT_TRUE(listed(u"002"_s).isEmpty());
         EXPECT_EQ(m.Accounts->recordCount(), 1);
     });
 }
@@ -176,7 +178,7 @@ TEST_F(AccountManagerTest, BackupWhileAnotherClientWritesThenRestoreUnderANewNum
     };
     restore(QStringLiteral("003"), QStringLiteral("恢复店"));
     EXPECT_EQ(dialogs->prompts(Kind::OpenFile).value(0).file.filter, QStringLiteral("mdb|*.mdb"));
-    EXPECT_TRUE(listed("003").endsWith(QStringLiteral("|恢复店")));
+    EXPECT_TRUE(listed(u"003"_s).endsWith(QStringLiteral("|恢复店")));
     const std::string copied = server->scalarAsServer("003", "select count(*) || '/' || (max(ID) - 999) from CK where ID >= 1000");
     const auto slash = copied.find('/');
     EXPECT_EQ(copied.substr(0, slash), copied.substr(slash + 1)) << "not one moment: " << copied;
@@ -206,6 +208,6 @@ TEST_F(AccountManagerTest, BackupWhileAnotherClientWritesThenRestoreUnderANewNum
     });
     commands::runMenuCommand(QStringLiteral("mnuRestore"), nullptr);
     EXPECT_TRUE(dialogs->messageTexts().value(0).startsWith(QStringLiteral("帐套恢复出错！")));
-    EXPECT_FALSE(QFileInfo::exists(databaseOf("004")));
-    EXPECT_TRUE(listed("004").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(databaseOf(u"004"_s)));
+    EXPECT_TRUE(listed(u"004"_s).isEmpty());
 }

@@ -169,7 +169,7 @@ TEST_F(SettingsTest, LogWindowShowsTheServersRowsAndDeletesUpToAndIncludingADate
     QStringList operations;
     for (data->AppLog->first(); !data->AppLog->eof(); data->AppLog->next())
         operations << data->AppLog->value(QStringLiteral("CZ")).toString();
-    EXPECT_TRUE(operations.contains(QStringLiteral("登录系统"))) << operations.join(',').toStdString();  // this test's own sign-in
+    EXPECT_TRUE(operations.contains(QStringLiteral("登录系统"))) << operations.join(QLatin1Char(',')).toStdString();  // this test's own sign-in
 
     log.aDel->trigger();
     ASSERT_TRUE(log.pnlDelete->isVisible());

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+using namespace Qt::StringLiterals;
 using platform::ClientDataSet;
 using platform::ServerConnection;
 
@@ -89,7 +90,7 @@ struct Till {
 
     // Recalls some held sale, adds a line and pays it; false when none could be had.
     bool recallAndPay() {
-        const qint64 id = scalar("select top 1 ID from LSKDZB where BillType = '1' order by ID");
+        const qint64 id = scalar(u"select top 1 ID from LSKDZB where BillType = '1' order by ID"_s);
         if (id == 0 || !ClaimHeldSale(*cn, id)) return false;
         load(id);
         if (header.isEmpty()) return false;
@@ -113,18 +114,18 @@ struct Till {
 
 // Whole sales only, and the ledger holding each stored line exactly once.
 void expectWholeSales(Till& t, const std::string& when) {
-    EXPECT_EQ(t.scalar("select count(*) from LSKD where ZBID not in (select ID from LSKDZB)"), 0) << when;
-    EXPECT_EQ(t.scalar("select count(*) from LSKDZB where ID not in (select ZBID from LSKD)"), 0) << when;
-    EXPECT_EQ(t.scalar("select count(*) from (select ZBID, count(*) as n from LSKD group by ZBID) where n < " +
-                       QString::number(kLinesPerSale) + " or n > " + QString::number(kLinesPerSale + 1)),
+    EXPECT_EQ(t.scalar(u"select count(*) from LSKD where ZBID not in (select ID from LSKDZB)"_s), 0) << when;
+    EXPECT_EQ(t.scalar(u"select count(*) from LSKDZB where ID not in (select ZBID from LSKD)"_s), 0) << when;
+    EXPECT_EQ(t.scalar(u"select count(*) from (select ZBID, count(*) as n from LSKD group by ZBID) where n < "_s +
+                       QString::number(kLinesPerSale) + u" or n > "_s + QString::number(kLinesPerSale + 1)),
               0)
         << when;
-    EXPECT_EQ(t.scalar("select count(*) from LSKDZB M where (select count(*) from LSKD D where D.ZBID = M.ID) <> "
-                       "(select count(*) from Inv_ItemList L where L.DJBH = M.DJBH)"),
+    EXPECT_EQ(t.scalar(u"select count(*) from LSKDZB M where (select count(*) from LSKD D where D.ZBID = M.ID) <> "
+                       "(select count(*) from Inv_ItemList L where L.DJBH = M.DJBH)"_s),
               0)
         << when;
-    EXPECT_EQ(t.scalar("select count(*) from Inv_ItemList where DJBH not in (select DJBH from LSKDZB)"), 0) << when;
-    EXPECT_EQ(t.scalar("select count(*) from LSKD"), t.scalar("select count(*) from Inv_ItemList")) << when;
+    EXPECT_EQ(t.scalar(u"select count(*) from Inv_ItemList where DJBH not in (select DJBH from LSKDZB)"_s), 0) << when;
+    EXPECT_EQ(t.scalar(u"select count(*) from LSKD"_s), t.scalar(u"select count(*) from Inv_ItemList"_s)) << when;
 }
 
 }  // namespace
@@ -153,12 +154,12 @@ TEST(TillStress, EightTillsSellHoldAndRecallAtOnceWithoutLosingOrDoublingASale) 
     ASSERT_EQ(failures, 0);
 
     Till check(server.port());
-    EXPECT_EQ(check.scalar("select count(*) from LSKDZB"), kTills * kSales);
-    EXPECT_EQ(check.scalar("select count(*) from (select distinct DJBH from LSKDZB)"), kTills * kSales);
-    EXPECT_EQ(check.scalar("select MaxNo from MaxBillNo where TableName = 'LSKD200805'"), kTills * kSales + 1);
+    EXPECT_EQ(check.scalar(u"select count(*) from LSKDZB"_s), kTills * kSales);
+    EXPECT_EQ(check.scalar(u"select count(*) from (select distinct DJBH from LSKDZB)"_s), kTills * kSales);
+    EXPECT_EQ(check.scalar(u"select MaxNo from MaxBillNo where TableName = 'LSKD200805'"_s), kTills * kSales + 1);
     EXPECT_GT(recalled, 0);
-    EXPECT_EQ(check.scalar("select count(*) from LSKDZB where BillType = '1'"), held - recalled);
-    EXPECT_EQ(check.scalar("select count(*) from LSKD"), kTills * kSales * kLinesPerSale + recalled);
+    EXPECT_EQ(check.scalar(u"select count(*) from LSKDZB where BillType = '1'"_s), held - recalled);
+    EXPECT_EQ(check.scalar(u"select count(*) from LSKD"_s), kTills * kSales * kLinesPerSale + recalled);
     expectWholeSales(check, "after the load");
 }
 
@@ -171,7 +172,7 @@ TEST(TillStress, ServerKilledDuringPaymentsLeavesEverySaleWholeOrAbsent) {
         dir.path().toStdString(), 20081206, 5,
         [](Till& till, const std::string& when, int answered) {
             expectWholeSales(till, when);
-            EXPECT_GE(till.scalar("select count(*) from LSKDZB"), answered) << when;
+            EXPECT_GE(till.scalar(u"select count(*) from LSKDZB"_s), answered) << when;
         },
         [](Till& till, int step) {
             till.sell(step % 3 == 0);

@@ -34,6 +34,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+using namespace Qt::StringLiterals;
+
 using platform::ClientDataSet;
 using platform::ScriptedDialogService;
 
@@ -63,8 +65,8 @@ protected:
         DefaultCkID = 1;
         FunctionRight()->AuditNum = 1;
         // two goods at 10.00, the second with a bar code
-        ExecSql("update HP set JQJ = 10 where BH in ('101001', '101002')");
-        ExecSql("update HP set BARCODE = '6901234567892' where BH = '101002'");
+        ExecSql(u"update HP set JQJ = 10 where BH in ('101001', '101002')"_s);
+        ExecSql(u"update HP set BARCODE = '6901234567892' where BH = '101002'"_s);
     }
     void TearDown() override {
         if (HasFailure())
@@ -130,7 +132,7 @@ protected:
     }
 
     int lines() const { return till->FMxDataSet->recordCount(); }
-    QString billNo() const { return till->FZbDataSet->isEmpty() ? QString() : till->FZbDataSet->value("DJBH").toString(); }
+    QString billNo() const { return till->FZbDataSet->isEmpty() ? QString() : till->FZbDataSet->value(u"DJBH"_s).toString(); }
 
     std::unique_ptr<ScriptedDialogService> dialogs;
     std::unique_ptr<TGlobal> global;
@@ -143,67 +145,67 @@ TEST_F(Till, CashierRoadScanDiscountPayWithChangeThenNextSale) {
     EXPECT_EQ(till->windowTitle(), QStringLiteral("销售单"));
     EXPECT_FALSE(till->ToolBar1->isVisible());
     EXPECT_TRUE(till->PanelBottom->isVisible());
-    scan("101001");
-    scan("101001");  // the same code twice: two lines of one
+    scan(u"101001"_s);
+    scan(u"101001"_s);  // the same code twice: two lines of one
     ASSERT_EQ(lines(), 2);
-    EXPECT_EQ(till->FMxDataSet->value("SL").toDouble(), 1.0);
-    EXPECT_EQ(till->Label_HJ->text(), "20");
+    EXPECT_EQ(till->FMxDataSet->value(u"SL"_s).toDouble(), 1.0);
+    EXPECT_EQ(till->Label_HJ->text(), u"20"_s);
     const QString first = billNo();
-    EXPECT_TRUE(first.startsWith("PS")) << first.toStdString();
+    EXPECT_TRUE(first.startsWith(u"PS"_s)) << first.toStdString();
 
     onModal("TFrmZk", [](QWidget* w) {
         auto* zk = static_cast<TFrmZk*>(w);
-        EXPECT_EQ(zk->EditZk->text(), "1.0");
+        EXPECT_EQ(zk->EditZk->text(), u"1.0"_s);
         zk->EditZk->selectAll();
-        QTest::keyClicks(zk->EditZk, "0.9");
+        QTest::keyClicks(zk->EditZk, u"0.9"_s);
         QTest::keyClick(zk->EditZk, Qt::Key_Return);  // to the OK button
         EXPECT_EQ(zk->focusWidget(), zk->btnOk);
         QTest::keyClick(zk->focusWidget(), Qt::Key_Return);
     });
     press(Qt::Key_F6);
-    EXPECT_EQ(till->Label_HJ->text(), "18");
+    EXPECT_EQ(till->Label_HJ->text(), u"18"_s);
 
     QString change;
     onModal("TFrmCash", [&change](QWidget* w) {
         auto* cash = static_cast<TFrmCash*>(w);
-        EXPECT_EQ(cash->EditYs->text(), "18");
-        EXPECT_EQ(cash->EditSs->text(), "18");
+        EXPECT_EQ(cash->EditYs->text(), u"18"_s);
+        EXPECT_EQ(cash->EditSs->text(), u"18"_s);
         cash->chkPrint->setChecked(true);
-        QTest::keyClicks(cash->EditSs, "100");  // replaces the selected amount
+        QTest::keyClicks(cash->EditSs, u"100"_s);  // replaces the selected amount
         QTest::keyClick(cash->EditSs, Qt::Key_Return);
         change = cash->EditZl->text();
         QTest::keyClick(cash->focusWidget(), Qt::Key_Return);
     });
     press(Qt::Key_F9);
-    EXPECT_EQ(change, "82");
+    EXPECT_EQ(change, u"82"_s);
 
     // empty and ready; the sale whole with its ledger rows (amount without the discount)
     EXPECT_EQ(lines(), 0);
     EXPECT_TRUE(till->FZbDataSet->isEmpty());
-    EXPECT_EQ(till->Label_HJ->text(), "0");
+    EXPECT_EQ(till->Label_HJ->text(), u"0"_s);
     const QString where = QStringLiteral(" where DJBH = '%1'").arg(first);
-    EXPECT_EQ(count("select count(*) from LSKDZB" + where + " and JE = 18 and CKID = 1"), 1);
-    EXPECT_EQ(count("select count(*) from LSKD" + where + " and NSL = 0.9 and SL = 1"), 2);
-    EXPECT_EQ(count("select count(*) from Inv_ItemList" + where + " and Flag = -1 and BillType = 'PS' and JE = 10"), 2);
+    EXPECT_EQ(count(u"select count(*) from LSKDZB"_s + where + u" and JE = 18 and CKID = 1"_s), 1);
+    EXPECT_EQ(count(u"select count(*) from LSKD"_s + where + u" and NSL = 0.9 and SL = 1"_s), 2);
+    EXPECT_EQ(count(u"select count(*) from Inv_ItemList"_s + where + u" and Flag = -1 and BillType = 'PS' and JE = 10"_s), 2);
 
     // the receipt went to the print layer with what was received and given back
     const auto previews = dialogs->prompts(ScriptedDialogService::Kind::PrintPreview);
     ASSERT_EQ(previews.size(), 1);
     const platform::SimpleTable receipt = till->FLastReceipt.Table();
     QStringList texts;
-    for (int r = 0; r < receipt.rowCount(); ++r) texts << receipt.text(r, 0) + "=" + receipt.text(r, 4);
-    EXPECT_TRUE(texts.contains("实收=100.00")) << texts.join(' ').toStdString();
-    EXPECT_TRUE(texts.contains("找零=82.00"));
-    EXPECT_TRUE(texts.contains("合计=18.00"));
+    for (int r = 0; r < receipt.rowCount(); ++r) texts << receipt.text(r, 0) + u"="_s + receipt.text(r, 4);
+    EXPECT_TRUE(texts.contains(u"实收=100.00"_s)) << texts.join(u' ').toStdString();
+    EXPECT_TRUE(texts.contains(u"找零=82.00"_s));
+    EXPECT_TRUE(texts.contains(u"合计=18.00"_s));
     QTemporaryDir dir;
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dir.filePath("receipt.pdf"));
+    printer.setOutputFileName(dir.filePath(u"receipt.pdf"_s));
     previews.first().paint(printer);
-    EXPECT_GT(QFileInfo(dir.filePath("receipt.pdf")).size(), 0);
+    EXPECT_GT(QFileInfo(dir.filePath(u"receipt.pdf"_s)).size(), 0);
 
     // the next scan starts the next sale
-    scan("101002");
+    scan(u"101002"_s);
     EXPECT_EQ(lines(), 1);
     EXPECT_NE(billNo(), first);
     EXPECT_EQ(BillNoToNumber(billNo()), BillNoToNumber(first) + 1);
@@ -211,23 +213,23 @@ TEST_F(Till, CashierRoadScanDiscountPayWithChangeThenNextSale) {
 
 TEST_F(Till, UnknownCodeChangesNothingBarCodeAndBlanksFindTheGoods) {
     open();
-    scan("  999999 ");
-    EXPECT_EQ(dialogs->messageTexts().value(0), "没有该编号的货品");
+    scan(u"  999999 "_s);
+    EXPECT_EQ(dialogs->messageTexts().value(0), u"没有该编号的货品"_s);
     EXPECT_TRUE(till->FZbDataSet->isEmpty());
     EXPECT_EQ(lines(), 0);
-    EXPECT_EQ(till->RzButtonEdit_HP->text(), "  999999 ");  // left to be corrected
+    EXPECT_EQ(till->RzButtonEdit_HP->text(), u"  999999 "_s);  // left to be corrected
 
     till->RzButtonEdit_HP->clear();
-    scan(" 6901234567892 ");  // a scanner's bar code with blanks
+    scan(u" 6901234567892 "_s);  // a scanner's bar code with blanks
     ASSERT_EQ(lines(), 1);
-    EXPECT_EQ(till->FMxDataSet->value("aBH").toString(), "101002");
-    EXPECT_EQ(till->FMxDataSet->value("DJ").toDouble(), 10.0);
+    EXPECT_EQ(till->FMxDataSet->value(u"aBH"_s).toString(), u"101002"_s);
+    EXPECT_EQ(till->FMxDataSet->value(u"DJ"_s).toDouble(), 10.0);
 
     // the quantity box applies to the next goods, then is 1 again
-    till->EditSL->setText("3");
-    scan("101003");
-    EXPECT_EQ(till->FMxDataSet->value("SL").toDouble(), 3.0);
-    EXPECT_EQ(till->EditSL->text(), "1");
+    till->EditSL->setText(u"3"_s);
+    scan(u"101003"_s);
+    EXPECT_EQ(till->FMxDataSet->value(u"SL"_s).toDouble(), 3.0);
+    EXPECT_EQ(till->EditSL->text(), u"1"_s);
 }
 
 TEST_F(Till, DiscountMustLieAboveZeroUpToOne) {
@@ -247,8 +249,8 @@ TEST_F(Till, DiscountMustLieAboveZeroUpToOne) {
     }
     TFrmZk zk;
     zk.EditZk->clear();
-    QTest::keyClicks(zk.EditZk, "0.a8-");  // only digits and the point get through
-    EXPECT_EQ(zk.EditZk->text(), "0.8");
+    QTest::keyClicks(zk.EditZk, u"0.a8-"_s);  // only digits and the point get through
+    EXPECT_EQ(zk.EditZk->text(), u"0.8"_s);
     EXPECT_EQ(dialogs->prompts(ScriptedDialogService::Kind::Beep).size(), 2);
 }
 
@@ -261,7 +263,7 @@ TEST_F(Till, PaymentTakesOnlyAnAmountThatCoversTheSale) {
     for (const Case& c : cases) {
         dialogs->clear();
         TFrmCash cash;
-        cash.SetAmountDue("18");
+        cash.SetAmountDue(u"18"_s);
         cash.EditSs->setText(QString::fromUtf8(c.received));
         cash.accept();
         EXPECT_EQ(dialogs->messageTexts().value(0), QString::fromUtf8(c.message)) << c.received;
@@ -272,38 +274,38 @@ TEST_F(Till, PaymentTakesOnlyAnAmountThatCoversTheSale) {
 
 TEST_F(Till, ChangeLineOkStoresCancelTakesBackWhatWasTyped) {
     open();
-    scan("101001");
-    scan("101002");
+    scan(u"101001"_s);
+    scan(u"101002"_s);
     press(Qt::Key_Up);  // the arrows choose the line from the code box
     ASSERT_EQ(till->FMxDataSet->recNo(), 1);
     onModal("TFrmModify", [](QWidget* w) {
         auto* m = static_cast<TFrmModify*>(w);
-        EXPECT_EQ(m->EditBH->text(), "101001");
+        EXPECT_EQ(m->EditBH->text(), u"101001"_s);
         m->EditSL->selectAll();
-        QTest::keyClicks(m->EditSL, "5");
+        QTest::keyClicks(m->EditSL, u"5"_s);
         m->btnCancel->click();
     });
     press(Qt::Key_F5);
-    EXPECT_EQ(till->FMxDataSet->value("SL").toDouble(), 1.0);
-    EXPECT_EQ(till->Label_HJ->text(), "20");
+    EXPECT_EQ(till->FMxDataSet->value(u"SL"_s).toDouble(), 1.0);
+    EXPECT_EQ(till->Label_HJ->text(), u"20"_s);
 
     onModal("TFrmModify", [](QWidget* w) {
         auto* m = static_cast<TFrmModify*>(w);
         m->EditSL->setFocus();
         m->EditSL->selectAll();
-        QTest::keyClicks(m->EditSL, "3");
+        QTest::keyClicks(m->EditSL, u"3"_s);
         m->btnOk->click();
     });
     press(Qt::Key_F5);
-    EXPECT_EQ(till->FMxDataSet->value("SL").toDouble(), 3.0);
-    EXPECT_EQ(till->Label_HJ->text(), "40");
+    EXPECT_EQ(till->FMxDataSet->value(u"SL"_s).toDouble(), 3.0);
+    EXPECT_EQ(till->Label_HJ->text(), u"40"_s);
 
     // F7 removes the current line after asking
     dialogs->queueAnswer(platform::Yes);
     press(Qt::Key_F7);
     ASSERT_EQ(lines(), 1);
-    EXPECT_EQ(till->FMxDataSet->value("aBH").toString(), "101002");
-    EXPECT_EQ(till->Label_HJ->text(), "10");
+    EXPECT_EQ(till->FMxDataSet->value(u"aBH"_s).toString(), u"101002"_s);
+    EXPECT_EQ(till->Label_HJ->text(), u"10"_s);
 }
 
 TEST_F(Till, EveryLineIsInTheLedgerOnceWhateverTheHoldsAndRecalls) {
@@ -314,40 +316,40 @@ TEST_F(Till, EveryLineIsInTheLedgerOnceWhateverTheHoldsAndRecalls) {
     };
     open();
     for (const auto& road : roads) {
-        scan("101001");
-        scan("101002");
+        scan(u"101001"_s);
+        scan(u"101002"_s);
         const QString no = billNo();
         int expected = 2;
         for (const char* step : road) {
             const std::string s = step;
             if (s == "hold") hold();
             else if (s == "recall") recall();
-            else if (s == "scan") scan("101003"), ++expected;
-            else pay("100");
+            else if (s == "scan") scan(u"101003"_s), ++expected;
+            else pay(u"100"_s);
             EXPECT_EQ(ledgerRows(no), s == "scan" ? expected - 1 : expected) << s << " of " << road.size();
         }
-        EXPECT_EQ(count("select count(*) from LSKD where DJBH = '" + no + "'"), expected);
-        EXPECT_EQ(scalar("select BillType from LSKDZB where DJBH = '" + no + "'").toString(), "");
+        EXPECT_EQ(count(u"select count(*) from LSKD where DJBH = '"_s + no + u"'"_s), expected);
+        EXPECT_EQ(scalar(u"select BillType from LSKDZB where DJBH = '"_s + no + u"'"_s).toString(), u""_s);
         EXPECT_TRUE(till->FZbDataSet->isEmpty());
     }
     // a cancelled recall leaves the window as it was
-    scan("101001");
+    scan(u"101001"_s);
     const QString held = billNo();
     hold();
     onModal("TFrmQd", [](QWidget* w) { static_cast<TFrmQd*>(w)->btnCancel->click(); });
     press(Qt::Key_F4);
     EXPECT_TRUE(till->FZbDataSet->isEmpty());
-    EXPECT_EQ(scalar("select BillType from LSKDZB where DJBH = '" + held + "'").toString(), "1");
+    EXPECT_EQ(scalar(u"select BillType from LSKDZB where DJBH = '"_s + held + u"'"_s).toString(), u"1"_s);
     // a sale in progress is not thrown away by a recall
-    scan("101002");
+    scan(u"101002"_s);
     press(Qt::Key_F4);
-    EXPECT_TRUE(dialogs->messageTexts().contains("当前销售单尚未收款，请先收款或挂单！"));
+    EXPECT_TRUE(dialogs->messageTexts().contains(u"当前销售单尚未收款，请先收款或挂单！"_s));
     EXPECT_EQ(lines(), 1);
 }
 
 TEST_F(Till, OfTwoTillsRecallingOneHeldSaleOnlyOneGetsIt) {
     open();
-    scan("101001");
+    scan(u"101001"_s);
     const QString no = billNo();
     hold();
     const qint64 id = BillNoToNumber(no);
@@ -365,8 +367,8 @@ TEST_F(Till, OfTwoTillsRecallingOneHeldSaleOnlyOneGetsIt) {
 
 TEST_F(Till, DeleteSaleRemovesLinesHeaderAndLedgerRows) {
     open();
-    scan("101001");
-    scan("101002");
+    scan(u"101001"_s);
+    scan(u"101002"_s);
     const QString no = billNo();
     hold();
     ASSERT_EQ(ledgerRows(no), 2);
@@ -374,46 +376,46 @@ TEST_F(Till, DeleteSaleRemovesLinesHeaderAndLedgerRows) {
     ASSERT_EQ(lines(), 2);
     dialogs->queueAnswer(platform::Yes);
     press(Qt::Key_F8);
-    EXPECT_EQ(count("select count(*) from LSKDZB where DJBH = '" + no + "'"), 0);
-    EXPECT_EQ(count("select count(*) from LSKD where DJBH = '" + no + "'"), 0);
+    EXPECT_EQ(count(u"select count(*) from LSKDZB where DJBH = '"_s + no + u"'"_s), 0);
+    EXPECT_EQ(count(u"select count(*) from LSKD where DJBH = '"_s + no + u"'"_s), 0);
     EXPECT_EQ(ledgerRows(no), 0);
     EXPECT_TRUE(till->FZbDataSet->isEmpty());
 
     // a sale never stored just goes
-    scan("101001");
+    scan(u"101001"_s);
     dialogs->queueAnswer(platform::Yes);
     press(Qt::Key_F8);
     EXPECT_EQ(lines(), 0);
-    EXPECT_EQ(count("select count(*) from LSKDZB"), 0);
+    EXPECT_EQ(count(u"select count(*) from LSKDZB"_s), 0);
 }
 
 TEST_F(Till, RefusedSaleStaysOnScreenAndNothingIsStored) {
     open();
-    scan("101001");
-    scan("101002");
+    scan(u"101001"_s);
+    scan(u"101002"_s);
     const QString no = billNo();
-    refuseInserts("Inv_ItemList");  // the ledger fails after lines and header went in
-    pay("50");
+    refuseInserts(u"Inv_ItemList"_s);  // the ledger fails after lines and header went in
+    pay(u"50"_s);
     ASSERT_FALSE(dialogs->messageTexts().isEmpty());
-    EXPECT_TRUE(dialogs->messageTexts().last().contains("库存记帐失败")) << dialogs->messageTexts().last().toStdString();
+    EXPECT_TRUE(dialogs->messageTexts().last().contains(u"库存记帐失败"_s)) << dialogs->messageTexts().last().toStdString();
     EXPECT_EQ(lines(), 2);
     EXPECT_EQ(billNo(), no);
-    EXPECT_EQ(till->Label_HJ->text(), "20");
-    EXPECT_EQ(count("select count(*) from LSKDZB"), 0);
-    EXPECT_EQ(count("select count(*) from LSKD"), 0);
+    EXPECT_EQ(till->Label_HJ->text(), u"20"_s);
+    EXPECT_EQ(count(u"select count(*) from LSKDZB"_s), 0);
+    EXPECT_EQ(count(u"select count(*) from LSKD"_s), 0);
     EXPECT_EQ(ledgerRows(no), 0);
 
-    refuseInserts("Inv_ItemList", false);
-    pay("50");
+    refuseInserts(u"Inv_ItemList"_s, false);
+    pay(u"50"_s);
     EXPECT_EQ(lines(), 0);
-    EXPECT_EQ(count("select count(*) from LSKD where DJBH = '" + no + "'"), 2);
+    EXPECT_EQ(count(u"select count(*) from LSKD where DJBH = '"_s + no + u"'"_s), 2);
     EXPECT_EQ(ledgerRows(no), 2);
 }
 
 TEST_F(Till, LockOpensOnlyForTheCashierOrSysAndKeepsTheSale) {
     open();
-    scan("101001");
-    std::vector<std::pair<QString, QString>> tries = {{"ABC", ""}, {"SYS", "wrong"}, {"SYS", ""}};
+    scan(u"101001"_s);
+    std::vector<std::pair<QString, QString>> tries = {{u"ABC"_s, u""_s}, {u"SYS"_s, u"wrong"_s}, {u"SYS"_s, u""_s}};
     bool stillLockedAfterEsc = false;
     onModal("TFrmLockScreen", [&](QWidget* w) {
         auto* lock = static_cast<TFrmLockScreen*>(w);
@@ -428,12 +430,12 @@ TEST_F(Till, LockOpensOnlyForTheCashierOrSysAndKeepsTheSale) {
     press(Qt::Key_F2);
     EXPECT_TRUE(stillLockedAfterEsc);
     const QStringList shown = dialogs->messageTexts();
-    ASSERT_EQ(shown.size(), 2) << shown.join(' ').toStdString();
-    EXPECT_EQ(shown[0], "只有当前收银员或系统管理员才能解锁！");
-    EXPECT_EQ(shown[1], "密码错误，不能解锁！");
+    ASSERT_EQ(shown.size(), 2) << shown.join(u' ').toStdString();
+    EXPECT_EQ(shown[0], u"只有当前收银员或系统管理员才能解锁！"_s);
+    EXPECT_EQ(shown[1], u"密码错误，不能解锁！"_s);
     EXPECT_EQ(lines(), 1);  // the sale is still there
     EXPECT_EQ(till->focusWidget(), till->RzButtonEdit_HP);
-    scan("101002");  // the check's own sign-in left the till's as it was
+    scan(u"101002"_s);  // the check's own sign-in left the till's as it was
     EXPECT_EQ(lines(), 2);
 }
 
@@ -441,27 +443,27 @@ TEST_F(Till, MemberButtonStoresTheMembersIdAndTheReportsReadItsName) {
     open();
     onModal("TfrmVip", [](QWidget* w) {
         auto* reg = static_cast<TfrmVip*>(w);
-        ASSERT_TRUE(reg->FDataSet->locate("VIPCardID", {"V0001"}));
+        ASSERT_TRUE(reg->FDataSet->locate(u"VIPCardID"_s, {u"V0001"_s}));
         reg->btnSelectExit->click();
     });
     press(Qt::Key_F12);
-    EXPECT_EQ(till->DBEditVIP->text(), "李明");
-    scan("101001");
+    EXPECT_EQ(till->DBEditVIP->text(), u"李明"_s);
+    scan(u"101001"_s);
     const QString no = billNo();
-    pay("10");
-    EXPECT_EQ(count("select VIPID from LSKDZB where DJBH = '" + no + "'"), 1);
-    EXPECT_EQ(scalar("select V.VIPName from LSKDZB Z, VIP V where Z.VIPID = V.ID and Z.DJBH = '" + no + "'").toString(),
-              "李明");
+    pay(u"10"_s);
+    EXPECT_EQ(count(u"select VIPID from LSKDZB where DJBH = '"_s + no + u"'"_s), 1);
+    EXPECT_EQ(scalar(u"select V.VIPName from LSKDZB Z, VIP V where Z.VIPID = V.ID and Z.DJBH = '"_s + no + u"'"_s).toString(),
+              u"李明"_s);
 }
 
 TEST_F(Till, LeavingWithASaleKeepsItOnHoldAndAStoredSaleShowsReadOnly) {
     open();
-    scan("101001");
+    scan(u"101001"_s);
     const QString no = billNo();
     dialogs->queueAnswer(platform::Yes);  // keep it
     till->close();
     EXPECT_FALSE(till->isVisible());
-    EXPECT_EQ(scalar("select BillType from LSKDZB where DJBH = '" + no + "'").toString(), "1");
+    EXPECT_EQ(scalar(u"select BillType from LSKDZB where DJBH = '"_s + no + u"'"_s).toString(), u"1"_s);
     EXPECT_EQ(ledgerRows(no), 1);
     delete till.data();
 
@@ -469,10 +471,10 @@ TEST_F(Till, LeavingWithASaleKeepsItOnHoldAndAStoredSaleShowsReadOnly) {
     open();
     recall();
     ASSERT_EQ(billNo(), no);
-    EXPECT_EQ(scalar("select BillType from LSKDZB where DJBH = '" + no + "'").toString(), "");
+    EXPECT_EQ(scalar(u"select BillType from LSKDZB where DJBH = '"_s + no + u"'"_s).toString(), u""_s);
     dialogs->queueAnswer(platform::No);
     till->close();
-    EXPECT_EQ(scalar("select BillType from LSKDZB where DJBH = '" + no + "'").toString(), "1");
+    EXPECT_EQ(scalar(u"select BillType from LSKDZB where DJBH = '"_s + no + u"'"_s).toString(), u"1"_s);
     EXPECT_EQ(ledgerRows(no), 1);
     delete till.data();
     // the retail list opens the stored sale read-only, whichever way it is opened
@@ -494,18 +496,18 @@ TEST_F(Till, LeavingWithASaleKeepsItOnHoldAndAStoredSaleShowsReadOnly) {
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(selling);
     EXPECT_FALSE(titleEnabled);
-    EXPECT_EQ(count("select count(*) from LSKD"), 1);
+    EXPECT_EQ(count(u"select count(*) from LSKD"_s), 1);
 }
 
 TEST_F(Till, FrontDeskSalesMenuAndNavigationOpenTheTill) {
     for (const char* item : {"mnuXXKD", "mnuLl"}) {
-        EXPECT_FALSE(commands::isPendingMenuItem(item));
+        EXPECT_FALSE(commands::isPendingMenuItem(QLatin1String(item)));
         QString caption;
         onModal("TfrmLsOut", [&caption](QWidget* w) {
             caption = w->windowTitle();
             QTest::keyClick(static_cast<TfrmLsOut*>(w)->RzButtonEdit_HP, Qt::Key_Escape);
         });
-        EXPECT_TRUE(commands::runMenuCommand(item, nullptr));
-        EXPECT_EQ(caption, "销售单") << item;
+        EXPECT_TRUE(commands::runMenuCommand(QLatin1String(item), nullptr));
+        EXPECT_EQ(caption, u"销售单"_s) << item;
     }
 }

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+using namespace Qt::StringLiterals;
+
 using platform::BackgroundCall;
 
 namespace {
@@ -41,7 +43,7 @@ TEST(BackgroundCall, WorkRunsOffTheGuiThreadWhileTheGuiKeepsRunning) {
         if (QProgressDialog* d = progressDialog()) maximumSeen = std::max(maximumSeen, d->value());
     });
     watch.start(20);
-    const bool done = BackgroundCall::run(&window, "正在计算…", [&](BackgroundCall& call) {
+    const bool done = BackgroundCall::run(&window, u"正在计算…"_s, [&](BackgroundCall& call) {
         ranOn = QThread::currentThread();
         for (int i = 1; i <= 10; ++i) {
             QThread::msleep(60);
@@ -64,7 +66,7 @@ TEST(BackgroundCall, CancelStopsTheWorkAndFailuresReachTheCaller) {
     });
     canceller.start(20);
     int steps = 0;
-    const bool done = BackgroundCall::run(nullptr, "正在导出…", [&](BackgroundCall& call) {
+    const bool done = BackgroundCall::run(nullptr, u"正在导出…"_s, [&](BackgroundCall& call) {
         while (!call.isCancelled() && steps < 1000) {
             QThread::msleep(10);
             ++steps;
@@ -75,7 +77,7 @@ TEST(BackgroundCall, CancelStopsTheWorkAndFailuresReachTheCaller) {
     EXPECT_LT(steps, 1000);
 
     // a short failing call: no dialog, the exception comes back
-    EXPECT_THROW(BackgroundCall::run(nullptr, "x", [](BackgroundCall&) { throw std::runtime_error("server gone"); }),
+    EXPECT_THROW(BackgroundCall::run(nullptr, u"x"_s, [](BackgroundCall&) { throw std::runtime_error("server gone"); }),
                  std::runtime_error);
     EXPECT_EQ(progressDialog(), nullptr);
 }
