@@ -8,6 +8,7 @@
 #include "TFrmModify.h"
 #include "TFrmQd.h"
 #include "TFrmZk.h"
+#include "TillEntry.h"
 
 #include "commands/MenuCommands.h"
 #include "data/SqlServices.h"
@@ -371,9 +372,8 @@ void TfrmLsOut::RefreshTotal() {
 void TfrmLsOut::AddGoods(const QString& typed) {
     const QString code = typed.trimmed();  // scanners send blanks around the code
     if (code.isEmpty()) return;
-    bool ok = false;
-    const double quantity = EditSL->text().trimmed().toDouble(&ok);
-    if (!ok || quantity == 0) {
+    double quantity = 0;
+    if (!till::ReadNumber(EditSL->text(), quantity) || quantity == 0) {
         DialogService::inform(QStringLiteral("请输入正确的数量！"), windowTitle(), platform::MsgIcon::Warning);
         EditSL->setText(QStringLiteral("1"));
         return;
