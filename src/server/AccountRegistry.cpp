@@ -30,14 +30,14 @@ void copyDatabase(const std::string& from, const std::string& to) {
     SqliteDb src(from, SqliteDb::Mode::ReadOnly);
     if (!QFileInfo::exists(q(to))) {
         const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) throw SqlError("cannot create " + to, SQLITE_CANTOPEN);
+        if (fd < 0) throw SqliteDb::error("cannot create " + to, SQLITE_CANTOPEN);
         ::close(fd);
     }
     sqlite3* dst = nullptr;
     if (sqlite3_open_v2(to.c_str(), &dst, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         std::string msg = dst ? sqlite3_errmsg(dst) : "out of memory";
         sqlite3_close(dst);
-        throw SqlError("cannot create " + to + ": " + msg, SQLITE_CANTOPEN);
+        throw SqliteDb::error("cannot create " + to + ": " + msg, SQLITE_CANTOPEN);
     }
     sqlite3_backup* b = sqlite3_backup_init(dst, "main", src.handle(), "main");
     if (!b) {
@@ -54,7 +54,7 @@ void copyDatabase(const std::string& from, const std::string& to) {
     std::string msg = sqlite3_errmsg(dst);
     const int code = sqlite3_extended_errcode(dst);
     sqlite3_close(dst);
-    if (rc != SQLITE_DONE) throw SqlError("backup failed: " + msg, code);
+    if (rc != SQLITE_DONE) throw SqliteDb::error("backup failed: " + msg, code);
 }
 
 // Builds a database in a temporary file and moves it into place, so that a
@@ -134,7 +134,7 @@ void AccountRegistry::ensureTemplate() {
     if (QFileInfo::exists(q(path))) {
         SqliteDb db(path, SqliteDb::Mode::ReadOnly);
         auto st = db.prepare("PRAGMA user_version");
-        if (st.step() && st.columnInt(0) >= kSchemaVersion) return;
+        if (st->step() && st->columnInt(0) >= kSchemaVersion) return;
     }
     QFile::remove(q(path));
     buildDatabase(path, [](SqliteDb& db) {
@@ -147,7 +147,7 @@ void AccountRegistry::ensureTemplate() {
 void AccountRegistry::ensureDemo() {
     auto lease = registry_->acquire();
     auto count = lease.db().prepare("SELECT count(*) FROM Act_UJSys");
-    if (count.step() && count.columnInt(0) > 0) return;
+    if (count->step() && count->columnInt(0) > 0) return;
 
     const std::string demo = "001";
     placeDatabase(demo, templatePath(), [](const std::string& tmp) {
@@ -158,8 +158,8 @@ void AccountRegistry::ensureDemo() {
     });
     auto ins = lease.db().prepare(
         "INSERT INTO Act_UJSys(CompanyCode, AccountNo, AccountName, CompanyName) VALUES (?, ?, ?, ?)");
-    ins.bind(1, schema::kCompanyCode).bind(2, demo).bind(3, "演示帐套").bind(4, "演示商店");
-    ins.step();
+    ins->bind(1, schema::kCompanyCode).bind(2, demo).bind(3, "演示帐套").bind(4, "演示商店");
+    ins->step();
 }
 
 void AccountRegistry::validateAccountNo(const std::string& accountNo) {
@@ -181,8 +181,8 @@ bool AccountRegistry::isListed(const std::string& accountNo) {
 bool AccountRegistry::isListedLocked(const std::string& accountNo) {
     auto lease = registry_->acquire();
     auto st = lease.db().prepare("SELECT 1 FROM Act_UJSys WHERE AccountNo = ? COLLATE NOCASE");
-    st.bind(1, accountNo);
-    return st.step();
+    st->bind(1, accountNo);
+    return st->step();
 }
 
 std::shared_ptr<AccountSet> AccountRegistry::open(const std::string& accountNo) {
@@ -244,8 +244,8 @@ bool AccountRegistry::list(const std::string& accountNo, const std::string& acco
     auto lease = registry_->acquire();
     auto ins = lease.db().prepare(
         "INSERT INTO Act_UJSys(CompanyCode, AccountNo, AccountName, CompanyName) VALUES (?, ?, ?, '')");
-    ins.bind(1, schema::kCompanyCode).bind(2, accountNo).bind(3, accountName);
-    ins.step();
+    ins->bind(1, schema::kCompanyCode).bind(2, accountNo).bind(3, accountName);
+    ins->step();
     return true;
 }
 
@@ -262,14 +262,14 @@ bool AccountRegistry::restore(const std::string& accountNo, const std::string& s
     {
         SqliteDb check(sourcePath, SqliteDb::Mode::ReadOnly);
         auto st = check.prepare("PRAGMA quick_check");
-        if (!st.step() || st.columnText(0) != "ok") throw std::runtime_error("the file is not a sound database");
+        if (!st->step() || st->columnText(0) != "ok") throw std::runtime_error("the file is not a sound database");
         // The tables the sign-in, the rights and the company settings read.
         auto t = check.prepare(
             "SELECT count(*) FROM sqlite_master WHERE type='table' AND lower(name) IN "
             "('appuser', 'appusergroup', 'companyinfo', 'sys_groupfuncright', 'sys_funcitem', 'maxbillno')");
-        if (!t.step() || t.columnInt(0) != 6) throw std::runtime_error("the file is not an account-set database");
+        if (!t->step() || t->columnInt(0) != 6) throw std::runtime_error("the file is not an account-set database");
         auto sys = check.prepare("SELECT count(*) FROM AppUser WHERE uCode = 'SYS' COLLATE NOCASE");
-        if (!sys.step() || sys.columnInt(0) == 0)
+        if (!sys->step() || sys->columnInt(0) == 0)
             throw std::runtime_error("the file is not an account-set database: it has no SYS user");
     }
     std::lock_guard lock(mutex_);

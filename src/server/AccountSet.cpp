@@ -11,7 +11,7 @@ namespace {
 constexpr size_t kMaxIdleConnections = 16;
 }
 
-ConnectionLease::ConnectionLease(std::shared_ptr<AccountSet> owner, std::unique_ptr<SqliteDb> db)
+ConnectionLease::ConnectionLease(std::shared_ptr<AccountSet> owner, std::unique_ptr<DbConnection> db)
     : owner_(std::move(owner)), db_(std::move(db)) {}
 
 ConnectionLease::ConnectionLease(ConnectionLease&& o) noexcept
@@ -21,20 +21,21 @@ ConnectionLease::~ConnectionLease() {
     if (owner_) owner_->release(std::move(db_), discard_);
 }
 
-AccountSet::AccountSet(std::string name, std::string path)
-    : name_(std::move(name)), path_(std::move(path)), schema_(std::make_shared<SchemaCache>()) {
-    auto db = std::make_unique<SqliteDb>(path_);
+AccountSet::AccountSet(std::string name, DbLocation location)
+    : name_(std::move(name)), location_(std::move(location)), schema_(std::make_shared<SchemaCache>()) {
+    std::unique_ptr<DbConnection> db = openDb(location_);
     RequestLog::prepare(*db);
-    if (!name_.empty()) schema::ensureAccountIndexes(db->handle());  // a set made by an older version
+    if (auto* lite = dynamic_cast<SqliteDb*>(db.get()); lite && !name_.empty())
+        schema::ensureAccountIndexes(lite->handle());  // a set made by an older version
     schema_->load(*db);
-    translator_ = std::make_unique<jetsql::Translator>(schema_);
+    translator_ = std::make_unique<jetsql::Translator>(schema_, location_.engine);
     idle_.push_back(std::move(db));
 }
 
 AccountSet::~AccountSet() = default;
 
 ConnectionLease AccountSet::acquire() {
-    std::unique_ptr<SqliteDb> db;
+    std::unique_ptr<DbConnection> db;
     {
         std::lock_guard lock(mutex_);
         if (closed_) throw AccountSetClosed("account set " + name_ + " has been closed for deletion");
@@ -46,7 +47,7 @@ ConnectionLease AccountSet::acquire() {
     }
     if (!db) {
         try {
-            db = std::make_unique<SqliteDb>(path_);
+            db = openDb(location_);
         } catch (...) {
             release(nullptr, true);
             throw;
@@ -55,7 +56,7 @@ ConnectionLease AccountSet::acquire() {
     return ConnectionLease(shared_from_this(), std::move(db));
 }
 
-void AccountSet::release(std::unique_ptr<SqliteDb> db, bool discard) {
+void AccountSet::release(std::unique_ptr<DbConnection> db, bool discard) {
     if (db) db->setClientMode(false);  // whoever takes it next says whom it serves
     bool kept = false;
     {
@@ -78,7 +79,7 @@ void AccountSet::release(std::unique_ptr<SqliteDb> db, bool discard) {
 }
 
 void AccountSet::close() {
-    std::vector<std::unique_ptr<SqliteDb>> closing;
+    std::vector<std::unique_ptr<DbConnection>> closing;
     std::lock_guard lock(mutex_);
     closed_ = true;
     closing.swap(idle_);
@@ -94,7 +95,7 @@ bool AccountSet::waitIdle(std::chrono::milliseconds timeout) {
     return idleChanged_.wait_for(lock, timeout, [this] { return active_ == 0; });
 }
 
-void AccountSet::schemaChanged(SqliteDb& db) {
+void AccountSet::schemaChanged(DbConnection& db) {
     const bool client = db.clientMode();
     db.setClientMode(false);  // the server's own reading of the schema
     try {

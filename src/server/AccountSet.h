@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DbLocation.h"
 #include "SchemaCache.h"
 
 namespace jetsql {
@@ -18,7 +19,7 @@ class Translator;
 
 namespace server {
 
-class SqliteDb;
+class DbConnection;
 class AccountSet;
 
 // The account set is being deleted (or was): it serves no more work.
@@ -30,29 +31,34 @@ public:
 // A connection taken from the pool; given back when the lease ends.
 class ConnectionLease {
 public:
-    ConnectionLease(std::shared_ptr<AccountSet> owner, std::unique_ptr<SqliteDb> db);
+    ConnectionLease(std::shared_ptr<AccountSet> owner, std::unique_ptr<DbConnection> db);
     ~ConnectionLease();
     ConnectionLease(ConnectionLease&&) noexcept;
     ConnectionLease& operator=(ConnectionLease&&) = delete;
-    SqliteDb& db() { return *db_; }
+    DbConnection& db() { return *db_; }
     const AccountSet* owner() const { return owner_.get(); }
     // The connection is in an unknown state: close it instead of pooling it.
     void discard() { discard_ = true; }
 
 private:
     std::shared_ptr<AccountSet> owner_;
-    std::unique_ptr<SqliteDb> db_;
+    std::unique_ptr<DbConnection> db_;
     bool discard_ = false;
 };
 
 class AccountSet : public std::enable_shared_from_this<AccountSet> {
 public:
-    // Opens an existing database file.
-    AccountSet(std::string name, std::string path);
+    // Opens an existing database: an SQLite file, or a PostgreSQL schema
+    // that holds the account-set tables.
+    AccountSet(std::string name, DbLocation location);
+    AccountSet(std::string name, std::string sqlitePath) : AccountSet(std::move(name), DbLocation::sqlite(std::move(sqlitePath))) {}
     ~AccountSet();
 
     const std::string& name() const { return name_; }
-    const std::string& path() const { return path_; }
+    const DbLocation& location() const { return location_; }
+    jetsql::Engine engine() const { return location_.engine; }
+    // The SQLite file (empty on PostgreSQL).
+    const std::string& path() const { return location_.path; }
 
     // A connection for one piece of work; throws AccountSetClosed once the set
     // is closed.
@@ -68,18 +74,18 @@ public:
     const SchemaCache& schema() const { return *schema_; }
     jetsql::Translator& translator() { return *translator_; }
     // After CREATE/DROP TABLE: reread the schema, forget cached translations.
-    void schemaChanged(SqliteDb& db);
+    void schemaChanged(DbConnection& db);
 
 private:
     friend class ConnectionLease;
-    void release(std::unique_ptr<SqliteDb> db, bool discard);
+    void release(std::unique_ptr<DbConnection> db, bool discard);
 
     std::string name_;
-    std::string path_;
+    DbLocation location_;
     std::shared_ptr<SchemaCache> schema_;
     std::unique_ptr<jetsql::Translator> translator_;
     std::mutex mutex_;
-    std::vector<std::unique_ptr<SqliteDb>> idle_;
+    std::vector<std::unique_ptr<DbConnection>> idle_;
     bool closed_ = false;
     int active_ = 0;  // leases not yet ended
     std::condition_variable idleChanged_;

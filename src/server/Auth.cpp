@@ -8,7 +8,7 @@
 #include "Cursor.h"
 #include "OperationLog.h"
 #include "Sessions.h"
-#include "SqliteDb.h"
+#include "DbConnection.h"
 #include "StoredPassword.h"
 
 namespace server {
@@ -84,10 +84,9 @@ void Auth::requireRight(const std::optional<SignedInUser>& user, const char* men
     if (user->sys) return;
     auto set = openSet(registry_, user->account);
     auto lease = set->acquire();
-    Statement st(lease.db().handle(),
-                 "SELECT 1 FROM Sys_GroupFuncRight WHERE UserGroupNo = ? AND ObjectName = ? LIMIT 1");
-    st.bind(1, user->group).bind(2, std::string(menuRight));
-    if (!st.step())
+    auto st = lease.db().prepareOnce("SELECT 1 FROM Sys_GroupFuncRight WHERE UserGroupNo = ? AND ObjectName = ? LIMIT 1");
+    st->bind(1, user->group).bind(2, std::string(menuRight));
+    if (!st->step())
         throw ApiError(ErrorCode::Forbidden, 403,
                        "the user " + user->userCode + " has no right to this function (" + menuRight + ")");
 }
@@ -96,16 +95,16 @@ std::optional<Auth::UserRow> Auth::readUser(const std::string& account, const QS
     auto set = openSet(registry_, account);
     auto lease = set->acquire();
     // Not cached: the statement reads the password column.
-    Statement st(lease.db().handle(), "SELECT ID, uCode, uName, gName, uPassword FROM AppUser WHERE uCode = ?");
+    auto st = lease.db().prepareOnce("SELECT ID, uCode, uName, gName, uPassword FROM AppUser WHERE uCode = ?");
     const QByteArray utf8 = code.toUtf8();
-    st.bind(1, std::string_view(utf8.constData(), size_t(utf8.size())));
-    if (!st.step()) return std::nullopt;
+    st->bind(1, std::string_view(utf8.constData(), size_t(utf8.size())));
+    if (!st->step()) return std::nullopt;
     UserRow row;
-    row.id = int(st.columnInt(0));
-    row.code = QString::fromStdString(st.columnText(1));
-    row.name = QString::fromStdString(st.columnText(2));
-    row.group = QString::fromStdString(st.columnText(3));
-    row.stored = QString::fromStdString(st.columnText(4));
+    row.id = int(st->columnInt(0));
+    row.code = QString::fromStdString(st->columnText(1));
+    row.name = QString::fromStdString(st->columnText(2));
+    row.group = QString::fromStdString(st->columnText(3));
+    row.stored = QString::fromStdString(st->columnText(4));
     return row;
 }
 
@@ -113,10 +112,10 @@ void Auth::storeHash(const std::string& account, int userId, const QString& hash
     auto set = openSet(registry_, account);
     auto lease = set->acquire();
     WriteTransaction tx(lease.db());
-    Statement st(lease.db().handle(), "UPDATE AppUser SET uPassword = ? WHERE ID = ?");
+    auto st = lease.db().prepareOnce("UPDATE AppUser SET uPassword = ? WHERE ID = ?");
     const QByteArray utf8 = hash.toUtf8();
-    st.bind(1, std::string_view(utf8.constData(), size_t(utf8.size()))).bind(2, (long long)userId);
-    st.step();
+    st->bind(1, std::string_view(utf8.constData(), size_t(utf8.size()))).bind(2, (long long)userId);
+    st->step();
     tx.commit();
 }
 
@@ -139,10 +138,10 @@ void Auth::verify(const std::string& account, const UserRow& row, const QString&
 QJsonObject Auth::loginUsers(const QJsonObject& body) {
     auto set = openSet(registry_, str(body, key::Account));
     auto lease = set->acquire();
-    Statement st(lease.db().handle(), "SELECT uCode, uName FROM AppUser");
+    auto st = lease.db().prepareOnce("SELECT uCode, uName FROM AppUser");
     QJsonArray users;
-    while (st.step())
-        users.append(QJsonArray{QString::fromStdString(st.columnText(0)), QString::fromStdString(st.columnText(1))});
+    while (st->step())
+        users.append(QJsonArray{QString::fromStdString(st->columnText(0)), QString::fromStdString(st->columnText(1))});
     return {{key::Users, users}};
 }
 

@@ -1,7 +1,5 @@
 #include "ChangeApplier.h"
 
-#include <sqlite3.h>
-
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonValue>
@@ -12,7 +10,7 @@
 #include "ColumnValues.h"
 #include "EngineErrors.h"
 #include "SchemaCache.h"
-#include "SqliteDb.h"
+#include "DbConnection.h"
 
 namespace server {
 
@@ -30,7 +28,7 @@ std::string quoteName(const std::string& name) { return "\"" + name + "\""; }
 
 // Binds a JSON value to a parameter as the column's type stores it; a value
 // the column cannot hold is refused with the column's name.
-void bindValue(Statement& st, int index, const ColumnInfo& col, const QJsonValue& v) {
+void bindValue(DbStatement& st, int index, const ColumnInfo& col, const QJsonValue& v) {
     if (v.isNull() || v.isUndefined()) {
         if (col.type == FieldType::Boolean) st.bind(index, 0LL);  // a yes/no column holds no null
         else st.bindNull(index);
@@ -65,7 +63,7 @@ void bindValue(Statement& st, int index, const ColumnInfo& col, const QJsonValue
         const auto decoded = QByteArray::fromBase64Encoding(v.toString().toLatin1(),
                                                             QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded) wrongType(col, "base64 data", v);
-        st.bindBlob(index, decoded.decoded.constData(), int(decoded.decoded.size()));
+        st.bindBlob(index, decoded.decoded.constData(), std::size_t(decoded.decoded.size()));
         return;
     }
     case FieldType::Date:
@@ -96,7 +94,7 @@ void bindValue(Statement& st, int index, const ColumnInfo& col, const QJsonValue
 }
 
 // An original value finds the row as it was sent: it is not checked again.
-void bindOriginal(Statement& st, int index, const ColumnInfo& col, const QJsonValue& v) {
+void bindOriginal(DbStatement& st, int index, const ColumnInfo& col, const QJsonValue& v) {
     if ((col.type == FieldType::Date || col.type == FieldType::DateTime) && v.isString()) {
         QString text = v.toString();
         if (col.type == FieldType::Date && text.size() > 10 && text.at(4) == QLatin1Char('-') &&
@@ -145,7 +143,7 @@ Condition whereClause(const TableInfo& table, const QJsonObject& original, const
     return c;
 }
 
-void applyOne(SqliteDb& db, const TableInfo& table, const QJsonObject& change) {
+void applyOne(DbConnection& db, const TableInfo& table, const QJsonObject& change) {
     const QString op = change.value(QStringLiteral("op")).toString();
     const QJsonObject values = change.value(QStringLiteral("values")).toObject();
     const QJsonObject original = change.value(QStringLiteral("original")).toObject();
@@ -188,18 +186,18 @@ void applyOne(SqliteDb& db, const TableInfo& table, const QJsonObject& change) {
         throw std::invalid_argument("unknown change kind: " + op.toStdString());
     }
 
-    Statement st = db.prepare(sql);
+    auto st = db.prepare(sql);
     // The new values come first, the condition's original values after them.
     for (size_t i = 0; i < params.size(); ++i) {
-        if (i < checked) bindValue(st, int(i + 1), *params[i].first, params[i].second);
-        else bindOriginal(st, int(i + 1), *params[i].first, params[i].second);
+        if (i < checked) bindValue(*st, int(i + 1), *params[i].first, params[i].second);
+        else bindOriginal(*st, int(i + 1), *params[i].first, params[i].second);
     }
-    st.step();
+    st->step();
     if (op == QLatin1String("insert")) return;
     // An update or delete stands for one row of the client's data set: a
     // condition that finds several (identical rows of a table without ID)
     // must not change them all. The caller's savepoint undoes this change.
-    const int changed = db.changes();
+    const long long changed = db.changes();
     if (changed == 0)
         throw ChangeRefused("the record was changed or deleted by another user (table " + table.name + ")");
     if (changed != 1)
@@ -228,27 +226,27 @@ QJsonObject refusedChange(int index, const std::exception& e) {
 
 }  // namespace
 
-ApplyResult applyChanges(SqliteDb& db, const TableInfo& table, const QJsonArray& changes, int maxErrors) {
+ApplyResult applyChanges(DbConnection& db, const TableInfo& table, const QJsonArray& changes, int maxErrors) {
     ApplyResult result;
-    db.exec("SAVEPOINT apply_all");
+    db.savepoint("apply_all");
     for (int i = 0; i < changes.size(); ++i) {
-        db.exec("SAVEPOINT apply_one");
+        db.savepoint("apply_one");
         try {
             applyOne(db, table, changes.at(i).toObject());
-            db.exec("RELEASE apply_one");
+            db.release("apply_one");
         } catch (const std::exception& e) {
-            db.exec("ROLLBACK TO apply_one");
-            db.exec("RELEASE apply_one");
+            db.rollbackTo("apply_one");
+            db.release("apply_one");
             ++result.errorCount;
             result.errors.append(refusedChange(i, e));
             if (maxErrors >= 0 && result.errorCount > maxErrors) break;
         }
     }
     if (maxErrors >= 0 && result.errorCount > maxErrors) {
-        db.exec("ROLLBACK TO apply_all");
+        db.rollbackTo("apply_all");
         result.rolledBack = true;
     }
-    db.exec("RELEASE apply_all");
+    db.release("apply_all");
     return result;
 }
 

@@ -7,7 +7,7 @@
 
 namespace server {
 
-class SqliteDb;
+class DbConnection;
 struct TableInfo;
 
 struct ApplyResult {
@@ -19,6 +19,6 @@ struct ApplyResult {
 // Runs inside the caller's write transaction. Each change runs in its own
 // savepoint; when more than maxErrors changes fail (maxErrors -1: no limit)
 // everything this call did is undone and rolledBack is set.
-ApplyResult applyChanges(SqliteDb& db, const TableInfo& table, const QJsonArray& changes, int maxErrors);
+ApplyResult applyChanges(DbConnection& db, const TableInfo& table, const QJsonArray& changes, int maxErrors);
 
 }  // namespace server

@@ -1,6 +1,6 @@
 #include "Cursor.h"
 
-#include <sqlite3.h>
+#include "DbConnection.h"
 
 namespace server {
 
@@ -9,11 +9,11 @@ Cursor::Cursor(ConnectionLease lease, const std::string& sql, const ServerLimits
     // A cursor runs a client's query for its whole life (a statement may be
     // compiled again while it steps); the pool resets the mode when it is given back.
     lease_->db().setClientMode(true);
-    stmt_.emplace(lease_->db().prepare(sql));
-    if (!sqlite3_stmt_readonly(stmt_->handle())) throw SqlError("the statement returns no rows");
+    stmt_ = lease_->db().prepare(sql);
+    if (!stmt_->readOnly()) throw SqlError("the statement returns no rows");
     timed([this] { hasRow_ = stmt_->step(); });
-    fields_ = describeColumns(stmt_->handle(), hasRow_);
-    if (sqlite3_column_count(stmt_->handle()) == 0) throw SqlError("the statement returns no rows");
+    fields_ = describeColumns(*stmt_, hasRow_, set_ ? &set_->schema() : nullptr);
+    if (stmt_->columnCount() == 0) throw SqlError("the statement returns no rows");
     if (!hasRow_) finish();
 }
 
@@ -33,10 +33,9 @@ void Cursor::timed(Fn fn) {
 }
 
 Cursor::Row Cursor::readRow() const {
-    sqlite3_stmt* st = stmt_->handle();
     std::size_t bytes = 2;
-    for (int i = 0; i < int(fields_.size()); ++i) bytes += std::size_t(sqlite3_column_bytes(st, i)) * 4 / 3 + 4;
-    return {rowToJson(st, fields_), bytes};
+    for (int i = 0; i < int(fields_.size()); ++i) bytes += stmt_->columnBytes(i) * 4 / 3 + 4;
+    return {rowToJson(*stmt_, fields_), bytes};
 }
 
 void Cursor::finish() {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "AccountSet.h"
+#include "DbStatement.h"
 #include "ResultReader.h"
 #include "ServerLimits.h"
-#include "SqliteDb.h"
 
 namespace server {
 
@@ -55,7 +55,7 @@ private:
     const AccountSet* set_;
     ServerLimits limits_;
     std::optional<ConnectionLease> lease_;  // released after the statement is finalized
-    std::optional<Statement> stmt_;
+    std::unique_ptr<DbStatement> stmt_;
     std::vector<FieldDef> fields_;
     std::deque<Row> ahead_;
     bool hasRow_ = false;

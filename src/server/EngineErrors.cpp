@@ -1,55 +1,23 @@
 #include "EngineErrors.h"
 
-#include <sqlite3.h>
-
-#include <QString>
-#include <QStringList>
-
-#include "SqliteDb.h"
+#include "SqlError.h"
 
 namespace server {
 
 using shopdesk::protocol::ErrorCode;
 
-namespace {
-
-// "UNIQUE constraint failed: HP.BH, HP.CK" -> ["BH", "CK"].
-QJsonArray uniqueColumns(const QString& message) {
-    QJsonArray columns;
-    const QLatin1StringView marker("constraint failed: ");
-    const qsizetype at = message.indexOf(marker);
-    if (at < 0) return columns;
-    for (const QString& part : message.mid(at + marker.size()).split(QStringLiteral(", "))) {
-        const QString name = part.trimmed();
-        if (name.isEmpty() || name.startsWith(QLatin1String("index "))) continue;
-        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        columns.append(dot < 0 ? name : name.mid(dot + 1));
-    }
-    return columns;
-}
-
-}  // namespace
-
 EngineFailure classifyEngineError(const SqlError& error) {
     EngineFailure f;
-    switch (error.code()) {
-    case SQLITE_AUTH:
-        f.code = error.structureRefused() ? ErrorCode::StructureChange : ErrorCode::Forbidden;
-        break;
-    case SQLITE_CONSTRAINT_UNIQUE:
-    case SQLITE_CONSTRAINT_PRIMARYKEY:
-    case SQLITE_CONSTRAINT_ROWID:
+    switch (error.kind()) {
+    case SqlError::Kind::Refused: f.code = ErrorCode::Forbidden; break;
+    case SqlError::Kind::StructureRefused: f.code = ErrorCode::StructureChange; break;
+    case SqlError::Kind::Unique:
         f.code = ErrorCode::DuplicateKey;
-        f.columns = uniqueColumns(QString::fromUtf8(error.what()));
+        for (const std::string& c : error.columns()) f.columns.append(QString::fromStdString(c));
         break;
-    case SQLITE_CONSTRAINT_FOREIGNKEY:
-        f.code = ErrorCode::Referenced;
-        break;
-    case SQLITE_TOOBIG:
-        f.code = ErrorCode::ValueTooLong;
-        break;
-    default:
-        break;
+    case SqlError::Kind::ForeignKey: f.code = ErrorCode::Referenced; break;
+    case SqlError::Kind::TooBig: f.code = ErrorCode::ValueTooLong; break;
+    default: break;
     }
     return f;
 }

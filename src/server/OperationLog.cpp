@@ -5,7 +5,7 @@
 
 #include "AccountSet.h"
 #include "SignIns.h"
-#include "SqliteDb.h"
+#include "DbConnection.h"
 
 namespace server {
 
@@ -18,15 +18,15 @@ std::string cut(const std::string& text, int characters) {
 
 }  // namespace
 
-void OperationLog::write(SqliteDb& db, const SignedInUser& user, const std::string& operation) {
+void OperationLog::write(DbConnection& db, const SignedInUser& user, const std::string& operation) {
     const QDateTime now = QDateTime::currentDateTime();
     auto st = db.prepare("INSERT INTO AppLog(uName, cName, CZ, RQ, SJ) VALUES (?, ?, ?, ?, ?)");
-    st.bind(1, cut(user.userName.empty() ? user.userCode : user.userName, 20))
+    st->bind(1, cut(user.userName.empty() ? user.userCode : user.userName, 20))
         .bind(2, cut(user.workstation, 20))
         .bind(3, cut(operation, kMaxOperation))
         .bind(4, now.date().toString(QStringLiteral("yyyy-MM-dd")).toStdString())
         .bind(5, now.time().toString(QStringLiteral("HH:mm")).toStdString());
-    st.step();
+    st->step();
 }
 
 void OperationLog::record(AccountSet& set, const SignedInUser& user, const std::string& operation) {

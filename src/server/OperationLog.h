@@ -14,7 +14,7 @@
 namespace server {
 
 class AccountSet;
-class SqliteDb;
+class DbConnection;
 struct SignedInUser;
 
 class OperationLog {
@@ -23,7 +23,7 @@ public:
     static constexpr int kMaxOperation = 30;
 
     // One row inside the caller's transaction, dated now.
-    static void write(SqliteDb& db, const SignedInUser& user, const std::string& operation);
+    static void write(DbConnection& db, const SignedInUser& user, const std::string& operation);
     // One row in a transaction of its own.
     static void record(AccountSet& set, const SignedInUser& user, const std::string& operation);
     // The log line a write of `table` stands for (`deletes`: a delete

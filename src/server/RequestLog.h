@@ -10,17 +10,17 @@
 
 namespace server {
 
-class SqliteDb;
+class DbConnection;
 
 class RequestLog {
 public:
     // Creates the log table when missing and forgets answers older than a week.
-    static void prepare(SqliteDb& db);
+    static void prepare(DbConnection& db);
     // The stored answer of the request (inside the caller's transaction);
     // nothing for an empty id.
-    static std::optional<QJsonObject> answerFor(SqliteDb& db, const std::string& requestId);
+    static std::optional<QJsonObject> answerFor(DbConnection& db, const std::string& requestId);
     // Stores the answer with the caller's changes; nothing for an empty id.
-    static void remember(SqliteDb& db, const std::string& requestId, const QJsonObject& answer);
+    static void remember(DbConnection& db, const std::string& requestId, const QJsonObject& answer);
 };
 
 }  // namespace server

@@ -1,16 +1,18 @@
 #include "ResultReader.h"
 
-#include <sqlite3.h>
-
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <string>
 #include <unordered_map>
 
+#include "DbStatement.h"
+#include "SchemaCache.h"
+
 namespace server {
 
 using shopdesk::FieldType;
+using Value = DbStatement::Value;
 
 namespace {
 struct DeclaredType {
@@ -20,30 +22,44 @@ struct DeclaredType {
 };
 
 // Declared types repeat across every query: parse each text once per thread.
-const DeclaredType& declaredType(const char* decl) {
+const DeclaredType& declaredType(const std::string& decl) {
     thread_local std::unordered_map<std::string, DeclaredType> cache;
     auto it = cache.find(decl);
     if (it != cache.end()) return it->second;
     DeclaredType d;
-    d.known = shopdesk::fieldTypeFromDeclared(QString::fromUtf8(decl), d.type, d.size);
+    d.known = shopdesk::fieldTypeFromDeclared(QString::fromStdString(decl), d.type, d.size);
     return cache.emplace(decl, d).first->second;
 }
 }  // namespace
 
-std::vector<FieldDef> describeColumns(sqlite3_stmt* stmt, bool hasRow) {
-    const int n = sqlite3_column_count(stmt);
-    std::vector<FieldDef> fields(n);
+std::vector<FieldDef> describeColumns(const DbStatement& stmt, bool hasRow, const SchemaCache* schema) {
+    const int n = stmt.columnCount();
+    std::vector<FieldDef> fields(std::size_t(n > 0 ? n : 0));
     for (int i = 0; i < n; ++i) {
-        FieldDef& f = fields[i];
-        const char* name = sqlite3_column_name(stmt, i);
-        f.name = name ? name : "";
-        const char* table = sqlite3_column_table_name(stmt, i);
-        const char* origin = sqlite3_column_origin_name(stmt, i);
-        const char* decl = sqlite3_column_decltype(stmt, i);
-        if (table) f.table = table;
-        if (origin) f.column = origin;
-        if (decl) {
-            const DeclaredType& d = declaredType(decl);
+        FieldDef& f = fields[std::size_t(i)];
+        f.name = stmt.columnName(i);
+        DbStatement::Origin o = stmt.origin(i);
+        if (o.declared.empty() && schema && !o.table.empty()) {
+            if (auto table = schema->table(o.table)) {
+                if (const ColumnInfo* col = table->column(o.column)) {
+                    // The engine reports names as it stores them: the schema knows their case.
+                    if (toLower(f.name) == toLower(col->name)) f.name = col->name;
+                    o.table = table->name;
+                    o.column = col->name;
+                    if (!col->declared.empty()) {
+                        f.table = o.table;
+                        f.column = o.column;
+                        f.type = col->type;
+                        f.size = col->size;
+                        continue;
+                    }
+                }
+            }
+        }
+        f.table = o.table;
+        f.column = o.column;
+        if (!o.declared.empty()) {
+            const DeclaredType& d = declaredType(o.declared);
             if (d.known) {
                 f.type = d.type;
                 f.size = d.size;
@@ -51,10 +67,10 @@ std::vector<FieldDef> describeColumns(sqlite3_stmt* stmt, bool hasRow) {
             }
         }
         // An expression: its first value tells what it is.
-        switch (hasRow ? sqlite3_column_type(stmt, i) : SQLITE_NULL) {
-        case SQLITE_INTEGER: f.type = FieldType::Integer; break;
-        case SQLITE_FLOAT: f.type = FieldType::Float; break;
-        case SQLITE_BLOB: f.type = FieldType::Blob; break;
+        switch (hasRow ? stmt.valueType(i) : Value::Null) {
+        case Value::Integer: f.type = FieldType::Integer; break;
+        case Value::Float: f.type = FieldType::Float; break;
+        case Value::Blob: f.type = FieldType::Blob; break;
         default: f.type = FieldType::Memo; break;
         }
     }
@@ -74,27 +90,27 @@ QJsonArray fieldsToJson(const std::vector<FieldDef>& fields) {
     return out;
 }
 
-static QJsonValue valueToJson(sqlite3_stmt* stmt, int i, const FieldDef& f) {
-    switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_NULL:
+static QJsonValue valueToJson(const DbStatement& stmt, int i, const FieldDef& f) {
+    switch (stmt.valueType(i)) {
+    case Value::Null:
         return QJsonValue::Null;
-    case SQLITE_INTEGER: {
-        const qint64 v = sqlite3_column_int64(stmt, i);
+    case Value::Integer: {
+        const qint64 v = stmt.columnInt(i);
         if (f.type == FieldType::Boolean) return QJsonValue(v != 0);
         return QJsonValue(v);
     }
-    case SQLITE_FLOAT: {
-        const double v = sqlite3_column_double(stmt, i);
+    case Value::Float: {
+        const double v = stmt.columnDouble(i);
         if (f.type == FieldType::Boolean) return QJsonValue(v != 0.0);
         return QJsonValue(v);
     }
-    case SQLITE_BLOB: {
-        const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, i));
-        return QString::fromLatin1(QByteArray(p, sqlite3_column_bytes(stmt, i)).toBase64());
+    case Value::Blob: {
+        const std::string_view p = stmt.columnView(i);
+        return QString::fromLatin1(QByteArray(p.data(), qsizetype(p.size())).toBase64());
     }
     default: {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-        QString text = QString::fromUtf8(p, sqlite3_column_bytes(stmt, i));
+        const std::string_view p = stmt.columnView(i);
+        QString text = QString::fromUtf8(p.data(), qsizetype(p.size()));
         if (f.type == FieldType::Boolean) {
             bool ok = false;
             const double d = text.toDouble(&ok);
@@ -110,23 +126,19 @@ static QJsonValue valueToJson(sqlite3_stmt* stmt, int i, const FieldDef& f) {
     }
 }
 
-QJsonArray rowToJson(sqlite3_stmt* stmt, const std::vector<FieldDef>& fields) {
+QJsonArray rowToJson(const DbStatement& stmt, const std::vector<FieldDef>& fields) {
     QJsonArray row;
-    for (int i = 0; i < int(fields.size()); ++i) row.append(valueToJson(stmt, i, fields[i]));
+    for (int i = 0; i < int(fields.size()); ++i) row.append(valueToJson(stmt, i, fields[std::size_t(i)]));
     return row;
 }
 
-std::string columnAsText(sqlite3_stmt* stmt, int i, const FieldDef& f) {
-    const int t = sqlite3_column_type(stmt, i);
-    if (t == SQLITE_NULL) return "";
-    if (f.type == FieldType::Boolean) return sqlite3_column_double(stmt, i) != 0.0 ? "True" : "False";
-    if (t == SQLITE_BLOB) return "(blob " + std::to_string(sqlite3_column_bytes(stmt, i)) + " bytes)";
-    if (t == SQLITE_FLOAT) {
-        QString s = QString::number(sqlite3_column_double(stmt, i), 'g', 15);
-        return s.toStdString();
-    }
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-    std::string s(p ? p : "", sqlite3_column_bytes(stmt, i));
+std::string columnAsText(const DbStatement& stmt, int i, const FieldDef& f) {
+    const Value t = stmt.valueType(i);
+    if (t == Value::Null) return "";
+    if (f.type == FieldType::Boolean) return stmt.columnDouble(i) != 0.0 ? "True" : "False";
+    if (t == Value::Blob) return "(blob " + std::to_string(stmt.columnBytes(i)) + " bytes)";
+    if (t == Value::Float) return QString::number(stmt.columnDouble(i), 'g', 15).toStdString();
+    std::string s(stmt.columnView(i));
     for (char& c : s)
         if (c == '\t' || c == '\n' || c == '\r') c = ' ';
     return s;

@@ -8,9 +8,10 @@
 
 #include "FieldTypes.h"
 
-struct sqlite3_stmt;
-
 namespace server {
+
+class DbStatement;
+class SchemaCache;
 
 struct FieldDef {
     std::string name;
@@ -22,10 +23,12 @@ struct FieldDef {
 
 // Field definitions of a statement; hasRow says whether the statement stands
 // on its first row (its values then settle the types of expression columns).
-std::vector<FieldDef> describeColumns(sqlite3_stmt* stmt, bool hasRow);
+// The schema gives the declared type (and the names' case) of table columns
+// whose engine does not report it.
+std::vector<FieldDef> describeColumns(const DbStatement& stmt, bool hasRow, const SchemaCache* schema = nullptr);
 QJsonArray fieldsToJson(const std::vector<FieldDef>& fields);
-QJsonArray rowToJson(sqlite3_stmt* stmt, const std::vector<FieldDef>& fields);
+QJsonArray rowToJson(const DbStatement& stmt, const std::vector<FieldDef>& fields);
 // The value of one column as text, as the command-line tool prints it.
-std::string columnAsText(sqlite3_stmt* stmt, int column, const FieldDef& field);
+std::string columnAsText(const DbStatement& stmt, int column, const FieldDef& field);
 
 }  // namespace server

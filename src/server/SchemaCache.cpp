@@ -4,7 +4,7 @@
 #include <cctype>
 #include <mutex>
 
-#include "SqliteDb.h"
+#include "DbConnection.h"
 
 namespace server {
 
@@ -20,20 +20,20 @@ const ColumnInfo* TableInfo::column(std::string_view n) const {
     return nullptr;
 }
 
-void SchemaCache::load(SqliteDb& db) {
+void SchemaCache::load(DbConnection& db) {
     std::unordered_map<std::string, std::shared_ptr<const TableInfo>> tables;
     auto list = db.prepare("SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name NOT LIKE 'sqlite_%'");
     std::vector<std::string> names;
-    while (list.step()) names.push_back(list.columnText(0));
+    while (list->step()) names.push_back(list->columnText(0));
     for (const auto& name : names) {
         auto info = std::make_shared<TableInfo>();
         info->name = name;
         std::string quoted = "\"" + name + "\"";
         auto cols = db.prepare("PRAGMA table_info(" + quoted + ")");
-        while (cols.step()) {
+        while (cols->step()) {
             ColumnInfo c;
-            c.name = cols.columnText(1);
-            c.declared = cols.columnText(2);
+            c.name = cols->columnText(1);
+            c.declared = cols->columnText(2);
             shopdesk::FieldType t;
             int size = 0;
             if (shopdesk::fieldTypeFromDeclared(QString::fromStdString(c.declared), t, size)) {

@@ -13,7 +13,7 @@
 
 namespace server {
 
-class SqliteDb;
+class DbConnection;
 
 struct ColumnInfo {
     std::string name;
@@ -31,7 +31,7 @@ struct TableInfo {
 
 class SchemaCache final : public jetsql::Catalog {
 public:
-    void load(SqliteDb& db);
+    void load(DbConnection& db);
     // nullptr when there is no such table (case-insensitive).
     std::shared_ptr<const TableInfo> table(std::string_view name) const;
     bool tableColumns(std::string_view table, std::vector<std::string>& columns) const override;

@@ -1,7 +1,5 @@
 #include "ServerApi.h"
 
-#include <sqlite3.h>
-
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -12,6 +10,7 @@
 
 #include "AccountRegistry.h"
 #include "AccountSet.h"
+#include "CancelScope.h"
 #include "ChangeApplier.h"
 #include "ColumnValues.h"
 #include "EngineErrors.h"
@@ -19,7 +18,7 @@
 #include "OperationLog.h"
 #include "Providers.h"
 #include "RequestLog.h"
-#include "SqliteDb.h"
+#include "DbConnection.h"
 #include "StagingFile.h"
 #include "jetsql/Translator.h"
 
@@ -53,11 +52,11 @@ bool isDdl(jetsql::StatementKind k) {
 }
 
 // Runs one statement inside the caller's transaction; returns rows affected.
-int runStatement(SqliteDb& db, const jetsql::Translation& t) {
-    Statement st = db.prepare(t.sql);
-    while (st.step()) {
+int runStatement(DbConnection& db, const jetsql::Translation& t) {
+    auto st = db.prepare(t.sql);
+    while (st->step()) {
     }
-    return t.kind == jetsql::StatementKind::Select ? 0 : db.changes();
+    return t.kind == jetsql::StatementKind::Select ? 0 : int(db.changes());
 }
 
 std::shared_ptr<const TableInfo> baseTable(AccountSet& set, const QJsonObject& body, const std::string& provider,
@@ -71,9 +70,9 @@ std::shared_ptr<const TableInfo> baseTable(AccountSet& set, const QJsonObject& b
 }
 
 // Each change fails on its own; a time limit that stopped them fails the call.
-ApplyResult checkedApply(SqliteDb& db, const TableInfo& table, const QJsonArray& changes, int maxErrors) {
+ApplyResult checkedApply(DbConnection& db, const TableInfo& table, const QJsonArray& changes, int maxErrors) {
     ApplyResult r = applyChanges(db, table, changes, maxErrors);
-    if (db.deadlinePassed()) throw SqlError("interrupted", SQLITE_INTERRUPT);
+    if (db.deadlinePassed()) throw SqlError("interrupted", SqlError::Kind::Interrupted);
     return r;
 }
 
@@ -103,7 +102,7 @@ public:
             if (o == operation) return;
         lines_.push_back(operation);
     }
-    void writeTo(SqliteDb& db, const SignedInUser& user) const {
+    void writeTo(DbConnection& db, const SignedInUser& user) const {
         for (const auto& o : lines_) OperationLog::write(db, user, o);
     }
 
@@ -142,7 +141,7 @@ ServerApi::ServerApi(AccountRegistry& registry, ServerLimits limits)
     : registry_(registry), limits_(limits), sessions_(limits) {}
 
 template <typename Work>
-auto ServerApi::timed(SqliteDb& db, Work work) {
+auto ServerApi::timed(DbConnection& db, Work work) {
     Deadline deadline(db, limits_.statementTime);
     try {
         return work();
@@ -541,18 +540,18 @@ QJsonObject ServerApi::billNo(Context& c) {
     WriteTransaction tx(lease.db());
     if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
     auto read = lease.db().prepare("SELECT MaxNo FROM MaxBillNo WHERE TableName = ?");
-    read.bind(1, key);
+    read->bind(1, key);
     long long seq = 1;
-    if (read.step()) {
-        seq = read.columnIsNull(0) ? 0 : read.columnInt(0);
+    if (read->step()) {
+        seq = read->columnIsNull(0) ? 0 : read->columnInt(0);
         if (seq <= 0) seq = 1;
         auto up = lease.db().prepare("UPDATE MaxBillNo SET MaxNo = ? WHERE TableName = ?");
-        up.bind(1, seq + 1).bind(2, key);
-        up.step();
+        up->bind(1, seq + 1).bind(2, key);
+        up->step();
     } else {
         auto ins = lease.db().prepare("INSERT INTO MaxBillNo (TableName, MaxNo) VALUES (?, 2)");
-        ins.bind(1, key);
-        ins.step();
+        ins->bind(1, key);
+        ins->step();
     }
     const QJsonObject out{{QStringLiteral("seq"), seq}};
     RequestLog::remember(lease.db(), id, out);
@@ -594,9 +593,9 @@ QJsonObject ServerApi::deleteAccount(Context& c) {
     if (atStartUp) {
         // Without a sign-in the client cannot write the list: its row goes here.
         auto list = registry_.registry()->acquire();
-        Statement drop(list.db().handle(), "DELETE FROM Act_UJSys WHERE AccountNo = ?");
-        drop.bind(1, no);
-        drop.step();
+        auto drop = list.db().prepareOnce("DELETE FROM Act_UJSys WHERE AccountNo = ?");
+        drop->bind(1, no);
+        drop->step();
     }
     return {};
 }

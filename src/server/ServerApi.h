@@ -15,7 +15,7 @@ namespace server {
 
 class AccountRegistry;
 class AccountSet;
-class SqliteDb;
+class DbConnection;
 
 class ServerApi {
 public:
@@ -78,7 +78,7 @@ private:
 
     // Runs a write's statements under the time limit.
     template <typename Work>
-    auto timed(SqliteDb& db, Work work);
+    auto timed(DbConnection& db, Work work);
 
     AccountRegistry& registry_;
     ServerLimits limits_;

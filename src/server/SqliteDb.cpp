@@ -12,15 +12,36 @@ namespace {
 thread_local const char* t_refusal = nullptr;
 thread_local bool t_structure = false;  // the refusal was of a structure change
 
+// "UNIQUE constraint failed: HP.BH, HP.CK" -> ["BH", "CK"].
+std::vector<std::string> uniqueColumns(std::string_view message) {
+    std::vector<std::string> columns;
+    constexpr std::string_view marker = "constraint failed: ";
+    const auto at = message.find(marker);
+    if (at == std::string_view::npos) return columns;
+    std::string_view rest = message.substr(at + marker.size());
+    while (!rest.empty()) {
+        const auto comma = rest.find(", ");
+        std::string_view part = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 2);
+        while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+        while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+        if (part.empty() || part.starts_with("index ")) continue;
+        const auto dot = part.rfind('.');
+        columns.emplace_back(dot == std::string_view::npos ? part : part.substr(dot + 1));
+    }
+    return columns;
+}
+
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
-    if (!db) throw SqlError(what + ": out of memory", SQLITE_NOMEM);
+    if (!db) throw SqlError(what + ": out of memory", SqlError::Kind::Resource);
     const int code = sqlite3_extended_errcode(db);
     if (code == SQLITE_AUTH && t_refusal) {
         const char* why = t_refusal;
         t_refusal = nullptr;
-        throw SqlError(why, code, t_structure);
+        throw SqlError(why, t_structure ? SqlError::Kind::StructureRefused : SqlError::Kind::Refused,
+                       std::to_string(code));
     }
-    throw SqlError(what + ": " + sqlite3_errmsg(db), code);
+    throw SqliteDb::error(what + ": " + sqlite3_errmsg(db), code);
 }
 
 bool sameName(const char* a, const char* b) { return a && sqlite3_stricmp(a, b) == 0; }
@@ -80,26 +101,116 @@ int authorize(void* self, int action, const char* a1, const char* a2, const char
 
 }  // namespace
 
-bool SqlError::isResourceFailure() const {
-    switch (code_ & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_NOMEM:
-    case SQLITE_IOERR:
-    case SQLITE_FULL:
-    case SQLITE_CANTOPEN:
-    case SQLITE_PROTOCOL: return true;
-    default: return false;
+// One statement; cached ones go back to their connection when they end.
+class SqliteStatement final : public DbStatement {
+public:
+    SqliteStatement(SqliteDb* owner, std::string key, sqlite3_stmt* stmt)
+        : db_(owner->handle()), stmt_(stmt), owner_(owner), key_(std::move(key)) {}
+    ~SqliteStatement() override {
+        if (!owner_) sqlite3_finalize(stmt_);
+        else owner_->giveBack(std::move(key_), stmt_);
     }
-}
 
-namespace {
-thread_local CancelScope::Watch t_cancel;
-}
+    DbStatement& bind(int i, std::string_view text) override {
+        sqlite3_bind_text(stmt_, i, text.data(), int(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    DbStatement& bind(int i, long long v) override {
+        sqlite3_bind_int64(stmt_, i, v);
+        return *this;
+    }
+    DbStatement& bindDouble(int i, double v) override {
+        sqlite3_bind_double(stmt_, i, v);
+        return *this;
+    }
+    DbStatement& bindNull(int i) override {
+        sqlite3_bind_null(stmt_, i);
+        return *this;
+    }
+    DbStatement& bindBlob(int i, const void* data, std::size_t size) override {
+        sqlite3_bind_blob64(stmt_, i, data, sqlite3_uint64(size), SQLITE_TRANSIENT);
+        return *this;
+    }
 
-CancelScope::CancelScope(Watch watch) : previous_(t_cancel) { t_cancel = watch; }
-CancelScope::~CancelScope() { t_cancel = previous_; }
-CancelScope::Watch CancelScope::current() { return t_cancel; }
+    bool step() override {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        fail(db_, "SQL error");
+    }
+    void reset() override {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    bool readOnly() const override { return sqlite3_stmt_readonly(stmt_) != 0; }
+
+    int columnCount() const override { return sqlite3_column_count(stmt_); }
+    std::string columnName(int i) const override {
+        const char* name = sqlite3_column_name(stmt_, i);
+        return name ? name : "";
+    }
+    Origin origin(int i) const override {
+        Origin o;
+        if (const char* t = sqlite3_column_table_name(stmt_, i)) o.table = t;
+        if (const char* c = sqlite3_column_origin_name(stmt_, i)) o.column = c;
+        if (const char* d = sqlite3_column_decltype(stmt_, i)) o.declared = d;
+        return o;
+    }
+
+    Value valueType(int i) const override {
+        switch (sqlite3_column_type(stmt_, i)) {
+        case SQLITE_NULL: return Value::Null;
+        case SQLITE_INTEGER: return Value::Integer;
+        case SQLITE_FLOAT: return Value::Float;
+        case SQLITE_BLOB: return Value::Blob;
+        default: return Value::Text;
+        }
+    }
+    long long columnInt(int i) const override { return sqlite3_column_int64(stmt_, i); }
+    double columnDouble(int i) const override { return sqlite3_column_double(stmt_, i); }
+    std::string_view columnView(int i) const override {
+        const void* p = sqlite3_column_type(stmt_, i) == SQLITE_BLOB ? sqlite3_column_blob(stmt_, i)
+                                                                      : static_cast<const void*>(sqlite3_column_text(stmt_, i));
+        if (!p) return {};
+        return {static_cast<const char*>(p), std::size_t(sqlite3_column_bytes(stmt_, i))};
+    }
+    std::size_t columnBytes(int i) const override { return std::size_t(sqlite3_column_bytes(stmt_, i)); }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_;
+    SqliteDb* owner_;  // set when the statement goes back to its connection's cache
+    std::string key_;
+};
+
+SqlError SqliteDb::error(const std::string& message, int code) {
+    using Kind = SqlError::Kind;
+    Kind kind = Kind::Other;
+    switch (code) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_ROWID: kind = Kind::Unique; break;
+    case SQLITE_CONSTRAINT_FOREIGNKEY: kind = Kind::ForeignKey; break;
+    case SQLITE_CONSTRAINT_CHECK: kind = Kind::Check; break;
+    case SQLITE_TOOBIG: kind = Kind::TooBig; break;
+    case SQLITE_AUTH: kind = Kind::Refused; break;
+    default:
+        switch (code & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PROTOCOL: kind = Kind::Resource; break;
+        case SQLITE_INTERRUPT: kind = Kind::Interrupted; break;
+        default: break;
+        }
+    }
+    SqlError e(message, kind, std::to_string(code));
+    if (kind == Kind::Unique) e.withColumns(uniqueColumns(message));
+    return e;
+}
 
 void SqliteDb::setDeadline(std::chrono::steady_clock::time_point deadline) {
     deadline_ = deadline;
@@ -131,7 +242,7 @@ SqliteDb::SqliteDb(const std::string& path, Mode mode, bool create) : path_(path
         const int code = db_ ? sqlite3_extended_errcode(db_) : SQLITE_NOMEM;
         sqlite3_close_v2(db_);
         db_ = nullptr;
-        throw SqlError("cannot open database " + path + ": " + msg, code);
+        throw error("cannot open database " + path + ": " + msg, code);
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 10000);
@@ -149,133 +260,75 @@ SqliteDb::~SqliteDb() {
     if (db_) sqlite3_close_v2(db_);
 }
 
+jetsql::Engine SqliteDb::engine() const { return jetsql::Engine::Sqlite; }
+
 void SqliteDb::exec(std::string_view sql) {
     char* err = nullptr;
     std::string text(sql);
+    t_refusal = nullptr;
     if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
         std::string msg = err ? err : sqlite3_errmsg(db_);
         sqlite3_free(err);
-        throw SqlError(msg, sqlite3_extended_errcode(db_));
+        const int code = sqlite3_extended_errcode(db_);
+        if (code == SQLITE_AUTH && t_refusal) fail(db_, msg);
+        throw error(msg, code);
     }
 }
 
-Statement SqliteDb::prepare(std::string_view sql) {
+sqlite3_stmt* SqliteDb::compile(std::string_view sql) {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    t_refusal = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.data(), int(sql.size()), &stmt, &tail) != SQLITE_OK) fail(db_, "SQL error");
+    if (!stmt) throw SqlError("empty statement");
+    if (tail) {
+        std::string_view rest(tail, std::size_t(sql.data() + sql.size() - tail));
+        if (rest.find_first_not_of(" \t\r\n;") != std::string_view::npos) {
+            sqlite3_finalize(stmt);
+            throw SqlError("only one statement is allowed per request");
+        }
+    }
+    return stmt;
+}
+
+std::unique_ptr<DbStatement> SqliteDb::prepare(std::string_view sql) {
     // Client statements are compiled under the client rules, so they are kept apart.
-    std::string key = (clientMode_ ? "c:" : "t:") + std::string(sql);
+    std::string key = (clientMode() ? "c:" : "t:") + std::string(sql);
     auto it = cache_.find(key);
     if (it != cache_.end()) {
         sqlite3_stmt* stmt = it->second;
         cache_.erase(it);
-        return Statement(this, std::move(key), stmt);
+        return std::make_unique<SqliteStatement>(this, std::move(key), stmt);
     }
-    Statement fresh(db_, sql);
-    sqlite3_stmt* stmt = fresh.stmt_;
-    fresh.stmt_ = nullptr;
-    return Statement(this, std::move(key), stmt);
+    sqlite3_stmt* stmt = compile(sql);
+    return std::make_unique<SqliteStatement>(this, std::move(key), stmt);
 }
 
-void SqliteDb::giveBack(std::string sql, sqlite3_stmt* stmt) {
+std::unique_ptr<DbStatement> SqliteDb::prepareOnce(std::string_view sql) {
+    sqlite3_stmt* stmt = compile(sql);
+    auto st = std::make_unique<SqliteStatement>(this, std::string(), stmt);
+    return st;
+}
+
+void SqliteDb::giveBack(std::string key, sqlite3_stmt* stmt) {
     constexpr size_t kMaxCached = 128;
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    if (cache_.size() >= kMaxCached || cache_.count(sql)) {
+    if (key.empty()) {
         sqlite3_finalize(stmt);
         return;
     }
-    cache_.emplace(std::move(sql), stmt);
-}
-
-int SqliteDb::changes() const { return sqlite3_changes(db_); }
-
-std::string SqliteDb::errorMessage() const { return sqlite3_errmsg(db_); }
-
-Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
-    const char* tail = nullptr;
-    t_refusal = nullptr;
-    if (sqlite3_prepare_v2(db, sql.data(), int(sql.size()), &stmt_, &tail) != SQLITE_OK) fail(db, "SQL error");
-    if (!stmt_) throw SqlError("empty statement");
-    if (tail) {
-        std::string_view rest(tail, sql.data() + sql.size() - tail);
-        if (rest.find_first_not_of(" \t\r\n;") != std::string_view::npos) {
-            sqlite3_finalize(stmt_);
-            stmt_ = nullptr;
-            throw SqlError("only one statement is allowed per request");
-        }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (cache_.size() >= kMaxCached || cache_.count(key)) {
+        sqlite3_finalize(stmt);
+        return;
     }
+    cache_.emplace(std::move(key), stmt);
 }
 
-Statement::Statement(SqliteDb* owner, std::string sql, sqlite3_stmt* stmt)
-    : db_(owner->handle()), stmt_(stmt), owner_(owner), sql_(std::move(sql)) {}
+long long SqliteDb::changes() const { return sqlite3_changes64(db_); }
 
-Statement::~Statement() {
-    if (!stmt_) return;
-    if (owner_) owner_->giveBack(std::move(sql_), stmt_);
-    else sqlite3_finalize(stmt_);
-}
-
-Statement::Statement(Statement&& other) noexcept
-    : db_(other.db_), stmt_(other.stmt_), owner_(other.owner_), sql_(std::move(other.sql_)) {
-    other.stmt_ = nullptr;
-}
-
-bool Statement::step() {
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    fail(db_, "SQL error");
-}
-
-void Statement::reset() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-}
-
-Statement& Statement::bind(int i, std::string_view text) {
-    sqlite3_bind_text(stmt_, i, text.data(), int(text.size()), SQLITE_TRANSIENT);
-    return *this;
-}
-Statement& Statement::bind(int i, long long v) {
-    sqlite3_bind_int64(stmt_, i, v);
-    return *this;
-}
-Statement& Statement::bindDouble(int i, double v) {
-    sqlite3_bind_double(stmt_, i, v);
-    return *this;
-}
-Statement& Statement::bindNull(int i) {
-    sqlite3_bind_null(stmt_, i);
-    return *this;
-}
-Statement& Statement::bindBlob(int i, const void* data, int size) {
-    sqlite3_bind_blob(stmt_, i, data, size, SQLITE_TRANSIENT);
-    return *this;
-}
-
-int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
-long long Statement::columnInt(int i) const { return sqlite3_column_int64(stmt_, i); }
-std::string Statement::columnText(int i) const {
-    const auto* p = sqlite3_column_text(stmt_, i);
-    return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(stmt_, i)) : std::string();
-}
-bool Statement::columnIsNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
-
-WriteTransaction::WriteTransaction(SqliteDb& db) : db_(db) {
-    db_.exec("BEGIN IMMEDIATE");
-    open_ = true;
-}
-
-WriteTransaction::~WriteTransaction() {
-    if (open_) {
-        try {
-            db_.exec("ROLLBACK");
-        } catch (...) {
-        }
-    }
-}
-
-void WriteTransaction::commit() {
-    db_.exec("COMMIT");
-    open_ = false;
-}
+void SqliteDb::begin() { exec("BEGIN IMMEDIATE"); }
+void SqliteDb::commit() { exec("COMMIT"); }
+void SqliteDb::rollback() { exec("ROLLBACK"); }
 
 }  // namespace server

@@ -7,7 +7,7 @@
 #include "AccountSet.h"
 #include "HttpFront.h"
 #include "ServerApi.h"
-#include "SqliteDb.h"
+#include "DbConnection.h"
 
 struct TestServer::Impl {
     QTemporaryDir dir;
@@ -77,6 +77,6 @@ void TestServer::endAllSignIns() { d->api->auth().signIns().sweep(std::chrono::s
 
 std::string TestServer::scalarAsServer(const std::string& account, const std::string& sql) {
     auto lease = d->registry->open(account)->acquire();
-    server::Statement st(lease.db().handle(), sql);
-    return st.step() ? st.columnText(0) : std::string();
+    auto st = lease.db().prepareOnce(sql);
+    return st->step() ? st->columnText(0) : std::string();
 }

@@ -1,0 +1,114 @@
+#pragma once
+// The server's view of one connection to an account set's database, the same
+// for every engine (SqliteDb, PgDb). Statements are the engine's own SQL
+// (the translator writes it for the connection's engine()); parameters are
+// written "?" on every engine (PgDb turns them into $1, $2, ... outside
+// quotes).
+//
+// A connection serves one thread at a time. Open one with openDb()
+// (DbLocation.h) or take a pooled one from AccountSet::acquire().
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "DbStatement.h"
+#include "SqlError.h"
+
+namespace jetsql {
+enum class Engine;
+}
+
+namespace server {
+
+class DbConnection {
+public:
+    virtual ~DbConnection() = default;
+    DbConnection(const DbConnection&) = delete;
+    DbConnection& operator=(const DbConnection&) = delete;
+
+    virtual jetsql::Engine engine() const = 0;
+
+    // Runs statements that return no rows (several, separated by ";").
+    virtual void exec(std::string_view sql) = 0;
+    // One statement, kept per connection and reused by its text.
+    virtual std::unique_ptr<DbStatement> prepare(std::string_view sql) = 0;
+    // One statement that is not kept (e.g. one that reads passwords).
+    virtual std::unique_ptr<DbStatement> prepareOnce(std::string_view sql) = 0;
+    // Rows written by the last INSERT, UPDATE or DELETE.
+    virtual long long changes() const = 0;
+
+    // A write transaction: on SQLite it takes the write lock at once
+    // (BEGIN IMMEDIATE). Savepoints nest inside it; the names are the
+    // caller's (plain identifiers).
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    void savepoint(std::string_view name);
+    void release(std::string_view name);
+    void rollbackTo(std::string_view name);
+
+    // While on, statements run for a client: AppUser.uPassword reads as
+    // null and cannot be written, and nothing but the report work tables
+    // ("rpt_...") may be created, altered or dropped. Off when a pooled
+    // connection is taken.
+    virtual void setClientMode(bool on) { clientMode_ = on; }
+    bool clientMode() const { return clientMode_; }
+
+    // Statements running past the deadline, or while the thread's CancelScope
+    // is raised, stop with SqlError::Kind::Interrupted; deadlinePassed() then
+    // tells the deadline from the cancel. clearDeadline() lifts it.
+    virtual void setDeadline(std::chrono::steady_clock::time_point deadline) = 0;
+    virtual void clearDeadline() = 0;
+    virtual bool deadlinePassed() const = 0;
+
+protected:
+    DbConnection() = default;
+
+private:
+    bool clientMode_ = false;
+};
+
+// Client mode for the scope of one request.
+class ClientModeScope {
+public:
+    explicit ClientModeScope(DbConnection& db) : db_(db), was_(db.clientMode()) { db_.setClientMode(true); }
+    ~ClientModeScope() { db_.setClientMode(was_); }
+    ClientModeScope(const ClientModeScope&) = delete;
+    ClientModeScope& operator=(const ClientModeScope&) = delete;
+
+private:
+    DbConnection& db_;
+    bool was_;
+};
+
+// A deadline for the statements run while it lives.
+class Deadline {
+public:
+    Deadline(DbConnection& db, std::chrono::milliseconds budget) : db_(db) {
+        db_.setDeadline(std::chrono::steady_clock::now() + budget);
+    }
+    ~Deadline() { db_.clearDeadline(); }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+private:
+    DbConnection& db_;
+};
+
+// begin() ... commit(), rolled back when left without commit().
+class WriteTransaction {
+public:
+    explicit WriteTransaction(DbConnection& db);
+    ~WriteTransaction();
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+    void commit();
+
+private:
+    DbConnection& db_;
+    bool open_ = false;
+};
+
+}  // namespace server

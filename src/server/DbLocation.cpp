@@ -1,0 +1,17 @@
+#include "DbLocation.h"
+
+#include "SqliteDb.h"
+
+namespace server {
+
+std::string DbLocation::describe() const {
+    if (engine == jetsql::Engine::Sqlite) return path;
+    return "schema " + schema + " (" + conninfo + ")";
+}
+
+std::unique_ptr<DbConnection> openDb(const DbLocation& location) {
+    if (location.engine == jetsql::Engine::Sqlite) return std::make_unique<SqliteDb>(location.path);
+    throw SqlError("PostgreSQL connections are not available in this build", SqlError::Kind::Other);
+}
+
+}  // namespace server

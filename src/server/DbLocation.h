@@ -1,0 +1,45 @@
+#pragma once
+// Where an account set's database is, on either engine, and how to open a
+// connection to it.
+//
+//   DbLocation::sqlite("/data/001/ZrData.mdb")
+//   DbLocation::postgres("host=/run/pg dbname=shop", "acct_001")
+//
+// On PostgreSQL every connection sets its search_path to the account set's
+// schema (then "public", where citext lives).
+
+#include <memory>
+#include <string>
+
+#include "jetsql/Translator.h"
+
+namespace server {
+
+class DbConnection;
+
+struct DbLocation {
+    jetsql::Engine engine = jetsql::Engine::Sqlite;
+    std::string path;      // SQLite: the database file
+    std::string conninfo;  // PostgreSQL: a libpq connection string naming the database
+    std::string schema;    // PostgreSQL: the account set's schema
+
+    static DbLocation sqlite(std::string path) {
+        DbLocation l;
+        l.path = std::move(path);
+        return l;
+    }
+    static DbLocation postgres(std::string conninfo, std::string schema) {
+        DbLocation l;
+        l.engine = jetsql::Engine::Postgres;
+        l.conninfo = std::move(conninfo);
+        l.schema = std::move(schema);
+        return l;
+    }
+    // For messages: the file, or "schema (database)".
+    std::string describe() const;
+};
+
+// A new connection (read-write). Throws SqlError when it cannot be opened.
+std::unique_ptr<DbConnection> openDb(const DbLocation& location);
+
+}  // namespace server
