@@ -27,6 +27,7 @@
 #include "widgets/DBNavigator.h"
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
+#include "widgets/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -619,10 +620,12 @@ void TfrmLsOut::aCancelExecute() {
 }
 
 SHOPDESK_MENU_COMMAND(mnuXXKD, [](QWidget* main) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    TfrmLsOut form(main);
-    QApplication::restoreOverrideCursor();
-    form.exec();
+    std::unique_ptr<TfrmLsOut> form;
+    {
+        platform::WaitCursor wait;
+        form = std::make_unique<TfrmLsOut>(main);
+    }
+    form->exec();
 })
 
 SHOPDESK_BILL_WINDOW_FACTORY(TfrmLsOut, [](const BillWindowRequest& r) -> TfrmComDj* {
