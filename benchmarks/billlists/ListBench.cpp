@@ -3,18 +3,11 @@
 // footer's sum, each beside the same statement stepped directly on SQLite (as
 // the translator emits it, with the server's functions and collation).
 
-#include "DemoData.h"
-#include "TestServer.h"
-#include "TestSignIn.h"
-#include "jetsql/Collation.h"
-#include "jetsql/SqliteCatalog.h"
-#include "jetsql/Translator.h"
+#include "BenchShop.h"
 
 #include "bills/ListDateRange.h"
 #include "bills/TfrmPurInWork.h"
-#include "data/TData.h"
 #include "dataset/ClientDataSet.h"
-#include "net/ServerConnection.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
 #include "services/DialogService.h"
@@ -34,38 +27,25 @@ using platform::ClientDataSet;
 
 namespace {
 
-struct World {
-    TestServer server;
-    TData data;
+demodata::Scale receiptsYear() {
+    demodata::Scale scale;
+    scale.goods = 1000;
+    scale.linesPerBill = 1;
+    scale.retailLines = 0;
+    // purchase receipts take 40% of the other ledger rows: 100,000 receipts
+    scale.ledgerRows = 245000;
+    return scale;
+}
+
+struct World : BenchShop {
     std::unique_ptr<TGlobal> global;
-    sqlite3* db = nullptr;
     std::int64_t receipts = 0;
 
-    World() {
-        demodata::Scale scale;
-        scale.goods = 1000;
-        scale.linesPerBill = 1;
-        scale.retailLines = 0;
-        // purchase receipts take 40% of the other ledger rows: 100,000 receipts
-        scale.ledgerRows = 245000;
-        const QString path = server.dataRoot() + QStringLiteral("/data/001/ZrData.mdb");
-        demodata::generate(path.toStdString(), scale);
-        connectAndSignIn(*data.cn, server);
+    World() : BenchShop(receiptsYear(), Data::Fresh) {
         global = std::make_unique<TGlobal>();
         FunctionRight()->AuditNum = 1;
-        if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) throw std::runtime_error("cannot open");
-        jetsql::registerFunctions(db);
-        jetsql::registerCollation(db);
-        translator = std::make_unique<jetsql::Translator>(std::make_shared<jetsql::SqliteCatalog>(db));
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "select count(*) from CGSHZB", -1, &st, nullptr);
-        if (sqlite3_step(st) == SQLITE_ROW) receipts = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
+        receipts = scalar("select count(*) from CGSHZB");
     }
-    ~World() { sqlite3_close(db); }
-
-    std::string translated(const QString& jet) { return translator->translate(jet.toStdString())->sql; }
-    std::unique_ptr<jetsql::Translator> translator;
 };
 
 World& world() {
@@ -113,34 +93,14 @@ void clientFooter(benchmark::State& state, Range range) {
 
 void sqliteFirstRows(benchmark::State& state, Range range) {
     World& wd = world();
-    const std::string sql = wd.translated(list(range).ListSql());
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(wd.db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-            state.SkipWithError(sqlite3_errmsg(wd.db));
-            return;
-        }
-        const int columns = sqlite3_column_count(st);
-        for (int r = 0; r < 50 && sqlite3_step(st) == SQLITE_ROW; ++r)
-            for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-        sqlite3_finalize(st);
-    }
+    stepOnEngine(state, wd.db, wd.translated(list(range).ListSql()), 50);
 }
 
 void sqliteFooter(benchmark::State& state, Range range) {
     World& wd = world();
     QString jet = list(range).ListSql();
     jet.chop(QStringLiteral(" order by Z.ID").size());
-    const std::string sql = wd.translated(QStringLiteral("select sum(T.JE) as JE from (") + jet + QStringLiteral(") T"));
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(wd.db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-            state.SkipWithError(sqlite3_errmsg(wd.db));
-            return;
-        }
-        if (sqlite3_step(st) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_double(st, 0));
-        sqlite3_finalize(st);
-    }
+    stepOnEngine(state, wd.db, wd.translated(QStringLiteral("select sum(T.JE) as JE from (") + jet + QStringLiteral(") T")), 0);
 }
 
 }  // namespace
@@ -157,14 +117,7 @@ BENCHMARK_CAPTURE(sqliteFooter, every_date, Every)->Unit(benchmark::kMillisecond
 // SHOPDESK_EXPLAIN=1 prints each statement as the engine runs it, with its plan.
 void explain() {
     World& wd = world();
-    for (Range r : {Day, Month, Every}) {
-        const std::string sql = wd.translated(list(r).ListSql());
-        std::printf("%s\n", sql.c_str());
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(wd.db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &st, nullptr) != SQLITE_OK) continue;
-        while (sqlite3_step(st) == SQLITE_ROW) std::printf("  %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-        sqlite3_finalize(st);
-    }
+    for (Range r : {Day, Month, Every}) printPlan(wd.db, "purchase receipts", wd.translated(list(r).ListSql()));
 }
 
 int main(int argc, char** argv) {

@@ -6,15 +6,9 @@
 // the date as literals, as the client builds it, so every call of another
 // goods item is a statement the server has not seen yet.
 
-#include "DemoData.h"
-#include "TestServer.h"
-#include "TestSignIn.h"
+#include "BenchShop.h"
 #include "data/SqlServices.h"
-#include "data/TData.h"
 #include "dataset/ClientDataSet.h"
-#include "jetsql/SqliteCatalog.h"
-#include "jetsql/Translator.h"
-#include "net/ServerConnection.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -27,43 +21,22 @@
 
 namespace {
 
-struct World {
-    TestServer server;
-    TData data;
-    demodata::Counts counts;
-    sqlite3* raw = nullptr;
-    std::unique_ptr<jetsql::Translator> translator;
+struct World : BenchShop {
     std::vector<std::pair<int, int>> pairs;  // goods, warehouse with ledger rows, busiest first
 
-    World() {
-        const std::string path = (server.dataRoot() + QStringLiteral("/data/001/ZrData.mdb")).toStdString();
-        std::fprintf(stderr, "generating a busy year ...\n");
-        counts = demodata::generate(path, demodata::busyYear());
-        connectAndSignIn(*data.cn, server);
-        if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            throw std::runtime_error("cannot open the database");
-        jetsql::registerFunctions(raw);
-        translator = std::make_unique<jetsql::Translator>(std::make_shared<jetsql::SqliteCatalog>(raw));
+    World() : BenchShop(demodata::busyYear(), Data::Fresh) {
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(raw,
+        sqlite3_prepare_v2(db,
                            "select HPID, CKID, count(*) as n from Inv_ItemList group by HPID, CKID "
                            "order by n desc limit 200",
                            -1, &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW) pairs.emplace_back(sqlite3_column_int(st, 0), sqlite3_column_int(st, 1));
         sqlite3_finalize(st);
         if (pairs.empty()) throw std::runtime_error("no ledger rows");
-        std::fprintf(stderr, "busiest goods item: %d rows in warehouse %d\n", busiestRows(), pairs.front().second);
-    }
-    ~World() { sqlite3_close(raw); }
-
-    int busiestRows() {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(raw, "select count(*) from Inv_ItemList where HPID = ? and CKID = ?", -1, &st, nullptr);
-        sqlite3_bind_int(st, 1, pairs.front().first);
-        sqlite3_bind_int(st, 2, pairs.front().second);
-        const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
-        sqlite3_finalize(st);
-        return n;
+        const std::string busiest = "select count(*) from Inv_ItemList where HPID = " + std::to_string(pairs.front().first) +
+                                    " and CKID = " + std::to_string(pairs.front().second);
+        std::fprintf(stderr, "busiest goods item: %lld rows in warehouse %d\n", scalar(busiest.c_str()),
+                     pairs.front().second);
     }
 };
 
@@ -97,13 +70,13 @@ void RawSqlite(benchmark::State& state) {
     World& w = world();
     std::vector<std::string> statements;
     for (const auto& p : w.pairs)
-        statements.push_back(w.translator->translate(stockSql(p.first, p.second).toStdString())->sql);
+        statements.push_back(w.translated(stockSql(p.first, p.second)));
     size_t i = 0;
     for (auto _ : state) {
         const std::string& sql = state.range(0) == 0 ? statements.front() : statements[i++ % statements.size()];
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(w.raw, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-            state.SkipWithError(sqlite3_errmsg(w.raw));
+        if (sqlite3_prepare_v2(w.db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(w.db));
             return;
         }
         double qty = 0;
@@ -115,16 +88,10 @@ void RawSqlite(benchmark::State& state) {
 
 void PrintPlan(benchmark::State& state) {
     World& w = world();
-    const auto& p = w.pairs.front();
-    const std::string sql =
-        "EXPLAIN QUERY PLAN " + w.translator->translate(stockSql(p.first, p.second).toStdString())->sql;
     for (auto _ : state) {
     }
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(w.raw, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        std::fprintf(stderr, "plan: %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-    sqlite3_finalize(st);
+    const auto& p = w.pairs.front();
+    printPlan(w.db, "stock of the busiest goods item", w.translated(stockSql(p.first, p.second)));
 }
 
 }  // namespace

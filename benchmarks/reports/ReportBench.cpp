@@ -3,14 +3,8 @@
 // statements run directly on SQLite: time to the first screen of rows (the
 // first 50-row packet) and to the footer totals.
 
-#include "DemoDataCache.h"
-#include "TestServer.h"
-#include "TestSignIn.h"
-#include "data/TData.h"
+#include "BenchShop.h"
 #include "dataset/ClientDataSet.h"
-#include "jetsql/SqliteCatalog.h"
-#include "jetsql/Translator.h"
-#include "net/ServerConnection.h"
 #include "reports/TFrmRPTCkMx.h"
 #include "reports/TFrmRPTCkkcHz.h"
 #include "reports/TFrmRptCGHZ.h"
@@ -28,50 +22,22 @@
 
 namespace {
 
-struct World {
-    TestServer server;
-    TData data;
-    demodata::Counts counts;
-    sqlite3* raw = nullptr;
-    std::unique_ptr<jetsql::Translator> translator;
-    QString busyGoods;
+struct World : BenchShop {
+    QString busyGoods;  // the generator sells low IDs most
 
-    World() {
-        const std::string path = (server.dataRoot() + QStringLiteral("/data/001/ZrData.mdb")).toStdString();
-        std::fprintf(stderr, "generating a busy year ...\n");
-        counts = demodata::generateCached(path, demodata::busyYear());
-        connectAndSignIn(*data.cn, server);
-        if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            throw std::runtime_error("cannot open the database");
-        jetsql::registerFunctions(raw);
-        translator = std::make_unique<jetsql::Translator>(std::make_shared<jetsql::SqliteCatalog>(raw));
+    World() : BenchShop(demodata::busyYear(), Data::Cached) {
         sqlite3_stmt* st = nullptr;
-        // The busiest goods item: the generator sells low IDs most.
-        sqlite3_prepare_v2(raw, "select PM from HP where ID = ?", -1, &st, nullptr);
+        sqlite3_prepare_v2(db, "select PM from HP where ID = ?", -1, &st, nullptr);
         sqlite3_bind_int(st, 1, counts.firstGoodsId);
         if (sqlite3_step(st) == SQLITE_ROW)
             busyGoods = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);
     }
-    ~World() { sqlite3_close(raw); }
 };
 
 World& world() {
     static auto* w = new World();  // lives for the whole run
     return *w;
-}
-
-// Prints the engine's plan of each report statement (SHOPDESK_PLANS=1).
-void printPlan(const char* name, const QString& jet) {
-    World& w = world();
-    const std::string sql = "EXPLAIN QUERY PLAN " + w.translator->translate(jet.toStdString())->sql;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(w.raw, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return;
-    std::fprintf(stderr, "-- %s\n%s\n", name, sql.c_str() + 19);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        std::fprintf(stderr, "   %d %d %s\n", sqlite3_column_int(st, 0), sqlite3_column_int(st, 1),
-                     reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-    sqlite3_finalize(st);
 }
 
 QString stockTotalsMonth() { return TFrmRPTCkkcHz::BuildSql(QStringLiteral("2025-06-01"), QStringLiteral("2025-06-30"), QStringLiteral(" CK C "), QString()); }
@@ -128,23 +94,7 @@ void allRowsThroughClient(benchmark::State& state, QString (*sql)()) {
 // 50 rows, or every row (summed as the footer would be).
 void rawSqlite(benchmark::State& state, QString (*sql)(), bool footer) {
     World& w = world();
-    const std::string text = w.translator->translate(sql().toStdString())->sql;
-    long rows = 0;
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(w.raw, text.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-            state.SkipWithError(sqlite3_errmsg(w.raw));
-            return;
-        }
-        rows = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const int n = sqlite3_column_count(st);
-            for (int c = 0; c < n; ++c) benchmark::DoNotOptimize(sqlite3_column_value(st, c));
-            if (++rows == 50 && !footer) break;
-        }
-        sqlite3_finalize(st);
-    }
-    state.counters["rows"] = static_cast<double>(rows);
+    stepOnEngine(state, w.db, w.translated(sql()), footer ? 0 : 50);
 }
 
 #define REPORT_BENCH(name, fn)                                                                           \
@@ -169,10 +119,11 @@ REPORT_BENCH(GrossProfitSummaryYear, grossProfitYear)
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (qEnvironmentVariableIsSet("SHOPDESK_PLANS")) {
-        printPlan("stock ledger totals, one month", stockTotalsMonth());
-        printPlan("stock detail ledger, one goods item, one year", stockDetailYear());
-        printPlan("purchase summary, one year", purchaseSummaryYear());
-        printPlan("gross profit summary, one year", grossProfitYear());
+        World& w = world();
+        printPlan(w.db, "stock ledger totals, one month", w.translated(stockTotalsMonth()));
+        printPlan(w.db, "stock detail ledger, one goods item, one year", w.translated(stockDetailYear()));
+        printPlan(w.db, "purchase summary, one year", w.translated(purchaseSummaryYear()));
+        printPlan(w.db, "gross profit summary, one year", w.translated(grossProfitYear()));
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

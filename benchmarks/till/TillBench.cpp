@@ -6,18 +6,12 @@
 // Per-scan times are collected and reported as median and 99th percentile
 // (counters "median_ms", "p99_ms").
 
-#include "DemoData.h"
-#include "TestServer.h"
-#include "TestSignIn.h"
-#include "jetsql/Collation.h"
-#include "jetsql/Translator.h"
+#include "BenchShop.h"
 
 #include "bills/TFrmCash.h"
 #include "bills/TfrmLsOut.h"
 #include "data/SqlServices.h"
-#include "data/TData.h"
 #include "dataset/ClientDataSet.h"
-#include "net/ServerConnection.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
 #include "session/SessionState.h"
@@ -39,29 +33,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct World {
-    TestServer server;
-    TData data;
+struct World : BenchShop {
     std::unique_ptr<TGlobal> global;  // reads the company settings: after the sign-in
-    sqlite3* db = nullptr;
     std::vector<QString> codes;  // goods codes and bar codes, alternately
-    jetsql::Translator translator;
     platform::ModalWindowHook hook;
     TfrmLsOut* till = nullptr;
 
-    World() {
-        demodata::Scale scale;
-        scale.goods = 300000;
-        scale.ledgerRows = 20000;
-        scale.retailLines = 2000;
-        const QString path = server.dataRoot() + QStringLiteral("/data/001/ZrData.mdb");
-        demodata::generate(path.toStdString(), scale);
-        connectAndSignIn(*data.cn, server);
-        if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) throw std::runtime_error("cannot open");
-        sqlite3_busy_timeout(db, 10000);
+    World() : BenchShop(demodata::manyGoods(), Data::Fresh) {
+        // the raw engine writes as the server does
         sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-        jetsql::registerFunctions(db);
-        jetsql::registerCollation(db);
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, "select BH, BARCODE from HP order by random() limit 1000", -1, &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW)
@@ -82,9 +62,6 @@ struct World {
         // the payment dialog is answered at once: its amount is the amount due
         hook.on(QStringLiteral("TFrmCash"), [](QWidget* w) { static_cast<TFrmCash*>(w)->accept(); }, false);
     }
-    ~World() { sqlite3_close(db); }
-
-    std::string translated(const QString& jet) { return translator.translate(jet.toStdString())->sql; }
     void exec(const std::string& sql) { sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
     void checkpoint() { exec("PRAGMA wal_checkpoint(TRUNCATE)"); }
 

@@ -8,6 +8,7 @@
 #include "dataset/DataSetEventScope.h"
 #include "dataset/DataSource.h"
 #include "dataset/NumberFormat.h"
+#include "dataset/RowWalk.h"
 #include "dataset/UpdateBatch.h"
 #include "net/ServerError.h"
 
@@ -568,4 +569,27 @@ TEST_F(ServerDataSet, RefreshAfterAServerFilterStaysOnTheRecord) {
     EXPECT_NE(ck->fieldByName("ID")->asInteger(), 9);
     EXPECT_EQ(ck->applyUpdates(0), 0);
     EXPECT_TRUE(SqlHasRecord("select * from CK where ID = 9"));
+}
+
+// A walk over every row that fails part-way gives the user back the row they
+// stood on, with the views on again and the half-changed row not posted.
+TEST(RowWalk, FailedWalkLeavesTheSetAsItWas) {
+    auto ds = localSet();
+    for (int i = 1; i <= 4; ++i) add(*ds, i, QStringLiteral("A%1").arg(i), i);
+    ds->setRecNo(3);
+    try {
+        RowWalk walk(*ds);
+        for (ds->first(); !ds->eof(); ds->next()) {
+            ds->edit();
+            ds->setValue(QStringLiteral("SL"), 100);
+            if (ds->recNo() == 2) throw DataSetError(QStringLiteral("中途失败"));
+            ds->post();
+        }
+        FAIL() << "the walk should have failed";
+    } catch (const DataSetError&) {
+    }
+    EXPECT_FALSE(ds->controlsDisabled());
+    EXPECT_EQ(ds->state(), DataSetState::Browse);
+    EXPECT_EQ(ds->recNo(), 3);
+    EXPECT_EQ(column(*ds, QStringLiteral("SL")), (QStringList{QStringLiteral("100"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
 }

@@ -510,6 +510,14 @@ private:
 
 }  // namespace
 
+Scale manyGoods() {
+    Scale s;
+    s.goods = 300000;
+    s.ledgerRows = 20000;
+    s.retailLines = 2000;
+    return s;
+}
+
 Scale busyYear() {
     Scale s;
     s.goods = 300000;

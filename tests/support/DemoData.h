@@ -41,6 +41,10 @@ struct Scale {
 // are retail lines.
 Scale busyYear();
 
+// A large catalogue with little trade: 300,000 goods, 20,000 ledger rows,
+// 2,000 retail lines (the goods lists and the till).
+Scale manyGoods();
+
 struct Counts {
     std::int64_t goods = 0;
     std::int64_t bills = 0;        // headers of every kind, drafts and retail sales included

@@ -2,6 +2,7 @@
 
 #include "data/SqlServices.h"
 #include "dataset/ClientDataSet.h"
+#include "dataset/RowWalk.h"
 #include "dataset/Field.h"
 
 #include <QStringList>
@@ -57,22 +58,14 @@ void ForEveryLine(ClientDataSet& lines, const std::function<void(ClientDataSet&)
         if (reopenNewLine) lines.append();
         return;
     }
-    const int keep = lines.recNo();
-    lines.disableControls();
-    try {
+    {
+        platform::RowWalk walk(lines);
         for (lines.first(); !lines.eof(); lines.next()) {
             lines.edit();
             change(lines);
             lines.post();
         }
-    } catch (...) {
-        if (lines.state() != DataSetState::Browse) lines.cancel();
-        if (keep > 0) lines.setRecNo(keep);
-        lines.enableControls();
-        throw;
     }
-    if (keep > 0) lines.setRecNo(keep);
-    lines.enableControls();
     if (reopenNewLine) lines.append();
 }
 

@@ -1,6 +1,7 @@
 #include "BillSheet.h"
 
 #include "dataset/ClientDataSet.h"
+#include "dataset/RowWalk.h"
 #include "dataset/Field.h"
 #include "widgets/DataGrid.h"
 #include "widgets/SheetWriter.h"
@@ -42,16 +43,13 @@ void FillBillSheet(platform::SheetWriter& sheet, const QString& caption, const Q
     }
     row = titleRow + 1;
     if (ds && ds->isActive()) {
-        const int keep = ds->recNo();
-        ds->disableControls();
+        platform::RowWalk walk(*ds);
         for (ds->first(); !ds->eof(); ds->next(), ++row) {
             for (int i = 0; i < columns.size(); ++i) {
                 platform::Field* f = ds->findField(grid.column(columns[i]).fieldName);
                 if (f) sheet.setText(row, 1 + i, cellText(f->asString()));
             }
         }
-        if (keep > 0) ds->setRecNo(keep);
-        ds->enableControls();
     }
     if (grid.hasFooter()) {
         for (int i = 0; i < columns.size(); ++i) sheet.setText(row, 1 + i, cellText(grid.footerText(columns[i])));

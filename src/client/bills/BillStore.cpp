@@ -4,6 +4,7 @@
 
 #include "data/SqlServices.h"
 #include "dataset/ClientDataSet.h"
+#include "dataset/RowWalk.h"
 #include "dataset/Field.h"
 #include "dataset/UpdateBatch.h"
 #include "net/ServerError.h"
@@ -95,9 +96,8 @@ void BillStore::renumberLines() {
     Field* seq = m_t.seqField.isEmpty() ? nullptr : d.findField(m_t.seqField);
     const QStringList amountFields{QStringLiteral("cJE"), QStringLiteral("JE")};
     double total = 0;
-    const int keep = d.recNo();
-    d.disableControls();
-    try {
+    {
+        platform::RowWalk walk(d);
         int n = 0;
         for (d.first(); !d.eof(); d.next()) {
             ++n;
@@ -111,13 +111,7 @@ void BillStore::renumberLines() {
             for (const QString& name : amountFields)
                 if (Field* f = d.findField(name)) total += f->asFloat();
         }
-    } catch (...) {
-        if (keep > 0) d.setRecNo(keep);
-        d.enableControls();
-        throw;
     }
-    if (keep > 0) d.setRecNo(keep);
-    d.enableControls();
     if (total != 0) {
         ClientDataSet& h = *m_t.header;
         Field* je = storedField(h, QStringLiteral("JE"));
@@ -141,24 +135,15 @@ void BillStore::copyHeaderToLines() {
         if (from && to) pairs.append(qMakePair(from, to));
     }
     if (pairs.isEmpty()) return;
-    const int keep = d.recNo();
-    d.disableControls();
-    try {
-        for (d.first(); !d.eof(); d.next()) {
-            for (const auto& p : pairs) {
-                if (p.second->value() == p.first->value()) continue;
-                ensureEdit(d);
-                p.second->setValue(p.first->value());
-            }
-            if (isEditing(d)) d.post();
+    platform::RowWalk walk(d);
+    for (d.first(); !d.eof(); d.next()) {
+        for (const auto& p : pairs) {
+            if (p.second->value() == p.first->value()) continue;
+            ensureEdit(d);
+            p.second->setValue(p.first->value());
         }
-    } catch (...) {
-        if (keep > 0) d.setRecNo(keep);
-        d.enableControls();
-        throw;
+        if (isEditing(d)) d.post();
     }
-    if (keep > 0) d.setRecNo(keep);
-    d.enableControls();
 }
 
 void BillStore::send() {

@@ -14,6 +14,7 @@
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
+#include "dataset/RowWalk.h"
 #include "dataset/DataSource.h"
 #include "dataset/Field.h"
 #include "dataset/NumberFormat.h"
@@ -468,21 +469,14 @@ void TfrmLsOut::DiscountSale() {
     const double factor = zk.Factor();
     ensureHeaderEditing();
     ClientDataSet& d = *FMxDataSet;
-    const int keep = d.recNo();
-    d.disableControls();
-    try {
+    {
+        platform::RowWalk walk(d);
         for (d.first(); !d.eof(); d.next()) {
             d.edit();
             d.setValue(QStringLiteral("NSL"), factor);
             d.post();
         }
-    } catch (...) {
-        if (keep > 0) d.setRecNo(keep);
-        d.enableControls();
-        throw;
     }
-    if (keep > 0) d.setRecNo(keep);
-    d.enableControls();
     RefreshTotal();
 }
 

@@ -11,6 +11,7 @@
 #include "LedgerCell.h"
 #include "TableSource.h"
 
+#include <QScopedValueRollback>
 #include <QAction>
 #include <QPrinter>
 #include <QApplication>
@@ -139,6 +140,20 @@ private:
 // --------------------------------------------------------------- table source
 
 namespace {
+
+// A new row the grid moves onto; a refusal is shown, a cancel stays silent.
+// `moving` is set while the data set appends, whatever it throws.
+bool appendRow(ClientDataSet& ds, bool& moving) {
+    QScopedValueRollback<bool> flag(moving, true);
+    try {
+        ds.append();
+        return true;
+    } catch (const DataSetError& e) {
+        DialogService::instance().error(e.message());
+    } catch (const AbortOperation&) {
+    }
+    return false;
+}
 
 class GridTable : public TableSource {
 public:
@@ -511,19 +526,7 @@ void DataGrid::moveToNextCell() {
         }
     }
     // Last line: a new one is appended.
-    if (!commitPendingRow()) return;
-    try {
-        m_moving = true;
-        ds->append();
-        m_moving = false;
-    } catch (const DataSetError& e) {
-        m_moving = false;
-        DialogService::instance().error(e.message());
-        return;
-    } catch (const AbortOperation&) {
-        m_moving = false;
-        return;
-    }
+    if (!commitPendingRow() || !appendRow(*ds, m_moving)) return;
     const int newRow = ds->recNo() - 1;
     m_syncing = true;
     setCurrentIndex(m_model->index(newRow, first));
@@ -541,19 +544,7 @@ bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
     ClientDataSet* ds = dataSet();
     if (m_appendOnLookup && trigger == AnyKeyPressed && index.isValid() && m_lookups.contains(index.column()) &&
         isEditable(index.column()) && ds && ds->state() != DataSetState::Insert) {
-        if (!commitPendingRow()) return false;
-        try {
-            m_moving = true;
-            ds->append();
-            m_moving = false;
-        } catch (const DataSetError& e) {
-            m_moving = false;
-            DialogService::instance().error(e.message());
-            return false;
-        } catch (const AbortOperation&) {
-            m_moving = false;
-            return false;
-        }
+        if (!commitPendingRow() || !appendRow(*ds, m_moving)) return false;
         const QModelIndex fresh = m_model->index(ds->recNo() - 1, index.column());
         m_syncing = true;
         setCurrentIndex(fresh);
