@@ -198,6 +198,12 @@ std::shared_ptr<AccountSet> AccountRegistry::open(const std::string& accountNo) 
     return set;
 }
 
+void AccountRegistry::adopt(const std::string& accountNo, std::shared_ptr<AccountSet> set) {
+    std::lock_guard lock(mutex_);
+    if (!isListedLocked(accountNo)) throw UnknownAccountSet("unknown account set: " + accountNo);
+    open_[accountNo] = std::move(set);
+}
+
 bool AccountRegistry::create(const std::string& accountNo) {
     validateAccountNo(accountNo);
     std::lock_guard lock(mutex_);

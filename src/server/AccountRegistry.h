@@ -63,6 +63,10 @@ public:
     // one exists already (left unchanged). Throws when the file is no database.
     bool restore(const std::string& accountNo, const std::string& sourcePath);
 
+    // Serves the listed account set from `set` from now on (opened
+    // elsewhere, e.g. on PostgreSQL; tests use it).
+    void adopt(const std::string& accountNo, std::shared_ptr<AccountSet> set);
+
     // Adds the account set to the list; false when it is listed already.
     bool list(const std::string& accountNo, const std::string& accountName);
 

@@ -1,6 +1,7 @@
 #include "AccountSet.h"
 
 #include "RequestLog.h"
+#include "PgDb.h"
 #include "SqliteDb.h"
 #include "schema/AccountSchema.h"
 #include "jetsql/Translator.h"
@@ -27,6 +28,7 @@ AccountSet::AccountSet(std::string name, DbLocation location)
     RequestLog::prepare(*db);
     if (auto* lite = dynamic_cast<SqliteDb*>(db.get()); lite && !name_.empty())
         schema::ensureAccountIndexes(lite->handle());  // a set made by an older version
+    if (auto* pg = dynamic_cast<PgDb*>(db.get())) pg->prepareClientView();
     schema_->load(*db);
     translator_ = std::make_unique<jetsql::Translator>(schema_, location_.engine);
     idle_.push_back(std::move(db));
@@ -61,7 +63,7 @@ void AccountSet::release(std::unique_ptr<DbConnection> db, bool discard) {
     bool kept = false;
     {
         std::lock_guard lock(mutex_);
-        if (db && !discard && !closed_ && idle_.size() < kMaxIdleConnections) {
+        if (db && !discard && !closed_ && !db->broken() && idle_.size() < kMaxIdleConnections) {
             idle_.push_back(std::move(db));
             kept = true;
             --active_;

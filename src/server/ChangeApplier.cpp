@@ -1,6 +1,7 @@
 #include "ChangeApplier.h"
 
 #include <QByteArray>
+#include <cctype>
 #include <QDateTime>
 #include <QJsonValue>
 #include <stdexcept>
@@ -10,6 +11,7 @@
 #include "ColumnValues.h"
 #include "EngineErrors.h"
 #include "SchemaCache.h"
+#include "jetsql/Translator.h"
 #include "DbConnection.h"
 
 namespace server {
@@ -24,7 +26,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-std::string quoteName(const std::string& name) { return "\"" + name + "\""; }
+// PostgreSQL keeps the tables' names in lower case (as it folds unquoted ones).
+std::string quoteName(const std::string& name, bool fold) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += fold ? char(std::tolower(static_cast<unsigned char>(c))) : c;
+    }
+    return out + '"';
+}
 
 // Binds a JSON value to a parameter as the column's type stores it; a value
 // the column cannot hold is refused with the column's name.
@@ -113,7 +123,7 @@ struct Condition {
 };
 
 // Finds the row by ID where the table has one, else by every original value.
-Condition whereClause(const TableInfo& table, const QJsonObject& original, const QJsonObject& values) {
+Condition whereClause(const TableInfo& table, const QJsonObject& original, const QJsonObject& values, bool fold) {
     Condition c;
     if (const ColumnInfo* id = table.column("ID")) {
         QJsonValue key;
@@ -123,7 +133,7 @@ Condition whereClause(const TableInfo& table, const QJsonObject& original, const
             for (auto it = values.begin(); it != values.end(); ++it)
                 if (table.column(it.key().toStdString()) == id) key = it.value();
         if (!key.isUndefined() && !key.isNull()) {
-            c.sql = quoteName(id->name) + " = ?";
+            c.sql = quoteName(id->name, fold) + " = ?";
             c.params.push_back({id, key});
             return c;
         }
@@ -133,9 +143,9 @@ Condition whereClause(const TableInfo& table, const QJsonObject& original, const
         if (!col || col->type == FieldType::Blob) continue;
         if (!c.sql.empty()) c.sql += " AND ";
         if (it.value().isNull()) {
-            c.sql += quoteName(col->name) + " IS NULL";
+            c.sql += quoteName(col->name, fold) + " IS NULL";
         } else {
-            c.sql += quoteName(col->name) + " = ?";
+            c.sql += quoteName(col->name, fold) + " = ?";
             c.params.push_back({col, it.value()});
         }
     }
@@ -144,6 +154,7 @@ Condition whereClause(const TableInfo& table, const QJsonObject& original, const
 }
 
 void applyOne(DbConnection& db, const TableInfo& table, const QJsonObject& change) {
+    const bool fold = db.engine() == jetsql::Engine::Postgres;
     const QString op = change.value(QStringLiteral("op")).toString();
     const QJsonObject values = change.value(QStringLiteral("values")).toObject();
     const QJsonObject original = change.value(QStringLiteral("original")).toObject();
@@ -160,10 +171,10 @@ void applyOne(DbConnection& db, const TableInfo& table, const QJsonObject& chang
         std::string names, marks;
         for (const auto& [col, v] : sets) {
             if (!names.empty()) names += ", ", marks += ", ";
-            names += quoteName(col->name);
+            names += quoteName(col->name, fold);
             marks += "?";
         }
-        sql = "INSERT INTO " + quoteName(table.name) + " (" + names + ") VALUES (" + marks + ")";
+        sql = "INSERT INTO " + quoteName(table.name, fold) + " (" + names + ") VALUES (" + marks + ")";
         params = sets;
         checked = sets.size();
     } else if (op == QLatin1String("update")) {
@@ -171,16 +182,16 @@ void applyOne(DbConnection& db, const TableInfo& table, const QJsonObject& chang
         std::string assign;
         for (const auto& [col, v] : sets) {
             if (!assign.empty()) assign += ", ";
-            assign += quoteName(col->name) + " = ?";
+            assign += quoteName(col->name, fold) + " = ?";
         }
-        Condition where = whereClause(table, original, values);
-        sql = "UPDATE " + quoteName(table.name) + " SET " + assign + " WHERE " + where.sql;
+        Condition where = whereClause(table, original, values, fold);
+        sql = "UPDATE " + quoteName(table.name, fold) + " SET " + assign + " WHERE " + where.sql;
         params = sets;
         checked = sets.size();
         params.insert(params.end(), where.params.begin(), where.params.end());
     } else if (op == QLatin1String("delete")) {
-        Condition where = whereClause(table, original, QJsonObject());
-        sql = "DELETE FROM " + quoteName(table.name) + " WHERE " + where.sql;
+        Condition where = whereClause(table, original, QJsonObject(), fold);
+        sql = "DELETE FROM " + quoteName(table.name, fold) + " WHERE " + where.sql;
         params = where.params;
     } else {
         throw std::invalid_argument("unknown change kind: " + op.toStdString());

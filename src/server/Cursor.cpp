@@ -9,7 +9,7 @@ Cursor::Cursor(ConnectionLease lease, const std::string& sql, const ServerLimits
     // A cursor runs a client's query for its whole life (a statement may be
     // compiled again while it steps); the pool resets the mode when it is given back.
     lease_->db().setClientMode(true);
-    stmt_ = lease_->db().prepare(sql);
+    stmt_ = lease_->db().prepareCursor(sql);
     if (!stmt_->readOnly()) throw SqlError("the statement returns no rows");
     timed([this] { hasRow_ = stmt_->step(); });
     fields_ = describeColumns(*stmt_, hasRow_, set_ ? &set_->schema() : nullptr);

@@ -36,6 +36,10 @@ public:
     virtual std::unique_ptr<DbStatement> prepare(std::string_view sql) = 0;
     // One statement that is not kept (e.g. one that reads passwords).
     virtual std::unique_ptr<DbStatement> prepareOnce(std::string_view sql) = 0;
+    // A query whose rows are read in packets over several calls: the engine
+    // may fetch them in batches instead of all at once. The statement keeps
+    // the connection busy until it ends.
+    virtual std::unique_ptr<DbStatement> prepareCursor(std::string_view sql) { return prepare(sql); }
     // Rows written by the last INSERT, UPDATE or DELETE.
     virtual long long changes() const = 0;
 
@@ -62,6 +66,10 @@ public:
     virtual void setDeadline(std::chrono::steady_clock::time_point deadline) = 0;
     virtual void clearDeadline() = 0;
     virtual bool deadlinePassed() const = 0;
+
+    // The connection cannot serve further work (lost, or left inside a
+    // transaction): the pool closes it instead of keeping it.
+    virtual bool broken() const { return false; }
 
 protected:
     DbConnection() = default;

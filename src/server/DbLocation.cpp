@@ -1,5 +1,6 @@
 #include "DbLocation.h"
 
+#include "PgDb.h"
 #include "SqliteDb.h"
 
 namespace server {
@@ -11,7 +12,7 @@ std::string DbLocation::describe() const {
 
 std::unique_ptr<DbConnection> openDb(const DbLocation& location) {
     if (location.engine == jetsql::Engine::Sqlite) return std::make_unique<SqliteDb>(location.path);
-    throw SqlError("PostgreSQL connections are not available in this build", SqlError::Kind::Other);
+    return std::make_unique<PgDb>(location.conninfo, location.schema);
 }
 
 }  // namespace server

@@ -51,8 +51,28 @@ bool isDdl(jetsql::StatementKind k) {
     return k == jetsql::StatementKind::CreateTable || k == jetsql::StatementKind::DropTable;
 }
 
+bool isWorkTable(const std::string& table) {
+    return table.size() >= 4 && toLower(table.substr(0, 4)) == "rpt_";
+}
+
 // Runs one statement inside the caller's transaction; returns rows affected.
 int runStatement(DbConnection& db, const jetsql::Translation& t) {
+    if (isDdl(t.kind) && db.clientMode()) {
+        // A client makes and drops its report work tables only; the server
+        // makes them as its own, beside the account set's tables.
+        if (!isWorkTable(t.targetTable))
+            throw SqlError("changing the structure of the account set is not allowed (only rpt_ work tables may be made)",
+                           SqlError::Kind::StructureRefused);
+        db.setClientMode(false);
+        struct Back {
+            DbConnection& db;
+            ~Back() { db.setClientMode(true); }
+        } back{db};
+        auto st = db.prepare(t.sql);
+        while (st->step()) {
+        }
+        return int(db.changes());
+    }
     auto st = db.prepare(t.sql);
     while (st->step()) {
     }
@@ -74,6 +94,22 @@ ApplyResult checkedApply(DbConnection& db, const TableInfo& table, const QJsonAr
     ApplyResult r = applyChanges(db, table, changes, maxErrors);
     if (db.deadlinePassed()) throw SqlError("interrupted", SqlError::Kind::Interrupted);
     return r;
+}
+
+// Draws the next number of a bill counter (1 for a new counter, or one that
+// holds no positive number) in the caller's transaction. The update locks the
+// counter's row, so servers sharing one database never draw the same number.
+long long nextBillNo(DbConnection& db, const std::string& key) {
+    constexpr const char* kNext = "CASE WHEN coalesce(MaxBillNo.MaxNo, 0) <= 0 THEN 2 ELSE MaxBillNo.MaxNo + 1 END";
+    auto up = db.prepare(std::string("UPDATE MaxBillNo SET MaxNo = ") + kNext + " WHERE TableName = ? RETURNING MaxNo");
+    up->bind(1, key);
+    if (up->step()) return up->columnInt(0) - 1;
+    // A new counter; another server may make it at the same moment.
+    auto ins = db.prepare(std::string("INSERT INTO MaxBillNo (TableName, MaxNo) VALUES (?, 2) "
+                                      "ON CONFLICT (TableName) DO UPDATE SET MaxNo = ") + kNext + " RETURNING MaxNo");
+    ins->bind(1, key);
+    if (!ins->step()) throw SqlError("the bill counter " + key + " could not be advanced");
+    return ins->columnInt(0) - 1;
 }
 
 // The id a write call carries so that it may be sent again safely.
@@ -539,21 +575,7 @@ QJsonObject ServerApi::billNo(Context& c) {
     auto lease = set->acquire();
     WriteTransaction tx(lease.db());
     if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
-    auto read = lease.db().prepare("SELECT MaxNo FROM MaxBillNo WHERE TableName = ?");
-    read->bind(1, key);
-    long long seq = 1;
-    if (read->step()) {
-        seq = read->columnIsNull(0) ? 0 : read->columnInt(0);
-        if (seq <= 0) seq = 1;
-        auto up = lease.db().prepare("UPDATE MaxBillNo SET MaxNo = ? WHERE TableName = ?");
-        up->bind(1, seq + 1).bind(2, key);
-        up->step();
-    } else {
-        auto ins = lease.db().prepare("INSERT INTO MaxBillNo (TableName, MaxNo) VALUES (?, 2)");
-        ins->bind(1, key);
-        ins->step();
-    }
-    const QJsonObject out{{QStringLiteral("seq"), seq}};
+    const QJsonObject out{{QStringLiteral("seq"), nextBillNo(lease.db(), key)}};
     RequestLog::remember(lease.db(), id, out);
     tx.commit();
     return out;

@@ -22,6 +22,7 @@
 
 #include "ElasticPool.h"
 #include "HttpFront.h"
+#include "EngineParam.h"
 #include "HttpJson.h"
 #include "ServerLimits.h"
 #include "TestServer.h"
@@ -243,14 +244,19 @@ TEST(Connections, ConnectionsPerAddressAreCapped) {
 // A statement whose client hangs up stops at once instead of running on to
 // the time limit. While it holds the only worker, a further request finds
 // the waiting line full and is answered 503 at once instead of queueing.
-TEST(Connections, AStatementStopsWhenItsClientHangsUpAndTheWaitingLineIsBounded) {
+class HangUpOnEngines : public ::testing::TestWithParam<jetsql::Engine> {};
+INSTANTIATE_TEST_SUITE_P(Engines, HangUpOnEngines, bothEngines(), engineParamName);
+
+TEST_P(HangUpOnEngines, AStatementStopsWhenItsClientHangsUpAndTheWaitingLineIsBounded) {
     server::ServerLimits limits;
     limits.statementTime = std::chrono::seconds(90);
     server::HttpOptions http;
     http.threads = 1;
     http.maxThreads = 1;
     http.maxWaiting = 0;
+    std::unique_ptr<PgTestSchema> onPostgres;
     TestServer server(limits, http);
+    SERVE_ON_ENGINE(GetParam(), server, onPostgres);
     HttpJson client(server.port(), "hangs-up");
 
     const std::string body = QJsonDocument(QJsonObject{

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 
 #include "../jetsql/CorpusFile.h"
+#include "EngineParam.h"
 #include "HttpJson.h"
 #include "TestServer.h"
 
@@ -37,10 +38,15 @@ bool returnsRows(const std::string& sql) {
     return word == "select";
 }
 
-TEST(CorpusThroughServer, EveryClientStatementRunsOverHttp) {
+class CorpusThroughServer : public ::testing::TestWithParam<jetsql::Engine> {};
+INSTANTIATE_TEST_SUITE_P(Engines, CorpusThroughServer, bothEngines(), engineParamName);
+
+TEST_P(CorpusThroughServer, EveryClientStatementRunsOverHttp) {
     const auto corpus = readCorpus(SHOPDESK_CORPUS);
     ASSERT_GT(corpus.size(), 100u);
+    std::unique_ptr<PgTestSchema> onPostgres;
     TestServer server;
+    SERVE_ON_ENGINE(GetParam(), server, onPostgres);
     HttpJson client(server.port());
     client.ok("/v1/method", QJsonObject{{"name", "ConnectAct"}, {"args", QJsonArray{"", "001", "", ""}}});
     for (const CorpusEntry& e : corpus) {

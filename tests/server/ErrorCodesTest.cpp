@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 
+#include "EngineParam.h"
 #include "HttpJson.h"
 #include "TestServer.h"
 
@@ -12,8 +13,13 @@ namespace {
 
 QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return QJsonObject(args); }
 
-TEST(ErrorCodes, RefusedChangesNameTheirCause) {
+class ErrorCodesOnEngines : public ::testing::TestWithParam<jetsql::Engine> {};
+INSTANTIATE_TEST_SUITE_P(Engines, ErrorCodesOnEngines, bothEngines(), engineParamName);
+
+TEST_P(ErrorCodesOnEngines, RefusedChangesNameTheirCause) {
+    std::unique_ptr<PgTestSchema> onPostgres;
     TestServer server;
+    SERVE_ON_ENGINE(GetParam(), server, onPostgres);
     HttpJson client(server.port());
     client.ok("/v1/method", q({{"name", "ConnectAct"}, {"args", QJsonArray{"", "001", "", ""}}}));
     client.ok("/v1/execute", q({{"provider", "pTmp"}, {"sql", "insert into CK (ID, MC) values (80, '甲仓')"}}));

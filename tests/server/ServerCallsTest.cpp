@@ -6,6 +6,7 @@
 #include <set>
 #include <thread>
 
+#include "EngineParam.h"
 #include "HttpJson.h"
 #include "TestServer.h"
 
@@ -13,9 +14,11 @@ namespace {
 
 QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return QJsonObject(args); }
 
-class ServerCalls : public ::testing::Test {
+// On both engines: the demo account set on SQLite, or served from PostgreSQL.
+class ServerCalls : public ::testing::TestWithParam<jetsql::Engine> {
 protected:
     void SetUp() override {
+        SERVE_ON_ENGINE(GetParam(), server, onPostgres);
         client = std::make_unique<HttpJson>(server.port());
         auto r = client->ok("/v1/method", q({{"name", "ConnectAct"}, {"args", QJsonArray{"", "001", "", ""}}}));
         ASSERT_FALSE(r.value("result").toBool());
@@ -24,11 +27,13 @@ protected:
         auto r = client->ok("/v1/open", q({{"provider", "pTmp"}, {"sql", sql}}));
         return r.value("rows").toArray().at(0).toArray().at(0).toDouble();
     }
+    std::unique_ptr<PgTestSchema> onPostgres;  // dropped after the server has gone
     TestServer server;
     std::unique_ptr<HttpJson> client;
 };
+INSTANTIATE_TEST_SUITE_P(Engines, ServerCalls, bothEngines(), engineParamName);
 
-TEST_F(ServerCalls, ConnectActAnswersFalseOnlyForAnOpenableAccountSet) {
+TEST_P(ServerCalls, ConnectActAnswersFalseOnlyForAnOpenableAccountSet) {
     HttpJson other(server.port(), "other");
     for (const char* account : {"999", "../001", ""}) {
         auto r = other.ok("/v1/method", q({{"name", "ConnectAct"}, {"args", QJsonArray{"", account, "", ""}}}));
@@ -40,7 +45,7 @@ TEST_F(ServerCalls, ConnectActAnswersFalseOnlyForAnOpenableAccountSet) {
     EXPECT_NE(r.json.value("error").toString().indexOf("account"), -1);
 }
 
-TEST_F(ServerCalls, OpenInPacketsWalksEveryRowOnce) {
+TEST_P(ServerCalls, OpenInPacketsWalksEveryRowOnce) {
     const int total = int(scalar("select count(*) from HP"));
     ASSERT_GT(total, 7);
     auto first = client->ok("/v1/open", q({{"provider", "pHp"}, {"sql", "select ID, BH, ZT from HP order by ID"}, {"packet", 3}}));
@@ -70,7 +75,7 @@ TEST_F(ServerCalls, OpenInPacketsWalksEveryRowOnce) {
     EXPECT_EQ(client->post("/v1/fetch", q({{"cursor", cursor}})).status, 404);
 }
 
-TEST_F(ServerCalls, ApplyStoresInsertsUpdatesAndDeletesFoundByIdOrOriginalValues) {
+TEST_P(ServerCalls, ApplyStoresInsertsUpdatesAndDeletesFoundByIdOrOriginalValues) {
     auto r = client->ok("/v1/apply", q({{"provider", "pCk"}, {"sql", "select * from CK"}, {"maxErrors", 0},
         {"changes", QJsonArray{
             q({{"op", "insert"}, {"values", q({{"ID", 50}, {"MC", "东仓"}, {"XH", 5}, {"aJoined", "ignored"}})}}),
@@ -101,7 +106,7 @@ TEST_F(ServerCalls, ApplyStoresInsertsUpdatesAndDeletesFoundByIdOrOriginalValues
     EXPECT_EQ(scalar("select count(*) from LSKDZB where RQ <= #2008-05-03#"), 0);
 }
 
-TEST_F(ServerCalls, ApplyHonoursTheMaximumErrorCount) {
+TEST_P(ServerCalls, ApplyHonoursTheMaximumErrorCount) {
     const QJsonArray changes{
         q({{"op", "insert"}, {"values", q({{"ID", 60}, {"MC", "甲"}})}}),
         q({{"op", "update"}, {"original", q({{"ID", 9999}})}, {"values", q({{"MC", "无此行"}})}}),
@@ -120,7 +125,7 @@ TEST_F(ServerCalls, ApplyHonoursTheMaximumErrorCount) {
     }
 }
 
-TEST_F(ServerCalls, BatchIsAllOrNothing) {
+TEST_P(ServerCalls, BatchIsAllOrNothing) {
     const double before = scalar("select count(*) from CK");
     auto r = client->post("/v1/batch", q({{"items", QJsonArray{
         q({{"kind", "apply"}, {"provider", "pCk"}, {"maxErrors", 0},
@@ -143,7 +148,7 @@ TEST_F(ServerCalls, BatchIsAllOrNothing) {
 
 // Stock rows have no ID: a change found by its original values must not
 // alter every identical row.
-TEST_F(ServerCalls, AnUpdateOrDeleteChangesExactlyOneRowOrNothing) {
+TEST_P(ServerCalls, AnUpdateOrDeleteChangesExactlyOneRowOrNothing) {
     for (int i = 0; i < 2; ++i)
         client->ok("/v1/execute", q({{"provider", "pTmp"},
                                      {"sql", "insert into HPKC (HPID, CKID, QCS, JCS) values (900, 1, 0, 5)"}}));
@@ -173,7 +178,7 @@ TEST_F(ServerCalls, AnUpdateOrDeleteChangesExactlyOneRowOrNothing) {
     EXPECT_EQ(scalar("select count(*) from HPKC where JCS = 6"), 2);
 }
 
-TEST_F(ServerCalls, ValuesMustSuitTheirColumnsType) {
+TEST_P(ServerCalls, ValuesMustSuitTheirColumnsType) {
     struct Case { const char* table; QJsonObject values; const char* says; };
     const Case refused[] = {
         {"YG_Pict", q({{"id", 1.5}}), "column id takes a whole number"},
@@ -207,7 +212,7 @@ TEST_F(ServerCalls, ValuesMustSuitTheirColumnsType) {
 
 // Constants written into a statement are held to the same rules as values
 // sent to apply, on execute and in a batch alike.
-TEST_F(ServerCalls, ConstantsInWriteStatementsMustSuitTheirColumnsType) {
+TEST_P(ServerCalls, ConstantsInWriteStatementsMustSuitTheirColumnsType) {
     struct Case { const char* sql; const char* says; };
     const Case refused[] = {
         {"insert into YG_Pict (id, ygid) values ('abc', 8)", "column id takes a whole number"},
@@ -245,7 +250,7 @@ TEST_F(ServerCalls, ConstantsInWriteStatementsMustSuitTheirColumnsType) {
 
 // A till that lost the answer sends its sale again with the same id: the
 // server answers with the first answer and stores nothing twice.
-TEST_F(ServerCalls, ARepeatedRequestIdGetsTheFirstAnswerAndChangesNothing) {
+TEST_P(ServerCalls, ARepeatedRequestIdGetsTheFirstAnswerAndChangesNothing) {
     const QJsonObject sale = q({{"requestId", "till1-0001"}, {"items", QJsonArray{
         q({{"kind", "apply"}, {"provider", "pCk"}, {"maxErrors", 0},
            {"changes", QJsonArray{q({{"op", "insert"}, {"values", q({{"ID", 80}, {"MC", "售"}, {"XH", 0}})}})}}}),
@@ -279,7 +284,7 @@ TEST_F(ServerCalls, ARepeatedRequestIdGetsTheFirstAnswerAndChangesNothing) {
     EXPECT_EQ(client->post("/v1/execute", q({{"requestId", 5}, {"provider", "pTmp"}, {"sql", "select 1"}})).status, 400);
 }
 
-TEST_F(ServerCalls, BillCounterStartsAtOneAndNeverRepeatsUnderConcurrency) {
+TEST_P(ServerCalls, BillCounterStartsAtOneAndNeverRepeatsUnderConcurrency) {
     EXPECT_EQ(client->ok("/v1/billNo", q({{"key", "CGSH200805"}})).value("seq").toInt(), 1);
     EXPECT_EQ(scalar("select MaxNo from MaxBillNo where TableName = 'CGSH200805'"), 2);
     client->ok("/v1/execute", q({{"provider", "pTmp"}, {"sql", "insert into MaxBillNo(TableName, MaxNo) values ('XSKD200805', 0)"}}));
@@ -303,7 +308,7 @@ TEST_F(ServerCalls, BillCounterStartsAtOneAndNeverRepeatsUnderConcurrency) {
     EXPECT_EQ(*all.rbegin(), kClients * kEach);
 }
 
-TEST_F(ServerCalls, SetFilterNarrowsTheProvidersNextQueries) {
+TEST_P(ServerCalls, SetFilterNarrowsTheProvidersNextQueries) {
     const double all = scalar("select count(*) from HP");
     client->ok("/v1/method", q({{"name", "SetFilter"}, {"args", QJsonArray{"Hp", "ID <= 3"}}}));
     auto r = client->ok("/v1/open", q({{"provider", "pHp"}, {"sql", "select * from HP"}}));

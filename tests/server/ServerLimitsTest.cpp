@@ -7,6 +7,7 @@
 #include <chrono>
 #include <vector>
 
+#include "EngineParam.h"
 #include "HttpJson.h"
 #include "ServerLimits.h"
 #include "TestServer.h"
@@ -18,10 +19,15 @@ QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return Q
 // Several billion rows: runs for minutes unless stopped.
 const char* kEndless = "select count(*) from HP a, HP b, HP c, HP d, HP e, HP f";
 
-TEST(ServerLimits, ALongStatementIsStoppedAndTheAnswerSaysSo) {
+class LimitsOnEngines : public ::testing::TestWithParam<jetsql::Engine> {};
+INSTANTIATE_TEST_SUITE_P(Engines, LimitsOnEngines, bothEngines(), engineParamName);
+
+TEST_P(LimitsOnEngines, ALongStatementIsStoppedAndTheAnswerSaysSo) {
     server::ServerLimits limits;
     limits.statementTime = std::chrono::milliseconds(300);
+    std::unique_ptr<PgTestSchema> onPostgres;
     TestServer server(limits);
+    SERVE_ON_ENGINE(GetParam(), server, onPostgres);
     HttpJson client(server.port());
     struct Case { const char* path; QJsonObject body; };
     const Case cases[] = {
@@ -43,10 +49,12 @@ TEST(ServerLimits, ALongStatementIsStoppedAndTheAnswerSaysSo) {
     EXPECT_EQ(xh.value("rows").toArray().at(0).toArray().at(0).toInt(), 0) << "a stopped write changed rows";
 }
 
-TEST(ServerLimits, AnAnswerTooLargeComesInPacketsWhateverWasAsked) {
+TEST_P(LimitsOnEngines, AnAnswerTooLargeComesInPacketsWhateverWasAsked) {
     server::ServerLimits limits;
     limits.answerBytes = 3000;
+    std::unique_ptr<PgTestSchema> onPostgres;
     TestServer server(limits);
+    SERVE_ON_ENGINE(GetParam(), server, onPostgres);
     HttpJson client(server.port());
     const QJsonObject all = q({{"provider", "pTmp"}, {"account", "001"}, {"sql", "select * from HP order by ID"}});
     const int total = client.ok("/v1/open", q({{"provider", "pTmp"}, {"account", "001"}, {"sql", "select count(*) from HP"}}))

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "EngineParam.h"
 #include "HttpJson.h"
 #include "TestServer.h"
 
@@ -33,6 +34,17 @@ protected:
     TestServer server;
     std::unique_ptr<HttpJson> admin;
 };
+
+// The client rules on both engines (the account set served from PostgreSQL too).
+class SignInRules : public SignIn, public ::testing::WithParamInterface<jetsql::Engine> {
+protected:
+    void SetUp() override {
+        SERVE_ON_ENGINE(GetParam(), server, onPostgres);
+        SignIn::SetUp();
+    }
+    std::unique_ptr<PgTestSchema> onPostgres;  // the server keeps no transaction open when it goes
+};
+INSTANTIATE_TEST_SUITE_P(Engines, SignInRules, bothEngines(), engineParamName);
 
 TEST_F(SignIn, AccountSetCallsNeedATokenOfThatAccountSet) {
     ASSERT_TRUE(admin->ok("/v1/accounts/create", q({{"AccountNo", "002"}})).value("created").toBool());
@@ -130,7 +142,7 @@ TEST_F(SignIn, PasswordsAreCheckedHashedAndSlowedOnTheServer) {
     EXPECT_EQ(till.post("/v1/signIn", signInBody("001", "C1", "")).status, 200);
 }
 
-TEST_F(SignIn, NoResultEverCarriesAPasswordNorChangesIt) {
+TEST_P(SignInRules, NoResultEverCarriesAPasswordNorChangesIt) {
     server.runAsServer("001", "insert into AppUser(ID, uCode, uName, gName, uPassword) "
                               "values (8, 'C2', '会计', '', 'pbkdf2$60000$c2FsdHNhbHQ$aGFzaGhhc2g')");
     const char* queries[] = {
@@ -162,7 +174,7 @@ TEST_F(SignIn, NoResultEverCarriesAPasswordNorChangesIt) {
     EXPECT_EQ(scalar("select substr(uPassword, 1, 7) from AppUser where ID = 8"), "pbkdf2$");
 }
 
-TEST_F(SignIn, StructureChangesAreRefusedButReportWorkTables) {
+TEST_P(SignInRules, StructureChangesAreRefusedButReportWorkTables) {
     struct Case {
         const char* sql;
         bool allowed;
@@ -185,9 +197,14 @@ TEST_F(SignIn, StructureChangesAreRefusedButReportWorkTables) {
             EXPECT_EQ(r.json.value("code").toString(), c.code) << c.sql;
         }
     }
-    EXPECT_EQ(scalar("select count(*) from sqlite_master where name in ('Foo', 'ixFoo', 'vHP', 'rpt_Work')"), "0");
+    if (GetParam() == jetsql::Engine::Sqlite) {
+        EXPECT_EQ(scalar("select count(*) from sqlite_master where name in ('Foo', 'ixFoo', 'vHP', 'rpt_Work')"), "0");
+        EXPECT_EQ(scalar("select count(*) from pragma_table_info('HP') where name = 'Z'"), "0");
+    } else {
+        EXPECT_EQ(scalar("select count(*) from pg_class where relname in ('foo', 'ixfoo', 'vhp', 'rpt_work')"), "0");
+        EXPECT_EQ(scalar("select count(*) from information_schema.columns where table_name = 'hp' and column_name = 'z'"), "0");
+    }
     EXPECT_NE(scalar("select count(*) from HP"), "");
-    EXPECT_EQ(scalar("select count(*) from pragma_table_info('HP') where name = 'Z'"), "0");
 }
 
 TEST_F(SignIn, AccountSetManagementNeedsItsRight) {
