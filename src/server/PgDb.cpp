@@ -285,6 +285,10 @@ std::unique_ptr<DbStatement> PgDb::prepare(std::string_view sql) {
     std::string text = numberParameters(sql, n);
     auto it = prepared_.find(key);
     if (it == prepared_.end()) {
+        if (seenOnce_.size() >= kMaxPrepared) seenOnce_.clear();
+        if (seenOnce_.insert(key).second)
+            return std::make_unique<PgStatement>(*this, std::move(text), std::string(), n, PgStatement::Mode::Whole);
+        seenOnce_.erase(key);
         if (prepared_.size() >= kMaxPrepared) {
             simple("DEALLOCATE ALL");
             prepared_.clear();

@@ -2,7 +2,9 @@
 // The PostgreSQL side of DbConnection (libpq): one connection whose
 // search_path starts with the account set's schema. Statements the server
 // writes itself keep their "?" parameters (turned into $1, $2, ... here);
-// kept statements are prepared once per connection by their text.
+// a kept statement is prepared on the connection when its text comes a
+// second time (most client statements carry their values in the text and
+// come once: they run unprepared, in one trip).
 //
 // Deadlines and the client's cancel are watched while a statement runs: the
 // connection waits on its socket in short slices and sends PostgreSQL a
@@ -22,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "CancelScope.h"
@@ -90,6 +93,7 @@ private:
     pg_cancel* cancel_ = nullptr;
     std::string schema_;
     std::unordered_map<std::string, std::string> prepared_;  // "?" text -> statement name
+    std::unordered_set<std::string> seenOnce_;                // texts run once, unprepared
     std::unordered_map<unsigned, TableNames> tables_;
     unsigned long nextName_ = 0;
     long long changes_ = 0;

@@ -6,7 +6,10 @@
 #include <set>
 #include <thread>
 
+#include "AccountRegistry.h"
+#include "AccountSet.h"
 #include "EngineParam.h"
+#include "ServerApi.h"
 #include "HttpJson.h"
 #include "TestServer.h"
 
@@ -304,6 +307,31 @@ TEST_P(ServerCalls, BillCounterStartsAtOneAndNeverRepeatsUnderConcurrency) {
     std::set<int> all;
     for (const auto& d : drawn) all.insert(d.begin(), d.end());
     EXPECT_EQ(all.size(), size_t(kClients * kEach));
+    EXPECT_EQ(*all.begin(), 1);
+    EXPECT_EQ(*all.rbegin(), kClients * kEach);
+}
+
+// Two servers on one PostgreSQL schema: the counter's row lock keeps their
+// numbers apart.
+TEST(SeveralServers, BillNumbersStayDistinctAcrossServers) {
+    if (!PgTestSchema::conninfo()) GTEST_SKIP() << "PostgreSQL cases skipped: SHOPDESK_TEST_PG is not set";
+    std::unique_ptr<PgTestSchema> schema;
+    TestServer first, second;
+    schema = serveFromPostgres(first);
+    second.api().registry().adopt("001", std::make_shared<server::AccountSet>("001", schema->location()));
+    constexpr int kClients = 8, kEach = 100;
+    std::vector<std::vector<int>> drawn(kClients);
+    std::vector<std::thread> tills;
+    for (int t = 0; t < kClients; ++t)
+        tills.emplace_back([&, t] {
+            HttpJson till((t % 2 ? second : first).port(), "till-" + std::to_string(t));
+            for (int i = 0; i < kEach; ++i)
+                drawn[t].push_back(till.ok("/v1/billNo", q({{"account", "001"}, {"key", "XS202612"}})).value("seq").toInt());
+        });
+    for (auto& t : tills) t.join();
+    std::set<int> all;
+    for (const auto& d : drawn) all.insert(d.begin(), d.end());
+    EXPECT_EQ(all.size(), std::size_t(kClients * kEach));
     EXPECT_EQ(*all.begin(), 1);
     EXPECT_EQ(*all.rbegin(), kClients * kEach);
 }
