@@ -265,6 +265,11 @@ PgDb::Result PgDb::run(const std::string& sql, const std::string& preparedName, 
     return r;
 }
 
+PgDb::Result PgDb::runScript(const std::string& sql) {
+    applySearchPath();
+    return simple(sql);
+}
+
 void PgDb::exec(std::string_view sql) {
     applySearchPath();
     const bool rollingBack = startsWithWord(sql, "ROLLBACK");

@@ -78,6 +78,8 @@ public:
     // params: values (nullptr for null), lengths and formats (1: binary).
     Result run(const std::string& sql, const std::string& preparedName, int nParams, const char* const* values,
                const int* lengths, const int* formats);
+    // Statements without parameters sent as one message (one trip); the last one's result.
+    Result runScript(const std::string& sql);
     const TableNames* tableNames(unsigned oid);
     std::string nextCursorName();
 

@@ -99,13 +99,21 @@ void PgStatement::execute() {
         return;
     }
     // A cursor lives in a transaction: its own unless the caller has one.
-    if (PQtransactionStatus(db_.handle()) == PQTRANS_IDLE) {
-        db_.run("BEGIN READ ONLY", {}, 0, nullptr, nullptr, nullptr);
-        ownTransaction_ = true;
-    }
+    const bool begin = PQtransactionStatus(db_.handle()) == PQTRANS_IDLE;
     const std::string name = db_.nextCursorName();
-    db_.run("DECLARE " + name + " NO SCROLL CURSOR FOR " + sql_, {}, n, values.data(), lengths.data(), formats.data());
+    const std::string declare = "DECLARE " + name + " NO SCROLL CURSOR FOR " + sql_;
+    ownTransaction_ = begin;
     cursor_ = name;
+    if (n == 0) {
+        // The transaction, the cursor and its first rows in one trip.
+        result_ = db_.runScript((begin ? "BEGIN READ ONLY; " : "") + declare + "; FETCH " +
+                                std::to_string(kFirstBatch) + " FROM " + name);
+        row_ = -1;
+        more_ = PQntuples(result_.r) == kFirstBatch;
+        return;
+    }
+    if (begin) db_.run("BEGIN READ ONLY", {}, 0, nullptr, nullptr, nullptr);
+    db_.run(declare, {}, n, values.data(), lengths.data(), formats.data());
     fetch(kFirstBatch);
 }
 
