@@ -254,6 +254,19 @@ TEST_F(Till, DiscountMustLieAboveZeroUpToOne) {
     EXPECT_EQ(dialogs->prompts(ScriptedDialogService::Kind::Beep).size(), 2);
 }
 
+TEST_F(Till, QuantityBoxTakesOnlyAFiniteNumberOtherThanZero) {
+    open();
+    for (const char* typed : {"0", "abc", "inf"}) {
+        dialogs->clear();
+        till->EditSL->setText(QString::fromLatin1(typed));
+        scan(QStringLiteral("101001"));
+        EXPECT_EQ(dialogs->messageTexts().value(0), QStringLiteral("请输入正确的数量！")) << typed;
+        EXPECT_EQ(lines(), 0) << typed;
+        EXPECT_EQ(till->EditSL->text(), QStringLiteral("1")) << typed;
+        till->RzButtonEdit_HP->clear();
+    }
+}
+
 TEST_F(Till, PaymentTakesOnlyAnAmountThatCoversTheSale) {
     struct Case {
         const char* received;

@@ -101,6 +101,12 @@ bool StartUp::run() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) m_main->setGeometry(screen->availableGeometry());
     m_main->showMaximized();
     splash.close();
+    // The start-up dialogs were modal and so were made the active window when
+    // shown; the main window is not, and without a window manager to hand it
+    // the keyboard it would stay inactive: keys still reach its focused
+    // control, but no control shows that it has the focus.
+    m_main->raise();
+    m_main->activateWindow();
     QApplication::setApplicationDisplayName(session::ProductTitle());
     return true;
 }

@@ -6,10 +6,12 @@
 #include "data/ValueHelpers.h"
 #include "dataset/ClientDataSet.h"
 #include "services/DialogService.h"
+#include "widgets/WaitCursor.h"
 
-#include <QApplication>
 #include <QHash>
 #include <QStringList>
+
+using platform::WaitCursor;
 
 namespace {
 
@@ -128,14 +130,6 @@ bool refuse() {
                                     platform::MsgIcon::Warning);
     return false;
 }
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // Loads the header data set of a kind with the bill of `id`.
 void load(const char* dataSetName, const char* query, qint64 id) {

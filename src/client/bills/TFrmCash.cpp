@@ -1,11 +1,11 @@
 #include "TFrmCash.h"
+#include "TillEntry.h"
 
 #include "dataset/NumberFormat.h"
 #include "services/DialogService.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -14,12 +14,6 @@
 using platform::DialogService;
 
 namespace {
-
-bool number(const QString& text, double& value) {
-    bool ok = false;
-    value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value);
-}
 
 QLineEdit* amountEdit(QWidget* parent, const char* name, bool readOnly) {
     auto* e = new QLineEdit(parent);
@@ -42,24 +36,17 @@ TFrmCash::TFrmCash(QWidget* parent) : TFrmRoot(parent) {
     EditZl->setText(QStringLiteral("0"));
     chkPrint = new QCheckBox(QStringLiteral("打印小票"), this);
     chkPrint->setObjectName(QStringLiteral("chkPrint"));
-    btnOk = new QPushButton(QStringLiteral("确定"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("应收"), EditYs);
     form->addRow(QStringLiteral("实收"), EditSs);
     form->addRow(QStringLiteral("找零"), EditZl);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(chkPrint);
-    buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    const platform::DialogButtons buttons = till::AddButtons(this, layout);
+    buttons.row->insertWidget(0, chkPrint);
+    btnOk = buttons.ok;
+    btnCancel = buttons.cancel;
     // Enter after the amount goes straight to OK, so that a second Enter pays
     setTabOrder(EditSs, btnOk);
     setTabOrder(btnOk, btnCancel);
@@ -67,7 +54,6 @@ TFrmCash::TFrmCash(QWidget* parent) : TFrmRoot(parent) {
 
     connect(EditSs, &QLineEdit::editingFinished, this, [this] { UpdateChange(); });
     connect(btnOk, &QPushButton::clicked, this, &TFrmCash::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &TFrmCash::reject);
 }
 
 void TFrmCash::SetAmountDue(const QString& text) {
@@ -81,25 +67,25 @@ void TFrmCash::SetAmountDue(const QString& text) {
 void TFrmCash::UpdateChange() {
     double due = 0, received = 0;
     if (EditYs->text().trimmed().isEmpty() || EditSs->text().trimmed().isEmpty()) return;
-    if (!number(EditYs->text(), due) || !number(EditSs->text(), received)) return;
+    if (!till::ReadNumber(EditYs->text(), due) || !till::ReadNumber(EditSs->text(), received)) return;
     // amounts in cents, so that 100 - 17.9 shows 82.1
     EditZl->setText(platform::floatText(std::round((received - due) * 100) / 100));
 }
 
 double TFrmCash::Received() const {
     double v = 0;
-    return number(EditSs->text(), v) ? v : 0;
+    return till::ReadNumber(EditSs->text(), v) ? v : 0;
 }
 
 double TFrmCash::Change() const {
     double v = 0;
-    return number(EditZl->text(), v) ? v : 0;
+    return till::ReadNumber(EditZl->text(), v) ? v : 0;
 }
 
 void TFrmCash::accept() {
     double due = 0, received = 0;
-    number(EditYs->text(), due);
-    if (!number(EditSs->text(), received)) {
+    till::ReadNumber(EditYs->text(), due);
+    if (!till::ReadNumber(EditSs->text(), received)) {
         DialogService::inform(QStringLiteral("请输入实收金额！"), windowTitle(), platform::MsgIcon::Warning);
         EditSs->setFocus();
         return;

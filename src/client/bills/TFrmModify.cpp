@@ -1,4 +1,5 @@
 #include "TFrmModify.h"
+#include "TillEntry.h"
 
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetErrors.h"
@@ -8,7 +9,6 @@
 #include "widgets/DataControls.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -42,11 +42,6 @@ TFrmModify::TFrmModify(platform::DataSource* lines, QWidget* parent) : TFrmRoot(
     EditDJ = bound("EditDJ", "DJ", false);
     EditNSL = bound("EditNSL", "NSL", false);
     EditJE = bound("EditJE", "cJE", true);
-    btnOk = new QPushButton(QStringLiteral("确定"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("货品编号："), EditBH);
@@ -55,15 +50,12 @@ TFrmModify::TFrmModify(platform::DataSource* lines, QWidget* parent) : TFrmRoot(
     form->addRow(QStringLiteral("单    价："), EditDJ);
     form->addRow(QStringLiteral("折    扣："), EditNSL);
     form->addRow(QStringLiteral("金    额："), EditJE);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    const platform::DialogButtons buttons = till::AddButtons(this, layout);
+    btnOk = buttons.ok;
+    btnCancel = buttons.cancel;
     connect(btnOk, &QPushButton::clicked, this, &TFrmModify::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &TFrmModify::reject);
     EditSL->setFocus();
 }
 
@@ -75,10 +67,8 @@ void TFrmModify::accept() {
         }
     platform::ClientDataSet* ds = m_lines->dataSet();
     if (platform::Field* nsl = ds ? ds->findField(QStringLiteral("NSL")) : nullptr) {
-        const double f = nsl->asFloat();
-        if (!(f > 0) || f > 1) {
-            platform::DialogService::inform(QStringLiteral("请输入折扣：0-1之间"), windowTitle(),
-                                            platform::MsgIcon::Warning);
+        if (!till::IsDiscount(nsl->asFloat())) {
+            platform::DialogService::inform(till::DiscountRange(), windowTitle(), platform::MsgIcon::Warning);
             EditNSL->selectAll();
             EditNSL->setFocus();
             return;

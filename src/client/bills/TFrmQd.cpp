@@ -1,5 +1,6 @@
 #include "TFrmQd.h"
 #include "HeldSales.h"
+#include "TillEntry.h"
 
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -7,7 +8,6 @@
 #include "net/ServerConnection.h"
 #include "widgets/DataGrid.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -42,22 +42,15 @@ TFrmQd::TFrmQd(QWidget* parent) : TFrmRoot(parent) {
 
     auto* hint = new QLabel(QStringLiteral("Enter键选择要解挂的单 Esc键取消"), this);
     hint->setObjectName(QStringLiteral("LabelHint"));
-    btnOk = new QPushButton(QStringLiteral("确定"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setAutoDefault(false);
-    btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(hint, 1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(DBGrid1, 1);
-    layout->addLayout(buttons);
+    const platform::DialogButtons buttons = till::AddButtons(this, layout);
+    buttons.row->insertWidget(0, hint, 1);
+    btnOk = buttons.ok;
+    btnCancel = buttons.cancel;
+    btnOk->setAutoDefault(false);  // Enter chooses the held sale in the grid
     resize(520, 360);
     connect(btnOk, &QPushButton::clicked, this, &TFrmQd::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &TFrmQd::reject);
 }
 
 int TFrmQd::exec() {

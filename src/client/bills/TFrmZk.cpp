@@ -1,4 +1,5 @@
 #include "TFrmZk.h"
+#include "TillEntry.h"
 
 #include "services/DialogService.h"
 #include "widgets/CharKeyFilter.h"
@@ -11,10 +12,6 @@
 
 using platform::DialogService;
 
-namespace {
-const char* const kRange = "请输入折扣：0-1之间";
-}
-
 TFrmZk::TFrmZk(QWidget* parent) : TFrmRoot(parent) {
     setObjectName(QStringLiteral("FrmZk"));
     setWindowTitle(QStringLiteral("整单折扣"));
@@ -26,30 +23,25 @@ TFrmZk::TFrmZk(QWidget* parent) : TFrmRoot(parent) {
         DialogService::instance().beep();
         c = QChar();
     });
-    auto* hint = new QLabel(QString::fromUtf8(kRange), this);
+    auto* hint = new QLabel(till::DiscountRange(), this);
     hint->setObjectName(QStringLiteral("LabelHint"));
-    btnOk = new QPushButton(QStringLiteral("确定"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
 
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("折扣："), this));
     row->addWidget(EditZk);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addWidget(hint);
-    layout->addLayout(buttons);
+    const platform::DialogButtons buttons = till::AddButtons(this, layout);
+    btnOk = buttons.ok;
+    btnCancel = buttons.cancel;
     connect(btnOk, &QPushButton::clicked, this, &TFrmZk::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &TFrmZk::reject);
 }
 
-double TFrmZk::Factor() const { return EditZk->text().trimmed().toDouble(); }
+double TFrmZk::Factor() const {
+    double f = 0;
+    return till::ReadNumber(EditZk->text(), f) ? f : 0;
+}
 
 void TFrmZk::accept() {
     const QString text = EditZk->text().trimmed();
@@ -58,10 +50,9 @@ void TFrmZk::accept() {
         EditZk->setFocus();
         return;
     }
-    bool ok = false;
-    const double f = text.toDouble(&ok);
-    if (!ok || !(f > 0) || f > 1) {  // no discount above the price, no sale for nothing
-        DialogService::inform(QString::fromUtf8(kRange), windowTitle(), platform::MsgIcon::Warning);
+    double f = 0;
+    if (!till::ReadNumber(text, f) || !till::IsDiscount(f)) {
+        DialogService::inform(till::DiscountRange(), windowTitle(), platform::MsgIcon::Warning);
         EditZk->selectAll();
         EditZk->setFocus();
         return;

@@ -28,6 +28,7 @@
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
+#include "widgets/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,13 +47,9 @@ using platform::ClientDataSet;
 using platform::DataSetState;
 using platform::DialogService;
 using platform::Field;
+using platform::WaitCursor;
 
 namespace {
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 const QColor kFooterColor(0xE7, 0xEF, 0xEF);  // $EFEFE7
 const QColor kEvenRowColor(0xFF, 0xF7, 0xEF);  // $EFF7FF
@@ -309,14 +306,6 @@ QToolButton* TfrmComDj::makeButton(const char* name, QAction* action) {
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ToolBar1->addWidget(b);
     return b;
-}
-
-void TfrmComDj::runGuarded(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (...) {
-        reportFailure(std::current_exception());
-    }
 }
 
 void TfrmComDj::reportFailure(const std::exception_ptr& error) {
@@ -732,23 +721,6 @@ void TfrmComDj::ZbOnNewRecord(ClientDataSet& ds) {
 
 void TfrmComDj::ZbBeforeEdit(ClientDataSet&) {}
 
-void TfrmComDj::normaliseNumbers(ClientDataSet& ds) {
-    for (int i = 0; i < ds.fieldCount(); ++i) {
-        Field* f = ds.field(i);
-        if (!f->isNumeric() || f->isCalculated() || f->isReadOnly()) continue;
-        if (f->isNull()) {
-            f->setValue(0);
-        } else if (!f->displayFormat().isEmpty()) {
-            // stored as shown: "#,0.00" keeps two decimals, "#,0.###" at most three
-            QString text = platform::formatNumber(f->displayFormat(), f->asFloat());
-            text.remove(QLatin1Char(','));
-            bool ok = false;
-            const double v = text.toDouble(&ok);
-            if (ok && v != f->asFloat()) f->setValue(v);
-        }
-    }
-}
-
 bool TfrmComDj::checkMustFields(ClientDataSet& ds, const QString& list, bool header) {
     if (!header) {
         Field* f = firstMissing(ds, list);
@@ -780,7 +752,7 @@ bool TfrmComDj::checkMustFields(ClientDataSet& ds, const QString& list, bool hea
 }
 
 void TfrmComDj::ZbBeforePost(ClientDataSet& ds) {
-    normaliseNumbers(ds);
+    NormaliseNumberFields(ds);
     if (!checkMustFields(ds, strZbMustFields, true)) throw platform::AbortOperation();
 }
 
@@ -829,7 +801,7 @@ void TfrmComDj::MxBeforeEdit(ClientDataSet&) {
 }
 
 void TfrmComDj::MxBeforePost(ClientDataSet& ds) {
-    normaliseNumbers(ds);
+    NormaliseNumberFields(ds);
     if (!checkMustFields(ds, strMxMustFields, false)) throw platform::AbortOperation();
 }
 

@@ -178,16 +178,12 @@ public:
 protected:
     // A bill's refusal is a warning in the bill's own words, not an error box.
     void reportFailure(const std::exception_ptr& error) override;
-    // Runs a step of an action: a refusal or an error is shown to the user and
-    // goes no further.
-    void runGuarded(const std::function<void()>& step);
 
 private:
     QToolButton* makeButton(const char* name, QAction* action);
     void attachDataSets();
     void detachDataSets();
     void rememberOldMxValues();
-    void normaliseNumbers(platform::ClientDataSet& dataSet);
     bool checkMustFields(platform::ClientDataSet& dataSet, const QString& list, bool header);
     void openProductList();
     void bindProductLookup();

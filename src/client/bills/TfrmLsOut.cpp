@@ -8,6 +8,7 @@
 #include "TFrmModify.h"
 #include "TFrmQd.h"
 #include "TFrmZk.h"
+#include "TillEntry.h"
 #include "TillStatements.h"
 
 #include "commands/MenuCommands.h"
@@ -28,6 +29,7 @@
 #include "widgets/DBNavigator.h"
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
+#include "widgets/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -352,9 +354,8 @@ void TfrmLsOut::RefreshTotal() {
 void TfrmLsOut::AddGoods(const QString& typed) {
     const QString code = typed.trimmed();  // scanners send blanks around the code
     if (code.isEmpty()) return;
-    bool ok = false;
-    const double quantity = EditSL->text().trimmed().toDouble(&ok);
-    if (!ok || quantity == 0) {
+    double quantity = 0;
+    if (!till::ReadNumber(EditSL->text(), quantity) || quantity == 0) {
         DialogService::inform(QStringLiteral("请输入正确的数量！"), windowTitle(), platform::MsgIcon::Warning);
         EditSL->setText(QStringLiteral("1"));
         return;
@@ -593,10 +594,12 @@ void TfrmLsOut::aCancelExecute() {
 }
 
 SHOPDESK_MENU_COMMAND(mnuXXKD, [](QWidget* main) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    TfrmLsOut form(main);
-    QApplication::restoreOverrideCursor();
-    form.exec();
+    std::unique_ptr<TfrmLsOut> form;
+    {
+        platform::WaitCursor wait;
+        form = std::make_unique<TfrmLsOut>(main);
+    }
+    form->exec();
 })
 
 SHOPDESK_BILL_WINDOW_FACTORY(TfrmLsOut, [](const BillWindowRequest& r) -> TfrmComDj* {

@@ -2,6 +2,8 @@
 
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetErrors.h"
+#include "dataset/Field.h"
+#include "dataset/NumberFormat.h"
 
 using platform::ClientDataSet;
 
@@ -27,5 +29,21 @@ void AddDataSetField(const QString& name, ClientDataSet& dataSet, platform::Fiel
         dataSet.addFieldDef(def);
     } catch (const std::exception& e) {
         throw std::runtime_error(e.what());
+    }
+}
+
+void NormaliseNumberFields(ClientDataSet& dataSet) {
+    for (int i = 0; i < dataSet.fieldCount(); ++i) {
+        platform::Field* f = dataSet.field(i);
+        if (!f->isNumeric() || f->isCalculated() || f->isReadOnly()) continue;
+        if (f->isNull()) {
+            f->setValue(0);
+        } else if (!f->displayFormat().isEmpty()) {
+            QString text = platform::formatNumber(f->displayFormat(), f->asFloat());
+            text.remove(QLatin1Char(','));
+            bool ok = false;
+            const double v = text.toDouble(&ok);
+            if (ok && v != f->asFloat()) f->setValue(v);
+        }
     }
 }

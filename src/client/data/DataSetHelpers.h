@@ -24,3 +24,9 @@ bool SortDataSetByField(platform::ClientDataSet& dataSet, const QString& fieldNa
 // has one of that name already; closes the data set first.
 void AddDataSetField(const QString& name, platform::ClientDataSet& dataSet, platform::FieldKind kind,
                      platform::FieldType type, int size = 0);
+
+// Numbers as they are shown and stored: an empty number becomes 0, and a
+// number with a display format keeps only the decimals the format shows
+// ("#,0.00" two, "#,0.###" at most three). Calculated and read-only fields
+// are left alone.
+void NormaliseNumberFields(platform::ClientDataSet& dataSet);

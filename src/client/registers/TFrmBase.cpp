@@ -36,6 +36,16 @@ TFrmBase::~TFrmBase() {
 
 void TFrmBase::reportFailure(const std::exception_ptr& error) { platform::reportError(error); }
 
+bool TFrmBase::runGuarded(const std::function<void()>& step) {
+    try {
+        step();
+        return true;
+    } catch (...) {
+        reportFailure(std::current_exception());
+        return false;
+    }
+}
+
 void TFrmBase::FormCreate() {}
 void TFrmBase::FormShow() {}
 void TFrmBase::FormClose() { releaseDataSets(); }
@@ -49,21 +59,13 @@ void TFrmBase::FormResize() {}
 void TFrmBase::setVisible(bool visible) {
     if (visible && !m_created) {
         m_created = true;
-        try {
-            FormCreate();
-        } catch (...) {
-            reportFailure(std::current_exception());
-        }
+        runGuarded([this] { FormCreate(); });
     }
     const bool first = visible && !m_shown;
     QDialog::setVisible(visible);
     if (first) {
         m_shown = true;
-        try {
-            FormShow();
-        } catch (...) {
-            reportFailure(std::current_exception());
-        }
+        runGuarded([this] { FormShow(); });
     }
 }
 
@@ -149,12 +151,9 @@ bool TFrmBase::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && isVisible()) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == window() && (w == this || isAncestorOf(w))) {
-            try {
-                if (FormKeyDown(static_cast<QKeyEvent*>(event))) return true;
-            } catch (...) {
-                reportFailure(std::current_exception());
-                return true;
-            }
+            bool used = false;
+            // a key whose handling failed is used up: it must not reach the control
+            if (!runGuarded([&] { used = FormKeyDown(static_cast<QKeyEvent*>(event)); }) || used) return true;
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -165,11 +164,7 @@ bool TFrmBase::eventFilter(QObject* watched, QEvent* event) {
 void TFrmBase::runFormClose() {
     if (m_closed || !m_shown) return;
     m_closed = true;
-    try {
-        FormClose();
-    } catch (...) {
-        reportFailure(std::current_exception());
-    }
+    runGuarded([this] { FormClose(); });
     releaseDataSets();
 }
 

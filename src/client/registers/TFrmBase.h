@@ -16,6 +16,7 @@
 
 #include <QDialog>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,10 @@ protected:
     // FormClose, FormKeyDown); a silent cancel shows nothing. A framework may
     // show its own kinds of refusal differently.
     virtual void reportFailure(const std::exception_ptr& error);
+    // Runs one step of an action (a slot, a handler, a hook): whatever it
+    // throws is shown through reportFailure and goes no further. False when
+    // the step failed.
+    bool runGuarded(const std::function<void()>& step);
 
     // An action of the window: object name, caption, shortcut; its shortcut
     // works anywhere in the window.

@@ -9,9 +9,9 @@
 #include "dataset/DataSetEventScope.h"
 #include "dataset/DataSource.h"
 #include "dataset/Field.h"
-#include "dataset/NumberFormat.h"
 #include "net/ServerConnection.h"
 #include "services/DialogService.h"
+#include "widgets/DataControlField.h"
 #include "widgets/DataControls.h"
 #include "widgets/EnterAsTab.h"
 #include "widgets/WaitCursor.h"
@@ -36,25 +36,6 @@ namespace {
 QHash<QString, EditFormFactory>& editForms() {
     static QHash<QString, EditFormFactory> forms;
     return forms;
-}
-
-// The data source and field a data-aware control shows; false for other widgets.
-bool dataFieldOf(QWidget* w, platform::DataSource*& source, QString& field) {
-#define SHOPDESK_TRY(T)                                    \
-    if (auto* c = qobject_cast<platform::T*>(w)) {         \
-        source = c->dataSource();                          \
-        field = c->dataField();                            \
-        return true;                                       \
-    }
-    SHOPDESK_TRY(DBEdit)
-    SHOPDESK_TRY(DBComboBox)
-    SHOPDESK_TRY(DBCheckBox)
-    SHOPDESK_TRY(DBLookupComboBox)
-    SHOPDESK_TRY(DBDateEdit)
-    SHOPDESK_TRY(DBSpinEdit)
-    SHOPDESK_TRY(DBMemo)
-#undef SHOPDESK_TRY
-    return false;
 }
 
 using platform::WaitCursor;
@@ -137,7 +118,7 @@ void TfrmComEdit::UseDataSource(platform::DataSource* source) {
     for (QWidget* w : findChildren<QWidget*>()) {
         platform::DataSource* bound = nullptr;
         QString field;
-        if (!dataFieldOf(w, bound, field) || bound != own) continue;
+        if (!platform::DataControlField(w, bound, field) || bound != own) continue;
 #define SHOPDESK_REBIND(T) \
     if (auto* c = qobject_cast<platform::T*>(w)) c->setDataSource(source);
         SHOPDESK_REBIND(DBEdit)
@@ -229,22 +210,6 @@ QVariant TfrmComEdit::OldValue(const QString& fieldName) const {
     return f && f->index() < FOldValues.size() ? FOldValues[f->index()] : QVariant();
 }
 
-void TfrmComEdit::normaliseNumbers() {
-    for (int i = 0; i < FEditDataSet->fieldCount(); ++i) {
-        Field* f = FEditDataSet->field(i);
-        if (!f->isNumeric() || f->isCalculated() || f->isReadOnly()) continue;
-        if (f->isNull()) {
-            f->setValue(0);
-        } else if (!f->displayFormat().isEmpty()) {
-            QString text = platform::formatNumber(f->displayFormat(), f->asFloat());
-            text.remove(QLatin1Char(','));
-            bool ok = false;
-            const double v = text.toDouble(&ok);
-            if (ok && v != f->asFloat()) f->setValue(v);
-        }
-    }
-}
-
 bool TfrmComEdit::checkRequiredFields() {
     if (strMustFields.isEmpty()) return true;
     // The must-field list may carry spaces around its names ("BH; MC").
@@ -253,7 +218,7 @@ bool TfrmComEdit::checkRequiredFields() {
     for (QWidget* w : findChildren<QWidget*>()) {
         platform::DataSource* src = nullptr;
         QString fieldName;
-        if (!dataFieldOf(w, src, fieldName) || !src || src->dataSet() != FEditDataSet) continue;
+        if (!platform::DataControlField(w, src, fieldName) || !src || src->dataSet() != FEditDataSet) continue;
         if (!names.contains(fieldName.toUpper())) continue;
         Field* f = FEditDataSet->findField(fieldName);
         if (!f) continue;
@@ -279,7 +244,7 @@ void TfrmComEdit::drawNewId() {
 }
 
 void TfrmComEdit::dsBeforePost(ClientDataSet&) {
-    normaliseNumbers();
+    NormaliseNumberFields(*FEditDataSet);
     if (!checkRequiredFields()) throw platform::AbortOperation();
     if (FAutoNewID && isInserting() && FEditDataSet->findField(QStringLiteral("ID"))) drawNewId();
 }

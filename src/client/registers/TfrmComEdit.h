@@ -107,7 +107,6 @@ private:
     void commitTypedText();
     void attachHooks();
     void rememberOldValues();
-    void normaliseNumbers();
     bool checkRequiredFields();
     void drawNewId();
     bool isInserting() const;

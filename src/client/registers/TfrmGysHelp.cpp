@@ -8,6 +8,7 @@
 #include "dataset/DataSource.h"
 #include "dataset/Field.h"
 #include "widgets/DataGrid.h"
+#include "widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -33,17 +34,11 @@ void TfrmGysHelp::FormShow() {
 void TfrmGysHelp::OpenData() {
     platform::ClientDataSet* ds = DBGrid1->dataSet();
     if (!ds) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        ds->close();
-        ds->setCommandText(QStringLiteral(" select *,QMJE-YXJE as aSJJE  from GYS  where not ZT ") + strFilter +
-                           QStringLiteral(" order by BH"));
-        ds->open();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    platform::WaitCursor wait;
+    ds->close();
+    ds->setCommandText(QStringLiteral(" select *,QMJE-YXJE as aSJJE  from GYS  where not ZT ") + strFilter +
+                       QStringLiteral(" order by BH"));
+    ds->open();
 }
 
 void TfrmGysHelp::btnOkClick() {

@@ -15,9 +15,9 @@
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
 #include "widgets/DataGrid.h"
+#include "widgets/WaitCursor.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,13 +29,9 @@
 
 using platform::ClientDataSet;
 using platform::DialogService;
+using platform::WaitCursor;
 
 namespace {
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 bool isEditing(const ClientDataSet& ds) {
     return ds.state() == platform::DataSetState::Edit || ds.state() == platform::DataSetState::Insert;

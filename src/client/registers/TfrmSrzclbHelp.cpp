@@ -7,6 +7,7 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSource.h"
 #include "widgets/DataGrid.h"
+#include "widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -47,17 +48,11 @@ void TfrmSrzclbHelp::FormShow() {
 void TfrmSrzclbHelp::OpenData() {
     platform::ClientDataSet* ds = DBGrid1->dataSet();
     if (!ds) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        ds->close();
-        ds->setCommandText(QStringLiteral("select *,iif(SRL,'收入类','支出类') as aSRL from SRZCLB  where 1=1 and ") +
-                           strFilter + QStringLiteral(" order by BH"));
-        ds->open();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    platform::WaitCursor wait;
+    ds->close();
+    ds->setCommandText(QStringLiteral("select *,iif(SRL,'收入类','支出类') as aSRL from SRZCLB  where 1=1 and ") +
+                       strFilter + QStringLiteral(" order by BH"));
+    ds->open();
 }
 
 void TfrmSrzclbHelp::LoadEditForm(const QString& mode) {

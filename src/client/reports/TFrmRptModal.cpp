@@ -217,14 +217,6 @@ void TFrmRptModal::FormShow() {
     AuditCondition = QStringLiteral(" uFlag=") + QString::number(AuditNum());
 }
 
-void TFrmRptModal::runGuarded(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (...) {
-        reportFailure(std::current_exception());
-    }
-}
-
 void TFrmRptModal::addColumns(std::initializer_list<std::pair<const char*, const char*>> columns) {
     for (const auto& [field, title] : columns) {
         GridColumn c;

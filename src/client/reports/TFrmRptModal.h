@@ -106,9 +106,6 @@ protected:
     void addColumns(std::initializer_list<std::pair<const char*, const char*>> columns);
     // Hides the date range (reports that do not use it).
     void hideDateRange();
-    // Runs a step of an action: a refusal or an error shows the error box
-    // (reportFailure) and goes no further.
-    void runGuarded(const std::function<void()>& step);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

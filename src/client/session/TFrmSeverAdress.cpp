@@ -2,6 +2,7 @@
 #include "SessionState.h"
 #include "SysConfig.h"
 
+#include "widgets/DialogButtons.h"
 #include "widgets/EnterAsTab.h"
 
 #include <QFile>
@@ -39,19 +40,12 @@ TFrmSeverAdress::TFrmSeverAdress(QWidget* parent) : QDialog(parent, Qt::Frameles
     row->addWidget(EditSeverAddress);
     layout->addLayout(row);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(16, 4, 16, 0);
-    buttons->addStretch();
-    btnOk = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    const platform::DialogButtons buttons = platform::addDialogButtons(this, layout);
+    buttons.row->setContentsMargins(16, 4, 16, 0);
+    btnOk = buttons.ok;
+    btnCancel = buttons.cancel;
 
     connect(btnOk, &QPushButton::clicked, this, &TFrmSeverAdress::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     new platform::EnterAsTab(this);
 }
 

@@ -1,5 +1,6 @@
 #include "TfrmLogin.h"
 #include "PasswordHash.h"
+#include "PasswordPrompt.h"
 #include "SessionState.h"
 
 #include "data/SqlServices.h"
@@ -8,12 +9,12 @@
 #include "net/ServerConnection.h"
 #include "net/ServerError.h"
 #include "services/DialogService.h"
+#include "widgets/DialogButtons.h"
 #include "widgets/EnterAsTab.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QJsonObject>
 #include <QLabel>
@@ -57,9 +58,7 @@ TfrmLogin::TfrmLogin(QWidget* parent, Mode mode) : QDialog(parent), m_mode(mode)
     cbCode->setMinimumWidth(200);
     grid->addWidget(cbCode, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("登录密码:"), this), 1, 0);
-    edtPassword = new QLineEdit(this);
-    edtPassword->setObjectName(QStringLiteral("edtPassword"));
-    edtPassword->setEchoMode(QLineEdit::Password);
+    edtPassword = session::NewPasswordEdit(this, QStringLiteral("edtPassword"));
     grid->addWidget(edtPassword, 1, 1);
     auto* hint1 = new QLabel(QStringLiteral("初始密码为空"), this);
     hint1->setObjectName(QStringLiteral("lblHint1"));
@@ -71,19 +70,12 @@ TfrmLogin::TfrmLogin(QWidget* parent, Mode mode) : QDialog(parent), m_mode(mode)
     grid->addWidget(hint2, 3, 1);
     layout->addLayout(grid);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOk = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
+    const platform::DialogButtons buttons = platform::addDialogButtons(this, layout);
+    btnOk = buttons.ok;
+    btnCancel = buttons.cancel;
     btnOk->setEnabled(false);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
 
     connect(btnOk, &QPushButton::clicked, this, &TfrmLogin::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cbCode, &QComboBox::editTextChanged, this,
             [this](const QString& text) { btnOk->setEnabled(m_usable && !text.isEmpty()); });
     new platform::EnterAsTab(this);
@@ -161,7 +153,7 @@ void TfrmLogin::btnOkClick() {
                                platform::Ok);
             ++m_codeFailures;
             cbCode->setFocus();
-        } else if (e.code() == ErrorCode::WrongPassword || e.code() == ErrorCode::Throttled) {
+        } else if (session::IsPasswordRefusal(e)) {
             DialogService::ask(e.code() == ErrorCode::Throttled ? QStringLiteral("密码错误次数过多, 请稍后再试!")
                                                                 : QStringLiteral("无效的密码, 请重新输入!"),
                                QStringLiteral("系统登录"), MsgIcon::Error, platform::Ok);

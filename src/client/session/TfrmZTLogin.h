@@ -2,19 +2,11 @@
 // Choosing the account set: connects to the server on creation and lists the
 // account sets it keeps.
 
-#include <QDialog>
+#include "AccountSetDialog.h"
 
-class QAction;
-class QMenu;
 class QPushButton;
 
-namespace platform {
-class ClientDataSet;
-class DataGrid;
-class DataSource;
-}  // namespace platform
-
-class TfrmZTLogin : public QDialog {
+class TfrmZTLogin : public AccountSetDialog {
     Q_OBJECT
 public:
     explicit TfrmZTLogin(QWidget* parent = nullptr);
@@ -23,14 +15,8 @@ public:
     // False when the server could not be reached (OK is then disabled).
     bool usable() const { return m_usable; }
 
-    platform::DataGrid* DBGrid1;
     QPushButton* btnOk;
     QPushButton* btnCancel;
-    QMenu* PopupMenu1;
-    QAction* mnuNewZT;
-    QAction* mnuDeleteZT;
-    QAction* mnuEditZT;
-    platform::ClientDataSet* Accounts;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -38,6 +24,5 @@ protected:
 private:
     void btnOkClick();
     void deleteAccountSet();
-    platform::DataSource* m_source;
     bool m_usable = false;
 };

@@ -1,5 +1,6 @@
 #include "AccountDialogs.h"
 
+#include "services/DialogService.h"
 #include "widgets/DataControls.h"
 #include "widgets/EnterAsTab.h"
 
@@ -32,6 +33,19 @@ bool isAccountNumber(const QString& text) {
     if (text.isEmpty()) return false;
     for (const QChar c : text)
         if (c.unicode() > 127 || !c.isLetterOrNumber()) return false;
+    return true;
+}
+
+bool checkNumberAndName(QDialog* dialog, QLineEdit* number, QLineEdit* name) {
+    const auto refuse = [dialog](QLineEdit* edit, const QString& message) {
+        platform::DialogService::inform(message, dialog->windowTitle(), platform::MsgIcon::Warning);
+        edit->setFocus();
+        return false;
+    };
+    const QString no = number->text().trimmed();
+    if (no.isEmpty()) return refuse(number, QStringLiteral("帐套代码不能为空"));
+    if (!isAccountNumber(no)) return refuse(number, QStringLiteral("帐套代码只能由字母或数字组成"));
+    if (name->text().trimmed().isEmpty()) return refuse(name, QStringLiteral("帐套名称不能为空"));
     return true;
 }
 

@@ -2,8 +2,6 @@
 
 #include "AccountDialogs.h"
 
-#include "services/DialogService.h"
-
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,20 +17,5 @@ THuiFZTFrm::THuiFZTFrm(QWidget* parent) : QDialog(parent) {
 }
 
 void THuiFZTFrm::btnRestoreClick() {
-    if (edtAccountNo->text().trimmed().isEmpty()) {
-        platform::DialogService::inform(QStringLiteral("帐套代码不能为空"), windowTitle(), platform::MsgIcon::Warning);
-        edtAccountNo->setFocus();
-        return;
-    }
-    if (!accountdialogs::isAccountNumber(edtAccountNo->text().trimmed())) {
-        platform::DialogService::inform(QStringLiteral("帐套代码只能由字母或数字组成"), windowTitle(), platform::MsgIcon::Warning);
-        edtAccountNo->setFocus();
-        return;
-    }
-    if (edtAccountName->text().trimmed().isEmpty()) {
-        platform::DialogService::inform(QStringLiteral("帐套名称不能为空"), windowTitle(), platform::MsgIcon::Warning);
-        edtAccountName->setFocus();
-        return;
-    }
-    accept();
+    if (accountdialogs::checkNumberAndName(this, edtAccountNo, edtAccountName)) accept();
 }

@@ -2,7 +2,6 @@
 
 #include "AccountDialogs.h"
 
-#include "services/DialogService.h"
 #include "widgets/DataControls.h"
 
 #include <QFormLayout>
@@ -23,20 +22,5 @@ void TNewZTFrm::btnCreateClick() {
     edtAccountNo->commit();
     edtAccountName->commit();
     edtCompanyName->commit();
-    if (edtAccountNo->text().trimmed().isEmpty()) {
-        platform::DialogService::inform(QStringLiteral("帐套代码不能为空"), windowTitle(), platform::MsgIcon::Warning);
-        edtAccountNo->setFocus();
-        return;
-    }
-    if (!accountdialogs::isAccountNumber(edtAccountNo->text().trimmed())) {
-        platform::DialogService::inform(QStringLiteral("帐套代码只能由字母或数字组成"), windowTitle(), platform::MsgIcon::Warning);
-        edtAccountNo->setFocus();
-        return;
-    }
-    if (edtAccountName->text().trimmed().isEmpty()) {
-        platform::DialogService::inform(QStringLiteral("帐套名称不能为空"), windowTitle(), platform::MsgIcon::Warning);
-        edtAccountName->setFocus();
-        return;
-    }
-    accept();
+    if (accountdialogs::checkNumberAndName(this, edtAccountNo, edtAccountName)) accept();
 }

@@ -14,8 +14,8 @@
 #include "services/ErrorBarrier.h"
 #include "widgets/CheckTreeView.h"
 #include "widgets/DataGrid.h"
+#include "widgets/WaitCursor.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
 #include <QHBoxLayout>
@@ -32,15 +32,11 @@
 
 using platform::ClientDataSet;
 using platform::DialogService;
+using platform::WaitCursor;
 
 namespace {
 
 enum Role { NodeNo = Qt::UserRole + 10, PrevNo, ObjType, ObjName, Items };
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // '%s' of a formatted statement: the value with single quotes doubled.
 QString sqlText(const QString& v) {

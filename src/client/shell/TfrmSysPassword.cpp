@@ -7,11 +7,12 @@
 #include "services/DialogService.h"
 #include "services/ErrorBarrier.h"
 #include "session/PasswordHash.h"
+#include "session/PasswordPrompt.h"
 #include "session/SessionState.h"
+#include "widgets/DialogButtons.h"
 #include "widgets/EnterAsTab.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -22,14 +23,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("更改密码");
 
-QLineEdit* passwordEdit(QWidget* parent, const char* name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setEchoMode(QLineEdit::Password);
-    e->setMaxLength(50);
-    return e;
-}
-
 }  // namespace
 
 TfrmSysPassword::TfrmSysPassword(QWidget* parent) : QDialog(parent) {
@@ -38,25 +31,18 @@ TfrmSysPassword::TfrmSysPassword(QWidget* parent) : QDialog(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    edtOldPassword = passwordEdit(this, "edtOldPassword");
-    edtNewPassword = passwordEdit(this, "edtNewPassword");
-    edtConfirm = passwordEdit(this, "edtConfirm");
+    edtOldPassword = session::NewPasswordEdit(this, QStringLiteral("edtOldPassword"), 50);
+    edtNewPassword = session::NewPasswordEdit(this, QStringLiteral("edtNewPassword"), 50);
+    edtConfirm = session::NewPasswordEdit(this, QStringLiteral("edtConfirm"), 50);
     form->addRow(QStringLiteral("原 密 码:"), edtOldPassword);
     form->addRow(QStringLiteral("新 密 码:"), edtNewPassword);
     form->addRow(QStringLiteral("核对密码:"), edtConfirm);
     layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOk = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
+    const platform::DialogButtons buttons = platform::addDialogButtons(this, layout);
+    btnOk = buttons.ok;
+    btnCancel = buttons.cancel;
     btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
     connect(btnOk, &QPushButton::clicked, this, platform::guarded([this](bool) { btnOkClick(); }));
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     new platform::EnterAsTab(this);
 }
 
@@ -70,8 +56,7 @@ void TfrmSysPassword::btnOkClick() {
     try {
         Data->cn->changePassword(edtOldPassword->text(), edtNewPassword->text());
     } catch (const platform::ServerError& e) {
-        if (e.code() == shopdesk::protocol::ErrorCode::WrongPassword ||
-            e.code() == shopdesk::protocol::ErrorCode::Throttled) {
+        if (session::IsPasswordRefusal(e)) {
             DialogService::inform(QStringLiteral("原口令输入错误，不能成功修改！"), kCaption, platform::MsgIcon::Warning);
             return;
         }

@@ -8,7 +8,6 @@
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
-#include "dataset/DataSource.h"
 #include "dataset/Field.h"
 #include "net/ServerConnection.h"
 #include "net/ServerError.h"
@@ -20,7 +19,6 @@
 #include "widgets/EnterAsTab.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -32,35 +30,12 @@ namespace {
 
 const QString kCaption = QStringLiteral("帐套管理");
 
-QString text(platform::ClientDataSet* ds, const char* field) {
-    return ds->fieldByName(QLatin1String(field))->asString().trimmed();
-}
-
 }  // namespace
 
-TfrmZTManager::TfrmZTManager(QWidget* parent) : QDialog(parent) {
+TfrmZTManager::TfrmZTManager(QWidget* parent) : AccountSetDialog(QStringLiteral("帐套代码"), parent) {
     setObjectName(QStringLiteral("frmZTManager"));
     setWindowTitle(kCaption);
     resize(460, 320);
-
-    Accounts = new platform::ClientDataSet(this);
-    Accounts->setObjectName(QStringLiteral("cdsAccounts"));
-    Accounts->setProviderName(QStringLiteral("dspAccounts"));
-    Accounts->setConnection(Data->cn.get());
-    const struct {
-        const char* name;
-        const char* label;
-    } fields[] = {{"CompanyCode", "公司编码"}, {"AccountNo", "帐套代码"}, {"AccountName", "帐套名称"},
-                  {"CompanyName", "单位名称"}};
-    for (const auto& f : fields) {
-        platform::FieldDef def;
-        def.name = QLatin1String(f.name);
-        def.type = platform::FieldType::WideString;
-        def.size = 50;
-        def.displayLabel = QString::fromUtf8(f.label);
-        Accounts->addFieldDef(def);
-    }
-    sAccounts = new platform::DataSource(Accounts, this);
 
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
@@ -72,19 +47,6 @@ TfrmZTManager::TfrmZTManager(QWidget* parent) : QDialog(parent) {
     bar->addStretch();
     layout->addLayout(bar);
 
-    DBGrid1 = new platform::DataGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setDataSource(sAccounts);
-    platform::GridColumn no;
-    no.fieldName = QStringLiteral("AccountNo");
-    no.title = QStringLiteral("帐套编码");
-    platform::GridColumn name;
-    name.fieldName = QStringLiteral("AccountName");
-    name.title = QStringLiteral("帐套名称");
-    DBGrid1->setColumns({no, name});
-    DBGrid1->setRowSelect(true);
-    DBGrid1->setReadOnly(true);
-    DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     layout->addWidget(DBGrid1);
 
     auto* buttons = new QHBoxLayout;
@@ -94,18 +56,9 @@ TfrmZTManager::TfrmZTManager(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(btnClose);
     layout->addLayout(buttons);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    mnuNewZT = PopupMenu1->addAction(QStringLiteral("新建帐套..."));
-    mnuNewZT->setObjectName(QStringLiteral("mnuNewZT"));
-    mnuDeleteZT = PopupMenu1->addAction(QStringLiteral("删除帐套...."));
-    mnuDeleteZT->setObjectName(QStringLiteral("mnuDeleteZT"));
-    mnuEditZT = PopupMenu1->addAction(QStringLiteral("修改帐套名称...."));
-    mnuEditZT->setObjectName(QStringLiteral("mnuEditZT"));
     btnManage->setMenu(PopupMenu1);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos)); });
+    setTabOrder(btnManage, DBGrid1);  // the list was made before the bar above it
+    setTabOrder(DBGrid1, btnClose);
     connect(mnuNewZT, &QAction::triggered, this, platform::guarded([this](bool) { mnuNewZTClick(); }));
     connect(mnuDeleteZT, &QAction::triggered, this, platform::guarded([this](bool) { mnuDeleteZTClick(); }));
     connect(mnuEditZT, &QAction::triggered, this, platform::guarded([this](bool) { mnuEditZTClick(); }));
@@ -119,14 +72,9 @@ void TfrmZTManager::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     platform::guardedCall([this] {
         if (!Accounts->isActive()) Accounts->open();
-        if (!Accounts->isEmpty()) {
-            Accounts->first();
-            DBGrid1->setFocus();
-        }
+        focusFirstRow();
     });
 }
-
-bool TfrmZTManager::hasRow() const { return Accounts->isActive() && !Accounts->isEmpty(); }
 
 bool TfrmZTManager::isListed(const QString& accountNo) {
     // The list as the server has it now (another workstation may have added one).
@@ -149,7 +97,7 @@ void TfrmZTManager::mnuNewZTClick() {
             return;
         }
     }
-    const QString no = text(Accounts, "AccountNo");
+    const QString no = currentText("AccountNo");
     if (isListed(no)) {
         Accounts->cancel();
         DialogService::inform(QStringLiteral("帐套 %1 已经存在，没有覆盖。").arg(no), kCaption, platform::MsgIcon::Warning);
@@ -185,17 +133,14 @@ void TfrmZTManager::mnuEditZTClick() {
 
 void TfrmZTManager::mnuDeleteZTClick() {
     if (!hasRow()) return;
-    const QString no = text(Accounts, "AccountNo");
-    const QString name = text(Accounts, "AccountName");
+    const QString no = currentText("AccountNo");
+    const QString name = currentText("AccountName");
     if (no.compare(CurrentAccountNo, Qt::CaseInsensitive) == 0) {
         DialogService::ask(QStringLiteral("删除帐套出错，帐套正在使用！"), QStringLiteral("错误"),
                            platform::MsgIcon::Error, platform::Ok);
         return;
     }
-    if (DialogService::ask(QStringLiteral("真的要删除<") + name + QStringLiteral(">帐套吗？"), QStringLiteral("提醒"),
-                           platform::MsgIcon::Question, platform::Ok | platform::Cancel,
-                           platform::Cancel) != platform::Ok)
-        return;
+    if (!confirmDeletion(name)) return;
     try {
         Data->cn->deleteAccount(no);
     } catch (const platform::ServerError& e) {

@@ -2,6 +2,7 @@
 #include "TCalendarEx.h"
 
 #include "commands/MenuCommands.h"
+#include "widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -14,6 +15,7 @@
 #include <QSpinBox>
 #include <QTime>
 #include <QVBoxLayout>
+#include <memory>
 
 TCalendarExFrm::TCalendarExFrm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("CalendarExFrm"));
@@ -148,8 +150,10 @@ void TCalendarExFrm::btnCurrentDateTimeClick() {
 }
 
 SHOPDESK_MENU_COMMAND(Tool_mnu, [](QWidget* main) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    TCalendarExFrm form(main);
-    QApplication::restoreOverrideCursor();
-    form.exec();
+    std::unique_ptr<TCalendarExFrm> form;
+    {
+        platform::WaitCursor wait;
+        form = std::make_unique<TCalendarExFrm>(main);
+    }
+    form->exec();
 })
