@@ -5,13 +5,10 @@ target_compile_definitions(shopdesk_hygiene INTERFACE _GLIBCXX_ASSERTIONS)
 # Qt strings stay typed: no silent conversions between QString, const char*,
 # QByteArray and QUrl (they pick the wrong encoding for Chinese text), and no
 # signal/slot connection that narrows a number.
-# A target whose property SHOPDESK_LOOSE_STRINGS is set goes without them
-# while its sources are being converted.
 set(SHOPDESK_STRICT_STRINGS
   QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY
   QT_NO_URL_CAST_FROM_STRING QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
-target_compile_definitions(shopdesk_hygiene INTERFACE
-  "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:SHOPDESK_LOOSE_STRINGS>>>:${SHOPDESK_STRICT_STRINGS}>")
+target_compile_definitions(shopdesk_hygiene INTERFACE ${SHOPDESK_STRICT_STRINGS})
 if(SHOPDESK_WERROR)
   target_compile_options(shopdesk_hygiene INTERFACE -Werror)
 endif()

@@ -14,8 +14,10 @@ targets=("$@")
 out=build/fuzz
 mkdir -p "$out/obj"
 read -r -a qt_flags <<< "$(pkg-config --cflags Qt6Core cpp-httplib)"
+# The same strict Qt string defines as the CMake build (cmake/Hygiene.cmake).
 flags=(-std=c++20 -O1 -g -fPIC -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-       -Isrc/server -Isrc/common "${qt_flags[@]}")
+       -DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII -DQT_NO_CAST_FROM_BYTEARRAY -DQT_NO_URL_CAST_FROM_STRING
+       -DQT_NO_NARROWING_CONVERSIONS_IN_CONNECT -Isrc/server -Isrc/common "${qt_flags[@]}")
 
 # Compiles a source once (again when it or any header of ours is newer) and prints its object.
 object() {

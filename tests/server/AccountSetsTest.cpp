@@ -16,6 +16,8 @@
 #include "HttpJson.h"
 #include "TestServer.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return QJsonObject(args); }
@@ -23,35 +25,35 @@ QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return Q
 TEST(AccountSets, ListCreateAndConnect) {
     TestServer server;
     HttpJson client(server.port());
-    auto list = client.ok("/v1/open", q({{"provider", "dspAccounts"}}));
-    const QJsonArray rows = list.value("rows").toArray();
+    auto list = client.ok("/v1/open", q({{u"provider"_s, u"dspAccounts"_s}}));
+    const QJsonArray rows = list.value(u"rows"_s).toArray();
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows.at(0).toArray().at(1).toString(), "001");
+    EXPECT_EQ(rows.at(0).toArray().at(1).toString(), u"001"_s);
     EXPECT_EQ(rows.at(0).toArray().at(0).toString().size(), 36);
 
     // New account set: the database from the template, the list row from the client.
-    EXPECT_TRUE(client.ok("/v1/accounts/create", q({{"AccountNo", "002"}})).value("created").toBool());
-    EXPECT_FALSE(client.ok("/v1/accounts/create", q({{"AccountNo", "002"}})).value("created").toBool());
-    EXPECT_TRUE(QFileInfo::exists(server.dataRoot() + "/data/002/ZrData.mdb"));
-    client.ok("/v1/execute", q({{"provider", "dspAccounts"},
-                                {"sql", "insert into Act_UJSys(AccountNo,AccountName) values('002','分店')"}}));
-    auto r = client.ok("/v1/method", q({{"name", "ConnectAct"}, {"args", QJsonArray{"", "002", "", ""}}}));
-    EXPECT_FALSE(r.value("result").toBool());
+    EXPECT_TRUE(client.ok("/v1/accounts/create", q({{u"AccountNo"_s, u"002"_s}})).value(u"created"_s).toBool());
+    EXPECT_FALSE(client.ok("/v1/accounts/create", q({{u"AccountNo"_s, u"002"_s}})).value(u"created"_s).toBool());
+    EXPECT_TRUE(QFileInfo::exists(server.dataRoot() + u"/data/002/ZrData.mdb"_s));
+    client.ok("/v1/execute", q({{u"provider"_s, u"dspAccounts"_s},
+                                {u"sql"_s, u"insert into Act_UJSys(AccountNo,AccountName) values('002','分店')"_s}}));
+    auto r = client.ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"002"_s, u""_s, u""_s}}}));
+    EXPECT_FALSE(r.value(u"result"_s).toBool());
     client.signIn("002");  // a token is good for one account set only
-    auto users = client.ok("/v1/open", q({{"provider", "pTmp"}, {"sql", "select uCode from AppUser where uCode = 'sys'"}}));
-    EXPECT_EQ(users.value("rows").toArray().size(), 1) << "user codes compare without regard to case";
-    auto goods = client.ok("/v1/open", q({{"provider", "pTmp"}, {"sql", "select count(*) from HP"}}));
-    EXPECT_EQ(goods.value("rows").toArray().at(0).toArray().at(0).toInt(), 0) << "only the demo set has goods";
+    auto users = client.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select uCode from AppUser where uCode = 'sys'"_s}}));
+    EXPECT_EQ(users.value(u"rows"_s).toArray().size(), 1) << "user codes compare without regard to case";
+    auto goods = client.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select count(*) from HP"_s}}));
+    EXPECT_EQ(goods.value(u"rows"_s).toArray().at(0).toArray().at(0).toInt(), 0) << "only the demo set has goods";
 
     // The set this client works in is in use: only after it left may it go.
-    HttpReply inUse = client.post("/v1/accounts/delete", q({{"AccountNo", "002"}}));
+    HttpReply inUse = client.post("/v1/accounts/delete", q({{u"AccountNo"_s, u"002"_s}}));
     EXPECT_EQ(inUse.status, 409);
-    EXPECT_EQ(inUse.json.value("code").toString(), "in_use");
-    EXPECT_TRUE(QFileInfo::exists(server.dataRoot() + "/data/002/ZrData.mdb"));
+    EXPECT_EQ(inUse.json.value(u"code"_s).toString(), u"in_use"_s);
+    EXPECT_TRUE(QFileInfo::exists(server.dataRoot() + u"/data/002/ZrData.mdb"_s));
     client.ok("/v1/signOut", {});
     client.signIn("001");
-    client.ok("/v1/accounts/delete", q({{"AccountNo", "002"}}));
-    EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + "/data/002"));
+    client.ok("/v1/accounts/delete", q({{u"AccountNo"_s, u"002"_s}}));
+    EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + u"/data/002"_s));
 }
 
 // Deleting refuses while any workstation is signed in to the set, whoever asks
@@ -59,24 +61,24 @@ TEST(AccountSets, ListCreateAndConnect) {
 TEST(AccountSets, DeleteRefusedWhileAnyWorkstationIsSignedIn) {
     TestServer server;
     HttpJson admin(server.port(), "admin");
-    admin.ok("/v1/accounts/create", q({{"AccountNo", "002"}}));
-    admin.ok("/v1/execute", q({{"provider", "dspAccounts"},
-                               {"sql", "insert into Act_UJSys(AccountNo,AccountName) values('002','分店')"}}));
+    admin.ok("/v1/accounts/create", q({{u"AccountNo"_s, u"002"_s}}));
+    admin.ok("/v1/execute", q({{u"provider"_s, u"dspAccounts"_s},
+                               {u"sql"_s, u"insert into Act_UJSys(AccountNo,AccountName) values('002','分店')"_s}}));
     HttpJson till(server.port(), "till", HttpJson::SignIn::None);
-    const QJsonObject in = till.ok("/v1/signIn", q({{"account", "002"}, {"user", "SYS"}, {"password", ""},
-                                                    {"workstation", "TILL-7"}}));
-    till.setToken(in.value("token").toString().toStdString());
+    const QJsonObject in = till.ok("/v1/signIn", q({{u"account"_s, u"002"_s}, {u"user"_s, u"SYS"_s}, {u"password"_s, u""_s},
+                                                    {u"workstation"_s, u"TILL-7"_s}}));
+    till.setToken(in.value(u"token"_s).toString().toStdString());
     HttpJson startUp(server.port(), "start-up", HttpJson::SignIn::None);
-    for (HttpReply r : {admin.post("/v1/accounts/delete", q({{"AccountNo", "002"}})),
-                        startUp.post("/v1/accounts/delete", q({{"AccountNo", "002"}, {"sysPassword", ""}}))}) {
+    for (HttpReply r : {admin.post("/v1/accounts/delete", q({{u"AccountNo"_s, u"002"_s}})),
+                        startUp.post("/v1/accounts/delete", q({{u"AccountNo"_s, u"002"_s}, {u"sysPassword"_s, u""_s}}))}) {
         EXPECT_EQ(r.status, 409);
-        EXPECT_EQ(r.json.value("code").toString(), "in_use");
-        EXPECT_TRUE(r.json.value("error").toString().contains("TILL-7")) << r.body;
+        EXPECT_EQ(r.json.value(u"code"_s).toString(), u"in_use"_s);
+        EXPECT_TRUE(r.json.value(u"error"_s).toString().contains(u"TILL-7"_s)) << r.body;
     }
-    EXPECT_TRUE(QFileInfo::exists(server.dataRoot() + "/data/002/ZrData.mdb"));
+    EXPECT_TRUE(QFileInfo::exists(server.dataRoot() + u"/data/002/ZrData.mdb"_s));
     till.ok("/v1/signOut", {});
-    admin.ok("/v1/accounts/delete", q({{"AccountNo", "002"}}));
-    EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + "/data/002"));
+    admin.ok("/v1/accounts/delete", q({{u"AccountNo"_s, u"002"_s}}));
+    EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + u"/data/002"_s));
 }
 
 // A restore never replaces a database: onto a listed set it changes nothing;
@@ -85,7 +87,7 @@ TEST(AccountSets, DeleteRefusedWhileAnyWorkstationIsSignedIn) {
 TEST(AccountSets, RestoreNeverOverwritesAndListsTheSet) {
     TestServer server;
     HttpJson admin(server.port(), "admin");
-    HttpReply backup = admin.post("/v1/accounts/backup", q({{"AccountNo", "001"}}));
+    HttpReply backup = admin.post("/v1/accounts/backup", q({{u"AccountNo"_s, u"001"_s}}));
     ASSERT_EQ(backup.status, 200);
     auto restore = [&](const std::string& query, const std::string& body) {
         return admin.postRaw("/v1/accounts/restore?" + query, body, "application/octet-stream");
@@ -94,29 +96,29 @@ TEST(AccountSets, RestoreNeverOverwritesAndListsTheSet) {
     server.runAsServer("001", "delete from HP");
     HttpReply onto001 = restore("AccountNo=001&AccountName=%E6%BC%94%E7%A4%BA", backup.body);
     ASSERT_EQ(onto001.status, 200) << onto001.body;
-    EXPECT_FALSE(onto001.json.value("written").toBool());
-    EXPECT_FALSE(onto001.json.value("listed").toBool());
+    EXPECT_FALSE(onto001.json.value(u"written"_s).toBool());
+    EXPECT_FALSE(onto001.json.value(u"listed"_s).toBool());
     EXPECT_EQ(server.scalarAsServer("001", "select count(*) from HP"), "0") << "the live set was replaced";
 
     HttpReply fresh = restore("AccountNo=009&AccountName=%E6%81%A2%E5%A4%8D", backup.body);
-    EXPECT_TRUE(fresh.json.value("written").toBool());
-    EXPECT_TRUE(fresh.json.value("listed").toBool());
+    EXPECT_TRUE(fresh.json.value(u"written"_s).toBool());
+    EXPECT_TRUE(fresh.json.value(u"listed"_s).toBool());
     EXPECT_EQ(server.scalarAsServer("009", "select count(*) from HP"), goods);
-    const QJsonArray list = admin.ok("/v1/open", q({{"provider", "dspAccounts"}, {"sql", "select * from Act_UJSys where AccountNo = '009'"}}))
-                                .value("rows").toArray();
+    const QJsonArray list = admin.ok("/v1/open", q({{u"provider"_s, u"dspAccounts"_s}, {u"sql"_s, u"select * from Act_UJSys where AccountNo = '009'"_s}}))
+                                .value(u"rows"_s).toArray();
     ASSERT_EQ(list.size(), 1);
-    EXPECT_EQ(list.at(0).toArray().at(2).toString(), "恢复");
+    EXPECT_EQ(list.at(0).toArray().at(2).toString(), u"恢复"_s);
     EXPECT_EQ(list.at(0).toArray().at(0).toString().size(), 36);
 
-    admin.ok("/v1/accounts/create", q({{"AccountNo", "010"}}));  // a database, not listed
+    admin.ok("/v1/accounts/create", q({{u"AccountNo"_s, u"010"_s}}));  // a database, not listed
     HttpReply onto010 = restore("AccountNo=010&AccountName=X", backup.body);
-    EXPECT_FALSE(onto010.json.value("written").toBool());
-    EXPECT_TRUE(onto010.json.value("listed").toBool());
+    EXPECT_FALSE(onto010.json.value(u"written"_s).toBool());
+    EXPECT_TRUE(onto010.json.value(u"listed"_s).toBool());
     EXPECT_EQ(server.scalarAsServer("010", "select count(*) from HP"), "0");
 
     // Junk, and a sound database that is no account set.
     QTemporaryDir dir;
-    const QString other = dir.filePath("other.db");
+    const QString other = dir.filePath(u"other.db"_s);
     {
         sqlite3* db = nullptr;
         sqlite3_open(other.toUtf8().constData(), &db);
@@ -130,27 +132,27 @@ TEST(AccountSets, RestoreNeverOverwritesAndListsTheSet) {
         HttpReply r = restore("AccountNo=011&AccountName=Y", body);
         EXPECT_EQ(r.status, 400) << r.body;
     }
-    EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + "/data/011/ZrData.mdb"));
-    EXPECT_EQ(admin.ok("/v1/open", q({{"provider", "dspAccounts"}, {"sql", "select * from Act_UJSys where AccountNo = '011'"}}))
-                  .value("rows").toArray().size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + u"/data/011/ZrData.mdb"_s));
+    EXPECT_EQ(admin.ok("/v1/open", q({{u"provider"_s, u"dspAccounts"_s}, {u"sql"_s, u"select * from Act_UJSys where AccountNo = '011'"_s}}))
+                  .value(u"rows"_s).toArray().size(), 0);
 }
 
 TEST(AccountSets, BackupWhileWritingThenRestore) {
     TestServer server;
     HttpJson writer(server.port(), "writer");
-    writer.ok("/v1/method", q({{"name", "ConnectAct"}, {"args", QJsonArray{"", "001", "", ""}}}));
+    writer.ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
     std::atomic<bool> stop{false};
     std::atomic<int> written{0};
     std::thread t([&] {
         for (int i = 1000; !stop && i < 3000; ++i) {
-            writer.ok("/v1/execute", q({{"provider", "pTmp"},
-                {"sql", QString("insert into CK(ID, MC) values (%1, 'w%1')").arg(i)}}));
+            writer.ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s},
+                {u"sql"_s, u"insert into CK(ID, MC) values (%1, 'w%1')"_s.arg(i)}}));
             ++written;
         }
     });
     while (written < 20) std::this_thread::yield();
     HttpJson admin(server.port(), "admin");
-    HttpReply backup = admin.post("/v1/accounts/backup", q({{"AccountNo", "001"}}));
+    HttpReply backup = admin.post("/v1/accounts/backup", q({{u"AccountNo"_s, u"001"_s}}));
     stop = true;
     t.join();
     ASSERT_EQ(backup.status, 200);
@@ -158,19 +160,19 @@ TEST(AccountSets, BackupWhileWritingThenRestore) {
 
     HttpReply restored = admin.postRaw("/v1/accounts/restore?AccountNo=003", backup.body, "application/octet-stream");
     ASSERT_EQ(restored.status, 200) << restored.body;
-    EXPECT_TRUE(restored.json.value("written").toBool());
-    admin.ok("/v1/execute", q({{"provider", "dspAccounts"},
-                               {"sql", "insert into Act_UJSys(AccountNo,AccountName) values('003','恢复')"}}));
+    EXPECT_TRUE(restored.json.value(u"written"_s).toBool());
+    admin.ok("/v1/execute", q({{u"provider"_s, u"dspAccounts"_s},
+                               {u"sql"_s, u"insert into Act_UJSys(AccountNo,AccountName) values('003','恢复')"_s}}));
     auto count = [&](const char* account) {
-        return admin.ok("/v1/open", q({{"provider", "pTmp"}, {"account", account},
-                                       {"sql", "select count(*), max(ID) from CK where ID >= 1000"}}))
-            .value("rows").toArray().at(0).toArray();
+        return admin.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, QLatin1String(account)},
+                                       {u"sql"_s, u"select count(*), max(ID) from CK where ID >= 1000"_s}}))
+            .value(u"rows"_s).toArray().at(0).toArray();
     };
     HttpJson reader(server.port(), "reader", HttpJson::SignIn::None);
     reader.signIn("003");
-    const QJsonArray copy = reader.ok("/v1/open", q({{"provider", "pTmp"}, {"account", "003"},
-                                                     {"sql", "select count(*), max(ID) from CK where ID >= 1000"}}))
-                                .value("rows").toArray().at(0).toArray();
+    const QJsonArray copy = reader.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"003"_s},
+                                                     {u"sql"_s, u"select count(*), max(ID) from CK where ID >= 1000"_s}}))
+                                .value(u"rows"_s).toArray().at(0).toArray();
     EXPECT_GE(copy.at(0).toInt(), 20);
     // A consistent snapshot: every row up to the highest one copied is there.
     EXPECT_EQ(copy.at(0).toInt(), copy.at(1).toInt() - 999);
@@ -178,29 +180,29 @@ TEST(AccountSets, BackupWhileWritingThenRestore) {
 
     // Never overwritten, and junk is refused.
     EXPECT_FALSE(admin.postRaw("/v1/accounts/restore?AccountNo=003", backup.body, "application/octet-stream")
-                     .json.value("written").toBool());
+                     .json.value(u"written"_s).toBool());
     EXPECT_EQ(admin.postRaw("/v1/accounts/restore?AccountNo=004", "not a database", "application/octet-stream").status, 400);
-    EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + "/data/004/ZrData.mdb"));
+    EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + u"/data/004/ZrData.mdb"_s));
 }
 
 TEST(AccountSets, DeleteOnlyListedSetsAndNeverTheServersFolders) {
     TestServer server;
     HttpJson admin(server.port(), "admin");
-    QFile keep(server.dataRoot() + "/data/Backup/keep.db");
+    QFile keep(server.dataRoot() + u"/data/Backup/keep.db"_s);
     ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
     keep.close();
     struct Case { const char* path; const char* account; int status; };
     for (const Case& c : {Case{"/v1/accounts/delete", "Backup", 400}, Case{"/v1/accounts/delete", "backup", 400},
                           Case{"/v1/accounts/create", "Backup", 400}, Case{"/v1/accounts/delete", "777", 404}}) {
-        auto r = admin.post(c.path, q({{"AccountNo", c.account}}));
+        auto r = admin.post(c.path, q({{u"AccountNo"_s, QLatin1String(c.account)}}));
         EXPECT_EQ(r.status, c.status) << c.path << " " << c.account;
-        EXPECT_FALSE(r.json.value("error").toString().isEmpty());
+        EXPECT_FALSE(r.json.value(u"error"_s).toString().isEmpty());
     }
     EXPECT_TRUE(keep.exists());
     // Created but not listed: not an account set to delete.
-    admin.ok("/v1/accounts/create", q({{"AccountNo", "005"}}));
-    EXPECT_EQ(admin.post("/v1/accounts/delete", q({{"AccountNo", "005"}})).status, 404);
-    EXPECT_TRUE(QFileInfo::exists(server.dataRoot() + "/data/005/ZrData.mdb"));
+    admin.ok("/v1/accounts/create", q({{u"AccountNo"_s, u"005"_s}}));
+    EXPECT_EQ(admin.post("/v1/accounts/delete", q({{u"AccountNo"_s, u"005"_s}})).status, 404);
+    EXPECT_TRUE(QFileInfo::exists(server.dataRoot() + u"/data/005/ZrData.mdb"_s));
 }
 
 // Writers keep going (signing in again whenever their sign-in ended) while
@@ -209,9 +211,9 @@ TEST(AccountSets, DeleteOnlyListedSetsAndNeverTheServersFolders) {
 TEST(AccountSets, DeleteWhileWritingServesNoStaleSet) {
     TestServer server;
     HttpJson admin(server.port(), "admin");
-    admin.ok("/v1/accounts/create", q({{"AccountNo", "002"}}));
-    admin.ok("/v1/execute", q({{"provider", "dspAccounts"},
-                               {"sql", "insert into Act_UJSys(AccountNo,AccountName) values('002','分店')"}}));
+    admin.ok("/v1/accounts/create", q({{u"AccountNo"_s, u"002"_s}}));
+    admin.ok("/v1/execute", q({{u"provider"_s, u"dspAccounts"_s},
+                               {u"sql"_s, u"insert into Act_UJSys(AccountNo,AccountName) values('002','分店')"_s}}));
 
     using Clock = std::chrono::steady_clock;
     struct Write { int id; Clock::time_point sent; int status; };
@@ -234,8 +236,8 @@ TEST(AccountSets, DeleteWhileWritingServesNoStaleSet) {
             for (int i = 0; !stop && i < 5000; ++i) {
                 const int id = 1000 + w * 10000 + i;
                 const auto sent = Clock::now();
-                auto r = client.post("/v1/execute", q({{"provider", "pTmp"}, {"account", "002"},
-                    {"sql", QString("insert into CK(ID, MC) values (%1, 'w')").arg(id)}}));
+                auto r = client.post("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"002"_s},
+                    {u"sql"_s, u"insert into CK(ID, MC) values (%1, 'w')"_s.arg(id)}}));
                 writes[w].push_back({id, sent, r.status});
                 if (r.status == 200) ++acknowledged;
                 if (r.status == 401) {
@@ -254,13 +256,13 @@ TEST(AccountSets, DeleteWhileWritingServesNoStaleSet) {
     for (int tries = 0; tries < 50; ++tries) {
         server.endAllSignIns();
         admin.signIn("001");
-        deletion = admin.post("/v1/accounts/delete", q({{"AccountNo", "002"}}));
+        deletion = admin.post("/v1/accounts/delete", q({{u"AccountNo"_s, u"002"_s}}));
         if (deletion.status != 409) break;
     }
     ASSERT_EQ(deletion.status, 200) << deletion.body;
     const auto deleted = Clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    admin.ok("/v1/accounts/create", q({{"AccountNo", "002"}}));
+    admin.ok("/v1/accounts/create", q({{u"AccountNo"_s, u"002"_s}}));
     const auto created = Clock::now();
     const int before = acknowledged;
     while (acknowledged < before + 40 && Clock::now() < created + std::chrono::seconds(20))
@@ -271,9 +273,9 @@ TEST(AccountSets, DeleteWhileWritingServesNoStaleSet) {
     admin.ok("/v1/signOut", {});
     admin.signIn("002");
     std::set<int> stored;
-    for (const auto& row : admin.ok("/v1/open", q({{"provider", "pTmp"}, {"account", "002"},
-                                                   {"sql", "select ID from CK where ID >= 1000"}}))
-                               .value("rows").toArray())
+    for (const auto& row : admin.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"002"_s},
+                                                   {u"sql"_s, u"select ID from CK where ID >= 1000"_s}}))
+                               .value(u"rows"_s).toArray())
         stored.insert(row.toArray().at(0).toInt());
     int after = 0;
     for (const auto& list : writes)

@@ -19,6 +19,8 @@
 #include "HttpJson.h"
 #include "ServerApi.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return QJsonObject(args); }
@@ -39,8 +41,8 @@ TEST(CleanStop, SignalsEndTheServerWithExitZeroAndCheckpointedDatabases) {
             HttpJson client(port, "writer");
             for (int i = 0; !stop; ++i) {
                 try {
-                    auto r = client.post("/v1/execute", q({{"provider", "pTmp"}, {"account", "001"},
-                        {"sql", QString("insert into CK(ID, MC) values (%1, 'w')").arg(100000 * signal + i)}}));
+                    auto r = client.post("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s},
+                        {u"sql"_s, u"insert into CK(ID, MC) values (%1, 'w')"_s.arg(100000 * signal + i)}}));
                     if (r.status == 200) ++acknowledged;
                 } catch (const std::exception&) {
                     return;  // the server has gone
@@ -58,13 +60,13 @@ TEST(CleanStop, SignalsEndTheServerWithExitZeroAndCheckpointedDatabases) {
         stop = true;
         writer.join();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-        EXPECT_FALSE(QFileInfo::exists(dir.filePath("data/001/ZrData.mdb-wal"))) << "not checkpointed";
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"data/001/ZrData.mdb-wal"_s))) << "not checkpointed";
 
         server::AccountRegistry registry(root);
         server::ServerApi api(registry);
-        auto rows = api.call("/v1/open", server::Caller{"check", {}, true}, q({{"account", "001"}, {"provider", "pTmp"},
-            {"sql", QString("select count(*) from CK where ID >= %1 and ID < %2").arg(100000 * signal).arg(100000 * (signal + 1))}}));
-        EXPECT_GE(rows.value("rows").toArray().at(0).toArray().at(0).toInt(), acknowledged.load());
+        auto rows = api.call("/v1/open", server::Caller{"check", {}, true}, q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pTmp"_s},
+            {u"sql"_s, u"select count(*) from CK where ID >= %1 and ID < %2"_s.arg(100000 * signal).arg(100000 * (signal + 1))}}));
+        EXPECT_GE(rows.value(u"rows"_s).toArray().at(0).toArray().at(0).toInt(), acknowledged.load());
     }
 }
 

@@ -27,6 +27,8 @@
 #include "ServerLimits.h"
 #include "TestServer.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -143,7 +145,7 @@ TEST(Connections, ANewClientIsServedWhileIdleAndSlowClientsHoldTheirConnections)
     }
     const auto start = std::chrono::steady_clock::now();
     HttpJson client(server.port());
-    EXPECT_EQ(client.ok("/v1/ping", {}).value("server").toString(), "shopdesk-server");
+    EXPECT_EQ(client.ok("/v1/ping", {}).value(u"server"_s).toString(), u"shopdesk-server"_s);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "waited behind idle connections";
     for (int fd : sockets) ::close(fd);
 }
@@ -234,7 +236,7 @@ TEST(Connections, ConnectionsPerAddressAreCapped) {
     EXPECT_NE(a.body.find("unavailable"), std::string::npos) << a.body;
 
     HttpJson other(server.port());
-    EXPECT_EQ(other.ok("/v1/ping", {}).value("server").toString(), "shopdesk-server");
+    EXPECT_EQ(other.ok("/v1/ping", {}).value(u"server"_s).toString(), u"shopdesk-server"_s);
     for (int fd : idle) ::close(fd);
     for (int fd : sending) ::close(fd);
     ::close(newcomer);
@@ -260,8 +262,8 @@ TEST_P(HangUpOnEngines, AStatementStopsWhenItsClientHangsUpAndTheWaitingLineIsBo
     HttpJson client(server.port(), "hangs-up");
 
     const std::string body = QJsonDocument(QJsonObject{
-        {"provider", "pTmp"}, {"account", "001"},
-        {"sql", "select count(*) from HP a, HP b, HP c, HP d, HP e, HP f"}}).toJson(QJsonDocument::Compact).toStdString();
+        {u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s},
+        {u"sql"_s, u"select count(*) from HP a, HP b, HP c, HP d, HP e, HP f"_s}}).toJson(QJsonDocument::Compact).toStdString();
     std::string open = request("/v1/open", body, "X-Token: " + client.token() + "\r\nX-Call: 1\r\n");
     open.replace(open.find("X-Session: raw"), 14, "X-Session: hangs-up");
     // The worker that answered the sign-in may not be free yet: a 503 then is the bounded line at work.
@@ -287,7 +289,7 @@ TEST_P(HangUpOnEngines, AStatementStopsWhenItsClientHangsUpAndTheWaitingLineIsBo
     ::close(fd);
     EXPECT_TRUE(waitUntil([&] { return server.front().requestsRunning() == 0; }, 10s))
         << "the statement ran on after its client hung up";
-    EXPECT_EQ(client.ok("/v1/ping", {}).value("server").toString(), "shopdesk-server");
+    EXPECT_EQ(client.ok("/v1/ping", {}).value(u"server"_s).toString(), u"shopdesk-server"_s);
 }
 
 TEST(Connections, ThePoolGrowsToItsCeilingAndEndsCleanly) {

@@ -10,6 +10,8 @@
 #include "HttpJson.h"
 #include "TestServer.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Rows as "a|b;c|d", values as the engine stores them (yes/no as -1/0).
@@ -48,18 +50,18 @@ TEST_P(CorpusThroughServer, EveryClientStatementRunsOverHttp) {
     TestServer server;
     SERVE_ON_ENGINE(GetParam(), server, onPostgres);
     HttpJson client(server.port());
-    client.ok("/v1/method", QJsonObject{{"name", "ConnectAct"}, {"args", QJsonArray{"", "001", "", ""}}});
+    client.ok("/v1/method", QJsonObject{{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}});
     for (const CorpusEntry& e : corpus) {
         SCOPED_TRACE("corpus.sql line " + std::to_string(e.line) + ": " + e.sql);
         const QString sql = QString::fromStdString(e.sql);
         // Passwords never travel through the data calls (the sign-in tests cover them).
         if (sql.contains(QLatin1String("uPassword"), Qt::CaseInsensitive)) continue;
-        const QString provider = sql.contains(QLatin1String("Act_UJSys"), Qt::CaseInsensitive) ? "dspAccounts" : "pTmp";
+        const QString provider = sql.contains(QLatin1String("Act_UJSys"), Qt::CaseInsensitive) ? u"dspAccounts"_s : u"pTmp"_s;
         const bool rows = returnsRows(e.sql);
-        HttpReply r = client.post(rows ? "/v1/open" : "/v1/execute", QJsonObject{{"provider", provider}, {"sql", sql}});
+        HttpReply r = client.post(rows ? "/v1/open" : "/v1/execute", QJsonObject{{u"provider"_s, provider}, {u"sql"_s, sql}});
         ASSERT_EQ(r.status, 200) << r.body;
         if (e.hasExpected) {
-            EXPECT_EQ(rowsText(r.json.value("rows").toArray()), e.expected);
+            EXPECT_EQ(rowsText(r.json.value(u"rows"_s).toArray()), e.expected);
         }
     }
 }

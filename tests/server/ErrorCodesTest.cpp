@@ -9,6 +9,8 @@
 #include "HttpJson.h"
 #include "TestServer.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return QJsonObject(args); }
@@ -21,8 +23,8 @@ TEST_P(ErrorCodesOnEngines, RefusedChangesNameTheirCause) {
     TestServer server;
     SERVE_ON_ENGINE(GetParam(), server, onPostgres);
     HttpJson client(server.port());
-    client.ok("/v1/method", q({{"name", "ConnectAct"}, {"args", QJsonArray{"", "001", "", ""}}}));
-    client.ok("/v1/execute", q({{"provider", "pTmp"}, {"sql", "insert into CK (ID, MC) values (80, '甲仓')"}}));
+    client.ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
+    client.ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"insert into CK (ID, MC) values (80, '甲仓')"_s}}));
 
     struct Case {
         const char* what;
@@ -31,35 +33,35 @@ TEST_P(ErrorCodesOnEngines, RefusedChangesNameTheirCause) {
         const char* column;  // the key column named for a duplicate, else empty
     };
     const Case cases[] = {
-        {"taken ID", q({{"op", "insert"}, {"values", q({{"ID", 80}, {"MC", "乙仓"}})}}), "duplicate_key", "ID"},
-        {"vanished row", q({{"op", "update"}, {"original", q({{"ID", 9999}})}, {"values", q({{"MC", "x"}})}}),
+        {"taken ID", q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"ID"_s, 80}, {u"MC"_s, u"乙仓"_s}})}}), "duplicate_key", "ID"},
+        {"vanished row", q({{u"op"_s, u"update"_s}, {u"original"_s, q({{u"ID"_s, 9999}})}, {u"values"_s, q({{u"MC"_s, u"x"_s}})}}),
          "row_changed", ""},
-        {"deleted twice", q({{"op", "delete"}, {"original", q({{"ID", 9998}, {"MC", "x"}})}}), "row_changed", ""},
-        {"long text", q({{"op", "insert"}, {"values", q({{"ID", 81}, {"MC", QString(40, QChar(u'仓'))}})}}),
+        {"deleted twice", q({{u"op"_s, u"delete"_s}, {u"original"_s, q({{u"ID"_s, 9998}, {u"MC"_s, u"x"_s}})}}), "row_changed", ""},
+        {"long text", q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"ID"_s, 81}, {u"MC"_s, QString(40, QChar(u'仓'))}})}}),
          "value_too_long", ""},
     };
     for (const Case& c : cases) {
-        auto r = client.ok("/v1/apply", q({{"provider", "pCk"}, {"maxErrors", -1}, {"changes", QJsonArray{c.change}}}));
-        const QJsonObject e = r.value("errors").toArray().at(0).toObject();
-        EXPECT_EQ(e.value("code").toString(), c.code) << c.what;
-        EXPECT_FALSE(e.value("message").toString().isEmpty()) << c.what;
+        auto r = client.ok("/v1/apply", q({{u"provider"_s, u"pCk"_s}, {u"maxErrors"_s, -1}, {u"changes"_s, QJsonArray{c.change}}}));
+        const QJsonObject e = r.value(u"errors"_s).toArray().at(0).toObject();
+        EXPECT_EQ(e.value(u"code"_s).toString(), QLatin1String(c.code)) << c.what;
+        EXPECT_FALSE(e.value(u"message"_s).toString().isEmpty()) << c.what;
         if (*c.column) {
-            EXPECT_EQ(e.value("columns").toArray(), QJsonArray{c.column}) << c.what;
+            EXPECT_EQ(e.value(u"columns"_s).toArray(), QJsonArray{QLatin1String(c.column)}) << c.what;
         }
     }
 
     // The same refusal inside a batch fails the whole call with the code.
-    auto b = client.post("/v1/batch", q({{"items", QJsonArray{q({{"kind", "apply"}, {"provider", "pCk"}, {"maxErrors", 0},
-                                                                 {"changes", QJsonArray{cases[0].change}}})}}}));
+    auto b = client.post("/v1/batch", q({{u"items"_s, QJsonArray{q({{u"kind"_s, u"apply"_s}, {u"provider"_s, u"pCk"_s}, {u"maxErrors"_s, 0},
+                                                                 {u"changes"_s, QJsonArray{cases[0].change}}})}}}));
     EXPECT_EQ(b.status, 400);
-    EXPECT_EQ(b.json.value("code").toString(), "duplicate_key");
-    EXPECT_EQ(b.json.value("item").toInt(-1), 0);
+    EXPECT_EQ(b.json.value(u"code"_s).toString(), u"duplicate_key"_s);
+    EXPECT_EQ(b.json.value(u"item"_s).toInt(-1), 0);
 
     // A statement that breaks a unique key names the code and the column.
-    auto x = client.post("/v1/execute", q({{"provider", "pTmp"}, {"sql", "insert into CK (ID, MC) values (80, 'x')"}}));
+    auto x = client.post("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"insert into CK (ID, MC) values (80, 'x')"_s}}));
     EXPECT_EQ(x.status, 400);
-    EXPECT_EQ(x.json.value("code").toString(), "duplicate_key");
-    EXPECT_EQ(x.json.value("columns").toArray(), QJsonArray{"ID"});
+    EXPECT_EQ(x.json.value(u"code"_s).toString(), u"duplicate_key"_s);
+    EXPECT_EQ(x.json.value(u"columns"_s).toArray(), QJsonArray{u"ID"_s});
 }
 
 TEST(ErrorCodes, EveryFailedCallCarriesACode) {
@@ -79,8 +81,8 @@ TEST(ErrorCodes, EveryFailedCallCarriesACode) {
     for (const Case& c : cases) {
         auto r = client.postRaw(c.path, c.body, "application/json");
         EXPECT_EQ(r.status, c.status) << c.path;
-        EXPECT_EQ(r.json.value("code").toString(), c.code) << c.path;
-        EXPECT_FALSE(r.json.value("error").toString().isEmpty()) << c.path;
+        EXPECT_EQ(r.json.value(u"code"_s).toString(), QLatin1String(c.code)) << c.path;
+        EXPECT_FALSE(r.json.value(u"error"_s).toString().isEmpty()) << c.path;
     }
 }
 

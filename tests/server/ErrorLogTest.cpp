@@ -17,6 +17,8 @@
 #include "ServerLimits.h"
 #include "TestServer.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 TEST(ErrorLog, OutlinesRequestsWithoutTheirValues) {
@@ -36,22 +38,22 @@ TEST(ErrorLog, OutlinesRequestsWithoutTheirValues) {
 
 TEST(ErrorLog, RotatesBySizeAndThinsAFlood) {
     QTemporaryDir dir;
-    const std::string path = dir.filePath("server.log").toStdString();
+    const std::string path = dir.filePath(u"server.log"_s).toStdString();
     server::ErrorLog log(path, 2000, 2, 10);
     for (int i = 0; i < 5000; ++i) log.write(400, "/v1/open", "no such table: X", "provider=pTmp");
     // Ten lines a second at most: the flood did not even fill one file.
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath("server.log.1")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"server.log.1"_s)));
     for (int second = 0; second < 3; ++second) {
         for (int i = 0; i < 10; ++i) log.write(400, "/v1/open", "no such table: X", "provider=pTmp");
         std::this_thread::sleep_for(std::chrono::milliseconds(1010));
     }
     log.write(400, "/v1/open", "last", "provider=pTmp");
-    QFile current(dir.filePath("server.log"));
+    QFile current(dir.filePath(u"server.log"_s));
     ASSERT_TRUE(current.open(QIODevice::ReadOnly));
     const QByteArray text = current.readAll();
     EXPECT_TRUE(text.contains("last"));
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath("server.log.1")));
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath("server.log.3")));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(u"server.log.1"_s)));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"server.log.3"_s)));
     for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
         EXPECT_LE(QFileInfo(dir.filePath(name)).size(), 2000) << name.toStdString();
     QByteArray all;
@@ -68,13 +70,13 @@ TEST(Sessions, TheIdlestSessionGivesWayToANewOne) {
     TestServer server(limits);
     for (const char* id : {"a", "b", "c", "d"}) {
         HttpJson client(server.port(), id);
-        client.ok("/v1/method", QJsonObject{{"name", "ConnectAct"}, {"args", QJsonArray{"", "001", "", ""}}});
+        client.ok("/v1/method", QJsonObject{{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}});
     }
     // "a" was dropped for "d": its account set is forgotten.
     HttpJson a(server.port(), "a");
-    EXPECT_EQ(a.post("/v1/open", QJsonObject{{"provider", "pTmp"}, {"sql", "select 1"}}).status, 400);
+    EXPECT_EQ(a.post("/v1/open", QJsonObject{{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select 1"_s}}).status, 400);
     HttpJson d(server.port(), "d");
-    EXPECT_EQ(d.post("/v1/open", QJsonObject{{"provider", "pTmp"}, {"sql", "select 1"}}).status, 200);
+    EXPECT_EQ(d.post("/v1/open", QJsonObject{{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select 1"_s}}).status, 200);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "HttpJson.h"
 #include "TestServer.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return QJsonObject(args); }
@@ -29,10 +31,10 @@ protected:
     void clearLog() { server.runAsServer("001", "delete from AppLog"); }
     std::unique_ptr<HttpJson> signedIn(const std::string& session, const char* workstation) {
         auto c = std::make_unique<HttpJson>(server.port(), session, HttpJson::SignIn::None);
-        const QJsonObject r = c->ok("/v1/signIn", q({{"account", "001"}, {"user", "SYS"}, {"password", ""},
-                                                   {"workstation", workstation}}));
-        c->setToken(r.value("token").toString().toStdString());
-        c->ok("/v1/method", q({{"name", "ConnectAct"}, {"args", QJsonArray{"", "001", "", ""}}}));
+        const QJsonObject r = c->ok("/v1/signIn", q({{u"account"_s, u"001"_s}, {u"user"_s, u"SYS"_s}, {u"password"_s, u""_s},
+                                                   {u"workstation"_s, QString::fromUtf8(workstation)}}));
+        c->setToken(r.value(u"token"_s).toString().toStdString());
+        c->ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
         return c;
     }
 
@@ -44,8 +46,8 @@ TEST_F(OperationLog, SignInAndSignOutWithUserWorkstationDateAndTime) {
     auto till = signedIn("till", "TILL-1");
     EXPECT_EQ(log(), (std::vector<std::string>{"系统管理员|TILL-1|登录系统"}));
     EXPECT_EQ(server.scalarAsServer("001", "select RQ from AppLog"),
-              QDate::currentDate().toString("yyyy-MM-dd").toStdString());
-    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d$")
+              QDate::currentDate().toString(u"yyyy-MM-dd"_s).toStdString());
+    EXPECT_TRUE(QRegularExpression(u"^\\d\\d:\\d\\d$"_s)
                     .match(QString::fromStdString(server.scalarAsServer("001", "select SJ from AppLog")))
                     .hasMatch());
     till->ok("/v1/signOut", {});
@@ -53,7 +55,7 @@ TEST_F(OperationLog, SignInAndSignOutWithUserWorkstationDateAndTime) {
     // A wrong password logs nothing.
     const size_t before = log().size();
     HttpJson guess(server.port(), "guess", HttpJson::SignIn::None);
-    guess.post("/v1/signIn", q({{"account", "001"}, {"user", "SYS"}, {"password", "x"}, {"workstation", "W"}}));
+    guess.post("/v1/signIn", q({{u"account"_s, u"001"_s}, {u"user"_s, u"SYS"_s}, {u"password"_s, u"x"_s}, {u"workstation"_s, u"W"_s}}));
     EXPECT_EQ(log().size(), before);
 }
 
@@ -61,27 +63,27 @@ TEST_F(OperationLog, RightsAuditLevelsAndBatchLinesCommitWithTheirWork) {
     auto office = signedIn("office", "OFFICE");
     clearLog();
     // A rights save (change log) and an audit-level change (statements) in one batch each.
-    office->ok("/v1/batch", q({{"items", QJsonArray{
-        q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "delete from Sys_GroupFuncRight where ObjectName = 'mnuLog'"}}),
-        q({{"kind", "apply"}, {"provider", "pTmp"}, {"table", "Sys_GroupFuncRight"}, {"changes", QJsonArray{
-            q({{"op", "insert"}, {"values", q({{"UserGroupNo", "店员组"}, {"ObjectName", "mnuLog"}})}})}}})}}}));
-    office->ok("/v1/batch", q({{"items", QJsonArray{
-        q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "delete from Sys_FuncItem where IndexNo like '04%'"}}),
-        q({{"kind", "execute"}, {"provider", "pTmp"},
-           {"sql", "insert into Sys_FuncItem(ObjectType,IndexNo,FuncItemNo,FuncItemName) values('Bill','041','Auditing2','二审')"}})}}}));
+    office->ok("/v1/batch", q({{u"items"_s, QJsonArray{
+        q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"delete from Sys_GroupFuncRight where ObjectName = 'mnuLog'"_s}}),
+        q({{u"kind"_s, u"apply"_s}, {u"provider"_s, u"pTmp"_s}, {u"table"_s, u"Sys_GroupFuncRight"_s}, {u"changes"_s, QJsonArray{
+            q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"UserGroupNo"_s, u"店员组"_s}, {u"ObjectName"_s, u"mnuLog"_s}})}})}}})}}}));
+    office->ok("/v1/batch", q({{u"items"_s, QJsonArray{
+        q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"delete from Sys_FuncItem where IndexNo like '04%'"_s}}),
+        q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s},
+           {u"sql"_s, u"insert into Sys_FuncItem(ObjectType,IndexNo,FuncItemNo,FuncItemName) values('Bill','041','Auditing2','二审')"_s}})}}}));
     // A batch names its own line (bills: audit, un-audit, delete).
-    office->ok("/v1/batch", q({{"operation", "审核 CG2026120001"}, {"items", QJsonArray{
-        q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "update CK set MC = MC where ID = -1"}})}}}));
+    office->ok("/v1/batch", q({{u"operation"_s, u"审核 CG2026120001"_s}, {u"items"_s, QJsonArray{
+        q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"update CK set MC = MC where ID = -1"_s}})}}}));
     // Writes that change nothing, and other tables, leave no line.
-    office->ok("/v1/execute", q({{"provider", "pTmp"}, {"sql", "delete from Sys_GroupFuncRight where ObjectName = 'none'"}}));
-    office->ok("/v1/execute", q({{"provider", "pTmp"}, {"sql", "update CK set MC = MC"}}));
+    office->ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"delete from Sys_GroupFuncRight where ObjectName = 'none'"_s}}));
+    office->ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"update CK set MC = MC"_s}}));
     EXPECT_EQ(log(), (std::vector<std::string>{"系统管理员|OFFICE|修改组权限", "系统管理员|OFFICE|设置多层审核",
                                                "系统管理员|OFFICE|审核 CG2026120001"}));
 
     // A batch that fails stores neither its work nor its line.
-    HttpReply failed = office->post("/v1/batch", q({{"operation", "删除 CG2026120002"}, {"items", QJsonArray{
-        q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "delete from Sys_GroupFuncRight"}}),
-        q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "update NoSuchTable set X = 1"}})}}}));
+    HttpReply failed = office->post("/v1/batch", q({{u"operation"_s, u"删除 CG2026120002"_s}, {u"items"_s, QJsonArray{
+        q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"delete from Sys_GroupFuncRight"_s}}),
+        q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"update NoSuchTable set X = 1"_s}})}}}));
     EXPECT_NE(failed.status, 200);
     EXPECT_EQ(log().size(), 3u);
     EXPECT_NE(server.scalarAsServer("001", "select count(*) from Sys_GroupFuncRight"), "0");
@@ -90,14 +92,14 @@ TEST_F(OperationLog, RightsAuditLevelsAndBatchLinesCommitWithTheirWork) {
 TEST_F(OperationLog, AccountSetWorkIsLoggedInTheUsersOwnSet) {
     auto office = signedIn("office", "OFFICE");
     clearLog();
-    office->ok("/v1/accounts/create", q({{"AccountNo", "002"}}));
-    HttpReply backup = office->post("/v1/accounts/backup", q({{"AccountNo", "001"}}));
+    office->ok("/v1/accounts/create", q({{u"AccountNo"_s, u"002"_s}}));
+    HttpReply backup = office->post("/v1/accounts/backup", q({{u"AccountNo"_s, u"001"_s}}));
     ASSERT_EQ(backup.status, 200);
     ASSERT_EQ(office->postRaw("/v1/accounts/restore?AccountNo=003&AccountName=R", backup.body, "application/octet-stream")
                   .status, 200);
-    office->ok("/v1/execute", q({{"provider", "dspAccounts"},
-                                {"sql", "insert into Act_UJSys(AccountNo,AccountName) values('002','分店')"}}));
-    office->ok("/v1/accounts/delete", q({{"AccountNo", "002"}}));
+    office->ok("/v1/execute", q({{u"provider"_s, u"dspAccounts"_s},
+                                {u"sql"_s, u"insert into Act_UJSys(AccountNo,AccountName) values('002','分店')"_s}}));
+    office->ok("/v1/accounts/delete", q({{u"AccountNo"_s, u"002"_s}}));
     EXPECT_EQ(log(), (std::vector<std::string>{"系统管理员|OFFICE|新建帐套 002", "系统管理员|OFFICE|备份帐套 001",
                                                "系统管理员|OFFICE|恢复帐套 003", "系统管理员|OFFICE|删除帐套 002"}));
 }
@@ -108,7 +110,7 @@ TEST_F(OperationLog, DeletingUpToADateKeepsLaterRowsAndNotesItself) {
     server.runAsServer("001", "insert into AppLog(uName, cName, CZ, RQ, SJ) values "
                               "('a', 'W', 'x', '2026-03-01', '08:00'), ('a', 'W', 'y', '2026-03-02', '09:00'), "
                               "('a', 'W', 'z', '2026-03-03', '10:00')");
-    office->ok("/v1/execute", q({{"provider", "pTmp"}, {"sql", "delete From AppLog where RQ <= #2026-03-02#"}}));
+    office->ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"delete From AppLog where RQ <= #2026-03-02#"_s}}));
     EXPECT_EQ(log(), (std::vector<std::string>{"a|W|z", "系统管理员|OFFICE|删除日志"}));
 }
 

@@ -13,6 +13,8 @@
 #include "HttpJson.h"
 #include "TestServer.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return QJsonObject(args); }
@@ -23,12 +25,12 @@ protected:
     void SetUp() override {
         SERVE_ON_ENGINE(GetParam(), server, onPostgres);
         client = std::make_unique<HttpJson>(server.port());
-        auto r = client->ok("/v1/method", q({{"name", "ConnectAct"}, {"args", QJsonArray{"", "001", "", ""}}}));
-        ASSERT_FALSE(r.value("result").toBool());
+        auto r = client->ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
+        ASSERT_FALSE(r.value(u"result"_s).toBool());
     }
     double scalar(const QString& sql) {
-        auto r = client->ok("/v1/open", q({{"provider", "pTmp"}, {"sql", sql}}));
-        return r.value("rows").toArray().at(0).toArray().at(0).toDouble();
+        auto r = client->ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, sql}}));
+        return r.value(u"rows"_s).toArray().at(0).toArray().at(0).toDouble();
     }
     std::unique_ptr<PgTestSchema> onPostgres;  // dropped after the server has gone
     TestServer server;
@@ -39,178 +41,178 @@ INSTANTIATE_TEST_SUITE_P(Engines, ServerCalls, bothEngines(), engineParamName);
 TEST_P(ServerCalls, ConnectActAnswersFalseOnlyForAnOpenableAccountSet) {
     HttpJson other(server.port(), "other");
     for (const char* account : {"999", "../001", ""}) {
-        auto r = other.ok("/v1/method", q({{"name", "ConnectAct"}, {"args", QJsonArray{"", account, "", ""}}}));
-        EXPECT_TRUE(r.value("result").toBool()) << account;
+        auto r = other.ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, QLatin1String(account), u""_s, u""_s}}}));
+        EXPECT_TRUE(r.value(u"result"_s).toBool()) << account;
     }
     // Without a chosen account set a provider call names the cause.
-    auto r = other.post("/v1/open", q({{"provider", "pHp"}, {"sql", "select * from HP"}}));
+    auto r = other.post("/v1/open", q({{u"provider"_s, u"pHp"_s}, {u"sql"_s, u"select * from HP"_s}}));
     EXPECT_EQ(r.status, 400);
-    EXPECT_NE(r.json.value("error").toString().indexOf("account"), -1);
+    EXPECT_NE(r.json.value(u"error"_s).toString().indexOf(u"account"_s), -1);
 }
 
 TEST_P(ServerCalls, OpenInPacketsWalksEveryRowOnce) {
-    const int total = int(scalar("select count(*) from HP"));
+    const int total = int(scalar(u"select count(*) from HP"_s));
     ASSERT_GT(total, 7);
-    auto first = client->ok("/v1/open", q({{"provider", "pHp"}, {"sql", "select ID, BH, ZT from HP order by ID"}, {"packet", 3}}));
-    EXPECT_FALSE(first.value("eof").toBool());
-    const QJsonArray fields = first.value("fields").toArray();
+    auto first = client->ok("/v1/open", q({{u"provider"_s, u"pHp"_s}, {u"sql"_s, u"select ID, BH, ZT from HP order by ID"_s}, {u"packet"_s, 3}}));
+    EXPECT_FALSE(first.value(u"eof"_s).toBool());
+    const QJsonArray fields = first.value(u"fields"_s).toArray();
     ASSERT_EQ(fields.size(), 3);
-    EXPECT_EQ(fields.at(1).toObject().value("type").toString(), "string");
-    EXPECT_EQ(fields.at(1).toObject().value("size").toInt(), 20);
-    EXPECT_EQ(fields.at(1).toObject().value("table").toString(), "HP");
-    EXPECT_EQ(fields.at(2).toObject().value("type").toString(), "boolean");
+    EXPECT_EQ(fields.at(1).toObject().value(u"type"_s).toString(), u"string"_s);
+    EXPECT_EQ(fields.at(1).toObject().value(u"size"_s).toInt(), 20);
+    EXPECT_EQ(fields.at(1).toObject().value(u"table"_s).toString(), u"HP"_s);
+    EXPECT_EQ(fields.at(2).toObject().value(u"type"_s).toString(), u"boolean"_s);
 
-    QJsonArray rows = first.value("rows").toArray();
+    QJsonArray rows = first.value(u"rows"_s).toArray();
     EXPECT_EQ(rows.size(), 3);
     EXPECT_TRUE(rows.at(0).toArray().at(2).isBool());
-    const QString cursor = first.value("cursor").toString();
+    const QString cursor = first.value(u"cursor"_s).toString();
     bool eof = false;
     while (!eof) {
-        auto next = client->ok("/v1/fetch", q({{"cursor", cursor}, {"count", 3}}));
-        for (const auto& row : next.value("rows").toArray()) rows.append(row);
-        eof = next.value("eof").toBool();
+        auto next = client->ok("/v1/fetch", q({{u"cursor"_s, cursor}, {u"count"_s, 3}}));
+        for (const auto& row : next.value(u"rows"_s).toArray()) rows.append(row);
+        eof = next.value(u"eof"_s).toBool();
     }
     EXPECT_EQ(rows.size(), total);
     std::set<qint64> ids;
     for (const auto& row : rows) ids.insert(row.toArray().at(0).toInteger());
     EXPECT_EQ(int(ids.size()), total);
     // A finished cursor is gone.
-    EXPECT_EQ(client->post("/v1/fetch", q({{"cursor", cursor}})).status, 404);
+    EXPECT_EQ(client->post("/v1/fetch", q({{u"cursor"_s, cursor}})).status, 404);
 }
 
 TEST_P(ServerCalls, ApplyStoresInsertsUpdatesAndDeletesFoundByIdOrOriginalValues) {
-    auto r = client->ok("/v1/apply", q({{"provider", "pCk"}, {"sql", "select * from CK"}, {"maxErrors", 0},
-        {"changes", QJsonArray{
-            q({{"op", "insert"}, {"values", q({{"ID", 50}, {"MC", "东仓"}, {"XH", 5}, {"aJoined", "ignored"}})}}),
-            q({{"op", "insert"}, {"values", q({{"ID", 51}, {"MC", "西仓"}, {"XH", 6}})}}),
-            q({{"op", "update"}, {"original", q({{"ID", 50}, {"MC", "东仓"}})}, {"values", q({{"MC", "东一仓"}})}}),
-            q({{"op", "delete"}, {"original", q({{"ID", 51}, {"MC", "西仓"}})}}),
+    auto r = client->ok("/v1/apply", q({{u"provider"_s, u"pCk"_s}, {u"sql"_s, u"select * from CK"_s}, {u"maxErrors"_s, 0},
+        {u"changes"_s, QJsonArray{
+            q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"ID"_s, 50}, {u"MC"_s, u"东仓"_s}, {u"XH"_s, 5}, {u"aJoined"_s, u"ignored"_s}})}}),
+            q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"ID"_s, 51}, {u"MC"_s, u"西仓"_s}, {u"XH"_s, 6}})}}),
+            q({{u"op"_s, u"update"_s}, {u"original"_s, q({{u"ID"_s, 50}, {u"MC"_s, u"东仓"_s}})}, {u"values"_s, q({{u"MC"_s, u"东一仓"_s}})}}),
+            q({{u"op"_s, u"delete"_s}, {u"original"_s, q({{u"ID"_s, 51}, {u"MC"_s, u"西仓"_s}})}}),
         }}}));
-    EXPECT_EQ(r.value("errorCount").toInt(), 0);
-    auto rows = client->ok("/v1/open", q({{"provider", "pTmp"}, {"sql", "select MC from CK where ID >= 50"}}))
-                    .value("rows").toArray();
+    EXPECT_EQ(r.value(u"errorCount"_s).toInt(), 0);
+    auto rows = client->ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select MC from CK where ID >= 50"_s}}))
+                    .value(u"rows"_s).toArray();
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows.at(0).toArray().at(0).toString(), "东一仓");
+    EXPECT_EQ(rows.at(0).toArray().at(0).toString(), u"东一仓"_s);
 
     // A table without ID: the row is found by its original values, Null included.
-    client->ok("/v1/execute", q({{"provider", "pTmp"}, {"sql", "insert into MaxBillNo(TableName, MaxNo) values ('T200801', 7)"}}));
-    r = client->ok("/v1/apply", q({{"provider", "pTmp"}, {"sql", "select * from MaxBillNo"}, {"maxErrors", 0},
-        {"changes", QJsonArray{q({{"op", "update"}, {"original", q({{"TableName", "T200801"}, {"MaxNo", 7}})},
-                                  {"values", q({{"MaxNo", 9}})}})}}}));
-    EXPECT_EQ(r.value("errorCount").toInt(), 0);
-    EXPECT_EQ(scalar("select MaxNo from MaxBillNo where TableName = 'T200801'"), 9);
+    client->ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"insert into MaxBillNo(TableName, MaxNo) values ('T200801', 7)"_s}}));
+    r = client->ok("/v1/apply", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select * from MaxBillNo"_s}, {u"maxErrors"_s, 0},
+        {u"changes"_s, QJsonArray{q({{u"op"_s, u"update"_s}, {u"original"_s, q({{u"TableName"_s, u"T200801"_s}, {u"MaxNo"_s, 7}})},
+                                  {u"values"_s, q({{u"MaxNo"_s, 9}})}})}}}));
+    EXPECT_EQ(r.value(u"errorCount"_s).toInt(), 0);
+    EXPECT_EQ(scalar(u"select MaxNo from MaxBillNo where TableName = 'T200801'"_s), 9);
 
     // A date column keeps the day only; a date-time column keeps the time.
-    client->ok("/v1/apply", q({{"provider", "pLskdzb"}, {"maxErrors", 0}, {"changes", QJsonArray{
-        q({{"op", "insert"}, {"values", q({{"ID", 5}, {"RQ", "2008-05-03 10:20:30"}})}})}}}));
-    client->ok("/v1/apply", q({{"provider", "pLskd"}, {"maxErrors", 0}, {"changes", QJsonArray{
-        q({{"op", "insert"}, {"values", q({{"ZBID", 5}, {"HH", 1}, {"RQ", "2008-05-03 10:20:30"}})}})}}}));
-    EXPECT_EQ(scalar("select count(*) from LSKD where RQ <= #2008-05-03#"), 1);
-    EXPECT_EQ(scalar("select count(*) from LSKDZB where RQ <= #2008-05-03#"), 0);
+    client->ok("/v1/apply", q({{u"provider"_s, u"pLskdzb"_s}, {u"maxErrors"_s, 0}, {u"changes"_s, QJsonArray{
+        q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"ID"_s, 5}, {u"RQ"_s, u"2008-05-03 10:20:30"_s}})}})}}}));
+    client->ok("/v1/apply", q({{u"provider"_s, u"pLskd"_s}, {u"maxErrors"_s, 0}, {u"changes"_s, QJsonArray{
+        q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"ZBID"_s, 5}, {u"HH"_s, 1}, {u"RQ"_s, u"2008-05-03 10:20:30"_s}})}})}}}));
+    EXPECT_EQ(scalar(u"select count(*) from LSKD where RQ <= #2008-05-03#"_s), 1);
+    EXPECT_EQ(scalar(u"select count(*) from LSKDZB where RQ <= #2008-05-03#"_s), 0);
 }
 
 TEST_P(ServerCalls, ApplyHonoursTheMaximumErrorCount) {
     const QJsonArray changes{
-        q({{"op", "insert"}, {"values", q({{"ID", 60}, {"MC", "甲"}})}}),
-        q({{"op", "update"}, {"original", q({{"ID", 9999}})}, {"values", q({{"MC", "无此行"}})}}),
-        q({{"op", "insert"}, {"values", q({{"ID", 61}, {"MC", "一个超过十六个字符长度的仓库名称文本"}})}}),
+        q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"ID"_s, 60}, {u"MC"_s, u"甲"_s}})}}),
+        q({{u"op"_s, u"update"_s}, {u"original"_s, q({{u"ID"_s, 9999}})}, {u"values"_s, q({{u"MC"_s, u"无此行"_s}})}}),
+        q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"ID"_s, 61}, {u"MC"_s, u"一个超过十六个字符长度的仓库名称文本"_s}})}}),
     };
     struct Case { int maxErrors; bool rolledBack; int stored; };
     for (const Case& c : {Case{0, true, 0}, Case{1, true, 0}, Case{2, false, 1}, Case{-1, false, 1}}) {
-        client->ok("/v1/execute", q({{"provider", "pTmp"}, {"sql", "delete from CK where ID >= 60"}}));
-        auto r = client->ok("/v1/apply", q({{"provider", "pCk"}, {"maxErrors", c.maxErrors}, {"changes", changes}}));
-        EXPECT_EQ(r.value("rolledBack").toBool(), c.rolledBack) << c.maxErrors;
-        EXPECT_EQ(scalar("select count(*) from CK where ID >= 60"), c.stored) << c.maxErrors;
+        client->ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"delete from CK where ID >= 60"_s}}));
+        auto r = client->ok("/v1/apply", q({{u"provider"_s, u"pCk"_s}, {u"maxErrors"_s, c.maxErrors}, {u"changes"_s, changes}}));
+        EXPECT_EQ(r.value(u"rolledBack"_s).toBool(), c.rolledBack) << c.maxErrors;
+        EXPECT_EQ(scalar(u"select count(*) from CK where ID >= 60"_s), c.stored) << c.maxErrors;
         if (!c.rolledBack) {
-            EXPECT_EQ(r.value("errorCount").toInt(), 2);
-            EXPECT_EQ(r.value("errors").toArray().at(0).toObject().value("index").toInt(), 1);
+            EXPECT_EQ(r.value(u"errorCount"_s).toInt(), 2);
+            EXPECT_EQ(r.value(u"errors"_s).toArray().at(0).toObject().value(u"index"_s).toInt(), 1);
         }
     }
 }
 
 TEST_P(ServerCalls, BatchIsAllOrNothing) {
-    const double before = scalar("select count(*) from CK");
-    auto r = client->post("/v1/batch", q({{"items", QJsonArray{
-        q({{"kind", "apply"}, {"provider", "pCk"}, {"maxErrors", 0},
-           {"changes", QJsonArray{q({{"op", "insert"}, {"values", q({{"ID", 70}, {"MC", "批仓"}})}})}}}),
-        q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "update CK set MC = 'x' where ID = 70"}}),
-        q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "update NoSuchTable set X = 1"}}),
+    const double before = scalar(u"select count(*) from CK"_s);
+    auto r = client->post("/v1/batch", q({{u"items"_s, QJsonArray{
+        q({{u"kind"_s, u"apply"_s}, {u"provider"_s, u"pCk"_s}, {u"maxErrors"_s, 0},
+           {u"changes"_s, QJsonArray{q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"ID"_s, 70}, {u"MC"_s, u"批仓"_s}})}})}}}),
+        q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"update CK set MC = 'x' where ID = 70"_s}}),
+        q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"update NoSuchTable set X = 1"_s}}),
     }}}));
     EXPECT_EQ(r.status, 400);
-    EXPECT_EQ(r.json.value("item").toInt(), 2);
-    EXPECT_EQ(scalar("select count(*) from CK"), before);
+    EXPECT_EQ(r.json.value(u"item"_s).toInt(), 2);
+    EXPECT_EQ(scalar(u"select count(*) from CK"_s), before);
 
-    auto ok = client->ok("/v1/batch", q({{"items", QJsonArray{
-        q({{"kind", "apply"}, {"provider", "pCk"}, {"maxErrors", 0},
-           {"changes", QJsonArray{q({{"op", "insert"}, {"values", q({{"ID", 70}, {"MC", "批仓"}})}})}}}),
-        q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "update CK set XH = 9 where ID = 70"}}),
+    auto ok = client->ok("/v1/batch", q({{u"items"_s, QJsonArray{
+        q({{u"kind"_s, u"apply"_s}, {u"provider"_s, u"pCk"_s}, {u"maxErrors"_s, 0},
+           {u"changes"_s, QJsonArray{q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"ID"_s, 70}, {u"MC"_s, u"批仓"_s}})}})}}}),
+        q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"update CK set XH = 9 where ID = 70"_s}}),
     }}}));
-    EXPECT_EQ(ok.value("results").toArray().at(1).toObject().value("rowsAffected").toInt(), 1);
-    EXPECT_EQ(scalar("select XH from CK where ID = 70"), 9);
+    EXPECT_EQ(ok.value(u"results"_s).toArray().at(1).toObject().value(u"rowsAffected"_s).toInt(), 1);
+    EXPECT_EQ(scalar(u"select XH from CK where ID = 70"_s), 9);
 }
 
 // Stock rows have no ID: a change found by its original values must not
 // alter every identical row.
 TEST_P(ServerCalls, AnUpdateOrDeleteChangesExactlyOneRowOrNothing) {
     for (int i = 0; i < 2; ++i)
-        client->ok("/v1/execute", q({{"provider", "pTmp"},
-                                     {"sql", "insert into HPKC (HPID, CKID, QCS, JCS) values (900, 1, 0, 5)"}}));
-    const QJsonObject row = q({{"HPID", 900}, {"CKID", 1}, {"QCS", 0}, {"JCS", 5}});
-    for (const QJsonObject& change : {q({{"op", "update"}, {"original", row}, {"values", q({{"JCS", 7}})}}),
-                                      q({{"op", "delete"}, {"original", row}})}) {
-        auto r = client->ok("/v1/apply", q({{"provider", "pHpkc"}, {"maxErrors", 0}, {"changes", QJsonArray{change}}}));
-        EXPECT_TRUE(r.value("rolledBack").toBool());
-        const QJsonObject error = r.value("errors").toArray().at(0).toObject();
-        EXPECT_EQ(error.value("code").toString(), "row_changed");
-        EXPECT_NE(error.value("message").toString().indexOf("2 identical rows"), -1) << error.value("message").toString().toStdString();
-        EXPECT_EQ(scalar("select count(*) from HPKC where HPID = 900 and JCS = 5"), 2);
+        client->ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s},
+                                     {u"sql"_s, u"insert into HPKC (HPID, CKID, QCS, JCS) values (900, 1, 0, 5)"_s}}));
+    const QJsonObject row = q({{u"HPID"_s, 900}, {u"CKID"_s, 1}, {u"QCS"_s, 0}, {u"JCS"_s, 5}});
+    for (const QJsonObject& change : {q({{u"op"_s, u"update"_s}, {u"original"_s, row}, {u"values"_s, q({{u"JCS"_s, 7}})}}),
+                                      q({{u"op"_s, u"delete"_s}, {u"original"_s, row}})}) {
+        auto r = client->ok("/v1/apply", q({{u"provider"_s, u"pHpkc"_s}, {u"maxErrors"_s, 0}, {u"changes"_s, QJsonArray{change}}}));
+        EXPECT_TRUE(r.value(u"rolledBack"_s).toBool());
+        const QJsonObject error = r.value(u"errors"_s).toArray().at(0).toObject();
+        EXPECT_EQ(error.value(u"code"_s).toString(), u"row_changed"_s);
+        EXPECT_NE(error.value(u"message"_s).toString().indexOf(u"2 identical rows"_s), -1) << error.value(u"message"_s).toString().toStdString();
+        EXPECT_EQ(scalar(u"select count(*) from HPKC where HPID = 900 and JCS = 5"_s), 2);
     }
 
     // A batch statement may state how many rows it must change.
-    auto refused = client->post("/v1/batch", q({{"items", QJsonArray{
-        q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "update HPKC set JCS = 6 where HPID = 900"}}),
-        q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "update CK set XH = 1 where ID = -5"}, {"expectRows", 1}}),
+    auto refused = client->post("/v1/batch", q({{u"items"_s, QJsonArray{
+        q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"update HPKC set JCS = 6 where HPID = 900"_s}}),
+        q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"update CK set XH = 1 where ID = -5"_s}, {u"expectRows"_s, 1}}),
     }}}));
     EXPECT_EQ(refused.status, 409);
-    EXPECT_EQ(refused.json.value("code").toString(), "row_changed");
-    EXPECT_EQ(refused.json.value("item").toInt(), 1);
-    EXPECT_EQ(scalar("select count(*) from HPKC where JCS = 6"), 0);
-    client->ok("/v1/batch", q({{"items", QJsonArray{
-        q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "update HPKC set JCS = 6 where HPID = 900"}, {"expectRows", 2}}),
+    EXPECT_EQ(refused.json.value(u"code"_s).toString(), u"row_changed"_s);
+    EXPECT_EQ(refused.json.value(u"item"_s).toInt(), 1);
+    EXPECT_EQ(scalar(u"select count(*) from HPKC where JCS = 6"_s), 0);
+    client->ok("/v1/batch", q({{u"items"_s, QJsonArray{
+        q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"update HPKC set JCS = 6 where HPID = 900"_s}, {u"expectRows"_s, 2}}),
     }}}));
-    EXPECT_EQ(scalar("select count(*) from HPKC where JCS = 6"), 2);
+    EXPECT_EQ(scalar(u"select count(*) from HPKC where JCS = 6"_s), 2);
 }
 
 TEST_P(ServerCalls, ValuesMustSuitTheirColumnsType) {
     struct Case { const char* table; QJsonObject values; const char* says; };
     const Case refused[] = {
-        {"YG_Pict", q({{"id", 1.5}}), "column id takes a whole number"},
-        {"YG_Pict", q({{"id", "abc"}}), "column id takes a whole number"},
-        {"YG_Pict", q({{"id", 3000000000.0}}), "out of the range of column id"},
-        {"YG_Pict", q({{"pict", "not*base64!"}}), "column pict takes base64 data"},
-        {"YG_Pict", q({{"pict", 5}}), "column pict takes base64 data"},
-        {"AppLog", q({{"RQ", "2023-02-29"}}), "column RQ takes a date"},
-        {"AppLog", q({{"RQ", "yesterday"}}), "column RQ takes a date"},
-        {"AppLog", q({{"RQ", 20240101}}), "column RQ takes a date"},
-        {"CompanyInfo", q({{"fBeginDate", "2024-01-01 25:00:00"}}), "column fBeginDate takes a date and time"},
+        {"YG_Pict", q({{u"id"_s, 1.5}}), "column id takes a whole number"},
+        {"YG_Pict", q({{u"id"_s, u"abc"_s}}), "column id takes a whole number"},
+        {"YG_Pict", q({{u"id"_s, 3000000000.0}}), "out of the range of column id"},
+        {"YG_Pict", q({{u"pict"_s, u"not*base64!"_s}}), "column pict takes base64 data"},
+        {"YG_Pict", q({{u"pict"_s, 5}}), "column pict takes base64 data"},
+        {"AppLog", q({{u"RQ"_s, u"2023-02-29"_s}}), "column RQ takes a date"},
+        {"AppLog", q({{u"RQ"_s, u"yesterday"_s}}), "column RQ takes a date"},
+        {"AppLog", q({{u"RQ"_s, 20240101}}), "column RQ takes a date"},
+        {"CompanyInfo", q({{u"fBeginDate"_s, u"2024-01-01 25:00:00"_s}}), "column fBeginDate takes a date and time"},
     };
     for (const Case& c : refused) {
-        auto r = client->ok("/v1/apply", q({{"provider", "pTmp"}, {"table", c.table}, {"maxErrors", 0},
-                                            {"changes", QJsonArray{q({{"op", "insert"}, {"values", c.values}})}}}));
-        EXPECT_TRUE(r.value("rolledBack").toBool()) << c.says;
-        const QString message = r.value("errors").toArray().at(0).toObject().value("message").toString();
+        auto r = client->ok("/v1/apply", q({{u"provider"_s, u"pTmp"_s}, {u"table"_s, QLatin1String(c.table)}, {u"maxErrors"_s, 0},
+                                            {u"changes"_s, QJsonArray{q({{u"op"_s, u"insert"_s}, {u"values"_s, c.values}})}}}));
+        EXPECT_TRUE(r.value(u"rolledBack"_s).toBool()) << c.says;
+        const QString message = r.value(u"errors"_s).toArray().at(0).toObject().value(u"message"_s).toString();
         EXPECT_NE(message.indexOf(QLatin1String(c.says)), -1) << message.toStdString();
     }
-    EXPECT_EQ(scalar("select count(*) from YG_Pict"), 0);
+    EXPECT_EQ(scalar(u"select count(*) from YG_Pict"_s), 0);
 
-    client->ok("/v1/apply", q({{"provider", "pTmp"}, {"table", "YG_Pict"}, {"maxErrors", 0}, {"changes", QJsonArray{
-        q({{"op", "insert"}, {"values", q({{"id", 7}, {"ygid", "8"}, {"pict", QString::fromLatin1(QByteArray("abc").toBase64())}})}})}}}));
-    client->ok("/v1/apply", q({{"provider", "pTmp"}, {"table", "AppLog"}, {"maxErrors", 0}, {"changes", QJsonArray{
-        q({{"op", "insert"}, {"values", q({{"uName", "t"}, {"RQ", "2024-02-29 10:00:00"}})}})}}}));
-    auto pict = client->ok("/v1/open", q({{"provider", "pTmp"}, {"sql", "select pict, ygid from YG_Pict where id = 7"}}));
-    EXPECT_EQ(pict.value("rows").toArray().at(0).toArray(), (QJsonArray{"YWJj", 8}));
-    auto day = client->ok("/v1/open", q({{"provider", "pTmp"}, {"sql", "select RQ from AppLog where uName = 't'"}}));
-    EXPECT_EQ(day.value("rows").toArray().at(0).toArray().at(0).toString(), "2024-02-29");
+    client->ok("/v1/apply", q({{u"provider"_s, u"pTmp"_s}, {u"table"_s, u"YG_Pict"_s}, {u"maxErrors"_s, 0}, {u"changes"_s, QJsonArray{
+        q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"id"_s, 7}, {u"ygid"_s, u"8"_s}, {u"pict"_s, QString::fromLatin1(QByteArray("abc").toBase64())}})}})}}}));
+    client->ok("/v1/apply", q({{u"provider"_s, u"pTmp"_s}, {u"table"_s, u"AppLog"_s}, {u"maxErrors"_s, 0}, {u"changes"_s, QJsonArray{
+        q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"uName"_s, u"t"_s}, {u"RQ"_s, u"2024-02-29 10:00:00"_s}})}})}}}));
+    auto pict = client->ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select pict, ygid from YG_Pict where id = 7"_s}}));
+    EXPECT_EQ(pict.value(u"rows"_s).toArray().at(0).toArray(), (QJsonArray{u"YWJj"_s, 8}));
+    auto day = client->ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select RQ from AppLog where uName = 't'"_s}}));
+    EXPECT_EQ(day.value(u"rows"_s).toArray().at(0).toArray().at(0).toString(), u"2024-02-29"_s);
 }
 
 // Constants written into a statement are held to the same rules as values
@@ -229,17 +231,17 @@ TEST_P(ServerCalls, ConstantsInWriteStatementsMustSuitTheirColumnsType) {
         {"update CK set F1 = 'much'", "column F1 takes a number"},
     };
     for (const Case& c : refused) {
-        auto direct = client->post("/v1/execute", q({{"provider", "pTmp"}, {"sql", c.sql}}));
+        auto direct = client->post("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, QString::fromUtf8(c.sql)}}));
         EXPECT_EQ(direct.status, 400) << c.sql;
-        EXPECT_NE(direct.json.value("error").toString().indexOf(QLatin1String(c.says)), -1) << direct.body;
-        auto batched = client->post("/v1/batch", q({{"items", QJsonArray{
-            q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "insert into AppLog (uName) values ('before')"}}),
-            q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", c.sql}})}}}));
+        EXPECT_NE(direct.json.value(u"error"_s).toString().indexOf(QLatin1String(c.says)), -1) << direct.body;
+        auto batched = client->post("/v1/batch", q({{u"items"_s, QJsonArray{
+            q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"insert into AppLog (uName) values ('before')"_s}}),
+            q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, QString::fromUtf8(c.sql)}})}}}));
         EXPECT_EQ(batched.status, 400) << c.sql;
-        EXPECT_NE(batched.json.value("error").toString().indexOf(QLatin1String(c.says)), -1) << batched.body;
+        EXPECT_NE(batched.json.value(u"error"_s).toString().indexOf(QLatin1String(c.says)), -1) << batched.body;
     }
-    EXPECT_EQ(scalar("select count(*) from YG_Pict"), 0);
-    EXPECT_EQ(scalar("select count(*) from AppLog where uName in ('t', 'before')"), 0);
+    EXPECT_EQ(scalar(u"select count(*) from YG_Pict"_s), 0);
+    EXPECT_EQ(scalar(u"select count(*) from AppLog where uName in ('t', 'before')"_s), 0);
 
     // Sound constants, computed values and nulls pass as before.
     for (const char* sql : {"insert into YG_Pict values (-3, '8', null, 'x')",
@@ -247,52 +249,52 @@ TEST_P(ServerCalls, ConstantsInWriteStatementsMustSuitTheirColumnsType) {
                             "update AppLog set RQ = '2024-03-01 08:30:00', CZ = 5 where uName = 't'",
                             "update CompanyInfo set fIsAudit = true, fTaxRate = '0.13', fEndDate = null",
                             "update YG_Pict set ygid = ygid + 0.5, id = -id"})
-        client->ok("/v1/execute", q({{"provider", "pTmp"}, {"sql", sql}}));
-    EXPECT_EQ(scalar("select count(*) from AppLog where uName = 't' and RQ = '2024-03-01 08:30:00'"), 1);
+        client->ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, QString::fromUtf8(sql)}}));
+    EXPECT_EQ(scalar(u"select count(*) from AppLog where uName = 't' and RQ = '2024-03-01 08:30:00'"_s), 1);
 }
 
 // A till that lost the answer sends its sale again with the same id: the
 // server answers with the first answer and stores nothing twice.
 TEST_P(ServerCalls, ARepeatedRequestIdGetsTheFirstAnswerAndChangesNothing) {
-    const QJsonObject sale = q({{"requestId", "till1-0001"}, {"items", QJsonArray{
-        q({{"kind", "apply"}, {"provider", "pCk"}, {"maxErrors", 0},
-           {"changes", QJsonArray{q({{"op", "insert"}, {"values", q({{"ID", 80}, {"MC", "售"}, {"XH", 0}})}})}}}),
-        q({{"kind", "execute"}, {"provider", "pTmp"}, {"sql", "update CK set XH = XH + 1 where ID = 80"}}),
+    const QJsonObject sale = q({{u"requestId"_s, u"till1-0001"_s}, {u"items"_s, QJsonArray{
+        q({{u"kind"_s, u"apply"_s}, {u"provider"_s, u"pCk"_s}, {u"maxErrors"_s, 0},
+           {u"changes"_s, QJsonArray{q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"ID"_s, 80}, {u"MC"_s, u"售"_s}, {u"XH"_s, 0}})}})}}}),
+        q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"update CK set XH = XH + 1 where ID = 80"_s}}),
     }}});
     const QJsonObject first = client->ok("/v1/batch", sale);
     EXPECT_EQ(client->ok("/v1/batch", sale), first);
-    EXPECT_EQ(scalar("select count(*) from CK where ID = 80"), 1);
+    EXPECT_EQ(scalar(u"select count(*) from CK where ID = 80"_s), 1);
 
     struct Call { const char* path; QJsonObject body; };
     const Call calls[] = {
-        {"/v1/billNo", q({{"key", "XSD1"}})},
-        {"/v1/execute", q({{"provider", "pTmp"}, {"sql", "update CK set XH = XH + 1 where ID = 80"}})},
-        {"/v1/apply", q({{"provider", "pCk"}, {"changes", QJsonArray{q({{"op", "insert"}, {"values", q({{"ID", 81}, {"MC", "再"}})}})}}})},
+        {"/v1/billNo", q({{u"key"_s, u"XSD1"_s}})},
+        {"/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"update CK set XH = XH + 1 where ID = 80"_s}})},
+        {"/v1/apply", q({{u"provider"_s, u"pCk"_s}, {u"changes"_s, QJsonArray{q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"ID"_s, 81}, {u"MC"_s, u"再"_s}})}})}}})},
     };
     for (const Call& c : calls) {
         QJsonObject body = c.body;
-        body.insert("requestId", QString("id-") + c.path);
+        body.insert(u"requestId"_s, u"id-"_s + QLatin1String(c.path));
         const QJsonObject answer = client->ok(c.path, body);
         EXPECT_EQ(client->ok(c.path, body), answer) << c.path;
     }
-    EXPECT_EQ(scalar("select XH from CK where ID = 80"), 2);
-    EXPECT_EQ(scalar("select count(*) from CK where ID = 81"), 1);
-    EXPECT_EQ(client->ok("/v1/billNo", q({{"key", "XSD1"}, {"requestId", "other"}})).value("seq").toInt(), 2);
+    EXPECT_EQ(scalar(u"select XH from CK where ID = 80"_s), 2);
+    EXPECT_EQ(scalar(u"select count(*) from CK where ID = 81"_s), 1);
+    EXPECT_EQ(client->ok("/v1/billNo", q({{u"key"_s, u"XSD1"_s}, {u"requestId"_s, u"other"_s}})).value(u"seq"_s).toInt(), 2);
 
     // A refused call is not remembered: sent again once mended, it runs.
-    QJsonObject bad = q({{"requestId", "till1-0002"}, {"provider", "pTmp"}, {"sql", "update NoSuchTable set X = 1"}});
+    QJsonObject bad = q({{u"requestId"_s, u"till1-0002"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"update NoSuchTable set X = 1"_s}});
     EXPECT_EQ(client->post("/v1/execute", bad).status, 400);
-    bad.insert("sql", "update CK set XH = 7 where ID = 80");
-    EXPECT_EQ(client->ok("/v1/execute", bad).value("rowsAffected").toInt(), 1);
-    EXPECT_EQ(client->post("/v1/execute", q({{"requestId", 5}, {"provider", "pTmp"}, {"sql", "select 1"}})).status, 400);
+    bad.insert(u"sql"_s, u"update CK set XH = 7 where ID = 80"_s);
+    EXPECT_EQ(client->ok("/v1/execute", bad).value(u"rowsAffected"_s).toInt(), 1);
+    EXPECT_EQ(client->post("/v1/execute", q({{u"requestId"_s, 5}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select 1"_s}})).status, 400);
 }
 
 TEST_P(ServerCalls, BillCounterStartsAtOneAndNeverRepeatsUnderConcurrency) {
-    EXPECT_EQ(client->ok("/v1/billNo", q({{"key", "CGSH200805"}})).value("seq").toInt(), 1);
-    EXPECT_EQ(scalar("select MaxNo from MaxBillNo where TableName = 'CGSH200805'"), 2);
-    client->ok("/v1/execute", q({{"provider", "pTmp"}, {"sql", "insert into MaxBillNo(TableName, MaxNo) values ('XSKD200805', 0)"}}));
-    EXPECT_EQ(client->ok("/v1/billNo", q({{"key", "XSKD200805"}})).value("seq").toInt(), 1);
-    EXPECT_EQ(scalar("select MaxNo from MaxBillNo where TableName = 'XSKD200805'"), 2);
+    EXPECT_EQ(client->ok("/v1/billNo", q({{u"key"_s, u"CGSH200805"_s}})).value(u"seq"_s).toInt(), 1);
+    EXPECT_EQ(scalar(u"select MaxNo from MaxBillNo where TableName = 'CGSH200805'"_s), 2);
+    client->ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"insert into MaxBillNo(TableName, MaxNo) values ('XSKD200805', 0)"_s}}));
+    EXPECT_EQ(client->ok("/v1/billNo", q({{u"key"_s, u"XSKD200805"_s}})).value(u"seq"_s).toInt(), 1);
+    EXPECT_EQ(scalar(u"select MaxNo from MaxBillNo where TableName = 'XSKD200805'"_s), 2);
 
     constexpr int kClients = 8, kEach = 100;
     std::vector<std::vector<int>> drawn(kClients);
@@ -301,7 +303,7 @@ TEST_P(ServerCalls, BillCounterStartsAtOneAndNeverRepeatsUnderConcurrency) {
         tills.emplace_back([&, t] {
             HttpJson till(server.port(), "till-" + std::to_string(t));
             for (int i = 0; i < kEach; ++i)
-                drawn[t].push_back(till.ok("/v1/billNo", q({{"account", "001"}, {"key", "PS202612"}})).value("seq").toInt());
+                drawn[t].push_back(till.ok("/v1/billNo", q({{u"account"_s, u"001"_s}, {u"key"_s, u"PS202612"_s}})).value(u"seq"_s).toInt());
         });
     for (auto& t : tills) t.join();
     std::set<int> all;
@@ -326,7 +328,7 @@ TEST(SeveralServers, BillNumbersStayDistinctAcrossServers) {
         tills.emplace_back([&, t] {
             HttpJson till((t % 2 ? second : first).port(), "till-" + std::to_string(t));
             for (int i = 0; i < kEach; ++i)
-                drawn[t].push_back(till.ok("/v1/billNo", q({{"account", "001"}, {"key", "XS202612"}})).value("seq").toInt());
+                drawn[t].push_back(till.ok("/v1/billNo", q({{u"account"_s, u"001"_s}, {u"key"_s, u"XS202612"_s}})).value(u"seq"_s).toInt());
         });
     for (auto& t : tills) t.join();
     std::set<int> all;
@@ -337,13 +339,13 @@ TEST(SeveralServers, BillNumbersStayDistinctAcrossServers) {
 }
 
 TEST_P(ServerCalls, SetFilterNarrowsTheProvidersNextQueries) {
-    const double all = scalar("select count(*) from HP");
-    client->ok("/v1/method", q({{"name", "SetFilter"}, {"args", QJsonArray{"Hp", "ID <= 3"}}}));
-    auto r = client->ok("/v1/open", q({{"provider", "pHp"}, {"sql", "select * from HP"}}));
-    EXPECT_EQ(r.value("rows").toArray().size(), 3);
-    client->ok("/v1/method", q({{"name", "SetFilter"}, {"args", QJsonArray{"Hp", ""}}}));
-    r = client->ok("/v1/open", q({{"provider", "pHp"}, {"sql", "select * from HP"}}));
-    EXPECT_EQ(r.value("rows").toArray().size(), int(all));
+    const double all = scalar(u"select count(*) from HP"_s);
+    client->ok("/v1/method", q({{u"name"_s, u"SetFilter"_s}, {u"args"_s, QJsonArray{u"Hp"_s, u"ID <= 3"_s}}}));
+    auto r = client->ok("/v1/open", q({{u"provider"_s, u"pHp"_s}, {u"sql"_s, u"select * from HP"_s}}));
+    EXPECT_EQ(r.value(u"rows"_s).toArray().size(), 3);
+    client->ok("/v1/method", q({{u"name"_s, u"SetFilter"_s}, {u"args"_s, QJsonArray{u"Hp"_s, u""_s}}}));
+    r = client->ok("/v1/open", q({{u"provider"_s, u"pHp"_s}, {u"sql"_s, u"select * from HP"_s}}));
+    EXPECT_EQ(r.value(u"rows"_s).toArray().size(), int(all));
 }
 
 }  // namespace
@@ -353,24 +355,24 @@ namespace {
 TEST(ServerProviders, OwnQueriesAddTheJoinedColumns) {
     TestServer server;
     HttpJson client(server.port());
-    client.ok("/v1/method", QJsonObject{{"name", "ConnectAct"}, {"args", QJsonArray{"", "001", "", ""}}});
+    client.ok("/v1/method", QJsonObject{{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}});
     struct Case { const char* provider; const char* column; };
     for (const Case& c : {Case{"pBm", "ParentName"}, Case{"pItemType", "ParentName"}, Case{"pPub_Project", "ParentName"},
                           Case{"pAppUserGroup", "mc"}, Case{"pSfkfs", "aZHMC"}, Case{"pYhckqk", "aZRZHMC"},
                           Case{"pHp", "JQJ"}}) {
-        auto r = client.ok("/v1/open", QJsonObject{{"provider", c.provider}});
+        auto r = client.ok("/v1/open", QJsonObject{{u"provider"_s, QLatin1String(c.provider)}});
         bool found = false;
-        for (const auto& f : r.value("fields").toArray())
-            found = found || f.toObject().value("name").toString() == QLatin1String(c.column);
+        for (const auto& f : r.value(u"fields"_s).toArray())
+            found = found || f.toObject().value(u"name"_s).toString() == QLatin1String(c.column);
         EXPECT_TRUE(found) << c.provider;
     }
     // Saving through such a provider writes its own table.
-    auto rows = client.ok("/v1/open", QJsonObject{{"provider", "pBm"}}).value("rows").toArray();
+    auto rows = client.ok("/v1/open", QJsonObject{{u"provider"_s, u"pBm"_s}}).value(u"rows"_s).toArray();
     ASSERT_FALSE(rows.isEmpty());
-    auto r = client.ok("/v1/apply", QJsonObject{{"provider", "pBm"}, {"maxErrors", -1},
-        {"changes", QJsonArray{QJsonObject{{"op", "insert"},
-            {"values", QJsonObject{{"ID", 77}, {"MC", "分部"}, {"ParentCode", 1}, {"ParentName", "总部"}}}}}}});
-    EXPECT_EQ(r.value("errorCount").toInt(), 0);
+    auto r = client.ok("/v1/apply", QJsonObject{{u"provider"_s, u"pBm"_s}, {u"maxErrors"_s, -1},
+        {u"changes"_s, QJsonArray{QJsonObject{{u"op"_s, u"insert"_s},
+            {u"values"_s, QJsonObject{{u"ID"_s, 77}, {u"MC"_s, u"分部"_s}, {u"ParentCode"_s, 1}, {u"ParentName"_s, u"总部"_s}}}}}}});
+    EXPECT_EQ(r.value(u"errorCount"_s).toInt(), 0);
 }
 
 }  // namespace

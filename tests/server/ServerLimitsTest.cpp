@@ -12,12 +12,14 @@
 #include "ServerLimits.h"
 #include "TestServer.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return QJsonObject(args); }
 
 // Several billion rows: runs for minutes unless stopped.
-const char* kEndless = "select count(*) from HP a, HP b, HP c, HP d, HP e, HP f";
+const QString kEndless = u"select count(*) from HP a, HP b, HP c, HP d, HP e, HP f"_s;
 
 class LimitsOnEngines : public ::testing::TestWithParam<jetsql::Engine> {};
 INSTANTIATE_TEST_SUITE_P(Engines, LimitsOnEngines, bothEngines(), engineParamName);
@@ -31,22 +33,22 @@ TEST_P(LimitsOnEngines, ALongStatementIsStoppedAndTheAnswerSaysSo) {
     HttpJson client(server.port());
     struct Case { const char* path; QJsonObject body; };
     const Case cases[] = {
-        {"/v1/open", q({{"provider", "pTmp"}, {"account", "001"}, {"sql", kEndless}})},
-        {"/v1/execute", q({{"provider", "pTmp"}, {"account", "001"},
-                           {"sql", QString("update CK set XH = (%1)").arg(kEndless)}})},
-        {"/v1/batch", q({{"account", "001"}, {"items", QJsonArray{q({{"kind", "execute"}, {"provider", "pTmp"},
-                           {"sql", QString("update CK set XH = (%1)").arg(kEndless)}})}}})},
+        {"/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s}, {u"sql"_s, kEndless}})},
+        {"/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s},
+                           {u"sql"_s, u"update CK set XH = (%1)"_s.arg(kEndless)}})},
+        {"/v1/batch", q({{u"account"_s, u"001"_s}, {u"items"_s, QJsonArray{q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s},
+                           {u"sql"_s, u"update CK set XH = (%1)"_s.arg(kEndless)}})}}})},
     };
     for (const Case& c : cases) {
         const auto start = std::chrono::steady_clock::now();
         HttpReply r = client.post(c.path, c.body);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << c.path;
         EXPECT_EQ(r.status, 413) << c.path << " " << r.body;
-        EXPECT_EQ(r.json.value("limit").toString(), "time") << c.path;
-        EXPECT_NE(r.json.value("error").toString().indexOf("longer than"), -1) << r.body;
+        EXPECT_EQ(r.json.value(u"limit"_s).toString(), u"time"_s) << c.path;
+        EXPECT_NE(r.json.value(u"error"_s).toString().indexOf(u"longer than"_s), -1) << r.body;
     }
-    auto xh = client.ok("/v1/open", q({{"provider", "pTmp"}, {"account", "001"}, {"sql", "select count(*) from CK where XH > 1000"}}));
-    EXPECT_EQ(xh.value("rows").toArray().at(0).toArray().at(0).toInt(), 0) << "a stopped write changed rows";
+    auto xh = client.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s}, {u"sql"_s, u"select count(*) from CK where XH > 1000"_s}}));
+    EXPECT_EQ(xh.value(u"rows"_s).toArray().at(0).toArray().at(0).toInt(), 0) << "a stopped write changed rows";
 }
 
 TEST_P(LimitsOnEngines, AnAnswerTooLargeComesInPacketsWhateverWasAsked) {
@@ -56,19 +58,19 @@ TEST_P(LimitsOnEngines, AnAnswerTooLargeComesInPacketsWhateverWasAsked) {
     TestServer server(limits);
     SERVE_ON_ENGINE(GetParam(), server, onPostgres);
     HttpJson client(server.port());
-    const QJsonObject all = q({{"provider", "pTmp"}, {"account", "001"}, {"sql", "select * from HP order by ID"}});
-    const int total = client.ok("/v1/open", q({{"provider", "pTmp"}, {"account", "001"}, {"sql", "select count(*) from HP"}}))
-                          .value("rows").toArray().at(0).toArray().at(0).toInt();
+    const QJsonObject all = q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s}, {u"sql"_s, u"select * from HP order by ID"_s}});
+    const int total = client.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s}, {u"sql"_s, u"select count(*) from HP"_s}}))
+                          .value(u"rows"_s).toArray().at(0).toArray().at(0).toInt();
     auto first = client.ok("/v1/open", all);
-    EXPECT_FALSE(first.value("eof").toBool());
-    EXPECT_EQ(first.value("limit").toString(), "bytes");
-    int rows = int(first.value("rows").toArray().size());
+    EXPECT_FALSE(first.value(u"eof"_s).toBool());
+    EXPECT_EQ(first.value(u"limit"_s).toString(), u"bytes"_s);
+    int rows = int(first.value(u"rows"_s).toArray().size());
     EXPECT_GE(rows, 1);
     EXPECT_LT(rows, total);
     for (int packets = 0; packets < 1000; ++packets) {
-        auto next = client.ok("/v1/fetch", q({{"cursor", first.value("cursor").toString()}, {"count", 1000000}}));
-        rows += int(next.value("rows").toArray().size());
-        if (next.value("eof").toBool()) break;
+        auto next = client.ok("/v1/fetch", q({{u"cursor"_s, first.value(u"cursor"_s).toString()}, {u"count"_s, 1000000}}));
+        rows += int(next.value(u"rows"_s).toArray().size());
+        if (next.value(u"eof"_s).toBool()) break;
     }
     EXPECT_EQ(rows, total);
 }
@@ -86,19 +88,19 @@ TEST(ServerLimits, ForgottenCursorsGiveWayOldestFirst) {
     for (int i = 0; i < 8; ++i) {
         clients.push_back(std::make_unique<HttpJson>(server.port(), "c" + std::to_string(i)));
         const char* account = i < 6 ? "001" : "";
-        auto r = clients.back()->ok("/v1/open", q({{"provider", i < 6 ? "pTmp" : "dspAccounts"}, {"account", account}, {"packet", 1},
-            {"sql", i < 6 ? "select ID from CK union all select ID from CK" : "select * from Act_UJSys union all select * from Act_UJSys"}}));
-        ASSERT_FALSE(r.value("eof").toBool());
-        cursors.push_back(r.value("cursor").toString());
+        auto r = clients.back()->ok("/v1/open", q({{u"provider"_s, i < 6 ? u"pTmp"_s : u"dspAccounts"_s}, {u"account"_s, QLatin1String(account)}, {u"packet"_s, 1},
+            {u"sql"_s, i < 6 ? u"select ID from CK union all select ID from CK"_s : u"select * from Act_UJSys union all select * from Act_UJSys"_s}}));
+        ASSERT_FALSE(r.value(u"eof"_s).toBool());
+        cursors.push_back(r.value(u"cursor"_s).toString());
     }
     // Six cursors on "001": the per-account cap kept the last four of them;
     // the second on the registry went past the total and the oldest gave way.
     const int expected[] = {404, 404, 404, 200, 200, 200, 200, 200};
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(clients[i]->post("/v1/fetch", q({{"cursor", cursors[i]}, {"count", 1}})).status, expected[i]) << i;
+        EXPECT_EQ(clients[i]->post("/v1/fetch", q({{u"cursor"_s, cursors[i]}, {u"count"_s, 1}})).status, expected[i]) << i;
     HttpJson another(server.port(), "another");
-    auto r = another.ok("/v1/open", q({{"provider", "pTmp"}, {"account", "001"}, {"packet", 1}, {"sql", "select ID from CK"}}));
-    EXPECT_EQ(r.value("rows").toArray().size(), 1);
+    auto r = another.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s}, {u"packet"_s, 1}, {u"sql"_s, u"select ID from CK"_s}}));
+    EXPECT_EQ(r.value(u"rows"_s).toArray().size(), 1);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "ServerApi.h"
 #include "TestServer.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return QJsonObject(args); }
@@ -18,7 +20,7 @@ QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return Q
 TEST(ServerRobustness, MalformedRequestsAreRefusedWithAMessage) {
     TestServer server;
     HttpJson client(server.port());
-    client.ok("/v1/method", q({{"name", "ConnectAct"}, {"args", QJsonArray{"", "001", "", ""}}}));
+    client.ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
 
     std::string longSum = "1";
     for (int i = 0; i < 20000; ++i) longSum += "+1";
@@ -46,12 +48,12 @@ TEST(ServerRobustness, MalformedRequestsAreRefusedWithAMessage) {
     for (const Case& c : cases) {
         HttpReply r = client.postRaw(c.path, c.body, "application/json");
         EXPECT_EQ(r.status, c.status) << c.path << " " << c.body.substr(0, 60);
-        EXPECT_NE(r.json.value("error").toString().indexOf(QLatin1String(c.says)), -1)
-            << r.json.value("error").toString().toStdString();
+        EXPECT_NE(r.json.value(u"error"_s).toString().indexOf(QLatin1String(c.says)), -1)
+            << r.json.value(u"error"_s).toString().toStdString();
     }
     // Nothing changed, and the server still answers.
-    auto r = client.ok("/v1/open", q({{"provider", "pTmp"}, {"sql", "select count(*) from HP"}}));
-    EXPECT_GT(r.value("rows").toArray().at(0).toArray().at(0).toInt(), 0);
+    auto r = client.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select count(*) from HP"_s}}));
+    EXPECT_GT(r.value(u"rows"_s).toArray().at(0).toArray().at(0).toInt(), 0);
 }
 
 TEST(ServerRobustness, CommandLineRunsStatementsThroughTheSamePath) {

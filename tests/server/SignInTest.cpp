@@ -12,19 +12,21 @@
 #include "HttpJson.h"
 #include "TestServer.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return QJsonObject(args); }
 
-QJsonObject signInBody(const char* account, const char* user, const QString& password) {
-    return q({{"account", account}, {"user", user}, {"password", password}, {"workstation", "till-1"}});
+QJsonObject signInBody(const QString& account, const QString& user, const QString& password) {
+    return q({{u"account"_s, account}, {u"user"_s, user}, {u"password"_s, password}, {u"workstation"_s, u"till-1"_s}});
 }
 
 class SignIn : public ::testing::Test {
 protected:
     void SetUp() override {
         admin = std::make_unique<HttpJson>(server.port(), "admin");
-        admin->ok("/v1/method", q({{"name", "ConnectAct"}, {"args", QJsonArray{"", "001", "", ""}}}));
+        admin->ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
     }
     std::string scalar(const std::string& sql) { return server.scalarAsServer("001", sql); }
     HttpJson anonymous(const std::string& session) {
@@ -47,9 +49,9 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Engines, SignInRules, bothEngines(), engineParamName);
 
 TEST_F(SignIn, AccountSetCallsNeedATokenOfThatAccountSet) {
-    ASSERT_TRUE(admin->ok("/v1/accounts/create", q({{"AccountNo", "002"}})).value("created").toBool());
-    admin->ok("/v1/execute", q({{"provider", "dspAccounts"},
-                                {"sql", "insert into Act_UJSys(AccountNo,AccountName) values('002','分店')"}}));
+    ASSERT_TRUE(admin->ok("/v1/accounts/create", q({{u"AccountNo"_s, u"002"_s}})).value(u"created"_s).toBool());
+    admin->ok("/v1/execute", q({{u"provider"_s, u"dspAccounts"_s},
+                                {u"sql"_s, u"insert into Act_UJSys(AccountNo,AccountName) values('002','分店')"_s}}));
     HttpJson other(server.port(), "other", HttpJson::SignIn::None);
     other.signIn("002");
     const std::string before = scalar("select count(*) || '/' || max(ID) from CK");
@@ -59,17 +61,17 @@ TEST_F(SignIn, AccountSetCallsNeedATokenOfThatAccountSet) {
         const char* path;
         QJsonObject body;
     };
-    const QJsonObject insert = q({{"op", "insert"}, {"values", q({{"ID", 90}, {"MC", "偷仓"}})}});
+    const QJsonObject insert = q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"ID"_s, 90}, {u"MC"_s, u"偷仓"_s}})}});
     const Call calls[] = {
-        {"/v1/open", q({{"account", "001"}, {"provider", "pHp"}, {"sql", "select * from HP"}})},
-        {"/v1/open", q({{"account", "001"}, {"provider", "pHp"}})},
-        {"/v1/execute", q({{"account", "001"}, {"provider", "pTmp"}, {"sql", "delete from CK"}})},
-        {"/v1/apply", q({{"account", "001"}, {"provider", "pCk"}, {"changes", QJsonArray{insert}}})},
-        {"/v1/batch", q({{"account", "001"}, {"items", QJsonArray{q({{"kind", "execute"}, {"provider", "pTmp"},
-                                                                      {"sql", "delete from CK"}})}}})},
-        {"/v1/billNo", q({{"account", "001"}, {"key", "CGSH200805"}})},
-        {"/v1/method", q({{"name", "SetFilter"}, {"args", QJsonArray{"Ck", "1=0"}}})},
-        {"/v1/changePassword", q({{"password", ""}, {"newPassword", "x"}})},
+        {"/v1/open", q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pHp"_s}, {u"sql"_s, u"select * from HP"_s}})},
+        {"/v1/open", q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pHp"_s}})},
+        {"/v1/execute", q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"delete from CK"_s}})},
+        {"/v1/apply", q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pCk"_s}, {u"changes"_s, QJsonArray{insert}}})},
+        {"/v1/batch", q({{u"account"_s, u"001"_s}, {u"items"_s, QJsonArray{q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s},
+                                                                      {u"sql"_s, u"delete from CK"_s}})}}})},
+        {"/v1/billNo", q({{u"account"_s, u"001"_s}, {u"key"_s, u"CGSH200805"_s}})},
+        {"/v1/method", q({{u"name"_s, u"SetFilter"_s}, {u"args"_s, QJsonArray{u"Ck"_s, u"1=0"_s}}})},
+        {"/v1/changePassword", q({{u"password"_s, u""_s}, {u"newPassword"_s, u"x"_s}})},
     };
     struct Who {
         const char* what;
@@ -84,14 +86,14 @@ TEST_F(SignIn, AccountSetCallsNeedATokenOfThatAccountSet) {
             SCOPED_TRACE(std::string(who.what) + " " + c.path);
             HttpJson caller = anonymous("caller-" + std::to_string(n++));
             caller.setToken(who.token);
-            caller.post("/v1/method", q({{"name", "ConnectAct"}, {"args", QJsonArray{"", "001", "", ""}}}));
+            caller.post("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
             HttpReply r = caller.post(c.path, c.body);
             if (who.reaches002 && (std::string(c.path) == "/v1/changePassword" ||
                                    std::string(c.path) == "/v1/method"))
                 continue;  // calls of one's own sign-in, not of account set 001
             EXPECT_EQ(r.status, 401) << r.body;
-            EXPECT_EQ(r.json.value("code").toString(), "not_signed_in");
-            EXPECT_FALSE(r.json.value("error").toString().isEmpty());
+            EXPECT_EQ(r.json.value(u"code"_s).toString(), u"not_signed_in"_s);
+            EXPECT_FALSE(r.json.value(u"error"_s).toString().isEmpty());
         }
     }
     EXPECT_EQ(scalar("select count(*) || '/' || max(ID) from CK"), before);
@@ -100,46 +102,46 @@ TEST_F(SignIn, AccountSetCallsNeedATokenOfThatAccountSet) {
     // What the start-up road needs works without a token, and shows no password.
     HttpJson road = anonymous("road");
     EXPECT_EQ(road.post("/v1/ping", {}).status, 200);
-    EXPECT_EQ(road.post("/v1/method", q({{"name", "GetServerDateTime"}})).status, 200);
-    EXPECT_GE(road.ok("/v1/open", q({{"provider", "dspAccounts"}})).value("rows").toArray().size(), 1);
-    const QJsonArray users = road.ok("/v1/loginUsers", q({{"account", "001"}})).value("users").toArray();
+    EXPECT_EQ(road.post("/v1/method", q({{u"name"_s, u"GetServerDateTime"_s}})).status, 200);
+    EXPECT_GE(road.ok("/v1/open", q({{u"provider"_s, u"dspAccounts"_s}})).value(u"rows"_s).toArray().size(), 1);
+    const QJsonArray users = road.ok("/v1/loginUsers", q({{u"account"_s, u"001"_s}})).value(u"users"_s).toArray();
     ASSERT_GE(users.size(), 1);
-    EXPECT_EQ(users.at(0).toArray(), (QJsonArray{"SYS", "系统管理员"}));
+    EXPECT_EQ(users.at(0).toArray(), (QJsonArray{u"SYS"_s, u"系统管理员"_s}));
 }
 
 TEST_F(SignIn, PasswordsAreCheckedHashedAndSlowedOnTheServer) {
     // A password kept as plain text signs in once and is stored hashed from then on.
     server.runAsServer("001", "update AppUser set uPassword = 'old-plain' where uCode = 'SYS'");
     HttpJson till = anonymous("till");
-    EXPECT_EQ(till.post("/v1/signIn", signInBody("001", "SYS", "Old-Plain")).json.value("code").toString(),
-              "wrong_password");
-    const QJsonObject ok = till.ok("/v1/signIn", signInBody("001", "sys", "old-plain"));
-    EXPECT_EQ(ok.value("token").toString().size(), 32);  // 128 bits
-    EXPECT_EQ(ok.value("user").toObject().value("uCode").toString(), "SYS");
-    EXPECT_FALSE(ok.value("user").toObject().contains("uPassword"));
+    EXPECT_EQ(till.post("/v1/signIn", signInBody(u"001"_s, u"SYS"_s, u"Old-Plain"_s)).json.value(u"code"_s).toString(),
+              u"wrong_password"_s);
+    const QJsonObject ok = till.ok("/v1/signIn", signInBody(u"001"_s, u"sys"_s, u"old-plain"_s));
+    EXPECT_EQ(ok.value(u"token"_s).toString().size(), 32);  // 128 bits
+    EXPECT_EQ(ok.value(u"user"_s).toObject().value(u"uCode"_s).toString(), u"SYS"_s);
+    EXPECT_FALSE(ok.value(u"user"_s).toObject().contains(u"uPassword"_s));
     EXPECT_EQ(scalar("select substr(uPassword, 1, 7) from AppUser where uCode = 'SYS'"), "pbkdf2$");
-    EXPECT_EQ(till.post("/v1/signIn", signInBody("001", "SYS", "old-plain")).status, 200);
-    EXPECT_EQ(till.post("/v1/signIn", signInBody("001", "NOBODY", "")).json.value("code").toString(), "wrong_user");
+    EXPECT_EQ(till.post("/v1/signIn", signInBody(u"001"_s, u"SYS"_s, u"old-plain"_s)).status, 200);
+    EXPECT_EQ(till.post("/v1/signIn", signInBody(u"001"_s, u"NOBODY"_s, u""_s)).json.value(u"code"_s).toString(), u"wrong_user"_s);
 
     // The password change: the old password is checked, the new one hashed by the server.
     HttpJson me = anonymous("me");
     me.signIn("001", "SYS", "old-plain");
-    EXPECT_EQ(me.post("/v1/changePassword", q({{"password", "wrong"}, {"newPassword", "新密码"}}))
-                  .json.value("code").toString(),
-              "wrong_password");
-    me.ok("/v1/changePassword", q({{"password", "old-plain"}, {"newPassword", "新密码"}}));
-    EXPECT_EQ(till.post("/v1/signIn", signInBody("001", "SYS", "old-plain")).status, 403);
-    EXPECT_EQ(till.post("/v1/signIn", signInBody("001", "SYS", "新密码")).status, 200);
+    EXPECT_EQ(me.post("/v1/changePassword", q({{u"password"_s, u"wrong"_s}, {u"newPassword"_s, u"新密码"_s}}))
+                  .json.value(u"code"_s).toString(),
+              u"wrong_password"_s);
+    me.ok("/v1/changePassword", q({{u"password"_s, u"old-plain"_s}, {u"newPassword"_s, u"新密码"_s}}));
+    EXPECT_EQ(till.post("/v1/signIn", signInBody(u"001"_s, u"SYS"_s, u"old-plain"_s)).status, 403);
+    EXPECT_EQ(till.post("/v1/signIn", signInBody(u"001"_s, u"SYS"_s, u"新密码"_s)).status, 200);
 
     // After five wrong passwords even the right one waits; another user is not slowed.
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(till.post("/v1/signIn", signInBody("001", "SYS", "guess")).json.value("code").toString(),
-                  "wrong_password");
-    HttpReply slowed = till.post("/v1/signIn", signInBody("001", "SYS", "新密码"));
+        EXPECT_EQ(till.post("/v1/signIn", signInBody(u"001"_s, u"SYS"_s, u"guess"_s)).json.value(u"code"_s).toString(),
+                  u"wrong_password"_s);
+    HttpReply slowed = till.post("/v1/signIn", signInBody(u"001"_s, u"SYS"_s, u"新密码"_s));
     EXPECT_EQ(slowed.status, 429);
-    EXPECT_EQ(slowed.json.value("code").toString(), "throttled");
+    EXPECT_EQ(slowed.json.value(u"code"_s).toString(), u"throttled"_s);
     server.runAsServer("001", "insert into AppUser(ID, uCode, uName, gName, uPassword) values (7, 'C1', '收银', '', '')");
-    EXPECT_EQ(till.post("/v1/signIn", signInBody("001", "C1", "")).status, 200);
+    EXPECT_EQ(till.post("/v1/signIn", signInBody(u"001"_s, u"C1"_s, u""_s)).status, 200);
 }
 
 TEST_P(SignInRules, NoResultEverCarriesAPasswordNorChangesIt) {
@@ -156,21 +158,21 @@ TEST_P(SignInRules, NoResultEverCarriesAPasswordNorChangesIt) {
     };
     for (const char* sql : queries) {
         SCOPED_TRACE(sql);
-        const QJsonObject r = admin->ok("/v1/open", q({{"provider", "pAppUser"}, {"sql", sql}}));
-        const QByteArray rows = QJsonDocument(r.value("rows").toArray()).toJson();
+        const QJsonObject r = admin->ok("/v1/open", q({{u"provider"_s, u"pAppUser"_s}, {u"sql"_s, QString::fromUtf8(sql)}}));
+        const QByteArray rows = QJsonDocument(r.value(u"rows"_s).toArray()).toJson();
         EXPECT_EQ(rows.indexOf("pbkdf2"), -1) << rows.toStdString();
         // A condition on the column cannot probe it either: it reads as empty.
-        if (QString(sql).contains("where uPassword") || QString(sql).contains("left(")) {
-            EXPECT_TRUE(r.value("rows").toArray().isEmpty());
+        if (QString::fromUtf8(sql).contains(u"where uPassword"_s) || QString::fromUtf8(sql).contains(u"left("_s)) {
+            EXPECT_TRUE(r.value(u"rows"_s).toArray().isEmpty());
         }
     }
     // Neither a statement nor a change log writes the column.
-    HttpReply u = admin->post("/v1/execute", q({{"provider", "pTmp"}, {"sql", "update AppUser set uPassword = '' where ID = 8"}}));
+    HttpReply u = admin->post("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"update AppUser set uPassword = '' where ID = 8"_s}}));
     EXPECT_EQ(u.status, 403);
-    EXPECT_EQ(u.json.value("code").toString(), "forbidden");
-    const QJsonObject a = admin->ok("/v1/apply", q({{"provider", "pAppUser"}, {"maxErrors", -1}, {"changes", QJsonArray{
-        q({{"op", "update"}, {"original", q({{"ID", 8}})}, {"values", q({{"uPassword", "x"}})}})}}}));
-    EXPECT_EQ(a.value("errors").toArray().at(0).toObject().value("code").toString(), "forbidden");
+    EXPECT_EQ(u.json.value(u"code"_s).toString(), u"forbidden"_s);
+    const QJsonObject a = admin->ok("/v1/apply", q({{u"provider"_s, u"pAppUser"_s}, {u"maxErrors"_s, -1}, {u"changes"_s, QJsonArray{
+        q({{u"op"_s, u"update"_s}, {u"original"_s, q({{u"ID"_s, 8}})}, {u"values"_s, q({{u"uPassword"_s, u"x"_s}})}})}}}));
+    EXPECT_EQ(a.value(u"errors"_s).toArray().at(0).toObject().value(u"code"_s).toString(), u"forbidden"_s);
     EXPECT_EQ(scalar("select substr(uPassword, 1, 7) from AppUser where ID = 8"), "pbkdf2$");
 }
 
@@ -191,10 +193,10 @@ TEST_P(SignInRules, StructureChangesAreRefusedButReportWorkTables) {
         {"drop table rpt_Work", true, ""},
     };
     for (const Case& c : cases) {
-        HttpReply r = admin->post("/v1/execute", q({{"provider", "pTmp"}, {"sql", c.sql}}));
+        HttpReply r = admin->post("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, QString::fromUtf8(c.sql)}}));
         EXPECT_EQ(r.status == 200, c.allowed) << c.sql << ": " << r.body;
         if (*c.code) {
-            EXPECT_EQ(r.json.value("code").toString(), c.code) << c.sql;
+            EXPECT_EQ(r.json.value(u"code"_s).toString(), QLatin1String(c.code)) << c.sql;
         }
     }
     if (GetParam() == jetsql::Engine::Sqlite) {
@@ -208,63 +210,63 @@ TEST_P(SignInRules, StructureChangesAreRefusedButReportWorkTables) {
 }
 
 TEST_F(SignIn, AccountSetManagementNeedsItsRight) {
-    admin->ok("/v1/execute", q({{"provider", "pTmp"},
-        {"sql", "insert into AppUser(ID, uCode, uName, gName, uPassword) values (9, 'C3', '店员', '店员组', '')"}}));
+    admin->ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s},
+        {u"sql"_s, u"insert into AppUser(ID, uCode, uName, gName, uPassword) values (9, 'C3', '店员', '店员组', '')"_s}}));
     HttpJson clerk = anonymous("clerk");
     clerk.signIn("001", "C3");
     auto refused = [&](const char* path, const QJsonObject& body) {
         HttpReply r = clerk.post(path, body);
         EXPECT_EQ(r.status, 403) << path << r.body;
-        EXPECT_EQ(r.json.value("code").toString(), "forbidden") << path;
+        EXPECT_EQ(r.json.value(u"code"_s).toString(), u"forbidden"_s) << path;
     };
-    refused("/v1/accounts/create", q({{"AccountNo", "005"}}));
-    refused("/v1/accounts/delete", q({{"AccountNo", "001"}}));
-    refused("/v1/accounts/backup", q({{"AccountNo", "001"}}));
-    refused("/v1/execute", q({{"provider", "dspAccounts"}, {"sql", "insert into Act_UJSys(AccountNo,AccountName) values('006','x')"}}));
+    refused("/v1/accounts/create", q({{u"AccountNo"_s, u"005"_s}}));
+    refused("/v1/accounts/delete", q({{u"AccountNo"_s, u"001"_s}}));
+    refused("/v1/accounts/backup", q({{u"AccountNo"_s, u"001"_s}}));
+    refused("/v1/execute", q({{u"provider"_s, u"dspAccounts"_s}, {u"sql"_s, u"insert into Act_UJSys(AccountNo,AccountName) values('006','x')"_s}}));
     HttpReply restore = clerk.postRaw("/v1/accounts/restore?AccountNo=007", "x", "application/octet-stream");
     EXPECT_EQ(restore.status, 403);
-    EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + "/data/005"));
-    EXPECT_TRUE(QFileInfo::exists(server.dataRoot() + "/data/001/ZrData.mdb"));
+    EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + u"/data/005"_s));
+    EXPECT_TRUE(QFileInfo::exists(server.dataRoot() + u"/data/001/ZrData.mdb"_s));
 
     // The group's menu right opens its function.
-    admin->ok("/v1/execute", q({{"provider", "pTmp"},
-        {"sql", "insert into Sys_GroupFuncRight values('SD', '店员组', '0104', 'mnuBackup', '', '2026-01-01')"}}));
-    EXPECT_EQ(clerk.post("/v1/accounts/backup", q({{"AccountNo", "001"}})).status, 200);
+    admin->ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s},
+        {u"sql"_s, u"insert into Sys_GroupFuncRight values('SD', '店员组', '0104', 'mnuBackup', '', '2026-01-01')"_s}}));
+    EXPECT_EQ(clerk.post("/v1/accounts/backup", q({{u"AccountNo"_s, u"001"_s}})).status, 200);
 
     // At start-up, with nobody signed in, the SYS password of the set allows deleting it.
-    admin->ok("/v1/accounts/create", q({{"AccountNo", "008"}}));
-    admin->ok("/v1/execute", q({{"provider", "dspAccounts"}, {"sql", "insert into Act_UJSys(AccountNo,AccountName) values('008','旧店')"}}));
+    admin->ok("/v1/accounts/create", q({{u"AccountNo"_s, u"008"_s}}));
+    admin->ok("/v1/execute", q({{u"provider"_s, u"dspAccounts"_s}, {u"sql"_s, u"insert into Act_UJSys(AccountNo,AccountName) values('008','旧店')"_s}}));
     HttpJson startUp = anonymous("start-up");
-    EXPECT_EQ(startUp.post("/v1/accounts/delete", q({{"AccountNo", "008"}})).status, 401);
-    EXPECT_EQ(startUp.post("/v1/accounts/delete", q({{"AccountNo", "008"}, {"sysPassword", "x"}}))
-                  .json.value("code").toString(), "wrong_password");
-    EXPECT_TRUE(QFileInfo::exists(server.dataRoot() + "/data/008/ZrData.mdb"));
-    startUp.ok("/v1/accounts/delete", q({{"AccountNo", "008"}, {"sysPassword", ""}}));
-    EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + "/data/008"));
-    const QJsonArray list = startUp.ok("/v1/open", q({{"provider", "dspAccounts"}})).value("rows").toArray();
-    for (const QJsonValue& row : list) EXPECT_NE(row.toArray().at(1).toString(), "008");
+    EXPECT_EQ(startUp.post("/v1/accounts/delete", q({{u"AccountNo"_s, u"008"_s}})).status, 401);
+    EXPECT_EQ(startUp.post("/v1/accounts/delete", q({{u"AccountNo"_s, u"008"_s}, {u"sysPassword"_s, u"x"_s}}))
+                  .json.value(u"code"_s).toString(), u"wrong_password"_s);
+    EXPECT_TRUE(QFileInfo::exists(server.dataRoot() + u"/data/008/ZrData.mdb"_s));
+    startUp.ok("/v1/accounts/delete", q({{u"AccountNo"_s, u"008"_s}, {u"sysPassword"_s, u""_s}}));
+    EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + u"/data/008"_s));
+    const QJsonArray list = startUp.ok("/v1/open", q({{u"provider"_s, u"dspAccounts"_s}})).value(u"rows"_s).toArray();
+    for (const QJsonValue& row : list) EXPECT_NE(row.toArray().at(1).toString(), u"008"_s);
 }
 
 TEST_F(SignIn, SignOutAndIdleExpiryEndTheToken) {
     HttpJson till = anonymous("till");
     till.signIn();
     const std::string first = till.token();
-    till.ok("/v1/open", q({{"account", "001"}, {"provider", "pTmp"}, {"sql", "select count(*) from HP"}}));
+    till.ok("/v1/open", q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select count(*) from HP"_s}}));
     // A connection belongs to its sign-in: another live token cannot use it.
     HttpJson intruder = anonymous("intruder");
     intruder.signIn();
     HttpJson sameSession = anonymous("till");
     sameSession.setToken(intruder.token());
-    EXPECT_EQ(sameSession.post("/v1/open", q({{"account", "001"}, {"provider", "pTmp"}, {"sql", "select 1"}})).status, 401);
+    EXPECT_EQ(sameSession.post("/v1/open", q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select 1"_s}})).status, 401);
 
     till.ok("/v1/signOut", {});
-    EXPECT_EQ(till.post("/v1/open", q({{"account", "001"}, {"provider", "pTmp"}, {"sql", "select 1"}})).status, 401);
+    EXPECT_EQ(till.post("/v1/open", q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select 1"_s}})).status, 401);
     till.signIn();
     EXPECT_NE(till.token(), first);
     server.endAllSignIns();  // as after twelve idle hours
-    HttpReply r = till.post("/v1/execute", q({{"account", "001"}, {"provider", "pTmp"}, {"sql", "update CK set MC = MC"}}));
+    HttpReply r = till.post("/v1/execute", q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"update CK set MC = MC"_s}}));
     EXPECT_EQ(r.status, 401);
-    EXPECT_EQ(r.json.value("code").toString(), "not_signed_in");
+    EXPECT_EQ(r.json.value(u"code"_s).toString(), u"not_signed_in"_s);
 }
 
 }  // namespace

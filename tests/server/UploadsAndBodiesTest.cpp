@@ -18,6 +18,8 @@
 #include "StagingFile.h"
 #include "TestServer.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return QJsonObject(args); }
@@ -42,26 +44,26 @@ TEST(Bodies, CompressedOrOversizedBodiesAreRefusedUnread) {
         ASSERT_TRUE(r) << c.path << " " << httplib::to_string(r.error());
         EXPECT_EQ(r->status, c.status) << c.path << " " << r->body;
     }
-    EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + "/data/009"));
+    EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + u"/data/009"_s));
     HttpJson client(server.port());
-    EXPECT_EQ(client.ok("/v1/ping", {}).value("server").toString(), "shopdesk-server");
+    EXPECT_EQ(client.ok("/v1/ping", {}).value(u"server"_s).toString(), u"shopdesk-server"_s);
 }
 
 TEST(Bodies, BackupsAndRestoresAreStagedPrivatelyAndCleanedUp) {
     TestServer server;
     HttpJson admin(server.port(), "admin");
-    const QString staging = server.dataRoot() + "/data/Staging";
+    const QString staging = server.dataRoot() + u"/data/Staging"_s;
 
-    HttpReply backup = admin.post("/v1/accounts/backup", q({{"AccountNo", "001"}}));
+    HttpReply backup = admin.post("/v1/accounts/backup", q({{u"AccountNo"_s, u"001"_s}}));
     ASSERT_EQ(backup.status, 200);
     ASSERT_EQ(backup.body.substr(0, 15), "SQLite format 3");
     HttpReply restored = admin.postRaw("/v1/accounts/restore?AccountNo=007", backup.body, "application/octet-stream");
     ASSERT_EQ(restored.status, 200) << restored.body;
-    EXPECT_TRUE(restored.json.value("written").toBool());
+    EXPECT_TRUE(restored.json.value(u"written"_s).toBool());
     EXPECT_TRUE(QDir(staging).entryList(QDir::Files | QDir::Hidden).isEmpty())
-        << QDir(staging).entryList(QDir::Files).join(' ').toStdString();
-    const QStringList left = QDir(server.dataRoot() + "/data/007").entryList(QDir::Files | QDir::Hidden);
-    EXPECT_EQ(left, QStringList{"ZrData.mdb"});
+        << QDir(staging).entryList(QDir::Files).join(u' ').toStdString();
+    const QStringList left = QDir(server.dataRoot() + u"/data/007"_s).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, QStringList{u"ZrData.mdb"_s});
     struct stat folder {};
     ASSERT_EQ(stat(staging.toLocal8Bit().constData(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
