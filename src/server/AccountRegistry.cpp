@@ -108,6 +108,7 @@ std::shared_ptr<AccountSet> AccountRegistry::open(const std::string& accountNo) 
     if (!isListedLocked(accountNo)) throw UnknownAccountSet("unknown account set: " + accountNo);
     if (!store_->exists(accountNo)) throw std::runtime_error("the database of account set " + accountNo + " is missing");
     auto set = std::make_shared<AccountSet>(accountNo, store_->location(accountNo));
+    set->limitConnections(budget_);
     open_.emplace(accountNo, set);
     return set;
 }
@@ -115,7 +116,15 @@ std::shared_ptr<AccountSet> AccountRegistry::open(const std::string& accountNo) 
 void AccountRegistry::adopt(const std::string& accountNo, std::shared_ptr<AccountSet> set) {
     std::lock_guard lock(mutex_);
     if (!isListedLocked(accountNo)) throw UnknownAccountSet("unknown account set: " + accountNo);
+    set->limitConnections(budget_);
     open_[accountNo] = std::move(set);
+}
+
+void AccountRegistry::limitConnections(std::shared_ptr<ConnectionBudget> budget) {
+    std::lock_guard lock(mutex_);
+    budget_ = budget;
+    registry_->limitConnections(budget);
+    for (auto& [no, set] : open_) set->limitConnections(budget);
 }
 
 bool AccountRegistry::create(const std::string& accountNo) {

@@ -187,6 +187,7 @@ void PgDb::prepareClientView() {
 }
 
 void PgDb::applySearchPath() {
+    settle();
     const Path wanted = clientMode() ? Path::Client : Path::Server;
     if (applied_ == wanted) return;
     const bool inTransaction = PQtransactionStatus(conn_) != PQTRANS_IDLE;
@@ -241,12 +242,14 @@ PgDb::Result PgDb::wait() {
 }
 
 PgDb::Result PgDb::simple(const std::string& sql) {
+    settle();
     send(PQsendQuery(conn_, sql.c_str()), "cannot send the statement");
     return wait();
 }
 
 PgDb::Result PgDb::run(const std::string& sql, const std::string& preparedName, int nParams, const char* const* values,
                        const int* lengths, const int* formats) {
+    settle();
     applySearchPath();
     if (!preparedName.empty()) {
         if (PQsendQueryPrepared(conn_, preparedName.c_str(), nParams, values, lengths, formats, 0) == 0)
@@ -353,16 +356,39 @@ void PgDb::clearDeadline() {
 }
 
 bool PgDb::broken() const {
-    return !conn_ || PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) != PQTRANS_IDLE;
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) return true;
+    // An unanswered ROLLBACK keeps the connection busy until its answer is taken.
+    return !unanswered_ && PQtransactionStatus(conn_) != PQTRANS_IDLE;
 }
 
 std::string PgDb::nextCursorName() { return "c" + std::to_string(++nextName_); }
+
+void PgDb::rollbackUnanswered() {
+    settle();
+    send(PQsendQuery(conn_, "ROLLBACK"), "cannot send the statement");
+    unanswered_ = true;
+    // A search_path set inside the transaction is undone with it.
+    if (appliedInTransaction_) applied_ = Path::Unknown;
+    appliedInTransaction_ = false;
+}
+
+void PgDb::settle() {
+    if (!unanswered_) return;
+    unanswered_ = false;
+    wait();
+}
+
+bool PgDb::inTransaction() {
+    settle();
+    return PQtransactionStatus(conn_) != PQTRANS_IDLE;
+}
 
 const PgDb::TableNames* PgDb::tableNames(unsigned oid) {
     auto it = tables_.find(oid);
     if (it != tables_.end()) return &it->second;
     const std::string id = std::to_string(oid);
     const char* values[] = {id.c_str()};
+    settle();
     send(PQsendQueryParams(conn_,
                            "SELECT c.relname, a.attnum, a.attname FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
                            "WHERE c.oid = $1::oid AND a.attnum > 0 ORDER BY a.attnum",
