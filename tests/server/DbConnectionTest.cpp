@@ -161,6 +161,14 @@ TEST(PgConnection, AShortCursorEndsItsTransactionWithItsFirstFetch) {
     auto db = server::openDb(schema.location());
     auto other = server::openDb(schema.location());
     db->exec("INSERT INTO CK (ID, MC) VALUES (1, 'a'), (2, 'b')");
+    auto path = [&] {
+        auto st = db->prepare("SELECT current_setting('search_path')");
+        return st->step() ? st->columnText(0) : std::string();
+    };
+    const std::string serverPath = path();
+    // A client's cursor: its search_path goes in the cursor's own message and
+    // outlives the cursor's transaction.
+    db->setClientMode(true);
     auto cursor = db->prepareCursor("SELECT ID FROM CK ORDER BY ID");
     ASSERT_TRUE(cursor->step());
     EXPECT_EQ(cursor->columnInt(0), 1);
@@ -176,6 +184,9 @@ TEST(PgConnection, AShortCursorEndsItsTransactionWithItsFirstFetch) {
     EXPECT_FALSE(cursor->step());
     cursor.reset();
     EXPECT_FALSE(db->broken());
+    EXPECT_EQ(path(), "\"" + server::PgDb::clientSchema(schema.name()) + "\", " + serverPath);
+    db->setClientMode(false);
+    EXPECT_EQ(path(), serverPath);
 }
 
 TEST(PgParameters, QuestionMarksOutsideQuotesAreNumbered) {
