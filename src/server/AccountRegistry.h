@@ -52,8 +52,15 @@ public:
 
     // The open account set; throws UnknownAccountSet when the number is not
     // in the list, std::runtime_error naming the cause when its database
-    // cannot be opened.
+    // cannot be opened. On PostgreSQL an open set is checked against the
+    // database again once kRecheck has passed since the last check: a set
+    // another server deleted or restored meanwhile is then opened afresh
+    // (or refused), so it is seen here within kRecheck.
+    static constexpr std::chrono::seconds kRecheck{2};
     std::shared_ptr<AccountSet> open(const std::string& accountNo);
+    // The same, checked against the database now (for sign-in: a set
+    // deleted by another server is refused at once).
+    std::shared_ptr<AccountSet> openChecked(const std::string& accountNo);
     bool isListed(const std::string& accountNo);
 
     // Creates the account set's database from the template. False (and nothing
@@ -102,15 +109,25 @@ public:
     static void validateAccountNo(const std::string& accountNo);
 
 private:
+    struct OpenSet {
+        std::shared_ptr<AccountSet> set;
+        long long identity = 0;  // AccountStore::identity when opened
+        std::chrono::steady_clock::time_point checked;
+        bool adopted = false;  // served as given, never checked
+    };
     void ensureDemo();
     bool isListedLocked(const std::string& accountNo);
+    // Whether the open set still is the listed one of the database.
+    bool stillCurrentLocked(const std::string& accountNo, const OpenSet& open);
+    long long identityLocked(const std::string& accountNo);
+    std::shared_ptr<AccountSet> open(const std::string& accountNo, bool checkNow);
     std::string root_;
     bool onPostgres_ = false;
     std::unique_ptr<AccountStore> store_;
     std::shared_ptr<AccountSet> registry_;
     // Guards the map and every change to the folders of account sets.
     std::mutex mutex_;
-    std::unordered_map<std::string, std::shared_ptr<AccountSet>> open_;
+    std::unordered_map<std::string, OpenSet> open_;
     std::shared_ptr<ConnectionBudget> budget_;
 };
 

@@ -341,7 +341,7 @@ QJsonObject ServerApi::method(Context& c) {
         const std::string account = args.size() > 1 ? args.at(1).toString().trimmed().toStdString() : std::string();
         bool blocked = true;
         try {
-            auto set = registry_.open(account);
+            auto set = registry_.openChecked(account);
             set->acquire();  // the database opens
             blocked = false;
         } catch (const std::exception&) {
@@ -407,6 +407,9 @@ QJsonObject ServerApi::fetch(Context& c) {
     requireOwnCursors(c);
     const std::string id = str(c.body, "cursor");
     auto cursor = sessions_.cursor(c.sessionId, id);
+    if (!cursor && !id.empty() && !sessions_.madeHere(id))
+        throw ApiError(404, "the cursor " + id +
+                                " was opened on another server or before this server restarted: open the query again");
     if (!cursor) throw ApiError(404, "unknown or expired cursor: " + id);
     QJsonArray rows;
     bool eof;
