@@ -452,6 +452,14 @@ TEST(Migrate, ThereAndBackGivesIdenticalTables) {
     ASSERT_EQ(server::runMigrateCommand(here.path().toStdString(), pg.conninfo(), "to-postgresql", "001", out, err), 0)
         << err.str();
     EXPECT_NE(out.str().find("HP:"), std::string::npos) << "progress per table: " << out.str();
+    {
+        // Served with plans for its real sizes from the first statement: the
+        // tables come with their statistics.
+        server::PgDb db(pg.conninfo(), "acct_001");
+        EXPECT_GT(std::stod(scalar(db, "SELECT reltuples FROM pg_class WHERE relname = 'hp' AND "
+                                       "relnamespace = 'acct_001'::regnamespace")),
+                  0);
+    }
     EXPECT_NE(server::runMigrateCommand(here.path().toStdString(), pg.conninfo(), "to-postgresql", "001", out, err), 0)
         << "the target has the set already";
 
