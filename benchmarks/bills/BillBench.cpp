@@ -78,14 +78,7 @@ Fixture& fixture() {
 }
 
 BillTables receiptTables(ClientDataSet& h, ClientDataSet& d) {
-    BillTables t;
-    t.header = &h;
-    t.lines = &d;
-    t.zbTable = QStringLiteral("CGSHZB");
-    t.mxTable = QStringLiteral("CGSH");
-    t.zbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH");
-    t.seqField = QStringLiteral("HH");
-    return t;
+    return WarehouseBillTables(&h, &d, QStringLiteral("CGSHZB"), QStringLiteral("CGSH"));
 }
 
 void openEmpty(ClientDataSet& ds, const char* provider, const char* table) {

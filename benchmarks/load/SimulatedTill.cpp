@@ -1,6 +1,7 @@
 #include "SimulatedTill.h"
 
 #include "bills/BillStore.h"
+#include "bills/TillGoods.h"
 #include "bills/TillStatements.h"
 #include "data/SqlServices.h"
 #include "dataset/ClientDataSet.h"
@@ -87,17 +88,8 @@ void SimulatedTill::startSale() {
 }
 
 void SimulatedTill::scan(const QString& code) {
-    goods_->close();
-    goods_->setCommandText(TillGoodsSql(code));
-    goods_->open();
-    if (goods_->isEmpty()) throw std::runtime_error("no goods has the code " + code.toStdString());
-    const QVariant id = goods_->value(QStringLiteral("ID"));
-    const QVariant bh = goods_->value(QStringLiteral("BH"));
-    const QVariant pm = goods_->value(QStringLiteral("PM"));
-    const QVariant gg = goods_->value(QStringLiteral("GG"));
-    const QVariant dw = goods_->value(QStringLiteral("DW"));
-    const QVariant price = goods_->value(QStringLiteral("JQJ"));
-    goods_->close();
+    TillGoods found;
+    if (!FindTillGoods(*goods_, code, found)) throw std::runtime_error("no goods has the code " + code.toStdString());
 
     if (header_->isEmpty()) startSale();
     ClientDataSet& d = *lines_;
@@ -105,26 +97,14 @@ void SimulatedTill::scan(const QString& code) {
     d.append();
     zeroNumbers(d);
     d.setValue(QStringLiteral("HH"), count + 1);
-    d.setValue(QStringLiteral("HPID"), id);
-    d.setValue(QStringLiteral("aBH"), bh);
-    d.setValue(QStringLiteral("aPM"), pm);
-    d.setValue(QStringLiteral("aGG"), gg);
-    d.setValue(QStringLiteral("aDW"), dw);
-    d.setValue(QStringLiteral("DJ"), price);
-    d.setValue(QStringLiteral("SL"), 1);
+    FillTillLine(d, found, 1);
     d.setValue(QStringLiteral("NSL"), 1);
     d.post();
 }
 
 void SimulatedTill::pay() {
     if (lines_->isEmpty()) throw std::runtime_error("nothing to pay");
-    BillTables tables;
-    tables.header = header_.get();
-    tables.lines = lines_.get();
-    tables.zbTable = QStringLiteral("LSKDZB");
-    tables.mxTable = QStringLiteral("LSKD");
-    tables.zbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH");
-    tables.seqField = QStringLiteral("HH");
+    const BillTables tables = WarehouseBillTables(header_.get(), lines_.get(), QStringLiteral("LSKDZB"), QStringLiteral("LSKD"));
     lastBillNo_ = header_->fieldByName(QStringLiteral("DJBH"))->asString();
     BillStore(tables).save();
     showEmptySale();

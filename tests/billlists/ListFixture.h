@@ -4,7 +4,7 @@
 // file) and a fixed "today"; helpers that write small bills straight into the
 // account set.
 
-#include "../bills/BillFixture.h"
+#include "../bills/WindowFixture.h"
 #include "bills/ListDateRange.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
@@ -17,24 +17,12 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-inline QApplication& listsApp() {
-    static int argc = 1;
-    static char name[] = "billlists_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
-
-class ListFixture : public BillFixture {
+class ListFixture : public WindowFixture {
 protected:
+    ListFixture() : WindowFixture("billlists_tests") {}
+
     void SetUp() override {
-        listsApp();
-        BillFixture::SetUp();
-        dialogs = std::make_unique<platform::ScriptedDialogService>();
-        global = std::make_unique<TGlobal>();
-        LoginUserCode = QStringLiteral("SYS");
-        LoginUserName = QStringLiteral("系统管理员");
-        FunctionRight()->AuditNum = 1;
+        WindowFixture::SetUp();
         FunctionRight()->CanInsert = FunctionRight()->CanDelete = FunctionRight()->CanAudit = true;
         FunctionRight()->CanUnAudit = FunctionRight()->CanPrint = true;
         previousHome = qgetenv("SHOPDESK_HOME");
@@ -43,16 +31,11 @@ protected:
         ListTodayOverride() = QDate(2025, 3, 14);
     }
     void TearDown() override {
-        if (HasFailure())
-            for (const auto& p : dialogs->prompts())
-                ADD_FAILURE() << "shown: " << p.message.text.toStdString() << p.text.toStdString();
         for (QWidget* w : QApplication::topLevelWidgets()) w->deleteLater();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ListTodayOverride() = QDate();
         qputenv("SHOPDESK_HOME", previousHome);
-        global.reset();
-        dialogs.reset();
-        BillFixture::TearDown();
+        WindowFixture::TearDown();
     }
 
     QStringList messages() const { return dialogs->messageTexts(); }
@@ -100,8 +83,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<platform::ScriptedDialogService> dialogs;
-    std::unique_ptr<TGlobal> global;
     QTemporaryDir home;
     QByteArray previousHome;
 };

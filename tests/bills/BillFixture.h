@@ -28,14 +28,7 @@ protected:
     }
 
     BillTables purchaseTables(platform::ClientDataSet* header, platform::ClientDataSet* lines) {
-        BillTables t;
-        t.header = header;
-        t.lines = lines;
-        t.zbTable = QStringLiteral("CGSHZB");
-        t.mxTable = QStringLiteral("CGSH");
-        t.zbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH");
-        t.seqField = QStringLiteral("HH");
-        return t;
+        return WarehouseBillTables(header, lines, QStringLiteral("CGSHZB"), QStringLiteral("CGSH"));
     }
 
     // Opens the shared header and line sets on one stored receipt (or none).

@@ -3,7 +3,7 @@
 // shared data module, the scripted dialog service, pickers answered through
 // the modal-window hook; and what the ledger then says.
 
-#include "BillFixture.h"
+#include "WindowFixture.h"
 #include "bills/BillPickers.h"
 #include "bills/TfrmComDj.h"
 #include "registers/TfrmComJbzl.h"
@@ -20,39 +20,21 @@
 #include <QPointer>
 #include <QTest>
 
-inline QApplication& billsApp() {
-    static int argc = 1;
-    static char name[] = "bills_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = QApplication::instance() ? static_cast<QApplication*>(QApplication::instance())
-                                                             : new QApplication(argc, argv);
-    return *instance;
-}
 
-class BillRoad : public BillFixture {
+class BillRoad : public WindowFixture {
 protected:
+    BillRoad() : WindowFixture("bills_tests") {}
+
     void SetUp() override {
-        billsApp();
-        BillFixture::SetUp();
-        dialogs = std::make_unique<platform::ScriptedDialogService>();
-        hook = std::make_unique<platform::ModalWindowHook>();
-        global = std::make_unique<TGlobal>();
-        LoginUserCode = QStringLiteral("SYS");
-        LoginUserName = QStringLiteral("系统管理员");
+        WindowFixture::SetUp();
         DefaultCkID = 1;
         setAuditLevels(1);
     }
     void TearDown() override {
-        if (HasFailure())
-            for (const auto& p : dialogs->prompts())
-                ADD_FAILURE() << "shown: " << p.message.text.toStdString() << p.text.toStdString();
         for (const QPointer<TfrmComDj>& w : windows) delete w.data();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         BillGoodsPicker() = realPicker;
-        global.reset();
-        hook.reset();
-        dialogs.reset();
-        BillFixture::TearDown();
+        WindowFixture::TearDown();
     }
 
     // The account set's number of audit levels, as the rights object reads it.
@@ -145,9 +127,6 @@ protected:
         return rows;
     }
 
-    std::unique_ptr<platform::ScriptedDialogService> dialogs;
-    std::unique_ptr<TGlobal> global;
-    std::unique_ptr<platform::ModalWindowHook> hook;
     QList<QPointer<TfrmComDj>> windows;
     GoodsPicker realPicker = BillGoodsPicker();
 };

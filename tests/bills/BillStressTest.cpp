@@ -40,14 +40,7 @@ struct Till {
     }
 
     BillTables tables() {
-        BillTables t;
-        t.header = &header;
-        t.lines = &lines;
-        t.zbTable = QStringLiteral("CGSHZB");
-        t.mxTable = QStringLiteral("CGSH");
-        t.zbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH");
-        t.seqField = QStringLiteral("HH");
-        return t;
+        return WarehouseBillTables(&header, &lines, QStringLiteral("CGSHZB"), QStringLiteral("CGSH"));
     }
 
     // Enters a receipt with its number drawn and saves it; returns the number.

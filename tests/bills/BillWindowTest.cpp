@@ -1,7 +1,7 @@
 // The bill window driven as a user drives it, on a small purchase-receipt
 // bill, against a real server.
 
-#include "BillFixture.h"
+#include "WindowFixture.h"
 #include "TestBill.h"
 #include "bills/BillPickers.h"
 #include "bills/BillSheet.h"
@@ -32,41 +32,16 @@ using namespace Qt::StringLiterals;
 using platform::ClientDataSet;
 using platform::ScriptedDialogService;
 
-namespace {
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "bills_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = QApplication::instance() ? static_cast<QApplication*>(QApplication::instance())
-                                                             : new QApplication(argc, argv);
-    return *instance;
-}
-
-}  // namespace
-
-class BillWindow : public BillFixture {
+class BillWindow : public WindowFixture {
 protected:
-    void SetUp() override {
-        app();
-        BillFixture::SetUp();
-        dialogs = std::make_unique<ScriptedDialogService>();
-        global = std::make_unique<TGlobal>();
-        LoginUserCode = QStringLiteral("SYS");
-        LoginUserName = QStringLiteral("系统管理员");
-        FunctionRight()->AuditNum = 1;
-    }
+    BillWindow() : WindowFixture("bills_tests") {}
+
     void TearDown() override {
-        if (HasFailure())  // what the user was shown tells why
-            for (const auto& p : dialogs->prompts())
-                ADD_FAILURE() << "shown: " << p.message.text.toStdString() << p.text.toStdString();
         for (const QPointer<TestBill>& w : windows) delete w.data();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         BillGoodsPicker() = realPicker;
         BillPriceEntry() = realPriceEntry;
-        global.reset();
-        dialogs.reset();
-        BillFixture::TearDown();
+        WindowFixture::TearDown();
     }
 
     // The window on the receipts list, opened in a mode as a bill list opens it.
@@ -109,8 +84,6 @@ protected:
         QTest::keyClick(target, Qt::Key(key), mods);
     }
 
-    std::unique_ptr<ScriptedDialogService> dialogs;
-    std::unique_ptr<TGlobal> global;
     QList<QPointer<TestBill>> windows;
     GoodsPicker realPicker = BillGoodsPicker();
     PriceEntry realPriceEntry = BillPriceEntry();

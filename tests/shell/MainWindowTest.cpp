@@ -268,6 +268,30 @@ TEST_F(MainWindowTest, NavigationIsWalkedByKeyboard) {
     const QImage withoutFocus = nav->findChild<QWidget*>(QStringLiteral("mnuUser"))->grab().toImage();
     EXPECT_NE(withFocus, withoutFocus);
 
+    // The contact page's links: one stop each, walked like the items, opened
+    // by Enter; Shift+Tab goes back through them and not round among them.
+    nav->flatButton(QStringLiteral("FlatBSystem"))->setFocus();
+    press(Qt::Key_Down);
+    EXPECT_EQ(focused(), QStringLiteral("FlatBAbout"));
+    press(Qt::Key_Right);
+    EXPECT_EQ(focused(), QStringLiteral("lblMail"));
+    press(Qt::Key_Down);
+    EXPECT_EQ(focused(), QStringLiteral("lblHomePage"));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focused(), QStringLiteral("lblIM"));
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(focused(), QStringLiteral("lblMail"));
+    auto* mail = nav->findChild<QWidget*>(QStringLiteral("lblMail"));
+    const QImage mailFocused = mail->grab().toImage();
+    press(Qt::Key_Return);
+    const QList<platform::ScriptedDialogService::Prompt> opened = dialogs->prompts(platform::ScriptedDialogService::Kind::OpenUrl);
+    ASSERT_FALSE(opened.isEmpty());
+    EXPECT_EQ(opened.last().text, QStringLiteral("mailto:support@shopdesk.example.com"));
+    press(Qt::Key_Left);
+    EXPECT_EQ(focused(), QStringLiteral("FlatBAbout"));
+    EXPECT_NE(mail->grab().toImage(), mailFocused);
+
     int i = 0;
     for (const QString& name : names) commands::registerMenuCommand(name, before[i++]);
 }

@@ -43,14 +43,7 @@ struct Till {
     }
 
     BillTables tables() {
-        BillTables t;
-        t.header = &header;
-        t.lines = &lines;
-        t.zbTable = QStringLiteral("LSKDZB");
-        t.mxTable = QStringLiteral("LSKD");
-        t.zbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH");
-        t.seqField = QStringLiteral("HH");
-        return t;
+        return WarehouseBillTables(&header, &lines, QStringLiteral("LSKDZB"), QStringLiteral("LSKD"));
     }
 
     void load(qint64 id) {

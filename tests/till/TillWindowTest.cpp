@@ -2,7 +2,7 @@
 // scans, discount, payment with change, hold and recall, member, lock,
 // receipt, and what happens when the server refuses a sale.
 
-#include "BillFixture.h"
+#include "WindowFixture.h"
 #include "bills/HeldSales.h"
 #include "bills/TFrmCash.h"
 #include "bills/TFrmLockScreen.h"
@@ -39,45 +39,22 @@ using namespace Qt::StringLiterals;
 using platform::ClientDataSet;
 using platform::ScriptedDialogService;
 
-namespace {
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "till_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
-
-}  // namespace
-
-class Till : public BillFixture {
+class Till : public WindowFixture {
 protected:
+    Till() : WindowFixture("till_tests") {}
+
     void SetUp() override {
-        app();
-        BillFixture::SetUp();
-        hook = std::make_unique<platform::ModalWindowHook>();
-        dialogs = std::make_unique<ScriptedDialogService>();
-        global = std::make_unique<TGlobal>();
-        LoginUserCode = QStringLiteral("SYS");
-        LoginUserName = QStringLiteral("系统管理员");
+        WindowFixture::SetUp();
         CurrentAccountNo = QStringLiteral("001");
         DefaultCkID = 1;
-        FunctionRight()->AuditNum = 1;
         // two goods at 10.00, the second with a bar code
         ExecSql(u"update HP set JQJ = 10 where BH in ('101001', '101002')"_s);
         ExecSql(u"update HP set BARCODE = '6901234567892' where BH = '101002'"_s);
     }
     void TearDown() override {
-        if (HasFailure())
-            for (const auto& p : dialogs->prompts())
-                ADD_FAILURE() << "shown: " << p.message.text.toStdString() << p.text.toStdString();
         delete till.data();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        global.reset();
-        dialogs.reset();
-        hook.reset();
-        BillFixture::TearDown();
+        WindowFixture::TearDown();
     }
 
     TfrmLsOut* open(const QString& mode = QString()) {
@@ -134,9 +111,6 @@ protected:
     int lines() const { return till->FMxDataSet->recordCount(); }
     QString billNo() const { return till->FZbDataSet->isEmpty() ? QString() : till->FZbDataSet->value(u"DJBH"_s).toString(); }
 
-    std::unique_ptr<ScriptedDialogService> dialogs;
-    std::unique_ptr<TGlobal> global;
-    std::unique_ptr<platform::ModalWindowHook> hook;
     QPointer<TfrmLsOut> till;
 };
 

@@ -8,6 +8,7 @@
 #include "dataset/Field.h"
 #include "dataset/UpdateBatch.h"
 #include "net/ServerError.h"
+#include "dataset/EditState.h"
 
 using platform::ClientDataSet;
 using platform::Field;
@@ -20,12 +21,8 @@ const QString kTmp = QStringLiteral("pTmp");
 const char* const kReferringLineTables[] = {"CGDD", "CGSH", "CGTH", "XSDD", "XSKD", "XSTH", "LSKD", "LL",
                                             "TL",   "CPJC", "KCPD", "CKDB", "QTKCBD", "THGC", "CGFK", "XSSK"};
 
-bool isEditing(const ClientDataSet& ds) {
-    return ds.state() == platform::DataSetState::Edit || ds.state() == platform::DataSetState::Insert;
-}
-
 void ensureEdit(ClientDataSet& ds) {
-    if (!isEditing(ds)) ds.edit();
+    if (!platform::isEditing(ds)) ds.edit();
 }
 
 // A field that is stored (not calculated) or null.
@@ -38,6 +35,17 @@ Field* storedField(const ClientDataSet& ds, const QString& name) {
 
 QString ConcurrentChangeMessage() {
     return QStringLiteral("本单据已被其他用户修改、审核或删除，请重新打开本单据后再操作！");
+}
+
+BillTables WarehouseBillTables(ClientDataSet* header, ClientDataSet* lines, const QString& zbTable, const QString& mxTable) {
+    BillTables t;
+    t.header = header;
+    t.lines = lines;
+    t.zbTable = zbTable;
+    t.mxTable = mxTable;
+    t.zbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH");
+    t.seqField = QStringLiteral("HH");
+    return t;
 }
 
 BillStore::BillStore(const BillTables& tables) : m_t(tables) {}
@@ -142,7 +150,7 @@ void BillStore::copyHeaderToLines() {
             ensureEdit(d);
             p.second->setValue(p.first->value());
         }
-        if (isEditing(d)) d.post();
+        if (platform::isEditing(d)) d.post();
     }
 }
 

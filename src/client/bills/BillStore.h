@@ -33,6 +33,11 @@ struct BillTables {
     QStringList saveStatements;
 };
 
+// The usual pair of tables: every line carries its header's ID (as ZBID),
+// date, warehouse and bill number, and lines are numbered in HH.
+BillTables WarehouseBillTables(platform::ClientDataSet* header, platform::ClientDataSet* lines, const QString& zbTable,
+                               const QString& mxTable);
+
 class BillStore {
 public:
     explicit BillStore(const BillTables& tables);

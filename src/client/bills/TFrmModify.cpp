@@ -7,20 +7,13 @@
 #include "dataset/Field.h"
 #include "services/DialogService.h"
 #include "widgets/DataControls.h"
+#include "dataset/EditState.h"
 
 #include <QFormLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 using platform::DataSetState;
-
-namespace {
-
-bool editing(const platform::ClientDataSet* ds) {
-    return ds && (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert);
-}
-
-}  // namespace
 
 TFrmModify::TFrmModify(platform::DataSource* lines, QWidget* parent) : TFrmRoot(parent), m_lines(lines) {
     setObjectName(QStringLiteral("FrmModify"));
@@ -75,7 +68,7 @@ void TFrmModify::accept() {
         }
     }
     try {
-        if (editing(ds)) ds->post();
+        if (platform::isEditing(ds)) ds->post();
     } catch (const platform::AbortOperation&) {
         return;  // the line's check said why
     } catch (const std::exception& e) {
@@ -87,6 +80,6 @@ void TFrmModify::accept() {
 
 void TFrmModify::reject() {
     platform::ClientDataSet* ds = m_lines->dataSet();
-    if (editing(ds)) ds->cancel();  // the line as it was before the dialog
+    if (platform::isEditing(ds)) ds->cancel();  // the line as it was before the dialog
     TFrmRoot::reject();
 }

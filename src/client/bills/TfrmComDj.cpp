@@ -29,6 +29,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
 #include "widgets/WaitCursor.h"
+#include "dataset/EditState.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,10 +54,6 @@ namespace {
 
 const QColor kFooterColor(0xE7, 0xEF, 0xEF);  // $EFEFE7
 const QColor kEvenRowColor(0xFF, 0xF7, 0xEF);  // $EFF7FF
-
-bool editing(const ClientDataSet* ds) {
-    return ds && (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert);
-}
 
 // "A; b ;C" -> "A;B;C;" (empty stays empty).
 QString normalisedList(const QString& list) {
@@ -323,7 +320,7 @@ QVariant TfrmComDj::GetOldMxValue(const QString& fieldName) const {
     return f && f->index() < FOldMxValues.size() ? FOldMxValues[f->index()] : QVariant();
 }
 
-bool TfrmComDj::masterEditing() const { return editing(FZbDataSet); }
+bool TfrmComDj::masterEditing() const { return platform::isEditing(FZbDataSet); }
 
 bool TfrmComDj::masterEmpty() const { return !FZbDataSet || !FZbDataSet->isActive() || FZbDataSet->isEmpty(); }
 
@@ -703,13 +700,13 @@ void TfrmComDj::EndEditState() {
 // ---------------------------------------------------------------- data set handlers
 
 void TfrmComDj::sZbStateChange() {
-    if (editing(FZbDataSet) || editing(FMxDataSet)) SetCanSave(true);
+    if (platform::isEditing(FZbDataSet) || platform::isEditing(FMxDataSet)) SetCanSave(true);
 }
 
 void TfrmComDj::sZbDataChange(Field*) {}
 
 void TfrmComDj::sMxDataChange(Field* field) {
-    if (field && FMxEditing && editing(FMxDataSet)) TotalField('E', field);
+    if (field && FMxEditing && platform::isEditing(FMxDataSet)) TotalField('E', field);
 }
 
 void TfrmComDj::ZbOnNewRecord(ClientDataSet& ds) {
@@ -883,9 +880,9 @@ void TfrmComDj::aCancelExecute() {
     if (DBGrid1->gridColumnCount() > 0) DBGrid1->setCurrentColumn(0);
     m_cancelling = true;
     try {
-        if (editing(FMxDataSet)) FMxDataSet->cancel();
+        if (platform::isEditing(FMxDataSet)) FMxDataSet->cancel();
         FMxDataSet->cancelUpdates();
-        if (editing(FZbDataSet)) FZbDataSet->cancel();
+        if (platform::isEditing(FZbDataSet)) FZbDataSet->cancel();
         FZbDataSet->cancelUpdates();
     } catch (...) {
         m_cancelling = false;
@@ -1027,7 +1024,7 @@ QAction* TfrmComDj::AddOperation(const char* name, const QString& caption, const
 QVariantMap TfrmComDj::GoodsOfTypedCode(Field* field) {
     if (!field || field->dataSet() != FMxDataSet || field->fieldName().compare(QLatin1String("aBH"), Qt::CaseInsensitive) != 0)
         return {};
-    if (!editing(FMxDataSet)) return {};
+    if (!platform::isEditing(FMxDataSet)) return {};
     const QString code = field->asString().trimmed();
     if (code.isEmpty()) return {};
     QVariantMap goods = GoodsOfCode(code);
@@ -1121,7 +1118,7 @@ void TfrmComDj::DBGrid1EditButtonClick(int column) {
         if (Field* code = FMxDataSet->findField(QStringLiteral("aBH"))) request.goodsCode = code->asString();
         request.priceText = field->asString();
         request.SetPriceText = [this](const QString& text) {
-            if (!editing(FMxDataSet)) FMxDataSet->edit();
+            if (!platform::isEditing(FMxDataSet)) FMxDataSet->edit();
             FMxDataSet->fieldByName(QStringLiteral("DJ"))->setText(text);
         };
         BillPriceEntry()(request);
@@ -1165,7 +1162,7 @@ void TfrmComDj::Menu_CopyBillClick() {
     FZbDataSet->setValue(QStringLiteral("uFlag"), 0);
     FZbDataSet->setValue(QStringLiteral("DJBH"), FNewBillNo);
 
-    if (editing(FMxDataSet)) FMxDataSet->cancel();  // the empty first line of the new bill
+    if (platform::isEditing(FMxDataSet)) FMxDataSet->cancel();  // the empty first line of the new bill
     static const QStringList cleared{QStringLiteral("SRCNO"), QStringLiteral("SRCSEQ")};
     for (const auto& line : lines) {
         FMxDataSet->append();

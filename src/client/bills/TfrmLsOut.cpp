@@ -9,6 +9,7 @@
 #include "TFrmQd.h"
 #include "TFrmZk.h"
 #include "TillEntry.h"
+#include "TillGoods.h"
 #include "TillStatements.h"
 
 #include "commands/MenuCommands.h"
@@ -30,6 +31,7 @@
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
 #include "widgets/WaitCursor.h"
+#include "dataset/EditState.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,10 +52,6 @@ using platform::DialogService;
 using platform::Field;
 
 namespace {
-
-bool editing(const ClientDataSet* ds) {
-    return ds && (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert);
-}
 
 bool yesNo(const QString& text, const QString& caption) {
     return DialogService::ask(text, caption, platform::MsgIcon::Question, platform::Yes | platform::No,
@@ -291,8 +289,8 @@ void TfrmLsOut::IniRecord() {
 
 void TfrmLsOut::LoadSale(qint64 id) {
     ClientDataSet* h = FZbDataSet;
-    if (editing(FMxDataSet)) FMxDataSet->cancel();
-    if (editing(h)) h->cancel();
+    if (platform::isEditing(FMxDataSet)) FMxDataSet->cancel();
+    if (platform::isEditing(h)) h->cancel();
     h->close();
     h->setCommandText(TillHeaderSql(id));
     h->open();  // a sale found shows its lines at once (after scroll)
@@ -334,7 +332,7 @@ void TfrmLsOut::sMxDataChange(Field* field) {
 
 bool TfrmLsOut::HasLines() const { return FMxDataSet && FMxDataSet->isActive() && !FMxDataSet->isEmpty(); }
 
-bool TfrmLsOut::headerEditing() const { return editing(FZbDataSet); }
+bool TfrmLsOut::headerEditing() const { return platform::isEditing(FZbDataSet); }
 
 void TfrmLsOut::ensureHeaderEditing() {
     if (FZbDataSet->isEmpty()) FZbDataSet->append();
@@ -360,37 +358,19 @@ void TfrmLsOut::AddGoods(const QString& typed) {
         EditSL->setText(QStringLiteral("1"));
         return;
     }
-    ClientDataSet* goods = Data->Tmp;
-    goods->close();
-    goods->setCommandText(TillGoodsSql(code));
-    goods->open();
-    if (goods->isEmpty()) {
-        goods->close();
+    TillGoods found;
+    if (!FindTillGoods(*Data->Tmp, code, found)) {
         DialogService::inform(QStringLiteral("没有该编号的货品"), windowTitle(), platform::MsgIcon::Warning);
         RzButtonEdit_HP->selectAll();
         return;
     }
-    const QVariant id = goods->value(QStringLiteral("ID"));
-    const QVariant bh = goods->value(QStringLiteral("BH"));
-    const QVariant pm = goods->value(QStringLiteral("PM"));
-    const QVariant gg = goods->value(QStringLiteral("GG"));
-    const QVariant dw = goods->value(QStringLiteral("DW"));
-    const QVariant price = goods->value(QStringLiteral("JQJ"));
-    goods->close();
 
     RzButtonEdit_HP->clear();
     EditSL->setText(QStringLiteral("1"));
     if (FZbDataSet->isEmpty()) FZbDataSet->append();  // the first goods starts a sale
-    ClientDataSet& d = *FMxDataSet;
-    d.append();
-    d.setValue(QStringLiteral("HPID"), id);
-    d.setValue(QStringLiteral("aBH"), bh);
-    d.setValue(QStringLiteral("aPM"), pm);
-    d.setValue(QStringLiteral("aGG"), gg);
-    d.setValue(QStringLiteral("aDW"), dw);
-    d.setValue(QStringLiteral("DJ"), price);
-    d.setValue(QStringLiteral("SL"), quantity);
-    d.post();
+    FMxDataSet->append();
+    FillTillLine(*FMxDataSet, found, quantity);
+    FMxDataSet->post();
     RefreshTotal();
 }
 
@@ -468,7 +448,7 @@ void TfrmLsOut::DeleteLine() {
 
 void TfrmLsOut::DeleteSale() {
     if (!HasLines() || FOpenMode == QLatin1String("V")) return;
-    if (editing(FMxDataSet)) FMxDataSet->post();
+    if (platform::isEditing(FMxDataSet)) FMxDataSet->post();
     if (headerEditing()) FZbDataSet->post();
     if (FZbDataSet->updateStatus() == platform::UpdateStatus::Inserted) {
         // never stored: there is nothing to remove on the server
@@ -535,7 +515,7 @@ void TfrmLsOut::RecallSale() {
 
 void TfrmLsOut::PaySale() {
     if (!HasLines() || FOpenMode == QLatin1String("V")) return;
-    if (editing(FMxDataSet)) FMxDataSet->post();
+    if (platform::isEditing(FMxDataSet)) FMxDataSet->post();
     TFrmCash cash(this);
     cash.chkPrint->setChecked(FPrintReceipt);
     cash.SetAmountDue(Label_HJ->text());

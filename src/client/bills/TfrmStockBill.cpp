@@ -15,6 +15,7 @@
 #include "widgets/DBNavigator.h"
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
+#include "dataset/EditState.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -24,10 +25,6 @@ using platform::DataSetState;
 using platform::Field;
 
 namespace {
-
-bool editing(const ClientDataSet* ds) {
-    return ds && (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert);
-}
 
 bool named(const Field* f, const QString& name) {
     return f && !name.isEmpty() && f->fieldName().compare(name, Qt::CaseInsensitive) == 0;
@@ -114,7 +111,7 @@ void TfrmStockBill::ZbOnNewRecord(ClientDataSet& ds) {
 
 void TfrmStockBill::sZbDataChange(Field* field) {
     TfrmComDj::sZbDataChange(field);
-    if (!field || !editing(FZbDataSet)) return;
+    if (!field || !platform::isEditing(FZbDataSet)) return;
     for (auto* lookup : m_lookups) {
         if (!named(field, lookup->dataField())) continue;
         if (Field* name = FZbDataSet->findField(nameFieldOf(lookup->dataField()))) name->setValue(lookup->currentText());
@@ -158,7 +155,7 @@ void TfrmStockBill::TotalField(char kind, Field* field) {
         return;
     }
     if (delta == 0 || !FZbDataSet->isActive() || FZbDataSet->isEmpty()) return;
-    if (!editing(FZbDataSet)) FZbDataSet->edit();
+    if (!platform::isEditing(FZbDataSet)) FZbDataSet->edit();
     Field* je = FZbDataSet->fieldByName(QStringLiteral("JE"));
     je->setValue(RoundFloat(je->asFloat() + delta, 2));
 }
@@ -167,6 +164,6 @@ void TfrmStockBill::PickPerson() {
     if (FOpenMode == QLatin1String("V") || !cbJsr || !cbJsr->isEnabled()) return;
     const PickedParty p = PickStaff(this);
     if (!p.chosen) return;
-    if (!editing(FZbDataSet)) FZbDataSet->edit();
+    if (!platform::isEditing(FZbDataSet)) FZbDataSet->edit();
     FZbDataSet->setValue(QStringLiteral("JSR"), p.name);
 }

@@ -17,6 +17,7 @@
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
 #include "registers/TfrmKhXx.h"
+#include "dataset/EditState.h"
 
 #include <QAction>
 #include <QDate>
@@ -30,10 +31,6 @@ using platform::DialogService;
 using platform::Field;
 
 namespace {
-
-bool editing(const ClientDataSet* ds) {
-    return ds && (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert);
-}
 
 bool named(const Field* f, const char* name) { return f && f->fieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0; }
 
@@ -153,7 +150,7 @@ void TfrmTradeBill::ZbOnNewRecord(ClientDataSet& ds) {
 
 void TfrmTradeBill::sZbDataChange(Field* field) {
     TfrmComDj::sZbDataChange(field);
-    if (!field || !editing(FZbDataSet)) return;
+    if (!field || !platform::isEditing(FZbDataSet)) return;
     if (cbFplx && named(field, "aFPLX")) {
         const int type = InvoiceTypes().indexOf(field->asString().trimmed());
         if (type < 0) return;
@@ -191,7 +188,7 @@ void TfrmTradeBill::aSaveExecute() {
         for (const char* name : {"SFKFSID", "ZHID"}) {
             Field* f = FZbDataSet->fieldByName(QLatin1String(name));
             if (f->asFloat() == 0 && !f->isNull()) continue;
-            if (!editing(FZbDataSet)) FZbDataSet->edit();
+            if (!platform::isEditing(FZbDataSet)) FZbDataSet->edit();
             f->setValue(0);
         }
     } else {
@@ -225,7 +222,7 @@ void TfrmTradeBill::PickPartner() {
     if (FOpenMode == QLatin1String("V") || !cbPartner->isEnabled()) return;
     const PickedParty p = m_layout.vendor ? PickVendor(this) : PickCustomer(this);
     if (!p.chosen) return;
-    if (!editing(FZbDataSet)) FZbDataSet->edit();
+    if (!platform::isEditing(FZbDataSet)) FZbDataSet->edit();
     FZbDataSet->setValue(m_partnerIdField, p.id);
     FZbDataSet->setValue(m_partnerNameField, p.name);
 }
@@ -234,7 +231,7 @@ void TfrmTradeBill::PickSalesman() {
     if (FOpenMode == QLatin1String("V") || !cbYwy->isEnabled()) return;
     const PickedParty p = PickStaff(this);
     if (!p.chosen) return;
-    if (!editing(FZbDataSet)) FZbDataSet->edit();
+    if (!platform::isEditing(FZbDataSet)) FZbDataSet->edit();
     FZbDataSet->setValue(QStringLiteral("YWY"), p.name);
 }
 

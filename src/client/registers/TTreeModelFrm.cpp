@@ -14,6 +14,7 @@
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
+#include "dataset/EditState.h"
 
 #include <QAction>
 #include <QApplication>
@@ -227,8 +228,7 @@ QTreeWidgetItem* TTreeModelFrm::currentRowNode() const {
 }
 
 bool TTreeModelFrm::isEditing() const {
-    ClientDataSet* ds = dsMast->dataSet();
-    return ds && (ds->state() == DataSetState::Insert || ds->state() == DataSetState::Edit);
+    return platform::isEditing(dsMast->dataSet());
 }
 
 void TTreeModelFrm::updateCommands() {

@@ -14,6 +14,7 @@
 #include "net/ServerConnection.h"
 #include "services/DialogService.h"
 #include "services/ErrorBarrier.h"
+#include "dataset/EditState.h"
 
 #include <QDate>
 #include <QFile>
@@ -40,7 +41,6 @@ const char* imageFormat(const QString& ext) {
     return nullptr;
 }
 
-bool editing(const ClientDataSet& ds) { return ds.state() == DataSetState::Edit || ds.state() == DataSetState::Insert; }
 
 }  // namespace
 
@@ -200,7 +200,7 @@ bool TfrmEmployeeEdit::eventFilter(QObject* watched, QEvent* event) {
         edXM->commit();
         const QString name = FEditDataSet->value(QStringLiteral("XM")).toString();
         if (!name.isEmpty()) {
-            if (!editing(*FEditDataSet)) FEditDataSet->edit();
+            if (!platform::isEditing(*FEditDataSet)) FEditDataSet->edit();
             FEditDataSet->setValue(QStringLiteral("S1"), PinyinInitials(name));
         }
     }

@@ -14,6 +14,7 @@
 #include "dataset/Field.h"
 #include "services/DialogService.h"
 #include "widgets/DataControls.h"
+#include "dataset/EditState.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -30,7 +31,6 @@ using platform::Field;
 
 namespace {
 
-bool editing(const ClientDataSet& ds) { return ds.state() == DataSetState::Edit || ds.state() == DataSetState::Insert; }
 
 void markRequired(QFormLayout* form, QWidget* field) {
     if (auto* label = qobject_cast<QWidget*>(form->labelForField(field))) {
@@ -172,7 +172,7 @@ void TfrmItemEdit::dsOnNewRecord(ClientDataSet& ds) {
 
 void TfrmItemEdit::sDataChange(Field* field) {
     TfrmComEdit::sDataChange(field);
-    if (!field || !FEditDataSet || !editing(*FEditDataSet)) return;
+    if (!field || !FEditDataSet || !platform::isEditing(*FEditDataSet)) return;
     const QString name = field->fieldName().toUpper();
     try {
         if (name == QLatin1String("HPHSFFID")) {
@@ -213,7 +213,7 @@ void TfrmItemEdit::FillMnemonic() {
     if (!FEditDataSet || !FEditDataSet->isActive()) return;
     const QString name = FEditDataSet->value(QStringLiteral("PM")).toString();
     if (name.isEmpty() || !FEditDataSet->value(QStringLiteral("S1")).toString().isEmpty()) return;
-    if (!editing(*FEditDataSet)) FEditDataSet->edit();
+    if (!platform::isEditing(*FEditDataSet)) FEditDataSet->edit();
     FEditDataSet->setValue(QStringLiteral("S1"), PinyinInitials(name));
 }
 
@@ -224,7 +224,7 @@ void TfrmItemEdit::CopyPurchasePrice() {
     for (const char* price : {"JJJ", "JQJ"}) {
         Field* f = FEditDataSet->fieldByName(QLatin1String(price));
         if (f->asFloat() != 0) continue;
-        if (!editing(*FEditDataSet)) FEditDataSet->edit();
+        if (!platform::isEditing(*FEditDataSet)) FEditDataSet->edit();
         f->setValue(jj->asFloat());
     }
 }
@@ -308,7 +308,7 @@ void TfrmItemEdit::edHPLBMCButtonClick() {
     if (!FEditDataSet) return;
     TSearchItemTypeFrm picker(this);
     if (picker.exec() != QDialog::Accepted || picker.FNodeKey.isEmpty()) return;
-    if (!editing(*FEditDataSet)) FEditDataSet->edit();
+    if (!platform::isEditing(*FEditDataSet)) FEditDataSet->edit();
     FEditDataSet->setValue(QStringLiteral("HPLBID"), picker.FNodeKey.toLongLong());
     FEditDataSet->setValue(QStringLiteral("aHPLBMC"), picker.FNodeText);
 }
@@ -332,7 +332,7 @@ void TfrmItemEdit::btnNewItemTypeClick() {
                                              QString::number(category.toLongLong()))
                                      .toString();
             if (!name.isEmpty() && name != FEditDataSet->value(QStringLiteral("aHPLBMC")).toString()) {
-                if (!editing(*FEditDataSet)) FEditDataSet->edit();
+                if (!platform::isEditing(*FEditDataSet)) FEditDataSet->edit();
                 FEditDataSet->setValue(QStringLiteral("aHPLBMC"), name);
             }
         }

@@ -13,6 +13,7 @@
 #include "services/DialogService.h"
 #include "services/ErrorBarrier.h"
 #include "session/BillListDates.h"
+#include "dataset/EditState.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -171,7 +172,7 @@ bool TSystemSetFrm::changeAuditLevels(int levels) {
         return false;
     }
     try {
-        if (FEditDataSet->state() == platform::DataSetState::Edit || FEditDataSet->state() == platform::DataSetState::Insert)
+        if (platform::isEditing(FEditDataSet))
             FEditDataSet->post();
     } catch (const platform::AbortOperation&) {
         return false;

@@ -28,6 +28,13 @@ const QColor kFocusColor(30, 90, 160);
 // style's focus rectangle).
 const QString kButtonFocus = QStringLiteral("QToolButton:focus { border: 2px dashed #1e5aa0; }");
 
+// A focused link on the contact page shows the same frame as an item.
+const QString kLinkFocus = QStringLiteral(
+    "QLabel { border: 2px solid transparent; border-radius: 4px; padding: 2px; }"
+    "QLabel:focus { border-color: #1e5aa0; background: rgba(30, 90, 160, 30); }");
+
+bool isLink(const QObject* w) { return w->property("url").isValid(); }
+
 bool isActivateKey(const QKeyEvent* key) {
     const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     return plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space);
@@ -248,7 +255,14 @@ TfrmMDIClient::TfrmMDIClient(QWidget* mainWindow) : QWidget(nullptr), m_main(mai
                                      .arg(QLatin1String(l.url), QString::fromUtf8(l.text).toHtmlEscaped()),
                                  page);
         label->setObjectName(QLatin1String(l.name));
-        label->setTextInteractionFlags(Qt::TextBrowserInteraction);
+        // One focus stop a link, walked like the other pages' items; the
+        // label's own link walking would add stops of its own and keep
+        // Shift+Tab among its links.
+        label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+        label->setFocusPolicy(Qt::StrongFocus);
+        label->setProperty("url", QLatin1String(l.url));
+        label->setStyleSheet(kLinkFocus);
+        label->installEventFilter(this);
         connect(label, &QLabel::linkActivated, this,
                 [](const QString& url) { platform::DialogService::instance().openUrl(url); });
         contact->addWidget(label);
@@ -343,7 +357,7 @@ QList<QWidget*> TfrmMDIClient::reachableItems() const {
     QWidget* page = PageControl1->currentWidget();
     QList<QWidget*> list;
     for (QWidget* w : m_items)
-        if (qobject_cast<TFrameBase*>(w) && w->parentWidget() == page && w->isVisibleTo(page) && w->isEnabled()) list << w;
+        if ((qobject_cast<TFrameBase*>(w) || isLink(w)) && w->parentWidget() == page && w->isVisibleTo(page) && w->isEnabled()) list << w;
     return list;
 }
 
@@ -403,7 +417,12 @@ bool TfrmMDIClient::eventFilter(QObject* watched, QEvent* event) {
         }
         return QWidget::eventFilter(watched, event);
     }
-    if (auto* item = qobject_cast<TFrameBase*>(watched); item && isArrowKey(key->key())) {
+    if (auto* link = qobject_cast<QLabel*>(watched); link && isLink(link) && isActivateKey(key)) {
+        emit link->linkActivated(link->property("url").toString());
+        return true;
+    }
+    auto* item = qobject_cast<QWidget*>(watched);
+    if (item && (qobject_cast<TFrameBase*>(item) || isLink(item)) && isArrowKey(key->key())) {
         if (QWidget* next = itemToward(item, key->key())) next->setFocus(Qt::TabFocusReason);
         else if (key->key() == Qt::Key_Left) {
             // From the first column back to the page's button.

@@ -1,5 +1,6 @@
 #include "DataSource.h"
 #include "ClientDataSet.h"
+#include "EditState.h"
 
 namespace platform {
 
@@ -26,7 +27,7 @@ bool DataSource::edit() {
     ClientDataSet* ds = m_dataSet.data();
     if (!ds || !ds->isActive()) return false;
     if (ds->state() == DataSetState::Browse && m_autoEdit && !ds->isReadOnly()) ds->edit();
-    return ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert;
+    return isEditing(ds);
 }
 
 void DataSource::setEnabled(bool on) {

@@ -10,6 +10,7 @@
 #include "GridPrinter.h"
 #include "LedgerCell.h"
 #include "TableSource.h"
+#include "dataset/EditState.h"
 
 #include <QScopedValueRollback>
 #include <QAction>
@@ -563,7 +564,7 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_Escape) {
-        if (ClientDataSet* ds = dataSet(); ds && (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert)) {
+        if (ClientDataSet* ds = dataSet(); isEditing(ds)) {
             try {
                 ds->cancel();
             } catch (const std::exception&) {

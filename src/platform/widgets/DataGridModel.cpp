@@ -6,6 +6,7 @@
 #include "services/DialogService.h"
 #include "dataset/Field.h"
 #include "dataset/NumberFormat.h"
+#include "dataset/EditState.h"
 
 namespace platform {
 
@@ -65,7 +66,7 @@ int DataGridModel::currentRow() const {
 
 bool DataGridModel::isEditingRow(int row) const {
     ClientDataSet* ds = dataSet();
-    return ds && (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert) && row == ds->recNo() - 1;
+    return isEditing(ds) && row == ds->recNo() - 1;
 }
 
 QVariant DataGridModel::rawValue(int row, int column) const {

@@ -5,6 +5,7 @@
 #include "dataset/DataSource.h"
 #include "services/DialogService.h"
 #include "dataset/Field.h"
+#include "dataset/EditState.h"
 
 namespace platform {
 
@@ -63,8 +64,7 @@ bool FieldDataLink::canModify() const {
 }
 
 bool FieldDataLink::isEditing() const {
-    ClientDataSet* ds = dataSet();
-    return ds && (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert);
+    return platform::isEditing(dataSet());
 }
 
 bool FieldDataLink::edit() {
