@@ -100,22 +100,44 @@ std::string AccountRegistry::accountName(const std::string& accountNo) {
     return st->step() && !st->columnIsNull(0) ? st->columnText(0) : std::string();
 }
 
+long long AccountRegistry::identityLocked(const std::string& accountNo) {
+    if (!onPostgres_) return 0;
+    auto lease = registry_->acquire();
+    return store_->identity(lease.db(), accountNo);
+}
+
+bool AccountRegistry::stillCurrentLocked(const std::string& accountNo, const OpenSet& open) {
+    return isListedLocked(accountNo) && identityLocked(accountNo) == open.identity;
+}
+
 std::shared_ptr<AccountSet> AccountRegistry::open(const std::string& accountNo) {
     std::lock_guard lock(mutex_);
+    const auto now = std::chrono::steady_clock::now();
     auto it = open_.find(accountNo);
-    if (it != open_.end()) return it->second;
+    if (it != open_.end()) {
+        // Only servers sharing a database change its sets behind this one's back.
+        if (!onPostgres_ || it->second.adopted || now - it->second.checked < kRecheck) return it->second.set;
+        if (stillCurrentLocked(accountNo, it->second)) {
+            it->second.checked = now;
+            return it->second.set;
+        }
+        // Deleted, or deleted and restored, by another server: work that holds
+        // the old set finishes on it, new work opens the set as it is now.
+        open_.erase(it);
+    }
     validateAccountNo(accountNo);
     if (!isListedLocked(accountNo)) throw UnknownAccountSet("unknown account set: " + accountNo);
     if (!store_->exists(accountNo)) throw std::runtime_error("the database of account set " + accountNo + " is missing");
+    const long long identity = identityLocked(accountNo);
     auto set = std::make_shared<AccountSet>(accountNo, store_->location(accountNo));
-    open_.emplace(accountNo, set);
+    open_.emplace(accountNo, OpenSet{set, identity, now});
     return set;
 }
 
 void AccountRegistry::adopt(const std::string& accountNo, std::shared_ptr<AccountSet> set) {
     std::lock_guard lock(mutex_);
     if (!isListedLocked(accountNo)) throw UnknownAccountSet("unknown account set: " + accountNo);
-    open_[accountNo] = std::move(set);
+    open_[accountNo] = OpenSet{std::move(set), 0, std::chrono::steady_clock::now(), true};
 }
 
 bool AccountRegistry::create(const std::string& accountNo) {
@@ -132,7 +154,7 @@ void AccountRegistry::remove(const std::string& accountNo, const std::function<v
         std::lock_guard lock(mutex_);
         if (!isListedLocked(accountNo)) throw UnknownAccountSet("unknown account set: " + accountNo);
         auto it = open_.find(accountNo);
-        if (it != open_.end()) set = it->second;
+        if (it != open_.end()) set = it->second.set;
     }
     // Closed before anything is removed: work that starts now is refused, and
     // what runs may finish and is kept until the database goes.
@@ -146,7 +168,7 @@ void AccountRegistry::remove(const std::string& accountNo, const std::function<v
     }
     std::lock_guard lock(mutex_);
     auto it = open_.find(accountNo);
-    if (it != open_.end() && it->second != set) {
+    if (it != open_.end() && it->second.set != set) {
         // Opened meanwhile (a workstation signed in while this one waited):
         // its database is in use, so nothing is removed.
         throw AccountSetBusy("account set " + accountNo + " was opened again meanwhile; nothing was deleted");

@@ -51,7 +51,11 @@ public:
 
     // The open account set; throws UnknownAccountSet when the number is not
     // in the list, std::runtime_error naming the cause when its database
-    // cannot be opened.
+    // cannot be opened. On PostgreSQL an open set is checked against the
+    // database again once kRecheck has passed since the last check: a set
+    // another server deleted or restored meanwhile is then opened afresh
+    // (or refused), so it is seen here within kRecheck.
+    static constexpr std::chrono::seconds kRecheck{2};
     std::shared_ptr<AccountSet> open(const std::string& accountNo);
     bool isListed(const std::string& accountNo);
 
@@ -97,15 +101,24 @@ public:
     static void validateAccountNo(const std::string& accountNo);
 
 private:
+    struct OpenSet {
+        std::shared_ptr<AccountSet> set;
+        long long identity = 0;  // AccountStore::identity when opened
+        std::chrono::steady_clock::time_point checked;
+        bool adopted = false;  // served as given, never checked
+    };
     void ensureDemo();
     bool isListedLocked(const std::string& accountNo);
+    // Whether the open set still is the listed one of the database.
+    bool stillCurrentLocked(const std::string& accountNo, const OpenSet& open);
+    long long identityLocked(const std::string& accountNo);
     std::string root_;
     bool onPostgres_ = false;
     std::unique_ptr<AccountStore> store_;
     std::shared_ptr<AccountSet> registry_;
     // Guards the map and every change to the folders of account sets.
     std::mutex mutex_;
-    std::unordered_map<std::string, std::shared_ptr<AccountSet>> open_;
+    std::unordered_map<std::string, OpenSet> open_;
 };
 
 }  // namespace server

@@ -12,6 +12,8 @@
 
 namespace server {
 
+class DbConnection;
+
 class AccountStore {
 public:
     using CopyProgress = TableCopy::Progress;
@@ -23,6 +25,15 @@ public:
     // The account set's database, whether it exists or not.
     virtual DbLocation location(const std::string& accountNo) const = 0;
     virtual bool exists(const std::string& accountNo) = 0;
+    // What tells one making of the account set's database from the next (a
+    // set deleted and restored by another server), read through a
+    // connection to the registry; 0 when it is missing. Stores that only
+    // one server uses answer 0 throughout.
+    virtual long long identity(DbConnection& registry, const std::string& accountNo) {
+        (void)registry;
+        (void)accountNo;
+        return 0;
+    }
 
     // A new account set from the template (with the demo catalogue when
     // `demo`); false, and nothing changed, when its database exists.

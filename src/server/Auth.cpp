@@ -7,6 +7,7 @@
 #include "ApiError.h"
 #include "Cursor.h"
 #include "OperationLog.h"
+#include "PgSignInStore.h"
 #include "Sessions.h"
 #include "DbConnection.h"
 #include "StoredPassword.h"
@@ -38,7 +39,11 @@ struct Auth::UserRow {
     QString code, name, group, stored;
 };
 
-Auth::Auth(AccountRegistry& registry, Sessions& sessions) : registry_(registry), sessions_(sessions) {}
+Auth::Auth(AccountRegistry& registry, Sessions& sessions)
+    : registry_(registry),
+      sessions_(sessions),
+      // Servers sharing a database share the sign-ins too.
+      signIns_(registry.onPostgres() ? std::make_unique<PgSignInStore>(registry.registry()) : nullptr) {}
 
 std::optional<SignedInUser> Auth::identify(const Caller& caller) {
     if (caller.local) return std::nullopt;

@@ -8,6 +8,7 @@
 
 #include "DbConnection.h"
 #include "PgDb.h"
+#include "PgSignInStore.h"
 #include "SqliteDb.h"
 #include "TableCopy.h"
 #include "jetsql/PostgresEmitter.h"
@@ -65,20 +66,31 @@ bool PgAccountStore::makeSchema(DbConnection& db, const std::string& schema) {
     return true;
 }
 
+void PgAccountStore::prepareClientView(const std::string& accountNo) {
+    PgDb(conninfo_, schemaOf(accountNo)).prepareClientView();
+}
+
 DbLocation PgAccountStore::registryLocation() {
     const DbLocation where = DbLocation::postgres(conninfo_, kRegistrySchema);
     auto db = openDb(where);
     WriteTransaction tx(*db);
-    if (makeSchema(*db, kRegistrySchema)) {
+    if (makeSchema(*db, kRegistrySchema))
         for (const std::string& sql : schema::postgresRegistryTables()) db->exec(sql);
-        tx.commit();
-    }
+    // also in a registry made before sign-ins were kept here
+    PgSignInStore::createTables(*db);
+    tx.commit();
     return where;
 }
 
 bool PgAccountStore::exists(const std::string& accountNo) {
     auto db = openDb(DbLocation::postgres(conninfo_, kRegistrySchema));
     return schemaExists(*db, schemaOf(accountNo));
+}
+
+long long PgAccountStore::identity(DbConnection& registry, const std::string& accountNo) {
+    auto st = registry.prepare("SELECT oid::bigint FROM pg_namespace WHERE nspname = ?");
+    st->bind(1, schemaOf(accountNo));
+    return st->step() ? st->columnInt(0) : 0;
 }
 
 bool PgAccountStore::create(const std::string& accountNo, bool demo) {
@@ -89,6 +101,7 @@ bool PgAccountStore::create(const std::string& accountNo, bool demo) {
     schema::seedTemplate(*db);
     if (demo) schema::seedDemo(*db);
     tx.commit();
+    prepareClientView(accountNo);
     return true;
 }
 
@@ -96,8 +109,18 @@ void PgAccountStore::drop(const std::string& accountNo) {
     // with the companion schema the connections make for client mode
     const std::string schema = schemaOf(accountNo);
     auto db = openDb(DbLocation::postgres(conninfo_, kRegistrySchema));
-    db->exec("DROP SCHEMA IF EXISTS \"" + PgDb::clientSchema(schema) + "\" CASCADE; DROP SCHEMA IF EXISTS \"" + schema +
-             "\" CASCADE");
+    // A query another server keeps open on the set (a cursor) holds its
+    // tables: the drop gives up instead of waiting for it without end.
+    db->exec("SET lock_timeout = '10s'");
+    try {
+        db->exec("DROP SCHEMA IF EXISTS \"" + PgDb::clientSchema(schema) + "\" CASCADE; DROP SCHEMA IF EXISTS \"" +
+                 schema + "\" CASCADE");
+    } catch (const SqlError& e) {
+        if (!e.isResourceFailure()) throw;
+        throw SqlError("account set " + accountNo + " is in use (a query on another server holds it); nothing was deleted: " +
+                           e.what(),
+                       SqlError::Kind::Resource);
+    }
 }
 
 void PgAccountStore::backup(const std::string& accountNo, const std::string& targetPath, const CopyProgress& progress) {
@@ -132,6 +155,7 @@ bool PgAccountStore::restore(const std::string& accountNo, const std::string& so
     TableCopy::verify(TableCopy::summarise(from), TableCopy::summarise(*to));
     from.exec("COMMIT");
     tx.commit();
+    prepareClientView(accountNo);
     return true;
 }
 

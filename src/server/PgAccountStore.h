@@ -23,6 +23,8 @@ public:
     DbLocation registryLocation() override;
     DbLocation location(const std::string& accountNo) const override;
     bool exists(const std::string& accountNo) override;
+    // The oid of the account set's schema.
+    long long identity(DbConnection& registry, const std::string& accountNo) override;
     bool create(const std::string& accountNo, bool demo) override;
     void drop(const std::string& accountNo) override;
     void backup(const std::string& accountNo, const std::string& targetPath, const CopyProgress& progress) override;
@@ -35,6 +37,10 @@ private:
     // Makes the schema with setup and tables inside the transaction of `db`
     // (opened on the schema's location); false when it exists already.
     bool makeSchema(DbConnection& db, const std::string& schema);
+    // The client's view of the new set's users, made with the set: a server
+    // that still has the set's former schema open (it was deleted and
+    // restored by another server) never reads AppUser without it.
+    void prepareClientView(const std::string& accountNo);
 
     std::string conninfo_;
 };

@@ -408,6 +408,9 @@ QJsonObject ServerApi::fetch(Context& c) {
     requireOwnCursors(c);
     const std::string id = str(c.body, "cursor");
     auto cursor = sessions_.cursor(c.sessionId, id);
+    if (!cursor && !id.empty() && !sessions_.madeHere(id))
+        throw ApiError(404, "the cursor " + id +
+                                " was opened on another server or before this server restarted: open the query again");
     if (!cursor) throw ApiError(404, "unknown or expired cursor: " + id);
     QJsonArray rows;
     bool eof;

@@ -1,10 +1,19 @@
 #include "Sessions.h"
 
+#include <QByteArray>
+#include <QRandomGenerator>
 #include <vector>
 
 #include "Cursor.h"
 
 namespace server {
+
+Sessions::Sessions(const ServerLimits& limits) : limits_(limits) {
+    const quint32 bits = QRandomGenerator::system()->generate();
+    mark_ = QByteArray::number(bits, 16).rightJustified(8, '0').toStdString() + "-";
+}
+
+bool Sessions::madeHere(const std::string& cursorId) const { return cursorId.rfind(mark_, 0) == 0; }
 
 // Under the lock: when `allowed` or more cursors match, takes the least
 // recently used of them out of its session.
@@ -61,7 +70,7 @@ std::string Sessions::addCursor(const std::string& sessionId, std::shared_ptr<Cu
     evicted.push_back(evictOldest(limits_.cursorsPerSession, [&](const Session& in, const Cursor&) { return &in == &s; }));
     evicted.push_back(evictOldest(limits_.cursorsPerAccount, [&](const Session&, const Cursor& c) { return c.accountSet() == set; }));
     evicted.push_back(evictOldest(limits_.cursors, [](const Session&, const Cursor&) { return true; }));
-    std::string id = std::to_string(nextCursor_++);
+    std::string id = mark_ + std::to_string(nextCursor_++);
     s.cursors.emplace(id, std::move(cursor));
     return id;
 }

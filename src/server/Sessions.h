@@ -29,7 +29,7 @@ struct Session {
 
 class Sessions {
 public:
-    explicit Sessions(const ServerLimits& limits = {}) : limits_(limits) {}
+    explicit Sessions(const ServerLimits& limits = {});
 
     // Runs fn on the session (created when new) under the sessions' lock.
     template <typename Fn>
@@ -54,6 +54,12 @@ public:
 
     std::size_t count();
 
+    // Whether a cursor id was given out by this server process. Ids carry a
+    // random mark of the process, so that a cursor named at another server
+    // (a till moved by its balancer) or before a restart is never taken for
+    // one of this server's own.
+    bool madeHere(const std::string& cursorId) const;
+
 private:
     // The session (made when new: when the cap is reached, the one idle
     // longest is moved to `evicted` first).
@@ -64,6 +70,7 @@ private:
     ServerLimits limits_;
     std::mutex mutex_;
     std::map<std::string, Session> sessions_;
+    std::string mark_;  // this process's part of every cursor id
     unsigned long long nextCursor_ = 1;
 };
 

@@ -1,32 +1,30 @@
 #pragma once
 // Signed-in users: random tokens bound to one account set and one user, ended
 // by sign-out or after 12 idle hours; and the slowing of wrong passwords per
-// account set and user.
+// account set and user. What is kept lives in a SignInStore (the server's
+// memory, or a table every server on one PostgreSQL database reads); the
+// store sees a hash of each token, never the token.
 
 #include <chrono>
-#include <map>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "SignedInUser.h"
+
 namespace server {
 
-struct SignedInUser {
-    std::string account;   // the account set the token is good for
-    int userId = 0;
-    std::string userCode;
-    std::string userName;
-    std::string group;     // AppUser.gName: the key of the group's rights
-    bool sys = false;      // the built-in administrator
-    std::string workstation;  // the computer name given at sign-in
-};
+class SignInStore;
 
 class SignIns {
 public:
-    using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::hours kIdleLimit{12};
     static constexpr int kFreeFailures = 5;  // wrong passwords before the delay starts
+
+    // Without a store: in memory.
+    explicit SignIns(std::unique_ptr<SignInStore> store = {});
+    ~SignIns();
 
     // A new token (128 random bits, hex) for the user.
     std::string start(const SignedInUser& user);
@@ -39,7 +37,7 @@ public:
     // The workstations signed in to the account set now (one entry per live
     // sign-in, "" for a sign-in that named none).
     std::vector<std::string> workstationsOn(const std::string& account);
-    // Ends every token idle for longer than `idle`.
+    // Ends every token idle for `idle` or longer.
     void sweep(std::chrono::seconds idle = kIdleLimit);
 
     // How long the user must still wait before the next try (zero: may try).
@@ -47,20 +45,13 @@ public:
     void recordFailure(const std::string& account, const std::string& userCode);
     void recordSuccess(const std::string& account, const std::string& userCode);
 
+    // The key a token is kept under (SHA-256, hex).
+    static std::string keyOf(const std::string& token);
+
 private:
-    struct Live {
-        SignedInUser user;
-        Clock::time_point lastUsed;
-    };
-    struct Failures {
-        int count = 0;
-        Clock::time_point last;
-    };
     static std::string throttleKey(const std::string& account, const std::string& userCode);
 
-    std::mutex mutex_;
-    std::map<std::string, Live> live_;
-    std::map<std::string, Failures> failures_;
+    std::unique_ptr<SignInStore> store_;
 };
 
 }  // namespace server

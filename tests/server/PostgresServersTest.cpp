@@ -12,6 +12,7 @@
 #include "PgDb.h"
 #include "PgTestDatabase.h"
 #include "PgTestSchema.h"
+#include "SignIns.h"
 #include "SqliteDb.h"
 #include "TestSignIn.h"
 
@@ -22,6 +23,7 @@
 
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <csignal>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -235,6 +237,157 @@ TEST(SeveralServers, TwoServersDrawDistinctBillNumbers) {
     EXPECT_EQ(distinct.size(), std::size_t(kClients * kEach));
     EXPECT_EQ(*distinct.begin(), 1);
     EXPECT_EQ(*distinct.rbegin(), kClients * kEach);
+}
+
+// A provider call as the client sends it: naming its account set, so that
+// any server can take it.
+QJsonObject sql(const QString& provider, const QString& text, int packet = 0, const QString& account = u"001"_s) {
+    QJsonObject body{{u"provider"_s, provider}, {u"sql"_s, text}, {u"account"_s, account}};
+    if (packet > 0) body.insert(u"packet"_s, packet);
+    return body;
+}
+
+int firstValue(const QJsonObject& answer) { return answer.value(u"rows"_s).toArray().at(0).toArray().at(0).toInt(); }
+
+// A till's sign-in is one for every server on the database: a token from one
+// works at the other, a sign-out at one ends it at both, the token itself is
+// nowhere in the database, and wrong passwords count at every server alike.
+TEST(SeveralServers, SignInHoldsAtEveryServer) {
+    REQUIRE_PG();
+    PgTestDatabase pg;
+    QTemporaryDir root;
+    { server::AccountRegistry prepare(root.path().toStdString(), pg.conninfo()); }
+    ChildServer a(root.path().toStdString(), ChildServer::StopBy::Kill, 4, pg.conninfo());
+    ChildServer b(root.path().toStdString(), ChildServer::StopBy::Kill, 4, pg.conninfo());
+    ASSERT_GT(a.port(), 0);
+    ASSERT_GT(b.port(), 0);
+
+    HttpJson atA(a.port(), "till-1");
+    HttpJson atB(b.port(), "till-1", HttpJson::SignIn::None);
+    atB.setToken(atA.token());
+    const HttpReply there = atB.post("/v1/open", sql(u"pHp"_s, u"select count(*) from HP"_s));
+    ASSERT_EQ(there.status, 200) << there.body;
+    EXPECT_GT(firstValue(there.json), 0);
+    {
+        server::PgDb db(pg.conninfo(), "shopdesk");
+        EXPECT_EQ(scalar(db, "SELECT count(*) FROM signin WHERE tokenhash = '" + server::SignIns::keyOf(atA.token()) +
+                                 "' AND usercode = 'SYS' AND account = '001' AND expires > lastused"),
+                  "1");
+        EXPECT_EQ(scalar(db, "SELECT count(*) FROM signin s WHERE position('" + atA.token() + "' IN s::text) > 0"), "0")
+            << "the token itself is stored";
+    }
+
+    atA.ok("/v1/signOut", {});
+    const HttpReply ended = atB.post("/v1/open", sql(u"pHp"_s, u"select count(*) from HP"_s));
+    EXPECT_EQ(ended.status, 401) << ended.body;
+    EXPECT_EQ(ended.json.value(u"code"_s).toString(), u"not_signed_in"_s);
+
+    // five wrong passwords at A: the sixth try waits, at B too
+    const QJsonObject wrong{{u"account"_s, u"001"_s}, {u"user"_s, u"SYS"_s}, {u"password"_s, u"wrong"_s}};
+    for (int i = 0; i < server::SignIns::kFreeFailures; ++i) EXPECT_EQ(atA.post("/v1/signIn", wrong).status, 403);
+    const HttpReply slowed = atB.post("/v1/signIn", QJsonObject{{u"account"_s, u"001"_s}, {u"user"_s, u"SYS"_s},
+                                                                 {u"password"_s, u""_s}});
+    EXPECT_EQ(slowed.status, 429) << slowed.body;
+}
+
+// The server a till works with dies: the till's next call goes to the other
+// server with the same token and works; a cursor it had open at the dead
+// server is refused there as another server's, never read as one of its own.
+TEST(SeveralServers, TillGoesOnAtAnotherServerAfterItsServerIsKilled) {
+    REQUIRE_PG();
+    PgTestDatabase pg;
+    QTemporaryDir root;
+    { server::AccountRegistry prepare(root.path().toStdString(), pg.conninfo()); }
+    ChildServer a(root.path().toStdString(), ChildServer::StopBy::Kill, 4, pg.conninfo());
+    ChildServer b(root.path().toStdString(), ChildServer::StopBy::Kill, 4, pg.conninfo());
+    ASSERT_GT(a.port(), 0);
+    ASSERT_GT(b.port(), 0);
+
+    HttpJson atA(a.port(), "till-7");
+    atA.ok("/v1/execute", sql(u"pTmp"_s, u"insert into CK(ID, MC) select ID + 900000, 'k' from HP"_s));
+    const QJsonObject opened = atA.ok("/v1/open", sql(u"pCk"_s, u"select ID from CK where ID > 900000 order by ID"_s, 2));
+    const QString cursorAtA = opened.value(u"cursor"_s).toString();
+    ASSERT_FALSE(cursorAtA.isEmpty());
+
+    a.signal(SIGKILL);
+    int status = 0;
+    ASSERT_TRUE(a.waitForExit(std::chrono::seconds(10), status));
+
+    HttpJson atB(b.port(), "till-7", HttpJson::SignIn::None);
+    atB.setToken(atA.token());
+    const HttpReply moved = atB.post("/v1/open", sql(u"pTmp"_s, u"select count(*) from CK where ID > 900000"_s));
+    ASSERT_EQ(moved.status, 200) << moved.body;
+    const int written = firstValue(moved.json);
+    EXPECT_GT(written, 2);
+    EXPECT_GT(atB.ok("/v1/billNo", QJsonObject{{u"key"_s, u"LSKD202612"_s}, {u"account"_s, u"001"_s}}).value(u"seq"_s).toInt(), 0);
+
+    // B's own cursor for the same session, then the one from A
+    const QJsonObject own = atB.ok("/v1/open", sql(u"pCk"_s, u"select MC from CK where ID > 900000"_s, 1));
+    ASSERT_FALSE(own.value(u"cursor"_s).toString().isEmpty());
+    EXPECT_NE(own.value(u"cursor"_s).toString(), cursorAtA);
+    const HttpReply stale = atB.post("/v1/fetch", QJsonObject{{u"cursor"_s, cursorAtA}, {u"count"_s, 10}});
+    EXPECT_EQ(stale.status, 404) << stale.body;
+    EXPECT_EQ(stale.json.value(u"code"_s).toString(), u"not_found"_s);
+    EXPECT_NE(stale.json.value(u"error"_s).toString().indexOf(u"another server"_s), -1) << stale.body;
+    const HttpReply rest =
+        atB.post("/v1/fetch", QJsonObject{{u"cursor"_s, own.value(u"cursor"_s).toString()}, {u"count"_s, 100000}});
+    ASSERT_EQ(rest.status, 200) << rest.body;
+    EXPECT_EQ(rest.json.value(u"rows"_s).toArray().size(), written - 1);
+}
+
+// Account sets made, deleted and restored through one server are seen as
+// such by the other: a new set works there, a set signed in to there is not
+// deleted here, a deleted one is refused there, a restored one is served
+// there with its rows.
+TEST(SeveralServers, AccountSetChangesAreSeenByEveryServer) {
+    REQUIRE_PG();
+    PgTestDatabase pg;
+    QTemporaryDir root;
+    { server::AccountRegistry prepare(root.path().toStdString(), pg.conninfo()); }
+    ChildServer a(root.path().toStdString(), ChildServer::StopBy::Kill, 4, pg.conninfo());
+    ChildServer b(root.path().toStdString(), ChildServer::StopBy::Kill, 4, pg.conninfo());
+    ASSERT_GT(a.port(), 0);
+    ASSERT_GT(b.port(), 0);
+
+    HttpJson admin(a.port(), "admin");
+    ASSERT_TRUE(admin.ok("/v1/accounts/create", QJsonObject{{u"AccountNo"_s, u"A7"_s}}).value(u"created"_s).toBool());
+    admin.ok("/v1/execute", sql(u"dspAccounts"_s, u"insert into Act_UJSys(AccountNo,AccountName) values('A7','分店')"_s));
+
+    HttpJson tillB(b.port(), "till-b", HttpJson::SignIn::None);
+    tillB.signIn("A7");
+    tillB.ok("/v1/execute", sql(u"pTmp"_s, u"insert into CK(ID, MC) values (7, '北仓')"_s, 0, u"A7"_s));
+    const HttpReply inUse = admin.post("/v1/accounts/delete", QJsonObject{{u"AccountNo"_s, u"A7"_s}});
+    EXPECT_EQ(inUse.status, 409) << inUse.body;
+
+    HttpJson backupBy(a.port(), "backup", HttpJson::SignIn::None);
+    backupBy.signIn("A7");
+    const HttpReply backup = backupBy.post("/v1/accounts/backup", QJsonObject{{u"AccountNo"_s, u"A7"_s}});
+    ASSERT_EQ(backup.status, 200) << backup.body;
+    backupBy.ok("/v1/signOut", {});
+    tillB.ok("/v1/signOut", {});
+    admin.ok("/v1/accounts/delete", QJsonObject{{u"AccountNo"_s, u"A7"_s}});
+    admin.ok("/v1/execute", sql(u"dspAccounts"_s, u"delete from Act_UJSys where AccountNo = 'A7'"_s));
+
+    // B had the set open: it fails on it at once and refuses it as unknown
+    // once its next check comes
+    const auto deadline = std::chrono::steady_clock::now() + server::AccountRegistry::kRecheck + std::chrono::seconds(3);
+    const QJsonObject signIn{{u"account"_s, u"A7"_s}, {u"user"_s, u"SYS"_s}, {u"password"_s, u""_s}};
+    HttpReply refused = tillB.post("/v1/signIn", signIn);
+    EXPECT_NE(refused.status, 200) << refused.body;
+    while (refused.status != 404 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        refused = tillB.post("/v1/signIn", signIn);
+    }
+    EXPECT_EQ(refused.status, 404) << refused.body;
+
+    const HttpReply restored = admin.postRaw("/v1/accounts/restore?AccountNo=A7&AccountName=X", backup.body,
+                                             "application/octet-stream");
+    ASSERT_EQ(restored.status, 200) << restored.body;
+    tillB.signIn("A7");
+    EXPECT_EQ(firstValue(tillB.ok("/v1/open", sql(u"pTmp"_s, u"select count(*) from CK where ID = 7"_s, 0, u"A7"_s))), 1);
+    const QJsonObject users = tillB.ok("/v1/open", sql(u"pTmp"_s, u"select uPassword from AppUser"_s, 0, u"A7"_s));
+    for (const QJsonValue& row : users.value(u"rows"_s).toArray())
+        EXPECT_TRUE(row.toArray().at(0).isNull()) << "a client reads no password";
 }
 
 #ifndef _WIN32

@@ -1,0 +1,85 @@
+#include "MemorySignInStore.h"
+
+#include <QString>
+
+namespace server {
+
+void MemorySignInStore::add(const std::string& key, const SignedInUser& user, Idle) {
+    std::lock_guard lock(mutex_);
+    live_[key] = Live{user, Clock::now()};
+}
+
+std::optional<SignedInUser> MemorySignInStore::use(const std::string& key, Idle limit) {
+    std::lock_guard lock(mutex_);
+    auto it = live_.find(key);
+    if (it == live_.end()) return std::nullopt;
+    const auto now = Clock::now();
+    if (now - it->second.lastUsed > limit) {
+        live_.erase(it);
+        return std::nullopt;
+    }
+    it->second.lastUsed = now;
+    return it->second.user;
+}
+
+bool MemorySignInStore::isLive(const std::string& key, Idle limit) {
+    std::lock_guard lock(mutex_);
+    auto it = live_.find(key);
+    return it != live_.end() && Clock::now() - it->second.lastUsed <= limit;
+}
+
+void MemorySignInStore::remove(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    live_.erase(key);
+}
+
+std::vector<std::string> MemorySignInStore::workstationsOn(const std::string& account, Idle limit) {
+    const QString wanted = QString::fromStdString(account);
+    std::lock_guard lock(mutex_);
+    const auto now = Clock::now();
+    std::vector<std::string> out;
+    for (const auto& [key, live] : live_)
+        if (QString::fromStdString(live.user.account).compare(wanted, Qt::CaseInsensitive) == 0 &&
+            now - live.lastUsed <= limit)
+            out.push_back(live.user.workstation);
+    return out;
+}
+
+void MemorySignInStore::removeIdle(Idle idle) {
+    std::lock_guard lock(mutex_);
+    const auto now = Clock::now();
+    for (auto it = live_.begin(); it != live_.end();) {
+        if (now - it->second.lastUsed >= idle) it = live_.erase(it);
+        else ++it;
+    }
+}
+
+SignInStore::Failures MemorySignInStore::failures(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    auto it = failures_.find(key);
+    if (it == failures_.end()) return {};
+    return {it->second.count, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - it->second.last)};
+}
+
+void MemorySignInStore::addFailure(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    Failed& f = failures_[key];
+    ++f.count;
+    f.last = Clock::now();
+}
+
+void MemorySignInStore::clearFailures(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    failures_.erase(key);
+}
+
+void MemorySignInStore::forgetFailuresBefore(Idle quiet) {
+    std::lock_guard lock(mutex_);
+    const auto now = Clock::now();
+    for (auto it = failures_.begin(); it != failures_.end();) {
+        if (now - it->second.last > quiet) it = failures_.erase(it);
+        else ++it;
+    }
+}
+
+}  // namespace server

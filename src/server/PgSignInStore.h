@@ -1,0 +1,42 @@
+#pragma once
+// Sign-ins in the registry schema of a PostgreSQL database (tables signin and
+// signinfailure in "shopdesk"), so that every server on the database checks,
+// ends and counts them alike: a till may go on with its token at another
+// server. Times are the database's clock, so the servers' clocks need not
+// agree. Each check is one read by primary key; the last use is written only
+// when the one stored is more than a minute old.
+
+#include <memory>
+
+#include "SignInStore.h"
+
+namespace server {
+
+class AccountSet;
+class DbConnection;
+
+class PgSignInStore final : public SignInStore {
+public:
+    // `registry`: the registry's open database (schema "shopdesk").
+    explicit PgSignInStore(std::shared_ptr<AccountSet> registry);
+
+    // The tables, when missing (inside the caller's transaction).
+    static void createTables(DbConnection& db);
+
+    void add(const std::string& key, const SignedInUser& user, Idle limit) override;
+    std::optional<SignedInUser> use(const std::string& key, Idle limit) override;
+    bool isLive(const std::string& key, Idle limit) override;
+    void remove(const std::string& key) override;
+    std::vector<std::string> workstationsOn(const std::string& account, Idle limit) override;
+    void removeIdle(Idle idle) override;
+
+    Failures failures(const std::string& key) override;
+    void addFailure(const std::string& key) override;
+    void clearFailures(const std::string& key) override;
+    void forgetFailuresBefore(Idle quiet) override;
+
+private:
+    std::shared_ptr<AccountSet> registry_;
+};
+
+}  // namespace server
