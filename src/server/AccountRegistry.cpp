@@ -110,13 +110,18 @@ bool AccountRegistry::stillCurrentLocked(const std::string& accountNo, const Ope
     return isListedLocked(accountNo) && identityLocked(accountNo) == open.identity;
 }
 
-std::shared_ptr<AccountSet> AccountRegistry::open(const std::string& accountNo) {
+std::shared_ptr<AccountSet> AccountRegistry::open(const std::string& accountNo) { return open(accountNo, false); }
+
+std::shared_ptr<AccountSet> AccountRegistry::openChecked(const std::string& accountNo) { return open(accountNo, true); }
+
+std::shared_ptr<AccountSet> AccountRegistry::open(const std::string& accountNo, bool checkNow) {
     std::lock_guard lock(mutex_);
     const auto now = std::chrono::steady_clock::now();
     auto it = open_.find(accountNo);
     if (it != open_.end()) {
         // Only servers sharing a database change its sets behind this one's back.
-        if (!onPostgres_ || it->second.adopted || now - it->second.checked < kRecheck) return it->second.set;
+        if (!onPostgres_ || it->second.adopted || (!checkNow && now - it->second.checked < kRecheck))
+            return it->second.set;
         if (stillCurrentLocked(accountNo, it->second)) {
             it->second.checked = now;
             return it->second.set;

@@ -57,6 +57,9 @@ public:
     // (or refused), so it is seen here within kRecheck.
     static constexpr std::chrono::seconds kRecheck{2};
     std::shared_ptr<AccountSet> open(const std::string& accountNo);
+    // The same, checked against the database now (for sign-in: a set
+    // deleted by another server is refused at once).
+    std::shared_ptr<AccountSet> openChecked(const std::string& accountNo);
     bool isListed(const std::string& accountNo);
 
     // Creates the account set's database from the template. False (and nothing
@@ -112,6 +115,7 @@ private:
     // Whether the open set still is the listed one of the database.
     bool stillCurrentLocked(const std::string& accountNo, const OpenSet& open);
     long long identityLocked(const std::string& accountNo);
+    std::shared_ptr<AccountSet> open(const std::string& accountNo, bool checkNow);
     std::string root_;
     bool onPostgres_ = false;
     std::unique_ptr<AccountStore> store_;

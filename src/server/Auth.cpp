@@ -23,10 +23,10 @@ std::string str(const QJsonObject& o, QLatin1StringView k) { return o.value(k).t
 
 bool isSysCode(const QString& code) { return code.trimmed().toUpper() == QLatin1String("SYS"); }
 
-std::shared_ptr<AccountSet> openSet(AccountRegistry& registry, const std::string& account) {
+std::shared_ptr<AccountSet> openSet(AccountRegistry& registry, const std::string& account, bool checkNow = false) {
     if (account.empty()) throw ApiError(400, "no account set named");
     try {
-        return registry.open(account);
+        return checkNow ? registry.openChecked(account) : registry.open(account);
     } catch (const std::exception& e) {
         throw ApiError(404, e.what());
     }
@@ -141,7 +141,7 @@ void Auth::verify(const std::string& account, const UserRow& row, const QString&
 }
 
 QJsonObject Auth::loginUsers(const QJsonObject& body) {
-    auto set = openSet(registry_, str(body, key::Account));
+    auto set = openSet(registry_, str(body, key::Account), true);
     auto lease = set->acquire();
     auto st = lease.db().prepareOnce("SELECT uCode, uName FROM AppUser");
     QJsonArray users;
@@ -152,6 +152,9 @@ QJsonObject Auth::loginUsers(const QJsonObject& body) {
 
 QJsonObject Auth::signIn(const QJsonObject& body) {
     const std::string account = str(body, key::Account);
+    // Servers sharing a database: the set as it is there now, not as this
+    // server last saw it.
+    openSet(registry_, account, true);
     const QString code = body.value(key::User).toString().trimmed();
     const QString password = body.value(key::Password).toString();
     const auto row = readUser(account, code);

@@ -76,7 +76,7 @@ DbLocation PgAccountStore::registryLocation() {
     WriteTransaction tx(*db);
     if (makeSchema(*db, kRegistrySchema))
         for (const std::string& sql : schema::postgresRegistryTables()) db->exec(sql);
-    // also in a registry made before sign-ins were kept here
+    // also beside a registry made before sign-ins were kept in the database
     PgSignInStore::createTables(*db);
     tx.commit();
     return where;

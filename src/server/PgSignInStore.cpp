@@ -20,20 +20,21 @@ long long secondsOf(SignInStore::Idle d) { return static_cast<long long>(d.count
 PgSignInStore::PgSignInStore(std::shared_ptr<AccountSet> registry) : registry_(std::move(registry)) {}
 
 void PgSignInStore::createTables(DbConnection& db) {
-    db.exec("CREATE TABLE IF NOT EXISTS signin ("
+    db.exec("CREATE SCHEMA IF NOT EXISTS shopdesk_signin");
+    db.exec("CREATE TABLE IF NOT EXISTS shopdesk_signin.signin ("
             "tokenhash text PRIMARY KEY, account text NOT NULL, userid integer NOT NULL, usercode text NOT NULL, "
             "username text NOT NULL, groupname text NOT NULL, sys integer NOT NULL, workstation text NOT NULL, "
             "issued timestamptz NOT NULL, lastused timestamptz NOT NULL, expires timestamptz NOT NULL)");
-    db.exec("CREATE INDEX IF NOT EXISTS ix_signin_account ON signin (lower(account))");
-    db.exec("CREATE TABLE IF NOT EXISTS signinfailure ("
+    db.exec("CREATE INDEX IF NOT EXISTS ix_signin_account ON shopdesk_signin.signin (lower(account))");
+    db.exec("CREATE TABLE IF NOT EXISTS shopdesk_signin.signinfailure ("
             "userkey text PRIMARY KEY, failures integer NOT NULL, lastfailure timestamptz NOT NULL)");
 }
 
 void PgSignInStore::add(const std::string& key, const SignedInUser& user, Idle limit) {
     auto lease = registry_->acquire();
     auto st = lease.db().prepare(
-        "INSERT INTO signin (tokenhash, account, userid, usercode, username, groupname, sys, workstation, issued, "
-        "lastused, expires) VALUES (?, ?, ?, ?, ?, ?, ?, ?, now(), now(), now() + ?::bigint * interval '1 second')");
+        "INSERT INTO shopdesk_signin.signin (tokenhash, account, userid, usercode, username, groupname, sys, "
+        "workstation, issued, lastused, expires) VALUES (?, ?, ?, ?, ?, ?, ?, ?, now(), now(), now() + ?::bigint * interval '1 second')");
     st->bind(1, key)
         .bind(2, user.account)
         .bind(3, (long long)user.userId)
@@ -53,7 +54,7 @@ std::optional<SignedInUser> PgSignInStore::use(const std::string& key, Idle limi
     {
         auto st = lease.db().prepare(
             std::string("SELECT account, userid, usercode, username, groupname, sys, workstation, "
-                        "(lastused < now() - ") + kTouchAfter + ")::integer FROM signin "
+                        "(lastused < now() - ") + kTouchAfter + ")::integer FROM shopdesk_signin.signin "
                         "WHERE tokenhash = ? AND expires > now()");
         st->bind(1, key);
         if (!st->step()) return std::nullopt;
@@ -68,7 +69,7 @@ std::optional<SignedInUser> PgSignInStore::use(const std::string& key, Idle limi
     }
     if (stale) {
         auto touch = lease.db().prepare(
-            "UPDATE signin SET lastused = now(), expires = now() + ?::bigint * interval '1 second' "
+            "UPDATE shopdesk_signin.signin SET lastused = now(), expires = now() + ?::bigint * interval '1 second' "
             "WHERE tokenhash = ?");
         touch->bind(1, secondsOf(limit)).bind(2, key);
         touch->step();
@@ -78,21 +79,22 @@ std::optional<SignedInUser> PgSignInStore::use(const std::string& key, Idle limi
 
 bool PgSignInStore::isLive(const std::string& key, Idle) {
     auto lease = registry_->acquire();
-    auto st = lease.db().prepare("SELECT 1 FROM signin WHERE tokenhash = ? AND expires > now()");
+    auto st = lease.db().prepare("SELECT 1 FROM shopdesk_signin.signin WHERE tokenhash = ? AND expires > now()");
     st->bind(1, key);
     return st->step();
 }
 
 void PgSignInStore::remove(const std::string& key) {
     auto lease = registry_->acquire();
-    auto st = lease.db().prepare("DELETE FROM signin WHERE tokenhash = ?");
+    auto st = lease.db().prepare("DELETE FROM shopdesk_signin.signin WHERE tokenhash = ?");
     st->bind(1, key);
     st->step();
 }
 
 std::vector<std::string> PgSignInStore::workstationsOn(const std::string& account, Idle) {
     auto lease = registry_->acquire();
-    auto st = lease.db().prepare("SELECT workstation FROM signin WHERE lower(account) = lower(?) AND expires > now()");
+    auto st = lease.db().prepare(
+        "SELECT workstation FROM shopdesk_signin.signin WHERE lower(account) = lower(?) AND expires > now()");
     st->bind(1, account);
     std::vector<std::string> out;
     while (st->step()) out.push_back(st->columnText(0));
@@ -102,7 +104,7 @@ std::vector<std::string> PgSignInStore::workstationsOn(const std::string& accoun
 void PgSignInStore::removeIdle(Idle idle) {
     auto lease = registry_->acquire();
     auto st = lease.db().prepare(
-        "DELETE FROM signin WHERE expires <= now() OR lastused <= now() - ?::bigint * interval '1 second'");
+        "DELETE FROM shopdesk_signin.signin WHERE expires <= now() OR lastused <= now() - ?::bigint * interval '1 second'");
     st->bind(1, secondsOf(idle));
     st->step();
 }
@@ -110,7 +112,7 @@ void PgSignInStore::removeIdle(Idle idle) {
 SignInStore::Failures PgSignInStore::failures(const std::string& key) {
     auto lease = registry_->acquire();
     auto st = lease.db().prepare(
-        "SELECT failures, (extract(epoch FROM now() - lastfailure) * 1000)::bigint FROM signinfailure "
+        "SELECT failures, (extract(epoch FROM now() - lastfailure) * 1000)::bigint FROM shopdesk_signin.signinfailure "
         "WHERE userkey = ?");
     st->bind(1, key);
     if (!st->step()) return {};
@@ -120,7 +122,7 @@ SignInStore::Failures PgSignInStore::failures(const std::string& key) {
 void PgSignInStore::addFailure(const std::string& key) {
     auto lease = registry_->acquire();
     auto st = lease.db().prepare(
-        "INSERT INTO signinfailure (userkey, failures, lastfailure) VALUES (?, 1, now()) "
+        "INSERT INTO shopdesk_signin.signinfailure (userkey, failures, lastfailure) VALUES (?, 1, now()) "
         "ON CONFLICT (userkey) DO UPDATE SET failures = signinfailure.failures + 1, lastfailure = now()");
     st->bind(1, key);
     st->step();
@@ -128,14 +130,15 @@ void PgSignInStore::addFailure(const std::string& key) {
 
 void PgSignInStore::clearFailures(const std::string& key) {
     auto lease = registry_->acquire();
-    auto st = lease.db().prepare("DELETE FROM signinfailure WHERE userkey = ?");
+    auto st = lease.db().prepare("DELETE FROM shopdesk_signin.signinfailure WHERE userkey = ?");
     st->bind(1, key);
     st->step();
 }
 
 void PgSignInStore::forgetFailuresBefore(Idle quiet) {
     auto lease = registry_->acquire();
-    auto st = lease.db().prepare("DELETE FROM signinfailure WHERE lastfailure < now() - ?::bigint * interval '1 second'");
+    auto st = lease.db().prepare(
+        "DELETE FROM shopdesk_signin.signinfailure WHERE lastfailure < now() - ?::bigint * interval '1 second'");
     st->bind(1, secondsOf(quiet));
     st->step();
 }

@@ -1,8 +1,11 @@
 #pragma once
-// Sign-ins in the registry schema of a PostgreSQL database (tables signin and
-// signinfailure in "shopdesk"), so that every server on the database checks,
-// ends and counts them alike: a till may go on with its token at another
-// server. Times are the database's clock, so the servers' clocks need not
+// Sign-ins in the registry's PostgreSQL database (tables signin and
+// signinfailure), so that every server on the database checks, ends and
+// counts them alike: a till may go on with its token at another server. They
+// live in a schema of their own, "shopdesk_signin", beside the registry's
+// "shopdesk": client statements on the account list run with "shopdesk" on
+// their search_path, and a table name in Jet SQL cannot name a schema, so no
+// client reads or forges a sign-in. Times are the database's clock, so the servers' clocks need not
 // agree. Each check is one read by primary key; the last use is written only
 // when the one stored is more than a minute old.
 
@@ -17,7 +20,8 @@ class DbConnection;
 
 class PgSignInStore final : public SignInStore {
 public:
-    // `registry`: the registry's open database (schema "shopdesk").
+    // `registry`: the registry's open database (its connections reach the
+    // store's schema by qualified names).
     explicit PgSignInStore(std::shared_ptr<AccountSet> registry);
 
     // The tables, when missing (inside the caller's transaction).

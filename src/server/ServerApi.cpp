@@ -342,7 +342,7 @@ QJsonObject ServerApi::method(Context& c) {
         const std::string account = args.size() > 1 ? args.at(1).toString().trimmed().toStdString() : std::string();
         bool blocked = true;
         try {
-            auto set = registry_.open(account);
+            auto set = registry_.openChecked(account);
             set->acquire();  // the database opens
             blocked = false;
         } catch (const std::exception&) {

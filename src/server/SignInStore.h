@@ -1,8 +1,8 @@
 #pragma once
 // Where live sign-ins and the count of wrong passwords are kept: in the
 // server's memory (MemorySignInStore, account sets in files: one server), or
-// in the registry's PostgreSQL schema (PgSignInStore), where every server on
-// the same database sees them. A sign-in is found by a hash of its token; the
+// in the registry's PostgreSQL database (PgSignInStore), where every server
+// on the same database sees them. A sign-in is found by a hash of its token; the
 // token itself is never stored.
 
 #include <chrono>

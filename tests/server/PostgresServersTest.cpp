@@ -269,13 +269,17 @@ TEST(SeveralServers, SignInHoldsAtEveryServer) {
     ASSERT_EQ(there.status, 200) << there.body;
     EXPECT_GT(firstValue(there.json), 0);
     {
-        server::PgDb db(pg.conninfo(), "shopdesk");
+        server::PgDb db(pg.conninfo(), "shopdesk_signin");
         EXPECT_EQ(scalar(db, "SELECT count(*) FROM signin WHERE tokenhash = '" + server::SignIns::keyOf(atA.token()) +
                                  "' AND usercode = 'SYS' AND account = '001' AND expires > lastused"),
                   "1");
         EXPECT_EQ(scalar(db, "SELECT count(*) FROM signin s WHERE position('" + atA.token() + "' IN s::text) > 0"), "0")
             << "the token itself is stored";
     }
+    // the account list's statements (the registry's schema) reach no sign-in
+    for (const QString& statement : {u"select * from signin"_s, u"select * from signinfailure"_s})
+        EXPECT_NE(atA.post("/v1/open", sql(u"dspAccounts"_s, statement)).status, 200) << statement.toStdString();
+    EXPECT_NE(atA.post("/v1/execute", sql(u"dspAccounts"_s, u"delete from signin"_s)).status, 200);
 
     atA.ok("/v1/signOut", {});
     const HttpReply ended = atB.post("/v1/open", sql(u"pHp"_s, u"select count(*) from HP"_s));
@@ -368,16 +372,9 @@ TEST(SeveralServers, AccountSetChangesAreSeenByEveryServer) {
     admin.ok("/v1/accounts/delete", QJsonObject{{u"AccountNo"_s, u"A7"_s}});
     admin.ok("/v1/execute", sql(u"dspAccounts"_s, u"delete from Act_UJSys where AccountNo = 'A7'"_s));
 
-    // B had the set open: it fails on it at once and refuses it as unknown
-    // once its next check comes
-    const auto deadline = std::chrono::steady_clock::now() + server::AccountRegistry::kRecheck + std::chrono::seconds(3);
-    const QJsonObject signIn{{u"account"_s, u"A7"_s}, {u"user"_s, u"SYS"_s}, {u"password"_s, u""_s}};
-    HttpReply refused = tillB.post("/v1/signIn", signIn);
-    EXPECT_NE(refused.status, 200) << refused.body;
-    while (refused.status != 404 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        refused = tillB.post("/v1/signIn", signIn);
-    }
+    // B had the set open: a sign-in there looks at the database, not at what B saw
+    const HttpReply refused =
+        tillB.post("/v1/signIn", QJsonObject{{u"account"_s, u"A7"_s}, {u"user"_s, u"SYS"_s}, {u"password"_s, u""_s}});
     EXPECT_EQ(refused.status, 404) << refused.body;
 
     const HttpReply restored = admin.postRaw("/v1/accounts/restore?AccountNo=A7&AccountName=X", backup.body,
