@@ -48,11 +48,7 @@ World& world() {
 const QString kDate = QStringLiteral("2025-12-31");
 
 // The client's statement, as GetStockQty builds it.
-QString stockSql(int goods, int warehouse) {
-    return QStringLiteral(" select sum(flag*sl) as qty From Inv_ItemList  where 1=1  and hpid =") +
-           QString::number(goods) + QStringLiteral(" and RQ <= #") + kDate + QStringLiteral("# ") +
-           QStringLiteral(" and CKID = ") + QString::number(warehouse) + QStringLiteral("  ");
-}
+QString stockSql(int goods, int warehouse) { return StockQtySql(goods, kDate, warehouse); }
 
 // range(0): 0 = always the busiest goods item, 1 = a different one each call.
 void ThroughServer(benchmark::State& state) {

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <memory>
 
+#include "BenchShop.h"
 #include "HttpJson.h"
 #include "PgTestSchema.h"
 #include "TestServer.h"
@@ -71,17 +72,15 @@ void chooseDemoSet(HttpJson& c) {
     c.ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
 }
 
-void BM_OneRowRawSqlite(benchmark::State& state) {
+// The raw engine's loop shared by the benchmarks (every value read by its type).
+void rawSqlite(benchmark::State& state, const char* sql, int rows) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(Fixture::path(fixture().lite).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, kOneRow, -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
-        sqlite3_finalize(st);
-    }
+    stepOnEngine(state, db, sql, rows);
     sqlite3_close(db);
 }
+
+void BM_OneRowRawSqlite(benchmark::State& state) { rawSqlite(state, kOneRow, 0); }
 BENCHMARK(BM_OneRowRawSqlite);
 
 // The same statement over libpq (its text as the server sends it).
@@ -109,17 +108,7 @@ void BM_OneRowThroughServer(benchmark::State& state) {
 }
 BENCHMARK(BM_OneRowThroughServer)->ArgName("postgres")->Arg(0)->Arg(1);
 
-void BM_FirstPacketRawSqlite(benchmark::State& state) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(Fixture::path(fixture().lite).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "select * from HP", -1, &st, nullptr);
-        for (int i = 0; i < 50 && sqlite3_step(st) == SQLITE_ROW; ++i) benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-}
+void BM_FirstPacketRawSqlite(benchmark::State& state) { rawSqlite(state, "select * from HP", 50); }
 BENCHMARK(BM_FirstPacketRawSqlite);
 
 // A cursor in a read-only transaction, its first 50 rows.

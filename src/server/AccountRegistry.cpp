@@ -135,6 +135,7 @@ std::shared_ptr<AccountSet> AccountRegistry::open(const std::string& accountNo, 
     if (!store_->exists(accountNo)) throw std::runtime_error("the database of account set " + accountNo + " is missing");
     const long long identity = identityLocked(accountNo);
     auto set = std::make_shared<AccountSet>(accountNo, store_->location(accountNo));
+    set->limitConnections(budget_);
     open_.emplace(accountNo, OpenSet{set, identity, now});
     return set;
 }
@@ -142,7 +143,15 @@ std::shared_ptr<AccountSet> AccountRegistry::open(const std::string& accountNo, 
 void AccountRegistry::adopt(const std::string& accountNo, std::shared_ptr<AccountSet> set) {
     std::lock_guard lock(mutex_);
     if (!isListedLocked(accountNo)) throw UnknownAccountSet("unknown account set: " + accountNo);
+    set->limitConnections(budget_);
     open_[accountNo] = OpenSet{std::move(set), 0, std::chrono::steady_clock::now(), true};
+}
+
+void AccountRegistry::limitConnections(std::shared_ptr<ConnectionBudget> budget) {
+    std::lock_guard lock(mutex_);
+    budget_ = budget;
+    registry_->limitConnections(budget);
+    for (auto& [no, open] : open_) open.set->limitConnections(budget);
 }
 
 bool AccountRegistry::create(const std::string& accountNo) {

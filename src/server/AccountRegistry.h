@@ -24,6 +24,7 @@ namespace server {
 
 class AccountSet;
 class AccountStore;
+class ConnectionBudget;
 
 // The number names no listed account set.
 class UnknownAccountSet : public std::runtime_error {
@@ -89,6 +90,10 @@ public:
     // elsewhere, e.g. on PostgreSQL; tests use it).
     void adopt(const std::string& accountNo, std::shared_ptr<AccountSet> set);
 
+    // Bounds the PostgreSQL connections in use by the registry and every
+    // account set, open or opened later (see ConnectionBudget).
+    void limitConnections(std::shared_ptr<ConnectionBudget> budget);
+
     // Adds the account set to the list; false when it is listed already.
     bool list(const std::string& accountNo, const std::string& accountName);
 
@@ -123,6 +128,7 @@ private:
     // Guards the map and every change to the folders of account sets.
     std::mutex mutex_;
     std::unordered_map<std::string, OpenSet> open_;
+    std::shared_ptr<ConnectionBudget> budget_;
 };
 
 }  // namespace server

@@ -1,5 +1,6 @@
 #include "AccountSet.h"
 
+#include "ConnectionBudget.h"
 #include "RequestLog.h"
 #include "PgDb.h"
 #include "SqliteDb.h"
@@ -12,14 +13,17 @@ namespace {
 constexpr size_t kMaxIdleConnections = 16;
 }
 
-ConnectionLease::ConnectionLease(std::shared_ptr<AccountSet> owner, std::unique_ptr<DbConnection> db)
-    : owner_(std::move(owner)), db_(std::move(db)) {}
+ConnectionLease::ConnectionLease(std::shared_ptr<AccountSet> owner, std::unique_ptr<DbConnection> db,
+                                 std::shared_ptr<ConnectionBudget> budget)
+    : owner_(std::move(owner)), db_(std::move(db)), budget_(std::move(budget)) {}
 
 ConnectionLease::ConnectionLease(ConnectionLease&& o) noexcept
-    : owner_(std::move(o.owner_)), db_(std::move(o.db_)), discard_(o.discard_) {}
+    : owner_(std::move(o.owner_)), db_(std::move(o.db_)), budget_(std::move(o.budget_)), discard_(o.discard_) {}
 
 ConnectionLease::~ConnectionLease() {
     if (owner_) owner_->release(std::move(db_), discard_);
+    // after the connection is pooled, so that whoever waited finds it idle
+    if (budget_) budget_->give();
 }
 
 AccountSet::AccountSet(std::string name, DbLocation location)
@@ -36,11 +40,27 @@ AccountSet::AccountSet(std::string name, DbLocation location)
 
 AccountSet::~AccountSet() = default;
 
+void AccountSet::limitConnections(std::shared_ptr<ConnectionBudget> budget) {
+    if (engine() != jetsql::Engine::Postgres) return;
+    std::lock_guard lock(mutex_);
+    budget_ = std::move(budget);
+}
+
 ConnectionLease AccountSet::acquire() {
     std::unique_ptr<DbConnection> db;
+    std::shared_ptr<ConnectionBudget> budget;
     {
         std::lock_guard lock(mutex_);
         if (closed_) throw AccountSetClosed("account set " + name_ + " has been closed for deletion");
+        budget = budget_;
+    }
+    if (budget) budget->take();  // may wait, or refuse
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_) {
+            if (budget) budget->give();
+            throw AccountSetClosed("account set " + name_ + " has been closed for deletion");
+        }
         ++active_;
         if (!idle_.empty()) {
             db = std::move(idle_.back());
@@ -52,10 +72,11 @@ ConnectionLease AccountSet::acquire() {
             db = openDb(location_);
         } catch (...) {
             release(nullptr, true);
+            if (budget) budget->give();
             throw;
         }
     }
-    return ConnectionLease(shared_from_this(), std::move(db));
+    return ConnectionLease(shared_from_this(), std::move(db), std::move(budget));
 }
 
 void AccountSet::release(std::unique_ptr<DbConnection> db, bool discard) {

@@ -21,6 +21,7 @@ namespace server {
 
 class DbConnection;
 class AccountSet;
+class ConnectionBudget;
 
 // The account set is being deleted (or was): it serves no more work.
 class AccountSetClosed : public std::runtime_error {
@@ -31,7 +32,10 @@ public:
 // A connection taken from the pool; given back when the lease ends.
 class ConnectionLease {
 public:
-    ConnectionLease(std::shared_ptr<AccountSet> owner, std::unique_ptr<DbConnection> db);
+    // budget: the server's count of connections in use, which this lease
+    // took one of (given back when it ends); none on SQLite.
+    ConnectionLease(std::shared_ptr<AccountSet> owner, std::unique_ptr<DbConnection> db,
+                    std::shared_ptr<ConnectionBudget> budget = nullptr);
     ~ConnectionLease();
     ConnectionLease(ConnectionLease&&) noexcept;
     ConnectionLease& operator=(ConnectionLease&&) = delete;
@@ -43,6 +47,7 @@ public:
 private:
     std::shared_ptr<AccountSet> owner_;
     std::unique_ptr<DbConnection> db_;
+    std::shared_ptr<ConnectionBudget> budget_;
     bool discard_ = false;
 };
 
@@ -61,8 +66,12 @@ public:
     const std::string& path() const { return location_.path; }
 
     // A connection for one piece of work; throws AccountSetClosed once the set
-    // is closed.
+    // is closed, SqlError (Kind::Resource) when the server's connections to
+    // PostgreSQL are all in use and none comes back in time.
     ConnectionLease acquire();
+    // On PostgreSQL: every lease takes one of the budget's connections. No
+    // effect on SQLite.
+    void limitConnections(std::shared_ptr<ConnectionBudget> budget);
 
     // Open/closed state: close() refuses new work and drops pooled
     // connections; waitIdle() waits until every lease has ended; reopen()
@@ -86,6 +95,7 @@ private:
     std::unique_ptr<jetsql::Translator> translator_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<DbConnection>> idle_;
+    std::shared_ptr<ConnectionBudget> budget_;
     bool closed_ = false;
     int active_ = 0;  // leases not yet ended
     std::condition_variable idleChanged_;

@@ -42,7 +42,10 @@ Cursor::Row Cursor::readRow() const {
 void Cursor::finish() {
     stmt_.reset();  // ends the read transaction at once
     lease_.reset();
+    holding_ = false;
 }
+
+bool Cursor::holdsPgConnection() const { return holding_.load() && set_ && set_->engine() == jetsql::Engine::Postgres; }
 
 bool Cursor::fetch(int count, QJsonArray& rows) {
     int sent = 0;

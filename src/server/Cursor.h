@@ -36,7 +36,10 @@ public:
     // statement is finished and the connection given back.
     void readAhead(int n);
     bool atEnd() const { return !hasRow_ && ahead_.empty(); }
-    bool holdsConnection() const { return lease_.has_value(); }
+    // Read by the sessions under their lock while a fetch may end it.
+    bool holdsConnection() const { return holding_.load(); }
+    // Holds a PostgreSQL connection (of the server's bounded number).
+    bool holdsPgConnection() const;
 
     const AccountSet* accountSet() const { return set_; }
     std::mutex& mutex() { return mutex_; }
@@ -64,6 +67,7 @@ private:
     std::string cutBy_;
     std::mutex mutex_;
     std::atomic<std::chrono::steady_clock::time_point> lastUsed_;
+    std::atomic<bool> holding_{true};
 };
 
 }  // namespace server

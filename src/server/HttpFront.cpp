@@ -209,7 +209,13 @@ void HttpFront::serve() {
                 if (steady_clock::now() < next) continue;
                 next = steady_clock::now() + seconds(60);
                 api_.sessions().sweep(minutes(10), hours(12));
-                api_.auth().signIns().sweep();
+                try {
+                    api_.auth().signIns().sweep();
+                } catch (const std::exception& e) {
+                    // sign-ins kept in a database that cannot be reached now:
+                    // ended ones are refused anyway, the rows go next time
+                    logError("(sweep)", "", 503, e.what());
+                }
             }
         });
     }

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <cctype>
+#include <vector>
 
 #include "DbConnection.h"
 #include "PgDb.h"
@@ -41,6 +42,20 @@ void createFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) throw SqlError("cannot create " + path, SqlError::Kind::Resource);
     ::close(fd);
+}
+
+// Statistics of every table of the schema, in the transaction that filled
+// them: the set is served with plans for its real sizes from its first
+// statement, not for empty tables until autovacuum gets round to it (a
+// ledger insert of a sale then read every bill line).
+void analyzeTables(DbConnection& db) {
+    std::vector<std::string> tables;
+    {
+        auto st = db.prepareOnce("SELECT relname FROM pg_class WHERE relnamespace = current_schema()::regnamespace "
+                                 "AND relkind = 'r'");
+        while (st->step()) tables.push_back(st->columnText(0));
+    }
+    for (const std::string& t : tables) db.exec("ANALYZE \"" + t + "\"");  // our own lower-case names
 }
 
 }  // namespace
@@ -154,6 +169,7 @@ bool PgAccountStore::restore(const std::string& accountNo, const std::string& so
     TableCopy::copy(from, *to, progress);
     TableCopy::verify(TableCopy::summarise(from), TableCopy::summarise(*to));
     from.exec("COMMIT");
+    analyzeTables(*to);
     tx.commit();
     prepareClientView(accountNo);
     return true;

@@ -187,6 +187,7 @@ void PgDb::prepareClientView() {
 }
 
 void PgDb::applySearchPath() {
+    settle();
     const Path wanted = clientMode() ? Path::Client : Path::Server;
     if (applied_ == wanted) return;
     const bool inTransaction = PQtransactionStatus(conn_) != PQTRANS_IDLE;
@@ -203,30 +204,38 @@ PgDb::Result PgDb::wait() {
     using Clock = std::chrono::steady_clock;
     bool cancelled = false;
     const bool watching = hasDeadline_;
-    while (PQisBusy(conn_)) {
-        int timeout = -1;
-        if (watching && !cancelled) {
-            const auto now = Clock::now();
-            const bool late = now >= deadline_;
-            if (late || watch_.raised()) {
-                if (late && !watch_.raised()) deadlinePassed_ = true;
-                char why[256];
-                PQcancel(cancel_, why, sizeof why);
-                cancelled = true;
-            } else {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - now).count();
-                timeout = int(std::clamp<long long>(left + 1, 1, 50));
+    // Every result of the message is waited for within the deadline: a
+    // message of several statements may send the first results early (a
+    // notice flushes them), and PQgetResult would then block on the rest.
+    auto awaitResult = [&] {
+        while (PQisBusy(conn_)) {
+            int timeout = -1;
+            if (watching && !cancelled) {
+                const auto now = Clock::now();
+                const bool late = now >= deadline_;
+                if (late || watch_.raised()) {
+                    if (late && !watch_.raised()) deadlinePassed_ = true;
+                    char why[256];
+                    PQcancel(cancel_, why, sizeof why);
+                    cancelled = true;
+                } else {
+                    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - now).count();
+                    timeout = int(std::clamp<long long>(left + 1, 1, 50));
+                }
             }
+            pollfd p{PQsocket(conn_), POLLIN, 0};
+            if (poll(&p, 1, timeout) < 0 && errno != EINTR)
+                throw SqlError("waiting for PostgreSQL failed", SqlError::Kind::Resource, "08006");
+            if (!PQconsumeInput(conn_))
+                throw SqlError(std::string("the connection to PostgreSQL was lost: ") + PQerrorMessage(conn_),
+                               SqlError::Kind::Resource, "08006");
         }
-        pollfd p{PQsocket(conn_), POLLIN, 0};
-        if (poll(&p, 1, timeout) < 0 && errno != EINTR)
-            throw SqlError("waiting for PostgreSQL failed", SqlError::Kind::Resource, "08006");
-        if (!PQconsumeInput(conn_))
-            throw SqlError(std::string("the connection to PostgreSQL was lost: ") + PQerrorMessage(conn_),
-                           SqlError::Kind::Resource, "08006");
-    }
+    };
     Result last, failed;
-    while (pg_result* r = PQgetResult(conn_)) {
+    for (;;) {
+        awaitResult();
+        pg_result* r = PQgetResult(conn_);
+        if (!r) break;
         if (PQresultStatus(r) == PGRES_FATAL_ERROR || PQresultStatus(r) == PGRES_BAD_RESPONSE ||
             PQresultStatus(r) == PGRES_NONFATAL_ERROR) {
             if (!failed.r) failed = Result(r);
@@ -241,12 +250,14 @@ PgDb::Result PgDb::wait() {
 }
 
 PgDb::Result PgDb::simple(const std::string& sql) {
+    settle();
     send(PQsendQuery(conn_, sql.c_str()), "cannot send the statement");
     return wait();
 }
 
 PgDb::Result PgDb::run(const std::string& sql, const std::string& preparedName, int nParams, const char* const* values,
                        const int* lengths, const int* formats) {
+    settle();
     applySearchPath();
     if (!preparedName.empty()) {
         if (PQsendQueryPrepared(conn_, preparedName.c_str(), nParams, values, lengths, formats, 0) == 0)
@@ -266,8 +277,19 @@ PgDb::Result PgDb::run(const std::string& sql, const std::string& preparedName, 
 }
 
 PgDb::Result PgDb::runScript(const std::string& sql) {
-    applySearchPath();
-    return simple(sql);
+    settle();
+    const Path wanted = clientMode() ? Path::Client : Path::Server;
+    if (applied_ == wanted) return simple(sql);
+    // The search_path goes in the same message as the script (one trip).
+    // Outside a transaction it is committed first: a BEGIN later in the
+    // message would take it into its transaction, and a rollback undo it.
+    const bool inTransaction = PQtransactionStatus(conn_) != PQTRANS_IDLE;
+    applied_ = Path::Unknown;  // until the message has run
+    Result r = simple("SET search_path TO " + searchPath(wanted == Path::Client) + (inTransaction ? "; " : "; COMMIT; ") +
+                      sql);
+    applied_ = wanted;
+    appliedInTransaction_ = inTransaction;
+    return r;
 }
 
 void PgDb::exec(std::string_view sql) {
@@ -320,8 +342,7 @@ std::unique_ptr<DbStatement> PgDb::prepareCursor(std::string_view sql) {
 }
 
 void PgDb::begin() {
-    applySearchPath();
-    simple("BEGIN");
+    runScript("BEGIN");
 }
 
 void PgDb::commit() {
@@ -353,16 +374,39 @@ void PgDb::clearDeadline() {
 }
 
 bool PgDb::broken() const {
-    return !conn_ || PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) != PQTRANS_IDLE;
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) return true;
+    // An unanswered ROLLBACK keeps the connection busy until its answer is taken.
+    return !unanswered_ && PQtransactionStatus(conn_) != PQTRANS_IDLE;
 }
 
 std::string PgDb::nextCursorName() { return "c" + std::to_string(++nextName_); }
+
+void PgDb::rollbackUnanswered() {
+    settle();
+    send(PQsendQuery(conn_, "ROLLBACK"), "cannot send the statement");
+    unanswered_ = true;
+    // A search_path set inside the transaction is undone with it.
+    if (appliedInTransaction_) applied_ = Path::Unknown;
+    appliedInTransaction_ = false;
+}
+
+void PgDb::settle() {
+    if (!unanswered_) return;
+    unanswered_ = false;
+    wait();
+}
+
+bool PgDb::inTransaction() {
+    settle();
+    return PQtransactionStatus(conn_) != PQTRANS_IDLE;
+}
 
 const PgDb::TableNames* PgDb::tableNames(unsigned oid) {
     auto it = tables_.find(oid);
     if (it != tables_.end()) return &it->second;
     const std::string id = std::to_string(oid);
     const char* values[] = {id.c_str()};
+    settle();
     send(PQsendQueryParams(conn_,
                            "SELECT c.relname, a.attnum, a.attname FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
                            "WHERE c.oid = $1::oid AND a.attnum > 0 ORDER BY a.attnum",

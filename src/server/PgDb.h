@@ -82,10 +82,19 @@ public:
     Result runScript(const std::string& sql);
     const TableNames* tableNames(unsigned oid);
     std::string nextCursorName();
+    // Ends the connection's transaction without waiting for PostgreSQL's
+    // answer (a read-only cursor's, whose rows are all read): the answer is
+    // taken before the connection's next statement is sent, so the ROLLBACK
+    // costs no trip of its own.
+    void rollbackUnanswered();
+    // Whether a transaction is open (after taking any outstanding answer).
+    bool inTransaction();
 
 private:
     void send(int sent, const char* what);
     Result wait();
+    // Takes the answer of an unanswered ROLLBACK, if one is outstanding.
+    void settle();
     void applySearchPath();
     std::string searchPath(bool client) const;
     SqlError error(pg_result* result) const;
@@ -101,6 +110,7 @@ private:
     long long changes_ = 0;
     enum class Path { Unknown, Server, Client } applied_ = Path::Unknown;
     bool appliedInTransaction_ = false;
+    bool unanswered_ = false;  // a ROLLBACK sent, its answer not yet taken
     bool hasDeadline_ = false;
     bool deadlinePassed_ = false;
     std::chrono::steady_clock::time_point deadline_{};

@@ -99,7 +99,7 @@ void PgStatement::execute() {
         return;
     }
     // A cursor lives in a transaction: its own unless the caller has one.
-    const bool begin = PQtransactionStatus(db_.handle()) == PQTRANS_IDLE;
+    const bool begin = !db_.inTransaction();
     const std::string name = db_.nextCursorName();
     const std::string declare = "DECLARE " + name + " NO SCROLL CURSOR FOR " + sql_;
     ownTransaction_ = begin;
@@ -110,11 +110,15 @@ void PgStatement::execute() {
                                 std::to_string(kFirstBatch) + " FROM " + name);
         row_ = -1;
         more_ = PQntuples(result_.r) == kFirstBatch;
+        // The whole result came in the first batch (a lookup, a short
+        // list): the cursor ends now, its ROLLBACK sent without waiting.
+        if (!more_) endCursor();
         return;
     }
     if (begin) db_.run("BEGIN READ ONLY", {}, 0, nullptr, nullptr, nullptr);
     db_.run(declare, {}, n, values.data(), lengths.data(), formats.data());
     fetch(kFirstBatch);
+    if (!more_) endCursor();
 }
 
 void PgStatement::fetch(int rows) {
@@ -126,7 +130,9 @@ void PgStatement::fetch(int rows) {
 void PgStatement::endCursor() noexcept {
     if (cursor_.empty() && !ownTransaction_) return;
     try {
-        if (ownTransaction_) db_.exec("ROLLBACK");  // read only: ending it closes the cursor
+        // Read only: ending the transaction closes the cursor; nothing waits
+        // for PostgreSQL's answer, which the connection's next statement takes.
+        if (ownTransaction_) db_.rollbackUnanswered();
         else if (!cursor_.empty()) db_.exec("CLOSE " + cursor_);
     } catch (...) {
         // The connection is then in an unknown state: the pool drops it (broken()).
@@ -159,6 +165,7 @@ bool PgStatement::step() {
             endCursor();
             throw;
         }
+        if (!more_) endCursor();
         if (PQntuples(result_.r) > 0) {
             row_ = 0;
             return true;

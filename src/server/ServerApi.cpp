@@ -14,6 +14,7 @@
 #include "ChangeApplier.h"
 #include "ColumnValues.h"
 #include "EngineErrors.h"
+#include "ConnectionBudget.h"
 #include "Cursor.h"
 #include "OperationLog.h"
 #include "Providers.h"
@@ -178,7 +179,9 @@ struct ServerApi::Context {
 };
 
 ServerApi::ServerApi(AccountRegistry& registry, ServerLimits limits)
-    : registry_(registry), limits_(limits), sessions_(limits) {}
+    : registry_(registry), limits_(limits), sessions_(limits) {
+    registry_.limitConnections(std::make_shared<ConnectionBudget>(limits_.databaseConnections, limits_.connectionWait));
+}
 
 template <typename Work>
 auto ServerApi::timed(DbConnection& db, Work work) {

@@ -24,6 +24,16 @@ struct ServerLimits {
     std::size_t cursors = 512;
     std::size_t cursorsPerAccount = 256;
     std::size_t cursorsPerSession = 64;
+    // PostgreSQL: connections the server has in use at once over all its
+    // account sets (ConnectionBudget); a request waits up to connectionWait
+    // for one, then is refused as a resource failure. Open cursors that still
+    // hold a connection are kept to cursorConnections of them (the least
+    // recently used gives way, as above) and closed after cursorHoldIdle
+    // without a fetch, so running requests always find connections.
+    std::size_t databaseConnections = 32;
+    std::chrono::milliseconds connectionWait{10000};
+    std::size_t cursorConnections = 16;
+    std::chrono::seconds cursorHoldIdle{120};
     // Request bodies: JSON calls, and the database file of a restore (which
     // is streamed to disk, never held in memory). Compressed bodies are refused.
     std::size_t requestBytes = 32u << 20;

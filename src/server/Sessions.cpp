@@ -70,6 +70,10 @@ std::string Sessions::addCursor(const std::string& sessionId, std::shared_ptr<Cu
     evicted.push_back(evictOldest(limits_.cursorsPerSession, [&](const Session& in, const Cursor&) { return &in == &s; }));
     evicted.push_back(evictOldest(limits_.cursorsPerAccount, [&](const Session&, const Cursor& c) { return c.accountSet() == set; }));
     evicted.push_back(evictOldest(limits_.cursors, [](const Session&, const Cursor&) { return true; }));
+    // Each open cursor on PostgreSQL holds one of the server's bounded
+    // connections until its rows are read.
+    if (cursor->holdsPgConnection())
+        evicted.push_back(evictOldest(limits_.cursorConnections, [](const Session&, const Cursor& c) { return c.holdsPgConnection(); }));
     std::string id = mark_ + std::to_string(nextCursor_++);
     s.cursors.emplace(id, std::move(cursor));
     return id;
@@ -126,7 +130,8 @@ void Sessions::sweep(std::chrono::seconds cursorIdle, std::chrono::seconds sessi
     std::lock_guard lock(mutex_);
     for (auto s = sessions_.begin(); s != sessions_.end();) {
         for (auto c = s->second.cursors.begin(); c != s->second.cursors.end();) {
-            if (now - c->second->lastUsed() > cursorIdle) {
+            const auto idle = now - c->second->lastUsed();
+            if (idle > cursorIdle || (idle > limits_.cursorHoldIdle && c->second->holdsPgConnection())) {
                 closing.push_back(std::move(c->second));
                 c = s->second.cursors.erase(c);
             } else {

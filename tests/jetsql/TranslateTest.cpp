@@ -97,7 +97,7 @@ TEST(Translate, StatementsBecomePostgresText) {
          "FROM t WHERE (zt <> 0)"},
         // Like without regard to case and without an escape character; computed texts compare as citext
         {"select MC from T where MC like 'a*' and ucase(MC) = 'X' and MC & 'y' in (select MC from T)",
-         "SELECT mc FROM t WHERE (((jet_text(mc) ILIKE 'a%' ESCAPE '') AND (jet_ci(upper(jet_text(mc))) = 'X')) AND "
+         "SELECT mc FROM t WHERE (((lower(jet_text(mc)) LIKE lower('a%') ESCAPE '') AND (jet_ci(upper(jet_text(mc))) = 'X')) AND "
          "(jet_ci(concat(jet_text(mc), 'y')) IN (SELECT jet_ci(jet_in.v) FROM (SELECT mc FROM t) AS jet_in(v))))"},
         // reserved words quoted; a derived table gets a name; / by zero gives Null
         {"select [Order], N / 2 from (select [Order], N from T)",

@@ -150,6 +150,45 @@ TEST(PgConnection, ACommitAfterAFailureIsAFailure) {
     EXPECT_EQ(st->columnInt(0), 0);
 }
 
+// A cursor whose result comes whole with its first fetch ends its read-only
+// transaction then, without a trip of its own: the connection writes at once
+// (a write inside the read-only transaction would be refused, and an answer
+// left untaken would be read as the write's), and the cursor still gives
+// every row.
+TEST(PgConnection, AShortCursorEndsItsTransactionWithItsFirstFetch) {
+    if (!PgTestSchema::conninfo()) GTEST_SKIP() << "PostgreSQL cases skipped: SHOPDESK_TEST_PG is not set";
+    PgTestSchema schema;
+    auto db = server::openDb(schema.location());
+    auto other = server::openDb(schema.location());
+    db->exec("INSERT INTO CK (ID, MC) VALUES (1, 'a'), (2, 'b')");
+    auto path = [&] {
+        auto st = db->prepare("SELECT current_setting('search_path')");
+        return st->step() ? st->columnText(0) : std::string();
+    };
+    const std::string serverPath = path();
+    // A client's cursor: its search_path goes in the cursor's own message and
+    // outlives the cursor's transaction.
+    db->setClientMode(true);
+    auto cursor = db->prepareCursor("SELECT ID FROM CK ORDER BY ID");
+    ASSERT_TRUE(cursor->step());
+    EXPECT_EQ(cursor->columnInt(0), 1);
+    EXPECT_FALSE(db->broken());
+    auto ins = db->prepare("INSERT INTO CK (ID, MC) VALUES (3, 'c')");
+    ins->step();
+    EXPECT_EQ(db->changes(), 1);
+    auto seen = other->prepare("SELECT count(*) FROM CK");
+    ASSERT_TRUE(seen->step());
+    EXPECT_EQ(seen->columnInt(0), 3) << "the write was committed, not held in a transaction";
+    ASSERT_TRUE(cursor->step());
+    EXPECT_EQ(cursor->columnInt(0), 2);
+    EXPECT_FALSE(cursor->step());
+    cursor.reset();
+    EXPECT_FALSE(db->broken());
+    EXPECT_EQ(path(), "\"" + server::PgDb::clientSchema(schema.name()) + "\", " + serverPath);
+    db->setClientMode(false);
+    EXPECT_EQ(path(), serverPath);
+}
+
 TEST(PgParameters, QuestionMarksOutsideQuotesAreNumbered) {
     int n = 0;
     EXPECT_EQ(server::numberParameters("SELECT '?', \"a?\" FROM t WHERE a = ? AND b = 'it''s?' AND c = ?", n),

@@ -286,6 +286,14 @@ TEST(SeveralServers, SignInHoldsAtEveryServer) {
     EXPECT_EQ(ended.status, 401) << ended.body;
     EXPECT_EQ(ended.json.value(u"code"_s).toString(), u"not_signed_in"_s);
 
+    // a sign-in past its idle limit ends at every server, whoever swept it or not
+    atA.signIn();
+    atB.setToken(atA.token());
+    ASSERT_EQ(atB.post("/v1/open", sql(u"pHp"_s, u"select count(*) from HP"_s)).status, 200);
+    server::PgDb(pg.conninfo(), "shopdesk_signin")
+        .exec("UPDATE signin SET lastused = now() - interval '13 hours', expires = now() - interval '1 hour'");
+    EXPECT_EQ(atB.post("/v1/open", sql(u"pHp"_s, u"select count(*) from HP"_s)).status, 401);
+
     // five wrong passwords at A: the sixth try waits, at B too
     const QJsonObject wrong{{u"account"_s, u"001"_s}, {u"user"_s, u"SYS"_s}, {u"password"_s, u"wrong"_s}};
     for (int i = 0; i < server::SignIns::kFreeFailures; ++i) EXPECT_EQ(atA.post("/v1/signIn", wrong).status, 403);
@@ -444,6 +452,14 @@ TEST(Migrate, ThereAndBackGivesIdenticalTables) {
     ASSERT_EQ(server::runMigrateCommand(here.path().toStdString(), pg.conninfo(), "to-postgresql", "001", out, err), 0)
         << err.str();
     EXPECT_NE(out.str().find("HP:"), std::string::npos) << "progress per table: " << out.str();
+    {
+        // Served with plans for its real sizes from the first statement: the
+        // tables come with their statistics.
+        server::PgDb db(pg.conninfo(), "acct_001");
+        EXPECT_GT(std::stod(scalar(db, "SELECT reltuples FROM pg_class WHERE relname = 'hp' AND "
+                                       "relnamespace = 'acct_001'::regnamespace")),
+                  0);
+    }
     EXPECT_NE(server::runMigrateCommand(here.path().toStdString(), pg.conninfo(), "to-postgresql", "001", out, err), 0)
         << "the target has the set already";
 

@@ -103,4 +103,57 @@ TEST(ServerLimits, ForgottenCursorsGiveWayOldestFirst) {
     EXPECT_EQ(r.value(u"rows"_s).toArray().size(), 1);
 }
 
+// On PostgreSQL every open cursor holds a connection until its rows are read,
+// and several servers share the database's max_connections: each server keeps
+// the connections it uses to a bound. Cursors holding one are kept to their
+// own cap (the least recently used gives way), and when the bound is reached
+// a request waits, then is refused with a resource failure it can retry,
+// never left hanging or told anything else; a connection given back serves
+// it again.
+TEST(ServerLimits, PostgresConnectionsInUseAreBoundedPerServer) {
+    struct Case {
+        const char* name;
+        std::size_t cursorConnections;
+        int expectedFirst;  // the first cursor's fetch after the third was opened
+        int expectedQuery;  // a one-row query then
+    };
+    const Case cases[] = {
+        {"cursors give way to keep connections for requests", 2, 404, 200},
+        {"cursors hold every connection: the next request is refused", 3, 200, 503},
+    };
+    const QJsonObject longQuery = q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s}, {u"packet"_s, 1},
+                                     {u"sql"_s, u"select a.ID from HP a, HP b"_s}});
+    const QJsonObject oneRow = q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s}, {u"sql"_s, u"select count(*) from CK"_s}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server::ServerLimits limits;
+        limits.databaseConnections = 3;
+        limits.connectionWait = std::chrono::milliseconds(300);
+        limits.cursorConnections = c.cursorConnections;
+        limits.readAheadRows = 0;
+        std::unique_ptr<PgTestSchema> onPostgres;
+        TestServer server(limits);
+        SERVE_ON_ENGINE(jetsql::Engine::Postgres, server, onPostgres);
+        std::vector<std::unique_ptr<HttpJson>> clients;
+        for (int i = 0; i < 4; ++i) clients.push_back(std::make_unique<HttpJson>(server.port(), "c" + std::to_string(i)));
+        std::vector<QString> cursors;
+        for (int i = 0; i < 3; ++i) {
+            auto r = clients[i]->ok("/v1/open", longQuery);
+            ASSERT_FALSE(r.value(u"eof"_s).toBool());
+            cursors.push_back(r.value(u"cursor"_s).toString());
+        }
+        EXPECT_EQ(clients[0]->post("/v1/fetch", q({{u"cursor"_s, cursors[0]}, {u"count"_s, 1}})).status, c.expectedFirst);
+        const HttpReply r = clients[3]->post("/v1/open", oneRow);
+        EXPECT_EQ(r.status, c.expectedQuery) << r.body;
+        if (r.status == 503) {
+            EXPECT_EQ(r.json.value(u"code"_s).toString(), u"unavailable"_s) << r.body;
+            EXPECT_NE(r.json.value(u"error"_s).toString().indexOf(u"connections"_s), -1) << r.body;
+            clients[1]->ok("/v1/closeCursor", q({{u"cursor"_s, cursors[1]}}));
+            EXPECT_EQ(clients[3]->post("/v1/open", oneRow).status, 200) << "a connection given back serves again";
+        }
+        for (int i = 1; i < 3; ++i)
+            EXPECT_NE(clients[i]->post("/v1/fetch", q({{u"cursor"_s, cursors[i]}, {u"count"_s, 1}})).status, 503);
+    }
+}
+
 }  // namespace

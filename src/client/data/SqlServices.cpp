@@ -216,12 +216,15 @@ qint64 BillNoToNumber(const QString& billNo) {
 
 // ---------------------------------------------------------------- stock and references
 
+QString StockQtySql(qint64 goodsId, const QString& dateText, qint64 warehouseId) {
+    return QStringLiteral(" select sum(flag*sl) as qty From Inv_ItemList  where 1=1  and hpid =") +
+           QString::number(goodsId) + QStringLiteral(" and RQ <= #") + dateText + QStringLiteral("# ") +
+           QStringLiteral(" and CKID = ") + QString::number(warehouseId) + QStringLiteral("  ");
+}
+
 double GetStockQty(qint64 goodsId, const QString& dateText, qint64 warehouseId, ClientDataSet& dataSet) {
     dataSet.close();
-    dataSet.setCommandText(QStringLiteral(" select sum(flag*sl) as qty From Inv_ItemList  where 1=1  and hpid =") +
-                           QString::number(goodsId) + QStringLiteral(" and RQ <= #") + dateText +
-                           QStringLiteral("# ") + QStringLiteral(" and CKID = ") + QString::number(warehouseId) +
-                           QStringLiteral("  "));
+    dataSet.setCommandText(StockQtySql(goodsId, dateText, warehouseId));
     dataSet.open();
     double qty = 0;
     if (!dataSet.isEmpty() && dataSet.field(0)) qty = dataSet.field(0)->asFloat();

@@ -50,6 +50,8 @@ qint64 BillNoToNumber(const QString& billNo);
 
 // Stock of a goods item in a warehouse up to a date ("yyyy-mm-dd").
 double GetStockQty(qint64 goodsId, const QString& dateText, qint64 warehouseId, platform::ClientDataSet& dataSet);
+// The statement GetStockQty runs.
+QString StockQtySql(qint64 goodsId, const QString& dateText, qint64 warehouseId);
 
 // Reference check before a delete: shows the kind's message and returns true
 // when the record is in use, reading every column that refers to the kind

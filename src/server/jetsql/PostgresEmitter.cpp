@@ -174,10 +174,14 @@ protected:
         std::string simple;
         out += '(';
         if (pattern.kind == ExprKind::String && emit::simpleLikePattern(pattern.text, simple)) {
+            // In a UTF-8 database ILIKE is LIKE on lower() of both sides;
+            // written so, a pattern with a fixed start can use the schema's
+            // lower(column) indexes (PostgresSchema) instead of reading the table.
+            out += "lower(";
             textOf(*e.args[0]);
-            out += e.negated ? " NOT ILIKE " : " ILIKE ";
+            out += e.negated ? ") NOT LIKE lower(" : ") LIKE lower(";
             emit::appendString(out, simple);
-            out += " ESCAPE ''";  // a backslash is an ordinary character, as in the dialect
+            out += ") ESCAPE ''";  // a backslash is an ordinary character, as in the dialect
         } else {
             if (e.negated) out += "NOT ";
             out += "jet_like(";

@@ -4,6 +4,7 @@
 #include "PostgresSchema.h"
 #include "TableDefs.h"
 
+#include <algorithm>
 #include <cctype>
 #include <set>
 #include <stdexcept>
@@ -67,6 +68,23 @@ std::string indexSql(const std::string& table, const std::string& columns, bool 
            name(table) + " (" + cols + ")";
 }
 
+// A Like with a fixed start is written lower(text) LIKE lower(pattern) by
+// the translator (jetsql's PostgresEmitter); this index serves it, as the
+// NOCASE index of the same column serves it on SQLite. Empty when the index
+// is not over one text column or was made already.
+std::string prefixIndexSql(const std::string& table, const std::vector<detail::ColumnSpec>& cols,
+                           const std::string& columns, std::set<std::string>& made) {
+    if (columns.find(',') != std::string::npos) return {};
+    const std::string col = columns.substr(0, columns.find(' '));
+    const auto spec = std::find_if(cols.begin(), cols.end(), [&](const detail::ColumnSpec& c) {
+        return name(c.name) == name(col);
+    });
+    if (spec == cols.end() || !(spec->code == "M" || spec->code[0] == 'T' || spec->code[0] == 'W')) return {};
+    if (!made.insert(name(table) + " prefix " + name(col)).second) return {};
+    return "CREATE INDEX IF NOT EXISTS " + name("ix_" + table + "_" + col + "_prefix") + " ON " + name(table) +
+           " (lower(" + name(col) + "::text) text_pattern_ops)";
+}
+
 }  // namespace
 
 std::vector<std::string> postgresAccountTables() {
@@ -93,11 +111,19 @@ std::vector<std::string> postgresAccountTables() {
             out.push_back("CREATE OR REPLACE TRIGGER " + fn + " BEFORE INSERT OR UPDATE ON " + name(t.name) +
                           " FOR EACH ROW EXECUTE FUNCTION " + fn + "()");
         }
-        for (const IndexSpec& ix : automaticIndexes(t))
+        for (const IndexSpec& ix : automaticIndexes(t)) {
             if (auto sql = indexSql(t.name, ix.columns, ix.unique, made); !sql.empty()) out.push_back(std::move(sql));
+            if (auto sql = prefixIndexSql(t.name, cols, ix.columns, made); !sql.empty()) out.push_back(std::move(sql));
+        }
     }
-    for (const IndexDef& ix : accountIndexes())
+    for (const IndexDef& ix : accountIndexes()) {
         if (auto sql = indexSql(ix.table, ix.columns, ix.unique, made); !sql.empty()) out.push_back(std::move(sql));
+        const auto t = std::find_if(accountTables().begin(), accountTables().end(),
+                                    [&](const TableDef& d) { return name(d.name) == name(ix.table); });
+        if (t == accountTables().end()) continue;
+        if (auto sql = prefixIndexSql(ix.table, columnSpecs(*t), ix.columns, made); !sql.empty())
+            out.push_back(std::move(sql));
+    }
     // The goods' search table for contains-matches is SQLite's (FTS5); its
     // PostgreSQL counterpart would be a pg_trgm index.
     return out;
