@@ -147,7 +147,7 @@ void AccountRegistry::adopt(const std::string& accountNo, std::shared_ptr<Accoun
     open_[accountNo] = OpenSet{std::move(set), 0, std::chrono::steady_clock::now(), true};
 }
 
-void AccountRegistry::limitConnections(const std::shared_ptr<ConnectionBudget>& budget) {
+void AccountRegistry::limitConnections(std::shared_ptr<ConnectionBudget> budget) {
     std::lock_guard lock(mutex_);
     budget_ = budget;
     registry_->limitConnections(budget);

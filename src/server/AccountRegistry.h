@@ -92,7 +92,7 @@ public:
 
     // Bounds the PostgreSQL connections in use by the registry and every
     // account set, open or opened later (see ConnectionBudget).
-    void limitConnections(const std::shared_ptr<ConnectionBudget>& budget);
+    void limitConnections(std::shared_ptr<ConnectionBudget> budget);
 
     // Adds the account set to the list; false when it is listed already.
     bool list(const std::string& accountNo, const std::string& accountName);

@@ -32,7 +32,10 @@ public:
 // A connection taken from the pool; given back when the lease ends.
 class ConnectionLease {
 public:
-    ConnectionLease(std::shared_ptr<AccountSet> owner, std::unique_ptr<DbConnection> db);
+    // budget: the server's count of connections in use, which this lease
+    // took one of (given back when it ends); none on SQLite.
+    ConnectionLease(std::shared_ptr<AccountSet> owner, std::unique_ptr<DbConnection> db,
+                    std::shared_ptr<ConnectionBudget> budget = nullptr);
     ~ConnectionLease();
     ConnectionLease(ConnectionLease&&) noexcept;
     ConnectionLease& operator=(ConnectionLease&&) = delete;
@@ -44,6 +47,7 @@ public:
 private:
     std::shared_ptr<AccountSet> owner_;
     std::unique_ptr<DbConnection> db_;
+    std::shared_ptr<ConnectionBudget> budget_;
     bool discard_ = false;
 };
 
@@ -65,12 +69,9 @@ public:
     // is closed, SqlError (Kind::Resource) when the server's connections to
     // PostgreSQL are all in use and none comes back in time.
     ConnectionLease acquire();
-    // On PostgreSQL: the set's connections, in use or idle, count against
-    // the budget, and its idle ones may be closed to make room for another
-    // set's. No effect on SQLite.
-    void limitConnections(const std::shared_ptr<ConnectionBudget>& budget);
-    // Closes one idle connection; false when none is idle.
-    bool closeIdle();
+    // On PostgreSQL: every lease takes one of the budget's connections. No
+    // effect on SQLite.
+    void limitConnections(std::shared_ptr<ConnectionBudget> budget);
 
     // Open/closed state: close() refuses new work and drops pooled
     // connections; waitIdle() waits until every lease has ended; reopen()

@@ -24,9 +24,9 @@ struct ServerLimits {
     std::size_t cursors = 512;
     std::size_t cursorsPerAccount = 256;
     std::size_t cursorsPerSession = 64;
-    // PostgreSQL: connections the server keeps open at once over all its
-    // account sets, in use or idle (ConnectionBudget); a request waits up to
-    // connectionWait for one, then is refused as a resource failure. Open cursors that still
+    // PostgreSQL: connections the server has in use at once over all its
+    // account sets (ConnectionBudget); a request waits up to connectionWait
+    // for one, then is refused as a resource failure. Open cursors that still
     // hold a connection are kept to cursorConnections of them (the least
     // recently used gives way, as above) and closed after cursorHoldIdle
     // without a fetch, so running requests always find connections.

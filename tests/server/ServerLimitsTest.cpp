@@ -7,9 +7,6 @@
 #include <chrono>
 #include <vector>
 
-#include "AccountSet.h"
-#include "ConnectionBudget.h"
-#include "DbConnection.h"
 #include "EngineParam.h"
 #include "HttpJson.h"
 #include "ServerLimits.h"
@@ -157,28 +154,6 @@ TEST(ServerLimits, PostgresConnectionsInUseAreBoundedPerServer) {
         for (int i = 1; i < 3; ++i)
             EXPECT_NE(clients[i]->post("/v1/fetch", q({{u"cursor"_s, cursors[i]}, {u"count"_s, 1}})).status, 503);
     }
-}
-
-// The bound covers every account set of the server, idle connections
-// included: a set that needs one while another set's sit idle closes one of
-// those; while all are at work it waits, then is refused.
-TEST(ServerLimits, PostgresAccountSetsShareTheServersConnections) {
-    if (!PgTestSchema::conninfo()) GTEST_SKIP() << "PostgreSQL cases skipped: SHOPDESK_TEST_PG is not set";
-    PgTestSchema schemaA, schemaB;
-    auto a = std::make_shared<server::AccountSet>("A", schemaA.location());
-    auto b = std::make_shared<server::AccountSet>("B", schemaB.location());
-    auto budget = std::make_shared<server::ConnectionBudget>(2, std::chrono::milliseconds(200));
-    a->limitConnections(budget);
-    b->limitConnections(budget);
-    EXPECT_EQ(budget->openCount(), 2u) << "each set opened one connection of its own";
-    {
-        auto first = a->acquire(), second = a->acquire();  // B's idle one closed to make room
-        EXPECT_EQ(budget->openCount(), 2u);
-        EXPECT_THROW(b->acquire(), server::SqlError) << "all at work: refused after the wait";
-    }
-    auto fromB = b->acquire();  // one of A's idle connections gives way
-    fromB.db().exec("SELECT 1");
-    EXPECT_EQ(budget->openCount(), 2u);
 }
 
 }  // namespace
