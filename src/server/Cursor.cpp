@@ -4,7 +4,8 @@
 
 namespace server {
 
-Cursor::Cursor(ConnectionLease lease, const std::string& sql, const ServerLimits& limits)
+Cursor::Cursor(ConnectionLease lease, const std::string& sql, const ServerLimits& limits,
+               const std::vector<jetsql::ResultColumn>* named)
     : set_(lease.owner()), limits_(limits), lease_(std::move(lease)), lastUsed_(std::chrono::steady_clock::now()) {
     // A cursor runs a client's query for its whole life (a statement may be
     // compiled again while it steps); the pool resets the mode when it is given back.
@@ -12,7 +13,7 @@ Cursor::Cursor(ConnectionLease lease, const std::string& sql, const ServerLimits
     stmt_ = lease_->db().prepareCursor(sql);
     if (!stmt_->readOnly()) throw SqlError("the statement returns no rows");
     timed([this] { hasRow_ = stmt_->step(); });
-    fields_ = describeColumns(*stmt_, hasRow_, set_ ? &set_->schema() : nullptr);
+    fields_ = describeColumns(*stmt_, hasRow_, set_ ? &set_->schema() : nullptr, named);
     if (stmt_->columnCount() == 0) throw SqlError("the statement returns no rows");
     if (!hasRow_) finish();
 }

@@ -21,7 +21,9 @@ namespace server {
 class Cursor {
 public:
     // Prepares the statement and steps to its first row, within the time limit.
-    Cursor(ConnectionLease lease, const std::string& sql, const ServerLimits& limits);
+    // named: the result's columns as the statement names them (see describeColumns).
+    Cursor(ConnectionLease lease, const std::string& sql, const ServerLimits& limits,
+           const std::vector<jetsql::ResultColumn>* named = nullptr);
     ~Cursor();
 
     const std::vector<FieldDef>& fields() const { return fields_; }

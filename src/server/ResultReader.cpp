@@ -8,6 +8,7 @@
 
 #include "DbStatement.h"
 #include "SchemaCache.h"
+#include "jetsql/Translator.h"
 
 namespace server {
 
@@ -32,13 +33,25 @@ const DeclaredType& declaredType(const std::string& decl) {
 }
 }  // namespace
 
-std::vector<FieldDef> describeColumns(const DbStatement& stmt, bool hasRow, const SchemaCache* schema) {
+std::vector<FieldDef> describeColumns(const DbStatement& stmt, bool hasRow, const SchemaCache* schema,
+                                      const std::vector<jetsql::ResultColumn>* named) {
     const int n = stmt.columnCount();
     std::vector<FieldDef> fields(std::size_t(n > 0 ? n : 0));
+    if (named && int(named->size()) != n) named = nullptr;
     for (int i = 0; i < n; ++i) {
         FieldDef& f = fields[std::size_t(i)];
         f.name = stmt.columnName(i);
         DbStatement::Origin o = stmt.origin(i);
+        if (named) {
+            const jetsql::ResultColumn& c = (*named)[std::size_t(i)];
+            if (toLower(c.name) == toLower(f.name)) {
+                f.name = c.name;
+                if (o.table.empty() && o.declared.empty() && !c.table.empty()) {
+                    o.table = c.table;
+                    o.column = c.column;
+                }
+            }
+        }
         if (o.declared.empty() && schema && !o.table.empty()) {
             if (auto table = schema->table(o.table)) {
                 if (const ColumnInfo* col = table->column(o.column)) {

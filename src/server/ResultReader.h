@@ -8,6 +8,10 @@
 
 #include "FieldTypes.h"
 
+namespace jetsql {
+struct ResultColumn;
+}
+
 namespace server {
 
 class DbStatement;
@@ -24,8 +28,13 @@ struct FieldDef {
 // Field definitions of a statement; hasRow says whether the statement stands
 // on its first row (its values then settle the types of expression columns).
 // The schema gives the declared type (and the names' case) of table columns
-// whose engine does not report it.
-std::vector<FieldDef> describeColumns(const DbStatement& stmt, bool hasRow, const SchemaCache* schema = nullptr);
+// whose engine does not report it. named: the result's columns as the
+// statement names them; they give the names' case (PostgreSQL folds the
+// names it is not told in quotes) and the table columns the engine did not
+// report (PostgreSQL across a UNION; a column SQLite's client mode reads as
+// Null).
+std::vector<FieldDef> describeColumns(const DbStatement& stmt, bool hasRow, const SchemaCache* schema = nullptr,
+                                      const std::vector<jetsql::ResultColumn>* named = nullptr);
 QJsonArray fieldsToJson(const std::vector<FieldDef>& fields);
 QJsonArray rowToJson(const DbStatement& stmt, const std::vector<FieldDef>& fields);
 // The value of one column as text, as the command-line tool prints it.

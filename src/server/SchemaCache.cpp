@@ -83,27 +83,43 @@ Tables loadSqlite(DbConnection& db) {
 
 // The tables of the schema first on the search_path. Names come back in
 // lower case: the account-set tables get theirs (and their columns' declared
-// types and sizes) from the table definitions.
+// types and sizes) from the table definitions; tables a client made (report
+// work tables) their declared types from the columns' comments.
 Tables loadPostgres(DbConnection& db) {
     Tables tables;
     auto cols = db.prepare(
-        "SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
+        "SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod), col_description(c.oid, a.attnum), "
+        "obj_description(c.oid, 'pg_class') "
+        "FROM pg_attribute a "
         "JOIN pg_class c ON c.oid = a.attrelid WHERE c.relnamespace = current_schema()::regnamespace "
         "AND c.relkind IN ('r', 'v', 'p') AND a.attnum > 0 AND NOT a.attisdropped ORDER BY c.relname, a.attnum");
     std::shared_ptr<TableInfo> info;
     std::vector<schema::detail::ColumnSpec> specs;
+    bool accountTableNow = false;
     while (cols->step()) {
         const std::string table = cols->columnText(0);
         if (!info || toLower(info->name) != table) {
             if (info) tables[toLower(info->name)] = info;
             info = std::make_shared<TableInfo>();
             const auto* def = accountTable(table);
+            accountTableNow = def != nullptr;
             info->name = def ? def->name : table;
+            if (!def && !cols->columnIsNull(4) && toLower(cols->columnText(4)) == table) info->name = cols->columnText(4);
             specs = def ? schema::detail::columnSpecs(*def) : std::vector<schema::detail::ColumnSpec>();
         }
         ColumnInfo c;
         c.name = cols->columnText(1);
         c.declared = declaredOfPostgres(cols->columnText(2));
+        // A table the translator made keeps its columns' declared types and
+        // names as their comments ("VARCHAR(8) Name").
+        if (!accountTableNow && !cols->columnIsNull(3)) {
+            const std::string comment = cols->columnText(3);
+            const auto space = comment.find(' ');
+            if (space != std::string::npos && toLower(comment.substr(space + 1)) == c.name) {
+                c.declared = comment.substr(0, space);
+                c.name = comment.substr(space + 1);
+            }
+        }
         for (const auto& s : specs)
             if (toLower(s.name) == c.name) {
                 c.name = s.name;

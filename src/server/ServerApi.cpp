@@ -72,12 +72,16 @@ int runStatement(DbConnection& db, const jetsql::Translation& t) {
         auto st = db.prepare(t.sql);
         while (st->step()) {
         }
-        return int(db.changes());
+        const int changed = int(db.changes());
+        for (const std::string& then : t.then) db.prepare(then)->step();
+        return changed;
     }
     auto st = db.prepare(t.sql);
     while (st->step()) {
     }
-    return t.kind == jetsql::StatementKind::Select ? 0 : int(db.changes());
+    const int changed = t.kind == jetsql::StatementKind::Select ? 0 : int(db.changes());
+    for (const std::string& then : t.then) db.prepare(then)->step();
+    return changed;
 }
 
 std::shared_ptr<const TableInfo> baseTable(AccountSet& set, const QJsonObject& body, const std::string& provider,
@@ -384,7 +388,7 @@ QJsonObject ServerApi::open(Context& c) {
     const std::string jet = commandFor(c, provider, c.body);
     auto t = translate(*set, jet);
     if (t->kind != jetsql::StatementKind::Select) badRequest("the command text returns no rows");
-    auto cursor = std::make_shared<Cursor>(set->acquire(), t->sql, limits_);
+    auto cursor = std::make_shared<Cursor>(set->acquire(), t->sql, limits_, &t->columns);
     const int packet = c.body.value(QStringLiteral("packet")).toInt(0);
     QJsonArray rows;
     const bool eof = cursor->fetch(packet, rows);

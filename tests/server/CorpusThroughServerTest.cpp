@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QJsonObject>
+#include <algorithm>
+#include <vector>
 
 #include "../jetsql/CorpusFile.h"
 #include "EngineParam.h"
@@ -62,6 +65,138 @@ TEST_P(CorpusThroughServer, EveryClientStatementRunsOverHttp) {
         ASSERT_EQ(r.status, 200) << r.body;
         if (e.hasExpected) {
             EXPECT_EQ(rowsText(r.json.value(u"rows"_s).toArray()), e.expected);
+        }
+    }
+}
+
+// Rows of a statement without ORDER BY come in no defined order.
+std::string sortedRows(const QJsonArray& rows) {
+    std::vector<std::string> lines;
+    for (const QJsonValue& r : rows) lines.push_back(rowsText(QJsonArray{r}));
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const auto& l : lines) out += (out.empty() ? "" : ";") + l;
+    return out;
+}
+
+bool ordered(std::string sql) {
+    for (char& c : sql) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return sql.find("order by") != std::string::npos || sql.find("order  by") != std::string::npos;
+}
+
+// Fields as "name:type(size)[table.column]". A computed number is typed by
+// its first value on SQLite (a whole number from an integer literal is an
+// integer) and by the expression on PostgreSQL: shown as "number" (the
+// client's data set widens an integer field when a fraction comes).
+std::string fieldsText(const QJsonArray& fields) {
+    std::string out;
+    for (const QJsonValue& v : fields) {
+        const QJsonObject f = v.toObject();
+        QString type = f.value(u"type"_s).toString();
+        const QString table = f.value(u"table"_s).toString();
+        if (table.isEmpty() && (type == u"integer"_s || type == u"float"_s)) type = u"number"_s;
+        if (!out.empty()) out += ", ";
+        out += f.value(u"name"_s).toString().toStdString() + ":" + type.toStdString() + "(" +
+               std::to_string(f.value(u"size"_s).toInt()) + ")";
+        if (!table.isEmpty()) out += "[" + table.toStdString() + "." + f.value(u"column"_s).toString().toStdString() + "]";
+    }
+    return out;
+}
+
+// One demo account set served by two servers: from SQLite and from PostgreSQL.
+struct TwinServers {
+    TestServer lite;
+    TestServer pg;
+    std::unique_ptr<PgTestSchema> onPostgres = serveFromPostgres(pg);
+    HttpJson liteClient{lite.port()};
+    HttpJson pgClient{pg.port()};
+
+    TwinServers() {
+        for (HttpJson* c : {&liteClient, &pgClient})
+            c->ok("/v1/method", QJsonObject{{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}});
+    }
+
+    // Runs the statement on both; a query's fields and rows must be the same.
+    // Returns the fields as fieldsText writes them ("" for other statements).
+    std::string same(const std::string& statement) {
+        const QString sql = QString::fromStdString(statement);
+        const QString provider = sql.contains(QLatin1String("Act_UJSys"), Qt::CaseInsensitive) ? u"dspAccounts"_s : u"pTmp"_s;
+        const bool rows = returnsRows(statement);
+        const QJsonObject call{{u"provider"_s, provider}, {u"sql"_s, sql}};
+        HttpReply a = liteClient.post(rows ? "/v1/open" : "/v1/execute", call);
+        HttpReply b = pgClient.post(rows ? "/v1/open" : "/v1/execute", call);
+        EXPECT_EQ(a.status, 200) << a.body;
+        EXPECT_EQ(b.status, 200) << b.body;
+        if (!rows || a.status != 200 || b.status != 200) return {};
+        const std::string fields = fieldsText(a.json.value(u"fields"_s).toArray());
+        EXPECT_EQ(fieldsText(b.json.value(u"fields"_s).toArray()), fields);
+        const QJsonArray ra = a.json.value(u"rows"_s).toArray(), rb = b.json.value(u"rows"_s).toArray();
+        if (ordered(statement)) {
+            EXPECT_EQ(rowsText(rb), rowsText(ra));
+        } else {
+            EXPECT_EQ(sortedRows(rb), sortedRows(ra));
+        }
+        return fields;
+    }
+};
+
+// Every statement of the client gives the same field names, types, sizes and
+// rows on a server serving the demo set from PostgreSQL as from SQLite.
+TEST(CorpusOnBothEngines, PostgresAnswersAsSqlite) {
+    if (!PgTestSchema::conninfo()) GTEST_SKIP() << "PostgreSQL cases skipped: SHOPDESK_TEST_PG is not set";
+    TwinServers twins;
+    for (const CorpusEntry& e : readCorpus(SHOPDESK_CORPUS)) {
+        SCOPED_TRACE("corpus.sql line " + std::to_string(e.line) + ": " + e.sql);
+        // A client reading the password column gets Nulls (the sign-in tests cover it).
+        if (e.sql.find("uPassword =") != std::string::npos) continue;
+        twins.same(e.sql);
+    }
+}
+
+// Where the engines could differ, statement after statement: report work
+// tables keep their columns' declared types, sizes and names; names keep the
+// statement's case; a derived UNION's columns show its last select's; whole
+// numbers stay whole. The fields must be these on both engines.
+TEST(CorpusOnBothEngines, RulesThatCouldDiffer) {
+    if (!PgTestSchema::conninfo()) GTEST_SKIP() << "PostgreSQL cases skipped: SHOPDESK_TEST_PG is not set";
+    TwinServers twins;
+    const struct {
+        const char* sql;
+        const char* fields;  // nullptr: not a query
+    } cases[] = {
+        {"create table rpt_Rules (Code text(8), Name varchar, Note memo, RQ date, SJ datetime, Ok bit, Qty int, "
+         "Amount float, Price currency)", nullptr},
+        {"insert into rpt_Rules (Code, Name, Note, RQ, SJ, Ok, Qty, Amount, Price) values "
+         "('A1', '可口可乐', 'x', #2025-03-05#, #2025-03-05 10:30:00#, true, 3, 4.5, 1.25)", nullptr},
+        {"insert into rpt_Rules (Code, RQ, Ok, Qty) values ('b2', #2025-03-06#, false, 4)", nullptr},
+        {"select * from rpt_Rules order by Code",
+         "Code:string(8)[rpt_Rules.Code], Name:string(255)[rpt_Rules.Name], Note:memo(0)[rpt_Rules.Note], "
+         "RQ:date(0)[rpt_Rules.RQ], SJ:datetime(0)[rpt_Rules.SJ], Ok:boolean(0)[rpt_Rules.Ok], "
+         "Qty:integer(0)[rpt_Rules.Qty], Amount:float(0)[rpt_Rules.Amount], Price:float(0)[rpt_Rules.Price]"},
+        {"select code, rq as BillDate, sum(Qty) as TotalQty, count(*), max(Qty) + 1 from rpt_Rules group by Code, RQ "
+         "order by code",
+         "Code:string(8)[rpt_Rules.Code], BillDate:date(0)[rpt_Rules.RQ], TotalQty:number(0), Expr1000:number(0), "
+         "Expr1001:number(0)"},
+        {"select max(Qty) + 1 as NextQty, min(Qty) - 1 from rpt_Rules", "NextQty:number(0), Expr1000:number(0)"},
+        {"select R.Code, H.PM, H.IsMaterial, H.BARCODE from rpt_Rules R, HP H where H.ID = 1 and R.Ok order by R.Code",
+         "Code:string(8)[rpt_Rules.Code], PM:string(40)[HP.PM], IsMaterial:boolean(0)[HP.IsMaterial], "
+         "BARCODE:wstring(20)[HP.BARCODE]"},
+        // A derived UNION: named by its first select, typed by its last.
+        {"select M.RQ, M.DJBH, M.Code from (select RQ, DJBH, '' as Code from CGSHZB union all "
+         "select RQ, Code as DJBH, Code from rpt_Rules) M order by M.DJBH",
+         "RQ:date(0)[rpt_Rules.RQ], DJBH:string(8)[rpt_Rules.Code], Code:string(8)[rpt_Rules.Code]"},
+        {"select RQ, DJBH from CGSHZB where 1 = 0 union all select RQ, Code from rpt_Rules order by 2",
+         "RQ:date(0)[CGSHZB.RQ], DJBH:string(12)[CGSHZB.DJBH]"},
+        {"select count(*) as N from rpt_Rules where RQ = #2025-03-05# and SJ > #2025-03-05# and Code = 'a1'",
+         "N:number(0)"},
+        {"select * from rpt_Rules where Ok = false", nullptr},
+        {"drop table rpt_Rules", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const std::string fields = twins.same(c.sql);
+        if (c.fields) {
+            EXPECT_EQ(fields, c.fields);
         }
     }
 }

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <csignal>
 #include <algorithm>
@@ -364,6 +365,12 @@ TEST(SeveralServers, AccountSetChangesAreSeenByEveryServer) {
     HttpJson admin(a.port(), "admin");
     ASSERT_TRUE(admin.ok("/v1/accounts/create", QJsonObject{{u"AccountNo"_s, u"A7"_s}}).value(u"created"_s).toBool());
     admin.ok("/v1/execute", sql(u"dspAccounts"_s, u"insert into Act_UJSys(AccountNo,AccountName) values('A7','分店')"_s));
+    // The account list has the names and sizes it has on SQLite.
+    QStringList fields;
+    for (const QJsonValue& f : admin.ok("/v1/open", sql(u"dspAccounts"_s, u"select * from Act_UJSys"_s)).value(u"fields"_s).toArray())
+        fields << f[u"name"_s].toString() + u":"_s + f[u"type"_s].toString() + u"("_s + QString::number(f[u"size"_s].toInt()) + u")"_s;
+    EXPECT_EQ(fields.join(u", "_s),
+              u"CompanyCode:wstring(50), AccountNo:wstring(50), AccountName:wstring(50), CompanyName:wstring(50)"_s);
 
     HttpJson tillB(b.port(), "till-b", HttpJson::SignIn::None);
     tillB.signIn("A7");

@@ -29,6 +29,7 @@ void ShellFixture::SetUp() {
     EnsureApplication();
     session::ResetSession();
     server = std::make_unique<TestServer>();
+    if (engine == jetsql::Engine::Postgres) onPostgres = serveFromPostgres(*server);
     home = std::make_unique<QTemporaryDir>();
     qputenv("SHOPDESK_HOME", home->path().toUtf8());
     dialogs = std::make_unique<platform::ScriptedDialogService>();
@@ -41,6 +42,7 @@ void ShellFixture::TearDown() {
     qunsetenv("SHOPDESK_HOME");
     home.reset();
     server.reset();
+    onPostgres.reset();
     session::ResetSession();
 }
 

@@ -2,7 +2,9 @@
 // A real server with the demo account set "001", the shared data module
 // connected to it, a scripted dialog service and a temporary program folder.
 
+#include "PgTestSchema.h"
 #include "TestServer.h"
+#include "jetsql/Translator.h"
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "data/TDataBb.h"
@@ -38,6 +40,9 @@ protected:
                    const QString& items = QStringLiteral("Run"));
     QVariant scalar(const QString& sql) { return GetSqlValue(sql); }
 
+    // The engine the server keeps account set "001" on (set before SetUp).
+    jetsql::Engine engine = jetsql::Engine::Sqlite;
+    std::unique_ptr<PgTestSchema> onPostgres;  // outlives the server
     std::unique_ptr<TestServer> server;
     std::unique_ptr<QTemporaryDir> home;
     std::unique_ptr<platform::ScriptedDialogService> dialogs;

@@ -66,6 +66,26 @@ bool isLiteral(const Expr& x) {
     }
 }
 
+std::string declaredType(const ColumnDef& c) {
+    const std::string& t = c.type;
+    auto any = [&](std::initializer_list<const char*> names) {
+        return std::any_of(names.begin(), names.end(), [&](const char* n) { return t == n; });
+    };
+    if (any({"INT", "INTEGER", "LONG", "SMALLINT", "SHORT", "BYTE", "TINYINT", "INTEGER1", "INTEGER2", "INTEGER4"}))
+        return "INTEGER";
+    if (any({"COUNTER", "AUTOINCREMENT", "IDENTITY"})) return "COUNTER";
+    if (any({"FLOAT", "DOUBLE", "REAL", "SINGLE", "NUMBER", "NUMERIC", "DECIMAL", "CURRENCY", "MONEY", "FLOAT4", "FLOAT8"}))
+        return "DOUBLE";
+    if (any({"TEXT", "VARCHAR", "CHAR", "NVARCHAR", "NCHAR", "STRING", "ALPHANUMERIC", "CHARACTER"}))
+        return "VARCHAR(" + std::to_string(c.size > 0 ? c.size : 255) + ")";
+    if (any({"MEMO", "LONGTEXT", "NTEXT", "NOTE", "LONGCHAR"})) return "TEXT";
+    if (t == "DATE") return "DATE";
+    if (any({"DATETIME", "TIME", "TIMESTAMP"})) return "DATETIME";
+    if (any({"BIT", "YESNO", "LOGICAL", "LOGICAL1", "BOOLEAN"})) return "BOOLEAN";
+    if (any({"BINARY", "VARBINARY", "IMAGE", "LONGBINARY", "OLEOBJECT", "GENERAL"})) return "BLOB";
+    error("unknown column type " + t, 0);
+}
+
 void appendQuoted(std::string& out, const std::string& name) {
     out += '"';
     for (char c : name) {

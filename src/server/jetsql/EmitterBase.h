@@ -26,6 +26,12 @@ bool isNumeric(const ast::Expr& e);
 // A literal the engine types from its context (text, number, date, Null).
 bool isLiteral(const ast::Expr& e);
 
+// The type a column of CREATE TABLE is declared with, as the account-set
+// tables declare theirs (VARCHAR(n), TEXT, DATE, DATETIME, BOOLEAN, INTEGER,
+// DOUBLE, BLOB): what describes the column to the client on every engine.
+// "COUNTER" for an autonumber (an INTEGER key).
+std::string declaredType(const ast::ColumnDef& c);
+
 void appendQuoted(std::string& out, const std::string& name);
 void appendString(std::string& out, const std::string& value);
 

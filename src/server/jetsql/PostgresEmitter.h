@@ -5,6 +5,7 @@
 // order (postgresSortLocale()).
 
 #include <string>
+#include <vector>
 
 #include "Ast.h"
 
@@ -13,6 +14,11 @@ namespace jetsql {
 // Throws TranslateError for constructs PostgreSQL cannot express.
 // Names are written in lower case, as PostgreSQL folds unquoted names.
 std::string emitPostgres(const ast::Statement& st, std::size_t maxBytes);
+
+// After a CREATE TABLE: the table's name as written, and each column's
+// declared type (VARCHAR(n), DATE, BOOLEAN, ...) and name as written
+// ("VARCHAR(8) Name"), as their comments; the schema reads them back.
+std::vector<std::string> postgresColumnComments(const ast::Statement& st);
 
 // The setup script: extensions, the collation check and the functions that
 // translated statements call. Idempotent; run it in the schema the account

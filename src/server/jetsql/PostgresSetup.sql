@@ -72,6 +72,9 @@ CREATE OR REPLACE FUNCTION jet_add(a text, b text) RETURNS text
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT a || b $$;
 CREATE OR REPLACE FUNCTION jet_add(a double precision, b double precision) RETURNS double precision
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT a + b $$;
+-- Whole numbers stay whole (max(ID) + 1 is an integer, as on SQLite).
+CREATE OR REPLACE FUNCTION jet_add(a bigint, b bigint) RETURNS bigint
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT a + b $$;
 CREATE OR REPLACE FUNCTION jet_add(a text, b double precision) RETURNS text
 LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
 DECLARE d timestamp := jet_date(a); n double precision;
@@ -87,6 +90,8 @@ LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT jet_add(b, a) $$;
 -- a - b: numbers and numeric texts subtract; a date minus days is a date, a
 -- date minus a date the days between them; Null gives Null.
 CREATE OR REPLACE FUNCTION jet_sub(a double precision, b double precision) RETURNS double precision
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT a - b $$;
+CREATE OR REPLACE FUNCTION jet_sub(a bigint, b bigint) RETURNS bigint
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT a - b $$;
 CREATE OR REPLACE FUNCTION jet_sub(a text, b text) RETURNS double precision
 LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$

@@ -45,29 +45,10 @@ protected:
     }
 
     void columnType(const ColumnDef& c) override {
-        const std::string& t = c.type;
-        auto any = [&](std::initializer_list<const char*> names) {
-            return std::any_of(names.begin(), names.end(), [&](const char* n) { return t == n; });
-        };
-        if (any({"INT", "INTEGER", "LONG", "SMALLINT", "SHORT", "BYTE", "TINYINT", "INTEGER1", "INTEGER2", "INTEGER4"})) {
-            out += "INTEGER";
-        } else if (any({"COUNTER", "AUTOINCREMENT", "IDENTITY"})) {
-            out += "INTEGER PRIMARY KEY AUTOINCREMENT";
-        } else if (any({"FLOAT", "DOUBLE", "REAL", "SINGLE", "NUMBER", "NUMERIC", "DECIMAL", "CURRENCY", "MONEY", "FLOAT4", "FLOAT8"})) {
-            out += "DOUBLE";
-        } else if (any({"TEXT", "VARCHAR", "CHAR", "NVARCHAR", "NCHAR", "STRING", "ALPHANUMERIC", "CHARACTER"})) {
-            out += "VARCHAR(" + std::to_string(c.size > 0 ? c.size : 255) + ") COLLATE NOCASE";
-        } else if (any({"MEMO", "LONGTEXT", "NTEXT", "NOTE", "LONGCHAR"})) {
-            out += "TEXT COLLATE NOCASE";
-        } else if (any({"DATE", "DATETIME", "TIME", "TIMESTAMP"})) {
-            out += "DATETIME";
-        } else if (any({"BIT", "YESNO", "LOGICAL", "LOGICAL1", "BOOLEAN"})) {
-            out += "BOOLEAN";
-        } else if (any({"BINARY", "VARBINARY", "IMAGE", "LONGBINARY", "OLEOBJECT", "GENERAL"})) {
-            out += "BLOB";
-        } else {
-            emit::error("unknown column type " + t, 0);
-        }
+        const std::string t = emit::declaredType(c);
+        if (t == "COUNTER") out += "INTEGER PRIMARY KEY AUTOINCREMENT";
+        else if (t.starts_with("VARCHAR") || t == "TEXT") out += t + " COLLATE NOCASE";
+        else out += t;
     }
 
     void boolLiteral(bool value, Ctx ctx) override { out += value ? (ctx == Ctx::Bool ? "1" : "-1") : "0"; }

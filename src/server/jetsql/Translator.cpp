@@ -8,6 +8,7 @@
 #include "Binder.h"
 #include "Parser.h"
 #include "PostgresEmitter.h"
+#include "ResultColumns.h"
 #include "SqliteEmitter.h"
 
 namespace jetsql {
@@ -123,9 +124,11 @@ std::shared_ptr<const Translation> Translator::translate(std::string_view jet) {
     const std::size_t maxBytes = 4 * jet.size() + (1u << 20);
     t->sql = d->engine == Engine::Postgres ? emitPostgres(st, maxBytes) : emitSqlite(st, maxBytes);
     t->literals = storedLiterals(st, *d->columns);
+    if (d->engine == Engine::Postgres) t->then = postgresColumnComments(st);
     if (st.kind == ast::StatementKind::Select) {
         const auto& from = st.query->cores.front().from;
         if (!from.empty()) t->targetTable = firstTable(*from.front());
+        t->columns = resultColumns(*st.query, d->catalog.get());
     } else {
         t->targetTable = st.table;
     }

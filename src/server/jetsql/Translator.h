@@ -58,11 +58,27 @@ struct ColumnLiteral {
                        // Bool: "true" or "false"
 };
 
+// A column of a query's result as the statement names it: the alias as
+// written, Expr1000... for an unnamed expression, a column's name as its
+// table declares it; and the table column it shows unchanged (looking
+// through derived tables and, for a UNION, its first select), if any.
+struct ResultColumn {
+    std::string name;
+    std::string table;   // empty for an expression
+    std::string column;
+};
+
 struct Translation {
     StatementKind kind = StatementKind::Select;
     std::string sql;          // the statement the engine runs
     std::string targetTable;  // INSERT/UPDATE/DELETE/CREATE/DROP target; for SELECT the first table of FROM
     std::vector<ColumnLiteral> literals;  // INSERT/UPDATE: the constants it stores
+    // SELECT: the result's columns in order (empty when a table of a '*' is
+    // unknown to the catalog).
+    std::vector<ResultColumn> columns;
+    // Statements the engine runs after `sql`, in its transaction (PostgreSQL:
+    // the declared types of a new table's columns, kept as their comments).
+    std::vector<std::string> then;
 };
 
 // The engine a translation is written for.

@@ -134,6 +134,13 @@ std::vector<std::string> postgresRegistryTables() {
         std::string("CREATE TABLE IF NOT EXISTS \"act_ujsys\" (\"companycode\" public.citext DEFAULT '") + kCompanyCode +
             "', \"accountno\" public.citext, \"accountname\" public.citext, \"companyname\" public.citext)",
         "CREATE UNIQUE INDEX IF NOT EXISTS \"ix_act_ujsys_accountno\" ON \"act_ujsys\" (\"accountno\")",
+        // Names as written and declared types, for the schema cache (as a
+        // work table the translator makes keeps them).
+        "COMMENT ON TABLE \"act_ujsys\" IS 'Act_UJSys'",
+        "COMMENT ON COLUMN \"act_ujsys\".\"companycode\" IS 'NVARCHAR(50) CompanyCode'",
+        "COMMENT ON COLUMN \"act_ujsys\".\"accountno\" IS 'NVARCHAR(50) AccountNo'",
+        "COMMENT ON COLUMN \"act_ujsys\".\"accountname\" IS 'NVARCHAR(50) AccountName'",
+        "COMMENT ON COLUMN \"act_ujsys\".\"companyname\" IS 'NVARCHAR(50) CompanyName'",
     };
 }
 
