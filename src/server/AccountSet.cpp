@@ -1,5 +1,7 @@
 #include "AccountSet.h"
 
+#include <algorithm>
+
 #include "ConnectionBudget.h"
 #include "RequestLog.h"
 #include "PgDb.h"
@@ -84,7 +86,11 @@ void AccountSet::release(std::unique_ptr<DbConnection> db, bool discard) {
     bool kept = false;
     {
         std::lock_guard lock(mutex_);
-        if (db && !discard && !closed_ && !db->broken() && idle_.size() < kMaxIdleConnections) {
+        // On PostgreSQL the set keeps idle what the server's bound lets it
+        // have in use: closing and opening connections under load costs more
+        // than the statements.
+        const std::size_t keep = budget_ ? std::max(kMaxIdleConnections, budget_->max()) : kMaxIdleConnections;
+        if (db && !discard && !closed_ && !db->broken() && idle_.size() < keep) {
             idle_.push_back(std::move(db));
             kept = true;
             --active_;

@@ -2,8 +2,8 @@
 // The PostgreSQL connections one server may have in use at once, over all its
 // account sets: every running request holds one, and so does every open
 // cursor until its rows are read. Several servers share one PostgreSQL, whose
-// max_connections must cover what they may hold together: servers x (this
-// bound + the idle connections each account set keeps, up to 16). A request
+// max_connections must cover what they may hold together: each account set
+// and the list keep open, idle, what they had in use, up to this bound. A request
 // that finds the bound reached waits a while for a connection to come back,
 // then is refused (a resource failure: "try again").
 
