@@ -51,6 +51,10 @@ struct HotStatement {
     QString jet;
     std::vector<std::string> tables;  // the big tables it must not read whole
     int rows;           // rows of the result
+    // A contains-match: the planner may rightly read 50,000 goods whole
+    // rather than through the trigram index, so the plan is asked for with
+    // whole-table reads priced out; what is checked is that an index fits.
+    bool indexFits = false;
 };
 
 // Every scan of `table` in the plan (JSON) that is not bounded by an index
@@ -90,6 +94,9 @@ TEST(PostgresPlans, HotLookupsUseAnIndex) {
          {"hp"}, 10},
         {"goods picker, name prefix", u"select BH, PM from HP where PM like '货品4999*' order by BH"_s, {"hp"}, 11},
         {"goods by bar code prefix", u"select ID from HP where BARCODE like '690000004999%'"_s, {"hp"}, 10},
+        {"goods picker, name contains", u"select BH, PM from HP where PM like '*4999*' order by BH"_s, {"hp"}, 15, true},
+        {"goods picker, code contains", u"select ID from HP where BH like '%12345%'"_s, {"hp"}, 1, true},
+        {"goods picker, mnemonic contains", u"select ID from HP where S1 like '*p4999*'"_s, {"hp"}, 11, true},
         {"customer by code", u"select * from KH where BH = 'k00042'"_s, {"kh"}, 1},
         {"customer picker, name prefix", u"select ID, BH, MC from KH where MC like '客户499%' order by BH"_s, {"kh"}, 11},
     };
@@ -100,6 +107,7 @@ TEST(PostgresPlans, HotLookupsUseAnIndex) {
         // Declared as a cursor, as the server runs a client's query: the
         // planner weighs the first rows more than for a whole statement.
         db.begin();
+        if (s.indexFits) db.exec("SET LOCAL enable_seqscan = off");
         auto plan = db.prepareOnce("EXPLAIN (FORMAT JSON) DECLARE c NO SCROLL CURSOR FOR " + sql);
         ASSERT_TRUE(plan->step());
         const QJsonArray doc = QJsonDocument::fromJson(QByteArray::fromStdString(plan->columnText(0))).array();

@@ -5,6 +5,9 @@
 -- search_path (the account set's schema); citext lives in public.
 
 CREATE EXTENSION IF NOT EXISTS citext SCHEMA public;
+-- Trigram indexes serve contains-matches (Like '*x*') on the goods' codes
+-- and names.
+CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public;
 
 DO $$
 BEGIN

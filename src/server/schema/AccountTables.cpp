@@ -318,13 +318,6 @@ std::string indexSql(const std::string& table, const std::string& columns, bool 
            "(" + columns + ")";
 }
 
-// Contains-matches on these columns (the goods pickers' filter boxes) go
-// through a table of trigrams kept by triggers; its rowid is the row's ID.
-// See jetsql::Catalog::searchColumns.
-struct SearchDef {
-    const char* table;
-    std::vector<const char*> columns;
-};
 const SearchDef kSearchTables[] = {{"HP", {"BH", "PM", "S1"}}};
 
 bool tableExists(server::DbConnection& db, const std::string& name) {
@@ -368,6 +361,7 @@ void ensureSearchTable(server::DbConnection& db, const SearchDef& d) {
 
 std::span<const TableDef> accountTables() { return kTables; }
 std::span<const IndexDef> accountIndexes() { return kIndexes; }
+std::span<const SearchDef> searchTables() { return kSearchTables; }
 
 std::vector<ColumnSpec> columnSpecs(const TableDef& t) {
     std::vector<ColumnSpec> out;

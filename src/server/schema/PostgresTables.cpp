@@ -124,8 +124,13 @@ std::vector<std::string> postgresAccountTables() {
         if (auto sql = prefixIndexSql(ix.table, columnSpecs(*t), ix.columns, made); !sql.empty())
             out.push_back(std::move(sql));
     }
-    // The goods' search table for contains-matches is SQLite's (FTS5); its
-    // PostgreSQL counterpart would be a pg_trgm index.
+    // Contains-matches: the translator writes lower(text) LIKE lower('%x%'),
+    // which a trigram index over the same expression serves (patterns of
+    // three characters or more between the wildcards).
+    for (const SearchDef& d : searchTables())
+        for (const char* col : d.columns)
+            out.push_back("CREATE INDEX IF NOT EXISTS " + name(std::string("ix_") + d.table + "_" + col + "_trgm") +
+                          " ON " + name(d.table) + " USING gin (lower(" + name(col) + "::text) public.gin_trgm_ops)");
     return out;
 }
 

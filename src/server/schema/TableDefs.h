@@ -32,6 +32,16 @@ struct IndexDef {
 std::span<const TableDef> accountTables();
 std::span<const IndexDef> accountIndexes();
 
+// Columns whose contains-matches (the goods pickers' filter boxes) an index
+// of trigrams serves: on SQLite a search table kept by triggers, whose rowid
+// is the row's ID (see jetsql::Catalog::searchColumns); on PostgreSQL a
+// pg_trgm index over the column in lower case.
+struct SearchDef {
+    const char* table;
+    std::vector<const char*> columns;
+};
+std::span<const SearchDef> searchTables();
+
 // One column of a TableDef: its name, type code and default (may be empty).
 struct ColumnSpec {
     std::string name, code, dflt;
