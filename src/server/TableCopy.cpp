@@ -3,6 +3,7 @@
 #include <cctype>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 
 #include "DbConnection.h"
@@ -44,18 +45,54 @@ std::vector<const schema::detail::TableDef*> presentTables(DbConnection& db) {
     return out;
 }
 
-void bindValue(DbStatement& to, int index, const DbStatement& from, int column) {
-    switch (from.valueType(column)) {
+// One value read from the source, kept until its batch is written.
+struct Cell {
+    DbStatement::Value type = DbStatement::Value::Null;
+    long long integer = 0;
+    double number = 0;
+    std::string bytes;
+};
+
+void readCell(Cell& cell, const DbStatement& from, int column) {
+    cell.type = from.valueType(column);
+    switch (cell.type) {
+    case DbStatement::Value::Null: break;
+    case DbStatement::Value::Integer: cell.integer = from.columnInt(column); break;
+    case DbStatement::Value::Float: cell.number = from.columnDouble(column); break;
+    case DbStatement::Value::Text:
+    case DbStatement::Value::Blob: cell.bytes.assign(from.columnView(column)); break;
+    }
+}
+
+void bindCell(DbStatement& to, int index, const Cell& cell) {
+    switch (cell.type) {
     case DbStatement::Value::Null: to.bindNull(index); break;
-    case DbStatement::Value::Integer: to.bind(index, from.columnInt(column)); break;
-    case DbStatement::Value::Float: to.bindDouble(index, from.columnDouble(column)); break;
-    case DbStatement::Value::Text: to.bind(index, from.columnView(column)); break;
-    case DbStatement::Value::Blob: {
-        const std::string_view bytes = from.columnView(column);
-        to.bindBlob(index, bytes.data(), bytes.size());
-        break;
+    case DbStatement::Value::Integer: to.bind(index, cell.integer); break;
+    case DbStatement::Value::Float: to.bindDouble(index, cell.number); break;
+    case DbStatement::Value::Text: to.bind(index, std::string_view(cell.bytes)); break;
+    case DbStatement::Value::Blob: to.bindBlob(index, cell.bytes.data(), cell.bytes.size()); break;
     }
+}
+
+// Rows go to the target many to a statement: one trip per batch rather
+// than per row, which is what a copy into PostgreSQL spends its time on.
+// Both engines take far more parameters than a batch uses.
+constexpr int kBatchRows = 256;
+constexpr int kMaxParameters = 30000;
+
+std::string insertSql(const std::string& table, const std::string& names, std::size_t columns, int rows) {
+    std::string row = "(";
+    for (std::size_t i = 0; i < columns; ++i) row += i ? ", ?" : "?";
+    row += ")";
+    std::string sql = "INSERT INTO " + quoted(table) + " (" + names + ") VALUES ";
+    for (int r = 0; r < rows; ++r) sql += (r ? ", " : "") + row;
+    return sql;
+}
+
+void run(DbStatement& st) {
+    while (st.step()) {
     }
+    st.reset();
 }
 
 }  // namespace
@@ -69,26 +106,54 @@ void TableCopy::copy(DbConnection& from, DbConnection& to, const Progress& progr
         if (!targetTables.count(lower(t->name)))
             throw SqlError(std::string("the target has no table ") + t->name);
         const auto cols = schema::detail::columnSpecs(*t);
-        std::string names, marks;
-        for (std::size_t i = 0; i < cols.size(); ++i) {
-            names += (i ? ", " : "") + quoted(cols[i].name);
-            marks += i ? ", ?" : "?";
-        }
+        const std::size_t width = cols.size();
+        std::string names;
+        for (std::size_t i = 0; i < width; ++i) names += (i ? ", " : "") + quoted(cols[i].name);
+        const int perBatch = std::max(1, std::min(kBatchRows, kMaxParameters / int(width)));
         auto read = from.prepareOnce("SELECT " + names + " FROM " + quoted(t->name));
-        auto write = to.prepareOnce("INSERT INTO " + quoted(t->name) + " (" + names + ") VALUES (" + marks + ")");
-        long long rows = 0;
-        try {
-            while (read->step()) {
-                for (int c = 0; c < int(cols.size()); ++c) bindValue(*write, c + 1, *read, c);
-                while (write->step()) {
-                }
-                write->reset();
-                ++rows;
+        auto batch = to.prepare(insertSql(t->name, names, width, perBatch));
+        auto single = to.prepare(insertSql(t->name, names, width, 1));
+        std::vector<Cell> pending(std::size_t(perBatch) * width);
+        int held = 0;         // rows in `pending`
+        long long rows = 0;   // rows written
+        // A refused batch is written again row by row, so that the refusal
+        // names the row that caused it; the savepoint undoes the batch's part.
+        const auto write = [&] {
+            if (held == 0) return;
+            try {
+                to.savepoint("copy_batch");
+                std::unique_ptr<DbStatement> tail;
+                DbStatement& st = held == perBatch ? *batch : *(tail = to.prepareOnce(insertSql(t->name, names, width, held)));
+                for (std::size_t i = 0; i < std::size_t(held) * width; ++i) bindCell(st, int(i) + 1, pending[i]);
+                run(st);
+                to.release("copy_batch");
+                rows += held;
+                held = 0;
+                return;
+            } catch (const SqlError&) {
+                batch->reset();
+                to.rollbackTo("copy_batch");
+                to.release("copy_batch");
             }
-        } catch (const SqlError& e) {
-            throw SqlError(std::string("table ") + t->name + ", row " + std::to_string(rows + 1) + ": " + e.what(),
-                           e.kind(), e.engineCode());
+            for (int r = 0; r < held; ++r) {
+                try {
+                    single->reset();
+                    for (std::size_t c = 0; c < width; ++c) bindCell(*single, int(c) + 1, pending[r * width + c]);
+                    run(*single);
+                } catch (const SqlError& e) {
+                    throw SqlError(std::string("table ") + t->name + ", row " + std::to_string(rows + r + 1) + ": " +
+                                       e.what(),
+                                   e.kind(), e.engineCode());
+                }
+            }
+            rows += held;  // the batch failed but no row of it alone did
+            held = 0;
+        };
+        while (read->step()) {
+            for (std::size_t c = 0; c < width; ++c) readCell(pending[held * width + c], *read, int(c));
+            if (++held == perBatch) write();
         }
+        write();
         if (progress) progress(t->name, number, int(tables.size()), rows);
     }
 }
