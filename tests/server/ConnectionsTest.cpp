@@ -289,7 +289,9 @@ TEST_P(HangUpOnEngines, AStatementStopsWhenItsClientHangsUpAndTheWaitingLineIsBo
     ::close(fd);
     EXPECT_TRUE(waitUntil([&] { return server.front().requestsRunning() == 0; }, 10s))
         << "the statement ran on after its client hung up";
-    EXPECT_EQ(client.ok("/v1/ping", {}).value(u"server"_s).toString(), u"shopdesk-server"_s);
+    // The worker is free once it has closed the hung-up connection, a moment
+    // after the statement stopped; until then the bounded line answers 503.
+    EXPECT_TRUE(waitUntil([&] { return client.post("/v1/ping", {}).status == 200; }, 10s)) << "the worker never came back";
 }
 
 TEST(Connections, ThePoolGrowsToItsCeilingAndEndsCleanly) {

@@ -109,6 +109,26 @@ std::map<std::string, std::vector<std::string>> allRows(const std::string& path)
     return out;
 }
 
+// Two server processes with `threads` workers each on one fresh database,
+// whose registry is made first so that they do not race to make it.
+struct TwoServers {
+    explicit TwoServers(int threads)
+        : registryMade(makeRegistry(root, pg)),
+          a(root.path().toStdString(), ChildServer::StopBy::Kill, threads, pg.conninfo()),
+          b(root.path().toStdString(), ChildServer::StopBy::Kill, threads, pg.conninfo()) {}
+    bool up() const { return a.port() > 0 && b.port() > 0; }
+
+    static bool makeRegistry(const QTemporaryDir& root, const PgTestDatabase& pg) {
+        server::AccountRegistry prepare(root.path().toStdString(), pg.conninfo());
+        return true;
+    }
+
+    PgTestDatabase pg;
+    QTemporaryDir root;
+    bool registryMade;
+    ChildServer a, b;
+};
+
 }  // namespace
 
 // The registry and each account set are schemas: made on first start (the
@@ -212,13 +232,10 @@ TEST(PostgresRegistry, BackupWhileSellingRestoresWholeOnBothEngines) {
 // the same.
 TEST(SeveralServers, TwoServersDrawDistinctBillNumbers) {
     REQUIRE_PG();
-    PgTestDatabase pg;
-    QTemporaryDir root;
-    { server::AccountRegistry prepare(root.path().toStdString(), pg.conninfo()); }
-    ChildServer a(root.path().toStdString(), ChildServer::StopBy::Kill, 8, pg.conninfo());
-    ChildServer b(root.path().toStdString(), ChildServer::StopBy::Kill, 8, pg.conninfo());
-    ASSERT_GT(a.port(), 0);
-    ASSERT_GT(b.port(), 0);
+    TwoServers two(8);
+    ASSERT_TRUE(two.up());
+    ChildServer& a = two.a;
+    ChildServer& b = two.b;
     constexpr int kClients = 8, kEach = 100;
     std::vector<std::vector<int>> drawn(kClients);
     std::vector<std::thread> clients;
@@ -255,13 +272,11 @@ int firstValue(const QJsonObject& answer) { return answer.value(u"rows"_s).toArr
 // nowhere in the database, and wrong passwords count at every server alike.
 TEST(SeveralServers, SignInHoldsAtEveryServer) {
     REQUIRE_PG();
-    PgTestDatabase pg;
-    QTemporaryDir root;
-    { server::AccountRegistry prepare(root.path().toStdString(), pg.conninfo()); }
-    ChildServer a(root.path().toStdString(), ChildServer::StopBy::Kill, 4, pg.conninfo());
-    ChildServer b(root.path().toStdString(), ChildServer::StopBy::Kill, 4, pg.conninfo());
-    ASSERT_GT(a.port(), 0);
-    ASSERT_GT(b.port(), 0);
+    TwoServers two(4);
+    ASSERT_TRUE(two.up());
+    PgTestDatabase& pg = two.pg;
+    ChildServer& a = two.a;
+    ChildServer& b = two.b;
 
     HttpJson atA(a.port(), "till-1");
     HttpJson atB(b.port(), "till-1", HttpJson::SignIn::None);
@@ -308,13 +323,10 @@ TEST(SeveralServers, SignInHoldsAtEveryServer) {
 // server is refused there as another server's, never read as one of its own.
 TEST(SeveralServers, TillGoesOnAtAnotherServerAfterItsServerIsKilled) {
     REQUIRE_PG();
-    PgTestDatabase pg;
-    QTemporaryDir root;
-    { server::AccountRegistry prepare(root.path().toStdString(), pg.conninfo()); }
-    ChildServer a(root.path().toStdString(), ChildServer::StopBy::Kill, 4, pg.conninfo());
-    ChildServer b(root.path().toStdString(), ChildServer::StopBy::Kill, 4, pg.conninfo());
-    ASSERT_GT(a.port(), 0);
-    ASSERT_GT(b.port(), 0);
+    TwoServers two(4);
+    ASSERT_TRUE(two.up());
+    ChildServer& a = two.a;
+    ChildServer& b = two.b;
 
     HttpJson atA(a.port(), "till-7");
     atA.ok("/v1/execute", sql(u"pTmp"_s, u"insert into CK(ID, MC) select ID + 900000, 'k' from HP"_s));
@@ -354,13 +366,10 @@ TEST(SeveralServers, TillGoesOnAtAnotherServerAfterItsServerIsKilled) {
 // there with its rows.
 TEST(SeveralServers, AccountSetChangesAreSeenByEveryServer) {
     REQUIRE_PG();
-    PgTestDatabase pg;
-    QTemporaryDir root;
-    { server::AccountRegistry prepare(root.path().toStdString(), pg.conninfo()); }
-    ChildServer a(root.path().toStdString(), ChildServer::StopBy::Kill, 4, pg.conninfo());
-    ChildServer b(root.path().toStdString(), ChildServer::StopBy::Kill, 4, pg.conninfo());
-    ASSERT_GT(a.port(), 0);
-    ASSERT_GT(b.port(), 0);
+    TwoServers two(4);
+    ASSERT_TRUE(two.up());
+    ChildServer& a = two.a;
+    ChildServer& b = two.b;
 
     HttpJson admin(a.port(), "admin");
     ASSERT_TRUE(admin.ok("/v1/accounts/create", QJsonObject{{u"AccountNo"_s, u"A7"_s}}).value(u"created"_s).toBool());
