@@ -76,10 +76,10 @@ std::string prefixIndexSql(const std::string& table, const std::vector<detail::C
                            const std::string& columns, std::set<std::string>& made) {
     if (columns.find(',') != std::string::npos) return {};
     const std::string col = columns.substr(0, columns.find(' '));
-    const auto spec = std::find_if(cols.begin(), cols.end(), [&](const detail::ColumnSpec& c) {
+    const auto column = std::find_if(cols.begin(), cols.end(), [&](const detail::ColumnSpec& c) {
         return name(c.name) == name(col);
     });
-    if (spec == cols.end() || !(spec->code == "M" || spec->code[0] == 'T' || spec->code[0] == 'W')) return {};
+    if (column == cols.end() || !(column->code == "M" || column->code[0] == 'T' || column->code[0] == 'W')) return {};
     if (!made.insert(name(table) + " prefix " + name(col)).second) return {};
     return "CREATE INDEX IF NOT EXISTS " + name("ix_" + table + "_" + col + "_prefix") + " ON " + name(table) +
            " (lower(" + name(col) + "::text) text_pattern_ops)";
