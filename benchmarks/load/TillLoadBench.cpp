@@ -77,15 +77,20 @@ double percentile(std::vector<double>& v, int p) {
     return v[std::min(v.size() - 1, v.size() * std::size_t(p) / 100)];
 }
 
-// Goods codes and bar codes to scan, read through the first server.
-std::vector<QString> goodsCodes(const Target& t) {
-    platform::ServerConnection cn;
+// Opens `cn` on the server and signs in as the system manager.
+void signInAt(platform::ServerConnection& cn, const Target& t, const QString& workstation) {
     cn.setHost(t.host);
     cn.setPort(t.port);
     cn.open();
     QString chosen = options.account;
     cn.connectAct(QString(), chosen, QString(), QString());
-    cn.signIn(options.account, QStringLiteral("SYS"), QString(), QStringLiteral("load-setup"));
+    cn.signIn(options.account, QStringLiteral("SYS"), QString(), workstation);
+}
+
+// Goods codes and bar codes to scan, read through the first server.
+std::vector<QString> goodsCodes(const Target& t) {
+    platform::ServerConnection cn;
+    signInAt(cn, t, QStringLiteral("load-setup"));
     platform::ClientDataSet goods;
     goods.setConnection(&cn);
     goods.setProviderName(QStringLiteral("pTmp"));
@@ -117,12 +122,7 @@ std::string checkStored(const std::vector<QString>& billNos) {
     std::set<QString> distinct(billNos.begin(), billNos.end());
     if (distinct.size() != billNos.size()) return "two sales got the same bill number";
     platform::ServerConnection cn;
-    cn.setHost(options.servers.front().host);
-    cn.setPort(options.servers.front().port);
-    cn.open();
-    QString chosen = options.account;
-    cn.connectAct(QString(), chosen, QString(), QString());
-    cn.signIn(options.account, QStringLiteral("SYS"), QString(), QStringLiteral("load-check"));
+    signInAt(cn, options.servers.front(), QStringLiteral("load-check"));
     platform::ClientDataSet count;
     count.setConnection(&cn);
     count.setProviderName(QStringLiteral("pTmp"));
