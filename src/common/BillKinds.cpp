@@ -8,8 +8,8 @@ namespace {
 
 constexpr BillKind kKinds[] = {
     // code      header      lines     extra   rights        prefix save   audit
-    {"CGDD", "CGDDZB", "CGDD", "", "", "CD", false, false},
-    {"XSDD", "XSDDZB", "XSDD", "", "", "XD", false, false},
+    {"CGDD", "CGDDZB", "CGDD", "", "", "", false, false},  // orders: no window makes them yet
+    {"XSDD", "XSDDZB", "XSDD", "", "", "", false, false},
     {"CGSH", "CGSHZB", "CGSH", "", "mnuCgsh", "CS", false, true},
     {"CGTH", "CGTHZB", "CGTH", "", "mnuCgth", "CT", false, true},
     {"XSKD", "XSKDZB", "XSKD", "", "mnuXskd", "XS", false, true},

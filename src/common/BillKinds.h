@@ -16,7 +16,7 @@ struct BillKind {
     const char* lineTable;      // "CGSH"
     const char* extraTable;     // another table the kind's save writes ("THGC"), or ""
     const char* rightsObject;   // "mnuCgsh"; "" for kinds no window edits (only SYS writes them)
-    const char* prefix;         // the bill number's prefix ("CS")
+    const char* prefix;         // the bill number's prefix ("CS"); "" where no window draws numbers
     bool postsOnSave;           // the retail sale: every save replaces its ledger rows
     bool postsOnAudit;          // the final audit writes ledger rows
 };
