@@ -26,6 +26,7 @@ constexpr CodeName kCodes[] = {
     {ErrorCode::ServerFailure, QLatin1StringView("server_failure")},
     {ErrorCode::Cancelled, QLatin1StringView("cancelled")},
     {ErrorCode::InUse, QLatin1StringView("in_use")},
+    {ErrorCode::Audited, QLatin1StringView("audited_bills")},
 };
 }  // namespace
 

@@ -29,6 +29,9 @@ inline constexpr char AccountCreate[] = "/v1/accounts/create";
 inline constexpr char AccountDelete[] = "/v1/accounts/delete";
 inline constexpr char AccountBackup[] = "/v1/accounts/backup";
 inline constexpr char AccountRestore[] = "/v1/accounts/restore";
+inline constexpr char GroupRights[] = "/v1/groupRights";
+inline constexpr char AuditLevels[] = "/v1/auditLevels";
+inline constexpr char DeleteLog[] = "/v1/deleteLog";
 }  // namespace route
 
 // Request headers.
@@ -138,6 +141,7 @@ enum class ErrorCode {
     ServerFailure,  // the server failed (HTTP 5xx)
     Cancelled,      // client side only: the user cut the call short (ServerConnection::abort)
     InUse,          // the account set is in use (signed-in workstations, running work); nothing was deleted (HTTP 409)
+    Audited,        // the audit levels cannot change while bills stand audited at or beyond the new number (HTTP 409)
 };
 
 // The wire name ("duplicate_key" ...); ErrorCode::None gives an empty text.

@@ -43,6 +43,7 @@ std::string OperationLog::operationForTable(const std::string& table, bool delet
     } kLogged[] = {
         {"Sys_GroupFuncRight", "修改组权限"}, {"AppGroupMenu", "修改组权限"}, {"AppGroupAction", "修改组权限"},
         {"AppUserGroup", "修改用户组"},       {"AppUser", "修改用户资料"},    {"Sys_FuncItem", "设置多层审核"},
+        {"CompanyInfo", "修改企业资料"},
     };
     const QString name = QString::fromStdString(table);
     if (name.compare(QLatin1String("AppLog"), Qt::CaseInsensitive) == 0) return deletes ? "删除日志" : "修改日志";

@@ -4,10 +4,11 @@
 // client reads it and deletes old rows.
 //
 // What is logged: sign-in and sign-out, password changes, account-set work
-// (create, delete, backup, restore), every write of the rights, user and
-// audit-level tables (found by the table a change or statement writes), and
-// the line a batch names under "operation" (bills log their audit, un-audit
-// and delete this way, in the same transaction as the work).
+// (create, delete, backup, restore), every change of users, groups and the
+// company record (found by the table a change log writes), the server's own
+// calls for rights, audit levels and log deletion, and the line a batch names
+// under "operation" (bills log their audit, un-audit and delete this way, in
+// the same transaction as the work).
 
 #include <string>
 

@@ -9,7 +9,10 @@
 #include <system_error>
 
 #include "AccountRegistry.h"
+#include "AdminCalls.h"
+#include "AdminChanges.h"
 #include "AccountSet.h"
+#include "CallerRights.h"
 #include "CancelScope.h"
 #include "ChangeApplier.h"
 #include "ColumnValues.h"
@@ -21,6 +24,7 @@
 #include "RequestLog.h"
 #include "DbConnection.h"
 #include "StagingFile.h"
+#include "WriteRights.h"
 #include "jetsql/Translator.h"
 
 namespace server {
@@ -95,9 +99,15 @@ std::shared_ptr<const TableInfo> baseTable(AccountSet& set, const QJsonObject& b
 }
 
 // Each change fails on its own; a time limit that stopped them fails the call.
-ApplyResult checkedApply(DbConnection& db, const TableInfo& table, const QJsonArray& changes, int maxErrors) {
-    ApplyResult r = applyChanges(db, table, changes, maxErrors);
+// `rights` null: the account list, which the list's own right guards.
+// Users, groups and the company record are stored whole or not at all.
+ApplyResult checkedApply(DbConnection& db, CallerRights* rights, const TableInfo& table, const QJsonArray& changes,
+                         int maxErrors) {
+    const bool admin = rights && AdminChanges::covers(table.name);
+    if (rights) WriteRights(db, *rights).checkChanges(table, changes);
+    ApplyResult r = applyChanges(db, table, changes, admin ? 0 : maxErrors);
     if (db.deadlinePassed()) throw SqlError("interrupted", SqlError::Kind::Interrupted);
+    if (admin && !r.rolledBack && r.errorCount == 0) AdminChanges(db, *rights).afterApply(table, changes);
     return r;
 }
 
@@ -169,6 +179,9 @@ struct ServerApi::Context {
     const Caller& caller;
     std::optional<SignedInUser> user;  // the signed-in user of the request's token
 
+    // The rights the writes of this request are checked against (none: the server's own tool).
+    const SignedInUser* rightsUser() const { return user ? &*user : nullptr; }
+
     // Who the operation log names: the signed-in user, or the server's own tool.
     SignedInUser logUser() const {
         if (user) return *user;
@@ -227,6 +240,9 @@ QJsonObject ServerApi::call(const std::string& path, const Caller& caller, const
         {route::SignIn, &ServerApi::signIn, Nothing},
         {route::SignOut, &ServerApi::signOut, Own},
         {route::ChangePassword, &ServerApi::changePassword, SignedIn},
+        {route::GroupRights, &ServerApi::groupRights, SignedIn},
+        {route::AuditLevels, &ServerApi::auditLevels, SignedIn},
+        {route::DeleteLog, &ServerApi::deleteLog, SignedIn},
     };
     for (const Route& r : kRoutes) {
         if (path != r.path) continue;
@@ -448,6 +464,10 @@ QJsonObject ServerApi::execute(Context& c) {
     ClientModeScope client(lease.db());
     WriteTransaction tx(lease.db());
     if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
+    if (!isAccountListProvider(provider)) {
+        CallerRights rights(lease.db(), c.rightsUser());
+        WriteRights(lease.db(), rights).checkStatement(*t);
+    }
     const int changed = timed(lease.db(), [&] { return runStatement(lease.db(), *t); });
     if (!isAccountListProvider(provider)) {
         PendingLog log;
@@ -474,7 +494,11 @@ QJsonObject ServerApi::apply(Context& c) {
     WriteTransaction tx(lease.db());
     if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
     const QJsonArray changes = c.body.value(QStringLiteral("changes")).toArray();
-    ApplyResult r = timed(lease.db(), [&] { return checkedApply(lease.db(), *table, changes, maxErrors); });
+    std::optional<CallerRights> rights;
+    if (!isAccountListProvider(provider)) rights.emplace(lease.db(), c.rightsUser());
+    ApplyResult r = timed(lease.db(), [&] {
+        return checkedApply(lease.db(), rights ? &*rights : nullptr, *table, changes, maxErrors);
+    });
     if (!isAccountListProvider(provider)) {
         PendingLog log;
         log.noteTable(table->name, appliedCount(changes, r) > 0);
@@ -501,6 +525,8 @@ QJsonObject ServerApi::batch(Context& c) {
     QJsonArray results;
     bool ddl = false;
     PendingLog log;
+    std::optional<CallerRights> rights;
+    if (!isAccountListProvider(firstProvider)) rights.emplace(lease.db(), c.rightsUser());
     for (int i = 0; i < items.size(); ++i) {
         const QJsonObject item = items.at(i).toObject();
         const std::string kind = str(item, "kind");
@@ -510,6 +536,7 @@ QJsonObject ServerApi::batch(Context& c) {
                 badRequest("a batch works on one database");
             if (kind == "execute") {
                 auto t = translateWrite(*set, str(item, "sql"));
+                if (rights) WriteRights(lease.db(), *rights).checkStatement(*t);
                 ddl = ddl || isDdl(t->kind);
                 const int changed = timed(lease.db(), [&] { return runStatement(lease.db(), *t); });
                 log.noteTable(t->targetTable, writes(t->kind) && changed > 0, t->kind == jetsql::StatementKind::Delete);
@@ -526,7 +553,8 @@ QJsonObject ServerApi::batch(Context& c) {
                 auto table = baseTable(*set, item, provider, command);
                 const QJsonArray changes = item.value(QStringLiteral("changes")).toArray();
                 ApplyResult r = timed(lease.db(), [&] {
-                    return checkedApply(lease.db(), *table, changes, item.value(QStringLiteral("maxErrors")).toInt(0));
+                    return checkedApply(lease.db(), rights ? &*rights : nullptr, *table, changes,
+                                        item.value(QStringLiteral("maxErrors")).toInt(0));
                 });
                 log.noteTable(table->name, appliedCount(changes, r) > 0);
                 if (r.rolledBack) {
@@ -576,6 +604,25 @@ QJsonObject ServerApi::batch(Context& c) {
     if (ddl) set->schemaChanged(lease.db());
     return out;
 }
+
+template <typename Work>
+QJsonObject ServerApi::ownCall(Context& c, Work work) {
+    auto set = target(c, "pTmp");
+    const std::string id = requestId(c.body);
+    auto lease = set->acquire();
+    WriteTransaction tx(lease.db());
+    if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
+    CallerRights rights(lease.db(), c.rightsUser());
+    const AdminResult r = timed(lease.db(), [&] { return work(lease.db(), rights, c.body); });
+    if (!r.logLine.empty()) OperationLog::write(lease.db(), c.logUser(), r.logLine);
+    RequestLog::remember(lease.db(), id, r.answer);
+    tx.commit();
+    return r.answer;
+}
+
+QJsonObject ServerApi::groupRights(Context& c) { return ownCall(c, setGroupRights); }
+QJsonObject ServerApi::auditLevels(Context& c) { return ownCall(c, setAuditLevels); }
+QJsonObject ServerApi::deleteLog(Context& c) { return ownCall(c, server::deleteLog); }
 
 QJsonObject ServerApi::billNo(Context& c) {
     const std::string key = str(c.body, "key");

@@ -66,6 +66,13 @@ private:
     QJsonObject signIn(Context&);
     QJsonObject signOut(Context&);
     QJsonObject changePassword(Context&);
+    QJsonObject groupRights(Context&);
+    QJsonObject auditLevels(Context&);
+    QJsonObject deleteLog(Context&);
+    // One of the server's own write calls (AdminCalls.h) in a transaction
+    // of its own, with its log line.
+    template <typename Work>
+    QJsonObject ownCall(Context& c, Work work);
 
     std::shared_ptr<AccountSet> target(Context& c, const std::string& provider);
     void requireListWrite(Context& c, const std::string& provider);

@@ -39,7 +39,7 @@ protected:
 
     // The account set's number of audit levels, as the rights object reads it.
     void setAuditLevels(int levels) {
-        ExecSql(QStringLiteral("update CompanyInfo set fAuditNum = %1").arg(levels));
+        server->runAsServer("001", "update CompanyInfo set fAuditNum = " + std::to_string(levels));
         FunctionRight()->AuditNum = levels;
     }
 

@@ -186,6 +186,7 @@ TEST_F(Services, CheckDataReferencedPerKind) {
         QVariant id;
         const char* reference;  // a statement that makes the record used
         const char* message;
+        bool asServer = false;  // users and groups: no client statement writes them
     } cases[] = {
         {"HP", 1, "insert into KCPD(ZBID, HH, HPID, SL) values (1, 1, 1, 1)", "该数据已被引用,不能删除！"},
         {"hplb", 101, nullptr, "该数据已被引用,不能删除！"},  // demo goods use the category
@@ -196,14 +197,14 @@ TEST_F(Services, CheckDataReferencedPerKind) {
         {"ITEMTYPE", 102, nullptr, "该数据已被引用,不能删除！"},
         // the group's department column, not its memo
         {"DEPT", 9, "insert into AppUserGroup(gName, gMemo, bmid) values ('G9', '1', 9)",
-         "部门可能被【仓库，员工，用户组】引用,不能删除！"},
+         "部门可能被【仓库，员工，用户组】引用,不能删除！", true},
         // a goods item only in the stock ledger, a warehouse only in retail sales
         {"HP", 77, "insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, CKID) values (#2024-01-02#, 'PS', -1, 'PS1', 77, 1)",
          "该数据已被引用,不能删除！"},
         {"CK", 8, "insert into LSKDZB(ID, DJBH, CKID) values (1, 'PS1', 8)", "仓库可能被单据引用,不能删除！"},
         {"ZH", 4, "insert into YHCKQK(ID, ZCZHID, ZRZHID) values (1, 3, 4)", "该数据已被引用,不能删除！"},
         {"yhz", QStringLiteral("店员组"), "insert into AppUser(ID, uCode, uName, gName) values (50, 'U50', 'u', '店员组')",
-         "用户组被【用户管理】引用,不能删除！"},
+         "用户组被【用户管理】引用,不能删除！", true},
     };
     ScriptedDialogService dialogs;
     for (const Case& c : cases) {
@@ -212,7 +213,8 @@ TEST_F(Services, CheckDataReferencedPerKind) {
             dialogs.clear();
             EXPECT_FALSE(CheckDataReferenced(QLatin1String(c.kind), c.id)) << c.kind;
             EXPECT_TRUE(dialogs.messageTexts().isEmpty()) << c.kind;
-            ExecSql(QString::fromUtf8(c.reference));
+            if (c.asServer) server->runAsServer("001", c.reference);
+            else ExecSql(QString::fromUtf8(c.reference));
         }
         dialogs.clear();
         EXPECT_TRUE(CheckDataReferenced(QLatin1String(c.kind), c.id)) << c.kind;

@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <algorithm>
 #include <vector>
 
@@ -35,6 +36,17 @@ std::string rowsText(const QJsonArray& rows) {
     return out;
 }
 
+// Statements writing the tables the server keeps (users, groups, rights,
+// audit items, the company record, the log): refused, the server's own
+// calls and checked change logs write them.
+bool writesKeptTable(const QString& sql) {
+    static const QRegularExpression kept(
+        u"^\\s*(insert\\s+into|update|delete\\s+from)\\s+\\[?(AppUser|AppUserGroup|Sys_GroupFuncRight|Sys_FuncItem|"
+        "Sys_FuncTree_pos|AppGroupMenu|AppGroupAction|AppAction|CompanyInfo|AppLog)\\b"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    return kept.match(sql).hasMatch();
+}
+
 bool returnsRows(const std::string& sql) {
     const auto start = sql.find_first_not_of(" (\t");
     if (start == std::string::npos) return false;
@@ -62,6 +74,10 @@ TEST_P(CorpusThroughServer, EveryClientStatementRunsOverHttp) {
         const QString provider = sql.contains(QLatin1String("Act_UJSys"), Qt::CaseInsensitive) ? u"dspAccounts"_s : u"pTmp"_s;
         const bool rows = returnsRows(e.sql);
         HttpReply r = client.post(rows ? "/v1/open" : "/v1/execute", QJsonObject{{u"provider"_s, provider}, {u"sql"_s, sql}});
+        if (writesKeptTable(sql)) {
+            EXPECT_EQ(r.status, 403) << r.body;
+            continue;
+        }
         ASSERT_EQ(r.status, 200) << r.body;
         if (e.hasExpected) {
             EXPECT_EQ(rowsText(r.json.value(u"rows"_s).toArray()), e.expected);

@@ -62,31 +62,36 @@ TEST_F(OperationLog, SignInAndSignOutWithUserWorkstationDateAndTime) {
 TEST_F(OperationLog, RightsAuditLevelsAndBatchLinesCommitWithTheirWork) {
     auto office = signedIn("office", "OFFICE");
     clearLog();
-    // A rights save (change log) and an audit-level change (statements) in one batch each.
-    office->ok("/v1/batch", q({{u"items"_s, QJsonArray{
-        q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"delete from Sys_GroupFuncRight where ObjectName = 'mnuLog'"_s}}),
-        q({{u"kind"_s, u"apply"_s}, {u"provider"_s, u"pTmp"_s}, {u"table"_s, u"Sys_GroupFuncRight"_s}, {u"changes"_s, QJsonArray{
-            q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"UserGroupNo"_s, u"店员组"_s}, {u"ObjectName"_s, u"mnuLog"_s}})}})}}})}}}));
-    office->ok("/v1/batch", q({{u"items"_s, QJsonArray{
-        q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"delete from Sys_FuncItem where IndexNo like '04%'"_s}}),
-        q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s},
-           {u"sql"_s, u"insert into Sys_FuncItem(ObjectType,IndexNo,FuncItemNo,FuncItemName) values('Bill','041','Auditing2','二审')"_s}})}}}));
+    // The audit levels change only while no bill is audited.
+    std::string drafts = "delete from Inv_ItemList;";
+    for (const char* table : {"CGDDZB", "CGSHZB", "CGTHZB", "XSDDZB", "XSKDZB", "XSTHZB", "LSKDZB", "LLZB", "TLZB",
+                              "CPJCZB", "KCPDZB", "CKDBZB", "QTKCBDZB", "FYKZZB", "QTSRZB", "CGFKZB", "XSSKZB"})
+        drafts += std::string("update ") + table + " set uFlag = 0;";
+    server.runAsServer("001", drafts);
+    const QJsonObject group = q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"gName"_s, u"店员组"_s}, {u"bmid"_s, 1}})}});
+    // A group (change log), its rights and the audit levels (the server's own calls).
+    office->ok("/v1/apply", q({{u"provider"_s, u"pTmp"_s}, {u"table"_s, u"AppUserGroup"_s}, {u"changes"_s, QJsonArray{group}}}));
+    office->ok("/v1/groupRights", q({{u"group"_s, u"店员组"_s}, {u"rights"_s, QJsonArray{
+        q({{u"node"_s, u"0801"_s}, {u"object"_s, u"mnuLog"_s}, {u"items"_s, u""_s}})}}}));
+    const HttpReply levels = office->post("/v1/auditLevels", q({{u"levels"_s, 2}}));
+    ASSERT_EQ(levels.status, 200) << levels.body;
     // A batch names its own line (bills: audit, un-audit, delete).
     office->ok("/v1/batch", q({{u"operation"_s, u"审核 CG2026120001"_s}, {u"items"_s, QJsonArray{
         q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"update CK set MC = MC where ID = -1"_s}})}}}));
     // Writes that change nothing, and other tables, leave no line.
-    office->ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"delete from Sys_GroupFuncRight where ObjectName = 'none'"_s}}));
+    office->ok("/v1/apply", q({{u"provider"_s, u"pTmp"_s}, {u"table"_s, u"AppUserGroup"_s}, {u"changes"_s, QJsonArray{}}}));
     office->ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"update CK set MC = MC"_s}}));
-    EXPECT_EQ(log(), (std::vector<std::string>{"系统管理员|OFFICE|修改组权限", "系统管理员|OFFICE|设置多层审核",
-                                               "系统管理员|OFFICE|审核 CG2026120001"}));
+    EXPECT_EQ(log(), (std::vector<std::string>{"系统管理员|OFFICE|修改用户组", "系统管理员|OFFICE|修改组权限 店员组",
+                                               "系统管理员|OFFICE|设置多层审核 2", "系统管理员|OFFICE|审核 CG2026120001"}));
 
     // A batch that fails stores neither its work nor its line.
     HttpReply failed = office->post("/v1/batch", q({{u"operation"_s, u"删除 CG2026120002"_s}, {u"items"_s, QJsonArray{
-        q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"delete from Sys_GroupFuncRight"_s}}),
+        q({{u"kind"_s, u"apply"_s}, {u"provider"_s, u"pTmp"_s}, {u"table"_s, u"AppUserGroup"_s}, {u"changes"_s, QJsonArray{
+            q({{u"op"_s, u"delete"_s}, {u"original"_s, q({{u"gName"_s, u"店员组"_s}})}})}}}),
         q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"update NoSuchTable set X = 1"_s}})}}}));
     EXPECT_NE(failed.status, 200);
-    EXPECT_EQ(log().size(), 3u);
-    EXPECT_NE(server.scalarAsServer("001", "select count(*) from Sys_GroupFuncRight"), "0");
+    EXPECT_EQ(log().size(), 4u);
+    EXPECT_EQ(server.scalarAsServer("001", "select count(*) from Sys_GroupFuncRight where UserGroupNo = '店员组'"), "1");
 }
 
 TEST_F(OperationLog, AccountSetWorkIsLoggedInTheUsersOwnSet) {
@@ -110,8 +115,8 @@ TEST_F(OperationLog, DeletingUpToADateKeepsLaterRowsAndNotesItself) {
     server.runAsServer("001", "insert into AppLog(uName, cName, CZ, RQ, SJ) values "
                               "('a', 'W', 'x', '2026-03-01', '08:00'), ('a', 'W', 'y', '2026-03-02', '09:00'), "
                               "('a', 'W', 'z', '2026-03-03', '10:00')");
-    office->ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"delete From AppLog where RQ <= #2026-03-02#"_s}}));
-    EXPECT_EQ(log(), (std::vector<std::string>{"a|W|z", "系统管理员|OFFICE|删除日志"}));
+    office->ok("/v1/deleteLog", q({{u"upTo"_s, u"2026-03-02"_s}}));
+    EXPECT_EQ(log(), (std::vector<std::string>{"a|W|z", "系统管理员|OFFICE|删除日志 2026-03-02"}));
 }
 
 }  // namespace

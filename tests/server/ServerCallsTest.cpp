@@ -191,10 +191,10 @@ TEST_P(ServerCalls, ValuesMustSuitTheirColumnsType) {
         {"YG_Pict", q({{u"id"_s, 3000000000.0}}), "out of the range of column id"},
         {"YG_Pict", q({{u"pict"_s, u"not*base64!"_s}}), "column pict takes base64 data"},
         {"YG_Pict", q({{u"pict"_s, 5}}), "column pict takes base64 data"},
-        {"AppLog", q({{u"RQ"_s, u"2023-02-29"_s}}), "column RQ takes a date"},
-        {"AppLog", q({{u"RQ"_s, u"yesterday"_s}}), "column RQ takes a date"},
-        {"AppLog", q({{u"RQ"_s, 20240101}}), "column RQ takes a date"},
-        {"CompanyInfo", q({{u"fBeginDate"_s, u"2024-01-01 25:00:00"_s}}), "column fBeginDate takes a date and time"},
+        {"Inv_ItemList", q({{u"RQ"_s, u"2023-02-29"_s}}), "column RQ takes a date"},
+        {"Inv_ItemList", q({{u"RQ"_s, u"yesterday"_s}}), "column RQ takes a date"},
+        {"Inv_ItemList", q({{u"RQ"_s, 20240101}}), "column RQ takes a date"},
+        {"YG", q({{u"ZZRQ"_s, u"2024-01-01 25:00:00"_s}}), "column ZZRQ takes a date and time"},
     };
     for (const Case& c : refused) {
         auto r = client->ok("/v1/apply", q({{u"provider"_s, u"pTmp"_s}, {u"table"_s, QLatin1String(c.table)}, {u"maxErrors"_s, 0},
@@ -207,11 +207,11 @@ TEST_P(ServerCalls, ValuesMustSuitTheirColumnsType) {
 
     client->ok("/v1/apply", q({{u"provider"_s, u"pTmp"_s}, {u"table"_s, u"YG_Pict"_s}, {u"maxErrors"_s, 0}, {u"changes"_s, QJsonArray{
         q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"id"_s, 7}, {u"ygid"_s, u"8"_s}, {u"pict"_s, QString::fromLatin1(QByteArray("abc").toBase64())}})}})}}}));
-    client->ok("/v1/apply", q({{u"provider"_s, u"pTmp"_s}, {u"table"_s, u"AppLog"_s}, {u"maxErrors"_s, 0}, {u"changes"_s, QJsonArray{
-        q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"uName"_s, u"t"_s}, {u"RQ"_s, u"2024-02-29 10:00:00"_s}})}})}}}));
+    client->ok("/v1/apply", q({{u"provider"_s, u"pTmp"_s}, {u"table"_s, u"Inv_ItemList"_s}, {u"maxErrors"_s, 0}, {u"changes"_s, QJsonArray{
+        q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"DJBH"_s, u"t"_s}, {u"RQ"_s, u"2024-02-29 10:00:00"_s}})}})}}}));
     auto pict = client->ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select pict, ygid from YG_Pict where id = 7"_s}}));
     EXPECT_EQ(pict.value(u"rows"_s).toArray().at(0).toArray(), (QJsonArray{u"YWJj"_s, 8}));
-    auto day = client->ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select RQ from AppLog where uName = 't'"_s}}));
+    auto day = client->ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select RQ from Inv_ItemList where DJBH = 't'"_s}}));
     EXPECT_EQ(day.value(u"rows"_s).toArray().at(0).toArray().at(0).toString(), u"2024-02-29"_s);
 }
 
@@ -235,22 +235,23 @@ TEST_P(ServerCalls, ConstantsInWriteStatementsMustSuitTheirColumnsType) {
         EXPECT_EQ(direct.status, 400) << c.sql;
         EXPECT_NE(direct.json.value(u"error"_s).toString().indexOf(QLatin1String(c.says)), -1) << direct.body;
         auto batched = client->post("/v1/batch", q({{u"items"_s, QJsonArray{
-            q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"insert into AppLog (uName) values ('before')"_s}}),
+            q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"insert into YG_Pict (id, ygid) values (99, 8)"_s}}),
             q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, QString::fromUtf8(c.sql)}})}}}));
         EXPECT_EQ(batched.status, 400) << c.sql;
         EXPECT_NE(batched.json.value(u"error"_s).toString().indexOf(QLatin1String(c.says)), -1) << batched.body;
     }
     EXPECT_EQ(scalar(u"select count(*) from YG_Pict"_s), 0);
-    EXPECT_EQ(scalar(u"select count(*) from AppLog where uName in ('t', 'before')"_s), 0);
+    EXPECT_EQ(scalar(u"select count(*) from AppLog where uName = 't'"_s), 0);
 
     // Sound constants, computed values and nulls pass as before.
     for (const char* sql : {"insert into YG_Pict values (-3, '8', null, 'x')",
-                            "insert into AppLog (uName, RQ, SJ) values ('t', #2024-02-29#, '10:00')",
-                            "update AppLog set RQ = '2024-03-01 08:30:00', CZ = 5 where uName = 't'",
-                            "update CompanyInfo set fIsAudit = true, fTaxRate = '0.13', fEndDate = null",
+                            "insert into Inv_ItemList (DJBH, RQ, Employee) values ('t', #2024-02-29#, '10:00')",
+                            "update Inv_ItemList set RQ = '2024-03-01 08:30:00', BillType = 5 where DJBH = 't'",
+                            "update YG set CB = true, ZZRQ = '2024-01-01 08:00:00', BYRQ = null where ID = -1",
+                            "update CK set F1 = '0.13' where ID = -1",
                             "update YG_Pict set ygid = ygid + 0.5, id = -id"})
         client->ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, QString::fromUtf8(sql)}}));
-    EXPECT_EQ(scalar(u"select count(*) from AppLog where uName = 't' and RQ = '2024-03-01 08:30:00'"_s), 1);
+    EXPECT_EQ(scalar(u"select count(*) from Inv_ItemList where DJBH = 't' and RQ = '2024-03-01 08:30:00'"_s), 1);
 }
 
 // A till that lost the answer sends its sale again with the same id: the

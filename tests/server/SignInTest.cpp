@@ -170,9 +170,10 @@ TEST_P(SignInRules, NoResultEverCarriesAPasswordNorChangesIt) {
     HttpReply u = admin->post("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"update AppUser set uPassword = '' where ID = 8"_s}}));
     EXPECT_EQ(u.status, 403);
     EXPECT_EQ(u.json.value(u"code"_s).toString(), u"forbidden"_s);
-    const QJsonObject a = admin->ok("/v1/apply", q({{u"provider"_s, u"pAppUser"_s}, {u"maxErrors"_s, -1}, {u"changes"_s, QJsonArray{
+    const HttpReply a = admin->post("/v1/apply", q({{u"provider"_s, u"pAppUser"_s}, {u"maxErrors"_s, -1}, {u"changes"_s, QJsonArray{
         q({{u"op"_s, u"update"_s}, {u"original"_s, q({{u"ID"_s, 8}})}, {u"values"_s, q({{u"uPassword"_s, u"x"_s}})}})}}}));
-    EXPECT_EQ(a.value(u"errors"_s).toArray().at(0).toObject().value(u"code"_s).toString(), u"forbidden"_s);
+    EXPECT_EQ(a.status, 403);
+    EXPECT_EQ(a.json.value(u"code"_s).toString(), u"forbidden"_s);
     EXPECT_EQ(scalar("select substr(uPassword, 1, 7) from AppUser where ID = 8"), "pbkdf2$");
 }
 
@@ -210,8 +211,7 @@ TEST_P(SignInRules, StructureChangesAreRefusedButReportWorkTables) {
 }
 
 TEST_F(SignIn, AccountSetManagementNeedsItsRight) {
-    admin->ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s},
-        {u"sql"_s, u"insert into AppUser(ID, uCode, uName, gName, uPassword) values (9, 'C3', '店员', '店员组', '')"_s}}));
+    server.runAsServer("001", "insert into AppUser(ID, uCode, uName, gName, uPassword) values (9, 'C3', '店员', '店员组', '')");
     HttpJson clerk = anonymous("clerk");
     clerk.signIn("001", "C3");
     auto refused = [&](const char* path, const QJsonObject& body) {
@@ -229,8 +229,7 @@ TEST_F(SignIn, AccountSetManagementNeedsItsRight) {
     EXPECT_TRUE(QFileInfo::exists(server.dataRoot() + u"/data/001/ZrData.mdb"_s));
 
     // The group's menu right opens its function.
-    admin->ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s},
-        {u"sql"_s, u"insert into Sys_GroupFuncRight values('SD', '店员组', '0104', 'mnuBackup', '', '2026-01-01')"_s}}));
+    server.runAsServer("001", "insert into Sys_GroupFuncRight values('SD', '店员组', '0104', 'mnuBackup', '', '2026-01-01')");
     EXPECT_EQ(clerk.post("/v1/accounts/backup", q({{u"AccountNo"_s, u"001"_s}})).status, 200);
 
     // At start-up, with nobody signed in, the SYS password of the set allows deleting it.

@@ -106,7 +106,7 @@ TEST_F(PopedomTest, GroupsAreAddedAndAGroupInUseIsNotDeleted) {
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from AppUserGroup where gName = '采购组'")).toInt(), 1);
 
     ASSERT_TRUE(data->AppUserGroup->locate(QStringLiteral("gName"), {QStringLiteral("收银组")}));
-    ExecSql(QStringLiteral("insert into AppUser(ID, uCode, uName, gName, uPassword) values (9, 'C1', '收银员', '收银组', '')"));
+    server->runAsServer("001", "insert into AppUser(ID, uCode, uName, gName, uPassword) values (9, 'C1', '收银员', '收银组', '')");
     form->DeleteGroup();
     EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("用户组被【用户管理】引用,不能删除！")});
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from AppUserGroup where gName = '收银组'")).toInt(), 1);
@@ -153,7 +153,7 @@ TEST_F(PopedomTest, UnsavedTicksAskBeforeAnotherGroupOrClosing) {
 TEST_F(PopedomTest, RenamedGroupTakesItsUsersAndRightsAlong) {
     click(node("mnuHp"), true);
     ASSERT_TRUE(form->SaveRights());
-    ExecSql(QStringLiteral("insert into AppUser(ID, uCode, uName, gName, uPassword) values (9, 'C1', '收银员', '收银组', '')"));
+    server->runAsServer("001", "insert into AppUser(ID, uCode, uName, gName, uPassword) values (9, 'C1', '收银员', '收银组', '')");
     const int rights = scalar(QStringLiteral("select count(*) from Sys_GroupFuncRight where UserGroupNo = '收银组'")).toInt();
     ASSERT_GE(rights, 1);
     platform::ModalWindowHook hook;

@@ -61,13 +61,16 @@ void ShellFixture::signIn(const QString& code, const QString& group) {
 }
 
 void ShellFixture::makeGroup(const QString& group, int bmid, const QStringList& objects, const QString& items) {
-    ExecSql(QStringLiteral("insert into AppUserGroup(gName, gMemo, bmid) values (%1, '', %2)")
-                .arg(QuotedStr(group))
-                .arg(bmid));
+    // Groups and rights are the server's to write: made as the server.
+    server->runAsServer("001", QStringLiteral("insert into AppUserGroup(gName, gMemo, bmid) values (%1, '', %2)")
+                                   .arg(QuotedStr(group))
+                                   .arg(bmid)
+                                   .toStdString());
     int node = 1;
     for (const QString& object : objects)
-        ExecSql(QStringLiteral("insert into Sys_GroupFuncRight values('SD', %1, '%2', %3, %4, '2026-01-01')")
-                    .arg(QuotedStr(group))
-                    .arg(node++)
-                    .arg(QuotedStr(object), QuotedStr(items)));
+        server->runAsServer("001", QStringLiteral("insert into Sys_GroupFuncRight values('SD', %1, '%2', %3, %4, '2026-01-01')")
+                                       .arg(QuotedStr(group))
+                                       .arg(node++)
+                                       .arg(QuotedStr(object), QuotedStr(items))
+                                       .toStdString());
 }

@@ -88,11 +88,11 @@ TEST_F(UsersTest, GroupFilterOffersOnlyGroupsWithinTheSignersOwn) {
     makeGroup(QStringLiteral("旧组甲"), 1, {});
     makeGroup(QStringLiteral("旧组乙"), 1, {});
     for (const char* row : {"('收银组', 'M1')", "('旧组甲', 'M1')", "('旧组甲', 'M2')", "('旧组乙', 'M1')"})
-        ExecSql(QStringLiteral("insert into AppGroupMenu(gName, mName) values ") + QString::fromUtf8(row));
-    ExecSql(QStringLiteral("insert into AppAction(mName, aName) values ('M1', 'Add')"));
-    ExecSql(QStringLiteral("insert into AppAction(mName, aName) values ('M1', 'Del')"));
-    ExecSql(QStringLiteral("insert into AppGroupAction(gName, mName, aName) values ('收银组', 'M1', 'Del')"));
-    ExecSql(QStringLiteral("insert into AppUser(ID, uCode, uName, gName) values (5, 'C2', '收银员', '收银组')"));
+        server->runAsServer("001", std::string("insert into AppGroupMenu(gName, mName) values ") + row);
+    server->runAsServer("001", "insert into AppAction(mName, aName) values ('M1', 'Add')");
+    server->runAsServer("001", "insert into AppAction(mName, aName) values ('M1', 'Del')");
+    server->runAsServer("001", "insert into AppGroupAction(gName, mName, aName) values ('收银组', 'M1', 'Del')");
+    server->runAsServer("001", "insert into AppUser(ID, uCode, uName, gName) values (5, 'C2', '收银员', '收银组')");
 
     QStringList all = GroupsToHandOut();
     all.sort();

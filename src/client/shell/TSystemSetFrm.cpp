@@ -8,18 +8,23 @@
 #include "dataset/DataSetErrors.h"
 #include "dataset/Field.h"
 #include "dataset/UpdateBatch.h"
+#include "net/ServerConnection.h"
 #include "net/ServerError.h"
 #include "registers/EditorFields.h"
 #include "services/DialogService.h"
 #include "services/ErrorBarrier.h"
 #include "session/BillListDates.h"
 #include "dataset/EditState.h"
+#include "widgets/WaitCursor.h"
+
+#include "Protocol.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,19 +37,6 @@ using platform::DialogService;
 namespace {
 
 const QString kRefused = QStringLiteral("重新设置多层审核时，不能有已经审核的单据。请把已经审核的单据全部消审！");
-
-// Bill headers that carry an audit step.
-const char* const kAuditedHeaders[] = {"CGDDZB", "CGSHZB", "CGTHZB", "XSDDZB", "XSKDZB", "XSTHZB",
-                                       "LSKDZB", "LLZB",   "TLZB",   "CPJCZB", "KCPDZB", "CKDBZB",
-                                       "QTKCBDZB", "FYKZZB", "QTSRZB", "CGFKZB", "XSSKZB"};
-
-// "<word> (select * from Inv_ItemList)" and the same for every header with an audit step, joined.
-QString auditedBills(const QString& word, const QString& joiner) {
-    QString sql = word + QStringLiteral(" (select * from Inv_ItemList)");
-    for (const char* table : kAuditedHeaders)
-        sql += joiner + word + QStringLiteral(" (select * from %1 where uFlag > 0)").arg(QLatin1String(table));
-    return sql;
-}
 
 }  // namespace
 
@@ -160,42 +152,26 @@ void TSystemSetFrm::writeDates() {
     WriteBillListDates(d);
 }
 
-QString TSystemSetFrm::NoAuditedBillGuard() {
-    return QStringLiteral("update CompanyInfo set fAuditNum = fAuditNum where ") + auditedBills(QStringLiteral("not exists"), QStringLiteral(" and "));
-}
-
 bool TSystemSetFrm::changeAuditLevels(int levels) {
-    // Posted stock rows, or a bill part of the way through its audit steps:
-    // the steps it went through would mean something else afterwards.
-    if (SqlHasRecord(QStringLiteral("select 1 from CompanyInfo where ") + auditedBills(QStringLiteral("exists"), QStringLiteral(" or ")))) {
-        DialogService::inform(kRefused, windowTitle(), platform::MsgIcon::Warning);
-        return false;
-    }
+    // The server refuses while any bill is audited (the steps it went through
+    // would mean something else), rewrites the audit items and logs it.
     try {
-        if (platform::isEditing(FEditDataSet))
-            FEditDataSet->post();
-    } catch (const platform::AbortOperation&) {
-        return false;
-    }
-    // The audit items and the company record change together, and only while
-    // no bill was audited meanwhile on another workstation.
-    platform::UpdateBatch batch(*Data->cn);
-    batch.execute(QStringLiteral("pTmp"), NoAuditedBillGuard(), FEditDataSet->recordCount());
-    batch.execute(QStringLiteral("pTmp"), QStringLiteral("delete from Sys_FuncItem where Indexno like '04%' "));
-    for (int k = 2; k <= levels; ++k)
-        batch.execute(QStringLiteral("pTmp"),
-                      QStringLiteral("insert into  Sys_FuncItem(ObjectType,IndexNo,FuncItemNo,FuncItemName) Values('Bill',") +
-                          QuotedStr(QStringLiteral("04") + QString::number(k - 1)) + QLatin1Char(',') +
-                          QuotedStr(QStringLiteral("Auditing") + QString::number(k)) + QLatin1Char(',') +
-                          QuotedStr(DigitToChinese(QString::number(k)) + QStringLiteral("审")) + QLatin1Char(')'));
-    batch.apply(*FEditDataSet);
-    try {
-        batch.run();
+        platform::WaitCursor wait;
+        Data->cn->call(QLatin1String(shopdesk::protocol::route::AuditLevels),
+                       QJsonObject{{QStringLiteral("levels"), levels}});
     } catch (const platform::ServerError& e) {
-        if (e.code() == shopdesk::protocol::ErrorCode::RowChanged) DialogService::inform(kRefused, windowTitle(), platform::MsgIcon::Warning);
-        else DialogService::instance().error(e.message());
+        // The record keeps the stored number: nothing saves the refused one.
+        FEditDataSet->setValue(QStringLiteral("fAuditNum"), FOldAuditNum);
+        fAuditNum->setCurrentIndex(qBound(1, FOldAuditNum, 9) - 1);
+        if (e.code() == shopdesk::protocol::ErrorCode::Audited)
+            DialogService::inform(kRefused, windowTitle(), platform::MsgIcon::Warning);
+        else
+            DialogService::instance().error(e.message());
         return false;
     }
+    FOldAuditNum = levels;
+    // The rest of the record; its number of levels is now the stored one.
+    if (!SaveRecord()) return false;
     DialogService::inform(QStringLiteral("设置多层审核成功，请关闭软件重新登录！"), windowTitle());
     return true;
 }
@@ -207,7 +183,6 @@ void TSystemSetFrm::btnOk_NewClick() {
         if (FEditDataSet->state() != platform::DataSetState::Edit) FEditDataSet->edit();
         FEditDataSet->setValue(QStringLiteral("fAuditNum"), levels);
         if (!changeAuditLevels(levels)) return;
-        FOldAuditNum = levels;
     } else if (!SaveRecord()) {
         return;
     }

@@ -29,11 +29,6 @@ public:
     void FormShow() override;
     void btnOk_NewClick() override;
 
-    // The statement that refuses an audit-level change while any bill has
-    // an audit step or a posted stock row: it changes no value and matches
-    // the company record only while none has.
-    static QString NoAuditedBillGuard();
-
 private:
     void setDateControls();
     void writeDates();

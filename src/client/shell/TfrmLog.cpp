@@ -11,10 +11,13 @@
 #include "widgets/DataGrid.h"
 #include "widgets/WaitCursor.h"
 
+#include "Protocol.h"
+
 #include <QAction>
 #include <QDateEdit>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -83,7 +86,8 @@ void TfrmLog::btnYesClick() {
     {
         platform::WaitCursor wait;
         // A failure reaches the error box: the log is never shown as deleted when it was not.
-        Data->cn->execute(QStringLiteral("pTmp"), QStringLiteral("delete From AppLog where RQ <= #") + day + QLatin1Char('#'));
+        // The server deletes (with the right mnuLog) and logs the deletion itself.
+        Data->cn->call(QLatin1String(shopdesk::protocol::route::DeleteLog), QJsonObject{{QStringLiteral("upTo"), day}});
         OpenDataSet();
     }
     platform::DialogService::inform(QStringLiteral("已删除 ") + day + QStringLiteral(" 及之前的日志资料!"),

@@ -1,6 +1,8 @@
 #include "TfrmPopedom.h"
 #include "TfrmUserGroupEdit.h"
 
+#include "Protocol.h"
+
 #include "commands/ChildWindows.h"
 #include "commands/MenuCommands.h"
 #include "data/SqlServices.h"
@@ -17,7 +19,6 @@
 #include "widgets/WaitCursor.h"
 
 #include <QCloseEvent>
-#include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -415,21 +416,19 @@ bool TfrmPopedom::SaveRights() {
     const QString group = m_loadedGroup;  // the group whose ticks are shown
     if (group.isEmpty()) return false;
     collectItems(fcTreeView1->currentItem());
-    // One batch: a refusal keeps the group's old rights.
-    platform::UpdateBatch batch(*Data->cn);
-    auto statement = [&batch](const QString& sql) { batch.execute(QStringLiteral("pTmp"), sql); };
-    statement(QStringLiteral("delete from Sys_GroupFuncRight where CompanyCode='%1' and UserGroupNo='%2'")
-                  .arg(QLatin1String(kRightsCompanyCode), sqlText(group)));
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    // The server replaces the group's rights in one go, checking that the
+    // signed-in user may grant them; a refusal keeps the old rights.
+    QJsonArray rights;
     for (QTreeWidgetItem* node : fcTreeView1->allNodes()) {
         if (!platform::CheckTreeView::isChecked(node) || objectName(node).isEmpty()) continue;
-        statement(QStringLiteral("insert into Sys_GroupFuncRight values('%1','%2','%3','%4','%5','%6')")
-                      .arg(QLatin1String(kRightsCompanyCode), sqlText(group), sqlText(nodeNo(node)),
-                           sqlText(objectName(node)), sqlText(funcItems(node)), today));
+        rights.append(QJsonObject{{QStringLiteral("node"), nodeNo(node)},
+                                  {QStringLiteral("object"), objectName(node)},
+                                  {QStringLiteral("items"), funcItems(node)}});
     }
     try {
         WaitCursor wait;
-        batch.run();
+        Data->cn->call(QLatin1String(shopdesk::protocol::route::GroupRights),
+                       QJsonObject{{QStringLiteral("group"), group}, {QStringLiteral("rights"), rights}});
     } catch (const std::exception&) {
         DialogService::instance().error(platform::errorText(std::current_exception()));
         return false;
@@ -470,11 +469,9 @@ void TfrmPopedom::DeleteGroup() {
     // The group and its rights go together or not at all; its unsaved ticks go with it.
     setChanged(false);
     groups->deleteRecord();
+    // The server takes the group's rights along with it.
     platform::UpdateBatch batch(*Data->cn);
     batch.apply(*groups);
-    batch.execute(QStringLiteral("pTmp"),
-                  QStringLiteral("delete from Sys_GroupFuncRight where CompanyCode='%1' and UserGroupNo='%2'")
-                      .arg(QLatin1String(kRightsCompanyCode), sqlText(group)));
     try {
         WaitCursor wait;
         batch.run();

@@ -5,8 +5,10 @@
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
+#include "dataset/DataSetErrors.h"
 #include "dataset/Field.h"
 #include "registers/EditorFields.h"
+#include "services/DialogService.h"
 #include "session/SessionState.h"
 
 TfrmSysUserEdit::TfrmSysUserEdit(QWidget* parent) : TfrmComEdit(parent) {
@@ -26,7 +28,7 @@ TfrmSysUserEdit::TfrmSysUserEdit(QWidget* parent) : TfrmComEdit(parent) {
 void TfrmSysUserEdit::FormShow() {
     strMustFields = QStringLiteral("gName");
     cbGName->clear();
-    cbGName->addItems(GroupsToHandOut(&FDefaultGroup));
+    cbGName->addItems(GroupsToHandOut());
     TfrmComEdit::FormShow();
     if (FEditDataSet) {
         for (const auto& [field, label] : {std::pair{"uCode", "用户代码"}, {"uName", "用户名称"}, {"gName", "组别"}})
@@ -39,8 +41,18 @@ void TfrmSysUserEdit::FormShow() {
 
 void TfrmSysUserEdit::dsOnNewRecord(platform::ClientDataSet& ds) {
     TfrmComEdit::dsOnNewRecord(ds);
-    ds.setValue(QStringLiteral("gName"), FDefaultGroup);
+    // No group until one is chosen: a group left alone hands out no rights.
     ds.setValue(QStringLiteral("ID"), GetSqlValue(QStringLiteral("select max(ID) from AppUser")).toInt() + 1);
+}
+
+void TfrmSysUserEdit::dsBeforeEdit(platform::ClientDataSet& ds) {
+    // Whichever way the editor reached it (the list, or its previous and next buttons).
+    if (session::IsSysUser(ds.value(QStringLiteral("uCode")).toString())) {
+        platform::DialogService::inform(QStringLiteral("不能修改 'SYS - 管理员' 的资料!"), QStringLiteral("用户管理"),
+                                        platform::MsgIcon::Warning);
+        throw platform::AbortOperation();
+    }
+    TfrmComEdit::dsBeforeEdit(ds);
 }
 
 void TfrmSysUserEdit::SetDuplicateValue() {

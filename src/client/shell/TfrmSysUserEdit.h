@@ -1,6 +1,7 @@
 #pragma once
 // A user: code, name and group. The group list offers only the groups the
-// signed-in user may hand out; a new user has no password until they set one.
+// signed-in user may hand out, and a new user has none until one is chosen;
+// SYS is never edited. A new user has no password until they set one.
 
 #include "registers/TfrmComEdit.h"
 
@@ -16,9 +17,10 @@ public:
 
     platform::DBEdit* edUName;
     platform::DBComboBox* cbGName;
-    QString FDefaultGroup;  // the first group: the group of a new user
 
     void FormShow() override;
     void dsOnNewRecord(platform::ClientDataSet& dataSet) override;
+    // SYS, the built-in administrator, is never edited here.
+    void dsBeforeEdit(platform::ClientDataSet& dataSet) override;
     void SetDuplicateValue() override;
 };

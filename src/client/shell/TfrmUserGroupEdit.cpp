@@ -56,13 +56,9 @@ void TfrmUserGroupEdit::btnOk_NewClick() {
         }
     }
     const QString newName = name->asString();
+    // The server takes the group's users and rights along to the new name.
     platform::UpdateBatch batch(*Data->cn);
     batch.apply(*ds);
-    batch.execute(QStringLiteral("pTmp"), QStringLiteral("update AppUser set gName = %1 where gName = %2")
-                                              .arg(QuotedStr(newName), QuotedStr(oldName)));
-    batch.execute(QStringLiteral("pTmp"),
-                  QStringLiteral("update Sys_GroupFuncRight set UserGroupNo = %1 where UserGroupNo = %2")
-                      .arg(QuotedStr(newName), QuotedStr(oldName)));
     try {
         batch.run();
     } catch (const std::exception&) {

@@ -260,7 +260,8 @@ QJsonObject ServerConnection::call(const QString& path, const QJsonObject& body)
                                            QLatin1String(route::Open)};
     static const QStringList accountPaths{QLatin1String(route::Open), QLatin1String(route::Execute),
                                           QLatin1String(route::Apply), QLatin1String(route::Batch),
-                                          QLatin1String(route::BillNo)};
+                                          QLatin1String(route::BillNo), QLatin1String(route::GroupRights),
+                                          QLatin1String(route::AuditLevels), QLatin1String(route::DeleteLog)};
     // Provider calls name the account set themselves, so they keep working when
     // the server has dropped an idle session (a till left open overnight).
     QJsonObject sent = body;
@@ -268,8 +269,10 @@ QJsonObject ServerConnection::call(const QString& path, const QJsonObject& body)
         sent.insert(key::Account, m_account);
     // A write carries an id of its own: sent again after a lost answer, the
     // server answers with the first answer instead of storing it twice.
-    static const QStringList writePaths{QLatin1String(route::Execute), QLatin1String(route::Apply),
-                                        QLatin1String(route::Batch), QLatin1String(route::BillNo)};
+    static const QStringList writePaths{QLatin1String(route::Execute),     QLatin1String(route::Apply),
+                                        QLatin1String(route::Batch),       QLatin1String(route::BillNo),
+                                        QLatin1String(route::GroupRights), QLatin1String(route::AuditLevels),
+                                        QLatin1String(route::DeleteLog)};
     const bool write = writePaths.contains(path);
     if (write && !sent.contains(key::RequestId))
         sent.insert(key::RequestId, QUuid::createUuid().toString(QUuid::WithoutBraces));

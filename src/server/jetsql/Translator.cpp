@@ -1,6 +1,7 @@
 // Jet statement -> syntax tree -> bound tree -> engine text, cached by statement text.
 #include "Translator.h"
 
+#include <cctype>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
@@ -94,6 +95,28 @@ std::vector<ColumnLiteral> storedLiterals(const ast::Statement& st, ColumnCache&
     return out;
 }
 
+// A column assigned its own value (`uFlag = uFlag`, `Z.uFlag = uFlag`) changes nothing.
+bool assignsItself(const ast::Assignment& a) {
+    const ast::Expr& v = *a.value;
+    if (v.kind != ast::ExprKind::Column || v.text.size() != a.column.size()) return false;
+    for (std::size_t i = 0; i < v.text.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(v.text[i])) != std::tolower(static_cast<unsigned char>(a.column[i])))
+            return false;
+    return true;
+}
+
+std::vector<std::string> writtenColumns(const ast::Statement& st, ColumnCache& columns) {
+    std::vector<std::string> out;
+    if (st.kind == ast::StatementKind::Insert) {
+        if (!st.columns.empty()) return st.columns;
+        if (auto all = columns.columns(st.table)) return *all;
+    } else if (st.kind == ast::StatementKind::Update) {
+        for (const auto& a : st.assignments)
+            if (!assignsItself(a)) out.push_back(a.column);
+    }
+    return out;
+}
+
 }  // namespace
 
 struct Translator::Impl {
@@ -124,6 +147,7 @@ std::shared_ptr<const Translation> Translator::translate(std::string_view jet) {
     const std::size_t maxBytes = 4 * jet.size() + (1u << 20);
     t->sql = d->engine == Engine::Postgres ? emitPostgres(st, maxBytes) : emitSqlite(st, maxBytes);
     t->literals = storedLiterals(st, *d->columns);
+    t->writtenColumns = writtenColumns(st, *d->columns);
     if (d->engine == Engine::Postgres) t->then = postgresColumnComments(st);
     if (st.kind == ast::StatementKind::Select) {
         const auto& from = st.query->cores.front().from;

@@ -73,6 +73,10 @@ struct Translation {
     std::string sql;          // the statement the engine runs
     std::string targetTable;  // INSERT/UPDATE/DELETE/CREATE/DROP target; for SELECT the first table of FROM
     std::vector<ColumnLiteral> literals;  // INSERT/UPDATE: the constants it stores
+    // INSERT: the columns it names (every column of the table when it names
+    // none); UPDATE: the columns it assigns, except those set to their own
+    // value (`uFlag = uFlag`). Lets the server judge what a write changes.
+    std::vector<std::string> writtenColumns;
     // SELECT: the result's columns in order (empty when a table of a '*' is
     // unknown to the catalog).
     std::vector<ResultColumn> columns;
