@@ -18,15 +18,10 @@ QString prefixOf(const QString& billNo) { return billNo.left(2).toUpper(); }
 
 }  // namespace
 
-bool PostsStockOnAudit(const QString& headerTable) {
-    static const QStringList tables{QStringLiteral("CGSHZB"), QStringLiteral("CGTHZB"), QStringLiteral("XSKDZB"),
-                                    QStringLiteral("XSTHZB"), QStringLiteral("LLZB"),   QStringLiteral("TLZB"),
-                                    QStringLiteral("KCPDZB"), QStringLiteral("CPJCZB"), QStringLiteral("CKDBZB"),
-                                    QStringLiteral("QTKCBDZB")};
-    return tables.contains(headerTable.trimmed().toUpper());
-}
+namespace {
 
-QStringList PostingStatements(const PostingInput& in) {
+// One ledger row per line of the bill, by its kind.
+QStringList insertStatements(const PostingInput& in) {
     const QString table = in.headerTable.trimmed().toUpper();
     const QString w = tail(in.billNo);
     const QString trade = QStringLiteral(",M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,");
@@ -71,6 +66,24 @@ QStringList PostingStatements(const PostingInput& in) {
                                "M.QTKCBDLXID=L.ID and M.DJBH=") +
                 QuotedStr(in.billNo)};
     return {};
+}
+
+}  // namespace
+
+bool PostsStockOnAudit(const QString& headerTable) {
+    static const QStringList tables{QStringLiteral("CGSHZB"), QStringLiteral("CGTHZB"), QStringLiteral("XSKDZB"),
+                                    QStringLiteral("XSTHZB"), QStringLiteral("LLZB"),   QStringLiteral("TLZB"),
+                                    QStringLiteral("KCPDZB"), QStringLiteral("CPJCZB"), QStringLiteral("CKDBZB"),
+                                    QStringLiteral("QTKCBDZB")};
+    return tables.contains(headerTable.trimmed().toUpper());
+}
+
+QStringList PostingStatements(const PostingInput& in) {
+    QStringList out = insertStatements(in);
+    // The ledger never holds a bill's rows twice: whatever an earlier final
+    // audit left (the levels raised since, or a retry) goes first.
+    if (!out.isEmpty()) out.prepend(UnpostingStatement(in.billNo));
+    return out;
 }
 
 QString UnpostingStatement(const QString& billNo) {

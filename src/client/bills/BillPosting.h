@@ -18,8 +18,9 @@ struct PostingInput {
 // True for the bills whose final audit writes ledger rows.
 bool PostsStockOnAudit(const QString& headerTable);
 
-// The insert statements of the final audit (empty for money bills and for the
-// retail sale, which posts when it is saved).
+// The statements of the final audit: the bill's rows out of the ledger, then
+// one row per line in (empty for money bills and for the retail sale, which
+// posts when it is saved).
 QStringList PostingStatements(const PostingInput& input);
 
 // The statement that takes a bill's rows out of the ledger.
