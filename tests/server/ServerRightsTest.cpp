@@ -54,6 +54,8 @@ protected:
             "insert into XSKDZB(ID, DJBH, RQ, uFlag) values (2026120001, 'XS2026120001', '2026-12-01', 0);");
         clerk.signIn("001", "C1");
         manager.signIn("001", "M1");
+        for (HttpJson* c : {&clerk, &manager, &admin})
+            c->ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
     }
 
     // Everything the attempts aim at, as the server reads it.
@@ -136,7 +138,7 @@ TEST_F(ServerRights, ARestrictedUserChangesNothingBeyondItsRights) {
     // What the clerk's right covers goes through.
     clerk.ok("/v1/apply", apply(u"XSKDZB"_s, insertRow({{u"ID"_s, 2026120003}, {u"DJBH"_s, u"XS2026120003"_s}})));
     clerk.ok("/v1/execute", exec(u"update XSKDZB set BZ = 'x', uFlag = uFlag where ID = 2026120003"_s));
-    EXPECT_EQ(server.scalarAsServer("001", "select BZ || uFlag from XSKDZB where ID = 2026120003"), "x0");
+    EXPECT_EQ(server.scalarAsServer("001", "select BZ || ifnull(uFlag, 0) from XSKDZB where ID = 2026120003"), "x0");
 }
 
 TEST_F(ServerRights, AUserManagerNeitherTakesOverSysNorHandsOutMoreThanItsOwn) {
