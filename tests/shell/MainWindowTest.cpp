@@ -72,6 +72,7 @@ TEST_F(MainWindowTest, SysHasEveryItemAndTheSessionInTheStatusBar) {
     EXPECT_EQ(main->statusPanel(0)->text(), QStringLiteral("帐套：演示帐套"));
     EXPECT_EQ(main->statusPanel(1)->text(), QStringLiteral("操作员：系统管理员"));
     EXPECT_FALSE(main->menuItem(QStringLiteral("mnuZh"))->isVisible());
+    EXPECT_TRUE(main->menuItem(QStringLiteral("mnuLog"))->isVisible());  // the owner reads the log
     EXPECT_EQ(main->menuItem(QStringLiteral("Tool_mnu"))->text(), QStringLiteral("万年历"));
     // The navigation window opens on the sales page.
     EXPECT_EQ(main->navigation()->PageControl1->currentIndex(), 3);

@@ -148,16 +148,20 @@ TEST_F(SettingsTest, AuditLevelsStayWhileAnyBillHasAnAuditStep) {
         server->runAsServer("001", "delete from CGSHZB where ID = 2026010001");
         server->runAsServer("001", "delete from Inv_ItemList");
     }
-    // The server's guard: a bill audited between the window's check and its save.
-    EXPECT_EQ(GetSqlValue(TSystemSetFrm::NoAuditedBillGuard().replace(QStringLiteral("update CompanyInfo set fAuditNum = fAuditNum where"),
-                                                                       QStringLiteral("select count(*) from CompanyInfo where")))
-                  .toInt(),
-              1);
+    // A refused number is not left in the record: choosing the old number
+    // again and OK saves the rest with the stored number, and logs no change.
     server->runAsServer("001", "insert into XSKDZB(ID, DJBH, uFlag) values (2026010002, 'XS2026010002', 2)");
-    EXPECT_EQ(GetSqlValue(TSystemSetFrm::NoAuditedBillGuard().replace(QStringLiteral("update CompanyInfo set fAuditNum = fAuditNum where"),
-                                                                       QStringLiteral("select count(*) from CompanyInfo where")))
-                  .toInt(),
-              0);
+    dialogs->clear();
+    EXPECT_TRUE(settle([](TSystemSetFrm& w) {
+        w.fAuditNum->setCurrentText(QStringLiteral("2"));
+        w.btnOk_New->click();
+        w.fAuditNum->setCurrentText(QStringLiteral("1"));
+        typeInto(w.RzDBEdit_ID, QStringLiteral("改名"));
+    }));
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{refused});
+    EXPECT_EQ(companyRow(), "1|改名");
+    EXPECT_EQ(auditItems(), "");
+    EXPECT_EQ(server->scalarAsServer("001", "select count(*) from AppLog where CZ like '设置多层审核%'"), "0");
 }
 
 TEST_F(SettingsTest, LogWindowShowsTheServersRowsAndDeletesUpToAndIncludingADate) {
@@ -171,6 +175,8 @@ TEST_F(SettingsTest, LogWindowShowsTheServersRowsAndDeletesUpToAndIncludingADate
         operations << data->AppLog->value(QStringLiteral("CZ")).toString();
     EXPECT_TRUE(operations.contains(QStringLiteral("登录系统"))) << operations.join(QLatin1Char(',')).toStdString();  // this test's own sign-in
 
+    ASSERT_TRUE(log.aDel->isVisible());
+    ASSERT_TRUE(log.aDel->isEnabled());
     log.aDel->trigger();
     ASSERT_TRUE(log.pnlDelete->isVisible());
     EXPECT_EQ(log.dtpDelete->date(), QDate::currentDate());
@@ -184,6 +190,6 @@ TEST_F(SettingsTest, LogWindowShowsTheServersRowsAndDeletesUpToAndIncludingADate
     EXPECT_FALSE(log.pnlDelete->isVisible());
     EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("已删除 2026-03-02 及之前的日志资料!")});
     EXPECT_EQ(server->scalarAsServer("001", "select group_concat(CZ) from AppLog where RQ < '2026-03-04'"), "新");
-    EXPECT_EQ(server->scalarAsServer("001", "select count(*) from AppLog where CZ = '删除日志'"), "1");
+    EXPECT_EQ(server->scalarAsServer("001", "select count(*) from AppLog where CZ = '删除日志 2026-03-02'"), "1");
     EXPECT_EQ(data->AppLog->recordCount(), std::stoi(server->scalarAsServer("001", "select count(*) from AppLog")));
 }

@@ -53,30 +53,62 @@ TEST_F(UsersTest, SysIsNeitherChangedNorDeletedWhateverItsCase) {
     }
 }
 
-TEST_F(UsersTest, ANewUserGetsTheNextIdTheFirstGroupAndSignsInWithoutPassword) {
+TEST_F(UsersTest, ANewUserHasNoGroupUntilOneIsChosenAndSignsInWithoutPassword) {
     makeGroup(QStringLiteral("收银组"), 1, {QStringLiteral("mnuXXKD")});
     TfrmSysUser users;
     users.show();
     QStringList offered;
-    QString firstGroup;
-    GroupsToHandOut(&firstGroup);
+    bool keptOpen = false;
     hook.on(QStringLiteral("TfrmSysUserEdit"), [&](QWidget* w) {
         auto* e = static_cast<TfrmSysUserEdit*>(w);
         for (int i = 0; i < e->cbGName->count(); ++i) offered << e->cbGName->itemText(i);
         EXPECT_TRUE(e->cbGName->isEnabled());
-        EXPECT_EQ(e->cbGName->currentText(), firstGroup);
+        EXPECT_EQ(e->cbGName->currentText(), QString());
         typeInto(e->RzDBEdit_ID, QStringLiteral("C1"));
         typeInto(e->edUName, QStringLiteral("收银员"));
+        // The group left alone: the user is not saved (no group is handed out unasked).
+        e->btnOk_New->click();
+        keptOpen = e->isVisible();
+        const int cashiers = e->cbGName->findText(QStringLiteral("收银组"));
+        e->cbGName->setCurrentIndex(cashiers);
+        emit e->cbGName->activated(cashiers);
         e->btnOk_New->click();
         if (e->isVisible()) e->reject();
     });
     users.aNewExecute();
+    EXPECT_TRUE(keptOpen);
     offered.sort();
     EXPECT_EQ(offered, (QStringList{QStringLiteral("收银组"), QStringLiteral("系统管理组")}));
-    EXPECT_EQ(scalar(QStringLiteral("select ID & '|' & uName & '|' & gName from AppUser where uCode = 'C1'")).toString(),
-              QStringLiteral("2|收银员|") + firstGroup);
+    EXPECT_EQ(server->scalarAsServer("001", "select ID || '|' || uName || '|' || gName from AppUser where uCode = 'C1'"),
+              "2|收银员|收银组");
     platform::ServerConnection till;
     EXPECT_NO_THROW(connectAndSignIn(till, *server, QStringLiteral("001"), QStringLiteral("C1"), QString()));
+}
+
+// The editor's previous and next buttons reach SYS too: it is not changed there either.
+TEST_F(UsersTest, TheEditorLeavesSysAloneWhenItsButtonsReachIt) {
+    signIn(QStringLiteral("M1"), QStringLiteral("主管组"));
+    LoginUserID = 8;
+    makeGroup(QStringLiteral("主管组"), 1, {QStringLiteral("mnuUser")});
+    server->runAsServer("001", "insert into AppUser(ID, uCode, uName, gName, uPassword) values (8, 'M1', '主管', '主管组', '')");
+    if (data->AppUser->isActive()) data->AppUser->refresh();
+    TfrmSysUser users;
+    users.show();
+    ASSERT_TRUE(data->AppUser->locate(QStringLiteral("ID"), {8}));
+    hook.on(QStringLiteral("TfrmSysUserEdit"), [&](QWidget* w) {
+        auto* e = static_cast<TfrmSysUserEdit*>(w);
+        while (e->FEditDataSet->value(QStringLiteral("ID")).toInt() != 1 && e->btnPrior_New->isEnabled())
+            e->btnPrior_New->click();
+        ASSERT_EQ(e->FEditDataSet->value(QStringLiteral("ID")).toInt(), 1);
+        typeInto(e->edUName, QStringLiteral("接管"));
+        typeInto(e->RzDBEdit_ID, QStringLiteral("X"));
+        e->btnOk_New->click();
+        if (e->isVisible()) e->reject();
+    });
+    users.aModifyExecute();
+    EXPECT_EQ(hook.fired(), 1);
+    EXPECT_TRUE(dialogs->messageTexts().contains(QStringLiteral("不能修改 'SYS - 管理员' 的资料!")));
+    EXPECT_EQ(server->scalarAsServer("001", "select uCode || '|' || uName from AppUser where ID = 1"), "SYS|系统管理员");
 }
 
 // A group is offered only when its menus and actions are within the signer's own

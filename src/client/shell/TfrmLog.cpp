@@ -28,9 +28,11 @@ TfrmLog::TfrmLog(QWidget* parent) : TfrmComJbzl(parent) {
     strTableName = QStringLiteral("AppLog");
     if (Data) DBGrid1->setDataSource(Data->sAppLog);
     DBGrid1->setColumns(gridColumns({{"uName", "用户"}, {"cName", "工作站"}, {"CZ", "操作"}, {"RQ", "日期"}, {"SJ", "时间"}}));
-    // Only the server writes the log.
+    // Only the server writes the log; deleting old lines (the server checks
+    // mnuLog and logs it) is offered on the tool bar and Ctrl+Delete.
     aNew->setVisible(false);
     aModify->setVisible(false);
+    aDel->setVisible(true);
 
     pnlDelete = new QFrame(this);
     pnlDelete->setObjectName(QStringLiteral("pnlDelete"));

@@ -251,7 +251,8 @@ void TfrmMain::buildMenus() {
 
     QMenu* tools = menu("Tools1", QStringLiteral("工具"));
     item(tools, "Tool_mnu", QStringLiteral("万年历"));
-    item(tools, "mnuLog", QStringLiteral("系统日志"), false);
+    // Shown: the menu rights enable it for the groups that hold it.
+    item(tools, "mnuLog", QStringLiteral("系统日志"));
 
     QMenu* help = menu("Help1", QStringLiteral("帮助"));
     item(help, "HelpBook_mnu", QStringLiteral("系统帮助"));
