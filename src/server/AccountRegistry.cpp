@@ -93,6 +93,13 @@ bool AccountRegistry::isListedLocked(const std::string& accountNo) {
     return st->step();
 }
 
+std::string AccountRegistry::listedAs(const std::string& accountNo) {
+    auto lease = registry_->acquire();
+    auto st = lease.db().prepare("SELECT AccountNo FROM Act_UJSys WHERE lower(AccountNo) = lower(?)");
+    st->bind(1, accountNo);
+    return st->step() && !st->columnIsNull(0) ? st->columnText(0) : std::string();
+}
+
 std::string AccountRegistry::accountName(const std::string& accountNo) {
     auto lease = registry_->acquire();
     auto st = lease.db().prepare("SELECT AccountName FROM Act_UJSys" + byNumber(*registry_));

@@ -62,6 +62,9 @@ public:
     // deleted by another server is refused at once).
     std::shared_ptr<AccountSet> openChecked(const std::string& accountNo);
     bool isListed(const std::string& accountNo);
+    // The number as the list spells it, found without regard to letter case
+    // ("" when not listed).
+    std::string listedAs(const std::string& accountNo);
 
     // Creates the account set's database from the template. False (and nothing
     // changed) when the database already exists. Throws on an invalid number.

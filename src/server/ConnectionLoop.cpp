@@ -79,6 +79,7 @@ public:
     Exchange(ConnectionLoop& loop, Connection& c) : loop_(loop), c_(c) {}
     const HttpRequest& request() const override { return c_.request; }
     const std::atomic<bool>& clientGone() const override { return c_.gone; }
+    std::string peer() const override { return c_.address; }
 
     bool readBody(const std::function<bool(const char*, std::size_t)>& sink) override {
         const auto& o = loop_.options_;

@@ -50,6 +50,8 @@ public:
     virtual const HttpRequest& request() const = 0;
     // Raised when the client hangs up while the request runs.
     virtual const std::atomic<bool>& clientGone() const = 0;
+    // The client's network address ("" when unknown).
+    virtual std::string peer() const { return {}; }
     // Passes a streamed body to `sink` piece by piece; the sink may stop it
     // by returning false. False when the body did not arrive whole in time.
     virtual bool readBody(const std::function<bool(const char*, std::size_t)>& sink) = 0;

@@ -39,7 +39,7 @@ QJsonObject refusalBody(int status, const std::string& message) {
     return {{QStringLiteral("error"), QString::fromStdString(message)}, {QStringLiteral("code"), QLatin1String(code)}};
 }
 
-Caller callerOf(const HttpRequest& req, const std::atomic<bool>* gone) {
+Caller callerOf(const HttpRequest& req, const std::atomic<bool>* gone, std::string address) {
     namespace header = shopdesk::protocol::header;
     Caller caller{req.header(header::Session), req.header(header::Token), false};
     try {
@@ -49,6 +49,7 @@ Caller callerOf(const HttpRequest& req, const std::atomic<bool>* gone) {
         caller.call = 0;  // not a number: the call cannot be cancelled, nothing else changes
     }
     caller.clientGone = gone;
+    caller.address = std::move(address);
     return caller;
 }
 
@@ -119,10 +120,15 @@ std::optional<HttpAnswer> HttpFront::admit(const HttpRequest& req) {
 HttpAnswer HttpFront::handle(HttpExchange& exchange) {
     const HttpRequest& req = exchange.request();
     if (req.path == kRestorePath) return restore(exchange);
-    if (req.path == kBackupPath) return backup(req, exchange.clientGone());
+    if (req.path == kBackupPath) return backup(req, exchange.clientGone(), exchange.peer());
     if (req.path.rfind("/v1/", 0) != 0) return jsonAnswer(404, refusalBody(404, "unknown call: " + req.path));
-    const JsonReply reply = handleJsonRequest(api_, req.path, callerOf(req, &exchange.clientGone()), req.body,
-                                              api_.limits().requestBytes);
+    const Caller caller = callerOf(req, &exchange.clientGone(), exchange.peer());
+    const JsonReply reply = handleJsonRequest(api_, req.path, caller, req.body, api_.limits().requestBytes);
+    namespace route = shopdesk::protocol::route;
+    if (reply.status == 200 && (req.path == route::AccountCreate || req.path == route::AccountDelete)) {
+        const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
+        logManagement(req.path, caller, body.value(QStringLiteral("AccountNo")).toString().toStdString());
+    }
     if (reply.status != 200) {
         const std::string outline = reply.status == 413 ? "(body of " + std::to_string(req.body.size()) + " bytes)"
                                                         : ErrorLog::outline(req.body);
@@ -136,7 +142,10 @@ HttpAnswer HttpFront::restore(HttpExchange& exchange) {
     const HttpRequest& req = exchange.request();
     const std::string account = req.param("AccountNo");
     const std::string accountName = req.param("AccountName");
+    const Caller caller = callerOf(req, &exchange.clientGone(), exchange.peer());
     try {
+        // Who may restore is known before a byte of the upload is read.
+        api_.admitRestore(caller, account);
         StagingFile upload(api_.registry().stagingFolder(), "restore");
         bool writeFailed = false;
         const bool whole = exchange.readBody([&](const char* data, std::size_t length) {
@@ -151,22 +160,30 @@ HttpAnswer HttpFront::restore(HttpExchange& exchange) {
             return a;
         }
         upload.closeForWriting();
-        return jsonAnswer(200, api_.restore(callerOf(req, &exchange.clientGone()), account, accountName, upload.path()));
+        HttpAnswer a = jsonAnswer(200, api_.restore(caller, account, accountName, upload.path()));
+        logManagement(req.path, caller, account);
+        return a;
     } catch (const ApiError& e) {
         logError(req.path, "AccountNo=" + account, e.status(), e.what());
-        return jsonAnswer(e.status(), e.body());
+        HttpAnswer a = jsonAnswer(e.status(), e.body());
+        a.close = true;  // the upload may not have been read
+        return a;
     } catch (const std::exception& e) {
         logError(req.path, "AccountNo=" + account, 500, e.what());
-        return jsonAnswer(500, ApiError(500, e.what()).body());
+        HttpAnswer a = jsonAnswer(500, ApiError(500, e.what()).body());
+        a.close = true;
+        return a;
     }
 }
 
 // The copy is streamed from its file in pieces and removed once sent.
-HttpAnswer HttpFront::backup(const HttpRequest& req, const std::atomic<bool>& gone) {
+HttpAnswer HttpFront::backup(const HttpRequest& req, const std::atomic<bool>& gone, const std::string& address) {
     const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
     const std::string account = body.value(QStringLiteral("AccountNo")).toString().toStdString();
     try {
-        const std::string path = api_.backupToStagingFile(callerOf(req, &gone), account);
+        const Caller caller = callerOf(req, &gone, address);
+        const std::string path = api_.backupToStagingFile(caller, account);
+        logManagement(req.path, caller, account);
         auto file = std::make_shared<QFile>(QString::fromStdString(path));
         if (!file->open(QIODevice::ReadOnly)) {
             StagingFile::removeWithCompanions(path);
@@ -230,6 +247,14 @@ void HttpFront::stop() {
 }
 
 std::size_t HttpFront::requestsRunning() const { return loop_->requestsRunning(); }
+
+void HttpFront::logManagement(const std::string& path, const Caller& caller, const std::string& account) {
+    const auto user = api_.auth().signIns().find(caller.token);
+    const std::string who = user ? user->userCode + " of account set " + user->account + " (" + user->workstation + ")"
+                                 : std::string(caller.local ? "the server's own tool" : "the SYS password of the set");
+    log_->write(200, path, "account set " + account + " by " + who + " from " +
+                               (caller.address.empty() ? std::string("?") : caller.address), "");
+}
 
 void HttpFront::logError(const std::string& path, const std::string& outline, int status, const std::string& message) {
     log_->write(status, path, message, outline);

@@ -15,6 +15,7 @@ class ConnectionLoop;
 class ErrorLog;
 class HttpExchange;
 class ServerApi;
+struct Caller;
 struct HttpAnswer;
 struct HttpRequest;
 
@@ -52,8 +53,10 @@ private:
     std::optional<HttpAnswer> admit(const HttpRequest& req);
     HttpAnswer handle(HttpExchange& exchange);
     HttpAnswer restore(HttpExchange& exchange);
-    HttpAnswer backup(const HttpRequest& req, const std::atomic<bool>& gone);
+    HttpAnswer backup(const HttpRequest& req, const std::atomic<bool>& gone, const std::string& address);
     void logError(const std::string& path, const std::string& outline, int status, const std::string& message);
+    // Account-set work that was done: which set, by whom, from which address.
+    void logManagement(const std::string& path, const Caller& caller, const std::string& account);
 
     ServerApi& api_;
     HttpOptions options_;

@@ -649,14 +649,22 @@ QJsonObject ServerApi::createAccount(Context& c) {
 QJsonObject ServerApi::deleteAccount(Context& c) {
     namespace key = shopdesk::protocol::key;
     const std::string no = str(c.body, "AccountNo");
-    // At start-up nobody is signed in yet: the SYS password of that account set stands in.
-    const bool atStartUp = !c.caller.local && c.body.contains(key::SysPassword);
-    if (atStartUp) {
-        AccountRegistry::validateAccountNo(no);
+    // The SYS password of that account set stands in for a right in it: at
+    // start-up nobody is signed in yet, and a right in the caller's own set
+    // says nothing about another company's books.
+    const bool bySysPassword = !c.caller.local && c.body.contains(key::SysPassword);
+    AccountRegistry::validateAccountNo(no);
+    if (!registry_.isListed(no))
+        throw UnknownAccountSet("unknown account set: " + no);
+    if (bySysPassword) {
         auth_.checkSysPassword(no, c.body.value(key::SysPassword).toString());
     } else if (!c.caller.local) {
         auth_.requireRight(c.user, "mnuAcount");
+        if (QString::fromStdString(c.user->account).compare(QString::fromStdString(no), Qt::CaseInsensitive) != 0)
+            throw ApiError(shopdesk::protocol::ErrorCode::Forbidden, 403,
+                           "deleting account set " + no + " needs its SYS password");
     }
+    const bool atStartUp = bySysPassword && !c.user;
     // A set someone works in is never pulled away from under them.
     const auto users = auth_.signIns().workstationsOn(no);
     if (!users.empty()) {
@@ -668,7 +676,7 @@ QJsonObject ServerApi::deleteAccount(Context& c) {
     }
     // Open cursors hold the set's connections until they expire: they end now.
     registry_.remove(no, [this](AccountSet& set) { sessions_.dropCursorsOf(set); });
-    if (!atStartUp) logOnOwnSet(c.user, "删除帐套 " + no);
+    logOnOwnSet(c.user, "删除帐套 " + no);
     if (atStartUp) {
         // Without a sign-in the client cannot write the list: its row goes here.
         auto list = registry_.registry()->acquire();
@@ -732,8 +740,7 @@ std::string ServerApi::backupToStagingFile(const Caller& caller, const std::stri
     }
 }
 
-QJsonObject ServerApi::restore(const Caller& caller, const std::string& accountNo, const std::string& accountName,
-                               const std::string& uploadedFile) {
+std::optional<SignedInUser> ServerApi::admitRestore(const Caller& caller, const std::string& accountNo) {
     try {
         AccountRegistry::validateAccountNo(accountNo);
     } catch (const std::exception& e) {
@@ -745,6 +752,17 @@ QJsonObject ServerApi::restore(const Caller& caller, const std::string& accountN
         user = auth_.identify(caller);
         auth_.requireRight(user, "mnuRestore");
     }
+    // Numbers are the same in any letter case: a database put under another
+    // spelling of a listed number could never be opened.
+    const std::string listed = registry_.listedAs(accountNo);
+    if (!listed.empty() && listed != accountNo)
+        throw ApiError(400, "account set " + listed + " is listed: restore to " + listed + " as it is spelt there");
+    return user;
+}
+
+QJsonObject ServerApi::restore(const Caller& caller, const std::string& accountNo, const std::string& accountName,
+                               const std::string& uploadedFile) {
+    const std::optional<SignedInUser> user = admitRestore(caller, accountNo);
     if (QString::fromStdString(accountName).size() > 50) throw ApiError(400, "the account name is longer than 50 characters");
     bool written = false;
     try {

@@ -41,6 +41,9 @@ public:
     // Answers {"written": bool, "listed": bool}.
     QJsonObject restore(const Caller& caller, const std::string& accountNo, const std::string& accountName,
                         const std::string& uploadedFile);
+    // The checks of restore that need no upload (number, sign-in, right),
+    // run before the upload is read. Throws ApiError.
+    std::optional<SignedInUser> admitRestore(const Caller& caller, const std::string& accountNo);
 
     Sessions& sessions() { return sessions_; }
     const ServerLimits& limits() const { return limits_; }

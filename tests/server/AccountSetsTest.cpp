@@ -52,7 +52,7 @@ TEST(AccountSets, ListCreateAndConnect) {
     EXPECT_TRUE(QFileInfo::exists(server.dataRoot() + u"/data/002/ZrData.mdb"_s));
     client.ok("/v1/signOut", {});
     client.signIn("001");
-    client.ok("/v1/accounts/delete", q({{u"AccountNo"_s, u"002"_s}}));
+    client.ok("/v1/accounts/delete", q({{u"AccountNo"_s, u"002"_s}, {u"sysPassword"_s, u""_s}}));
     EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + u"/data/002"_s));
 }
 
@@ -69,7 +69,7 @@ TEST(AccountSets, DeleteRefusedWhileAnyWorkstationIsSignedIn) {
                                                     {u"workstation"_s, u"TILL-7"_s}}));
     till.setToken(in.value(u"token"_s).toString().toStdString());
     HttpJson startUp(server.port(), "start-up", HttpJson::SignIn::None);
-    for (HttpReply r : {admin.post("/v1/accounts/delete", q({{u"AccountNo"_s, u"002"_s}})),
+    for (HttpReply r : {admin.post("/v1/accounts/delete", q({{u"AccountNo"_s, u"002"_s}, {u"sysPassword"_s, u""_s}})),
                         startUp.post("/v1/accounts/delete", q({{u"AccountNo"_s, u"002"_s}, {u"sysPassword"_s, u""_s}}))}) {
         EXPECT_EQ(r.status, 409);
         EXPECT_EQ(r.json.value(u"code"_s).toString(), u"in_use"_s);
@@ -77,7 +77,7 @@ TEST(AccountSets, DeleteRefusedWhileAnyWorkstationIsSignedIn) {
     }
     EXPECT_TRUE(QFileInfo::exists(server.dataRoot() + u"/data/002/ZrData.mdb"_s));
     till.ok("/v1/signOut", {});
-    admin.ok("/v1/accounts/delete", q({{u"AccountNo"_s, u"002"_s}}));
+    admin.ok("/v1/accounts/delete", q({{u"AccountNo"_s, u"002"_s}, {u"sysPassword"_s, u""_s}}));
     EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + u"/data/002"_s));
 }
 
@@ -185,6 +185,35 @@ TEST(AccountSets, BackupWhileWritingThenRestore) {
     EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + u"/data/004/ZrData.mdb"_s));
 }
 
+// A right in one's own account set says nothing about another company's
+// books: deleting another set needs that set's SYS password.
+TEST(AccountSets, AnotherSetIsDeletedOnlyWithItsSysPassword) {
+    TestServer server;
+    HttpJson admin(server.port(), "admin");
+    admin.ok("/v1/accounts/create", q({{u"AccountNo"_s, u"002"_s}}));
+    admin.ok("/v1/execute", q({{u"provider"_s, u"dspAccounts"_s},
+                               {u"sql"_s, u"insert into Act_UJSys(AccountNo,AccountName) values('002','分店')"_s}}));
+    server.runAsServer("002", "update AppUser set uPassword = 'branch-pw' where uCode = 'SYS'");
+    const struct {
+        QJsonObject body;
+        int status;
+        const char* code;
+    } attempts[] = {
+        {q({{u"AccountNo"_s, u"002"_s}}), 403, "forbidden"},
+        {q({{u"AccountNo"_s, u"002"_s}, {u"sysPassword"_s, u""_s}}), 403, "wrong_password"},
+    };
+    for (const auto& a : attempts) {
+        const HttpReply r = admin.post("/v1/accounts/delete", a.body);
+        EXPECT_EQ(r.status, a.status) << r.body;
+        EXPECT_EQ(r.json.value(u"code"_s).toString().toStdString(), a.code);
+        EXPECT_TRUE(QFileInfo::exists(server.dataRoot() + u"/data/002/ZrData.mdb"_s));
+    }
+    admin.ok("/v1/accounts/delete", q({{u"AccountNo"_s, u"002"_s}, {u"sysPassword"_s, u"branch-pw"_s}}));
+    EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + u"/data/002"_s));
+    // The deleter's own set records it.
+    EXPECT_EQ(server.scalarAsServer("001", "select count(*) from AppLog where CZ = '删除帐套 002'"), "1");
+}
+
 TEST(AccountSets, DeleteOnlyListedSetsAndNeverTheServersFolders) {
     TestServer server;
     HttpJson admin(server.port(), "admin");
@@ -256,7 +285,7 @@ TEST(AccountSets, DeleteWhileWritingServesNoStaleSet) {
     for (int tries = 0; tries < 50; ++tries) {
         server.endAllSignIns();
         admin.signIn("001");
-        deletion = admin.post("/v1/accounts/delete", q({{u"AccountNo"_s, u"002"_s}}));
+        deletion = admin.post("/v1/accounts/delete", q({{u"AccountNo"_s, u"002"_s}, {u"sysPassword"_s, u""_s}}));
         if (deletion.status != 409) break;
     }
     ASSERT_EQ(deletion.status, 200) << deletion.body;

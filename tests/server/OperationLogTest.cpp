@@ -104,7 +104,7 @@ TEST_F(OperationLog, AccountSetWorkIsLoggedInTheUsersOwnSet) {
                   .status, 200);
     office->ok("/v1/execute", q({{u"provider"_s, u"dspAccounts"_s},
                                 {u"sql"_s, u"insert into Act_UJSys(AccountNo,AccountName) values('002','分店')"_s}}));
-    office->ok("/v1/accounts/delete", q({{u"AccountNo"_s, u"002"_s}}));
+    office->ok("/v1/accounts/delete", q({{u"AccountNo"_s, u"002"_s}, {u"sysPassword"_s, u""_s}}));
     EXPECT_EQ(log(), (std::vector<std::string>{"系统管理员|OFFICE|新建帐套 002", "系统管理员|OFFICE|备份帐套 001",
                                                "系统管理员|OFFICE|恢复帐套 003", "系统管理员|OFFICE|删除帐套 002"}));
 }

@@ -384,7 +384,7 @@ TEST(SeveralServers, AccountSetChangesAreSeenByEveryServer) {
     HttpJson tillB(b.port(), "till-b", HttpJson::SignIn::None);
     tillB.signIn("A7");
     tillB.ok("/v1/execute", sql(u"pTmp"_s, u"insert into CK(ID, MC) values (7, '北仓')"_s, 0, u"A7"_s));
-    const HttpReply inUse = admin.post("/v1/accounts/delete", QJsonObject{{u"AccountNo"_s, u"A7"_s}});
+    const HttpReply inUse = admin.post("/v1/accounts/delete", QJsonObject{{u"AccountNo"_s, u"A7"_s}, {u"sysPassword"_s, u""_s}});
     EXPECT_EQ(inUse.status, 409) << inUse.body;
 
     HttpJson backupBy(a.port(), "backup", HttpJson::SignIn::None);
@@ -393,7 +393,7 @@ TEST(SeveralServers, AccountSetChangesAreSeenByEveryServer) {
     ASSERT_EQ(backup.status, 200) << backup.body;
     backupBy.ok("/v1/signOut", {});
     tillB.ok("/v1/signOut", {});
-    admin.ok("/v1/accounts/delete", QJsonObject{{u"AccountNo"_s, u"A7"_s}});
+    admin.ok("/v1/accounts/delete", QJsonObject{{u"AccountNo"_s, u"A7"_s}, {u"sysPassword"_s, u""_s}});
     admin.ok("/v1/execute", sql(u"dspAccounts"_s, u"delete from Act_UJSys where AccountNo = 'A7'"_s));
 
     // B had the set open: a sign-in there looks at the database, not at what B saw

@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <httplib.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include <QDir>
 #include <QFile>
@@ -47,6 +53,53 @@ TEST(Bodies, CompressedOrOversizedBodiesAreRefusedUnread) {
     EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + u"/data/009"_s));
     HttpJson client(server.port());
     EXPECT_EQ(client.ok("/v1/ping", {}).value(u"server"_s).toString(), u"shopdesk-server"_s);
+}
+
+// The answer to a request head sent alone over a plain socket (the body is
+// announced but never sent), or "" when none comes within `wait`.
+std::string answerToHeadAlone(int port, const std::string& head, std::chrono::seconds wait) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(std::uint16_t(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+        ::send(fd, head.data(), head.size(), MSG_NOSIGNAL) == ssize_t(head.size())) {
+        timeval limit{long(wait.count()), 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        char buffer[512];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0) answer.assign(buffer, std::size_t(n));
+    }
+    ::close(fd);
+    return answer;
+}
+
+// Who may restore is judged before the upload is read: a caller without a
+// sign-in is refused at once, not after sending gigabytes.
+TEST(Bodies, ARestoreIsRefusedBeforeItsUploadIsRead) {
+    TestServer server;
+    const std::string head = "POST /v1/accounts/restore?AccountNo=009 HTTP/1.1\r\nHost: x\r\nX-Session: s\r\n"
+                             "Content-Type: application/octet-stream\r\nContent-Length: 1000000\r\n\r\n";
+    const std::string answer = answerToHeadAlone(server.port(), head, std::chrono::seconds(5));
+    EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 401") << answer;
+    EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + u"/data/009"_s));
+}
+
+// Account numbers compare without regard to letter case: a restore to another
+// spelling of a listed number is refused instead of making a set nobody opens.
+TEST(Bodies, ARestoreToAListedNumberInOtherLettersIsRefused) {
+    TestServer server;
+    HttpJson admin(server.port());
+    admin.ok("/v1/accounts/create", q({{u"AccountNo"_s, u"A01"_s}}));
+    admin.ok("/v1/execute", q({{u"provider"_s, u"dspAccounts"_s},
+                               {u"sql"_s, u"insert into Act_UJSys(AccountNo,AccountName) values('A01','分店')"_s}}));
+    const HttpReply backup = admin.post("/v1/accounts/backup", q({{u"AccountNo"_s, u"001"_s}}));
+    ASSERT_EQ(backup.status, 200);
+    const HttpReply r = admin.postRaw("/v1/accounts/restore?AccountNo=a01&AccountName=x", backup.body, "application/octet-stream");
+    EXPECT_EQ(r.status, 400) << r.body;
+    EXPECT_FALSE(QDir(server.dataRoot() + u"/data"_s).entryList().contains(u"a01"_s));
 }
 
 TEST(Bodies, BackupsAndRestoresAreStagedPrivatelyAndCleanedUp) {

@@ -12,6 +12,7 @@
 #include "shell/TEditZTFrm.h"
 #include "shell/THuiFZTFrm.h"
 #include "shell/TNewZTFrm.h"
+#include "session/TfrmAskSysPassword.h"
 #include "shell/TfrmZTManager.h"
 #include "widgets/DataControls.h"
 #include "widgets/ModalWindowHook.h"
@@ -109,10 +110,23 @@ TEST_F(AccountManagerTest, CreateRenameAndDeleteThroughTheServer) {
         dialogs->clear();
         ASSERT_TRUE(m.Accounts->locate(QStringLiteral("AccountNo"), {QStringLiteral("001")}));
         m.mnuDeleteZT->trigger();
+        // Another company's books: its own SYS password is asked, not a right here.
+        QString typed;
+        hook.on(QStringLiteral("TfrmAskSysPassword"), [&](QWidget* w) {
+            auto* d = static_cast<TfrmAskSysPassword*>(w);
+            d->edtPassword->setText(typed);
+            d->btnOk->click();
+        }, false);
         ASSERT_TRUE(m.Accounts->locate(QStringLiteral("AccountNo"), {QStringLiteral("002")}));
+        typed = QStringLiteral("猜的");
+        dialogs->queueAnswer(platform::Ok);
+        m.mnuDeleteZT->trigger();
+        typed.clear();
         dialogs->queueAnswer(platform::Ok);
         m.mnuDeleteZT->trigger();
         EXPECT_EQ(dialogs->messageTexts(), (QStringList{QStringLiteral("删除帐套出错，帐套正在使用！"),
+                                                        QStringLiteral("真的要删除<二号店>帐套吗？"),
+                                                        QStringLiteral("密码错误, 不能删除帐套！"),
                                                         QStringLiteral("真的要删除<二号店>帐套吗？"),
                                                         QStringLiteral("删除帐套出错，帐套正在使用！")}));
         EXPECT_TRUE(QFileInfo::exists(databaseOf(u"002"_s)));

@@ -14,7 +14,9 @@
 #include "registers/SavePath.h"
 #include "services/DialogService.h"
 #include "services/ErrorBarrier.h"
+#include "session/PasswordPrompt.h"
 #include "session/SessionState.h"
+#include "session/TfrmAskSysPassword.h"
 #include "widgets/DataGrid.h"
 #include "widgets/EnterAsTab.h"
 
@@ -141,13 +143,22 @@ void TfrmZTManager::mnuDeleteZTClick() {
         return;
     }
     if (!confirmDeletion(name)) return;
+    // Another company's books: its own SYS password, not a right here, allows it.
+    QString password;
+    {
+        TfrmAskSysPassword ask(name, this);
+        if (ask.exec() != QDialog::Accepted) return;
+        password = ask.password();
+    }
     try {
-        Data->cn->deleteAccount(no);
+        Data->cn->deleteAccount(no, password);
     } catch (const platform::ServerError& e) {
         // Another workstation signed in to it: the server keeps it.
         if (e.code() == shopdesk::protocol::ErrorCode::InUse)
             DialogService::ask(QStringLiteral("删除帐套出错，帐套正在使用！"), QStringLiteral("错误"),
                                platform::MsgIcon::Error, platform::Ok);
+        else if (session::IsPasswordRefusal(e))
+            DialogService::inform(QStringLiteral("密码错误, 不能删除帐套！"), kCaption, platform::MsgIcon::Error);
         else
             DialogService::inform(QStringLiteral("删除帐套出错！"), kCaption, platform::MsgIcon::Error);
         return;
