@@ -24,7 +24,7 @@ struct Caller {
     std::uint64_t call = 0;  // X-Call: the connection's call number; 0 when not sent
     // Raised by the front when the client hangs up while its request runs.
     const std::atomic<bool>* clientGone = nullptr;
-    std::string address;  // the client's network address, for the server's log
+    std::string address = {};  // the client's network address, for the server's log
 };
 
 class Auth {

@@ -153,6 +153,12 @@ void TSystemSetFrm::writeDates() {
 }
 
 bool TSystemSetFrm::changeAuditLevels(int levels) {
+    // What was typed goes into the record first (the editor's checks run here).
+    try {
+        if (platform::isEditing(FEditDataSet)) FEditDataSet->post();
+    } catch (const platform::AbortOperation&) {
+        return false;
+    }
     // The server refuses while any bill is audited (the steps it went through
     // would mean something else), rewrites the audit items and logs it.
     try {
@@ -161,6 +167,7 @@ bool TSystemSetFrm::changeAuditLevels(int levels) {
                        QJsonObject{{QStringLiteral("levels"), levels}});
     } catch (const platform::ServerError& e) {
         // The record keeps the stored number: nothing saves the refused one.
+        FEditDataSet->edit();
         FEditDataSet->setValue(QStringLiteral("fAuditNum"), FOldAuditNum);
         fAuditNum->setCurrentIndex(qBound(1, FOldAuditNum, 9) - 1);
         if (e.code() == shopdesk::protocol::ErrorCode::Audited)
@@ -170,7 +177,21 @@ bool TSystemSetFrm::changeAuditLevels(int levels) {
         return false;
     }
     FOldAuditNum = levels;
-    // The rest of the record; its number of levels is now the stored one.
+    // The stored record now holds the new number: it is read again (a change
+    // log finds this row by its stored values), keeping what was typed.
+    QVector<QPair<int, QVariant>> typed;
+    for (int i = 0; i < FEditDataSet->fieldCount(); ++i) {
+        const platform::Field* f = FEditDataSet->field(i);
+        if (f->isCalculated() || f->fieldName().compare(QLatin1String("fAuditNum"), Qt::CaseInsensitive) == 0) continue;
+        if (f->value() != f->oldValue()) typed.append(qMakePair(i, f->value()));
+    }
+    if (platform::isEditing(FEditDataSet)) FEditDataSet->cancel();
+    FEditDataSet->cancelUpdates();
+    FEditDataSet->refresh();
+    if (!typed.isEmpty()) {
+        FEditDataSet->edit();
+        for (const auto& [index, value] : typed) FEditDataSet->field(index)->setValue(value);
+    }
     if (!SaveRecord()) return false;
     DialogService::inform(QStringLiteral("设置多层审核成功，请关闭软件重新登录！"), windowTitle());
     return true;
