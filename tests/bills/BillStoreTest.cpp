@@ -110,6 +110,21 @@ TEST_F(BillFixture, TwoAuditLevelsPostOnTheSecondAndUnAuditTakesTheRowsOut) {
     EXPECT_EQ(count(u"select count(*) from AppLog where CZ = '删除单据 "_s + no + u"'"_s), 1);
 }
 
+// The levels raised after a bill's final audit: auditing it on to the new
+// last level posts its lines once, not a second time.
+TEST_F(BillFixture, AFinalAuditNeverPostsABillTwice) {
+    BillTables t = openPurchase(-1);
+    const QString no = enterPurchase(t, u"2008-05-03"_s, {{1, u"101001"_s, 2, 3.5}, {2, u"101002"_s, 1, 10}});
+    BillStore store(t);
+    store.save();
+    PostingInput posting{u"CGSHZB"_s, no, {}, {}, false};
+    EXPECT_EQ(store.audit(1, posting), 1);
+    EXPECT_EQ(ledgerRows(no), 2);
+    EXPECT_EQ(store.audit(2, posting), 2);
+    EXPECT_EQ(ledgerRows(no), 2);
+    EXPECT_EQ(GetStockQty(1, u"2008-05-31"_s, 1, *GetTempDataSet()), 2.0);
+}
+
 TEST_F(BillFixture, DeleteRemovesADraftWholeAndRefusesAuditedOrReferencedBills) {
     BillTables t = openPurchase(-1);
     const QString no = enterPurchase(t, u"2008-05-03"_s, {{1, u"101001"_s, 2, 3.5}, {2, u"101002"_s, 1, 10}});
