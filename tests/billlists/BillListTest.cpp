@@ -298,6 +298,25 @@ TEST_F(BillLists, DeleteFromAnyControlOfTheListTakesTheWholeBill) {
     EXPECT_EQ(count(u"select count(*) from AppLog where CZ like '删除单据 CS202503000*'"_s), 2);
 }
 
+// The server sums a long list's footer; once the list is filtered, the
+// footer adds the rows it shows.
+TEST_F(BillLists, AFilteredListsFooterSumsTheRowsItShows) {
+    for (int i = 1; i <= 60; ++i)
+        bill(u"CGSHZB"_s, u"CGSH"_s, QStringLiteral("CS20250300%1").arg(i, 2, 10, QLatin1Char('0')), u"2025-03-14"_s, 0);
+    auto* w = show<TfrmPurInWork>();
+    ASSERT_TRUE(w->FDataSet->hasMoreRows());
+    w->SumFooter();
+    const int je = w->DBGrid1->findColumn(u"JE"_s);
+    EXPECT_EQ(w->DBGrid1->footerSum(je), 420.0);
+
+    w->FDataSet->events().onFilterRecord = [](ClientDataSet& ds) {
+        return ds.value(u"DJBH"_s).toString() <= u"CS2025030002"_s;
+    };
+    w->FDataSet->setFiltered(true);
+    w->SumFooter();
+    EXPECT_EQ(w->DBGrid1->footerSum(je), 14.0);
+}
+
 TEST_F(BillLists, RetailListDeletesLinesLedgerRowsAndHeaderTogether) {
     for (const char* no : {"PS2025030001", "PS2025030002"}) {
         bill(u"LSKDZB"_s, u"LSKD"_s, QLatin1String(no), u"2025-03-14 10:30:00"_s, 0);

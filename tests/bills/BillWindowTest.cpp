@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 #include <cmath>
 
@@ -488,10 +489,11 @@ TEST_F(BillWindow, ANewBillWhoseNumberCannotBeDrawnLeavesNoHeaderBehind) {
     data->Cgshzb->open();
     auto* w = new TestBill;
     windows.append(w);
-    w->BillDateText = QStringLiteral("2008/05/03");  // no number for such a date
+    w->BillDateText = QStringLiteral("2008-xx-03");  // no number for such a date
     w->FOpenMode = u"A"_s;
     w->show();
-    EXPECT_EQ(dialogs->messageTexts().size(), 1);
+    EXPECT_EQ(dialogs->prompts().size(), 1);  // why no bill was started
+    dialogs->clear();
     EXPECT_EQ(data->Cgshzb->state(), platform::DataSetState::Browse);
     EXPECT_EQ(data->Cgshzb->recordCount(), 0);
     EXPECT_EQ(data->Cgshzb->changeCount(), 0);

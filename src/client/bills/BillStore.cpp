@@ -392,6 +392,9 @@ void BillStore::unAudit() {
     batch.setOperation(QStringLiteral("反审核 ") + billNo);
     const int guardItem = batch.size();
     batch.execute(kTmp, guardSql(stored), 1);
+    // a bill others copy lines from stays audited, checked in the same transaction
+    const int usedItem = batch.size();
+    if (!billNo.isEmpty()) batch.execute(kTmp, usingLinesGuardSql(), 0);
     h.edit();
     h.setValue(QStringLiteral("uFlag"), 0);
     h.post();
@@ -402,6 +405,8 @@ void BillStore::unAudit() {
         batch.run();
     } catch (const platform::ServerError& e) {
         h.cancelUpdates();
+        if (e.status() == 409 && e.item() == usedItem && !billNo.isEmpty())
+            throw BillRefusal(QStringLiteral("本单据已被其他单据引用，不能反审！"));
         refuse(e, guardItem, QStringLiteral("主表保存出错！"));
     } catch (...) {
         h.cancelUpdates();

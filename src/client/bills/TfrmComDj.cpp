@@ -1025,6 +1025,13 @@ void TfrmComDj::aUnAuditExecute() {
         DialogService::inform(QStringLiteral("本单据已经反审！"), windowTitle());
         return;
     }
+    // a bill whose lines another bill copied stays audited
+    const QString usedBy = BillStore(billTables()).billUsingLines();
+    if (!usedBy.isEmpty()) {
+        DialogService::inform(QStringLiteral("本单据已被单据 %1 引用，不能反审！").arg(usedBy), windowTitle(),
+                              platform::MsgIcon::Warning);
+        return;
+    }
     if (!yesNo(QStringLiteral("确定要反审此单据吗?"), QStringLiteral("反审单据"))) return;
     {
         QScopedValueRollback<bool> storing(m_storing, true);
