@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTest>
@@ -582,6 +583,18 @@ TEST_F(BillWindow, ABillOpenedToBeLookedAtIsAuditedAndUnAuditedButNeverEdited) {
     EXPECT_FALSE(w->aNew->isEnabled());
     EXPECT_FALSE(w->aDel->isEnabled());
     EXPECT_FALSE(w->Menu_CopyBill->isEnabled());
-    EXPECT_TRUE(w->btnOpt->isEnabled());  // export
     EXPECT_FALSE(w->YWY->isEnabled());
+
+    // exported by the menu; a file that cannot be written says so
+    ASSERT_TRUE(w->btnOpt->isEnabled());
+    ASSERT_TRUE(w->Menu_ExportExcel->isEnabled());
+    QTemporaryDir dir;
+    dialogs->clear();
+    dialogs->queueFile(dir.filePath(u"bill.xls"_s));
+    w->Menu_ExportExcel->trigger();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    dialogs->queueFile(dir.filePath(u"missing/bill.xls"_s));
+    w->Menu_ExportExcel->trigger();
+    EXPECT_EQ(dialogs->messageTexts().size(), 1);
 }

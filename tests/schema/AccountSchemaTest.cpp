@@ -335,14 +335,15 @@ TEST(AccountSchemaSetup, BillVersionsAndUniqueLineNumbersReachOlderSets) {
     EXPECT_NE(db.exec("INSERT INTO CGSH(ZBID, HH) VALUES (1, 1)"), SQLITE_OK);
 
     // as an older version made them
-    ASSERT_EQ(db.exec("ALTER TABLE CGSHZB DROP COLUMN uVersion; DROP INDEX ix_CGSH_ZBID_HH; "
-                      "CREATE INDEX ix_CGSH_ZBID_HH ON CGSH(ZBID, HH); DROP INDEX ix_XSKD_ZBID_HH; "
-                      "CREATE INDEX ix_XSKD_ZBID_HH ON XSKD(ZBID, HH); INSERT INTO XSKD(ZBID, HH) VALUES (1, 1), (1, 1)"),
+    ASSERT_EQ(db.exec("DROP TABLE CGSHZB; CREATE TABLE CGSHZB(ID INTEGER, DJBH VARCHAR(12), uFlag INTEGER); "
+                      "INSERT INTO CGSHZB(ID, DJBH, uFlag) VALUES (1, 'CS1', 0); DROP INDEX ix_CGSHZBID_HH; "
+                      "CREATE INDEX ix_CGSHZBID_HH ON CGSH(ZBID, HH); DROP INDEX ix_XSKDZBID_HH; "
+                      "CREATE INDEX ix_XSKDZBID_HH ON XSKD(ZBID, HH); INSERT INTO XSKD(ZBID, HH) VALUES (1, 1), (1, 1)"),
               SQLITE_OK);
     schema::ensureAccountIndexes(db.get());
     EXPECT_EQ(db.value("SELECT uVersion FROM CGSHZB"), "0");
     EXPECT_NE(db.exec("INSERT INTO CGSH(ZBID, HH) VALUES (1, 1)"), SQLITE_OK);
     EXPECT_EQ(db.exec("INSERT INTO XSKD(ZBID, HH) VALUES (1, 1)"), SQLITE_OK);  // repeated already: left plain
-    EXPECT_EQ(db.count("SELECT count(*) FROM sqlite_master WHERE name = 'ix_XSKD_ZBID_HH'"), 1);
+    EXPECT_EQ(db.count("SELECT count(*) FROM sqlite_master WHERE name = 'ix_XSKDZBID_HH'"), 1);
     EXPECT_NO_THROW(schema::ensureAccountIndexes(db.get()));
 }

@@ -183,7 +183,9 @@ void BillStore::renumberLines() {
                 if (Field* f = d.findField(name)) total += f->asFloat();
         }
     }
-    if (d.recordCount() > 0) {  // a bill of lines worth 0 is worth 0
+    // A bill of lines worth 0 is worth 0; a money bill's header amount may be
+    // entered, and only a sum of its lines replaces it.
+    if (lineAmountSql(m_t.mxTable).isEmpty() ? total != 0 : d.recordCount() > 0) {
         ClientDataSet& h = *m_t.header;
         Field* je = storedField(h, QStringLiteral("JE"));
         Field* cje = storedField(h, QStringLiteral("cJE"));
