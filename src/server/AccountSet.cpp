@@ -7,6 +7,7 @@
 #include "PgDb.h"
 #include "SqliteDb.h"
 #include "schema/AccountSchema.h"
+#include "schema/PostgresSchema.h"
 #include "jetsql/Translator.h"
 
 namespace server {
@@ -34,6 +35,7 @@ AccountSet::AccountSet(std::string name, DbLocation location)
     RequestLog::prepare(*db);
     if (auto* lite = dynamic_cast<SqliteDb*>(db.get()); lite && !name_.empty())
         schema::ensureAccountIndexes(*lite);  // a set made by an older version
+    if (auto* pg = dynamic_cast<PgDb*>(db.get()); pg && !name_.empty()) pg->exec(schema::postgresMissingColumns());
     if (auto* pg = dynamic_cast<PgDb*>(db.get())) pg->prepareClientView();
     schema_->load(*db);
     translator_ = std::make_unique<jetsql::Translator>(schema_, location_.engine);

@@ -275,6 +275,48 @@ TEST_F(BillLists, DeleteTakesTheWholeDraftAndRefusesAnAuditedBill) {
     EXPECT_EQ(numbers(w->FDataSet), QStringList{u"CS2025030001"_s});
 }
 
+// Whichever control has the focus (a date picker, the date box), the list's
+// delete takes the whole bill of its current row, never its header alone.
+TEST_F(BillLists, DeleteFromAnyControlOfTheListTakesTheWholeBill) {
+    bill(u"CGSHZB"_s, u"CGSH"_s, u"CS2025030001"_s, u"2025-03-14"_s, 0);
+    bill(u"CGSHZB"_s, u"CGSH"_s, u"CS2025030002"_s, u"2025-03-14"_s, 0);
+    auto* w = show<TfrmPurInWork>();
+    const struct {
+        const char* billNo;
+        QWidget* focus;
+    } roads[] = {{"CS2025030001", w->dtpRqa}, {"CS2025030002", w->CheckBox1}};
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.billNo);
+        const QString no = QLatin1String(road.billNo);
+        ASSERT_TRUE(w->FDataSet->locate(QStringLiteral("DJBH"), {no}));
+        road.focus->setFocus();
+        dialogs->queueAnswer(platform::Yes);
+        QTest::keyClick(road.focus, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(count(u"select count(*) from CGSHZB where DJBH = '"_s + no + u"'"_s), 0);
+        EXPECT_EQ(count(u"select count(*) from CGSH where DJBH = '"_s + no + u"'"_s), 0);
+    }
+    EXPECT_EQ(count(u"select count(*) from AppLog where CZ like '删除单据 CS202503000*'"_s), 2);
+}
+
+// The server sums a long list's footer; once the list is filtered, the
+// footer adds the rows it shows.
+TEST_F(BillLists, AFilteredListsFooterSumsTheRowsItShows) {
+    for (int i = 1; i <= 60; ++i)
+        bill(u"CGSHZB"_s, u"CGSH"_s, QStringLiteral("CS20250300%1").arg(i, 2, 10, QLatin1Char('0')), u"2025-03-14"_s, 0);
+    auto* w = show<TfrmPurInWork>();
+    ASSERT_TRUE(w->FDataSet->hasMoreRows());
+    w->SumFooter();
+    const int je = w->DBGrid1->findColumn(u"JE"_s);
+    EXPECT_EQ(w->DBGrid1->footerSum(je), 420.0);
+
+    w->FDataSet->events().onFilterRecord = [](ClientDataSet& ds) {
+        return ds.value(u"DJBH"_s).toString() <= u"CS2025030002"_s;
+    };
+    w->FDataSet->setFiltered(true);
+    w->SumFooter();
+    EXPECT_EQ(w->DBGrid1->footerSum(je), 14.0);
+}
+
 TEST_F(BillLists, RetailListDeletesLinesLedgerRowsAndHeaderTogether) {
     for (const char* no : {"PS2025030001", "PS2025030002"}) {
         bill(u"LSKDZB"_s, u"LSKD"_s, QLatin1String(no), u"2025-03-14 10:30:00"_s, 0);

@@ -6,21 +6,31 @@
 #include "bills/BillWindows.h"
 #include "bills/OpenBillByType.h"
 #include "bills/TfrmComDj.h"
+#include "dataset/DataSource.h"
+
+#include <QPointer>
+#include <functional>
 
 namespace {
 
 // A bill window that only records how it was asked to show.
+// A bill window that only records how it was asked to show, and the bill its
+// header source stood on then.
 class Shown : public TfrmComDj {
 public:
-    Shown(const QString& name, QStringList* log) : m_name(name), m_log(log) {}
+    Shown(const QString& name, QStringList* log, const std::function<QString()>* bill)
+        : m_name(name), m_log(log), m_bill(bill) {}
     int exec() override {
-        m_log->append(QStringLiteral("%1 %2%3").arg(m_name, FOpenMode, FSingleBill ? QStringLiteral(" single") : QString()));
+        m_log->append(QStringLiteral("%1 %2%3%4")
+                          .arg(m_name, FOpenMode, FSingleBill ? QStringLiteral(" single") : QString(),
+                               *m_bill ? QStringLiteral(" ") + (*m_bill)() : QString()));
         return 0;
     }
 
 private:
     QString m_name;
     QStringList* m_log;
+    const std::function<QString()>* m_bill;
 };
 
 const char* const kClasses[] = {"TfrmSalOunt", "TfrmSalIn",     "TfrmXssk",  "TfrmPurIn",   "TfrmPurOut",
@@ -34,7 +44,7 @@ protected:
         for (const char* c : kClasses) {
             const QString name = QLatin1String(c);
             factories << RegisterBillWindowClass(name, [this, name](const BillWindowRequest&) -> TfrmComDj* {
-                return new Shown(name, &shown);
+                return new Shown(name, &shown, &billShown);
             });
             openers << RegisterBillWindow(name, {});
         }
@@ -47,6 +57,7 @@ protected:
         ListFixture::TearDown();
     }
     QStringList shown;
+    std::function<QString()> billShown;  // the bill behind the kind's header source while shown
     QList<BillWindowFactory> factories;
     QList<BillWindowOpener> openers;
 };
@@ -101,15 +112,43 @@ TEST_F(OpenBill, TypeNamesLoadTheirKindAndShowItsWindow) {
         shown.clear();
         platform::ClientDataSet* set = data->findDataSet(QLatin1String(c.dataSet));
         ASSERT_NE(set, nullptr);
+        const QList<platform::DataSource*> sources = set->dataSources();
+        ASSERT_FALSE(sources.isEmpty());
+        billShown = [source = QPointer<platform::DataSource>(sources.first())] {
+            platform::ClientDataSet* ds = source ? source->dataSet() : nullptr;
+            return ds && ds->isActive() && ds->recordCount() == 1 ? ds->value(QStringLiteral("DJBH")).toString()
+                                                                  : QStringLiteral("?");
+        };
         set->close();
         EXPECT_TRUE(OpenBillByType(QString::fromUtf8(c.type), 2025030001));
-        ASSERT_TRUE(set->isActive());
-        ASSERT_EQ(set->recordCount(), 1);
-        EXPECT_EQ(set->value(QStringLiteral("DJBH")).toString(), QLatin1String(c.billNo));
-        if (*c.window) EXPECT_EQ(shown, QStringList{QLatin1String(c.window) + QStringLiteral(" V single")});
-        else EXPECT_TRUE(shown.isEmpty());
+        if (*c.window) {
+            // shown from a data set of its own: the module's set is left as it was
+            EXPECT_EQ(shown, QStringList{QLatin1String(c.window) + QStringLiteral(" V single ") + QLatin1String(c.billNo)});
+            EXPECT_FALSE(set->isActive());
+            EXPECT_EQ(sources.first()->dataSet(), set);
+        } else {
+            EXPECT_TRUE(shown.isEmpty());
+            ASSERT_TRUE(set->isActive());
+            ASSERT_EQ(set->recordCount(), 1);
+            EXPECT_EQ(set->value(QStringLiteral("DJBH")).toString(), QLatin1String(c.billNo));
+        }
     }
     EXPECT_TRUE(dialogs->prompts().isEmpty());
+
+    // a list of the kind open meanwhile keeps its rows, its position and its query
+    exec(QStringLiteral("insert into CGSHZB(ID,DJBH,RQ,uFlag,GYSID,CKID) values (2025030002,'CS2025030002',#2025-03-14#,0,1,1)"));
+    platform::ClientDataSet* list = data->findDataSet(QStringLiteral("Cgshzb"));
+    list->close();
+    list->setCommandText(QStringLiteral("select * from CGSHZB order by ID"));
+    list->open();
+    list->last();
+    shown.clear();
+    EXPECT_TRUE(OpenBillByType(QStringLiteral("采购收货"), 2025030001));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("TfrmPurIn V single CS2025030001")});
+    EXPECT_EQ(list->recordCount(), 2);
+    EXPECT_EQ(list->value(QStringLiteral("DJBH")).toString(), QStringLiteral("CS2025030002"));
+    EXPECT_EQ(list->commandText(), QStringLiteral("select * from CGSHZB order by ID"));
+    billShown = nullptr;
 
     // what cannot be opened says so in one box and opens nothing
     shown.clear();

@@ -113,11 +113,9 @@ TEST_F(References, ReceiptCopiesWhatRemainsOfFullyAuditedOrders) {
         unticked = offered(w);
         QTest::keyClick(w->DBGrid1, Qt::Key_Space);
         ticked = offered(w);
-        // the quantity is taken as shown in the grid: the rest of the first line
+        // a line offers what remains of it: the first one the 4 not yet received
         ASSERT_TRUE(w->cdsDetail->locate(QStringLiteral("HH"), {1}));
-        w->cdsDetail->edit();
-        w->cdsDetail->setValue(QStringLiteral("SL"), 4);
-        w->cdsDetail->post();
+        EXPECT_EQ(w->cdsDetail->value(QStringLiteral("SL")).toDouble(), 4);
         w->btnOk->click();
     });
     bill->aRefer->trigger();
@@ -220,4 +218,74 @@ TEST_F(References, TwoClerksCannotTogetherCopyMoreThanTheSourceLine) {
     d2.setValue(QStringLiteral("SL"), 4);
     d2.post();
     EXPECT_NO_THROW(BillStore(second).save());
+}
+
+// Copies stay within their source line whatever changes: a negative copy
+// makes no room for others, every line of a copying bill is checked again on
+// each save, and an order that others copy from stays audited.
+TEST_F(References, CopiesStayWithinTheirSourceLineWhateverChanges) {
+    orders();  // the first order's second line: 5, none taken yet
+    auto receipt = [&](platform::ServerConnection& cn, ClientDataSet& h, ClientDataSet& d, double sl) {
+        h.setConnection(&cn);
+        h.setProviderName(QStringLiteral("pCgshzb"));
+        h.setCommandText(QStringLiteral("select * from CGSHZB where ID = -1"));
+        h.open();
+        d.setConnection(&cn);
+        d.setProviderName(QStringLiteral("pCgsh"));
+        d.setCommandText(purchaseLinesSql(-1));
+        d.open();
+        h.append();
+        h.setValue(QStringLiteral("DJBH"), MakeBillNoOn(cn, QStringLiteral("CS"), QStringLiteral("2025-03-14"), QStringLiteral("CGSH")));
+        h.setValue(QStringLiteral("RQ"), QDate(2025, 3, 14));
+        h.setValue(QStringLiteral("CKID"), 1);
+        h.setValue(QStringLiteral("GYSID"), 1);
+        h.setValue(QStringLiteral("uFlag"), 0);
+        h.post();
+        addLine(d, {7, QStringLiteral("101007"), sl, 4.2});
+        d.edit();
+        d.setValue(QStringLiteral("SRCNO"), QStringLiteral("CD2025030001"));
+        d.setValue(QStringLiteral("SRCSEQ"), 2);
+        d.post();
+        return purchaseTables(&h, &d);
+    };
+    const QString over = QStringLiteral("引用数量超过了源单据 CD2025030001 第2行的数量，不能保存！");
+    auto refusal = [](const BillTables& t) {
+        try {
+            BillStore(t).save();
+        } catch (const BillRefusal& r) {
+            return r.message();
+        }
+        return QString();
+    };
+    auto other = secondClient();
+    ClientDataSet h1, d1, h2, d2;
+    ASSERT_EQ(refusal(receipt(*data->cn, h1, d1, -5)), QString());
+    BillTables second = receipt(*other, h2, d2, 10);
+    EXPECT_EQ(refusal(second), over);  // the -5 taken back gives nobody 10
+
+    d2.edit();
+    d2.setValue(QStringLiteral("SL"), 5);
+    d2.post();
+    ASSERT_EQ(refusal(second), QString());
+    // one more taken behind the bills' backs: the next save of either is checked with all its lines
+    exec(QStringLiteral("insert into CGSH(ZBID,HH,HPID,SL,DJBH,SRCNO,SRCSEQ) values "
+                        "(2025039999,1,7,1,'CS2025039999','CD2025030001',2)"));
+    h2.edit();
+    h2.setValue(QStringLiteral("YWY"), QStringLiteral("李娜"));
+    h2.post();
+    EXPECT_EQ(refusal(second), over);
+
+    // the order whose lines were copied is not un-audited
+    ClientDataSet order;
+    order.setConnection(data->cn.get());
+    order.setProviderName(QStringLiteral("pTmp"));
+    order.setUpdateTable(QStringLiteral("CGDDZB"));
+    order.setCommandText(QStringLiteral("select * from CGDDZB where ID = 2025030001"));
+    order.open();
+    BillTables source;
+    source.header = &order;
+    source.zbTable = QStringLiteral("CGDDZB");
+    source.mxTable = QStringLiteral("CGDD");
+    EXPECT_THROW(BillStore(source).unAudit(), BillRefusal);
+    EXPECT_EQ(count(u"select uFlag from CGDDZB where ID = 2025030001"_s), 1);
 }

@@ -150,6 +150,57 @@ TEST_F(BillFixture, DeleteRemovesADraftWholeAndRefusesAuditedOrReferencedBills) 
     EXPECT_EQ(count(u"select count(*) from CGSH"_s), 0);
 }
 
+// Deleting a draft takes along only the ledger rows its own kind posts when
+// saved: the sales receipt shares the sale's prefix, and may share a number
+// with an audited sale.
+TEST_F(BillFixture, DeletingADraftLeavesLedgerRowsOfAnotherKindWithTheSameNumber) {
+    const struct {
+        const char* zb;
+        const char* mx;
+        const char* billType;
+        int rowsLeft;
+    } cases[] = {{"XSSKZB", "XSSK", "XS", 1}, {"LSKDZB", "LSKD", "PS", 0}, {"LSKDZB", "LSKD", "XS", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.zb) + " " + c.billType);
+        const QString zb = QLatin1String(c.zb);
+        data->cn->execute(u"pTmp"_s, QStringLiteral("insert into %1(ID, DJBH, RQ, uFlag) values (2008050001, "
+                                                    "'XS2008050001', #2008-05-03#, 0)").arg(zb));
+        data->cn->execute(u"pTmp"_s, QStringLiteral("insert into Inv_ItemList(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CKID) "
+                                                    "values (#2008-05-03#,'%1',-1,'XS2008050001',1,1,2,3.5,7,1)")
+                                         .arg(QLatin1String(c.billType)));
+        ClientDataSet header;
+        header.setConnection(data->cn.get());
+        header.setProviderName(u"pTmp"_s);
+        header.setCommandText(QStringLiteral("select * from %1").arg(zb));
+        header.setUpdateTable(zb);
+        header.open();
+        BillTables t;
+        t.header = &header;
+        t.zbTable = zb;
+        t.mxTable = QLatin1String(c.mx);
+        BillStore(t).deleteBill();
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(zb)), 0);
+        EXPECT_EQ(ledgerRows(u"XS2008050001"_s), c.rowsLeft);
+        data->cn->execute(u"pTmp"_s, u"delete from Inv_ItemList"_s);
+    }
+}
+
+// A bill whose lines add up to nothing is worth nothing: its header total
+// follows, as it follows any other change of the lines.
+TEST_F(BillFixture, ATotalOfNothingReplacesTheHeadersOldTotal) {
+    BillTables t = openPurchase(-1);
+    enterPurchase(t, u"2008-05-03"_s, {{1, u"101001"_s, 2, 3.5}});
+    BillStore(t).save();
+    ASSERT_EQ(scalar(u"select JE from CGSHZB"_s).toDouble(), 7.0);
+    t.lines->first();
+    t.lines->edit();
+    t.lines->setValue(u"DJ"_s, 0);
+    t.lines->post();
+    BillStore(t).save();
+    EXPECT_EQ(scalar(u"select JE from CGSHZB"_s).toDouble(), 0.0);
+    EXPECT_EQ(t.header->value(u"JE"_s).toDouble(), 0.0);
+}
+
 TEST_F(BillFixture, AStepBasedOnAHeaderChangedElsewhereIsRefused) {
     BillTables mine = openPurchase(-1);
     const QString no = enterPurchase(mine, u"2008-05-03"_s, {{1, u"101001"_s, 2, 3.5}});

@@ -4,8 +4,10 @@
 #include "WindowFixture.h"
 #include "TestBill.h"
 #include "bills/BillPickers.h"
+#include "bills/BillRefusal.h"
 #include "bills/BillSheet.h"
 #include "dataset/DataSetErrors.h"
+#include "net/ServerError.h"
 #include "services/ScriptedDialogService.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
@@ -23,7 +25,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QDir>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 #include <cmath>
 
@@ -375,4 +379,222 @@ TEST_F(BillWindow, ViewModeNeverEditsAndExportTakesTheHeaderRowsInOrder) {
     QTemporaryDir dir;
     EXPECT_TRUE(w->ExportBill(dir.filePath(u"bill.xlsx"_s)));
     EXPECT_TRUE(QFile::exists(dir.filePath(u"bill.xlsx"_s)));
+}
+
+// A quantity typed into its cell counts without leaving the cell: when the
+// line posts, on Ctrl+S, and when the window closes (which then asks).
+TEST_F(BillWindow, TextTypedIntoACellIsStoredWithoutLeavingTheCell) {
+    TestBill* w = open(u"A"_s);
+    ClientDataSet* d = data->Cgsh;
+    typeInto(w->YWY, QStringLiteral("张伟"));
+    auto typeQuantity = [&](char digit) {
+        platform::DataGrid* grid = w->DBGrid1;
+        grid->setFocus();
+        grid->setCurrentColumn(grid->findColumn(u"SL"_s));
+        QTest::keyClick(grid, digit);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(editor->text(), QString(QLatin1Char(digit)));
+    };
+
+    typeCode(w, u"101001"_s);
+    typeQuantity('5');
+    d->post();  // the grid hands its open cell to the post
+    EXPECT_EQ(d->value(u"SL"_s).toDouble(), 5.0);
+
+    w->aInsert->trigger();
+    typeCode(w, u"101002"_s);
+    typeQuantity('4');
+    press(w, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(scalar(u"select SL from CGSH where HH = 1"_s).toDouble(), 5.0);
+    EXPECT_EQ(scalar(u"select SL from CGSH where HH = 2"_s).toDouble(), 4.0);
+    EXPECT_EQ(d->recordCount(), 2);  // the reload shows what was stored
+
+    typeQuantity('7');
+    dialogs->clear();
+    dialogs->queueAnswer(platform::Yes);
+    w->close();
+    EXPECT_EQ(dialogs->messageTexts().value(0), QStringLiteral("是否保存对当前资料的修改?"));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(scalar(u"select SL from CGSH where HH = 1"_s).toDouble(), 7.0);
+}
+
+// Two workstations on one draft: the second's save wins, and the clerk who
+// still shows the older reading can neither save over it nor audit it; the
+// header total is what the stored lines add up to, and a bill numbers each
+// line once.
+TEST_F(BillWindow, AStaleReadingOfADraftCanNeitherBeSavedNorAuditedOverAnotherWorkstationsSave) {
+    TestBill* w = open(u"A"_s);
+    ClientDataSet* d = data->Cgsh;
+    typeInto(w->YWY, QStringLiteral("张伟"));
+    d->setValue(u"aBH"_s, QStringLiteral("101001"));
+    d->post();
+    w->aSave->trigger();
+    ASSERT_EQ(count(u"select count(*) from CGSH where ZBID = 2008050001"_s), 1);
+
+    // another workstation reads the draft, changes its line, adds one and saves
+    auto other = secondClient();
+    ClientDataSet h2, d2;
+    h2.setConnection(other.get());
+    h2.setProviderName(u"pCgshzb"_s);
+    h2.setCommandText(u"select * from CGSHZB where ID = 2008050001"_s);
+    h2.open();
+    d2.setConnection(other.get());
+    d2.setProviderName(u"pCgsh"_s);
+    d2.setCommandText(purchaseLinesSql(2008050001));
+    d2.open();
+    d2.edit();
+    d2.setValue(u"SL"_s, 3);
+    d2.post();
+    addLine(d2, {2, u"101002"_s, 2, 10});
+    BillStore(purchaseTables(&h2, &d2)).save();
+    const auto storedTotal = [&] {
+        return scalar(u"select round(sum(SL * DJ * (NSL / 100 + 1)), 2) from CGSH where ZBID = 2008050001"_s).toDouble();
+    };
+    EXPECT_NEAR(scalar(u"select JE from CGSHZB"_s).toDouble(), storedTotal(), 1e-9);
+
+    // here, on the older reading, a line is added and saved: refused, the entry stays on screen
+    w->aInsert->trigger();
+    d->setValue(u"aBH"_s, QStringLiteral("101003"));
+    d->post();
+    dialogs->clear();
+    press(w, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{ConcurrentChangeMessage()});
+    EXPECT_EQ(count(u"select count(*) from CGSH where ZBID = 2008050001"_s), 2);
+    EXPECT_EQ(scalar(u"select SL from CGSH where ZBID = 2008050001 and HH = 1"_s).toDouble(), 3.0);
+    EXPECT_EQ(d->recordCount(), 2);
+    EXPECT_TRUE(w->aSave->isEnabled());
+    EXPECT_NEAR(scalar(u"select JE from CGSHZB"_s).toDouble(), storedTotal(), 1e-9);
+
+    // nor is the bill audited on what this window read: nothing reaches the ledger
+    w->aCancel->trigger();
+    ASSERT_TRUE(w->aAudit->isEnabled());
+    dialogs->clear();
+    dialogs->queueAnswer(platform::Yes);
+    w->aAudit->trigger();
+    EXPECT_TRUE(dialogs->messageTexts().contains(ConcurrentChangeMessage())) << dialogs->messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(scalar(u"select uFlag from CGSHZB"_s).toInt(), 0);
+    EXPECT_EQ(ledgerRows(u"CS2008050001"_s), 0);
+    EXPECT_FALSE(w->aSave->isEnabled());  // a refused audit leaves nothing to save
+
+    // one line number once per bill, whoever writes
+    EXPECT_THROW(data->cn->execute(u"pTmp"_s, u"insert into CGSH(ZBID, HH, HPID, SL) values (2008050001, 2, 1, 1)"_s),
+                 platform::ServerError);
+}
+
+// A bill number that cannot be drawn leaves no half-made header in the list's
+// data set, so nothing without a number is stored later.
+TEST_F(BillWindow, ANewBillWhoseNumberCannotBeDrawnLeavesNoHeaderBehind) {
+    data->Cgshzb->close();
+    data->Cgshzb->setCommandText(QStringLiteral("select * from CGSHZB order by ID"));
+    data->Cgshzb->open();
+    auto* w = new TestBill;
+    windows.append(w);
+    w->BillDateText = QStringLiteral("2008-xx-03");  // no number for such a date
+    w->FOpenMode = u"A"_s;
+    w->show();
+    EXPECT_EQ(dialogs->prompts().size(), 1);  // why no bill was started
+    dialogs->clear();
+    EXPECT_EQ(data->Cgshzb->state(), platform::DataSetState::Browse);
+    EXPECT_EQ(data->Cgshzb->recordCount(), 0);
+    EXPECT_EQ(data->Cgshzb->changeCount(), 0);
+
+    w->BillDateText = QStringLiteral("2008-05-03");
+    w->aNew->trigger();
+    typeInto(w->YWY, QStringLiteral("张伟"));
+    data->Cgsh->setValue(u"aBH"_s, QStringLiteral("101001"));
+    data->Cgsh->post();
+    w->aSave->trigger();
+    EXPECT_EQ(count(u"select count(*) from CGSHZB"_s), 1);
+    EXPECT_EQ(count(u"select count(*) from CGSHZB where DJBH = 'CS2008050001'"_s), 1);
+}
+
+// Audit, un-audit and delete wait for the bill to be stored: a new bill
+// offers none of them, and the store refuses to audit one, keeping the entry.
+TEST_F(BillWindow, ANewBillIsNeitherAuditedNorDeletedBeforeItIsSaved) {
+    TestBill* w = open(u"A"_s);
+    typeInto(w->YWY, QStringLiteral("张伟"));
+    data->Cgsh->setValue(u"aBH"_s, QStringLiteral("101001"));
+    data->Cgsh->post();
+    for (QAction* a : {w->aAudit, w->aUnAudit, w->aDel}) EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+
+    BillStore store(purchaseTables(data->Cgshzb, data->Cgsh));
+    EXPECT_THROW(store.audit(1, {u"CGSHZB"_s, u"CS2008050001"_s, {}, {}, false}), BillRefusal);
+    EXPECT_EQ(data->Cgshzb->updateStatus(), platform::UpdateStatus::Inserted);
+    EXPECT_EQ(data->Cgshzb->value(u"YWY"_s).toString(), QStringLiteral("张伟"));
+    EXPECT_EQ(data->Cgsh->recordCount(), 1);
+    EXPECT_EQ(count(u"select count(*) from CGSHZB"_s), 0);
+
+    w->aSave->trigger();
+    EXPECT_TRUE(w->aAudit->isEnabled());
+    EXPECT_TRUE(w->aDel->isEnabled());
+}
+
+// Moving between bills keeps off what each bill's audit state forbids.
+TEST_F(BillWindow, MovingBetweenBillsFollowsEachBillsAuditState) {
+    for (int i = 0; i < 2; ++i) {
+        TestBill* w = open(u"A"_s);
+        typeInto(w->YWY, QStringLiteral("张伟"));
+        data->Cgsh->setValue(u"aBH"_s, QStringLiteral("101001"));
+        data->Cgsh->post();
+        w->aSave->trigger();
+        w->close();
+    }
+    data->cn->execute(u"pTmp"_s, u"update CGSHZB set uFlag = 1 where DJBH = 'CS2008050002'"_s);
+    TestBill* w = open(u"M"_s);
+    const struct {
+        QAction* move;
+        bool audited;
+    } steps[] = {{w->aNext, true}, {w->aPrior, false}, {w->aLast, true}, {w->aFirst, false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.move->objectName().toStdString());
+        step.move->trigger();
+        EXPECT_EQ(w->aAudit->isEnabled(), !step.audited);
+        EXPECT_EQ(w->aDel->isEnabled(), !step.audited);
+        EXPECT_EQ(w->aUnAudit->isEnabled(), step.audited);
+        EXPECT_EQ(w->pStatus->text(), step.audited ? QStringLiteral("已审核") : QStringLiteral("草稿"));
+    }
+}
+
+// A bill opened to be looked at is never edited, but is audited, un-audited
+// and exported by the user's rights.
+TEST_F(BillWindow, ABillOpenedToBeLookedAtIsAuditedAndUnAuditedButNeverEdited) {
+    {
+        TestBill* w = open(u"A"_s);
+        typeInto(w->YWY, QStringLiteral("张伟"));
+        data->Cgsh->setValue(u"aBH"_s, QStringLiteral("101001"));
+        data->Cgsh->post();
+        w->aSave->trigger();
+        w->close();
+    }
+    TestBill* w = open(u"V"_s);
+    ASSERT_TRUE(w->aAudit->isEnabled());
+    dialogs->queueAnswer(platform::Yes);
+    w->aAudit->trigger();
+    EXPECT_EQ(scalar(u"select uFlag from CGSHZB"_s).toInt(), 1);
+    EXPECT_EQ(ledgerRows(u"CS2008050001"_s), 1);
+    ASSERT_TRUE(w->aUnAudit->isEnabled());
+    dialogs->queueAnswer(platform::Yes);
+    w->aUnAudit->trigger();
+    EXPECT_EQ(scalar(u"select uFlag from CGSHZB"_s).toInt(), 0);
+    EXPECT_EQ(ledgerRows(u"CS2008050001"_s), 0);
+    EXPECT_TRUE(data->Cgshzb->isReadOnly());
+    EXPECT_FALSE(w->aSave->isEnabled());
+    EXPECT_FALSE(w->aNew->isEnabled());
+    EXPECT_FALSE(w->aDel->isEnabled());
+    EXPECT_FALSE(w->Menu_CopyBill->isEnabled());
+    EXPECT_FALSE(w->YWY->isEnabled());
+
+    // exported by the menu; a file that cannot be written says so
+    ASSERT_TRUE(w->btnOpt->isEnabled());
+    ASSERT_TRUE(w->Menu_ExportExcel->isEnabled());
+    QTemporaryDir dir;
+    dialogs->clear();
+    dialogs->queueFile(dir.filePath(u"bill.xls"_s));
+    w->Menu_ExportExcel->trigger();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    dialogs->queueFile(dir.filePath(u"missing/bill.xls"_s));
+    w->Menu_ExportExcel->trigger();
+    EXPECT_EQ(dialogs->messageTexts().size(), 1);
 }

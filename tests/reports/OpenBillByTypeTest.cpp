@@ -6,11 +6,14 @@
 #include "bills/OpenBillByType.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
+#include "dataset/DataSource.h"
 #include "reports/TFrmRPTCkMx.h"
 #include "reports/TFrmRptCGMX.h"
 #include "widgets/DataGrid.h"
 
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -60,17 +63,23 @@ TEST_F(OpenBillByTypeTest, RefusesWhatCannotBeOpened) {
 }
 
 TEST_F(OpenBillByTypeTest, LoadsTheHeaderAndShowsItsWindow) {
+    // the window finds the bill behind the kind's header source, in a data set of its own
+    QStringList seen;
+    const BillWindowOpener standIn = RegisterBillWindow(QStringLiteral("TfrmPurIn"), [&](qint64) {
+        platform::ClientDataSet* ds = Data->sCgshzb->dataSet();
+        seen << QString::number(ds->recordCount()) << ds->value(QStringLiteral("DJBH")).toString()
+             << ds->value(QStringLiteral("aGYSMC")).toString() << (ds == Data->Cgshzb ? u"shared"_s : u"own"_s);
+    });
     EXPECT_TRUE(OpenBillByType(QStringLiteral("现金采购"), QStringLiteral("2025030001")));
-    EXPECT_EQ(opened, QStringList{QStringLiteral("TfrmPurIn 2025030001")});
-    ASSERT_EQ(Data->Cgshzb->recordCount(), 1);
-    EXPECT_EQ(Data->Cgshzb->value(QStringLiteral("DJBH")).toString(), QStringLiteral("CS2025030001"));
-    EXPECT_EQ(Data->Cgshzb->value(QStringLiteral("aGYSMC")).toString(), QStringLiteral("华联食品批发"));
+    RegisterBillWindow(QStringLiteral("TfrmPurIn"), standIn);
+    EXPECT_EQ(seen, (QStringList{u"1"_s, u"CS2025030001"_s, u"华联食品批发"_s, u"own"_s}));
+    EXPECT_EQ(Data->sCgshzb->dataSet(), Data->Cgshzb);
 
     // A kind without a window of its own is only loaded.
     exec(QStringLiteral("insert into CGDDZB(ID,DJBH,RQ,GYSID,uFlag) values (2025030001,'CD2025030001',#2025-03-01#,1,0)"));
     EXPECT_TRUE(OpenBillByType(QStringLiteral("采购订单"), 2025030001));
     EXPECT_EQ(Data->Cgddzb->recordCount(), 1);
-    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(dialogs->prompts().isEmpty());
 }
 

@@ -317,3 +317,33 @@ TEST(AccountSchemaSetup, GoodsSearchTableFollowsTheGoodsAndIsAddedToOlderSets) {
     EXPECT_NO_THROW(schema::ensureAccountIndexes(db.get()));
     EXPECT_EQ(db.count("SELECT count(*) FROM HP_Search"), 1);
 }
+
+// Bill headers carry a version, and a bill numbers each line once. A set made
+// before gets the version column when it is opened, and the unique line index
+// where its rows allow it; rows that repeat a line number keep the plain
+// index, and the set keeps working.
+TEST(AccountSchemaSetup, BillVersionsAndUniqueLineNumbersReachOlderSets) {
+    Db db;
+    schema::createAccountTables(db.get());
+    for (const char* header : {"CGSHZB", "XSKDZB", "LSKDZB", "CGDDZB", "XSSKZB"})
+        EXPECT_EQ(db.count(std::string("SELECT count(*) FROM pragma_table_info('") + header + "') WHERE name = 'uVersion'"), 1)
+            << header;
+    EXPECT_EQ(db.count("SELECT count(*) FROM pragma_table_info('CGSH') WHERE name = 'uVersion'"), 0);
+    ASSERT_EQ(db.exec("INSERT INTO CGSHZB(ID, DJBH, uFlag) VALUES (1, 'CS1', 0)"), SQLITE_OK);
+    EXPECT_EQ(db.value("SELECT uVersion FROM CGSHZB"), "0");
+    ASSERT_EQ(db.exec("INSERT INTO CGSH(ZBID, HH) VALUES (1, 1)"), SQLITE_OK);
+    EXPECT_NE(db.exec("INSERT INTO CGSH(ZBID, HH) VALUES (1, 1)"), SQLITE_OK);
+
+    // as an older version made them
+    ASSERT_EQ(db.exec("DROP TABLE CGSHZB; CREATE TABLE CGSHZB(ID INTEGER, DJBH VARCHAR(12), uFlag INTEGER); "
+                      "INSERT INTO CGSHZB(ID, DJBH, uFlag) VALUES (1, 'CS1', 0); DROP INDEX ix_CGSHZBID_HH; "
+                      "CREATE INDEX ix_CGSHZBID_HH ON CGSH(ZBID, HH); DROP INDEX ix_XSKDZBID_HH; "
+                      "CREATE INDEX ix_XSKDZBID_HH ON XSKD(ZBID, HH); INSERT INTO XSKD(ZBID, HH) VALUES (1, 1), (1, 1)"),
+              SQLITE_OK);
+    schema::ensureAccountIndexes(db.get());
+    EXPECT_EQ(db.value("SELECT uVersion FROM CGSHZB"), "0");
+    EXPECT_NE(db.exec("INSERT INTO CGSH(ZBID, HH) VALUES (1, 1)"), SQLITE_OK);
+    EXPECT_EQ(db.exec("INSERT INTO XSKD(ZBID, HH) VALUES (1, 1)"), SQLITE_OK);  // repeated already: left plain
+    EXPECT_EQ(db.count("SELECT count(*) FROM sqlite_master WHERE name = 'ix_XSKDZBID_HH'"), 1);
+    EXPECT_NO_THROW(schema::ensureAccountIndexes(db.get()));
+}

@@ -31,6 +31,46 @@ Field* storedField(const ClientDataSet& ds, const QString& name) {
     return f && !f->isCalculated() ? f : nullptr;
 }
 
+const QString kVersion = QStringLiteral("uVersion");
+
+// The store's steps are the bill's own writes: a header shown read-only (a
+// bill opened to be looked at) takes them all the same.
+class Writable {
+public:
+    explicit Writable(ClientDataSet& ds) : m_ds(ds), m_readOnly(ds.isReadOnly()) { ds.setReadOnly(false); }
+    ~Writable() { m_ds.setReadOnly(m_readOnly); }
+    Writable(const Writable&) = delete;
+    Writable& operator=(const Writable&) = delete;
+
+private:
+    ClientDataSet& m_ds;
+    bool m_readOnly;
+};
+
+// A stored line's amount by line table, as the data module calculates the
+// lines' cJE; the header total is summed with it from the lines stored. The
+// money bills, whose header amount may be entered, are not listed.
+QString lineAmountSql(const QString& mxTable) {
+    static const QStringList taxed{QStringLiteral("CGDD"), QStringLiteral("CGSH"), QStringLiteral("CGTH"),
+                                   QStringLiteral("XSKD"), QStringLiteral("XSTH")};
+    static const QStringList plain{QStringLiteral("LL"),   QStringLiteral("TL"),     QStringLiteral("CPJC"),
+                                   QStringLiteral("KCPD"), QStringLiteral("CKDB"),   QStringLiteral("QTKCBD"),
+                                   QStringLiteral("THGC")};
+    const QString t = mxTable.trimmed().toUpper();
+    if (taxed.contains(t)) return QStringLiteral("SL * DJ * (NSL / 100 + 1)");
+    if (plain.contains(t)) return QStringLiteral("SL * DJ");
+    if (t == QLatin1String("LSKD")) return QStringLiteral("SL * DJ * NSL");
+    return {};
+}
+
+// Whether a refusal of the server means the rows were changed by someone else.
+bool changedElsewhere(const std::exception& error, int guardItem) {
+    const auto* server = dynamic_cast<const platform::ServerError*>(&error);
+    if (!server) return false;
+    if (server->code() == platform::ServerError::ErrorCode::RowChanged) return true;
+    return server->status() == 409 && guardItem >= 0 && server->item() == guardItem;
+}
+
 }  // namespace
 
 QString ConcurrentChangeMessage() {
@@ -69,16 +109,39 @@ int BillStore::storedAuditCounter() const {
     return f ? f->oldValue().toInt() : 0;
 }
 
+int BillStore::storedVersion() const {
+    Field* f = storedField(*m_t.header, kVersion);
+    return f ? f->oldValue().toInt() : 0;
+}
+
+// The guard that starts every write of a stored bill: the header is still the
+// version this window read, at that audit counter; it raises the version in
+// the same statement, so a second write based on the same reading fails.
 QString BillStore::guardSql(int auditCounter) const {
-    return QStringLiteral("update %1 set uFlag = uFlag where ID = %2 and uFlag = %3")
-        .arg(m_t.zbTable)
+    const bool known = storedField(*m_t.header, kVersion) != nullptr;
+    return QStringLiteral("update %1 set uVersion = %2 where ID = %3 and uFlag = %4%5")
+        .arg(m_t.zbTable, known ? QString::number(storedVersion() + 1) : QStringLiteral("uVersion + 1"))
         .arg(headerId())
-        .arg(auditCounter);
+        .arg(auditCounter)
+        .arg(known ? QStringLiteral(" and uVersion = %1").arg(storedVersion()) : QString());
+}
+
+// The header row as the guard leaves it: the raised version, so that the
+// window's next write checks against it.
+void BillStore::raiseVersion() {
+    ClientDataSet& h = *m_t.header;
+    Field* f = storedField(h, kVersion);
+    if (!f) return;
+    const int version = h.updateStatus() == platform::UpdateStatus::Inserted ? 0 : storedVersion() + 1;
+    if (!f->isNull() && f->value().toInt() == version) return;
+    const bool editing = platform::isEditing(h);
+    ensureEdit(h);
+    f->setValue(version);
+    if (!editing) h.post();
 }
 
 void BillStore::refuse(const std::exception& error, int guardItem, const QString& otherwise) const {
-    if (const auto* server = dynamic_cast<const platform::ServerError*>(&error))
-        if (server->status() == 409 && server->item() == guardItem) throw BillRefusal(ConcurrentChangeMessage());
+    if (changedElsewhere(error, guardItem)) throw BillRefusal(ConcurrentChangeMessage());
     throw BillRefusal(otherwise);
 }
 
@@ -120,7 +183,9 @@ void BillStore::renumberLines() {
                 if (Field* f = d.findField(name)) total += f->asFloat();
         }
     }
-    if (total != 0) {
+    // A bill of lines worth 0 is worth 0; a money bill's header amount may be
+    // entered, and only a sum of its lines replaces it.
+    if (lineAmountSql(m_t.mxTable).isEmpty() ? total != 0 : d.recordCount() > 0) {
         ClientDataSet& h = *m_t.header;
         Field* je = storedField(h, QStringLiteral("JE"));
         Field* cje = storedField(h, QStringLiteral("cJE"));
@@ -159,19 +224,37 @@ void BillStore::send() {
     ClientDataSet& d = *m_t.lines;
     d.checkBrowseMode();
     h.checkBrowseMode();
+    const bool inserted = h.updateStatus() == platform::UpdateStatus::Inserted;
+    const bool linesChanged = d.changeCount() > 0;
+    if (!inserted && !linesChanged && !h.isChanged(h.bookmark())) return;  // nothing changed
+    raiseVersion();
+    const qint64 id = h.fieldByName(QStringLiteral("ID"))->value().toLongLong();
     platform::UpdateBatch batch(*h.connection());
     int guardItem = -1;
-    if (h.updateStatus() != platform::UpdateStatus::Inserted) {
+    if (!inserted) {
         // a stored bill is saved only while it is the draft this window read
         guardItem = batch.size();
         batch.execute(kTmp, guardSql(0), 1);
     }
-    const int before = batch.size();
     const QVector<ReferenceGuard> references = ReferenceGuards(m_t.mxTable, d);
-    batch.apply(d);
-    batch.apply(h);
-    if (batch.size() == before) return;  // nothing changed
-    const int headerItem = h.changeCount() > 0 ? batch.size() - 1 : -1;
+    const int firstLineItem = batch.size();
+    // The lines on screen replace the stored ones whole: numbered 1..n once
+    // per bill, whatever was inserted, moved or deleted in between.
+    if (Field* zbid = storedField(d, QStringLiteral("ZBID")); zbid && !m_t.mxTable.isEmpty()) {
+        if (!inserted) batch.execute(kTmp, QStringLiteral("delete from %1 where ZBID = %2").arg(m_t.mxTable).arg(id));
+        batch.rewrite(d);
+    } else {
+        batch.apply(d);
+    }
+    const int headerItem = batch.size();
+    batch.applyRow(h, h.bookmark());  // this bill's header, never other rows of the list
+    // the header's total is the sum of the lines as stored
+    const QString amount = lineAmountSql(m_t.mxTable);
+    if (!amount.isEmpty() && storedField(h, QStringLiteral("JE")))
+        batch.execute(kTmp, QStringLiteral("update %1 set JE = round(nz((select sum(%2) from %3 where ZBID = %4), 0), 2) "
+                                           "where ID = %4")
+                                .arg(m_t.zbTable, amount, m_t.mxTable)
+                                .arg(id));
     // copied lines stay within their source lines, checked with the lines stored
     const int firstReference = batch.size();
     for (const ReferenceGuard& g : references) batch.execute(kTmp, g.sql, 0);
@@ -187,12 +270,14 @@ void BillStore::send() {
             const ReferenceGuard& g = references[e.item() - firstReference];
             throw BillRefusal(OverReferenceMessage(g.srcNo, g.srcSeq));
         }
-        const bool headerFailed = e.item() >= 0 && e.item() == headerItem;
+        const bool headerFailed = e.item() == headerItem;
+        const bool linesFailed = e.item() >= firstLineItem && e.item() < headerItem;
         const bool ledgerFailed = e.item() >= firstLedgerItem && batch.size() > firstLedgerItem;
         refuse(e, guardItem,
                ledgerFailed   ? QStringLiteral("库存记帐失败，单据没有保存：%1").arg(e.message())
                : headerFailed ? QStringLiteral("主表保存失败！")
-                              : QStringLiteral("明细表保存失败！"));
+               : linesFailed  ? QStringLiteral("明细表保存失败！")
+                              : QStringLiteral("单据保存失败：%1").arg(e.message()));
     }
 }
 
@@ -203,33 +288,62 @@ void BillStore::deleteBill() {
     h.checkBrowseMode();
     const qint64 id = headerId();
     const QString billNo = h.fieldByName(QStringLiteral("DJBH"))->asString();
+    if (h.updateStatus() == platform::UpdateStatus::Inserted)
+        throw BillRefusal(QStringLiteral("单据还没有保存，不能删除！"));
     platform::UpdateBatch batch(*h.connection());
     batch.setOperation(QStringLiteral("删除单据 ") + billNo);  // the server's log, in the batch
     const int guardItem = batch.size();
     batch.execute(kTmp, guardSql(0), 1);
+    // no other bill copies from it, checked in the transaction that deletes it
+    const int usedItem = batch.size();
+    if (!billNo.isEmpty()) batch.execute(kTmp, usingLinesGuardSql(), 0);
     if (!m_t.mxTable.isEmpty())
         batch.execute(kTmp, QStringLiteral(" Delete FROM %1  where ZBID= %2").arg(m_t.mxTable).arg(id));
-    // a bill that posts when it is saved (the retail sale) takes its ledger rows along
-    if (!billNo.isEmpty())
-        batch.execute(kTmp, QStringLiteral(" Delete FROM  Inv_ItemList  where DJBH= ") + QuotedStr(billNo));
+    // a bill that posts when it is saved (the retail sale) takes its own ledger
+    // rows along: of its kind, never rows of another kind with the same number
+    if (!billNo.isEmpty() && PostsStockOnSave(m_t.zbTable))
+        batch.execute(kTmp, QStringLiteral(" Delete FROM  Inv_ItemList  where DJBH= %1 and BillType = 'PS'")
+                                .arg(QuotedStr(billNo)));
+    const ClientDataSet::Bookmark row = h.bookmark();
     h.deleteRecord();
-    batch.apply(h);
+    batch.applyRow(h, row);
     try {
         batch.run();
     } catch (const std::exception& e) {
         h.cancelUpdates();  // the bill is still stored: show it again
+        if (const auto* server = dynamic_cast<const platform::ServerError*>(&e);
+            server && server->status() == 409 && server->item() == usedItem && !billNo.isEmpty())
+            throw BillRefusal(QStringLiteral("本单据已被其他单据引用，不能删除！"));
         refuse(e, guardItem, QStringLiteral("单据删除失败！"));
     }
 }
 
-QString BillStore::billUsingLines() const {
+QString BillStore::usingLinesSql() const {
     const QString billNo = m_t.header->fieldByName(QStringLiteral("DJBH"))->asString();
-    if (billNo.isEmpty()) return {};
     QStringList parts;
     for (const char* table : kReferringLineTables)
         parts << QStringLiteral("select DJBH from %1 where SRCNO = %2 and DJBH <> %2")
                      .arg(QLatin1String(table), QuotedStr(billNo));
-    return GetSqlValue(parts.join(QStringLiteral(" union ")) + QStringLiteral(" order by DJBH")).toString();
+    return parts.join(QStringLiteral(" union "));
+}
+
+QString BillStore::billUsingLines() const {
+    if (m_t.header->fieldByName(QStringLiteral("DJBH"))->asString().isEmpty()) return {};
+    return GetSqlValue(usingLinesSql() + QStringLiteral(" order by DJBH")).toString();
+}
+
+// Touches the header (without changing it) when another bill copies from this
+// one: as a guard that expects no row, it stops the batch then.
+QString BillStore::usingLinesGuardSql() const {
+    QStringList parts;
+    const QString billNo = m_t.header->fieldByName(QStringLiteral("DJBH"))->asString();
+    for (const char* table : kReferringLineTables)
+        parts << QStringLiteral("exists (select 1 from %1 where SRCNO = %2 and DJBH <> %2)")
+                     .arg(QLatin1String(table), QuotedStr(billNo));
+    return QStringLiteral("update %1 set uFlag = uFlag where ID = %2 and (%3)")
+        .arg(m_t.zbTable)
+        .arg(headerId())
+        .arg(parts.join(QStringLiteral(" or ")));
 }
 
 // ---------------------------------------------------------------- audit
@@ -237,8 +351,12 @@ QString BillStore::billUsingLines() const {
 int BillStore::audit(int auditNum, const PostingInput& posting) {
     ClientDataSet& h = *m_t.header;
     h.checkBrowseMode();
+    // only a bill as stored is audited: never a new one, nor unsaved changes of its header
+    if (h.updateStatus() != platform::UpdateStatus::Unmodified)
+        throw BillRefusal(QStringLiteral("单据还没有保存，不能审核！"));
     const int stored = storedAuditCounter();
     const int next = stored + 1;
+    Writable writable(h);
     platform::UpdateBatch batch(*h.connection());
     batch.setOperation(QStringLiteral("审核 ") + h.fieldByName(QStringLiteral("DJBH"))->asString());
     const int guardItem = batch.size();
@@ -246,7 +364,8 @@ int BillStore::audit(int auditNum, const PostingInput& posting) {
     h.edit();
     h.setValue(QStringLiteral("uFlag"), next);
     h.post();
-    batch.apply(h);
+    raiseVersion();
+    batch.applyRow(h, h.bookmark());
     const int firstLedgerItem = batch.size();
     if (next == auditNum)
         for (const QString& sql : PostingStatements(posting)) batch.execute(kTmp, sql);
@@ -270,19 +389,26 @@ void BillStore::unAudit() {
     h.checkBrowseMode();
     const int stored = storedAuditCounter();
     const QString billNo = h.fieldByName(QStringLiteral("DJBH"))->asString();
+    Writable writable(h);
     platform::UpdateBatch batch(*h.connection());
     batch.setOperation(QStringLiteral("反审核 ") + billNo);
     const int guardItem = batch.size();
     batch.execute(kTmp, guardSql(stored), 1);
+    // a bill others copy lines from stays audited, checked in the same transaction
+    const int usedItem = batch.size();
+    if (!billNo.isEmpty()) batch.execute(kTmp, usingLinesGuardSql(), 0);
     h.edit();
     h.setValue(QStringLiteral("uFlag"), 0);
     h.post();
-    batch.apply(h);
+    raiseVersion();
+    batch.applyRow(h, h.bookmark());
     if (PostsStockOnAudit(m_t.zbTable)) batch.execute(kTmp, UnpostingStatement(billNo));
     try {
         batch.run();
     } catch (const platform::ServerError& e) {
         h.cancelUpdates();
+        if (e.status() == 409 && e.item() == usedItem && !billNo.isEmpty())
+            throw BillRefusal(QStringLiteral("本单据已被其他单据引用，不能反审！"));
         refuse(e, guardItem, QStringLiteral("主表保存出错！"));
     } catch (...) {
         h.cancelUpdates();

@@ -2,9 +2,13 @@
 // Persistence of one bill: a header row and its lines in two client data
 // sets. Every step that writes goes to the server as one batch, so a bill is
 // stored whole or not at all, and an audit stores its counter together with
-// its ledger rows. Each write of a stored bill carries a guard on the audit
-// counter the window read: a bill that another workstation audited,
-// un-audited or deleted meanwhile is refused instead of being overwritten.
+// its ledger rows. Each write of a stored bill (save, audit, un-audit,
+// delete) starts with a guard on the bill's version and audit counter as the
+// window read them, and raises the version: a bill that another workstation
+// saved, audited, un-audited or deleted meanwhile is refused instead of being
+// overwritten. A save writes the lines on screen in place of the stored ones
+// and the header's total summed from them as stored; only the bill's own
+// header row goes, never other rows of the list's data set.
 //
 // Refusals are thrown as BillRefusal with the message for the user; the data
 // sets keep what the user entered (a save) or go back to the stored state
@@ -52,11 +56,13 @@ public:
     void copyHeaderToLines();     // the header-to-line pairs into every line
     void send();                  // lines and header in one batch
 
-    // Removes lines, ledger rows and header of a stored draft in one batch.
+    // Removes lines, ledger rows and header of a stored draft in one batch;
+    // refused while another bill copies from it.
     void deleteBill();
 
-    // One audit step; the step that reaches auditNum also writes the ledger
-    // rows (posting), in the same batch. Returns the new counter.
+    // One audit step of the bill as stored (a new or changed header is
+    // refused); the step that reaches auditNum also writes the ledger rows
+    // (posting), in the same batch. Returns the new counter.
     int audit(int auditNum, const PostingInput& posting);
     // Back to draft; a stock bill's ledger rows go in the same batch.
     void unAudit();
@@ -70,7 +76,11 @@ public:
 private:
     qint64 headerId() const;
     int storedAuditCounter() const;
+    int storedVersion() const;
     QString guardSql(int auditCounter) const;
+    void raiseVersion();
+    QString usingLinesSql() const;
+    QString usingLinesGuardSql() const;
     [[noreturn]] void refuse(const std::exception& error, int guardItem, const QString& otherwise) const;
 
     BillTables m_t;

@@ -59,8 +59,8 @@ QVector<ReferenceGuard> ReferenceGuards(const QString& mxTable, ClientDataSet& l
     const int keep = lines.recNo();
     lines.disableControls();
     try {
+        // every line of the bill: a line saved before is checked again with the rest
         for (lines.first(); !lines.eof(); lines.next()) {
-            if (lines.updateStatus() == platform::UpdateStatus::Unmodified) continue;
             const QString srcNo = no->asString().trimmed();
             const int srcSeq = seq->asInteger();
             if (srcNo.isEmpty()) continue;
@@ -69,10 +69,11 @@ QVector<ReferenceGuard> ReferenceGuards(const QString& mxTable, ClientDataSet& l
             seen.insert(key);
             // Runs after the lines are stored, inside the same transaction: two
             // bills copying the same line at once cannot both pass it. It
-            // touches the source line only when the copies exceed it.
+            // touches the source line only when the copies exceed it; a
+            // negative copy (a line taken back) never makes room for others.
             const QString sql =
                 QStringLiteral("update %1 set SL = SL where DJBH = %2 and HH = %3 and SL + 0.0000001 < "
-                               "(select sum(R.SL) from %4 R where R.SRCNO = %2 and R.SRCSEQ = %3)")
+                               "(select sum(iif(R.SL > 0, R.SL, 0)) from %4 R where R.SRCNO = %2 and R.SRCSEQ = %3)")
                     .arg(source, QuotedStr(srcNo))
                     .arg(srcSeq)
                     .arg(dest);

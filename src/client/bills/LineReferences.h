@@ -37,7 +37,7 @@ struct ReferenceGuard {
     int srcSeq = 0; // its line
 };
 
-// The guards for the new and changed lines of `lines` (a line table whose
+// The guards for every line of `lines` (a line table whose
 // lines carry SRCNO/SRCSEQ); none for a table that copies from nothing.
 QVector<ReferenceGuard> ReferenceGuards(const QString& mxTable, platform::ClientDataSet& lines);
 

@@ -5,10 +5,13 @@
 #include "data/TData.h"
 #include "data/ValueHelpers.h"
 #include "dataset/ClientDataSet.h"
+#include "dataset/DataSource.h"
 #include "services/DialogService.h"
 #include "widgets/WaitCursor.h"
 
 #include <QHash>
+#include <QList>
+#include <QPointer>
 #include <QStringList>
 
 using platform::WaitCursor;
@@ -131,15 +134,47 @@ bool refuse() {
     return false;
 }
 
-// Loads the header data set of a kind with the bill of `id`.
-void load(const char* dataSetName, const char* query, qint64 id) {
-    platform::ClientDataSet* set = TData::instance() ? TData::instance()->findDataSet(QLatin1String(dataSetName)) : nullptr;
-    if (!set) return;  // the history views have no data set of the module
-    WaitCursor wait;
-    set->close();
-    set->setCommandText(QString::fromUtf8(query) + QString::number(id) + QStringLiteral(" order by Z.DJBH"));
-    set->open();
+platform::ClientDataSet* moduleSet(const char* dataSetName) {
+    return TData::instance() ? TData::instance()->findDataSet(QLatin1String(dataSetName)) : nullptr;
 }
+
+// Loads a header data set with the bill of `id`.
+void loadInto(platform::ClientDataSet& set, const char* query, qint64 id) {
+    WaitCursor wait;
+    set.close();
+    set.setCommandText(QString::fromUtf8(query) + QString::number(id) + QStringLiteral(" order by Z.DJBH"));
+    set.open();
+}
+
+// The bill shown from a report row lives in a data set of its own, put behind
+// the kind's data sources while its window is shown: a list of the kind that
+// is open meanwhile keeps its rows, its position and its query.
+class OwnHeaderSet {
+public:
+    explicit OwnHeaderSet(platform::ClientDataSet& shared) : m_shared(&shared) {
+        for (platform::DataSource* s : shared.dataSources()) m_sources << s;
+        m_own.setObjectName(shared.objectName());
+        m_own.setConnection(shared.connection());
+        m_own.setProviderName(shared.providerName());
+        m_own.setUpdateTable(shared.updateTable());
+        m_own.setPacketRecords(shared.packetRecords());
+        for (const platform::FieldDef& def : shared.fieldDefs()) m_own.addFieldDef(def);
+        m_own.events().beforeOpen = shared.events().beforeOpen;  // the lookups the module opens with it
+        for (const QPointer<platform::DataSource>& s : m_sources) s->setDataSet(&m_own);
+    }
+    ~OwnHeaderSet() {
+        for (const QPointer<platform::DataSource>& s : m_sources)
+            if (s) s->setDataSet(m_shared);
+    }
+    OwnHeaderSet(const OwnHeaderSet&) = delete;
+    OwnHeaderSet& operator=(const OwnHeaderSet&) = delete;
+    platform::ClientDataSet& dataSet() { return m_own; }
+
+private:
+    QPointer<platform::ClientDataSet> m_shared;
+    QList<QPointer<platform::DataSource>> m_sources;
+    platform::ClientDataSet m_own;
+};
 
 }  // namespace
 
@@ -180,7 +215,14 @@ bool OpenBillByType(const QVariant& typeName, const QVariant& id) {
             open = [windowClass](qint64) { ShowSingleBill(windowClass); };
         }
         if (k.window && !open) return refuse();  // the kind's window is not part of this program
-        if (k.dataSet) load(k.dataSet, k.query, key);
+        platform::ClientDataSet* shared = k.dataSet ? moduleSet(k.dataSet) : nullptr;
+        if (shared && open) {
+            OwnHeaderSet own(*shared);
+            loadInto(own.dataSet(), k.query, key);
+            open(key);
+            return true;
+        }
+        if (shared) loadInto(*shared, k.query, key);  // a kind without window: loaded only
         if (open) open(key);
         return true;
     }

@@ -207,12 +207,27 @@ void TReferBaseFrm::search() {
     const QString lines =
         QStringLiteral(" select M.*, c.HaverefSL, H.BH as aBH, H.PM as aPM,  H.DW as aDW, H.GG as aGG  FROM ( ") +
         FSrcMxTable + QStringLiteral("  as M LEFT JOIN HP  H ON M.HPID=H.ID )") +
-        QStringLiteral("   LEFT JOIN (select SRCNO,SRCSEQ,sum(SL) as HaverefSL from ") + FDestMxTable +
+        QStringLiteral("   LEFT JOIN (select SRCNO,SRCSEQ,sum(iif(SL > 0, SL, 0)) as HaverefSL from ") + FDestMxTable +
         QStringLiteral(" group by SRCNO,SRCSEQ) C ") + QStringLiteral("   on  (C.SRCNO=M.DJBH and C.SRCSEQ=M.HH) ") +
         QStringLiteral(" where M.ZBID in (") + FIDList + QStringLiteral(")") +
         QStringLiteral(" and (c.HaverefSL is null or (M.SL-c.HaverefSL)>0) ");
     cdsDetail->setCommandText(lines);
     cdsDetail->open();
+    // each line offers what remains of it, not its whole quantity
+    cdsDetail->disableControls();
+    try {
+        for (cdsDetail->first(); !cdsDetail->eof(); cdsDetail->next()) {
+            const double copied = cdsDetail->value(QStringLiteral("HaverefSL")).toDouble();
+            if (copied == 0) continue;
+            cdsDetail->edit();
+            cdsDetail->setValue(QStringLiteral("SL"), cdsDetail->value(QStringLiteral("SL")).toDouble() - copied);
+            cdsDetail->post();
+        }
+    } catch (...) {
+        cdsDetail->enableControls();
+        throw;
+    }
+    cdsDetail->enableControls();
     cdsMaster->first();
     positionLines();
 }

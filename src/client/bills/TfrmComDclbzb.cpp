@@ -45,7 +45,9 @@ void TfrmComDclbzb::OpenDataSet() {
 
 void TfrmComDclbzb::SumFooter() {
     if (!FDataSet || !FDataSet->isActive()) return;
-    if (!FDataSet->hasMoreRows()) {
+    // the server sums the whole list; a filtered list adds the rows it shows
+    if (FDataSet->isFiltered()) DBGrid1->setFooterSums({});
+    if (!FDataSet->hasMoreRows() || FDataSet->isFiltered()) {
         DBGrid1->setFooterFetchesAll(true);
         DBGrid1->refreshFooter();
         return;
@@ -85,6 +87,11 @@ void TfrmComDclbzb::LoadEditForm(const QString& mode) {
 
 void TfrmComDclbzb::DeleteCurrentRow() {
     TfrmComDczb::DeleteCurrentRow();
+    SumFooter();
+}
+
+void TfrmComDclbzb::aAllExecute() {
+    TfrmComDczb::aAllExecute();
     SumFooter();
 }
 

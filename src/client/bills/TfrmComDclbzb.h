@@ -14,6 +14,7 @@ public:
     void FormShow() override;
     void OpenDataSet() override;
     void aSearchExecute() override;
+    void aAllExecute() override;
     void LoadEditForm(const QString& mode) override;
     void DeleteCurrentRow() override;
 

@@ -119,13 +119,12 @@ void TfrmComDczb::aViewExecute() {
     if (aView->isEnabled()) LoadEditForm(QStringLiteral("V"));
 }
 
-// The whole bill goes, as the bill window deletes it: lines, ledger rows and
-// header in one batch, and only while it is a draft nobody copied lines from.
+// The whole bill of the list's current row goes, as the bill window deletes
+// it: lines, ledger rows and header in one batch, and only while it is a
+// draft nobody copied lines from. Whichever control has the focus, a list
+// never deletes a header (nor a line) on its own.
 void TfrmComDczb::DeleteCurrentRow() {
-    if (FActiveGrid != DBGrid1 || strMxTable.isEmpty()) {
-        TfrmComDcrq::DeleteCurrentRow();
-        return;
-    }
+    if (!FDataSet || !FDataSet->isActive() || FDataSet->isEmpty() || strMxTable.isEmpty()) return;
     BillTables tables;
     tables.header = FDataSet;
     tables.zbTable = strTableName;

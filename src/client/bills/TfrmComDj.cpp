@@ -34,6 +34,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QScopedValueRollback>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -260,8 +262,13 @@ TfrmComDj::TfrmComDj(QWidget* parent) : TFrmBase(parent) {
 
     // Handlers are reached through the virtual operations, so a concrete
     // bill's override takes the base one's place.
+    // A text typed into a cell that its field refused stops every action but
+    // Cancel (the refusal has been shown; the cell keeps the text).
     auto bind = [this](QAction* a, void (TfrmComDj::*op)()) {
-        connect(a, &QAction::triggered, this, [this, op] { runGuarded([this, op] { (this->*op)(); }); });
+        connect(a, &QAction::triggered, this, [this, op] {
+            if (!editorsFlushed() && op != &TfrmComDj::aCancelExecute) return;
+            runGuarded([this, op] { (this->*op)(); });
+        });
     };
     bind(aPrior, &TfrmComDj::aPriorExecute);
     bind(aNext, &TfrmComDj::aNextExecute);
@@ -323,6 +330,20 @@ QVariant TfrmComDj::GetOldMxValue(const QString& fieldName) const {
 bool TfrmComDj::masterEditing() const { return platform::isEditing(FZbDataSet); }
 
 bool TfrmComDj::masterEmpty() const { return !FZbDataSet || !FZbDataSet->isActive() || FZbDataSet->isEmpty(); }
+
+bool TfrmComDj::headerStored() const {
+    return !masterEmpty() && FZbDataSet->state() == DataSetState::Browse &&
+           FZbDataSet->updateStatus() == platform::UpdateStatus::Unmodified;
+}
+
+// Audit, un-audit and delete work on the bill as stored: never on a new one
+// nor while its header has unsaved changes.
+void TfrmComDj::offWhileUnsaved() {
+    if (headerStored()) return;
+    aAudit->setEnabled(false);
+    aUnAudit->setEnabled(false);
+    aDel->setEnabled(false);
+}
 
 int TfrmComDj::auditCounter() const {
     Field* f = FZbDataSet && FZbDataSet->isActive() ? FZbDataSet->findField(QStringLiteral("uFlag")) : nullptr;
@@ -420,7 +441,8 @@ void TfrmComDj::FormShow() {
     const bool view = FOpenMode == QLatin1String("V");
     FZbDataSet->setReadOnly(view);
     FMxDataSet->setReadOnly(view);
-    if (FOpenMode == QLatin1String("A") || FOpenMode == QLatin1String("I")) aNewExecute();
+    // a new bill that cannot be started (its number not drawn) leaves the window on the list as it was
+    if (FOpenMode == QLatin1String("A") || FOpenMode == QLatin1String("I")) runGuarded([this] { aNewExecute(); });
     DBGrid1->setReadOnly(view);
     m_viewBarred = view;
     DBGrid1->setRowSelect(view);
@@ -445,9 +467,11 @@ void TfrmComDj::FormShow() {
     DBEditBillNo->setDataSource(DBNavigator1->dataSource());
     DBGrid1->refreshFooter();
     if (view) {
+        // looked at, never edited; audit, un-audit, print and export by the user's rights
         aNew->setEnabled(false);
-        aUnAudit->setEnabled(false);
-        btnOpt->setEnabled(false);
+        Menu_CopyBill->setEnabled(false);
+        Menu_Ref->setVisible(false);
+        Menu_1->setVisible(false);
         aExit->setEnabled(true);
     }
 }
@@ -597,6 +621,7 @@ void TfrmComDj::SetButton() {
     aNext->setEnabled(navigable && (FZbDataSet->recNo() < FZbDataSet->recordCount() || FZbDataSet->hasMoreRows()));
     aLast->setEnabled(aNext->isEnabled());
     SetLineButtons();
+    offWhileUnsaved();
 }
 
 void TfrmComDj::SetCanSave(bool value) {
@@ -614,6 +639,7 @@ void TfrmComDj::SetCanSave(bool value) {
     aPreview->setEnabled(!value && !masterEmpty());
     aPrint->setEnabled(r && r->CanPrint);
     SetLineButtons();
+    offWhileUnsaved();
 }
 
 void TfrmComDj::SetLineButtons() {
@@ -674,7 +700,7 @@ void TfrmComDj::SetAuditButton() {
         aInsert->setEnabled(false);
         aDelete->setEnabled(false);
     }
-    if (m_viewBarred) aUnAudit->setEnabled(false);
+    offWhileUnsaved();
 }
 
 void TfrmComDj::BeginEditState() {
@@ -686,6 +712,7 @@ void TfrmComDj::BeginEditState() {
     aAudit->setEnabled(false);
     aUnAudit->setEnabled(false);
     SetLineButtons();
+    offWhileUnsaved();
 }
 
 void TfrmComDj::EndEditState() {
@@ -695,11 +722,13 @@ void TfrmComDj::EndEditState() {
     aDel->setEnabled(r && r->CanDelete && !m_viewBarred);
     aModify->setEnabled(true);
     SetModify(Panel1, false);
+    offWhileUnsaved();
 }
 
 // ---------------------------------------------------------------- data set handlers
 
 void TfrmComDj::sZbStateChange() {
+    if (m_storing) return;  // the store's own edits of the header are no changes of the user
     if (platform::isEditing(FZbDataSet) || platform::isEditing(FMxDataSet)) SetCanSave(true);
 }
 
@@ -757,6 +786,7 @@ void TfrmComDj::ZbAfterPost(ClientDataSet&) {}
 
 void TfrmComDj::ZbBeforeScroll(ClientDataSet&) {
     if (m_cancelling || FSaving) return;
+    if (!flushGridEditors()) throw platform::AbortOperation();
     if (FCanSave && !SaveQuery()) throw platform::AbortOperation();
 }
 
@@ -900,37 +930,30 @@ void TfrmComDj::MxBeforeApplyUpdates_RefeSequence() { BillStore(billTables()).re
 void TfrmComDj::MxBeforeApplyUpdates() { BillStore(billTables()).copyHeaderToLines(); }
 
 void TfrmComDj::aSaveExecute() {
-    FSaving = true;
+    QScopedValueRollback<bool> saving(FSaving, true);  // whatever fails, down to the reload
     WaitCursor wait;
-    try {
-        // an unfinished new line without its required values is dropped
-        if (FMxDataSet->state() == DataSetState::Insert) {
-            if (firstMissing(*FMxDataSet, strMxMustFields)) FMxDataSet->cancel();
-            else FMxDataSet->post();
-        } else if (FMxDataSet->state() == DataSetState::Edit) {
-            FMxDataSet->post();
-        }
-        if (FMxDataSet->isEmpty()) {
-            FSaving = false;
-            DialogService::inform(QStringLiteral("单据明细为空，不能保存！"), windowTitle(), platform::MsgIcon::Warning);
-            return;
-        }
-        if (masterEditing()) FZbDataSet->post();
-        BillTables tables = billTables();
-        tables.saveStatements = SaveStatements();
-        BillStore store(tables);
-        store.assignHeaderId();
-        MxBeforeApplyUpdates_RefeSequence();
-        MxBeforeApplyUpdates();
-        store.send();
-    } catch (...) {
-        FSaving = false;
-        throw;  // the refusal's message is shown; the bill stays as entered
+    // an unfinished new line without its required values is dropped
+    if (FMxDataSet->state() == DataSetState::Insert) {
+        if (firstMissing(*FMxDataSet, strMxMustFields)) FMxDataSet->cancel();
+        else FMxDataSet->post();
+    } else if (FMxDataSet->state() == DataSetState::Edit) {
+        FMxDataSet->post();
     }
+    if (FMxDataSet->isEmpty()) {
+        DialogService::inform(QStringLiteral("单据明细为空，不能保存！"), windowTitle(), platform::MsgIcon::Warning);
+        return;
+    }
+    if (masterEditing()) FZbDataSet->post();
+    BillTables tables = billTables();
+    tables.saveStatements = SaveStatements();
+    BillStore store(tables);
+    store.assignHeaderId();
+    MxBeforeApplyUpdates_RefeSequence();
+    MxBeforeApplyUpdates();
+    store.send();  // a refusal's message is shown; the bill stays as entered
     SetCanSave(false);
-    IniRecord();
     if (FOpenMode == QLatin1String("A") || FOpenMode == QLatin1String("I")) FOpenMode = QStringLiteral("M");
-    FSaving = false;
+    IniRecord();
     SetAuditButton();
     aUnAudit->setEnabled(false);
     Menu_Ref->setEnabled(true);
@@ -987,7 +1010,10 @@ void TfrmComDj::aAuditExecute() {
     posting.stockTake = windowTitle() == QStringLiteral("盘点单") ||
                         (strZbTable.compare(QLatin1String("KCPDZB"), Qt::CaseInsensitive) == 0 &&
                          posting.czy.trimmed().compare(QLatin1String("KCPD"), Qt::CaseInsensitive) == 0);
-    BillStore(billTables()).audit(levels, posting);
+    {
+        QScopedValueRollback<bool> storing(m_storing, true);
+        BillStore(billTables()).audit(levels, posting);
+    }
     SetButton();
     SetCanSave(false);
     SetAuditButton();
@@ -999,8 +1025,18 @@ void TfrmComDj::aUnAuditExecute() {
         DialogService::inform(QStringLiteral("本单据已经反审！"), windowTitle());
         return;
     }
+    // a bill whose lines another bill copied stays audited
+    const QString usedBy = BillStore(billTables()).billUsingLines();
+    if (!usedBy.isEmpty()) {
+        DialogService::inform(QStringLiteral("本单据已被单据 %1 引用，不能反审！").arg(usedBy), windowTitle(),
+                              platform::MsgIcon::Warning);
+        return;
+    }
     if (!yesNo(QStringLiteral("确定要反审此单据吗?"), QStringLiteral("反审单据"))) return;
-    BillStore(billTables()).unAudit();
+    {
+        QScopedValueRollback<bool> storing(m_storing, true);
+        BillStore(billTables()).unAudit();
+    }
     SetButton();
     SetCanSave(false);
     SetAuditButton();
@@ -1053,22 +1089,26 @@ void TfrmComDj::aDeleteExecute() {
 void TfrmComDj::aFirstExecute() {
     FZbDataSet->first();
     SetButton();
+    SetAuditButton();  // what the bill's audit state forbids stays off
 }
 
 void TfrmComDj::aPriorExecute() {
     FZbDataSet->prior();
     SetButton();
+    SetAuditButton();  // what the bill's audit state forbids stays off
 }
 
 void TfrmComDj::aNextExecute() {
     FZbDataSet->next();
     SetButton();
+    SetAuditButton();  // what the bill's audit state forbids stays off
 }
 
 // Ctrl+End goes to the last bill, as Ctrl+Home goes to the first.
 void TfrmComDj::aLastExecute() {
     FZbDataSet->last();
     SetButton();
+    SetAuditButton();  // what the bill's audit state forbids stays off
 }
 
 void TfrmComDj::aPrintExecute() { DBGrid1->printPreview(windowTitle()); }
@@ -1223,5 +1263,8 @@ void TfrmComDj::Menu_ExportExcelClick() {
     if (chosen.isEmpty()) return;
     const platform::ExportFileType xlsx{QStringLiteral("Excel文件"), QStringLiteral("*.xls"), QStringLiteral("xlsx"),
                                         platform::ExportFormat::Xlsx};
-    ExportBill(platform::exportFileName(chosen, xlsx));  // a file that cannot be written is left unsaid
+    const QString path = platform::exportFileName(chosen, xlsx);
+    if (!ExportBill(path))
+        DialogService::inform(QStringLiteral("文件 %1 不能写入，单据没有导出！").arg(QDir::toNativeSeparators(path)),
+                              windowTitle(), platform::MsgIcon::Warning);
 }

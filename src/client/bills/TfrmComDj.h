@@ -190,10 +190,13 @@ private:
     BillTables billTables() const;
     bool masterEditing() const;
     bool masterEmpty() const;
+    bool headerStored() const;
+    void offWhileUnsaved();
     int auditCounter() const;
     int auditLevels() const;
 
     bool m_viewBarred = false;
     bool m_cancelling = false;
+    bool m_storing = false;
     QPointer<TCalendarExFrm> m_calendar;
 };

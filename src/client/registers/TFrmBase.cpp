@@ -116,7 +116,16 @@ QAction* TFrmBase::makeAction(const char* name, const QString& caption, const QK
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     a->setVisible(visible);
     addAction(a);
+    // connected before any handler of the action, so it runs first
+    connect(a, &QAction::triggered, this, [this] { m_editorsFlushed = flushGridEditors(); });
     return a;
+}
+
+bool TFrmBase::flushGridEditors() {
+    bool ok = true;
+    for (platform::DataGrid* grid : findChildren<platform::DataGrid*>())
+        if (grid->window() == window() && !grid->commitEditor()) ok = false;
+    return ok;
 }
 
 void TFrmBase::findInGrid(platform::DataGrid* grid) {
@@ -178,7 +187,7 @@ void TFrmBase::reject() {
         sub->close();
         return;
     }
-    if (!m_closeAgreed && !m_closed && !FormCloseQuery()) return;
+    if (!m_closeAgreed && !m_closed && (!flushGridEditors() || !FormCloseQuery())) return;
     QDialog::reject();
 }
 
@@ -188,7 +197,7 @@ void TFrmBase::done(int result) {
 }
 
 void TFrmBase::closeEvent(QCloseEvent* event) {
-    if (!m_closed && !m_closeAgreed && m_shown && !FormCloseQuery()) {
+    if (!m_closed && !m_closeAgreed && m_shown && (!flushGridEditors() || !FormCloseQuery())) {
         event->ignore();
         return;
     }

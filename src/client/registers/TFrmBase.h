@@ -11,6 +11,8 @@
 //    window living in a sub-window of the main window closes that instead.
 //  - hookDataSet gives a scope on a shared data set that keeps its handlers;
 //    every scope is released when the window closes, newest first.
+//  - What is typed into a grid cell reaches its field before any action of
+//    the window runs and before the window asks whether it may close.
 //  - The standard grid commands (find, filter, print, export) and sizing to
 //    the main window's free area.
 
@@ -48,6 +50,13 @@ public:
 
     // Closes the window as the user would (asking FormCloseQuery).
     void closeWindow();
+
+    // Writes the open cell editor of every grid of the window into its field;
+    // false when a field refused the text typed (the refusal has been shown).
+    bool flushGridEditors();
+    // Whether the flush before the action now running succeeded: an action
+    // that stores stops when it did not.
+    bool editorsFlushed() const { return m_editorsFlushed; }
 
     // Saves the data set's handlers until the window closes; the window then
     // installs its own hooks on it. One scope per call.
@@ -97,4 +106,5 @@ private:
     bool m_shown = false;
     bool m_closed = false;
     bool m_closeAgreed = false;
+    bool m_editorsFlushed = true;
 };

@@ -782,6 +782,7 @@ void ClientDataSet::append() {
     row->values.resize(int(m_fields.size()));
     row->status = UpdateStatus::Inserted;
     row->seq = ++d->seq;
+    const int previous = d->cur;
     d->rows.push_back(row);
     d->view.push_back(row);
     d->cur = int(d->view.size()) - 1;
@@ -789,7 +790,7 @@ void ClientDataSet::append() {
     m_state = DataSetState::Insert;
     m_bof = m_eof = false;
     m_recordModified = false;
-    if (m_events.onNewRecord) m_events.onNewRecord(*this);
+    newRecordOrUndo(previous);
     calculate(*d->buffer);
     m_recordModified = false;
     notifyDataSetChanged();
@@ -797,6 +798,28 @@ void ClientDataSet::append() {
     if (m_events.afterInsert) m_events.afterInsert(*this);
     if (m_events.afterScroll) m_events.afterScroll(*this);
     notifyScrolled();
+}
+
+// The new record's defaults; when they fail the record is taken out again
+// and the cursor goes back to where it was, so no half-made row stays.
+void ClientDataSet::newRecordOrUndo(int previous) {
+    if (!m_events.onNewRecord) return;
+    try {
+        m_events.onNewRecord(*this);
+    } catch (...) {
+        const Bookmark row = d->view[size_t(d->cur)];
+        d->view.erase(d->view.begin() + d->cur);
+        d->rows.erase(std::find(d->rows.begin(), d->rows.end(), row));
+        d->buffer.reset();
+        m_state = DataSetState::Browse;
+        m_recordModified = false;
+        d->cur = std::min(previous, int(d->view.size()) - 1);
+        m_bof = d->cur <= 0;
+        m_eof = d->view.empty();
+        notifyDataSetChanged();
+        notifyStateChanged();
+        throw;
+    }
 }
 
 void ClientDataSet::insert() {
@@ -819,7 +842,7 @@ void ClientDataSet::insert() {
     d->buffer = std::make_unique<Row>(*row);
     m_state = DataSetState::Insert;
     m_bof = m_eof = false;
-    if (m_events.onNewRecord) m_events.onNewRecord(*this);
+    newRecordOrUndo(d->cur);
     calculate(*d->buffer);
     m_recordModified = false;
     notifyDataSetChanged();
@@ -974,6 +997,11 @@ void ClientDataSet::deleteRecord() {
 
 // ---------------------------------------------------------------- change log
 
+bool ClientDataSet::isChanged(const Bookmark& row) const {
+    return row && row->status != UpdateStatus::Unmodified &&
+           std::find(d->rows.begin(), d->rows.end(), row) != d->rows.end();
+}
+
 int ClientDataSet::changeCount() const {
     int n = 0;
     for (const Bookmark& r : d->rows)
@@ -987,21 +1015,42 @@ UpdateStatus ClientDataSet::updateStatus() const {
 }
 
 namespace {
-std::vector<ClientDataSet::Bookmark> pendingChanges(const std::vector<ClientDataSet::Bookmark>& rows) {
+// The changed rows in the order they changed; only `only` when one is given.
+std::vector<ClientDataSet::Bookmark> pendingChanges(const std::vector<ClientDataSet::Bookmark>& rows,
+                                                    const ClientDataSet::Bookmark& only = nullptr) {
     std::vector<ClientDataSet::Bookmark> out;
     for (const auto& r : rows)
-        if (r->status != UpdateStatus::Unmodified) out.push_back(r);
+        if (r->status != UpdateStatus::Unmodified && (!only || r == only)) out.push_back(r);
     std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a->seq < b->seq; });
     return out;
 }
 }  // namespace
 
-QJsonObject ClientDataSet::applyRequest(int maxErrors) const {
+QJsonObject ClientDataSet::rewriteRequest() const {
+    QJsonObject body{{QStringLiteral("provider"), m_providerName}, {QStringLiteral("maxErrors"), 0}};
+    if (!m_commandText.trimmed().isEmpty()) body.insert(QStringLiteral("sql"), m_commandText);
+    if (!m_updateTable.isEmpty()) body.insert(QStringLiteral("table"), m_updateTable);
+    QJsonArray changes;
+    for (const Bookmark& r : d->rows) {
+        if (r->deleted || r->status == UpdateStatus::Deleted) continue;
+        QJsonObject values;
+        for (const auto& f : m_fields) {
+            if (f->isCalculated()) continue;
+            const QVariant& v = r->values[f->index()];
+            if (v.isValid() && !v.isNull()) values.insert(f->fieldName(), valueToJson(v, f->dataType()));
+        }
+        changes.append(QJsonObject{{QStringLiteral("op"), QStringLiteral("insert")}, {QStringLiteral("values"), values}});
+    }
+    body.insert(QStringLiteral("changes"), changes);
+    return body;
+}
+
+QJsonObject ClientDataSet::applyRequest(int maxErrors, const Bookmark& only) const {
     QJsonObject body{{QStringLiteral("provider"), m_providerName}, {QStringLiteral("maxErrors"), maxErrors}};
     if (!m_commandText.trimmed().isEmpty()) body.insert(QStringLiteral("sql"), m_commandText);
     if (!m_updateTable.isEmpty()) body.insert(QStringLiteral("table"), m_updateTable);
     QJsonArray changes;
-    for (const Bookmark& r : pendingChanges(d->rows)) {
+    for (const Bookmark& r : pendingChanges(d->rows, only)) {
         QJsonObject change;
         QJsonObject original, values;
         for (const auto& f : m_fields) {
@@ -1045,8 +1094,8 @@ QJsonObject ClientDataSet::applyRequest(int maxErrors) const {
     return body;
 }
 
-int ClientDataSet::commitApplyAnswer(const QJsonObject& answer) {
-    const std::vector<Bookmark> changes = pendingChanges(d->rows);
+int ClientDataSet::commitApplyAnswer(const QJsonObject& answer, const Bookmark& only) {
+    const std::vector<Bookmark> changes = pendingChanges(d->rows, only);
     const QJsonArray errors = answer.value(QStringLiteral("errors")).toArray();
     const bool rolledBack = answer.value(QStringLiteral("rolledBack")).toBool(false);
     std::vector<UpdateError> failed;

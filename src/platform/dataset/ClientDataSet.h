@@ -146,9 +146,15 @@ public:
     void cancelUpdates();         // throws away every change
     void mergeChangeLog();        // takes the current values as the loaded ones
     // For applying several data sets in one server transaction (/v1/batch):
-    // the body of an apply item, and taking its answer afterwards.
-    QJsonObject applyRequest(int maxErrors) const;
-    int commitApplyAnswer(const QJsonObject& answer);
+    // the body of an apply item, and taking its answer afterwards; with
+    // `only`, the change of that one row alone.
+    QJsonObject applyRequest(int maxErrors, const Bookmark& only = nullptr) const;
+    int commitApplyAnswer(const QJsonObject& answer, const Bookmark& only = nullptr);
+    // An apply item that inserts every row the data set holds (deleted ones
+    // left out), for a writer that first removes the stored rows they replace.
+    QJsonObject rewriteRequest() const;
+    // Whether `row` waits in the change log (changed, inserted or deleted).
+    bool isChanged(const Bookmark& row) const;
     void emptyDataSet();          // removes every row (no change log)
 
     // Computes the calculated fields of every row again (after handlers changed).
@@ -206,6 +212,7 @@ private:
     void doScrollTo(int viewIndex);
     bool fetchPacket();
     void postInternal();
+    void newRecordOrUndo(int previous);
     Row* currentRow() const;
     void attachSource(DataSource* source);
     void detachSource(DataSource* source);

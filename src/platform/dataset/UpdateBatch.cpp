@@ -15,7 +15,24 @@ void UpdateBatch::apply(ClientDataSet& dataSet, int maxErrors) {
     QJsonObject item = dataSet.applyRequest(maxErrors);
     item.insert(shopdesk::protocol::key::Kind, shopdesk::protocol::op::Apply);
     m_items.append(item);
-    m_sets.push_back(&dataSet);
+    m_sets.push_back({&dataSet, nullptr, false});
+}
+
+void UpdateBatch::applyRow(ClientDataSet& dataSet, const ClientDataSet::Bookmark& row) {
+    dataSet.checkBrowseMode();
+    if (!dataSet.isChanged(row)) return;
+    QJsonObject item = dataSet.applyRequest(0, row);
+    item.insert(shopdesk::protocol::key::Kind, shopdesk::protocol::op::Apply);
+    m_items.append(item);
+    m_sets.push_back({&dataSet, row, false});
+}
+
+void UpdateBatch::rewrite(ClientDataSet& dataSet) {
+    dataSet.checkBrowseMode();
+    QJsonObject item = dataSet.rewriteRequest();
+    item.insert(shopdesk::protocol::key::Kind, shopdesk::protocol::op::Apply);
+    m_items.append(item);
+    m_sets.push_back({&dataSet, nullptr, true});
 }
 
 void UpdateBatch::execute(const QString& provider, const QString& sql, int expectRows) {
@@ -23,14 +40,18 @@ void UpdateBatch::execute(const QString& provider, const QString& sql, int expec
     QJsonObject item{{key::Kind, shopdesk::protocol::op::Execute}, {key::Provider, provider}, {key::Sql, sql}};
     if (expectRows >= 0) item.insert(key::ExpectRows, expectRows);
     m_items.append(item);
-    m_sets.push_back(nullptr);
+    m_sets.push_back({});
 }
 
 void UpdateBatch::run() {
     if (m_items.isEmpty()) return;
     const QJsonArray results = m_connection.batch(m_items, m_operation);
-    for (size_t i = 0; i < m_sets.size(); ++i)
-        if (m_sets[i]) m_sets[i]->commitApplyAnswer(results.at(int(i)).toObject());
+    for (size_t i = 0; i < m_sets.size(); ++i) {
+        const Target& t = m_sets[i];
+        if (!t.dataSet) continue;
+        if (t.rewrite) t.dataSet->mergeChangeLog();
+        else t.dataSet->commitApplyAnswer(results.at(int(i)).toObject(), t.row);
+    }
     m_items = QJsonArray();
     m_sets.clear();
     m_operation.clear();

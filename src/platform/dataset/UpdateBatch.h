@@ -8,13 +8,15 @@
 //   batch.execute("pTmp", postingSql);
 //   batch.run();                   // throws ServerError: nothing stored, change logs kept
 
+#include "ClientDataSet.h"
+
 #include <QJsonArray>
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace platform {
 
-class ClientDataSet;
 class ServerConnection;
 
 class UpdateBatch {
@@ -24,6 +26,13 @@ public:
     // Adds the data set's change log (a pending edit is posted first); a data
     // set without changes adds nothing. Refusals beyond maxErrors fail the batch.
     void apply(ClientDataSet& dataSet, int maxErrors = 0);
+    // The change of one row of the data set alone (the rest of its change
+    // log stays where it is); nothing when that row has no change.
+    void applyRow(ClientDataSet& dataSet, const std::shared_ptr<ClientDataSet::Row>& row);
+    // Every row the data set holds, inserted (after a statement of the same
+    // batch removed the stored rows they replace); on success the change log
+    // is merged.
+    void rewrite(ClientDataSet& dataSet);
     // expectRows >= 0 makes the statement a guard: the whole batch fails
     // (status 409) unless it changes exactly that many rows.
     void execute(const QString& provider, const QString& sql, int expectRows = -1);
@@ -43,7 +52,12 @@ private:
     ServerConnection& m_connection;
     QJsonArray m_items;
     QString m_operation;
-    std::vector<ClientDataSet*> m_sets;  // per item; null for statements
+    struct Target {
+        ClientDataSet* dataSet = nullptr;  // null for statements
+        ClientDataSet::Bookmark row;       // applyRow's row
+        bool rewrite = false;
+    };
+    std::vector<Target> m_sets;  // per item
 };
 
 }  // namespace platform

@@ -223,7 +223,12 @@ DataGrid::DataGrid(QWidget* parent)
 
 DataGrid::~DataGrid() = default;
 
-void DataGrid::setDataSource(DataSource* source) { m_model->setDataSource(source); }
+void DataGrid::setDataSource(DataSource* source) {
+    disconnect(m_postLink);
+    m_model->setDataSource(source);
+    // a post takes what is typed in the open cell along, as the data controls do
+    if (source) m_postLink = connect(source, &DataSource::updateRecordRequested, this, [this] { commitEditor(); });
+}
 DataSource* DataGrid::dataSource() const { return m_model->dataSource(); }
 ClientDataSet* DataGrid::dataSet() const { return m_model->dataSet(); }
 
@@ -486,6 +491,19 @@ int DataGrid::firstEditableColumn() const {
     for (int c : vis)
         if (isEditable(c)) return c;
     return vis.isEmpty() ? 0 : vis.first();
+}
+
+bool DataGrid::commitEditor() {
+    if (m_committing || state() != QAbstractItemView::EditingState) return true;
+    const QModelIndex cur = currentIndex();
+    QWidget* editor = cur.isValid() ? indexWidget(cur) : nullptr;
+    ClientDataSet* ds = dataSet();
+    // only the row the data set stands on: writing another would move it
+    if (!editor || !ds || !ds->isActive() || ds->recNo() != cur.row() + 1) return true;
+    QScopedValueRollback<bool> guard(m_committing, true);
+    const int refusedBefore = m_model->refusals();
+    commitData(editor);
+    return m_model->refusals() == refusedBefore;
 }
 
 bool DataGrid::commitPendingRow() {

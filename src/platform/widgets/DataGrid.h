@@ -101,6 +101,12 @@ public:
     void setAppendOnLookupTyping(bool on) { m_appendOnLookup = on; }
     // The open cell editor when it is a lookup (null otherwise).
     LookupEdit* activeLookup() const { return m_activeLookup; }
+    // Writes the text of the open cell editor into its field, putting the data
+    // set into edit state when needed; the editor stays open. The grid does
+    // this by itself before its data set posts; windows do it before they
+    // save, navigate or close. False when the field refused the text (the
+    // refusal has been shown).
+    bool commitEditor();
 
     // ----- output
     // Visible columns with titles over every row (fetching what is missing).
@@ -146,6 +152,8 @@ private:
     bool m_syncing = false;
     bool m_moving = false;
     bool m_appendOnLookup = false;
+    bool m_committing = false;
+    QMetaObject::Connection m_postLink;
 };
 
 }  // namespace platform

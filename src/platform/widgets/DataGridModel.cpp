@@ -236,6 +236,7 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
         DialogService::instance().error(e.message());
     } catch (const AbortOperation&) {
     }
+    ++m_refusals;
     return false;
 }
 

@@ -53,6 +53,10 @@ public:
     // An empty map goes back to adding rows.
     void setFooterSums(const QHash<QString, double>& sums);
 
+    // How many edits the fields refused so far (setData returned false after
+    // showing why).
+    int refusals() const { return m_refusals; }
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -81,6 +85,7 @@ private:
     int m_rows = 0;
     bool m_readOnly = false;
     bool m_fetching = false;
+    int m_refusals = 0;
     bool m_footerFetchesAll = true;
     QHash<QString, double> m_givenSums;
     mutable bool m_footerValid = false;

@@ -320,6 +320,33 @@ std::string indexSql(const std::string& table, const std::string& columns, bool 
 
 const SearchDef kSearchTables[] = {{"HP", {"BH", "PM", "S1"}}};
 
+bool columnExists(server::DbConnection& db, const std::string& table, const std::string& column) {
+    Statement st(db, "SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2 COLLATE NOCASE");
+    st.bind(1, table);
+    st.bind(2, column);
+    return st.step();
+}
+
+// A set made by an older template has the index without its uniqueness. It
+// becomes unique when the rows allow it; rows that repeat a key keep the
+// plain index (and the set keeps working) until someone mends them.
+void makeIndexUnique(server::DbConnection& db, const std::string& table, const std::string& columns) {
+    const std::string name = indexName(table, columns);
+    {
+        Statement probe(db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?1");
+        probe.bind(1, name);
+        if (probe.step() && probe.columnText(0).rfind("CREATE UNIQUE", 0) == 0) return;
+    }
+    Savepoint sp(db, "unique_index");
+    try {
+        db.exec("DROP INDEX IF EXISTS " + name);
+        db.exec(indexSql(table, columns, true));
+    } catch (const std::exception&) {
+        return;  // rolled back by the savepoint: the old index stays
+    }
+    sp.commit();
+}
+
 bool tableExists(server::DbConnection& db, const std::string& name) {
     Statement st(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
     st.bind(1, name);
@@ -363,7 +390,25 @@ std::span<const TableDef> accountTables() { return kTables; }
 std::span<const IndexDef> accountIndexes() { return kIndexes; }
 std::span<const SearchDef> searchTables() { return kSearchTables; }
 
+bool isBillHeader(const std::vector<ColumnSpec>& cols) {
+    auto has = [&](const char* name) {
+        return std::any_of(cols.begin(), cols.end(), [&](const ColumnSpec& c) {
+            return c.name.size() == std::char_traits<char>::length(name) &&
+                   std::equal(c.name.begin(), c.name.end(), name, [](char a, char b) {
+                       return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                   });
+        });
+    };
+    return has("ID") && has("DJBH") && has("uFlag");
+}
+
 std::vector<ColumnSpec> columnSpecs(const TableDef& t) {
+    std::vector<ColumnSpec> out = declaredColumns(t);
+    if (isBillHeader(out)) out.push_back({kBillVersionColumn, "I", "0"});
+    return out;
+}
+
+std::vector<ColumnSpec> declaredColumns(const TableDef& t) {
     std::vector<ColumnSpec> out;
     std::string_view rest(t.columns);
     while (!rest.empty()) {
@@ -389,7 +434,7 @@ std::vector<IndexSpec> automaticIndexes(const TableDef& t) {
     std::vector<IndexSpec> out;
     if (hasColumn(cols, "ID")) out.push_back({"ID", true});
     if (hasColumn(cols, "ZBID")) {
-        out.push_back({"ZBID,HH", false});
+        out.push_back({"ZBID,HH", true});
         if (hasColumn(cols, "HPID")) out.push_back({"HPID", false});
         if (hasColumn(cols, "SRCNO") && hasColumn(cols, "SRCSEQ")) out.push_back({"SRCNO,SRCSEQ", false});
     } else if (hasColumn(cols, "ID") && hasColumn(cols, "DJBH")) {
@@ -425,6 +470,14 @@ void createAccountTables(server::DbConnection& db) {
 void ensureAccountIndexes(server::DbConnection& db) {
     using namespace detail;
     const bool analyzed = tableExists(db, "sqlite_stat1");
+    for (const TableDef& t : kTables) {
+        if (!tableExists(db, t.name)) continue;
+        const auto cols = columnSpecs(t);
+        if (isBillHeader(cols) && !columnExists(db, t.name, kBillVersionColumn))
+            exec(db, std::string("ALTER TABLE ") + t.name + " ADD COLUMN " + kBillVersionColumn + " INTEGER DEFAULT 0");
+        for (const IndexSpec& ix : automaticIndexes(t))
+            if (ix.unique) makeIndexUnique(db, t.name, ix.columns);
+    }
     for (const IndexDef& ix : kIndexes) {
         if (!tableExists(db, ix.table)) continue;
         const std::string name = indexName(ix.table, ix.columns);

@@ -13,6 +13,11 @@ namespace schema {
 // OR REPLACE). Needs the translator's setup script (citext) first.
 std::vector<std::string> postgresAccountTables();
 
+// Brings an account set made by an older version up to the current tables:
+// one statement that adds the columns it lacks (the bill headers' version),
+// for the schema first on the search_path. Does nothing on a current set.
+std::string postgresMissingColumns();
+
 // The registry of account sets (Act_UJSys), as createRegistryTables makes it.
 std::vector<std::string> postgresRegistryTables();
 

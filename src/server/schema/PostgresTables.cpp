@@ -134,6 +134,25 @@ std::vector<std::string> postgresAccountTables() {
     return out;
 }
 
+std::string postgresMissingColumns() {
+    using namespace detail;
+    std::string tables;
+    for (const TableDef& t : accountTables()) {
+        if (!isBillHeader(columnSpecs(t))) continue;
+        std::string lower = t.name;
+        for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+        tables += std::string(tables.empty() ? "" : ", ") + "'" + lower + "'";
+    }
+    std::string column = kBillVersionColumn;
+    for (char& c : column) c = char(std::tolower(static_cast<unsigned char>(c)));
+    // Looked up first, so that a current set takes no table lock at open.
+    return "DO $$ DECLARE t text; BEGIN FOREACH t IN ARRAY ARRAY[" + tables +
+           "] LOOP IF to_regclass(quote_ident(t)) IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "
+           "information_schema.columns WHERE table_schema = current_schema() AND table_name = t AND column_name = '" +
+           column + "') THEN EXECUTE format('ALTER TABLE %I ADD COLUMN IF NOT EXISTS " + name(column) +
+           " bigint DEFAULT 0', t); END IF; END LOOP; END $$";
+}
+
 std::vector<std::string> postgresRegistryTables() {
     return {
         std::string("CREATE TABLE IF NOT EXISTS \"act_ujsys\" (\"companycode\" public.citext DEFAULT '") + kCompanyCode +

@@ -46,10 +46,18 @@ std::span<const SearchDef> searchTables();
 struct ColumnSpec {
     std::string name, code, dflt;
 };
+// The columns of a table: those its TableDef declares and, on a bill header
+// (a table with ID, DJBH and uFlag), the bill's version last: every write of
+// a stored bill checks the version it read and raises it, so a write based
+// on an older reading of the bill is refused.
 std::vector<ColumnSpec> columnSpecs(const TableDef& t);
+std::vector<ColumnSpec> declaredColumns(const TableDef& t);
+bool isBillHeader(const std::vector<ColumnSpec>& columns);
+inline constexpr const char* kBillVersionColumn = "uVersion";
 
 // The indexes every table gets from its columns: unique ID; bill lines by
-// ZBID+HH, HPID and source line; bill headers by DJBH and RQ.
+// ZBID+HH (unique: one line number once per bill), HPID and source line;
+// bill headers by DJBH and RQ.
 struct IndexSpec {
     std::string columns;  // comma-separated
     bool unique = false;
