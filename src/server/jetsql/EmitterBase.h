@@ -100,6 +100,8 @@ private:
     void binary(const ast::Expr& e);
     void comparison(const ast::Expr& l, const char* op, const ast::Expr& r);
     void infix(const ast::Expr& l, const char* op, const ast::Expr& r);
+    static bool inFlatChain(const ast::Expr& x, bool product);
+    void balancedLogic(const std::vector<const ast::Expr*>& terms, std::size_t from, std::size_t to, const char* op);
     void call(const ast::Expr& e);
 };
 
