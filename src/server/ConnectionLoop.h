@@ -28,6 +28,7 @@
 namespace server {
 
 class ElasticPool;
+class MemoryBudget;
 class TlsContext;
 
 struct HttpAnswer {
@@ -70,6 +71,9 @@ struct LoopOptions {
     std::size_t maxHeadBytes = 64u << 10;
     std::string tlsCertificate;  // both set: TLS on every connection
     std::string tlsKey;
+    // Bodies being received take their length from it before they are read
+    // (none: no bound but the per-request one).
+    std::shared_ptr<MemoryBudget> memory;
 };
 
 struct LoopHandlers {

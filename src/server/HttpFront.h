@@ -14,7 +14,9 @@ namespace server {
 class ConnectionLoop;
 class ErrorLog;
 class HttpExchange;
+class MemoryBudget;
 class ServerApi;
+class UploadGate;
 struct HttpAnswer;
 struct HttpRequest;
 
@@ -58,6 +60,8 @@ private:
     ServerApi& api_;
     HttpOptions options_;
     std::unique_ptr<ErrorLog> log_;
+    std::unique_ptr<UploadGate> uploads_;
+    std::shared_ptr<MemoryBudget> memory_;
     std::unique_ptr<ConnectionLoop> loop_;
     std::atomic<bool> stopping_{false};
     std::mutex stopMutex_;
