@@ -263,6 +263,15 @@ TEST_P(Execution, ChainsOfAThousandTermsRunOneMoreIsRefused) {
         SCOPED_TRACE(c.jet.substr(0, 60));
         EXPECT_EQ(run(c.jet), c.rows);
     }
+    // Sums of values that need not be numbers (a date moved day by day, texts
+    // joined) keep the dialect's meaning term by term.
+    std::string days = "select RQ", texts = "select MC";
+    for (int i = 1; i < 1000; ++i) {
+        days += i % 3 ? " + 2" : " - 1";
+        texts += " + 'x'";
+    }
+    EXPECT_EQ(run(days + " from T where ID = 1"), "2011-01-27");
+    EXPECT_EQ(run(texts + " from T where ID = 1"), "Apple" + std::string(999, 'x'));
     for (const std::string& jet : {"select ID from T where " + chain("ID = 9", " or ", 1001, "ID = 2"),
                                    "select ID from T where " + chain("ID = 9", " and ", 1001, "ID = 2"),
                                    "select " + chain("1", " + ", 1001, "1") + " from T"})

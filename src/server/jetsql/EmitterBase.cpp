@@ -533,7 +533,7 @@ void EmitterBase::binary(const Expr& e) {
     case Op::Add:
         if (!isNumeric(l) || !isNumeric(r)) {
             // Text + text concatenates; a number and a numeric text add.
-            function("jet_add", {&l, &r});
+            textSum(e);
             return;
         }
         infix(l, " + ", r);
@@ -541,7 +541,7 @@ void EmitterBase::binary(const Expr& e) {
     case Op::Sub:
         if (!isNumeric(l) || !isNumeric(r)) {
             // Numeric texts subtract; dates move by days.
-            function("jet_sub", {&l, &r});
+            textSum(e);
             return;
         }
         infix(l, " - ", r);
@@ -551,6 +551,29 @@ void EmitterBase::binary(const Expr& e) {
     case Op::IntDiv: function("jet_idiv", {&l, &r}); return;
     case Op::Mod: function("jet_mod", {&l, &r}); return;
     default: error("unsupported operator", e.pos);
+    }
+}
+
+// The chain of + and - along the left of e that the engine's functions compute.
+void EmitterBase::textSum(const Expr& e) {
+    std::vector<const Expr*> spine;
+    for (const Expr* x = &e; x->kind == ExprKind::Binary && (x->op == Op::Add || x->op == Op::Sub) && !x->boundTo &&
+                             (x == &e || !isNumeric(*x->args[0]) || !isNumeric(*x->args[1]));
+         x = x->args[0].get())
+        spine.push_back(x);
+    std::vector<std::pair<char, const Expr*>> rest;
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it)
+        rest.emplace_back((*it)->op == Op::Add ? '+' : '-', (*it)->args[1].get());
+    sumChain(*spine.back()->args[0], rest);
+}
+
+void EmitterBase::sumChain(const Expr& first, const std::vector<std::pair<char, const Expr*>>& rest) {
+    for (auto it = rest.rbegin(); it != rest.rend(); ++it) out += it->first == '+' ? "jet_add(" : "jet_sub(";
+    expr(first, Ctx::Value);
+    for (const auto& [op, operand] : rest) {
+        out += ", ";
+        expr(*operand, Ctx::Value);
+        out += ')';
     }
 }
 
