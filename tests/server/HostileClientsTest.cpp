@@ -230,6 +230,32 @@ TEST(HostileClients, AFloodOfUnsignedSessionsEvictsNoSignedInSession) {
     EXPECT_EQ(fetched.status, 200) << fetched.body;
 }
 
+// Without a token the account list is all there is to read, and a session
+// that belongs to a sign-in is not ended by whoever names it.
+TEST(HostileClients, WithoutATokenOnlyTheAccountListAndNoSignedSessionEnds) {
+    TestServer server;
+    HttpJson stranger(server.port(), "stranger", HttpJson::SignIn::None);
+    for (const char* sql : {"select * from pragma_database_list", "select name from sqlite_master",
+                            "select AccountNo from Act_UJSys where exists (select 1 from RequestLog)"}) {
+        HttpReply r = stranger.post("/v1/open", q({{u"provider"_s, u"dspAccounts"_s}, {u"sql"_s, QString::fromLatin1(sql)}}));
+        EXPECT_EQ(r.status, 401) << sql << " " << r.body;
+        EXPECT_EQ(r.json.value(u"code"_s).toString(), u"not_signed_in"_s) << sql;
+    }
+    HttpReply list = stranger.post("/v1/open", q({{u"provider"_s, u"dspAccounts"_s},
+                                                  {u"sql"_s, u"select AccountNo from Act_UJSys where AccountNo = '001'"_s}}));
+    EXPECT_EQ(list.status, 200) << list.body;
+    EXPECT_EQ(list.json.value(u"rows"_s).toArray().size(), 1);
+
+    HttpJson till(server.port(), "till");
+    till.ok("/v1/method", q({{u"name"_s, u"SetFilter"_s}, {u"args"_s, QJsonArray{u"Hp"_s, u"ID < 0"_s}}}));
+    HttpJson impostor(server.port(), "till", HttpJson::SignIn::None);
+    EXPECT_EQ(impostor.post("/v1/disconnect", {}).status, 401);
+    const QJsonObject filtered =
+        till.ok("/v1/open", q({{u"provider"_s, u"pHp"_s}, {u"account"_s, u"001"_s}, {u"sql"_s, u"select ID from HP"_s}}));
+    EXPECT_EQ(filtered.value(u"rows"_s).toArray().size(), 0) << "the filter went with the session";
+    EXPECT_EQ(till.post("/v1/disconnect", {}).status, 200);
+}
+
 // Tries are counted before the slow check: guesses sent at once do not all
 // pass. They are counted per address: the guessing address waits, the shop's
 // own workstation signs in.
