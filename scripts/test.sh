@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UBSan, and runs the
 # whole suite (with a throwaway PostgreSQL cluster for the translator's
-# PostgreSQL cases, stopped and removed afterwards whatever happens); then runs
-# the server's tests once more under ThreadSanitizer (a small separate build of
-# the server and its tests only).
+# PostgreSQL cases, stopped and removed afterwards whatever happens); runs each
+# fuzz target for a minute; then runs the server's tests once more under
+# ThreadSanitizer (a small separate build of the server and its tests only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -15,6 +15,10 @@ source scripts/pg_cluster.sh
 pg_cluster_start
 (cd build/asan && ctest --output-on-failure -j "$(nproc)" --timeout 600)
 pg_cluster_stop
+
+# A minute of fuzzing for each target, from the seeds kept in the repository:
+# a crash, a hang or an unbounded allocation fails the run.
+bash scripts/fuzz.sh 60
 
 bash scripts/build.sh tsan server_tests
 # Tests that fork a server process are left to the run above: ThreadSanitizer

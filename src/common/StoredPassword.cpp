@@ -12,6 +12,8 @@ namespace shopdesk {
 namespace {
 
 constexpr int kIterations = 60000;
+// Stored hashes of more rounds are refused (ten times ours: about a tenth of a second).
+constexpr int kMaxIterations = 10 * kIterations;
 constexpr int kSaltBytes = 12;   // 16 base64 characters
 constexpr int kHashBytes = 15;   // 20 base64 characters
 const auto kB64 = QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals;
@@ -57,7 +59,8 @@ bool verifyPassword(const QString& password, const QString& stored) {
     const QStringList parts = stored.split(QLatin1Char('$'));
     bool ok = false;
     const int iterations = parts.at(1).toInt(&ok);
-    if (!ok || iterations <= 0 || iterations > 10000000) return false;
+    // A hash planted with millions of rounds would make every sign-in a long wait.
+    if (!ok || iterations <= 0 || iterations > kMaxIterations) return false;
     const auto salt = QByteArray::fromBase64Encoding(parts.at(2).toLatin1(), kB64);
     const auto hash = QByteArray::fromBase64Encoding(parts.at(3).toLatin1(), kB64);
     if (!salt || !hash || hash.decoded.isEmpty() || hash.decoded.size() > 64) return false;

@@ -60,13 +60,14 @@ std::optional<SignedInUser> Auth::identify(const Caller& caller) {
 
 void Auth::bindSession(const std::string& sessionId, const std::string& token) {
     std::map<std::string, std::shared_ptr<Cursor>> dropped;  // closed outside the lock
-    sessions_.with(sessionId, [&](Session& s) {
-        if (s.token == token) return;
+    const bool changed = sessions_.with(sessionId, [&](Session& s) {
+        if (s.token == token) return false;
         dropped = std::move(s.cursors);
         s.cursors.clear();
         s.filters.clear();
-        s.token = token;
+        return true;
     });
+    if (changed) sessions_.sign(sessionId, token);
 }
 
 bool Auth::sessionSignedIn(const std::string& sessionId) {
@@ -124,18 +125,16 @@ void Auth::storeHash(const std::string& account, int userId, const QString& hash
     tx.commit();
 }
 
-void Auth::verify(const std::string& account, const UserRow& row, const QString& password) {
+void Auth::verify(const std::string& account, const UserRow& row, const QString& password, const std::string& address) {
     const std::string code = row.code.toStdString();
-    const auto wait = signIns_.waitBeforeTry(account, code);
+    // Counted before the (slow) check: tries sent at once are not all let through.
+    const auto wait = signIns_.claimTry(account, code, address);
     if (wait.count() > 0)
         throw ApiError(ErrorCode::Throttled, 429,
                        "too many wrong passwords: try again in " + std::to_string((wait.count() + 999) / 1000) +
                            " seconds");
-    if (!shopdesk::verifyPassword(password, row.stored)) {
-        signIns_.recordFailure(account, code);
-        throw ApiError(ErrorCode::WrongPassword, 403, "wrong password");
-    }
-    signIns_.recordSuccess(account, code);
+    if (!shopdesk::verifyPassword(password, row.stored)) throw ApiError(ErrorCode::WrongPassword, 403, "wrong password");
+    signIns_.recordSuccess(account, code, address);
     // A password still kept as plain text is replaced by its hash now.
     if (!shopdesk::isHashedPassword(row.stored)) storeHash(account, row.id, shopdesk::hashPassword(password));
 }
@@ -150,7 +149,7 @@ QJsonObject Auth::loginUsers(const QJsonObject& body) {
     return {{key::Users, users}};
 }
 
-QJsonObject Auth::signIn(const QJsonObject& body) {
+QJsonObject Auth::signIn(const QJsonObject& body, const std::string& address) {
     const std::string account = str(body, key::Account);
     // Servers sharing a database: the set as it is there now, not as this
     // server last saw it.
@@ -160,12 +159,11 @@ QJsonObject Auth::signIn(const QJsonObject& body) {
     const auto row = readUser(account, code);
     if (!row) {
         // Unknown codes are slowed too, so that codes cannot be probed quickly.
-        const auto wait = signIns_.waitBeforeTry(account, code.toStdString());
-        signIns_.recordFailure(account, code.toStdString());
+        const auto wait = signIns_.claimTry(account, code.toStdString(), address);
         if (wait.count() > 0) throw ApiError(ErrorCode::Throttled, 429, "too many failed sign-ins: try again later");
         throw ApiError(ErrorCode::WrongUser, 403, "unknown user code: " + code.toStdString());
     }
-    verify(account, *row, password);
+    verify(account, *row, password, address);
     SignedInUser user;
     user.account = account;
     user.userId = row->id;
@@ -196,11 +194,11 @@ QJsonObject Auth::signOut(const std::string& token) {
     return {};
 }
 
-QJsonObject Auth::changePassword(const SignedInUser& user, const QJsonObject& body) {
+QJsonObject Auth::changePassword(const SignedInUser& user, const QJsonObject& body, const std::string& address) {
     const QString code = QString::fromStdString(user.userCode);
     const auto row = readUser(user.account, code);
     if (!row) throw ApiError(ErrorCode::NotFound, 404, "the user " + user.userCode + " no longer exists");
-    verify(user.account, *row, body.value(key::Password).toString());
+    verify(user.account, *row, body.value(key::Password).toString(), address);
     const QString fresh = body.value(key::NewPassword).toString();
     if (fresh.size() > 50) throw ApiError(ErrorCode::ValueTooLong, 400, "the new password is too long");
     storeHash(user.account, row->id, shopdesk::hashPassword(fresh));
@@ -208,10 +206,10 @@ QJsonObject Auth::changePassword(const SignedInUser& user, const QJsonObject& bo
     return {};
 }
 
-void Auth::checkSysPassword(const std::string& account, const QString& password) {
+void Auth::checkSysPassword(const std::string& account, const QString& password, const std::string& address) {
     const auto row = readUser(account, QStringLiteral("SYS"));
     if (!row) throw ApiError(ErrorCode::WrongUser, 403, "the account set has no SYS user");
-    verify(account, *row, password);
+    verify(account, *row, password, address);
 }
 
 }  // namespace server

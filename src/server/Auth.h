@@ -21,10 +21,10 @@ struct Caller {
     std::string session;  // X-Session: per-connection state
     std::string token;    // X-Token: the sign-in, may be empty
     bool local = false;   // the command-line tool on the server machine: trusted
+    std::string address = {};  // the client's network address ("" for the local tool)
     std::uint64_t call = 0;  // X-Call: the connection's call number; 0 when not sent
     // Raised by the front when the client hangs up while its request runs.
     const std::atomic<bool>* clientGone = nullptr;
-    std::string address = {};  // the client's network address, for the server's log
 };
 
 class Auth {
@@ -52,19 +52,20 @@ public:
     // Before sign-in: the user codes and names of an account set (no passwords).
     QJsonObject loginUsers(const QJsonObject& body);
     // {account, user, password, workstation} -> {token, user: {ID, uCode, uName, gName}}.
-    QJsonObject signIn(const QJsonObject& body);
+    // Password tries are slowed per user and client `address`.
+    QJsonObject signIn(const QJsonObject& body, const std::string& address);
     QJsonObject signOut(const std::string& token);
     // {password, newPassword}: the signed-in user's own password.
-    QJsonObject changePassword(const SignedInUser& user, const QJsonObject& body);
+    QJsonObject changePassword(const SignedInUser& user, const QJsonObject& body, const std::string& address);
     // Throws unless `password` is the SYS password of the account set
     // (slowed like a sign-in after repeated failures).
-    void checkSysPassword(const std::string& account, const QString& password);
+    void checkSysPassword(const std::string& account, const QString& password, const std::string& address);
 
 private:
     struct UserRow;
     std::optional<UserRow> readUser(const std::string& account, const QString& code);
     // Verifies the password against the row (throttled); throws on failure.
-    void verify(const std::string& account, const UserRow& row, const QString& password);
+    void verify(const std::string& account, const UserRow& row, const QString& password, const std::string& address);
     void storeHash(const std::string& account, int userId, const QString& hash);
 
     AccountRegistry& registry_;

@@ -18,6 +18,7 @@
 #include <stdexcept>
 
 #include "ElasticPool.h"
+#include "MemoryBudget.h"
 #include "SocketStream.h"
 #include "TlsContext.h"
 
@@ -66,11 +67,13 @@ struct ConnectionLoop::Connection {
     bool closeAfter = false;     // set by the worker: end the connection once it is back
     bool lingerAfter = false;    // and drop what the client still sends for a while first
     std::optional<HttpAnswer> refusal;  // a request a worker read and refused unrun
+    MemoryBudget::Hold body;     // the memory budget's share for the body now arriving
     bool draining = false;       // refused with its body unsent: what still comes is read and dropped
     Clock::time_point drainUntil{};
     std::uint32_t watching = 0;  // the events asked for (loop thread only)
     std::atomic<bool> withWorker{false};
-    std::atomic<bool> gone{false};
+    std::atomic<bool> gone{false};     // the request's statements stop: the client left, or the server stops
+    std::atomic<bool> hungUp{false};   // the connection broke: no answer can reach the client
 };
 
 // A worker's view of the request it serves.
@@ -79,7 +82,6 @@ public:
     Exchange(ConnectionLoop& loop, Connection& c) : loop_(loop), c_(c) {}
     const HttpRequest& request() const override { return c_.request; }
     const std::atomic<bool>& clientGone() const override { return c_.gone; }
-    std::string peer() const override { return c_.address; }
 
     bool readBody(const std::function<bool(const char*, std::size_t)>& sink) override {
         const auto& o = loop_.options_;
@@ -87,7 +89,8 @@ public:
             Clock::now() + o.requestTime + std::chrono::seconds(c_.bodyLeft / std::max<std::uint64_t>(o.streamedBytesPerSecond, 1));
         if (c_.bodyLeft > 0 && c_.in.empty() && c_.request.expectsContinue() && !c_.continueSent) {
             c_.continueSent = true;
-            if (!c_.stream->writeAll(kContinue, std::chrono::duration_cast<std::chrono::milliseconds>(o.stall)))
+            if (!c_.stream->writeAll(kContinue, std::chrono::duration_cast<std::chrono::milliseconds>(o.stall),
+                                     &loop_.stopping_))
                 return false;
         }
         const std::size_t buffered = std::size_t(std::min<std::uint64_t>(c_.in.size(), c_.bodyLeft));
@@ -98,11 +101,20 @@ public:
             if (!more) return c_.bodyLeft == 0;
         }
         std::string piece(std::size_t(std::min<std::uint64_t>(c_.bodyLeft, 256u << 10)), '\0');
+        Clock::time_point lastByte = Clock::now();
         while (c_.bodyLeft > 0) {
+            // Waited in short slices: a stopping server does not wait for a slow sender.
+            if (loop_.stopping_) return false;
+            const Clock::time_point now = Clock::now();
+            if (now >= deadline || now - lastByte >= o.stall) return false;
             std::size_t got = 0;
-            const Clock::time_point until = std::min(deadline, Clock::now() + o.stall);
+            const Clock::time_point until =
+                std::min({deadline, lastByte + o.stall, now + std::chrono::milliseconds(250)});
             const auto want = std::size_t(std::min<std::uint64_t>(c_.bodyLeft, piece.size()));
-            if (c_.stream->readWaiting(piece.data(), want, got, until) != SocketStream::Io::Done) return false;
+            const SocketStream::Io io = c_.stream->readWaiting(piece.data(), want, got, until);
+            if (io == SocketStream::Io::WouldBlock) continue;  // no byte in this slice
+            if (io != SocketStream::Io::Done) return false;
+            lastByte = Clock::now();
             c_.bodyLeft -= got;
             if (!sink(piece.data(), got)) return c_.bodyLeft == 0;
         }
@@ -312,6 +324,9 @@ void ConnectionLoop::onEvent(const ConnectionPtr& c, std::uint32_t events) {
     if (c->withWorker.load(std::memory_order_acquire)) {
         // Its request is running: the only news can be that the client left.
         if (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) c->gone = true;
+        // Only a broken connection takes the answer away: a client that
+        // merely ended its sending side still reads.
+        if (events & (EPOLLHUP | EPOLLERR)) c->hungUp = true;
         return;
     }
     if (c->draining) {
@@ -382,6 +397,7 @@ void ConnectionLoop::advance(const ConnectionPtr& c) {
             return;
         }
         c->haveHead = true;
+        c->request.address = c->address;
         c->headLength = parse.headLength;
         c->continueSent = false;
         if (handlers_.admit) {
@@ -391,6 +407,14 @@ void ConnectionLoop::advance(const ConnectionPtr& c) {
             }
         }
         c->streamed = handlers_.streamsBody && handlers_.streamsBody(c->request);
+        // A large body is held whole in memory: its length must fit the budget first.
+        if (!c->streamed && options_.memory && c->request.contentLength > kReadAhead) {
+            c->body = options_.memory->take(c->request.contentLength);
+            if (!c->body) {
+                answerNowAndClose(c, handlers_.refusal(503, "the server is short of memory now, try again"));
+                return;
+            }
+        }
     }
     if (c->streamed) {
         c->in.erase(0, c->headLength);
@@ -402,6 +426,8 @@ void ConnectionLoop::advance(const ConnectionPtr& c) {
     if (c->in.size() - c->headLength >= length) {
         c->request.body.assign(c->in, c->headLength, std::size_t(length));
         c->in.erase(0, c->headLength + std::size_t(length));
+        // A large body's buffer is given back, not kept for the connection's life.
+        if (c->in.capacity() > (1u << 20)) c->in.shrink_to_fit();
         dispatch(c);
         return;
     }
@@ -446,11 +472,13 @@ void ConnectionLoop::serveOnWorker(const ConnectionPtr& c) {
         }
         // A streamed body left unread cannot be told from the next request.
         const bool keepAlive = conn.request.keepAlive && !answer.close && conn.bodyLeft == 0 && !stopping_;
-        const bool written = !conn.gone && writeAnswer(conn, answer, keepAlive);
+        // Also when the server stops: what a request committed is answered.
+        const bool written = !conn.hungUp && writeAnswer(conn, answer, keepAlive);
         if (answer.finished) answer.finished();
 
         conn.haveHead = conn.streamed = false;
         conn.request = HttpRequest();
+        conn.body.release();
         conn.lastActive = Clock::now();
         conn.closeAfter = !written || !keepAlive;
         conn.lingerAfter = conn.lingerAfter || conn.bodyLeft > 0;
@@ -486,6 +514,7 @@ bool ConnectionLoop::takeNextRequest(Connection& c) {
                     next.body.assign(c.in, parse.headLength, length);
                     c.in.erase(0, parse.headLength + length);
                     c.request = std::move(next);
+                    c.request.address = c.address;
                     c.headLength = parse.headLength;
                     c.continueSent = false;
                     if (handlers_.admit) {
@@ -524,19 +553,21 @@ bool ConnectionLoop::takeNextRequest(Connection& c) {
 bool ConnectionLoop::writeAnswer(Connection& c, HttpAnswer& answer, bool keepAlive) {
     const auto stall = std::chrono::duration_cast<std::chrono::milliseconds>(options_.stall);
     const int keepSeconds = int(options_.keepAlive.count());
+    const std::atomic<bool>* stopping = &stopping_;
     if (!answer.next) {
         std::string head = answerHead(answer.status, answer.contentType, answer.body.size(), keepAlive, keepSeconds);
-        if (answer.body.size() <= (64u << 10)) return c.stream->writeAll(head + answer.body, stall);
-        return c.stream->writeAll(head, stall) && c.stream->writeAll(answer.body, stall);
+        if (answer.body.size() <= (64u << 10)) return c.stream->writeAll(head + answer.body, stall, stopping);
+        return c.stream->writeAll(head, stall, stopping) && c.stream->writeAll(answer.body, stall, stopping);
     }
-    if (!c.stream->writeAll(answerHead(answer.status, answer.contentType, answer.length, keepAlive, keepSeconds), stall))
+    if (!c.stream->writeAll(answerHead(answer.status, answer.contentType, answer.length, keepAlive, keepSeconds), stall,
+                            stopping))
         return false;
     std::uint64_t sent = 0;
     std::string piece;
     while (sent < answer.length) {
         piece.clear();
         if (!answer.next(piece) || piece.empty() || c.gone) return false;
-        if (!c.stream->writeAll(piece, stall)) return false;
+        if (!c.stream->writeAll(piece, stall, stopping)) return false;
         sent += piece.size();
     }
     return sent == answer.length;

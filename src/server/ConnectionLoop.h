@@ -28,6 +28,7 @@
 namespace server {
 
 class ElasticPool;
+class MemoryBudget;
 class TlsContext;
 
 struct HttpAnswer {
@@ -50,8 +51,6 @@ public:
     virtual const HttpRequest& request() const = 0;
     // Raised when the client hangs up while the request runs.
     virtual const std::atomic<bool>& clientGone() const = 0;
-    // The client's network address ("" when unknown).
-    virtual std::string peer() const { return {}; }
     // Passes a streamed body to `sink` piece by piece; the sink may stop it
     // by returning false. False when the body did not arrive whole in time.
     virtual bool readBody(const std::function<bool(const char*, std::size_t)>& sink) = 0;
@@ -72,6 +71,9 @@ struct LoopOptions {
     std::size_t maxHeadBytes = 64u << 10;
     std::string tlsCertificate;  // both set: TLS on every connection
     std::string tlsKey;
+    // Bodies being received take their length from it before they are read
+    // (none: no bound but the per-request one).
+    std::shared_ptr<MemoryBudget> memory;
 };
 
 struct LoopHandlers {

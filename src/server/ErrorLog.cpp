@@ -1,5 +1,7 @@
 #include "ErrorLog.h"
 
+#include "CrashLog.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
@@ -113,6 +115,7 @@ void ErrorLog::rotate() {
     QFile::rename(base, base + QStringLiteral(".1"));
     file_.open(path_, std::ios::trunc);
     size_ = 0;
+    crashlog::follow(path_);  // a fatal signal's line goes to the new file too
 }
 
 }  // namespace server

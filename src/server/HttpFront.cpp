@@ -8,10 +8,15 @@
 
 #include "AccountRegistry.h"
 #include "ConnectionLoop.h"
+#include "CrashLog.h"
 #include "ErrorLog.h"
 #include "JsonRequest.h"
+#include "MemoryBudget.h"
 #include "ServerApi.h"
 #include "StagingFile.h"
+#include "UploadGate.h"
+
+#include <sys/statvfs.h>
 
 namespace server {
 
@@ -20,6 +25,8 @@ namespace {
 constexpr const char* kJson = "application/json";
 constexpr const char* kRestorePath = "/v1/accounts/restore";
 constexpr const char* kBackupPath = "/v1/accounts/backup";
+// Answers up to this size are not counted against the memory budget.
+constexpr std::size_t kBudgetedAnswer = 1u << 20;
 
 HttpAnswer jsonAnswer(int status, const QJsonObject& body) {
     HttpAnswer a;
@@ -39,9 +46,9 @@ QJsonObject refusalBody(int status, const std::string& message) {
     return {{QStringLiteral("error"), QString::fromStdString(message)}, {QStringLiteral("code"), QLatin1String(code)}};
 }
 
-Caller callerOf(const HttpRequest& req, const std::atomic<bool>* gone, std::string address) {
+Caller callerOf(const HttpRequest& req, const std::atomic<bool>* gone) {
     namespace header = shopdesk::protocol::header;
-    Caller caller{req.header(header::Session), req.header(header::Token), false};
+    Caller caller{req.header(header::Session), req.header(header::Token), false, req.address};
     try {
         const std::string call = req.header(header::Call);
         if (!call.empty()) caller.call = std::stoull(call);
@@ -49,11 +56,10 @@ Caller callerOf(const HttpRequest& req, const std::atomic<bool>* gone, std::stri
         caller.call = 0;  // not a number: the call cannot be cancelled, nothing else changes
     }
     caller.clientGone = gone;
-    caller.address = std::move(address);
     return caller;
 }
 
-LoopOptions loopOptions(const HttpOptions& o) {
+LoopOptions loopOptions(const HttpOptions& o, std::shared_ptr<MemoryBudget> memory) {
     LoopOptions l;
     l.host = o.host;
     l.port = o.port;
@@ -65,13 +71,21 @@ LoopOptions loopOptions(const HttpOptions& o) {
     l.connectionsPerAddress = std::size_t(std::max(o.connectionsPerAddress, 1));
     l.tlsCertificate = o.tlsCertificate;
     l.tlsKey = o.tlsKey;
+    l.memory = std::move(memory);
     return l;
 }
 
 }  // namespace
 
 HttpFront::HttpFront(ServerApi& api, HttpOptions options)
-    : api_(api), options_(std::move(options)), log_(std::make_unique<ErrorLog>(options_.logPath)) {
+    : api_(api),
+      options_(std::move(options)),
+      log_(std::make_unique<ErrorLog>(options_.logPath)),
+      uploads_(std::make_unique<UploadGate>(api.limits().uploads, api.limits().uploadsPerAddress,
+                                            api.limits().stagedBytes)),
+      memory_(std::make_shared<MemoryBudget>(api.limits().memoryBytes)) {
+    // A request that brings the server down is named in its log.
+    if (!options_.logPath.empty()) crashlog::install(options_.logPath);
     LoopHandlers handlers;
     handlers.admit = [this](const HttpRequest& req) { return admit(req); };
     handlers.streamsBody = [](const HttpRequest& req) { return req.path == kRestorePath; };
@@ -82,7 +96,7 @@ HttpFront::HttpFront(ServerApi& api, HttpOptions options)
         a.close = true;
         return a;
     };
-    loop_ = std::make_unique<ConnectionLoop>(loopOptions(options_), std::move(handlers));
+    loop_ = std::make_unique<ConnectionLoop>(loopOptions(options_, memory_), std::move(handlers));
 }
 
 HttpFront::~HttpFront() { stop(); }
@@ -119,10 +133,11 @@ std::optional<HttpAnswer> HttpFront::admit(const HttpRequest& req) {
 
 HttpAnswer HttpFront::handle(HttpExchange& exchange) {
     const HttpRequest& req = exchange.request();
+    const Caller caller = callerOf(req, &exchange.clientGone());
+    const crashlog::RequestMark mark(req.path, caller.session, caller.call);
     if (req.path == kRestorePath) return restore(exchange);
-    if (req.path == kBackupPath) return backup(req, exchange.clientGone(), exchange.peer());
+    if (req.path == kBackupPath) return backup(req, exchange.clientGone());
     if (req.path.rfind("/v1/", 0) != 0) return jsonAnswer(404, refusalBody(404, "unknown call: " + req.path));
-    const Caller caller = callerOf(req, &exchange.clientGone(), exchange.peer());
     const JsonReply reply = handleJsonRequest(api_, req.path, caller, req.body, api_.limits().requestBytes);
     namespace route = shopdesk::protocol::route;
     if (reply.status == 200 && (req.path == route::AccountCreate || req.path == route::AccountDelete)) {
@@ -134,19 +149,41 @@ HttpAnswer HttpFront::handle(HttpExchange& exchange) {
                                                         : ErrorLog::outline(req.body);
         logError(req.path, outline, reply.status, reply.error);
     }
-    return jsonAnswer(reply.status, reply.body);
+    HttpAnswer answer = jsonAnswer(reply.status, reply.body);
+    // A large answer holds its share of the memory budget until it is sent.
+    if (answer.body.size() > kBudgetedAnswer) {
+        auto hold = std::make_shared<MemoryBudget::Hold>(memory_->take(answer.body.size(), std::chrono::seconds(1)));
+        if (!*hold) {
+            const std::string busy = "the server is short of memory now, try again";
+            logError(req.path, "(answer of " + std::to_string(answer.body.size()) + " bytes)", 503, busy);
+            return jsonAnswer(503, refusalBody(503, busy));
+        }
+        answer.finished = [hold] { hold->release(); };
+    }
+    return answer;
 }
 
-// The uploaded database goes to a staging file piece by piece.
+// The uploaded database goes to a staging file piece by piece, once the
+// request's headers show a caller who may restore and there is room for it:
+// nothing of the body is read or staged before.
 HttpAnswer HttpFront::restore(HttpExchange& exchange) {
     const HttpRequest& req = exchange.request();
     const std::string account = req.param("AccountNo");
     const std::string accountName = req.param("AccountName");
-    const Caller caller = callerOf(req, &exchange.clientGone(), exchange.peer());
+    const Caller caller = callerOf(req, &exchange.clientGone());
     try {
         // Who may restore is known before a byte of the upload is read.
-        api_.admitRestore(caller, account);
-        StagingFile upload(api_.registry().stagingFolder(), "restore");
+        api_.checkRestore(caller, account, accountName);
+        std::string busy;
+        const UploadGate::Ticket ticket = uploads_->enter(req.address, req.contentLength, busy);
+        if (!ticket) throw ApiError(503, busy, {{QStringLiteral("code"), QStringLiteral("unavailable")}});
+        const std::string folder = api_.registry().stagingFolder();
+        struct statvfs disk{};
+        if (statvfs(folder.c_str(), &disk) == 0 &&
+            std::uint64_t(disk.f_bavail) * disk.f_frsize < req.contentLength + (std::uint64_t(256) << 20))
+            throw ApiError(503, "not enough free disk to stage the upload",
+                           {{QStringLiteral("code"), QStringLiteral("unavailable")}});
+        StagingFile upload(folder, "restore");
         bool writeFailed = false;
         const bool whole = exchange.readBody([&](const char* data, std::size_t length) {
             writeFailed = !upload.write(data, length);
@@ -177,11 +214,11 @@ HttpAnswer HttpFront::restore(HttpExchange& exchange) {
 }
 
 // The copy is streamed from its file in pieces and removed once sent.
-HttpAnswer HttpFront::backup(const HttpRequest& req, const std::atomic<bool>& gone, const std::string& address) {
+HttpAnswer HttpFront::backup(const HttpRequest& req, const std::atomic<bool>& gone) {
     const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
     const std::string account = body.value(QStringLiteral("AccountNo")).toString().toStdString();
     try {
-        const Caller caller = callerOf(req, &gone, address);
+        const Caller caller = callerOf(req, &gone);
         const std::string path = api_.backupToStagingFile(caller, account);
         logManagement(req.path, caller, account);
         auto file = std::make_shared<QFile>(QString::fromStdString(path));

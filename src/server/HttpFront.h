@@ -14,8 +14,10 @@ namespace server {
 class ConnectionLoop;
 class ErrorLog;
 class HttpExchange;
+class MemoryBudget;
 class ServerApi;
 struct Caller;
+class UploadGate;
 struct HttpAnswer;
 struct HttpRequest;
 
@@ -53,7 +55,7 @@ private:
     std::optional<HttpAnswer> admit(const HttpRequest& req);
     HttpAnswer handle(HttpExchange& exchange);
     HttpAnswer restore(HttpExchange& exchange);
-    HttpAnswer backup(const HttpRequest& req, const std::atomic<bool>& gone, const std::string& address);
+    HttpAnswer backup(const HttpRequest& req, const std::atomic<bool>& gone);
     void logError(const std::string& path, const std::string& outline, int status, const std::string& message);
     // Account-set work that was done: which set, by whom, from which address.
     void logManagement(const std::string& path, const Caller& caller, const std::string& account);
@@ -61,6 +63,8 @@ private:
     ServerApi& api_;
     HttpOptions options_;
     std::unique_ptr<ErrorLog> log_;
+    std::unique_ptr<UploadGate> uploads_;
+    std::shared_ptr<MemoryBudget> memory_;
     std::unique_ptr<ConnectionLoop> loop_;
     std::atomic<bool> stopping_{false};
     std::mutex stopMutex_;

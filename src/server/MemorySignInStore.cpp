@@ -54,18 +54,18 @@ void MemorySignInStore::removeIdle(Idle idle) {
     }
 }
 
-SignInStore::Failures MemorySignInStore::failures(const std::string& key) {
+std::chrono::milliseconds MemorySignInStore::claimTry(const std::string& key, const WaitRule& waitFor) {
     std::lock_guard lock(mutex_);
-    auto it = failures_.find(key);
-    if (it == failures_.end()) return {};
-    return {it->second.count, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - it->second.last)};
-}
-
-void MemorySignInStore::addFailure(const std::string& key) {
-    std::lock_guard lock(mutex_);
+    const auto now = Clock::now();
+    Failures so{};
+    if (auto it = failures_.find(key); it != failures_.end())
+        so = {it->second.count, std::chrono::duration_cast<std::chrono::milliseconds>(now - it->second.last)};
+    const std::chrono::milliseconds wait = waitFor(so);
+    if (wait.count() > 0) return wait;
     Failed& f = failures_[key];
     ++f.count;
-    f.last = Clock::now();
+    f.last = now;
+    return wait;
 }
 
 void MemorySignInStore::clearFailures(const std::string& key) {

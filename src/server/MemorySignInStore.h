@@ -18,8 +18,7 @@ public:
     std::vector<std::string> workstationsOn(const std::string& account, Idle limit) override;
     void removeIdle(Idle idle) override;
 
-    Failures failures(const std::string& key) override;
-    void addFailure(const std::string& key) override;
+    std::chrono::milliseconds claimTry(const std::string& key, const WaitRule& waitFor) override;
     void clearFailures(const std::string& key) override;
     void forgetFailuresBefore(Idle quiet) override;
 

@@ -109,23 +109,32 @@ void PgSignInStore::removeIdle(Idle idle) {
     st->step();
 }
 
-SignInStore::Failures PgSignInStore::failures(const std::string& key) {
+// The row is locked from the read to the count, so servers sharing the
+// database take tries one after another too.
+std::chrono::milliseconds PgSignInStore::claimTry(const std::string& key, const WaitRule& waitFor) {
     auto lease = registry_->acquire();
-    auto st = lease.db().prepare(
+    WriteTransaction tx(lease.db());
+    auto made = lease.db().prepare(
+        "INSERT INTO shopdesk_signin.signinfailure (userkey, failures, lastfailure) VALUES (?, 0, now()) "
+        "ON CONFLICT (userkey) DO NOTHING");
+    made->bind(1, key);
+    made->step();
+    auto read = lease.db().prepare(
         "SELECT failures, (extract(epoch FROM now() - lastfailure) * 1000)::bigint FROM shopdesk_signin.signinfailure "
-        "WHERE userkey = ?");
-    st->bind(1, key);
-    if (!st->step()) return {};
-    return {int(st->columnInt(0)), std::chrono::milliseconds(std::max(0LL, st->columnInt(1)))};
-}
-
-void PgSignInStore::addFailure(const std::string& key) {
-    auto lease = registry_->acquire();
-    auto st = lease.db().prepare(
-        "INSERT INTO shopdesk_signin.signinfailure (userkey, failures, lastfailure) VALUES (?, 1, now()) "
-        "ON CONFLICT (userkey) DO UPDATE SET failures = signinfailure.failures + 1, lastfailure = now()");
-    st->bind(1, key);
-    st->step();
+        "WHERE userkey = ? FOR UPDATE");
+    read->bind(1, key);
+    Failures so{};
+    if (read->step()) so = {int(read->columnInt(0)), std::chrono::milliseconds(std::max(0LL, read->columnInt(1)))};
+    read->reset();
+    const std::chrono::milliseconds wait = waitFor(so);
+    if (wait.count() == 0) {
+        auto count = lease.db().prepare(
+            "UPDATE shopdesk_signin.signinfailure SET failures = failures + 1, lastfailure = now() WHERE userkey = ?");
+        count->bind(1, key);
+        count->step();
+    }
+    tx.commit();
+    return wait;
 }
 
 void PgSignInStore::clearFailures(const std::string& key) {

@@ -336,6 +336,12 @@ QJsonObject ServerApi::ping(Context&) {
 }
 
 QJsonObject ServerApi::disconnect(Context& c) {
+    // A session used under a live sign-in is ended by its own token only:
+    // anyone who learns its id must not take its filters and cursors away.
+    const std::string bound = sessions_.with(c.sessionId, [](Session& s) { return s.token; });
+    if (!c.caller.local && !bound.empty() && bound != c.caller.token && auth_.sessionSignedIn(c.sessionId))
+        throw ApiError(shopdesk::protocol::ErrorCode::NotSignedIn, 401,
+                       "this session belongs to a sign-in: disconnect it with its token");
     sessions_.drop(c.sessionId);
     return {};
 }
@@ -404,6 +410,14 @@ QJsonObject ServerApi::open(Context& c) {
     const std::string jet = commandFor(c, provider, c.body);
     auto t = translate(*set, jet);
     if (t->kind != jetsql::StatementKind::Select) badRequest("the command text returns no rows");
+    if (isAccountListProvider(provider) && !c.caller.local && !c.user) {
+        // Before sign-in the account list is all there is to read there: no
+        // other table of the registry, nothing of the engine.
+        for (const std::string& table : t->tables)
+            if (toLower(table) != "act_ujsys")
+                throw ApiError(shopdesk::protocol::ErrorCode::NotSignedIn, 401,
+                               "before sign-in only the account list (Act_UJSys) can be read, not " + table);
+    }
     auto cursor = std::make_shared<Cursor>(set->acquire(), t->sql, limits_, &t->columns);
     const int packet = c.body.value(QStringLiteral("packet")).toInt(0);
     QJsonArray rows;
@@ -657,7 +671,7 @@ QJsonObject ServerApi::deleteAccount(Context& c) {
     if (!registry_.isListed(no))
         throw UnknownAccountSet("unknown account set: " + no);
     if (bySysPassword) {
-        auth_.checkSysPassword(no, c.body.value(key::SysPassword).toString());
+        auth_.checkSysPassword(no, c.body.value(key::SysPassword).toString(), c.caller.address);
     } else if (!c.caller.local) {
         auth_.requireRight(c.user, "mnuAcount");
         if (QString::fromStdString(c.user->account).compare(QString::fromStdString(no), Qt::CaseInsensitive) != 0)
@@ -690,7 +704,7 @@ QJsonObject ServerApi::deleteAccount(Context& c) {
 QJsonObject ServerApi::loginUsers(Context& c) { return auth_.loginUsers(c.body); }
 
 QJsonObject ServerApi::signIn(Context& c) {
-    QJsonObject answer = auth_.signIn(c.body);
+    QJsonObject answer = auth_.signIn(c.body, c.caller.address);
     // The connection now belongs to the new sign-in.
     auth_.bindSession(c.sessionId, answer.value(shopdesk::protocol::key::Token).toString().toStdString());
     return answer;
@@ -700,7 +714,7 @@ QJsonObject ServerApi::signOut(Context& c) { return auth_.signOut(c.caller.token
 
 QJsonObject ServerApi::changePassword(Context& c) {
     Auth::requireSignedIn(c.user);
-    return auth_.changePassword(*c.user, c.body);
+    return auth_.changePassword(*c.user, c.body, c.caller.address);
 }
 
 std::optional<SignedInUser> ServerApi::admitManagement(const Caller& caller, const std::string& accountNo,
@@ -740,7 +754,8 @@ std::string ServerApi::backupToStagingFile(const Caller& caller, const std::stri
     }
 }
 
-std::optional<SignedInUser> ServerApi::admitRestore(const Caller& caller, const std::string& accountNo) {
+std::optional<SignedInUser> ServerApi::checkRestore(const Caller& caller, const std::string& accountNo,
+                                                    const std::string& accountName) {
     try {
         AccountRegistry::validateAccountNo(accountNo);
     } catch (const std::exception& e) {
@@ -757,13 +772,13 @@ std::optional<SignedInUser> ServerApi::admitRestore(const Caller& caller, const 
     const std::string listed = registry_.listedAs(accountNo);
     if (!listed.empty() && listed != accountNo)
         throw ApiError(400, "account set " + listed + " is listed: restore to " + listed + " as it is spelt there");
+    if (QString::fromStdString(accountName).size() > 50) throw ApiError(400, "the account name is longer than 50 characters");
     return user;
 }
 
 QJsonObject ServerApi::restore(const Caller& caller, const std::string& accountNo, const std::string& accountName,
                                const std::string& uploadedFile) {
-    const std::optional<SignedInUser> user = admitRestore(caller, accountNo);
-    if (QString::fromStdString(accountName).size() > 50) throw ApiError(400, "the account name is longer than 50 characters");
+    const std::optional<SignedInUser> user = checkRestore(caller, accountNo, accountName);
     bool written = false;
     try {
         written = registry_.restore(accountNo, uploadedFile);

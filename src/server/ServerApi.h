@@ -39,11 +39,12 @@ public:
     // (never over an existing one) and, given a name, lists the account set
     // when it is not listed yet. Needs the menu right mnuRestore (or SYS).
     // Answers {"written": bool, "listed": bool}.
+    // What a restore can be judged by before its file arrives: the account
+    // number and name, the sign-in and the right. Throws ApiError.
+    std::optional<SignedInUser> checkRestore(const Caller& caller, const std::string& accountNo,
+                                             const std::string& accountName);
     QJsonObject restore(const Caller& caller, const std::string& accountNo, const std::string& accountName,
                         const std::string& uploadedFile);
-    // The checks of restore that need no upload (number, sign-in, right),
-    // run before the upload is read. Throws ApiError.
-    std::optional<SignedInUser> admitRestore(const Caller& caller, const std::string& accountNo);
 
     Sessions& sessions() { return sessions_; }
     const ServerLimits& limits() const { return limits_; }

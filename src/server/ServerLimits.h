@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -38,8 +39,21 @@ struct ServerLimits {
     // is streamed to disk, never held in memory). Compressed bodies are refused.
     std::size_t requestBytes = 32u << 20;
     std::size_t uploadBytes = 4ull << 30;
-    // Sessions kept at once; the one idle longest gives way to a new one.
+    // Sessions kept at once: those used under a sign-in, and those never
+    // signed in (the start-up road, and anyone who only knocks). Each kind
+    // has its own cap, where the idlest of that kind gives way to a new one:
+    // sessions that were never signed in never push out signed-in ones.
     std::size_t sessions = 10000;
+    std::size_t unsignedSessions = 2000;
+    // Staged restore uploads (bytes on disk at once, over all uploads), and
+    // uploads in progress at once: in all and from one client address.
+    std::uint64_t stagedBytes = 8ull << 30;
+    std::size_t uploads = 8;
+    std::size_t uploadsPerAddress = 2;
+    // Memory that request bodies being received and answers waiting to be
+    // sent may hold at once; past it a request waits a moment, then is
+    // refused with 503 (try again).
+    std::uint64_t memoryBytes = 512ull << 20;
 };
 
 // A request went past one of the limits; which() names it ("time").

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <vector>
 
 #include "Cursor.h"
@@ -38,20 +39,40 @@ std::shared_ptr<Cursor> Sessions::evictOldest(std::size_t allowed, Match match) 
     return evicted;
 }
 
+void Sessions::makeRoomLocked(bool signedIn, std::size_t cap, const std::string& keep,
+                              std::unique_ptr<Session>& evicted) {
+    if (sessions_.size() < cap) return;
+    std::size_t count = 0;
+    auto idlest = sessions_.end();
+    for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+        if (it->second.token.empty() == signedIn || it->first == keep) continue;
+        ++count;
+        if (idlest == sessions_.end() || it->second.lastUsed < idlest->second.lastUsed) idlest = it;
+    }
+    if (count < cap || idlest == sessions_.end()) return;
+    evicted = std::make_unique<Session>(std::move(idlest->second));
+    sessions_.erase(idlest);
+}
+
 Session& Sessions::sessionLocked(const std::string& id, std::unique_ptr<Session>& evicted) {
     auto found = sessions_.find(id);
     if (found != sessions_.end()) return found->second;
-    if (sessions_.size() >= limits_.sessions && !sessions_.empty()) {
-        auto idlest = sessions_.begin();
-        for (auto it = sessions_.begin(); it != sessions_.end(); ++it)
-            if (it->second.lastUsed < idlest->second.lastUsed) idlest = it;
-        evicted = std::make_unique<Session>(std::move(idlest->second));
-        sessions_.erase(idlest);
-    }
+    // A new session is not signed in yet: it makes room among its own kind.
+    makeRoomLocked(false, std::max<std::size_t>(limits_.unsignedSessions, 1), id, evicted);
     Session& s = sessions_[id];
     s.id = id;
     s.lastUsed = std::chrono::steady_clock::now();
     return s;
+}
+
+void Sessions::sign(const std::string& id, const std::string& token) {
+    std::unique_ptr<Session> evicted, evictedSigned;  // destroyed outside the lock
+    std::lock_guard lock(mutex_);
+    Session& s = sessionLocked(id, evicted);
+    s.lastUsed = std::chrono::steady_clock::now();
+    if (s.token.empty() && !token.empty())
+        makeRoomLocked(true, std::max<std::size_t>(limits_.sessions, 1), id, evictedSigned);
+    s.token = token;
 }
 
 std::size_t Sessions::count() {

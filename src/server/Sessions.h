@@ -54,6 +54,10 @@ public:
 
     std::size_t count();
 
+    // Gives the session to a sign-in (its cursors and filters stay with the
+    // caller to clear). Signed-in sessions are capped among themselves.
+    void sign(const std::string& id, const std::string& token);
+
     // Whether a cursor id was given out by this server process. Ids carry a
     // random mark of the process, so that a cursor named at another server
     // (a till moved by its balancer) or before a restart is never taken for
@@ -61,9 +65,12 @@ public:
     bool madeHere(const std::string& cursorId) const;
 
 private:
-    // The session (made when new: when the cap is reached, the one idle
-    // longest is moved to `evicted` first).
+    // The session (made when new: when the cap of sessions never signed in
+    // is reached, the idlest of them is moved to `evicted` first).
     Session& sessionLocked(const std::string& id, std::unique_ptr<Session>& evicted);
+    // Moves the idlest session of the kind (signed in or not) other than
+    // `keep` to `evicted` when that kind holds `cap` or more.
+    void makeRoomLocked(bool signedIn, std::size_t cap, const std::string& keep, std::unique_ptr<Session>& evicted);
     template <typename Match>
     std::shared_ptr<Cursor> evictOldest(std::size_t allowed, Match match);
 

@@ -6,6 +6,7 @@
 // token itself is never stored.
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,13 +35,17 @@ public:
     // Removes every sign-in idle for `idle` or longer.
     virtual void removeIdle(Idle idle) = 0;
 
-    // Wrong passwords in a row for one account set and user code.
+    // Tries in a row that did not sign in, for one account set, user code
+    // and client address.
     struct Failures {
         int count = 0;
         std::chrono::milliseconds since{0};  // since the last of them
     };
-    virtual Failures failures(const std::string& key) = 0;
-    virtual void addFailure(const std::string& key) = 0;
+    using WaitRule = std::function<std::chrono::milliseconds(const Failures&)>;
+    // In one step, so that tries at the same moment cannot all pass one
+    // check: the wait the rule gives for the failures so far; when none, the
+    // try is counted as a failure at once (a right password clears it).
+    virtual std::chrono::milliseconds claimTry(const std::string& key, const WaitRule& waitFor) = 0;
     virtual void clearFailures(const std::string& key) = 0;
     virtual void forgetFailuresBefore(Idle quiet) = 0;
 

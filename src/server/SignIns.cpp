@@ -53,26 +53,24 @@ void SignIns::sweep(std::chrono::seconds idle) {
     store_->forgetFailuresBefore(std::chrono::hours(1));
 }
 
-std::string SignIns::throttleKey(const std::string& account, const std::string& userCode) {
-    return account + '\n' + QString::fromStdString(userCode).toUpper().toStdString();
+std::string SignIns::throttleKey(const std::string& account, const std::string& userCode, const std::string& address) {
+    return account + '\n' + QString::fromStdString(userCode).toUpper().toStdString() + '\n' + address;
 }
 
-std::chrono::milliseconds SignIns::waitBeforeTry(const std::string& account, const std::string& userCode) {
+std::chrono::milliseconds SignIns::claimTry(const std::string& account, const std::string& userCode,
+                                            const std::string& address) {
     using namespace std::chrono;
-    const SignInStore::Failures f = store_->failures(throttleKey(account, userCode));
-    if (f.count < kFreeFailures) return milliseconds(0);
-    // One second after the fifth failure, doubling with each further one, at most a minute.
-    const int extra = std::min(f.count - kFreeFailures, 6);
-    const auto delay = std::min<milliseconds>(seconds(1) * (1 << extra), seconds(60));
-    return f.since >= delay ? milliseconds(0) : delay - f.since;
+    return store_->claimTry(throttleKey(account, userCode, address), [](const SignInStore::Failures& f) {
+        if (f.count < kFreeFailures) return milliseconds(0);
+        // One second after the fifth failure, doubling with each further one, at most a minute.
+        const int extra = std::min(f.count - kFreeFailures, 6);
+        const auto delay = std::min<milliseconds>(seconds(1) * (1 << extra), seconds(60));
+        return f.since >= delay ? milliseconds(0) : delay - f.since;
+    });
 }
 
-void SignIns::recordFailure(const std::string& account, const std::string& userCode) {
-    store_->addFailure(throttleKey(account, userCode));
-}
-
-void SignIns::recordSuccess(const std::string& account, const std::string& userCode) {
-    store_->clearFailures(throttleKey(account, userCode));
+void SignIns::recordSuccess(const std::string& account, const std::string& userCode, const std::string& address) {
+    store_->clearFailures(throttleKey(account, userCode, address));
 }
 
 }  // namespace server

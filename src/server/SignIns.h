@@ -40,16 +40,19 @@ public:
     // Ends every token idle for `idle` or longer.
     void sweep(std::chrono::seconds idle = kIdleLimit);
 
-    // How long the user must still wait before the next try (zero: may try).
-    std::chrono::milliseconds waitBeforeTry(const std::string& account, const std::string& userCode);
-    void recordFailure(const std::string& account, const std::string& userCode);
-    void recordSuccess(const std::string& account, const std::string& userCode);
+    // Password tries are slowed per account set, user and client address:
+    // one address guessing does not lock the shop's own workstations out.
+    // How long this try must still wait (zero: it may go on, and it is
+    // already counted as a failure until recordSuccess clears it).
+    std::chrono::milliseconds claimTry(const std::string& account, const std::string& userCode,
+                                       const std::string& address);
+    void recordSuccess(const std::string& account, const std::string& userCode, const std::string& address);
 
     // The key a token is kept under (SHA-256, hex).
     static std::string keyOf(const std::string& token);
 
 private:
-    static std::string throttleKey(const std::string& account, const std::string& userCode);
+    static std::string throttleKey(const std::string& account, const std::string& userCode, const std::string& address);
 
     std::unique_ptr<SignInStore> store_;
 };

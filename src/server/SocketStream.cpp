@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 
@@ -88,11 +89,17 @@ SocketStream::Io SocketStream::readWaiting(char* data, std::size_t size, std::si
     for (;;) {
         const Io io = readSome(data, size, got);
         if (io != Io::WouldBlock) return io;
-        if (!waitFor(fd_, wantsWrite_ ? POLLOUT : POLLIN, millisUntil(deadline))) return Io::Failed;
+        if (!waitFor(fd_, wantsWrite_ ? POLLOUT : POLLIN, millisUntil(deadline))) {
+            // Nothing came by the deadline (or the wait failed): one more try tells which.
+            const Io last = readSome(data, size, got);
+            return last == Io::WouldBlock && std::chrono::steady_clock::now() < deadline ? Io::Failed : last;
+        }
     }
 }
 
-bool SocketStream::writeAll(std::string_view data, std::chrono::milliseconds stall) {
+bool SocketStream::writeAll(std::string_view data, std::chrono::milliseconds stall, const std::atomic<bool>* stopping) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastProgress = Clock::now();
     while (!data.empty()) {
         std::size_t wrote = 0;
         bool again = false;
@@ -109,9 +116,14 @@ bool SocketStream::writeAll(std::string_view data, std::chrono::milliseconds sta
             else return false;
         }
         if (again) {
-            if (!waitFor(fd_, tls_ && !wantsWrite_ ? POLLIN : POLLOUT, int(stall.count()))) return false;
+            // Waited in slices, so that a stopping server is not held by a client that reads nothing.
+            const auto allowed = stopping && stopping->load() ? std::min(stall, std::chrono::milliseconds(1000)) : stall;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(lastProgress + allowed - Clock::now());
+            if (left.count() <= 0) return false;
+            waitFor(fd_, tls_ && !wantsWrite_ ? POLLIN : POLLOUT, int(std::min<long long>(left.count(), 250)));
             continue;
         }
+        lastProgress = Clock::now();
         data.remove_prefix(wrote);
     }
     return true;

@@ -4,6 +4,7 @@
 // writes and the reads of a streamed body wait with a time limit (workers).
 // One thread at a time uses a stream.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <string_view>
@@ -34,11 +35,12 @@ public:
     Io readSome(char* data, std::size_t size, std::size_t& got);
     // Bytes already decrypted and waiting inside the TLS session.
     bool hasBuffered() const;
-    // Reads at least one byte, waiting until the deadline.
+    // Reads at least one byte, waiting until the deadline (WouldBlock: none came by then).
     Io readWaiting(char* data, std::size_t size, std::size_t& got, std::chrono::steady_clock::time_point deadline);
 
     // Writes everything, waiting at most `stall` for the socket to take more.
-    bool writeAll(std::string_view data, std::chrono::milliseconds stall);
+    // Once `stopping` is raised, a write that cannot go on for a second is given up.
+    bool writeAll(std::string_view data, std::chrono::milliseconds stall, const std::atomic<bool>* stopping = nullptr);
     // Writes what the socket takes at once (short refusals from the loop);
     // false when not all of it went.
     bool writeNow(std::string_view data);

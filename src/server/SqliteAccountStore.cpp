@@ -11,12 +11,41 @@
 #include "SqliteDb.h"
 #include "StagingFile.h"
 #include "schema/AccountSchema.h"
+#include "schema/TableDefs.h"
+
+#include <utility>
+#include <vector>
 
 namespace server {
 
 namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+std::string quotedName(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+// A restored file brings its rows, never code: its triggers and views are
+// dropped before it is placed, with the search tables the server keeps (at
+// the set's first opening the server makes them again, with their triggers,
+// from the rows). A trigger planted in an uploaded file would otherwise run
+// inside the server's own writes.
+void stripCode(const std::string& path) {
+    SqliteDb db(path);
+    std::vector<std::pair<std::string, std::string>> objects;
+    {
+        auto st = db.prepare("SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view')");
+        while (st->step()) objects.emplace_back(st->columnText(0), st->columnText(1));
+    }
+    WriteTransaction tx(db);
+    for (const auto& [type, name] : objects) db.exec((type == "view" ? "DROP VIEW " : "DROP TRIGGER ") + quotedName(name));
+    for (const schema::detail::SearchDef& s : schema::detail::searchTables())
+        db.exec("DROP TABLE IF EXISTS " + quotedName(std::string(s.table) + "_Search"));
+    tx.commit();
+}
 
 // Consistent copy of a live database with the online backup API, in one
 // step: the whole copy is read from one snapshot, so writers (which go on
@@ -157,7 +186,7 @@ void SqliteAccountStore::backup(const std::string& accountNo, const std::string&
 }
 
 bool SqliteAccountStore::restore(const std::string& accountNo, const std::string& sourcePath, const CopyProgress&) {
-    return placeDatabase(accountNo, sourcePath, [](const std::string&) {});
+    return placeDatabase(accountNo, sourcePath, [](const std::string& tmp) { stripCode(tmp); });
 }
 
 void checkAccountSetFile(const std::string& path) {

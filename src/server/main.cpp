@@ -3,6 +3,8 @@
 // shopdesk-server --data DIR translate   (statement on standard input)
 // shopdesk-server --data DIR --database postgresql://... migrate to-postgresql|to-sqlite ACCOUNT
 
+#include <malloc.h>
+
 #include <QCoreApplication>
 #include <cstdio>
 #include <iostream>
@@ -34,6 +36,11 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Memory returns to the system after a burst: large buffers (answers,
+    // bodies) are mapped apart and unmapped when freed, and hundreds of
+    // workers share a few heaps rather than keeping one each.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_ARENA_MAX, 8);
     QCoreApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string dataRoot, database, listen = "127.0.0.1:7350", tlsCert, tlsKey;

@@ -240,6 +240,44 @@ TEST_P(Execution, TextSortsLettersWithoutCaseThenChineseByPinyin) {
               "a;李;王");
 }
 
+// Chains of up to the documented 1,000 terms run on the engine (whose own
+// parser nests only so deep); one more term is refused by the translator.
+TEST_P(Execution, ChainsOfAThousandTermsRunOneMoreIsRefused) {
+    auto chain = [](const std::string& term, const std::string& sep, int n, const std::string& last) {
+        std::string s;
+        for (int i = 1; i < n; ++i) s += term + sep;
+        return s + last;
+    };
+    struct Long { std::string jet; std::string rows; };
+    const Long atLimit[] = {
+        {"select ID from T where " + chain("ID = 9", " or ", 1000, "ID = 2"), "2"},
+        {"select ID from T where " + chain("ID >= 1", " and ", 1000, "ID < 2"), "1"},
+        {"select ID from T where ID < 3 and (" + chain("ID = 9", " or ", 1000, "I = 7") + ") and (" +
+             chain("ID > 0", " and ", 1000, "ID <> 2") + ")",
+         "1"},
+        {"select " + chain("1", " + ", 1000, "1") + " from T where ID = 1", "1000"},
+        {"select " + chain("2", " - ", 1000, "1") + " from T where ID = 1", "-1995"},
+        {"select " + chain("1", " * ", 1000, "2") + " from T where ID = 1", "2"},
+    };
+    for (const Long& c : atLimit) {
+        SCOPED_TRACE(c.jet.substr(0, 60));
+        EXPECT_EQ(run(c.jet), c.rows);
+    }
+    // Sums of values that need not be numbers (a date moved day by day, texts
+    // joined) keep the dialect's meaning term by term.
+    std::string days = "select RQ", texts = "select MC";
+    for (int i = 1; i < 1000; ++i) {
+        days += i % 3 ? " + 2" : " - 1";
+        texts += " + 'x'";
+    }
+    EXPECT_EQ(run(days + " from T where ID = 1"), "2011-01-27");
+    EXPECT_EQ(run(texts + " from T where ID = 1"), "Apple" + std::string(999, 'x'));
+    for (const std::string& jet : {"select ID from T where " + chain("ID = 9", " or ", 1001, "ID = 2"),
+                                   "select ID from T where " + chain("ID = 9", " and ", 1001, "ID = 2"),
+                                   "select " + chain("1", " + ", 1001, "1") + " from T"})
+        EXPECT_THROW(run(jet), TranslateError) << jet.substr(0, 60);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Execution, ::testing::Values(Engine::Sqlite, Engine::Postgres), test::engineParamName);
 
 }  // namespace

@@ -243,6 +243,73 @@ TEST(Translate, LongChainsAreRefusedNotACrash) {
     worker.join();
 }
 
+// Joins chained in a row and wrapped in parentheses, level after level: each
+// level is within the chain limit, the whole tree is thousands of levels deep.
+std::string nestedJoins(int levels, int joins) {
+    std::string from = "t";
+    for (int level = 0; level < levels; ++level) {
+        std::string chained = "(" + from;
+        for (int j = 0; j < joins; ++j) chained += " inner join t on 1 = 1";
+        from = chained + ")";
+    }
+    return from;
+}
+
+// The tree's depth is judged while it is built, before any walk recurses
+// along it (join lists, binder, emitters, result columns): wherever the deep
+// part sits, the statement is refused with a message, on a worker's stack.
+TEST(Translate, TreesDeeperThanTheWalksTakeAreRefusedWhileParsed) {
+    const std::string deep = nestedJoins(19, 999);
+    const std::string refused[] = {
+        "select * from " + deep,
+        "select * from " + deep + ", x",  // the join-list form walks every item
+        "select * from x where exists (select * from " + deep + ")",
+        "select a from x union select * from " + deep,
+        "select * from (select * from " + deep + ") as d",
+        "update x set a = 1 where a in (select a from " + deep + ")",
+        // many items whose joins name declared tables meet in one tree
+        [] {
+            std::string s = "select * from a0";
+            for (int i = 1; i <= 8; ++i) s += ", a" + std::to_string(i);
+            for (int i = 1; i <= 8; ++i) {
+                s += ", (a" + std::to_string(i - 1) + " inner join a" + std::to_string(i) + " on 1 = 1)";
+                for (int j = 0; j < 400; ++j) s += " inner join t" + std::to_string(i * 1000 + j) + " on 1 = 1";
+            }
+            return s;
+        }(),
+    };
+    std::thread worker([&] {
+        for (const std::string& jet : refused) {
+            for (Engine engine : {Engine::Sqlite, Engine::Postgres}) {
+                try {
+                    Translator(nullptr, engine).translate(jet);
+                    ADD_FAILURE() << "translated: " << jet.substr(0, 80);
+                } catch (const TranslateError& e) {
+                    EXPECT_NE(std::string(e.what()).find("nested too deeply"), std::string::npos) << e.what();
+                }
+            }
+        }
+        // Just within the budget the same shapes translate.
+        EXPECT_NO_THROW(Translator().translate("select * from " + nestedJoins(2, 999) + ", x"));
+    });
+    worker.join();
+}
+
+TEST(Translate, StatementsOfTooManyTokensAreRefusedBeforeParsing) {
+    auto inList = [](int values) {
+        std::string list = "select a from t where a in (0";
+        for (int i = 1; i < values; ++i) list += ",1";
+        return list + ")";
+    };
+    try {
+        Translator().translate(inList(120000));
+        ADD_FAILURE() << "translated";
+    } catch (const TranslateError& e) {
+        EXPECT_NE(std::string(e.what()).find("too long"), std::string::npos) << e.what();
+    }
+    EXPECT_NO_THROW(Translator().translate(inList(60000)));  // a long but honest list
+}
+
 TEST(Translate, TranslationsAreCachedByText) {
     Translator tr;
     auto a = tr.translate("select * from CK");

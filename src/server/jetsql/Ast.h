@@ -52,6 +52,7 @@ struct Expr {
     ExprKind kind = ExprKind::Null;
     Op op = Op::None;
     std::size_t pos = 0;        // offset of the first token in the statement text
+    int height = 1;             // levels of the tree from here down (set by the parser)
     bool boolValue = false;
     bool negated = false;
     std::string text;
@@ -84,6 +85,7 @@ struct TableRef {
     enum class Kind { Table, Derived, Join };
     Kind kind = Kind::Table;
     std::size_t pos = 0;
+    int height = 1;                   // levels of the tree from here down (set by the parser)
     std::string name;                 // Table: table name
     std::string alias;                // Table, Derived: alias (may be empty)
     std::unique_ptr<Query> query;     // Derived
@@ -122,6 +124,7 @@ struct Query {
     std::vector<SelectCore> cores;      // more than one: a UNION chain
     std::vector<bool> unionAll;         // between cores[i] and cores[i+1]
     std::vector<OrderItem> orderBy;
+    int height = 1;                     // levels of the tree from here down (set by the parser)
 };
 
 struct ColumnDef {

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "Translator.h"
+#include "TreeLimits.h"
 
 namespace jetsql {
 
@@ -36,8 +37,9 @@ struct Scope {
     }
 };
 
-// The binder recurses along the tree; deeper trees are refused.
-constexpr int kMaxDepth = 3000;
+// The parser bounds the tree's height; an alias used as a value is walked
+// where it is used, so the walk still counts its own depth.
+constexpr int kMaxDepth = limits::kMaxTreeDepth;
 
 class Binder {
 public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Translator.h"
+#include "TreeLimits.h"
 
 namespace jetsql::emit {
 
@@ -29,18 +30,30 @@ bool isBoolean(const Expr& e) {
     }
 }
 
-const Expr& target(const Expr& e) { return e.boundTo ? target(*e.boundTo) : e; }
+const Expr& target(const Expr& e) {
+    const Expr* t = &e;
+    while (t->boundTo) t = t->boundTo;
+    return *t;
+}
 
 bool isColumn(const Expr& e) { return target(e).kind == ExprKind::Column; }
 
-bool isNumeric(const Expr& x) {
+namespace {
+
+// Aliases used as values may chain sums into each other: past a depth the
+// answer is "not known to be a number", and the engine's jet_add, which adds
+// numbers too, does the work.
+bool numericWithin(const Expr& x, int depthLeft) {
+    if (depthLeft <= 0) return false;
     const Expr& e = target(x);
     switch (e.kind) {
     case ExprKind::Number:
     case ExprKind::Bool: return true;
-    case ExprKind::Unary: return e.op == Op::Neg || e.op == Op::Not || (e.op == Op::Plus && isNumeric(*e.args[0]));
+    case ExprKind::Unary:
+        return e.op == Op::Neg || e.op == Op::Not || (e.op == Op::Plus && numericWithin(*e.args[0], depthLeft - 1));
     case ExprKind::Binary:
-        if (e.op == Op::Add || e.op == Op::Sub) return isNumeric(*e.args[0]) && isNumeric(*e.args[1]);
+        if (e.op == Op::Add || e.op == Op::Sub)
+            return numericWithin(*e.args[0], depthLeft - 1) && numericWithin(*e.args[1], depthLeft - 1);
         return e.op != Op::Concat;
     case ExprKind::Call: {
         static constexpr const char* kNumeric[] = {"count", "sum", "avg", "abs", "int", "fix", "round", "len",
@@ -53,6 +66,10 @@ bool isNumeric(const Expr& x) {
     default: return isBoolean(e);
     }
 }
+
+}  // namespace
+
+bool isNumeric(const Expr& e) { return numericWithin(e, limits::kMaxTreeDepth); }
 
 bool isLiteral(const Expr& x) {
     const Expr& e = target(x);
@@ -115,8 +132,9 @@ bool simpleLikePattern(const std::string& p, std::string& out) {
 
 namespace {
 
-// The emitter recurses along the tree; deeper trees are refused.
-constexpr int kMaxDepth = 3000;
+// The parser bounds the tree's height; an alias used as a value is written
+// out where it is used, so the walk still counts its own depth.
+constexpr int kMaxDepth = limits::kMaxTreeDepth;
 
 struct Deeper {
     int& depth;
@@ -138,6 +156,21 @@ const char* comparisonSql(Op op) {
     case Op::Gt: return " > ";
     case Op::Ge: return " >= ";
     default: return nullptr;
+    }
+}
+
+// The terms of a chain of ANDs (or of ORs), in order, without recursing.
+void flattenLogic(const Expr& e, std::vector<const Expr*>& terms) {
+    std::vector<const Expr*> pending{&e};
+    while (!pending.empty()) {
+        const Expr* x = pending.back();
+        pending.pop_back();
+        if (x->kind == ExprKind::Binary && x->op == e.op && !x->boundTo) {
+            pending.push_back(x->args[1].get());
+            pending.push_back(x->args[0].get());
+        } else {
+            terms.push_back(x);
+        }
     }
 }
 
@@ -481,13 +514,16 @@ void EmitterBase::binary(const Expr& e) {
     }
     switch (e.op) {
     case Op::And:
-    case Op::Or:
-        out += '(';
-        expr(l, Ctx::Bool);
-        out += e.op == Op::And ? " AND " : " OR ";
-        expr(r, Ctx::Bool);
-        out += ')';
+    case Op::Or: {
+        // A chain of one of them is written as a balanced tree: the engines
+        // read only so many parentheses inside one another (SQLite about a
+        // hundred) and build their own tree as deep as the text (SQLite takes
+        // a thousand levels). Both operators group either way.
+        std::vector<const Expr*> terms;
+        flattenLogic(e, terms);
+        balancedLogic(terms, 0, terms.size(), e.op == Op::And ? " AND " : " OR ");
         return;
+    }
     case Op::Concat: {
         std::vector<const Expr*> parts;
         flattenConcat(e, parts);
@@ -497,7 +533,7 @@ void EmitterBase::binary(const Expr& e) {
     case Op::Add:
         if (!isNumeric(l) || !isNumeric(r)) {
             // Text + text concatenates; a number and a numeric text add.
-            function("jet_add", {&l, &r});
+            textSum(e);
             return;
         }
         infix(l, " + ", r);
@@ -505,7 +541,7 @@ void EmitterBase::binary(const Expr& e) {
     case Op::Sub:
         if (!isNumeric(l) || !isNumeric(r)) {
             // Numeric texts subtract; dates move by days.
-            function("jet_sub", {&l, &r});
+            textSum(e);
             return;
         }
         infix(l, " - ", r);
@@ -518,12 +554,67 @@ void EmitterBase::binary(const Expr& e) {
     }
 }
 
-void EmitterBase::infix(const Expr& l, const char* op, const Expr& r) {
+// The chain of + and - along the left of e that the engine's functions compute.
+void EmitterBase::textSum(const Expr& e) {
+    std::vector<const Expr*> spine;
+    for (const Expr* x = &e; x->kind == ExprKind::Binary && (x->op == Op::Add || x->op == Op::Sub) && !x->boundTo &&
+                             (x == &e || !isNumeric(*x->args[0]) || !isNumeric(*x->args[1]));
+         x = x->args[0].get())
+        spine.push_back(x);
+    std::vector<std::pair<char, const Expr*>> rest;
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it)
+        rest.emplace_back((*it)->op == Op::Add ? '+' : '-', (*it)->args[1].get());
+    sumChain(*spine.back()->args[0], rest);
+}
+
+void EmitterBase::sumChain(const Expr& first, const std::vector<std::pair<char, const Expr*>>& rest) {
+    for (auto it = rest.rbegin(); it != rest.rend(); ++it) out += it->first == '+' ? "jet_add(" : "jet_sub(";
+    expr(first, Ctx::Value);
+    for (const auto& [op, operand] : rest) {
+        out += ", ";
+        expr(*operand, Ctx::Value);
+        out += ')';
+    }
+}
+
+void EmitterBase::balancedLogic(const std::vector<const Expr*>& terms, std::size_t from, std::size_t to, const char* op) {
+    if (to - from == 1) {
+        expr(*terms[from], Ctx::Bool);
+        return;
+    }
+    // The left half takes the odd term: two or three terms read as they always did.
+    const std::size_t middle = from + (to - from + 1) / 2;
     out += '(';
-    expr(l, Ctx::Value);
+    balancedLogic(terms, from, middle, op);
+    out += op;
+    balancedLogic(terms, middle, to, op);
+    out += ')';
+}
+
+void EmitterBase::infix(const Expr& l, const char* op, const Expr& r) {
+    // A chain of sums (or of products) goes out as one flat chain: the engine
+    // groups it from the left as the dialect does, and its parser does not
+    // nest a parenthesis per term.
+    std::vector<const Expr*> spine;
+    const bool product = std::string_view(op) == " * ";
+    for (const Expr* x = &l; inFlatChain(*x, product); x = x->args[0].get()) spine.push_back(x);
+    out += '(';
+    expr(spine.empty() ? l : *spine.back()->args[0], Ctx::Value);
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+        out += (*it)->op == Op::Add ? " + " : (*it)->op == Op::Sub ? " - " : " * ";
+        expr(*(*it)->args[1], Ctx::Value);
+    }
     out += op;
     expr(r, Ctx::Value);
     out += ')';
+}
+
+// A term of the chain being written flat: the same kind of operator, written
+// as a plain infix operator (numbers on both sides of a sum).
+bool EmitterBase::inFlatChain(const Expr& x, bool product) {
+    if (x.kind != ExprKind::Binary || x.boundTo) return false;
+    if (product) return x.op == Op::Mul;
+    return (x.op == Op::Add || x.op == Op::Sub) && isNumeric(x);
 }
 
 void EmitterBase::function(const char* fn, std::initializer_list<const Expr*> args) {

@@ -56,6 +56,9 @@ protected:
     virtual void boolLiteral(bool value, Ctx ctx) = 0;
     // A condition used as a value: Jet's true is -1.
     virtual void boolAsValue(const ast::Expr& e) = 0;
+    // first op rest[0] op rest[1] ...: the dialect's + and - on values that
+    // need not be numbers (jet_add, jet_sub), grouped from the left.
+    virtual void sumChain(const ast::Expr& first, const std::vector<std::pair<char, const ast::Expr*>>& rest);
     // A value used as a condition: true when non-zero.
     virtual void valueAsCondition(const ast::Expr& e) { expr(e, Ctx::Value); }
     // l <op> r, l BETWEEN .., l IN (..): text compares without regard to case.
@@ -100,6 +103,9 @@ private:
     void binary(const ast::Expr& e);
     void comparison(const ast::Expr& l, const char* op, const ast::Expr& r);
     void infix(const ast::Expr& l, const char* op, const ast::Expr& r);
+    static bool inFlatChain(const ast::Expr& x, bool product);
+    void textSum(const ast::Expr& e);
+    void balancedLogic(const std::vector<const ast::Expr*>& terms, std::size_t from, std::size_t to, const char* op);
     void call(const ast::Expr& e);
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "JetValues.h"
@@ -64,56 +65,159 @@ void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     resultText(ctx, out);
 }
 
-// a + b: texts concatenate, numbers add (a numeric text counts as a number
-// when the other operand is a number), Null gives Null.
-void fnAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (anyNull(2, argv)) return sqlite3_result_null(ctx);
-    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
-    if (ta == SQLITE_TEXT && tb == SQLITE_TEXT) {
-        std::string s(textOf(argv[0]));
-        s += textOf(argv[1]);
-        return resultText(ctx, s);
+// A value between the steps of a chain of + and -, as SQLite would hold it.
+struct Value {
+    int type = SQLITE_NULL;
+    sqlite3_int64 integer = 0;
+    double real = 0;
+    std::string text;
+
+    static Value of(sqlite3_value* v) {
+        Value out;
+        out.type = sqlite3_value_type(v);
+        if (out.type == SQLITE_INTEGER) out.integer = sqlite3_value_int64(v);
+        else if (out.type == SQLITE_FLOAT) out.real = sqlite3_value_double(v);
+        else if (out.type == SQLITE_TEXT) out.text = std::string(textOf(v));
+        return out;
     }
-    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+    static Value ofText(std::string s) {
+        Value out;
+        out.type = SQLITE_TEXT;
+        out.text = std::move(s);
+        return out;
+    }
+    static Value ofReal(double d) {
+        Value out;
+        out.type = SQLITE_FLOAT;
+        out.real = d;
+        return out;
+    }
+    static Value ofInteger(sqlite3_int64 i) {
+        Value out;
+        out.type = SQLITE_INTEGER;
+        out.integer = i;
+        return out;
+    }
+    // As resultNumber writes it: whole numbers as integers.
+    static Value ofNumber(double d) {
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15) return ofInteger(sqlite3_int64(d));
+        return ofReal(d);
+    }
+    std::optional<double> number() const {
+        switch (type) {
+        case SQLITE_INTEGER: return double(integer);
+        case SQLITE_FLOAT: return real;
+        case SQLITE_TEXT: return values::parseNumber(text);
+        default: return std::nullopt;
+        }
+    }
+    void result(sqlite3_context* ctx) const {
+        switch (type) {
+        case SQLITE_NULL: sqlite3_result_null(ctx); break;
+        case SQLITE_INTEGER: sqlite3_result_int64(ctx, integer); break;
+        case SQLITE_FLOAT: sqlite3_result_double(ctx, real); break;
+        case SQLITE_TEXT: resultText(ctx, text); break;
+        default: sqlite3_result_error(ctx, "type mismatch", -1);
+        }
+    }
+};
+
+// a + b: texts concatenate, numbers add (a numeric text counts as a number
+// when the other operand is a number), Null gives Null. False: a type mismatch.
+bool add(const Value& a, const Value& b, Value& out) {
+    if (a.type == SQLITE_NULL || b.type == SQLITE_NULL) {
+        out = Value();
+        return true;
+    }
+    if (a.type == SQLITE_TEXT && b.type == SQLITE_TEXT) {
+        out = Value::ofText(a.text + b.text);
+        return true;
+    }
+    if (a.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER) {
         sqlite3_int64 r;
-        if (!__builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r))
-            return sqlite3_result_int64(ctx, r);
+        if (!__builtin_add_overflow(a.integer, b.integer, &r)) {
+            out = Value::ofInteger(r);
+            return true;
+        }
     }
     // A date and a number of days give a date.
+    const Value* sides[2] = {&a, &b};
     for (int i = 0; i < 2; ++i) {
-        if (sqlite3_value_type(argv[i]) != SQLITE_TEXT) continue;
-        const auto date = values::dateSerial(textOf(argv[i]));
-        const auto days = asNumber(argv[1 - i]);
-        if (date && days && sqlite3_value_type(argv[1 - i]) != SQLITE_TEXT)
-            return resultText(ctx, values::dateText(*date + *days));
+        if (sides[i]->type != SQLITE_TEXT) continue;
+        const auto date = values::dateSerial(sides[i]->text);
+        const auto days = sides[1 - i]->number();
+        if (date && days && sides[1 - i]->type != SQLITE_TEXT) {
+            out = Value::ofText(values::dateText(*date + *days));
+            return true;
+        }
     }
-    const auto a = asNumber(argv[0]), b = asNumber(argv[1]);
-    if (!a || !b) return sqlite3_result_error(ctx, "type mismatch in +", -1);
-    sqlite3_result_double(ctx, *a + *b);
+    const auto x = a.number(), y = b.number();
+    if (!x || !y) return false;
+    out = Value::ofReal(*x + *y);
+    return true;
 }
 
 // a - b: numbers and numeric texts subtract; a date minus days is a date,
 // a date minus a date the number of days between them; Null gives Null.
-void fnSub(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (anyNull(2, argv)) return sqlite3_result_null(ctx);
-    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
-    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
-        sqlite3_int64 r;
-        if (!__builtin_sub_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r))
-            return sqlite3_result_int64(ctx, r);
+bool subtract(const Value& a, const Value& b, Value& out) {
+    if (a.type == SQLITE_NULL || b.type == SQLITE_NULL) {
+        out = Value();
+        return true;
     }
-    if (ta == SQLITE_TEXT) {
-        if (const auto date = values::dateSerial(textOf(argv[0]))) {
-            if (tb == SQLITE_TEXT) {
-                if (const auto other = values::dateSerial(textOf(argv[1]))) return resultNumber(ctx, *date - *other);
-            } else if (const auto days = asNumber(argv[1])) {
-                return resultText(ctx, values::dateText(*date - *days));
+    if (a.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER) {
+        sqlite3_int64 r;
+        if (!__builtin_sub_overflow(a.integer, b.integer, &r)) {
+            out = Value::ofInteger(r);
+            return true;
+        }
+    }
+    if (a.type == SQLITE_TEXT) {
+        if (const auto date = values::dateSerial(a.text)) {
+            if (b.type == SQLITE_TEXT) {
+                if (const auto other = values::dateSerial(b.text)) {
+                    out = Value::ofNumber(*date - *other);
+                    return true;
+                }
+            } else if (const auto days = b.number()) {
+                out = Value::ofText(values::dateText(*date - *days));
+                return true;
             }
         }
     }
-    const auto a = asNumber(argv[0]), b = asNumber(argv[1]);
-    if (!a || !b) return sqlite3_result_error(ctx, "type mismatch in -", -1);
-    sqlite3_result_double(ctx, *a - *b);
+    const auto x = a.number(), y = b.number();
+    if (!x || !y) return false;
+    out = Value::ofReal(*x - *y);
+    return true;
+}
+
+void fnAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    Value out;
+    if (!add(Value::of(argv[0]), Value::of(argv[1]), out)) return sqlite3_result_error(ctx, "type mismatch in +", -1);
+    out.result(ctx);
+}
+
+void fnSub(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    Value out;
+    if (!subtract(Value::of(argv[0]), Value::of(argv[1]), out)) return sqlite3_result_error(ctx, "type mismatch in -", -1);
+    out.result(ctx);
+}
+
+// jet_chain('+-+', a, b, c, d) is ((a + b) - c) + d with the dialect's + and -:
+// a long chain of them as one call, where nested calls would soon be deeper
+// than the engine's parser takes.
+void fnChain(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    const std::string_view ops = textOf(argv[0]);
+    if (argc < 2 || ops.size() != std::size_t(argc - 2))
+        return sqlite3_result_error(ctx, "jet_chain: one operator between each two operands", -1);
+    Value acc = Value::of(argv[1]);
+    for (int i = 2; i < argc; ++i) {
+        Value next;
+        const bool plus = ops[std::size_t(i - 2)] == '+';
+        if (!(plus ? add(acc, Value::of(argv[i]), next) : subtract(acc, Value::of(argv[i]), next)))
+            return sqlite3_result_error(ctx, plus ? "type mismatch in +" : "type mismatch in -", -1);
+        acc = std::move(next);
+    }
+    acc.result(ctx);
 }
 
 // The operands of \ and Mod: rounded to whole numbers first.
@@ -233,7 +337,7 @@ void registerFunctions(sqlite3* db) {
         void (*fn)(sqlite3_context*, int, sqlite3_value**);
     };
     static constexpr Fn kFunctions[] = {
-        {"jet_concat", -1, fnConcat}, {"jet_add", 2, fnAdd},       {"jet_sub", 2, fnSub},       {"jet_idiv", 2, fnIntDiv},
+        {"jet_concat", -1, fnConcat}, {"jet_chain", -1, fnChain},  {"jet_add", 2, fnAdd},       {"jet_sub", 2, fnSub},       {"jet_idiv", 2, fnIntDiv},
         {"jet_mod", 2, fnMod},        {"jet_val", 1, fnVal},       {"jet_text", 1, fnText},
         {"jet_format", 1, fnFormat},  {"jet_format", 2, fnFormat}, {"jet_like", 2, fnLike},
         {"jet_right", 2, fnRight},    {"jet_int", 1, fnWhole<floorFn>}, {"jet_fix", 1, fnWhole<truncFn>},

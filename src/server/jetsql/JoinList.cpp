@@ -11,6 +11,7 @@
 
 #include "Parser.h"
 #include "Translator.h"
+#include "TreeLimits.h"
 
 namespace jetsql {
 
@@ -108,6 +109,13 @@ private:
             j->on = std::move(r->on);
             j->left = std::move(groups_[gl].tree);
             j->right = std::move(groups_[gr].tree);
+            // The joins of several items meet in one tree: it may grow deeper than any of them.
+            j->height = 1 + std::max({j->left->height, j->right->height, j->on ? j->on->height : 0});
+            if (j->height > limits::kMaxTreeDepth)
+                throw TranslateError("the statement is nested too deeply (more than " +
+                                         std::to_string(limits::kMaxTreeDepth) + " levels) at position " +
+                                         std::to_string(pos),
+                                     pos);
             groups_[gl].tree = std::move(j);
             auto& names = groups_[gl].names;
             names.insert(names.end(), groups_[gr].names.begin(), groups_[gr].names.end());

@@ -1,7 +1,9 @@
 #include "Lexer.h"
 
 #include "Translator.h"
+#include "TreeLimits.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace jetsql {
@@ -60,7 +62,7 @@ std::vector<Token> tokenize(std::string_view sql) {
     if (const auto nul = sql.find('\0'); nul != std::string_view::npos)
         throw TranslateError("NUL character at position " + std::to_string(nul), nul);
     std::vector<Token> out;
-    out.reserve(sql.size() / 2 + 2);
+    out.reserve(std::min(sql.size() / 2, limits::kMaxTokens) + 2);
     std::size_t i = 0;
     const std::size_t n = sql.size();
     while (i < n) {
@@ -69,6 +71,10 @@ std::vector<Token> tokenize(std::string_view sql) {
             ++i;
             continue;
         }
+        if (out.size() >= limits::kMaxTokens)
+            throw TranslateError("the statement is too long (more than " + std::to_string(limits::kMaxTokens) +
+                                     " words and signs) at position " + std::to_string(i),
+                                 i);
         Token t;
         t.pos = i;
         if (isIdentStart(c)) {

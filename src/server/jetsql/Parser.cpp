@@ -7,6 +7,7 @@
 
 #include "Lexer.h"
 #include "Translator.h"
+#include "TreeLimits.h"
 
 namespace jetsql {
 
@@ -14,11 +15,10 @@ using namespace ast;
 
 namespace {
 
-constexpr int kMaxDepth = 200;
-// Operators chained at one level (a + b + c ...) and joins in one FROM clause.
-// Longer chains are refused: the tree's walkers recurse along them.
-constexpr int kMaxChainTerms = 1000;
-constexpr std::size_t kMaxFromItems = 256;
+using limits::kMaxChainTerms;
+using limits::kMaxFromItems;
+using limits::kMaxNesting;
+using limits::kMaxTreeDepth;
 
 constexpr std::array<std::string_view, 52> kColumnTypes = {
     "INT", "INTEGER", "LONG", "SMALLINT", "SHORT", "BYTE", "TINYINT", "INTEGER1", "INTEGER2", "INTEGER4",
@@ -79,7 +79,7 @@ private:
     struct DepthGuard {
         Parser& p;
         explicit DepthGuard(Parser& parser, std::size_t pos) : p(parser) {
-            if (++p.depth_ > kMaxDepth) throw TranslateError("statement nested too deeply at position " + std::to_string(pos), pos);
+            if (++p.depth_ > kMaxNesting) throw TranslateError("statement nested too deeply at position " + std::to_string(pos), pos);
         }
         ~DepthGuard() { --p.depth_; }
     };
@@ -90,6 +90,49 @@ private:
             throw TranslateError("more than " + std::to_string(kMaxChainTerms) + " " + std::string(what) +
                                      " in a row at position " + std::to_string(pos),
                                  pos);
+    }
+
+    // Every node's height is known when it is finished: a statement whose
+    // tree would be deeper than the walks may descend is refused here,
+    // before anything recurses along it.
+    static void checkHeight(int height, std::size_t pos) {
+        if (height > kMaxTreeDepth)
+            throw TranslateError("the statement is nested too deeply (more than " + std::to_string(kMaxTreeDepth) +
+                                     " levels) at position " + std::to_string(pos),
+                                 pos);
+    }
+    static ExprPtr finish(ExprPtr e) {
+        int below = 0;
+        for (const auto& a : e->args) below = std::max(below, a->height);
+        if (e->query) below = std::max(below, e->query->height);
+        e->height = below + 1;
+        checkHeight(e->height, e->pos);
+        return e;
+    }
+    static void finish(TableRef& r) {
+        int below = 0;
+        if (r.left) below = std::max(below, r.left->height);
+        if (r.right) below = std::max(below, r.right->height);
+        if (r.on) below = std::max(below, r.on->height);
+        if (r.query) below = std::max(below, r.query->height);
+        r.height = below + 1;
+        checkHeight(r.height, r.pos);
+    }
+    static void finish(Query& q, std::size_t pos) {
+        int below = 0;
+        auto take = [&below](const ExprPtr& e) {
+            if (e) below = std::max(below, e->height);
+        };
+        for (const SelectCore& c : q.cores) {
+            for (const SelectItem& it : c.items) take(it.expr);
+            for (const TableRefPtr& r : c.from) below = std::max(below, r->height);
+            take(c.where);
+            for (const ExprPtr& g : c.groupBy) take(g);
+            take(c.having);
+        }
+        for (const OrderItem& o : q.orderBy) take(o.expr);
+        q.height = below + 1;
+        checkHeight(q.height, pos);
     }
 
     const Token& peek(std::size_t ahead = 0) const {
@@ -268,6 +311,7 @@ private:
 
     std::unique_ptr<Query> query() {
         DepthGuard guard(*this, peek().pos);
+        const std::size_t pos = peek().pos;
         auto q = std::make_unique<Query>();
         q->cores.push_back(core());
         while (accept("UNION")) {
@@ -285,6 +329,7 @@ private:
                 q->orderBy.push_back(std::move(o));
             } while (accept(","));
         }
+        finish(*q, pos);
         return q;
     }
 
@@ -381,6 +426,7 @@ private:
             j->right = primaryTable();
             expectKeyword("ON");
             j->on = expr();
+            finish(*j);
             left = std::move(j);
         }
         return left;
@@ -393,6 +439,7 @@ private:
             if (peek().is("SELECT")) {
                 r->kind = TableRef::Kind::Derived;
                 r->query = query();
+                finish(*r);
                 expect(")");
                 if (accept("AS")) r->alias = name("an alias");
                 else if (isNameToken(peek())) r->alias = next().text;
@@ -426,7 +473,7 @@ private:
         e->op = op;
         e->args.push_back(std::move(l));
         e->args.push_back(std::move(r));
-        return e;
+        return finish(std::move(e));
     }
 
     ExprPtr expr() {
@@ -465,7 +512,7 @@ private:
             auto e = make(ExprKind::Unary, next().pos);
             e->op = Op::Not;
             e->args.push_back(notExpr());
-            return e;
+            return finish(std::move(e));
         }
         return comparison();
     }
@@ -500,7 +547,7 @@ private:
                 e->negated = negated;
                 e->args.push_back(std::move(l));
                 e->args.push_back(concat());
-                l = std::move(e);
+                l = finish(std::move(e));
             } else if (k.is("BETWEEN")) {
                 next();
                 auto e = make(ExprKind::Between, k.pos);
@@ -509,7 +556,7 @@ private:
                 e->args.push_back(concat());
                 expectKeyword("AND");
                 e->args.push_back(concat());
-                l = std::move(e);
+                l = finish(std::move(e));
             } else if (k.is("IN")) {
                 next();
                 expect("(");
@@ -518,14 +565,14 @@ private:
                     e->negated = negated;
                     e->args.push_back(std::move(l));
                     e->query = query();
-                    l = std::move(e);
+                    l = finish(std::move(e));
                 } else {
                     auto e = make(ExprKind::InList, k.pos);
                     e->negated = negated;
                     e->args.push_back(std::move(l));
                     do e->args.push_back(expr());
                     while (accept(","));
-                    l = std::move(e);
+                    l = finish(std::move(e));
                 }
                 expect(")");
             } else if (k.is("IS")) {
@@ -534,7 +581,7 @@ private:
                 e->negated = accept("NOT");
                 expectKeyword("NULL");
                 e->args.push_back(std::move(l));
-                l = std::move(e);
+                l = finish(std::move(e));
             } else {
                 return l;
             }
@@ -604,7 +651,7 @@ private:
             auto e = make(ExprKind::Unary, t.pos);
             e->op = t.text == "-" ? Op::Neg : Op::Plus;
             e->args.push_back(unary());
-            return e;
+            return finish(std::move(e));
         }
         return primary();
     }
@@ -637,7 +684,7 @@ private:
                     auto e = make(ExprKind::Subquery, t.pos);
                     e->query = query();
                     expect(")");
-                    return e;
+                    return finish(std::move(e));
                 }
                 ExprPtr inner = expr();
                 expect(")");
@@ -662,7 +709,7 @@ private:
                 if (!peek().is("SELECT")) fail(peek(), "SELECT");
                 e->query = query();
                 expect(")");
-                return e;
+                return finish(std::move(e));
             }
             if (peek(1).is("(") && (!t.reserved() || t.upper == "LEFT" || t.upper == "RIGHT")) return call();
             [[fallthrough]];
@@ -689,7 +736,7 @@ private:
             while (accept(","));
         }
         expect(")");
-        return e;
+        return finish(std::move(e));
     }
 
     ExprPtr columnRef() {

@@ -80,6 +80,25 @@ protected:
         out += ')';
     }
 
+    // A long chain goes as jet_chain calls of up to a hundred operands each:
+    // nested jet_add calls would soon be deeper than SQLite's parser takes.
+    void sumChain(const Expr& first, const std::vector<std::pair<char, const Expr*>>& rest) override {
+        constexpr std::size_t kShort = 8, kPerCall = 99;
+        if (rest.size() <= kShort) return EmitterBase::sumChain(first, rest);
+        const std::size_t calls = (rest.size() + kPerCall - 1) / kPerCall;
+        for (std::size_t c = calls; c-- > 0;) {
+            out += "jet_chain('";
+            for (std::size_t i = c * kPerCall; i < std::min(rest.size(), (c + 1) * kPerCall); ++i) out += rest[i].first;
+            out += "', ";
+        }
+        expr(first, Ctx::Value);
+        for (std::size_t i = 0; i < rest.size(); ++i) {
+            out += ", ";
+            expr(*rest[i].second, Ctx::Value);
+            if ((i + 1) % kPerCall == 0 || i + 1 == rest.size()) out += ')';
+        }
+    }
+
     void divide(const Expr& l, const Expr& r) override {
         // Always floating point: 7/2 is 3.5.
         out += "(CAST(";

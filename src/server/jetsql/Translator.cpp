@@ -2,6 +2,7 @@
 #include "Translator.h"
 
 #include <cctype>
+#include <algorithm>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
@@ -17,6 +18,9 @@ namespace jetsql {
 namespace {
 
 constexpr std::size_t kMaxCached = 20000;
+// Texts of cached statements and their translations together: a few very
+// long statements must not keep hundreds of megabytes.
+constexpr std::size_t kMaxCachedBytes = 64u << 20;
 
 struct TextHash {
     using is_transparent = void;
@@ -34,6 +38,53 @@ std::string firstTable(const ast::TableRef& r) {
     }
     }
     return {};
+}
+
+// The walk descends no deeper than the parser lets a tree grow.
+void collectTables(const ast::Expr& e, std::vector<std::string>& out);
+void collectTables(const ast::Query& q, std::vector<std::string>& out);
+
+void addTable(const std::string& name, std::vector<std::string>& out) {
+    if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+}
+
+void collectTables(const ast::TableRef& r, std::vector<std::string>& out) {
+    switch (r.kind) {
+    case ast::TableRef::Kind::Table: addTable(r.name, out); break;
+    case ast::TableRef::Kind::Derived: collectTables(*r.query, out); break;
+    case ast::TableRef::Kind::Join:
+        collectTables(*r.left, out);
+        collectTables(*r.right, out);
+        collectTables(*r.on, out);
+        break;
+    }
+}
+
+void collectTables(const ast::Expr& e, std::vector<std::string>& out) {
+    for (const auto& a : e.args) collectTables(*a, out);
+    if (e.query) collectTables(*e.query, out);
+}
+
+void collectTables(const ast::Query& q, std::vector<std::string>& out) {
+    for (const ast::SelectCore& c : q.cores) {
+        for (const auto& it : c.items) collectTables(*it.expr, out);
+        for (const auto& r : c.from) collectTables(*r, out);
+        if (c.where) collectTables(*c.where, out);
+        for (const auto& g : c.groupBy) collectTables(*g, out);
+        if (c.having) collectTables(*c.having, out);
+    }
+    for (const auto& o : q.orderBy) collectTables(*o.expr, out);
+}
+
+std::vector<std::string> tablesOf(const ast::Statement& st) {
+    std::vector<std::string> out;
+    if (!st.table.empty()) addTable(st.table, out);
+    if (st.query) collectTables(*st.query, out);
+    for (const auto& row : st.rows)
+        for (const auto& e : row) collectTables(*e, out);
+    for (const auto& a : st.assignments) collectTables(*a.value, out);
+    if (st.where) collectTables(*st.where, out);
+    return out;
 }
 
 StatementKind kindOf(ast::StatementKind k) {
@@ -125,6 +176,7 @@ struct Translator::Impl {
     std::unique_ptr<ColumnCache> columns;
     std::shared_mutex mutex;
     std::unordered_map<std::string, std::shared_ptr<const Translation>, TextHash, std::equal_to<>> cache;
+    std::size_t cachedBytes = 0;
 };
 
 Translator::Translator(std::shared_ptr<const Catalog> catalog, Engine engine) : d(std::make_unique<Impl>()) {
@@ -148,6 +200,7 @@ std::shared_ptr<const Translation> Translator::translate(std::string_view jet) {
     t->sql = d->engine == Engine::Postgres ? emitPostgres(st, maxBytes) : emitSqlite(st, maxBytes);
     t->literals = storedLiterals(st, *d->columns);
     t->writtenColumns = writtenColumns(st, *d->columns);
+    t->tables = tablesOf(st);
     if (d->engine == Engine::Postgres) t->then = postgresColumnComments(st);
     if (st.kind == ast::StatementKind::Select) {
         const auto& from = st.query->cores.front().from;
@@ -156,15 +209,20 @@ std::shared_ptr<const Translation> Translator::translate(std::string_view jet) {
     } else {
         t->targetTable = st.table;
     }
+    const std::size_t bytes = jet.size() + t->sql.size();
     std::unique_lock lock(d->mutex);
-    if (d->cache.size() >= kMaxCached) d->cache.clear();
-    d->cache.emplace(std::string(jet), t);
+    if (d->cache.size() >= kMaxCached || d->cachedBytes + bytes > kMaxCachedBytes) {
+        d->cache.clear();
+        d->cachedBytes = 0;
+    }
+    if (d->cache.emplace(std::string(jet), t).second) d->cachedBytes += bytes;
     return t;
 }
 
 void Translator::clearCache() {
     std::unique_lock lock(d->mutex);
     d->cache.clear();
+    d->cachedBytes = 0;
     d->columns->clear();
 }
 

@@ -80,6 +80,9 @@ struct Translation {
     // SELECT: the result's columns in order (empty when a table of a '*' is
     // unknown to the catalog).
     std::vector<ResultColumn> columns;
+    // Every table the statement names, its target and those of its joins and
+    // subqueries included (each once, as first written).
+    std::vector<std::string> tables;
     // Statements the engine runs after `sql`, in its transaction (PostgreSQL:
     // the declared types of a new table's columns, kept as their comments).
     std::vector<std::string> then;

@@ -1,0 +1,1 @@
+select iif(((A + B) * (C - D)) \ 2 mod 3 > ((JE / 2) + -(-A)), 'y', switch(A = 1, 'a', A = 2, 'b')) as X, A as Y, Y + 1 as Z, Z & Y as W from T group by A, B having count(*) > ((1 + 2) * (3 + 4))

@@ -1,0 +1,1 @@
+select Z.*, C.MC from LLZB Z, CK C, (select * from GYS where ID in (select GYSID from LLZB)) G, Z inner join C on Z.CKID = C.ID, Z left join G on Z.GYSID = G.ID where Z.RQ >= #2008-01-01# and Z.RQ < #2008/02/01 10:00#

@@ -1,0 +1,1 @@
+select * from ((A a inner join B b on a.ID = b.ID) left join (C c inner join D d on c.ID = d.ID) on b.ID = c.ID) right join E e on e.ID = a.ID where (((a.MC like 'x*') or (b.JE > 1)) and not (c.A between 1 and 2))

@@ -1,0 +1,1 @@
+select A, (select max(B) from T where T.ID = (select min(ID) from U where U.A in (select A from V where exists (select 1 from W where W.B = V.B)))) as X from S

@@ -1,0 +1,1 @@
+select A from T where A = 1 or A = 2 or A = 3 or A = 4 or (A = 5 and B = 6 and C = 7) or A = 8 or A = 9 or A = 10 or A = 11 or A = 12

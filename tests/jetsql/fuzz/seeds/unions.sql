@@ -1,0 +1,1 @@
+select top 5 ID, MC from A where ID in (1, 2, 3) union all select ID, MC & '' from (select * from B union select * from C) as D union select 1, 'x' from E order by 2 desc

@@ -1,0 +1,1 @@
+update HP set PM = PM & 'x', SL = (select sum(SL) from KC where KC.HPID = HP.ID) where ID in (select HPID from (select HPID from CGSH where uFlag = 1 union select HPID from XSSH) as U) and not exists (select 1 from T where T.ID = HP.ID)
