@@ -5,7 +5,7 @@ SUDO=""
 if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
 PKGS=(
   build-essential cmake ninja-build ccache pkg-config git
-  qt6-base-dev libqt6svg6-dev qt6-tools-dev-tools libgl-dev
+  qt6-base-dev libqt6svg6-dev qt6-tools-dev-tools libgl-dev qt6-translations-l10n
   libsqlite3-dev sqlite3 libcpp-httplib-dev libssl-dev zlib1g-dev
   libicu-dev libxlsxwriter-dev libquazip1-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev

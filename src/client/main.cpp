@@ -3,6 +3,7 @@
 #include "app/StartUp.h"
 #include "services/DialogService.h"
 #include "widgets/GuardedApplication.h"
+#include "widgets/QtTranslations.h"
 #include "widgets/WidgetDialogService.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("shopdesk"));
     QApplication::setStyle(new QuickHintStyle);
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    platform::installQtTranslations();
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"), font.family()});
     QApplication::setFont(font);

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QJsonValue>
 #include <stdexcept>
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "ApiError.h"
@@ -153,6 +155,39 @@ Condition whereClause(const TableInfo& table, const QJsonObject& original, const
     return c;
 }
 
+// Columns a row cannot do without: goods without an ID or a code head every
+// goods list and can be neither chosen nor deleted by it.
+struct RequiredColumn {
+    const char* table;
+    const char* column;
+};
+constexpr RequiredColumn kRequiredColumns[] = {{"HP", "ID"}, {"HP", "BH"}};
+
+bool sameName(const std::string& a, const char* b) {
+    const std::string_view other(b);
+    return a.size() == other.size() && std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool isBlank(const QJsonValue& v) {
+    return v.isUndefined() || v.isNull() || (v.isString() && v.toString().trimmed().isEmpty());
+}
+
+// A new row needs each required column; a changed row may not empty one.
+void refuseMissingValues(const TableInfo& table, const std::vector<std::pair<const ColumnInfo*, QJsonValue>>& sets,
+                         bool inserting) {
+    for (const RequiredColumn& r : kRequiredColumns) {
+        if (!sameName(table.name, r.table)) continue;
+        const ColumnInfo* col = table.column(r.column);
+        if (!col) continue;
+        const auto set = std::find_if(sets.begin(), sets.end(), [col](const auto& s) { return s.first == col; });
+        if (set == sets.end() ? !inserting : !isBlank(set->second)) continue;
+        throw ApiError(shopdesk::protocol::ErrorCode::BadRequest, 400,
+                       "column " + col->name + " of table " + table.name + " needs a value");
+    }
+}
+
 void applyOne(DbConnection& db, const TableInfo& table, const QJsonObject& change) {
     const bool fold = db.engine() == jetsql::Engine::Postgres;
     const QString op = change.value(QStringLiteral("op")).toString();
@@ -166,6 +201,8 @@ void applyOne(DbConnection& db, const TableInfo& table, const QJsonObject& chang
     std::string sql;
     std::vector<std::pair<const ColumnInfo*, QJsonValue>> params;
     size_t checked = 0;  // leading params that are new values
+    if (op == QLatin1String("insert") || op == QLatin1String("update"))
+        refuseMissingValues(table, sets, op == QLatin1String("insert"));
     if (op == QLatin1String("insert")) {
         if (sets.empty()) throw std::invalid_argument("the new row has no column of table " + table.name);
         std::string names, marks;

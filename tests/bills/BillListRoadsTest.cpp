@@ -56,3 +56,51 @@ TEST_F(BillListRoads, StockTakeListOpensTheStockBillAsAStockTake) {
     EXPECT_EQ(hook->fired(), 1);
     list.close();
 }
+
+// A bill window's line grid taking the focus is no grid of the list's: after
+// the window is gone the list still works on its own rows. (Under the address
+// sanitizer a list that kept the bill's grid reads freed memory here.)
+TEST_F(BillListRoads, ABillOpenedFromItsListClosesAgainAndAgain) {
+    TfrmPurInWork list;
+    list.show();
+    QApplication::setActiveWindow(&list);
+    hook->on(u"TfrmPurIn"_s, [&](QWidget* window) {
+        auto* w = qobject_cast<TfrmPurIn*>(window);
+        ASSERT_NE(w, nullptr);
+        w->FZbDataSet->setValue(u"GYSID"_s, 2);
+        w->FZbDataSet->setValue(u"aGYSMC"_s, QStringLiteral("洁美日化"));
+        w->FZbDataSet->setValue(u"YWY"_s, QStringLiteral("李娜"));
+        enterLine(w, QStringLiteral("201004"), 3);
+        w->aSave->trigger();
+        w->close();
+        if (w->isVisible()) w->done(0);  // a refused save must not leave the test waiting
+    });
+    list.aNew->trigger();
+    ASSERT_EQ(hook->fired(), 1);
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+    ASSERT_FALSE(list.FDataSet->isEmpty());
+
+    int shown = 0;
+    hook->on(
+        u"TfrmPurIn"_s,
+        [&](QWidget* window) {
+            auto* w = qobject_cast<TfrmPurIn*>(window);
+            ASSERT_NE(w, nullptr);
+            QApplication::setActiveWindow(w);
+            w->DBGrid1->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            EXPECT_EQ(list.FActiveGrid, list.DBGrid1) << "the list took the bill's grid as its own";
+            ++shown;
+            w->close();
+            if (w->isVisible()) w->done(0);
+        },
+        false);
+    for (int i = 0; i < 8; ++i) {
+        list.DBGrid1->setFocus(Qt::OtherFocusReason);
+        list.aModify->trigger();
+        EXPECT_EQ(list.activeDataSet(), list.FDataSet);
+        EXPECT_TRUE(list.aModify->isEnabled());
+    }
+    EXPECT_EQ(shown, 8);
+    list.close();
+}

@@ -201,6 +201,22 @@ TEST_F(GoodsPicker, SimpleModeHandsBackTheRecord) {
     EXPECT_EQ(picker.FSimpleRecord, picker.FSimpleID + u"|201003|高露洁牙膏|140g|支|7.5|9.5|11.8|"_s);
 }
 
+TEST_F(GoodsPicker, EnterOnARowChoosesIt) {
+    TfrmSelectItem picker;
+    picker.FSimpleMode = true;
+    regtest::onNextModal(u"frmSelectItem"_s, [](QWidget* w) {
+        auto* p = static_cast<TfrmSelectItem*>(w);
+        QApplication::setActiveWindow(p);
+        p->EditBH->setText(u"201003"_s);
+        QTest::keyClick(p->EditBH, Qt::Key_Return);
+        p->DBGrid1->setFocus();
+        QTest::keyClick(p->DBGrid1, Qt::Key_Return);
+        if (p->isVisible()) p->reject();
+    });
+    ASSERT_EQ(picker.exec(), QDialog::Accepted);
+    EXPECT_EQ(picker.FSimpleBH, u"201003"_s);
+}
+
 TEST_F(GoodsPicker, PriceEntryOffersStoredPricesAndTakesDigitsOnly) {
     exec(u"update HP set F1 = 9 where BH = '102003'"_s);
     struct Case {

@@ -6,6 +6,8 @@
 #include "registers/TfrmItemEdit.h"
 #include "registers/TstDBTree.h"
 
+#include "data/SqlServices.h"
+
 #include "dataset/Field.h"
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
@@ -153,4 +155,117 @@ TEST_F(GoodsRegister, CategoriesAddedFromTheEditorShowAtOnce) {
         e->btnCancel_New->click();
     });
     reg.aModify->trigger();
+}
+
+// A clerk's new goods, keys only, in a category that has no goods yet: the
+// category typed into its box is the one stored, a price typed after Enter
+// replaces the price copied into the box, and no row but the new goods is
+// stored.
+TEST_F(GoodsRegister, NewGoodsByKeyboardStoreWhatWasTyped) {
+    exec(u"insert into Pub_ItemType(ItemType, TypeName, ParentCode, ZT) values (109, '日杂', 1, 0)"_s);
+    const int before = rows(u"1=1"_s);
+    TfrmHp reg;
+    reg.show();
+    QApplication::setActiveWindow(&reg);
+    reg.stDBTree1->setCurrentItem(reg.stDBTree1->findNode(u"109"_s));
+    reg.stDBTree1Click();
+    ASSERT_TRUE(data->Hp->isEmpty());
+
+    bool shown = false;
+    regtest::onNextModal(u"TfrmItemEdit"_s, [&](QWidget* w) {
+        shown = true;
+        auto* e = static_cast<TfrmItemEdit*>(w);
+        QApplication::setActiveWindow(e);
+        ASSERT_EQ(QApplication::focusWidget(), e->edHPLBMC);
+        // the category box takes no text of its own: a category's name picks it
+        QInputMethodEvent input;
+        input.setCommitString(u"日杂"_s);
+        QApplication::sendEvent(e->edHPLBMC, &input);
+        EXPECT_EQ(e->edHPLBMC->text(), u"日杂"_s);
+        EXPECT_TRUE(e->edHPLBMC->isReadOnly());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), e->edPM);
+        QInputMethodEvent name;
+        name.setCommitString(u"拖把"_s);
+        QApplication::sendEvent(e->edPM, &name);
+        QTest::keyClick(e->edPM, Qt::Key_Return);  // 规格
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), e->DW);
+        QInputMethodEvent unit;
+        unit.setCommitString(u"把"_s);
+        QApplication::sendEvent(e->DW->lineEdit(), &unit);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), e->edBH);
+        QTest::keyClicks(e->edBH, u"109001"_s);
+        for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // 助记码, 条形码
+        ASSERT_EQ(QApplication::focusWidget(), e->edJJ);
+        QTest::keyClicks(e->edJJ, u"80"_s);
+        QTest::keyClick(e->edJJ, Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), e->edJJJ);
+        EXPECT_EQ(e->edJJJ->selectedText(), e->edJJJ->text());  // the copied price, all selected
+        QTest::keyClicks(e->edJJJ, u"120"_s);
+        QTest::keyClick(e->edJJJ, Qt::Key_Return);
+        e->btnOk_New->click();
+        EXPECT_FALSE(e->isVisible()) << messages().join(u'|').toStdString();
+    });
+    reg.DBGrid1->setFocus();
+    QTest::keyClick(reg.DBGrid1, Qt::Key_Insert);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(rows(u"BH = '109001' and PM = '拖把' and DW = '把' and HPLBID = 109 and JJ = 80 and JJJ = 120"_s), 1);
+    EXPECT_EQ(rows(u"1=1"_s), before + 1);
+    EXPECT_EQ(rows(u"ID is null or BH is null or BH = ''"_s), 0);
+    data->Hp->fetchAll();
+    EXPECT_EQ(data->Hp->recordCount(), 1);
+    // a yes/no column reads 是 or 否
+    const int inUse = reg.DBGrid1->findColumn(u"ZT"_s);
+    ASSERT_GE(inUse, 0);
+    EXPECT_EQ(reg.DBGrid1->model()->index(0, inUse).data().toString(), QStringLiteral("是"));
+}
+
+// The category counts by its stored key: a name shown without one is refused.
+TEST_F(GoodsRegister, GoodsWithoutACategoryKeyAreRefused) {
+    data->Hp->setCommandText(TfrmHp::ListSql(u""_s));
+    data->Hp->open();
+    auto e = editor(u"A"_s);
+    data->Hp->setValue(u"aHPLBMC"_s, u"饮料"_s);
+    for (const auto& [field, value] : {std::pair{"BH", "109010"}, {"PM", "苏打水"}, {"DW", "瓶"}})
+        data->Hp->setValue(QLatin1String(field), QString::fromUtf8(value));
+    e->btnOk_New->click();
+    ASSERT_FALSE(messages().isEmpty());
+    EXPECT_EQ(messages().last(), QStringLiteral("'货品类别'未录入, 请继续录入!"));
+    EXPECT_EQ(QApplication::focusWidget(), e->edHPLBMC);
+    EXPECT_EQ(rows(u"BH = '109010'"_s), 0);
+}
+
+// Goods without an ID or a code are refused by the server, and a blank row an
+// older version left behind is deleted without a statement built on its
+// empty ID.
+TEST_F(GoodsRegister, RowsWithoutIdOrCodeAreNeitherStoredNorStuck) {
+    data->Hp->setCommandText(TfrmHp::ListSql(u" where 1 = 0"_s));
+    data->Hp->open();
+    const int before = rows(u"1=1"_s);
+    const struct {
+        QVariant id;
+        QString code;
+    } cases[] = {{QVariant(), u"109020"_s}, {9020, QString()}, {9021, u"  "_s}};
+    for (const auto& c : cases) {
+        data->Hp->append();
+        data->Hp->setValue(u"ID"_s, c.id);
+        data->Hp->setValue(u"BH"_s, c.code);
+        data->Hp->setValue(u"PM"_s, u"空行"_s);
+        data->Hp->post();
+        EXPECT_GT(data->Hp->applyUpdates(0), 0) << c.code.toStdString();
+        data->Hp->cancelUpdates();
+    }
+    EXPECT_EQ(rows(u"1=1"_s), before);
+
+    exec(u"insert into HP(ID, BH, PM) values (NULL, '', '')"_s);
+    TfrmHp reg;
+    reg.show();
+    ASSERT_TRUE(data->Hp->locate(u"BH"_s, {QString()}));
+    EXPECT_FALSE(CheckDataReferenced(u"HP"_s, QVariant()));
+    dialogs->queueAnswer(Yes);
+    reg.aDel->trigger();
+    for (const QString& m : messages()) EXPECT_FALSE(m.contains(u"SQL"_s)) << m.toStdString();
+    EXPECT_EQ(rows(u"ID is null"_s), 0);
 }

@@ -85,6 +85,28 @@ TEST_F(RegisterWindow, SelectModeHandsBackTheChosenRowAndEscNothing) {
     EXPECT_TRUE(esc.FSelectID.isEmpty());
 }
 
+// In select mode Enter on a row chooses it and closes; outside it Enter opens the editor.
+TEST_F(RegisterWindow, EnterInSelectModeChoosesTheRow) {
+    TestCkReg pick;
+    pick.SetSelectMode(true);
+    regtest::onNextModal(u"TestCkReg"_s, [](QWidget* w) {
+        auto* reg = static_cast<TestCkReg*>(w);
+        QApplication::setActiveWindow(reg);
+        reg->FDataSet->locate(u"ID"_s, {2});
+        reg->DBGrid1->setFocus();
+        QTest::keyClick(reg->DBGrid1, Qt::Key_Return);
+        if (reg->isVisible()) reg->reject();
+    });
+    pick.exec();
+    EXPECT_TRUE(pick.FSelected);
+    EXPECT_EQ(pick.FSelectID, u"2"_s);
+
+    TestCkReg browse;
+    browse.show();
+    EXPECT_TRUE(browse.aModify->shortcuts().contains(QKeySequence(Qt::Key_Return)));
+    EXPECT_TRUE(browse.aSelectExit->shortcuts().isEmpty());
+}
+
 TEST_F(RegisterWindow, EmptyRegisterOpensOnlyANewRowAndDeleteAsks) {
     TestCkReg reg;
     reg.where = u" where ID > 100"_s;

@@ -218,6 +218,21 @@ TEST_F(MainWindowTest, HelpOpensTheShippedPageOrSaysItIsMissing) {
     EXPECT_EQ(dialogs->prompts(platform::ScriptedDialogService::Kind::Error).size(), 2);
 }
 
+// A navigation item that opens another menu item's window follows that
+// item's right: a cashier allowed the front-desk sale finds 前台销售 enabled.
+TEST_F(MainWindowTest, NavigationItemFollowsTheRightOfTheWindowItOpens) {
+    makeGroup(QStringLiteral("收银组"), 1, {QStringLiteral("mnuXXKD")});
+    signIn(QStringLiteral("C1"), QStringLiteral("收银组"));
+    openMain();
+    TfrmMDIClient* nav = main->navigation();
+    auto* retail = nav->findChild<QWidget*>(QStringLiteral("mnuLl"));
+    auto* users = nav->findChild<QWidget*>(QStringLiteral("mnuUser"));
+    ASSERT_NE(retail, nullptr);
+    ASSERT_NE(users, nullptr);
+    EXPECT_TRUE(retail->isEnabled());
+    EXPECT_FALSE(users->isEnabled());
+}
+
 // The navigation window by keyboard alone: Tab and the arrow keys walk the
 // page buttons and the items, Enter or Space opens the focused item, and the
 // focused item shows that it has the focus.

@@ -13,6 +13,7 @@
 #include "widgets/DataControls.h"
 #include "widgets/ModalWindowHook.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPointer>
@@ -199,4 +200,35 @@ TEST_F(UsersTest, PasswordChange) {
         }
         EXPECT_EQ(stored.find("b\"c"), std::string::npos);
     }
+}
+
+// Enter walks the editor's fields in the order shown, then reaches 确定; a
+// user without a name is refused and nothing is stored.
+TEST_F(UsersTest, EnterWalksTheFieldsAndAnUnnamedUserIsRefused) {
+    TfrmSysUser users;
+    users.show();
+    hook.on(QStringLiteral("TfrmSysUserEdit"), [&](QWidget* w) {
+        auto* e = static_cast<TfrmSysUserEdit*>(w);
+        QApplication::setActiveWindow(e);
+        ASSERT_EQ(QApplication::focusWidget(), e->RzDBEdit_ID);
+        QTest::keyClicks(e->RzDBEdit_ID, QStringLiteral("C2"));
+        const QList<QWidget*> walk{e->edUName, e->cbGName, e->btnOk_New};
+        for (QWidget* next : walk) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+        }
+        e->cbGName->setCurrentIndex(0);
+        QTest::keyClick(e->btnOk_New, Qt::Key_Return);
+        EXPECT_TRUE(e->isVisible());
+        ASSERT_FALSE(dialogs->messageTexts().isEmpty());
+        EXPECT_EQ(dialogs->messageTexts().last(), QStringLiteral("'用户名称'未录入, 请继续录入!"));
+        EXPECT_EQ(QApplication::focusWidget(), e->edUName);
+        typeInto(e->edUName, QStringLiteral("收银员"));
+        e->btnOk_New->click();
+        if (e->isVisible()) e->reject();
+    });
+    users.aNewExecute();
+    ASSERT_EQ(hook.fired(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from AppUser where uCode = 'C2' and uName = '收银员'")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from AppUser where uName is null or uName = ''")).toInt(), 0);
 }

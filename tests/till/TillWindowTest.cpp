@@ -295,6 +295,22 @@ TEST_F(Till, ChangeLineOkStoresCancelTakesBackWhatWasTyped) {
     EXPECT_EQ(till->Label_HJ->text(), u"10"_s);
 }
 
+// The quantity box opens with its text selected: what the cashier types
+// replaces it instead of being appended to it.
+TEST_F(Till, ChangeLineTypedQuantityReplacesTheOldOne) {
+    open();
+    scan(u"101001"_s);
+    onModal("TFrmModify", [](QWidget* w) {
+        auto* m = static_cast<TFrmModify*>(w);
+        QApplication::setActiveWindow(m);
+        ASSERT_EQ(QApplication::focusWidget(), m->EditSL);
+        QTest::keyClicks(m->EditSL, u"6"_s);
+        m->btnOk->click();
+    });
+    press(Qt::Key_F5);
+    EXPECT_EQ(till->FMxDataSet->value(u"SL"_s).toDouble(), 6.0);
+}
+
 TEST_F(Till, EveryLineIsInTheLedgerOnceWhateverTheHoldsAndRecalls) {
     const std::vector<std::vector<const char*>> roads = {
         {"hold", "recall", "pay"},

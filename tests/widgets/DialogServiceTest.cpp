@@ -1,4 +1,5 @@
 #include "widgets/ModalWindowHook.h"
+#include "widgets/QtTranslations.h"
 #include "widgets/WidgetDialogService.h"
 #include "WidgetTestSupport.h"
 #include "services/ScriptedDialogService.h"
@@ -6,6 +7,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -151,3 +153,50 @@ TEST(WidgetDialogService, ConvertsFilterPairsToQtNameFilters) {
 }
 
 #include "DialogServiceTest.moc"
+
+// An engine's message in English is no message for a clerk: the box says
+// what happened in Chinese and keeps the words behind "详细信息"; a message
+// written for the user is shown as it is.
+TEST(WidgetDialogService, EngineErrorsShowBehindAChineseSummary) {
+    widgettest::app();
+    WidgetDialogService service;
+    ModalWindowHook hook;
+    const struct {
+        QString error;
+        bool summarised;
+    } cases[] = {
+        {QStringLiteral("SQL syntax error: unexpected 'union'"), true},
+        {QStringLiteral("UNIQUE constraint failed: HP.BH"), true},
+        {QStringLiteral("库存数据更新失败！"), false},
+    };
+    for (const auto& c : cases) {
+        QString text, details;
+        QStringList labels;
+        hook.on(QStringLiteral("QMessageBox"), [&](QWidget* w) {
+            auto* box = static_cast<QMessageBox*>(w);
+            text = box->text();
+            details = box->detailedText();
+            for (QAbstractButton* b : box->buttons()) labels << b->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        service.error(c.error);
+        EXPECT_EQ(text, c.summarised ? QString::fromUtf8(kFailureSummary) : c.error) << c.error.toStdString();
+        EXPECT_EQ(details, c.summarised ? c.error : QString());
+        EXPECT_EQ(labels.contains(QStringLiteral("详细信息")), c.summarised) << labels.join(u',').toStdString();
+    }
+}
+
+// Qt's own buttons and dialogs speak Chinese once its translations are in.
+TEST(QtTranslations, StandardButtonsSpeakChinese) {
+    widgettest::app();
+    QTranslator* translator = installQtTranslations();
+    ASSERT_NE(translator, nullptr) << "Qt's Chinese translations are not installed (qt6-translations-l10n)";
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_TRUE(box.button(QMessageBox::Yes)->text().contains(QStringLiteral("是"))) << box.button(QMessageBox::Yes)->text().toStdString();
+    EXPECT_TRUE(box.button(QMessageBox::No)->text().contains(QStringLiteral("否")));
+    EXPECT_TRUE(box.button(QMessageBox::Cancel)->text().contains(QStringLiteral("取消")));
+    EXPECT_NE(QFileDialog::tr("File &name:"), QStringLiteral("File &name:"));
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+}

@@ -14,11 +14,23 @@ using platform::DataSetState;
 QVariantMap GoodsOfCode(const QString& code) {
     QVariantMap goods;
     ClientDataSet* ds = GetTempDataSet();
+    // A scanner gives the bar code, a clerk may type the mnemonic: each is
+    // tried after the code itself, as the till does.
+    const QString q = QuotedStr(code);
     try {
-        ds->setCommandText(QStringLiteral("select * from HP where BH = ") + QuotedStr(code));
-        ds->open();
-        if (!ds->isEmpty())
+        for (const QString& where : {QStringLiteral("BH = ") + q, QStringLiteral("BARCODE = ") + q,
+                                     QStringLiteral("S1 = ") + q}) {
+            ds->close();
+            ds->setCommandText(QStringLiteral("select top 2 * from HP where ") + where + QStringLiteral(" order by BH"));
+            ds->open();
+            ds->fetchAll();
+            if (ds->recordCount() == 0) continue;
+            // two goods of one bar code or mnemonic: the picker decides
+            if (ds->recordCount() > 1 && !where.startsWith(QLatin1String("BH"))) break;
+            ds->first();
             for (int i = 0; i < ds->fieldCount(); ++i) goods.insert(ds->field(i)->fieldName().toUpper(), ds->field(i)->value());
+            break;
+        }
     } catch (...) {
         ds->close();
         throw;

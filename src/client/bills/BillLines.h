@@ -12,8 +12,10 @@ namespace platform {
 class ClientDataSet;
 }
 
-// The goods register's row of a goods code (every column of HP by name), or
-// an empty map when no goods have that code.
+// The goods register's row of what was typed into a goods code cell (every
+// column of HP by name): the goods of that code, else of that bar code, else
+// the one goods of that mnemonic code; an empty map when none (or several
+// goods share the mnemonic).
 QVariantMap GoodsOfCode(const QString& code);
 
 // Invoice types of the trade bills, in the order of their codes 1, 2, 3.

@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace {
 
 // The goods picker, modal, writing the chosen goods into the bill's line.
@@ -14,7 +16,12 @@ void pickGoods(const GoodsPickRequest& r) {
     picker.FTargetDataSet = r.target;
     picker.strTargetFields = r.targetField;
     picker.strSourceFields = r.goodsField;
-    picker.EditBH->setText(r.searchText);
+    // Letters alone are a mnemonic (pinyin initials), anything else a code.
+    const QString typed = r.searchText.trimmed();
+    const bool letters = !typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    });
+    (letters ? picker.EditS1 : picker.EditBH)->setText(typed);
     if (r.kinds == GoodsKinds::ProductsOnly) {
         picker.IsProduct->setChecked(true);
         picker.IsMaterial->setChecked(false);

@@ -25,11 +25,10 @@ TfrmComDczl::TfrmComDczl(QWidget* parent) : TfrmComJbzl(parent) {
     aDetail = makeAction("aDetail", QStringLiteral("明细资料(&I)"), QKeySequence(Qt::CTRL | Qt::Key_I), true);
     aDetail->setCheckable(true);
     connect(aDetail, &QAction::triggered, this, [this] { aDetailExecute(); });
-    DBGrid1->installEventFilter(this);
 }
 
 ClientDataSet* TfrmComDczl::activeDataSet() const {
-    platform::DataGrid* grid = FActiveGrid ? FActiveGrid : DBGrid1;
+    platform::DataGrid* grid = FActiveGrid ? FActiveGrid.data() : DBGrid1;
     return grid->dataSet();
 }
 
@@ -63,7 +62,8 @@ void TfrmComDczl::paintActiveRows() {
 
 bool TfrmComDczl::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-        if (auto* grid = qobject_cast<platform::DataGrid*>(watched)) {
+        auto* grid = qobject_cast<platform::DataGrid*>(watched);
+        if (grid && isAncestorOf(grid)) {
             if (event->type() == QEvent::FocusIn) {
                 setActiveGrid(grid);
             } else {

@@ -5,6 +5,8 @@
 
 #include "registers/TfrmComJbzl.h"
 
+#include <QPointer>
+
 class TfrmComDczl : public TfrmComJbzl {
     Q_OBJECT
 public:
@@ -12,9 +14,10 @@ public:
 
     QAction* aDetail;  // "明细资料(&I)", Ctrl+I; its button and menu item hidden
 
-    // The grid that last had the focus (DBGrid1 at the start); null after it
-    // lost the focus to something else.
-    platform::DataGrid* FActiveGrid = nullptr;
+    // The grid of this window that last had the focus (DBGrid1 at the start);
+    // null after it lost the focus to something else. Only the window's own
+    // grids: a bill window it opens has grids of its own, gone when it closes.
+    QPointer<platform::DataGrid> FActiveGrid;
 
     void FormShow() override;
     void SetButton() override;

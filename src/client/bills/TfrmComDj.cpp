@@ -30,6 +30,7 @@
 #include "widgets/GridExport.h"
 #include "widgets/WaitCursor.h"
 #include "dataset/EditState.h"
+#include "widgets/EnterAsTab.h"
 
 #include <QAction>
 #include <QApplication>
@@ -112,6 +113,8 @@ GoodsScope scopeOf(const QString& headerTable) {
 // ---------------------------------------------------------------- construction
 
 TfrmComDj::TfrmComDj(QWidget* parent) : TFrmBase(parent) {
+    // Enter moves from field to field (the grids keep it for their cells).
+    new platform::EnterAsTab(this);
     setObjectName(QStringLiteral("frmComDj"));
     setWindowTitle(QStringLiteral("单据"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
@@ -1067,6 +1070,14 @@ QVariantMap TfrmComDj::GoodsOfTypedCode(Field* field) {
     if (goods.isEmpty()) {
         const int column = DBGrid1->findColumn(QStringLiteral("aBH"));
         if (column >= 0) DBGrid1EditButtonClick(column);
+        return goods;
+    }
+    // Found by bar code or mnemonic: the cell takes the goods' own code, and
+    // that change fills the line.
+    const QString own = goods.value(QStringLiteral("BH")).toString();
+    if (own != code) {
+        field->setValue(own);
+        return {};
     }
     return goods;
 }

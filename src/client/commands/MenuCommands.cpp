@@ -41,6 +41,8 @@ void registerMenuAlias(const QString& menuName, const QString& target) { aliasTa
 
 MenuCommand menuCommand(const QString& menuName) { return commandTable().value(resolved(menuName)); }
 
+QString menuItemRun(const QString& menuName) { return resolved(menuName); }
+
 QStringList registeredMenuItems() { return commandTable().keys(); }
 
 QStringList menuAliases() { return aliasTable().keys(); }

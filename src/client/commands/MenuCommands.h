@@ -26,6 +26,9 @@ void registerMenuAlias(const QString& menuName, const QString& target);
 
 // The command of an item (aliases followed); null when none is registered.
 MenuCommand menuCommand(const QString& menuName);
+// The item whose command `menuName` runs: itself, or the target of its alias.
+// Rights are granted on that item.
+QString menuItemRun(const QString& menuName);
 // Names with a command of their own, and the aliases.
 QStringList registeredMenuItems();
 QStringList menuAliases();

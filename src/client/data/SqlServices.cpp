@@ -235,6 +235,12 @@ double GetStockQty(qint64 goodsId, const QString& dateText, qint64 warehouseId, 
 bool CheckDataReferenced(const QString& kind, const QVariant& id) {
     const shopdesk::ReferenceKind* k = shopdesk::referenceKind(kind.toUtf8().constData());
     if (!k) return false;
+    // A row without a key is referred to by nothing; its key must not be
+    // written into a statement as an empty text either.
+    if (!id.isValid() || id.isNull() || id.toString().trimmed().isEmpty()) return false;
+    bool number = true;
+    if (!k->textKey) id.toString().trimmed().toDouble(&number);
+    if (!number) return false;
     const QString key = k->textKey ? QuotedStr(id.toString()) : idText(id);
     QStringList queries;
     for (const shopdesk::ReferenceColumn& c : k->columns)

@@ -10,6 +10,7 @@
 #include "session/SessionState.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
+#include "widgets/WindowEventFilter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,12 +28,11 @@ QMdiSubWindow* subWindowOf(const QWidget* w) { return qobject_cast<QMdiSubWindow
 
 }  // namespace
 
-TFrmBase::TFrmBase(QWidget* parent) : QDialog(parent) { qApp->installEventFilter(this); }
+// Keys are previewed through a filter on the window's own controls only: a
+// dialog the window opens has its own keys.
+TFrmBase::TFrmBase(QWidget* parent) : QDialog(parent) { platform::filterWindowEvents(this, this); }
 
-TFrmBase::~TFrmBase() {
-    qApp->removeEventFilter(this);
-    releaseDataSets();
-}
+TFrmBase::~TFrmBase() { releaseDataSets(); }
 
 void TFrmBase::reportFailure(const std::exception_ptr& error) { platform::reportError(error); }
 

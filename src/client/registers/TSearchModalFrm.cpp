@@ -80,6 +80,7 @@ void TSearchModalFrm::FormShow() {
     stDBTree1->expandAll();
     stDBTree1->setFocus();
     if (stDBTree1->topLevelItemCount() > 0) stDBTree1->setCurrentItem(stDBTree1->topLevelItem(0));
+    if (!FSearchText.isEmpty()) stDBTree1->keyboardSearch(FSearchText);
 }
 
 void TSearchModalFrm::btnOkClick() {

@@ -26,6 +26,9 @@ public:
 
     QString FNodeKey;
     QString FNodeText;
+    // Text the user had typed before the picker came: the tree starts at the
+    // first node it begins.
+    QString FSearchText;
 
     void btnOkClick();
     void FormShow() override;

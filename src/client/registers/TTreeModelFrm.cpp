@@ -15,6 +15,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
 #include "dataset/EditState.h"
+#include "widgets/EnterAsTab.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +36,8 @@ using platform::DialogService;
 using platform::Field;
 
 TTreeModelFrm::TTreeModelFrm(QWidget* parent) : TFrmBase(parent) {
+    // Enter moves from field to field (the grids keep it for their cells).
+    new platform::EnterAsTab(this);
     setObjectName(QStringLiteral("TreeModelFrm"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     dsMast = new platform::DataSource(this);

@@ -14,6 +14,7 @@
 #include "widgets/DataControlField.h"
 #include "widgets/DataControls.h"
 #include "widgets/EnterAsTab.h"
+#include "widgets/LayoutTabOrder.h"
 #include "widgets/WaitCursor.h"
 
 #include <QApplication>
@@ -160,8 +161,18 @@ void TfrmComEdit::FormShow() {
         dsOnNewRecord(*FEditDataSet);
         rememberOldValues();
     }
+    orderTabs();
     if (RzDBEdit_ID->isVisible()) RzDBEdit_ID->setFocus();
     RzPageClient->setCurrentIndex(0);
+}
+
+// The buttons are made before a concrete editor adds its fields: Tab and
+// Enter walk the fields as laid out first, then reach 确定, so that Enter on
+// the last field and Enter again saves.
+void TfrmComEdit::orderTabs() {
+    QList<QWidget*> order = platform::controlsAsLaidOut(RzPanelClient);
+    for (QWidget* b : {btnOk_New, btnInsert_New, btnCancel_New, btnPrior_New, btnNext_New}) order.append(b);
+    platform::setTabOrder(order);
 }
 
 void TfrmComEdit::attachHooks() {

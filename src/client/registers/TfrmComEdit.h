@@ -106,6 +106,7 @@ private:
     void discardChanges();
     void commitTypedText();
     void attachHooks();
+    void orderTabs();
     void rememberOldValues();
     bool checkRequiredFields();
     void drawNewId();

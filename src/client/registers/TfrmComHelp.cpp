@@ -204,6 +204,14 @@ bool TfrmComHelp::FormKeyDown(QKeyEvent* event) {
         focusNextPrevChild(mods == Qt::ControlModifier);
         return true;
     }
+    // Enter on a row of the list chooses it, as a double click does.
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && (focus == DBGrid1 || DBGrid1->isAncestorOf(focus))) {
+            DBGrid1DblClick();
+            return true;
+        }
+    }
     if (mods == Qt::NoModifier && (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
                                    key == Qt::Key_PageDown || key == Qt::Key_Home || key == Qt::Key_End)) {
         if (ClientDataSet* ds = FLookupDataSet; ds && ds->isActive()) {

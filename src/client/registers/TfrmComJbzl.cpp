@@ -105,6 +105,7 @@ TfrmComJbzl::TfrmComJbzl(QWidget* parent) : TFrmBase(parent) {
     aTotal = makeAction("aTotal", QStringLiteral("统计(&T)"), QKeySequence(Qt::Key_F6), false);
     aSetColumn = makeAction("aSetColumn", QStringLiteral("栏目布局(&O)"), QKeySequence(Qt::CTRL | Qt::Key_O), false);
     aSetSort = makeAction("aSetSort", QStringLiteral("数据排序(&S)"), QKeySequence(Qt::CTRL | Qt::Key_S), false);
+    aSelectExit = makeAction("aSelectExit", QStringLiteral("选中退出"), QKeySequence(), true);
 
     PopOut = new QMenu(this);
     PopOut->setObjectName(QStringLiteral("PopOut"));
@@ -205,6 +206,7 @@ TfrmComJbzl::TfrmComJbzl(QWidget* parent) : TFrmBase(parent) {
             [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
 
     connect(aModify, &QAction::triggered, this, [this] { aModifyExecute(); });
+    connect(aSelectExit, &QAction::triggered, this, [this] { btnSelectExitClick(); });
     connect(aNew, &QAction::triggered, this, [this] { aNewExecute(); });
     connect(aDel, &QAction::triggered, this, [this] { aDelExecute(); });
     connect(aSearch, &QAction::triggered, this, [this] { aSearchExecute(); });
@@ -372,6 +374,9 @@ bool TfrmComJbzl::FormKeyDown(QKeyEvent* event) {
 
 void TfrmComJbzl::SetSelectMode(bool on) {
     FSelectMode = on;
+    const QList<QKeySequence> enter{QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)};
+    aModify->setShortcuts(on ? QList<QKeySequence>() : enter);
+    aSelectExit->setShortcuts(on ? enter : QList<QKeySequence>());
     for (QAction* a : ToolBar1->actions())
         if (ToolBar1->widgetForAction(a) == btnSelectExit) a->setVisible(on);
     if (on) {

@@ -49,6 +49,9 @@ public:
     QMenu* PopOut;
     QAction *pmnExcel, *pmnText;
     QAction *aModify, *aNew, *aDel, *aSearch, *aAll, *aPrint, *aRefresh, *aExit, *aTotal, *aSetColumn, *aSetSort;
+    // Enter in select mode: chooses the row and closes (Enter opens the
+    // editor otherwise).
+    QAction* aSelectExit;
 
     // Fields.
     bool FSelectMode = false;

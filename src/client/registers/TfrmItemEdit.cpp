@@ -18,6 +18,8 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPalette>
@@ -144,7 +146,7 @@ TfrmItemEdit::TfrmItemEdit(QWidget* parent) : TfrmComEdit(parent) {
 
 void TfrmItemEdit::FormShow() {
     FAutoNewID = true;
-    strMustFields = QStringLiteral("BH;PM;aHPLBMC;DW");
+    strMustFields = QStringLiteral("BH;PM;DW");
     try {
         if (Data) {
             if (!Data->Hplb->isActive()) Data->Hplb->open();
@@ -197,6 +199,23 @@ void TfrmItemEdit::sDataChange(Field* field) {
 }
 
 bool TfrmItemEdit::eventFilter(QObject* watched, QEvent* event) {
+    // The category box shows the chosen category's name and takes no text of
+    // its own: what is typed there looks the category up.
+    if (watched == edHPLBMC && edHPLBMC->isEnabled() && FEditDataSet) {
+        QString typed;
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !key->text().isEmpty() &&
+                key->text().at(0).isPrint())
+                typed = key->text();
+        } else if (event->type() == QEvent::InputMethod) {
+            typed = static_cast<QInputMethodEvent*>(event)->commitString();
+        }
+        if (!typed.trimmed().isEmpty()) {
+            runGuarded([this, typed] { TypeCategory(typed); });
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusOut && watched == edPM) {
         edPM->commit();
         FillMnemonic();
@@ -233,6 +252,14 @@ bool TfrmItemEdit::CheckBeforeSave() {
     if (!FEditDataSet || !FEditDataSet->isActive()) return false;
     // A value still in the focused box counts.
     if (auto* e = qobject_cast<platform::DBEdit*>(QApplication::focusWidget())) e->commit();
+    // The category counts by its key: a name shown without one stores nothing.
+    if (VarToIntDef(FEditDataSet->value(QStringLiteral("HPLBID"))) <= 0) {
+        DialogService::ask(QStringLiteral("'货品类别'未录入, 请继续录入!"), QStringLiteral("录入错误"),
+                           platform::MsgIcon::Warning, platform::Ok);
+        RzPageClient->setCurrentIndex(0);
+        edHPLBMC->setFocus();
+        return false;
+    }
     if (FEditDataSet->fieldByName(QStringLiteral("SX"))->asFloat() >
         FEditDataSet->fieldByName(QStringLiteral("XX"))->asFloat()) {
         DialogService::ask(QStringLiteral("最低库存应该小于最高库存，请重新输入！"), windowTitle(),
@@ -304,13 +331,34 @@ void TfrmItemEdit::MyAfterApplyUpdates() {
     }
 }
 
-void TfrmItemEdit::edHPLBMCButtonClick() {
+void TfrmItemEdit::edHPLBMCButtonClick() { PickCategory(QString()); }
+
+void TfrmItemEdit::PickCategory(const QString& searchText) {
     if (!FEditDataSet) return;
     TSearchItemTypeFrm picker(this);
+    picker.FSearchText = searchText;
     if (picker.exec() != QDialog::Accepted || picker.FNodeKey.isEmpty()) return;
+    SetCategory(picker.FNodeKey.toLongLong(), picker.FNodeText);
+}
+
+void TfrmItemEdit::SetCategory(qint64 id, const QString& name) {
     if (!platform::isEditing(*FEditDataSet)) FEditDataSet->edit();
-    FEditDataSet->setValue(QStringLiteral("HPLBID"), picker.FNodeKey.toLongLong());
-    FEditDataSet->setValue(QStringLiteral("aHPLBMC"), picker.FNodeText);
+    FEditDataSet->setValue(QStringLiteral("HPLBID"), id);
+    FEditDataSet->setValue(QStringLiteral("aHPLBMC"), name);
+}
+
+void TfrmItemEdit::TypeCategory(const QString& text) {
+    const QString name = text.trimmed();
+    if (!FEditDataSet || name.isEmpty()) return;
+    ClientDataSet* tmp = GetTempDataSet();
+    tmp->setCommandText(QStringLiteral("select ItemType, TypeName from Pub_ItemType where TypeName = ") + QuotedStr(name));
+    tmp->open();
+    tmp->fetchAll();
+    const bool one = tmp->recordCount() == 1;
+    const qint64 id = one ? tmp->value(QStringLiteral("ItemType")).toLongLong() : 0;
+    tmp->close();
+    if (one) SetCategory(id, name);
+    else PickCategory(name);
 }
 
 void TfrmItemEdit::btnNewItemTypeClick() {

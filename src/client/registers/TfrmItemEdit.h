@@ -39,6 +39,9 @@ public:
     void MyAfterApplyUpdates() override;
 
     void edHPLBMCButtonClick();
+    // Text typed into the category box: the one category of that name is
+    // taken, otherwise the picker opens at the text.
+    void TypeCategory(const QString& text);
     void btnNewItemTypeClick();
     // Leaving the name, or entering the mnemonic box: an empty mnemonic code
     // is made from the name.
@@ -50,4 +53,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void PickCategory(const QString& searchText);
+    void SetCategory(qint64 id, const QString& name);
 };

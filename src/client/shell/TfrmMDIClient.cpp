@@ -445,6 +445,9 @@ void TfrmMDIClient::applyRights() {
     if (!sys) granted = GroupRightObjects();
     for (QWidget* item : m_items) {
         if (auto* frame = qobject_cast<TFrameBase*>(item)) frame->captionLabel()->setStyleSheet(QStringLiteral("color: black;"));
-        if (!sys) item->setEnabled(granted.contains(item->objectName()));
+        // an item that opens another item's window follows that item's right
+        if (!sys)
+            item->setEnabled(granted.contains(item->objectName()) ||
+                             granted.contains(commands::menuItemRun(item->objectName())));
     }
 }

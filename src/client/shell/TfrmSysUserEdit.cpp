@@ -26,7 +26,7 @@ TfrmSysUserEdit::TfrmSysUserEdit(QWidget* parent) : TfrmComEdit(parent) {
 }
 
 void TfrmSysUserEdit::FormShow() {
-    strMustFields = QStringLiteral("gName");
+    strMustFields = QStringLiteral("uCode;uName;gName");
     cbGName->clear();
     cbGName->addItems(GroupsToHandOut());
     TfrmComEdit::FormShow();

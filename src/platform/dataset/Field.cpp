@@ -152,6 +152,8 @@ QString Field::textFor(const QVariant& v, bool display) const {
         if (!pattern.isEmpty()) return formatNumber(pattern, v.toDouble());
         return floatText(v.toDouble());
     case FieldType::Boolean:
+        // what a person reads; the text to edit stays the one the field reads back
+        if (display) return v.toBool() ? QStringLiteral("是") : QStringLiteral("否");
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case FieldType::Date:
         if (!pattern.isEmpty()) return v.toDate().toString(qtDatePattern(pattern));

@@ -46,14 +46,16 @@ DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent) {
 
 void DBEdit::load() {
     Field* f = m_link.field();
-    setReadOnly(!m_link.canModify());
+    QLineEdit::setReadOnly(!m_link.canModify());
     if (m_link.isModified()) return;
     if (!f) {
         clear();
         return;
     }
     setMaxLength(f->isText() && f->size() > 0 ? f->size() : 32767);
-    setText(hasFocus() ? f->editText() : f->displayText());
+    // The same text again keeps the selection and the caret where they are.
+    const QString shown = hasFocus() ? f->editText() : f->displayText();
+    if (shown != text()) setText(shown);
 }
 
 bool DBEdit::commit() {
@@ -63,8 +65,15 @@ bool DBEdit::commit() {
 }
 
 void DBEdit::focusInEvent(QFocusEvent* event) {
-    QLineEdit::focusInEvent(event);
+    // The text to edit comes first, so that the box's whole text is selected
+    // when the keyboard brings the focus: what is typed then replaces it.
     if (!m_link.isModified()) load();
+    QLineEdit::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason ||
+        reason == Qt::OtherFocusReason || (reason == Qt::ActiveWindowFocusReason && !m_focusedBefore))
+        selectAll();
+    m_focusedBefore = true;
 }
 
 void DBEdit::focusOutEvent(QFocusEvent* event) {
@@ -126,7 +135,7 @@ DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void DBMemo::load() {
-    setReadOnly(!m_link.canModify());
+    QPlainTextEdit::setReadOnly(!m_link.canModify());
     if (m_link.isModified()) return;
     Field* f = m_link.field();
     m_loading = true;
@@ -405,7 +414,7 @@ DBDateEdit::DBDateEdit(QWidget* parent) : QDateEdit(parent) {
 }
 
 void DBDateEdit::load() {
-    setReadOnly(!m_link.canModify());
+    QDateEdit::setReadOnly(!m_link.canModify());
     if (m_link.isModified()) return;
     Field* f = m_link.field();
     m_loading = true;
@@ -446,7 +455,7 @@ DBSpinEdit::DBSpinEdit(QWidget* parent) : QDoubleSpinBox(parent) {
 }
 
 void DBSpinEdit::load() {
-    setReadOnly(!m_link.canModify());
+    QDoubleSpinBox::setReadOnly(!m_link.canModify());
     if (m_link.isModified()) return;
     Field* f = m_link.field();
     m_loading = true;

@@ -38,6 +38,11 @@ class DBEdit : public QLineEdit {
     SHOPDESK_DATA_CONTROL
 public:
     explicit DBEdit(QWidget* parent = nullptr);
+    // Read-only stays read-only: the data set's state no longer decides it.
+    void setReadOnly(bool on) {
+        m_link.setReadOnly(on);
+        load();
+    }
     // Writes a pending change now; false when the field refused it.
     bool commit();
 
@@ -48,6 +53,7 @@ protected:
 
 private:
     void load();
+    bool m_focusedBefore = false;  // a window's first activation selects too
 };
 
 // An edit with an ellipsis button at its right end.
@@ -73,6 +79,11 @@ class DBMemo : public QPlainTextEdit {
     SHOPDESK_DATA_CONTROL
 public:
     explicit DBMemo(QWidget* parent = nullptr);
+    // Read-only stays read-only: the data set's state no longer decides it.
+    void setReadOnly(bool on) {
+        m_link.setReadOnly(on);
+        load();
+    }
     bool commit();
 
 protected:
@@ -167,6 +178,11 @@ class DBDateEdit : public QDateEdit {
     SHOPDESK_DATA_CONTROL
 public:
     explicit DBDateEdit(QWidget* parent = nullptr);
+    // Read-only stays read-only: the data set's state no longer decides it.
+    void setReadOnly(bool on) {
+        m_link.setReadOnly(on);
+        load();
+    }
     bool commit();
 
 protected:
@@ -182,6 +198,11 @@ class DBSpinEdit : public QDoubleSpinBox {
     SHOPDESK_DATA_CONTROL
 public:
     explicit DBSpinEdit(QWidget* parent = nullptr);
+    // Read-only stays read-only: the data set's state no longer decides it.
+    void setReadOnly(bool on) {
+        m_link.setReadOnly(on);
+        load();
+    }
     bool commit();
 
 protected:

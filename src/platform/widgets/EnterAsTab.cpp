@@ -1,5 +1,7 @@
 #include "EnterAsTab.h"
 
+#include "WindowEventFilter.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
@@ -9,11 +11,9 @@
 
 namespace platform {
 
-EnterAsTab::EnterAsTab(QWidget* window) : QObject(window), m_window(window) { qApp->installEventFilter(this); }
+EnterAsTab::EnterAsTab(QWidget* window) : QObject(window), m_window(window) { filterWindowEvents(window, this); }
 
-EnterAsTab::~EnterAsTab() {
-    if (qApp) qApp->removeEventFilter(this);
-}
+EnterAsTab::~EnterAsTab() = default;
 
 bool EnterAsTab::keepsEnter(QWidget* focus) {
     if (qobject_cast<QPushButton*>(focus)) return true;

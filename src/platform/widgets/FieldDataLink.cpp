@@ -60,7 +60,7 @@ bool FieldDataLink::isActive() const { return field() != nullptr; }
 
 bool FieldDataLink::canModify() const {
     Field* f = field();
-    return f && !f->isReadOnly() && !f->isCalculated() && !dataSet()->isReadOnly();
+    return f && !m_readOnly && !f->isReadOnly() && !f->isCalculated() && !dataSet()->isReadOnly();
 }
 
 bool FieldDataLink::isEditing() const {

@@ -30,8 +30,12 @@ public:
     ClientDataSet* dataSet() const;
     Field* field() const;  // null when the data set is closed or lacks the field
     bool isActive() const;
-    // The user may change the value: active, field present, neither read-only.
+    // The user may change the value: active, field present, neither read-only,
+    // and the control not made read-only by its window.
     bool canModify() const;
+    // The control's own read-only setting: kept whatever the data set's state.
+    void setReadOnly(bool on) { m_readOnly = on; }
+    bool isReadOnly() const { return m_readOnly; }
     bool isEditing() const;  // the data set is in edit or insert state
     // Puts the data set into edit state (from browse); false when not allowed.
     bool edit();
@@ -55,6 +59,7 @@ private:
     QPointer<DataSource> m_source;
     QString m_fieldName;
     bool m_modified = false;
+    bool m_readOnly = false;
     QList<QMetaObject::Connection> m_connections;
 };
 

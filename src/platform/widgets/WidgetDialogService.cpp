@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTextEdit>
+#include <QTimer>
 #include <QUrl>
 
 namespace platform {
@@ -68,7 +70,37 @@ int WidgetDialogService::message(const MessageRequest& r) {
 }
 
 void WidgetDialogService::error(const QString& text) {
-    QMessageBox::critical(parentWindow(), QApplication::applicationDisplayName(), text);
+    QMessageBox box(parentWindow());
+    box.setIcon(QMessageBox::Critical);
+    box.setWindowTitle(QApplication::applicationDisplayName());
+    box.setStandardButtons(QMessageBox::Ok);
+    if (readsAsChinese(text)) {
+        box.setText(text);
+        box.exec();
+        return;
+    }
+    // A database engine's or the system's own words: a sentence the user reads,
+    // and the words themselves behind "详细信息" for whoever looks into it.
+    box.setText(QString::fromUtf8(kFailureSummary));
+    box.setDetailedText(text);
+    auto relabel = [&box] {
+        const auto* details = box.findChild<QTextEdit*>();
+        const bool open = details && details->isVisible();
+        for (QAbstractButton* b : box.buttons())
+            if (box.buttonRole(b) == QMessageBox::ActionRole)
+                b->setText(open ? QStringLiteral("隐藏详细信息") : QStringLiteral("详细信息"));
+    };
+    for (QAbstractButton* b : box.buttons())
+        if (box.buttonRole(b) == QMessageBox::ActionRole)
+            QObject::connect(b, &QAbstractButton::clicked, &box, [&box, relabel] { QTimer::singleShot(0, &box, relabel); });
+    QTimer::singleShot(0, &box, relabel);  // the box labels its button again when it is shown
+    box.exec();
+}
+
+bool WidgetDialogService::readsAsChinese(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) return true;
+    return false;
 }
 
 QStringList WidgetDialogService::qtFilters(const QString& pairs) {
