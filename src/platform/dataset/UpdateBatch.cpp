@@ -28,7 +28,7 @@ void UpdateBatch::execute(const QString& provider, const QString& sql, int expec
 
 void UpdateBatch::run() {
     if (m_items.isEmpty()) return;
-    const QJsonArray results = m_connection.batch(m_items, m_operation);
+    const QJsonArray results = m_connection.batch(m_items, m_operation, m_requestId);
     for (size_t i = 0; i < m_sets.size(); ++i)
         if (m_sets[i]) m_sets[i]->commitApplyAnswer(results.at(int(i)).toObject());
     m_items = QJsonArray();
