@@ -1,7 +1,8 @@
 // Tills under load and under a server that dies: eight tills selling,
 // holding and recalling each other's sales at once, and a server killed in
 // the middle of payments. A sale is whole in both tables or absent from both,
-// and every line is in the stock ledger exactly once.
+// and every line of a paid sale is in the stock ledger exactly once (a held
+// sale has none).
 
 #include "bills/BillRefusal.h"
 #include "bills/BillStore.h"
@@ -87,6 +88,9 @@ struct Till {
         if (id == 0 || !ClaimHeldSale(*cn, id)) return false;
         load(id);
         if (header.isEmpty()) return false;
+        header.edit();  // paid here: no longer on hold
+        header.setValue(QStringLiteral("BillType"), QString());
+        header.post();
         addLine(4);
         BillStore(tables()).save();
         return true;
@@ -105,7 +109,8 @@ struct Till {
     ClientDataSet header, lines;
 };
 
-// Whole sales only, and the ledger holding each stored line exactly once.
+// Whole sales only, and the ledger holding each line of a paid sale exactly
+// once and nothing of a held one.
 void expectWholeSales(Till& t, const std::string& when) {
     EXPECT_EQ(t.scalar(u"select count(*) from LSKD where ZBID not in (select ID from LSKDZB)"_s), 0) << when;
     EXPECT_EQ(t.scalar(u"select count(*) from LSKDZB where ID not in (select ZBID from LSKD)"_s), 0) << when;
@@ -113,12 +118,16 @@ void expectWholeSales(Till& t, const std::string& when) {
                        QString::number(kLinesPerSale) + u" or n > "_s + QString::number(kLinesPerSale + 1)),
               0)
         << when;
-    EXPECT_EQ(t.scalar(u"select count(*) from LSKDZB M where (select count(*) from LSKD D where D.ZBID = M.ID) <> "
+    EXPECT_EQ(t.scalar(u"select count(*) from LSKDZB M where iif(M.BillType in ('1','2'), 0, "
+                       "(select count(*) from LSKD D where D.ZBID = M.ID)) <> "
                        "(select count(*) from Inv_ItemList L where L.DJBH = M.DJBH)"_s),
               0)
         << when;
     EXPECT_EQ(t.scalar(u"select count(*) from Inv_ItemList where DJBH not in (select DJBH from LSKDZB)"_s), 0) << when;
-    EXPECT_EQ(t.scalar(u"select count(*) from LSKD"_s), t.scalar(u"select count(*) from Inv_ItemList"_s)) << when;
+    EXPECT_EQ(t.scalar(u"select count(*) from LSKD D, LSKDZB M where D.ZBID = M.ID and (M.BillType is null or "
+                       "M.BillType = '')"_s),
+              t.scalar(u"select count(*) from Inv_ItemList"_s))
+        << when;
 }
 
 }  // namespace
@@ -152,6 +161,7 @@ TEST(TillStress, EightTillsSellHoldAndRecallAtOnceWithoutLosingOrDoublingASale) 
     EXPECT_EQ(check.scalar(u"select MaxNo from MaxBillNo where TableName = 'LSKD200805'"_s), kTills * kSales + 1);
     EXPECT_GT(recalled, 0);
     EXPECT_EQ(check.scalar(u"select count(*) from LSKDZB where BillType = '1'"_s), held - recalled);
+    EXPECT_EQ(check.scalar(u"select count(*) from LSKDZB where BillType = '2'"_s), 0);
     EXPECT_EQ(check.scalar(u"select count(*) from LSKD"_s), kTills * kSales * kLinesPerSale + recalled);
     expectWholeSales(check, "after the load");
 }

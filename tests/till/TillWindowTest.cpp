@@ -2,7 +2,7 @@
 // scans, discount, payment with change, hold and recall, member, lock,
 // receipt, and what happens when the server refuses a sale.
 
-#include "WindowFixture.h"
+#include "TillFixture.h"
 #include "bills/HeldSales.h"
 #include "bills/TFrmCash.h"
 #include "bills/TFrmLockScreen.h"
@@ -38,81 +38,6 @@ using namespace Qt::StringLiterals;
 
 using platform::ClientDataSet;
 using platform::ScriptedDialogService;
-
-class Till : public WindowFixture {
-protected:
-    Till() : WindowFixture("till_tests") {}
-
-    void SetUp() override {
-        WindowFixture::SetUp();
-        CurrentAccountNo = QStringLiteral("001");
-        DefaultCkID = 1;
-        // two goods at 10.00, the second with a bar code
-        ExecSql(u"update HP set JQJ = 10 where BH in ('101001', '101002')"_s);
-        ExecSql(u"update HP set BARCODE = '6901234567892' where BH = '101002'"_s);
-    }
-    void TearDown() override {
-        delete till.data();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        WindowFixture::TearDown();
-    }
-
-    TfrmLsOut* open(const QString& mode = QString()) {
-        till = new TfrmLsOut;
-        till->FOpenMode = mode;
-        till->show();
-        QApplication::setActiveWindow(till);
-        return till;
-    }
-
-    // A key as the cashier presses it: into the focused control.
-    void press(int key) {
-        QApplication::setActiveWindow(till);  // back from the last dialog
-        QWidget* target = till->focusWidget() ? till->focusWidget() : till.data();
-        QTest::keyClick(target, Qt::Key(key));
-    }
-    void scan(const QString& code) {
-        QApplication::setActiveWindow(till);
-        EXPECT_EQ(till->focusWidget(), till->RzButtonEdit_HP) << "the code box keeps the focus";
-        QTest::keyClicks(till->RzButtonEdit_HP, code);
-        QTest::keyClick(till->RzButtonEdit_HP, Qt::Key_Return);
-    }
-    // F9, the amount received typed, Enter to the OK button, Enter.
-    void pay(const QString& received, bool receipt = false) {
-        onModal("TFrmCash", [received, receipt](QWidget* w) {
-            auto* cash = static_cast<TFrmCash*>(w);
-            cash->chkPrint->setChecked(receipt);
-            QTest::keyClicks(cash->EditSs, received);
-            QTest::keyClick(cash->EditSs, Qt::Key_Return);
-            EXPECT_EQ(cash->focusWidget(), cash->btnOk);
-            QTest::keyClick(cash->btnOk, Qt::Key_Return);
-        });
-        press(Qt::Key_F9);
-    }
-    void hold() {
-        dialogs->queueAnswer(platform::Yes);
-        press(Qt::Key_F3);
-    }
-    // F4 and Enter on the first held sale.
-    void recall() {
-        onModal("TFrmQd", [](QWidget* w) { QTest::keyClick(static_cast<TFrmQd*>(w)->DBGrid1, Qt::Key_Return); });
-        press(Qt::Key_F4);
-    }
-
-    // Acts on the next window of that class once it is up and active, as a
-    // person would.
-    void onModal(const char* name, std::function<void(QWidget*)> act) {
-        hook->on(QLatin1String(name), [act](QWidget* w) {
-            QApplication::setActiveWindow(w);
-            act(w);
-        });
-    }
-
-    int lines() const { return till->FMxDataSet->recordCount(); }
-    QString billNo() const { return till->FZbDataSet->isEmpty() ? QString() : till->FZbDataSet->value(u"DJBH"_s).toString(); }
-
-    QPointer<TfrmLsOut> till;
-};
 
 TEST_F(Till, CashierRoadScanDiscountPayWithChangeThenNextSale) {
     open();
@@ -311,6 +236,8 @@ TEST_F(Till, ChangeLineTypedQuantityReplacesTheOldOne) {
     EXPECT_EQ(till->FMxDataSet->value(u"SL"_s).toDouble(), 6.0);
 }
 
+// A sale counts when it is paid: holding writes no ledger rows, the payment
+// writes each line once.
 TEST_F(Till, EveryLineIsInTheLedgerOnceWhateverTheHoldsAndRecalls) {
     const std::vector<std::vector<const char*>> roads = {
         {"hold", "recall", "pay"},
@@ -329,7 +256,7 @@ TEST_F(Till, EveryLineIsInTheLedgerOnceWhateverTheHoldsAndRecalls) {
             else if (s == "recall") recall();
             else if (s == "scan") scan(u"101003"_s), ++expected;
             else pay(u"100"_s);
-            EXPECT_EQ(ledgerRows(no), s == "scan" ? expected - 1 : expected) << s << " of " << road.size();
+            EXPECT_EQ(ledgerRows(no), s == "pay" ? expected : 0) << s << " of " << road.size();
         }
         EXPECT_EQ(count(u"select count(*) from LSKD where DJBH = '"_s + no + u"'"_s), expected);
         EXPECT_EQ(scalar(u"select BillType from LSKDZB where DJBH = '"_s + no + u"'"_s).toString(), u""_s);
@@ -374,7 +301,7 @@ TEST_F(Till, DeleteSaleRemovesLinesHeaderAndLedgerRows) {
     scan(u"101002"_s);
     const QString no = billNo();
     hold();
-    ASSERT_EQ(ledgerRows(no), 2);
+    ASSERT_EQ(ledgerRows(no), 0);
     recall();
     ASSERT_EQ(lines(), 2);
     dialogs->queueAnswer(platform::Yes);
@@ -467,18 +394,18 @@ TEST_F(Till, LeavingWithASaleKeepsItOnHoldAndAStoredSaleShowsReadOnly) {
     till->close();
     EXPECT_FALSE(till->isVisible());
     EXPECT_EQ(scalar(u"select BillType from LSKDZB where DJBH = '"_s + no + u"'"_s).toString(), u"1"_s);
-    EXPECT_EQ(ledgerRows(no), 1);
+    EXPECT_EQ(ledgerRows(no), 0);
     delete till.data();
 
     // a recalled sale given up unpaid goes back on hold
     open();
     recall();
     ASSERT_EQ(billNo(), no);
-    EXPECT_EQ(scalar(u"select BillType from LSKDZB where DJBH = '"_s + no + u"'"_s).toString(), u""_s);
+    EXPECT_EQ(scalar(u"select BillType from LSKDZB where DJBH = '"_s + no + u"'"_s).toString(), u"2"_s);
     dialogs->queueAnswer(platform::No);
     till->close();
     EXPECT_EQ(scalar(u"select BillType from LSKDZB where DJBH = '"_s + no + u"'"_s).toString(), u"1"_s);
-    EXPECT_EQ(ledgerRows(no), 1);
+    EXPECT_EQ(ledgerRows(no), 0);
     delete till.data();
     // the retail list opens the stored sale read-only, whichever way it is opened
     TfrmLskdWork list;

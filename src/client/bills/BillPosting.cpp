@@ -1,5 +1,6 @@
 #include "BillPosting.h"
 
+#include "data/RetailSales.h"
 #include "data/SqlServices.h"
 
 namespace {
@@ -48,8 +49,9 @@ QStringList insertStatements(const PostingInput& in) {
         // quantity; an adjustment posts its quantity. Lines without a
         // difference write nothing.
         const QString q = in.stockTake ? QStringLiteral("D.SL-D.F1") : QStringLiteral("D.SL");
-        return {H10 + QuotedStr(in.czy) + QStringLiteral(",1,M.DJBH,D.HPID,D.HH,") + q +
-                QStringLiteral(",D.DJ,D.SL*D.DJ,M.CKID from KCPDZB M,KCPD D ") + w + QStringLiteral(" and (") + q +
+        // the amount is that of the quantity posted
+        return {H10 + QuotedStr(in.czy) + QStringLiteral(",1,M.DJBH,D.HPID,D.HH,") + q + QStringLiteral(",D.DJ,(") + q +
+                QStringLiteral(")*D.DJ,M.CKID from KCPDZB M,KCPD D ") + w + QStringLiteral(" and (") + q +
                 QStringLiteral(") <> 0")};
     }
     if (table == QLatin1String("CPJCZB"))  // CJ, SJ or WJ by kind
@@ -98,5 +100,6 @@ QStringList SavePostingStatements(const QString& headerTable, const QString& bil
     if (!PostsStockOnSave(headerTable)) return {};
     return {UnpostingStatement(billNo),
             H13 + QuotedStr(QStringLiteral("PS")) + QStringLiteral(",-1,M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,") +
-                QStringLiteral("M.KHID,M.YWY,M.CKID,M.XSLX from LSKDZB M,LSKD D    ") + tail(billNo)};
+                QStringLiteral("M.KHID,M.YWY,M.CKID,M.XSLX from LSKDZB M,LSKD D    ") + tail(billNo) +
+                QStringLiteral(" and ") + PaidRetailSale(QStringLiteral("M"))};
 }

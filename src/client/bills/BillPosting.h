@@ -27,11 +27,11 @@ QStringList PostingStatements(const PostingInput& input);
 QString UnpostingStatement(const QString& billNo);
 
 // True for the bills that post when they are saved (the retail sale): every
-// save replaces the bill's ledger rows, so each line is in the ledger once
-// however often the bill is held, recalled and saved again.
+// save replaces the bill's ledger rows, so each line of a paid sale is in the
+// ledger once however often it was held, recalled and saved before.
 bool PostsStockOnSave(const QString& headerTable);
 
 // The statements a save of such a bill runs in its batch after lines and
-// header: the bill's old ledger rows out, one row per line in (empty for
-// every other bill).
+// header: the bill's old ledger rows out, one row per line in once the sale
+// is paid (a held sale has none; empty for every other bill).
 QStringList SavePostingStatements(const QString& headerTable, const QString& billNo);

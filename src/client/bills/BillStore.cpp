@@ -263,9 +263,13 @@ void BillStore::send() {
     const int firstLedgerItem = batch.size();
     for (const QString& sql : SavePostingStatements(m_t.zbTable, h.fieldByName(QStringLiteral("DJBH"))->asString()))
         batch.execute(kTmp, sql);
+    batch.setRequestId(m_t.requestId);
     try {
         batch.run();
     } catch (const platform::ServerError& e) {
+        // no answer: the bill may be stored; the caller decides whether to
+        // send it again (under the same request id) or to say so
+        if (e.isTransportError()) throw;
         if (e.status() == 409 && e.item() >= firstReference && e.item() < firstReference + references.size()) {
             const ReferenceGuard& g = references[e.item() - firstReference];
             throw BillRefusal(OverReferenceMessage(g.srcNo, g.srcSeq));

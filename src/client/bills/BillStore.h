@@ -35,6 +35,10 @@ struct BillTables {
     // Statements that belong to the bill's save (run in its batch, after
     // lines and header).
     QStringList saveStatements;
+    // The save's own request id, when the window keeps one until the save is
+    // answered (the till's payment): sent again after a lost answer, the save
+    // is stored once.
+    QString requestId;
 };
 
 // The usual pair of tables: every line carries its header's ID (as ZBID),

@@ -1,4 +1,5 @@
 #include "TFrmLockScreen.h"
+#include "TillEntry.h"
 
 #include "data/TData.h"
 #include "net/ServerConnection.h"
@@ -48,6 +49,7 @@ TFrmLockScreen::TFrmLockScreen(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmLockScreen"));
     setWindowTitle(QStringLiteral("锁屏"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    till::TakeKeyboardWhenShown(this);
     auto* title = new QLabel(QStringLiteral("收银台已锁定"), this);
     title->setObjectName(QStringLiteral("LabelLocked"));
     title->setAlignment(Qt::AlignCenter);

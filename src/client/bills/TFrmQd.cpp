@@ -29,7 +29,7 @@ TFrmQd::TFrmQd(QWidget* parent) : TFrmRoot(parent) {
     DBGrid1->setRowSelect(true);
     QVector<platform::GridColumn> columns;
     for (const auto& [field, title] : {std::pair{"ID", "单号"}, std::pair{"RQ", "日期"}, std::pair{"YWY", "营业员"},
-                                       std::pair{"JE", "金额"}}) {
+                                       std::pair{"JE", "金额"}, std::pair{"aZT", "状态"}}) {
         platform::GridColumn c;
         c.fieldName = QLatin1String(field);
         c.title = QString::fromUtf8(title);
@@ -68,6 +68,7 @@ void TFrmQd::accept() {
         return;
     }
     FChosenID = cdsHeld->value(QStringLiteral("ID")).toLongLong();
+    FChosenMark = cdsHeld->value(QStringLiteral("BillType")).toString();
     TFrmRoot::accept();
 }
 

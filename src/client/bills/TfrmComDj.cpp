@@ -949,6 +949,7 @@ void TfrmComDj::aSaveExecute() {
     if (masterEditing()) FZbDataSet->post();
     BillTables tables = billTables();
     tables.saveStatements = SaveStatements();
+    tables.requestId = FSaveRequestId;
     BillStore store(tables);
     store.assignHeaderId();
     MxBeforeApplyUpdates_RefeSequence();

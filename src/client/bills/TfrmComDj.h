@@ -86,6 +86,7 @@ public:
     QString FNewBillNo;
     bool FSingleBill = false;
     bool FNewHeader = false;  // while ZbOnNewRecord fills a new header (the lines are still the last bill's)
+    QString FSaveRequestId;   // the next save's request id, when the window keeps one (BillTables::requestId)
     QString strHpFilter;
     platform::ClientDataSet* FZbDataSet = nullptr;
     platform::ClientDataSet* FMxDataSet = nullptr;

@@ -21,12 +21,15 @@
 #include "dataset/Field.h"
 #include "dataset/NumberFormat.h"
 #include "net/ServerConnection.h"
+#include "net/ServerError.h"
+#include "registers/TFrmSelectPrice.h"
 #include "registers/TfrmSelectItem.h"
 #include "registers/TfrmVip.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
 #include "services/DialogService.h"
 #include "session/SessionState.h"
+#include "session/SysConfig.h"
 #include "widgets/DBNavigator.h"
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
@@ -35,6 +38,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -44,6 +48,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QToolBar>
+#include <QUuid>
 #include <QVBoxLayout>
 
 using platform::ClientDataSet;
@@ -57,6 +62,9 @@ bool yesNo(const QString& text, const QString& caption) {
     return DialogService::ask(text, caption, platform::MsgIcon::Question, platform::Yes | platform::No,
                               platform::No) == platform::Yes;
 }
+
+// The key of this workstation's warehouse in SysConfig.ini.
+const QString kTillWarehouseKey = QStringLiteral("TillCKID");
 
 }  // namespace
 
@@ -102,10 +110,13 @@ TfrmLsOut::TfrmLsOut(QWidget* parent) : TfrmComDj(parent) {
     cdsCk->setProviderName(QStringLiteral("pTmp"));
     cdsCk->setPacketRecords(-1);
     if (Data) cdsCk->setConnection(Data->cn.get());
-    DBLookupCK = new platform::DBLookupComboBox(pTitle);
+    // The warehouse is the till's, not the sale's: it stays from sale to sale.
+    DBLookupCK = new QComboBox(pTitle);
     DBLookupCK->setObjectName(QStringLiteral("DBLookupCK"));
-    DBLookupCK->setDataField(QStringLiteral("CKID"));
-    DBLookupCK->setFocusPolicy(Qt::NoFocus);
+    DBLookupCK->setFocusPolicy(Qt::StrongFocus);
+    DBLookupCK->installEventFilter(this);
+    connect(DBLookupCK, &QComboBox::activated, this,
+            [this](int index) { runGuarded([this, index] { ChooseWarehouse(index); }); });
     DBEditVIP = new platform::DBButtonEdit(pTitle);
     DBEditVIP->setObjectName(QStringLiteral("DBEditVIP"));
     DBEditVIP->setDataField(QStringLiteral("VIPName"));
@@ -113,9 +124,12 @@ TfrmLsOut::TfrmLsOut(QWidget* parent) : TfrmComDj(parent) {
     DBEditVIP->button()->setShortcut(QKeySequence(Qt::Key_F12));
     DBEditVIP->button()->setShortcutContext(Qt::WindowShortcut);
     DBEditVIP->button()->setToolTip(QStringLiteral("会员 F12"));
-    connect(DBEditVIP, &platform::DBButtonEdit::buttonClicked, this, [this] { runGuarded([this] { ChooseMember(); }); });
+    connect(DBEditVIP, &platform::DBButtonEdit::buttonClicked, this, [this] {
+        runGuarded([this] { ChooseMember(); });
+        focusCode();
+    });
     if (auto* title = qobject_cast<QHBoxLayout*>(pTitle->layout())) {
-        auto* ckLabel = new QLabel(QStringLiteral("仓库："), pTitle);
+        auto* ckLabel = new QLabel(QStringLiteral("仓库(&W)："), pTitle);
         ckLabel->setBuddy(DBLookupCK);
         auto* vipLabel = new QLabel(QStringLiteral("VIP会员："), pTitle);
         vipLabel->setBuddy(DBEditVIP);
@@ -159,7 +173,10 @@ TfrmLsOut::TfrmLsOut(QWidget* parent) : TfrmComDj(parent) {
                                                        QLineEdit::TrailingPosition);
     RzButtonEdit_HPButton->setObjectName(QStringLiteral("RzButtonEdit_HPButton"));
     RzButtonEdit_HPButton->setToolTip(QStringLiteral("选择货品（编号为空时按回车键）"));
-    connect(RzButtonEdit_HPButton, &QAction::triggered, this, [this] { runGuarded([this] { PickGoods(); }); });
+    connect(RzButtonEdit_HPButton, &QAction::triggered, this, [this] {
+        runGuarded([this] { PickGoods(); });
+        focusCode();
+    });
     RzButtonEdit_HP->installEventFilter(this);
     EditSL = new QLineEdit(QStringLiteral("1"), PanelBottom);
     EditSL->setObjectName(QStringLiteral("EditSL"));
@@ -219,7 +236,36 @@ QPushButton* TfrmLsOut::tillButton(const char* name, QAction* action) {
 }
 
 void TfrmLsOut::focusCode() {
-    if (RzButtonEdit_HP->isVisible()) RzButtonEdit_HP->setFocus();
+    if (!RzButtonEdit_HP->isVisible()) return;
+    // Without a window manager nobody gives the window back its keyboard
+    // when a dialog closes (the display may still count it as active while
+    // the keys go nowhere): the till takes it itself, every time.
+    raise();
+    activateWindow();
+    RzButtonEdit_HP->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmLsOut::showWarehouse() {
+    const bool sale = FZbDataSet && FZbDataSet->isActive() && !FZbDataSet->isEmpty();
+    const QVariant id = sale ? FZbDataSet->value(QStringLiteral("CKID")) : QVariant(FTillCkID);
+    DBLookupCK->setCurrentIndex(DBLookupCK->findData(id.toInt()));
+}
+
+void TfrmLsOut::saleChanged() { FPayRequestId.clear(); }
+
+void TfrmLsOut::ChooseWarehouse(int index) {
+    if (index < 0 || FOpenMode == QLatin1String("V")) return;
+    const int id = DBLookupCK->itemData(index).toInt();
+    if (id <= 0) return;
+    FTillCkID = id;
+    session::WriteSysConfigValue(session::SysConfigPath(), kTillWarehouseKey, QString::number(id));
+    if (FZbDataSet->isActive() && !FZbDataSet->isEmpty() &&
+        FZbDataSet->value(QStringLiteral("CKID")).toInt() != id) {
+        ensureHeaderEditing();
+        FZbDataSet->setValue(QStringLiteral("CKID"), id);
+        saleChanged();
+    }
+    showWarehouse();
 }
 
 // ---------------------------------------------------------------- showing
@@ -255,9 +301,13 @@ void TfrmLsOut::FormShow() {
     cdsCk->close();
     cdsCk->setCommandText(QStringLiteral("select ID, MC from CK order by ID"));
     cdsCk->open();
-    DBLookupCK->setList(cdsCk, QStringLiteral("ID"), QStringLiteral("MC"));
+    DBLookupCK->clear();
+    for (cdsCk->first(); !cdsCk->eof(); cdsCk->next())
+        DBLookupCK->addItem(cdsCk->value(QStringLiteral("MC")).toString(), cdsCk->value(QStringLiteral("ID")).toInt());
+    // this workstation's warehouse; the lowest one when it has none (or it is gone)
+    FTillCkID = session::ReadSysConfigValue(session::SysConfigPath(), kTillWarehouseKey).toInt();
+    if (DBLookupCK->findData(FTillCkID) < 0) FTillCkID = DBLookupCK->count() > 0 ? DBLookupCK->itemData(0).toInt() : 0;
     TfrmComDj::FormShow();
-    DBLookupCK->setDataSource(DBNavigator1->dataSource());
     DBEditVIP->setDataSource(DBNavigator1->dataSource());
     DBGrid1->setRowSelect(true);
     DBGrid1->setReadOnly(true);
@@ -269,6 +319,7 @@ void TfrmLsOut::FormShow() {
     if (!ClientArea.isEmpty())
         setGeometry(ClientArea.left(), ClientArea.top() + 15, ClientArea.width() + 10, ClientArea.height() + 40);
     RefreshTotal();
+    showWarehouse();
     focusCode();
 }
 
@@ -278,6 +329,7 @@ void TfrmLsOut::IniRecord() {
     if (h->state() == DataSetState::Insert && FMxDataSet->isActive() && FMxDataSet->isEmpty() &&
         FMxDataSet->changeCount() == 0) {
         RefreshTotal();
+        showWarehouse();
         return;
     }
     const qint64 id = h->isActive() && !h->isEmpty() ? h->fieldByName(QStringLiteral("ID"))->value().toLongLong() : 0;
@@ -285,6 +337,7 @@ void TfrmLsOut::IniRecord() {
     FMxDataSet->setCommandText(TillLinesSql(id));
     TfrmComDj::IniRecord();
     RefreshTotal();
+    showWarehouse();
 }
 
 void TfrmLsOut::LoadSale(qint64 id) {
@@ -297,7 +350,9 @@ void TfrmLsOut::LoadSale(qint64 id) {
     if (h->isEmpty()) IniRecord();
     SetCanSave(false);
     SetModify(Panel1, FOpenMode != QLatin1String("V"));
+    saleChanged();
     RefreshTotal();
+    showWarehouse();
 }
 
 void TfrmLsOut::SetModify(QWidget* container, bool editable) {
@@ -311,7 +366,7 @@ void TfrmLsOut::ZbOnNewRecord(ClientDataSet& ds) {
     TfrmComDj::ZbOnNewRecord(ds);
     const QString now = Data->cn->getServerDateTime();
     ds.setValue(QStringLiteral("RQ"), QDateTime::fromString(now, QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    ds.setValue(QStringLiteral("CKID"), DefaultCkID);
+    ds.setValue(QStringLiteral("CKID"), FTillCkID > 0 ? FTillCkID : DefaultCkID);
     ds.setValue(QStringLiteral("YWY"), LoginUserName.left(8));  // the columns hold 8 characters
     ds.setValue(QStringLiteral("CZY"), LoginUserName.left(8));
     ds.setValue(QStringLiteral("DJBH"), MakeBillNo(QStringLiteral("PS"), now.left(10), QStringLiteral("LSKD")));
@@ -365,12 +420,31 @@ void TfrmLsOut::AddGoods(const QString& typed) {
         return;
     }
 
+    if (found.price.isNull() || found.price.toDouble() <= 0) {
+        // goods without a retail price are never sold for nothing: the
+        // cashier enters the price
+        TFrmSelectPrice entry(this);
+        entry.FItemBH = found.code.toString();
+        QString typedPrice;
+        entry.FOnSelect = [&typedPrice](const QString&, const QString& price) { typedPrice = price; };
+        const bool entered = entry.exec() == QDialog::Accepted;
+        focusCode();
+        double price = 0;
+        if (!entered) return;
+        if (!till::ReadNumber(typedPrice, price) || price <= 0) {
+            DialogService::inform(QStringLiteral("请输入正确的单价！"), windowTitle(), platform::MsgIcon::Warning);
+            return;
+        }
+        found.price = price;
+    }
+
     RzButtonEdit_HP->clear();
     EditSL->setText(QStringLiteral("1"));
     if (FZbDataSet->isEmpty()) FZbDataSet->append();  // the first goods starts a sale
     FMxDataSet->append();
     FillTillLine(*FMxDataSet, found, quantity);
     FMxDataSet->post();
+    saleChanged();
     RefreshTotal();
 }
 
@@ -387,6 +461,13 @@ void TfrmLsOut::PickGoods() {
 }
 
 bool TfrmLsOut::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched == DBLookupCK) {
+        const int k = static_cast<QKeyEvent*>(event)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape) {  // back to selling
+            focusCode();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && (watched == RzButtonEdit_HP || watched == EditSL)) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int k = key->key();
@@ -418,7 +499,7 @@ void TfrmLsOut::LockScreen() {
 void TfrmLsOut::ModifyLine() {
     if (!HasLines() || FOpenMode == QLatin1String("V")) return;
     TFrmModify modify(DBGrid1->dataSource(), this);
-    modify.exec();
+    if (modify.exec() == QDialog::Accepted) saleChanged();
     RefreshTotal();
 }
 
@@ -430,19 +511,23 @@ void TfrmLsOut::DiscountSale() {
     ensureHeaderEditing();
     ClientDataSet& d = *FMxDataSet;
     {
+        // on top of each line's own discount: a sale discount never raises a price
         platform::RowWalk walk(d);
         for (d.first(); !d.eof(); d.next()) {
+            const double own = d.value(QStringLiteral("NSL")).isNull() ? 1.0 : d.value(QStringLiteral("NSL")).toDouble();
             d.edit();
-            d.setValue(QStringLiteral("NSL"), factor);
+            d.setValue(QStringLiteral("NSL"), own * factor);
             d.post();
         }
     }
+    saleChanged();
     RefreshTotal();
 }
 
 void TfrmLsOut::DeleteLine() {
     if (!HasLines() || FOpenMode == QLatin1String("V")) return;
     aDeleteExecute();  // asks first
+    saleChanged();
     RefreshTotal();
 }
 
@@ -502,14 +587,30 @@ void TfrmLsOut::RecallSale() {
     TFrmQd qd(this);
     if (qd.exec() != QDialog::Accepted) return;  // the window stays as it was
     const qint64 id = qd.FChosenID;
-    if (!ClaimHeldSale(*Data->cn, id)) {
+    const QString mark = qd.FChosenMark.trimmed();
+    if (mark == QLatin1String("2") && !yesNo(TakeLeftSaleQuestion(), windowTitle())) return;
+    // Loaded first and taken only then: a load that fails leaves the sale
+    // held for any till.
+    try {
+        LoadSale(id);
+    } catch (...) {
+        try {
+            LoadSale(0);
+        } catch (...) {
+            // the failure below is the one to show
+        }
+        throw;
+    }
+    const bool loaded = !FZbDataSet->isEmpty() && FZbDataSet->value(QStringLiteral("BillType")).toString().trimmed() == mark;
+    if (!loaded || !ClaimHeldSale(*Data->cn, id, mark)) {
+        LoadSale(0);
         DialogService::inform(HeldSaleTakenMessage(), windowTitle(), platform::MsgIcon::Warning);
         return;
     }
-    LoadSale(id);
-    if (FZbDataSet->isEmpty()) return;
     FRecalledID = id;
-    FZbDataSet->edit();  // no longer on hold: the sale is completed here
+    LoadSale(id);  // as taken, so that a hold or a payment writes its mark
+    if (FZbDataSet->isEmpty()) return;
+    FZbDataSet->edit();  // no longer on hold: the sale is completed here, its payment clears the mark
     FZbDataSet->setValue(QStringLiteral("BillType"), QString());
 }
 
@@ -525,7 +626,29 @@ void TfrmLsOut::PaySale() {
     receipt.received = cash.Received();
     receipt.change = cash.Change();
     if (const TSystemFunctionRight* r = FunctionRight()) receipt.shop = r->CompanyName;
-    aSaveExecute();  // a refusal is shown and the sale stays on screen
+    // One request until it is answered: pressed again after a lost answer,
+    // the payment is the same request and stored once.
+    if (FPayRequestId.isEmpty()) FPayRequestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    FSaveRequestId = FPayRequestId;
+    try {
+        aSaveExecute();  // a refusal is shown and the sale stays on screen
+    } catch (const platform::ServerError& e) {
+        FSaveRequestId.clear();
+        if (!e.isTransportError()) {
+            saleChanged();  // answered: nothing was stored
+            throw;
+        }
+        DialogService::inform(QStringLiteral("没有收到服务器的应答（%1），收款可能已经保存。\n"
+                                             "请再按F9收款：同一笔收款只会保存一次。")
+                                  .arg(e.message()),
+                              windowTitle(), platform::MsgIcon::Warning);
+        return;
+    } catch (...) {
+        FSaveRequestId.clear();
+        saleChanged();
+        throw;
+    }
+    FSaveRequestId.clear();
     if (FCanSave) return;
     FRecalledID = 0;
     FLastReceipt = receipt;
@@ -569,7 +692,16 @@ void TfrmLsOut::aCancelExecute() {
     const qint64 recalled = FRecalledID;
     FRecalledID = 0;
     TfrmComDj::aCancelExecute();
-    if (recalled) ReturnHeldSale(*Data->cn, recalled);  // taken off hold here, given back unpaid
+    if (recalled) {
+        // taken here, given back unpaid; should that fail, the recall window
+        // still lists it as taken
+        try {
+            ReturnHeldSale(*Data->cn, recalled);
+        } catch (...) {
+            LoadSale(0);
+            throw;
+        }
+    }
     if (FZbDataSet->isEmpty() || recalled) LoadSale(0);
 }
 

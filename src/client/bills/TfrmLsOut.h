@@ -3,19 +3,20 @@
 // function keys. Each code + Enter adds a line at the goods' retail price; F9
 // takes the payment, stores the sale with its ledger rows in one batch and
 // empties the window for the next customer. Sales can be held and recalled
-// by any till; a recall takes the sale off hold on the server first, so two
-// tills never complete the same sale. Opened from the retail list, the window
-// shows a stored sale read-only.
+// by any till (HeldSales.h). Only the payment posts a sale to the stock
+// ledger. The till's dialogs give the focus back to the code box, also on a
+// kiosk screen without a window manager. Opened from the retail list, the
+// window shows a stored sale read-only.
 
 #include "RetailReceipt.h"
 #include "TfrmComDj.h"
 
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 
 namespace platform {
 class DBButtonEdit;
-class DBLookupComboBox;
 }  // namespace platform
 
 class TfrmLsOut : public TfrmComDj {
@@ -23,7 +24,7 @@ class TfrmLsOut : public TfrmComDj {
 public:
     explicit TfrmLsOut(QWidget* parent = nullptr);
 
-    platform::DBLookupComboBox* DBLookupCK;  // "仓库："
+    QComboBox* DBLookupCK;                   // "仓库(W)：" the till's warehouse (Alt+W), kept in SysConfig.ini
     platform::DBButtonEdit* DBEditVIP;       // "VIP会员：", the button (F12) offers the members
     QLineEdit* RzButtonEdit_HP;              // "货品编号+回车键：", the button opens the goods picker
     QAction* RzButtonEdit_HPButton;
@@ -39,6 +40,11 @@ public:
     qint64 FRecalledID = 0;       // the held sale this till took off hold, until paid, held or deleted
     bool FPrintReceipt = false;   // the payment's "打印小票", kept for the next sale
     RetailReceipt FLastReceipt;   // of the last sale paid here
+    int FTillCkID = 0;            // the warehouse this till sells from
+    // The payment's request id while its answer is outstanding: F9 again
+    // after a lost answer is the same request, stored once. A new one after
+    // an answer or any change of the sale.
+    QString FPayRequestId;
 
     // Virtual operations of the bill window.
     void FormCreate() override;
@@ -63,6 +69,9 @@ public:
     void DeleteSale();
     void PaySale();
     void ChooseMember();
+    // The warehouse of the combo's row `index` becomes the till's (and the
+    // open sale's) warehouse.
+    void ChooseWarehouse(int index);
 
     // Shows the sale with that header ID; 0 empties the window.
     void LoadSale(qint64 id);
@@ -80,4 +89,6 @@ private:
     bool headerEditing() const;
     void ensureHeaderEditing();
     void focusCode();
+    void showWarehouse();
+    void saleChanged();
 };

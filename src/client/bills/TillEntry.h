@@ -6,6 +6,7 @@
 
 class QBoxLayout;
 class QDialog;
+class QWidget;
 class QString;
 
 namespace till {
@@ -21,7 +22,13 @@ bool IsDiscount(double factor);
 QString DiscountRange();
 
 // "确定" and "取消" on the right of a row added to `layout`; Cancel rejects
-// the dialog and never takes Enter for itself.
+// the dialog and never takes Enter for itself. The dialog takes the keyboard
+// when it is shown (TakeKeyboardWhenShown).
 platform::DialogButtons AddButtons(QDialog* dialog, QBoxLayout* layout);
+
+// A till runs full screen without a window manager, which would otherwise
+// give a window just shown the keyboard: `window` activates itself each time
+// it is shown.
+void TakeKeyboardWhenShown(QWidget* window);
 
 }  // namespace till

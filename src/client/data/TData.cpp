@@ -295,7 +295,8 @@ void TData::attachBehaviour() {
     for (ClientDataSet* ds : {Ll, Tl, Cpjc, Kcpd, Ckdb, Qtkcbd, Thgc})
         ds->events().onCalcFields = [](ClientDataSet& s) { setCalc(s, "cJE", num(s, "DJ") * num(s, "SL")); };
     Lskd->events().onCalcFields = [](ClientDataSet& s) {
-        setCalc(s, "cJE", num(s, "DJ") * num(s, "SL") * num(s, "NSL"));
+        // what the customer pays per line, in cents as the receipt shows it
+        setCalc(s, "cJE", RoundCents(num(s, "DJ") * num(s, "SL") * num(s, "NSL")));
     };
     Cgfk->events().onCalcFields = [](ClientDataSet& s) { setCalc(s, "aWFJE", num(s, "JE") - num(s, "YFJE")); };
     Xssk->events().onCalcFields = [](ClientDataSet& s) { setCalc(s, "aWSJE", num(s, "JE") - num(s, "YSJE")); };

@@ -43,6 +43,15 @@ double RoundFloat(const QVariant& value, int decimals) {
     return platform::formatNumber(pattern, VarToFloatDef(value)).toDouble();
 }
 
+double RoundCents(double amount) {
+    double cents = amount * 100;
+    if (!std::isfinite(cents)) return amount;
+    // to a ten-thousandth of a cent first, so that 1.005 (stored as
+    // 1.00499...) rounds as the 1.005 that was typed
+    if (std::fabs(cents) < 1e11) cents = std::round(cents * 1e4) / 1e4;
+    return std::round(cents) / 100;
+}
+
 bool IsZeroText(const QString& text) {
     if (text.trimmed().isEmpty()) return true;
     QString t = text;

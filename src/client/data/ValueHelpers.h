@@ -11,6 +11,10 @@ qint64 VarToIntDef(const QVariant& value);         // empty or null -> 0; rounde
 QString VarToNumStr(const QVariant& value);        // empty or null -> "0"
 double MoneyStrToFloat(const QString& text);       // "1,234.50" -> 1234.5; "" -> 0
 double RoundFloat(const QVariant& value, int decimals);
+// Money to cents, halves away from zero (9.995 -> 10.00, -0.125 -> -0.13);
+// what a product of binary fractions lands just beside (1.005) counts as
+// the decimal it stands for.
+double RoundCents(double amount);
 bool IsZeroText(const QString& text);              // empty or 0
 QDate FirstDayOfMonth(const QDate& date);
 QDate LastDayOfMonth(const QDate& date);

@@ -119,11 +119,16 @@ bool TFrmSelectPrice::eventFilter(QObject* watched, QEvent* event) {
             const bool shortcut = ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
             const QString text = ke->text();
             const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
-            // Typed characters other than digits are dropped, Backspace too;
-            // keys that type nothing (Delete, arrows) and Enter work as usual.
-            if (!shortcut && !enter && !text.isEmpty() && !(text.size() == 1 && text.at(0).isDigit() &&
-                                                           text.at(0).unicode() < 128))
-                return true;
+            // A price: digits and one decimal point; Backspace and keys that
+            // type nothing (Delete, arrows) and Enter work as usual. Other
+            // typed characters are dropped.
+            const QChar c = text.size() == 1 ? text.at(0) : QChar();
+            const bool digit = c.isDigit() && c.unicode() < 128;
+            QLineEdit* edit = cbPrice->lineEdit();
+            const bool point = c == QLatin1Char('.') &&
+                               (!edit->text().contains(QLatin1Char('.')) || edit->selectedText().contains(QLatin1Char('.')));
+            const bool backspace = ke->key() == Qt::Key_Backspace;
+            if (!shortcut && !enter && !backspace && !text.isEmpty() && !digit && !point) return true;
         } else if (event->type() == QEvent::FocusOut) {
             cbPriceExit();
         }

@@ -108,7 +108,9 @@ public:
     void DBGrid1DblClick();
     void pmnExcelClick();
     void pmnTextClick();
-    void TabStatusChange(int index);
+    // The status tab (all, not audited, audited) chose `index`: the list's
+    // status condition, then the list again.
+    virtual void TabStatusChange(int index);
     void stDBTree1Click();
     void DBGrid1TitleClick(int column);
     void btnSelectExitClick();

@@ -25,13 +25,21 @@ QStringList readLines(const QString& path) {
     return lines;
 }
 
-int hostLine(const QStringList& lines) {
+int keyLine(const QStringList& lines, const QString& key) {
     for (int i = 0; i < lines.size(); ++i) {
         const int eq = lines[i].indexOf(QLatin1Char('='));
-        if (eq > 0 && lines[i].left(eq).trimmed().compare(QLatin1String("HostName"), Qt::CaseInsensitive) == 0)
-            return i;
+        if (eq > 0 && lines[i].left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) return i;
     }
     return -1;
+}
+
+int hostLine(const QStringList& lines) { return keyLine(lines, QStringLiteral("HostName")); }
+
+bool writeLines(const QString& path, const QStringList& lines) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write((lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toUtf8());
+    return f.commit();
 }
 
 }  // namespace
@@ -55,10 +63,26 @@ bool WriteSysConfigHost(const QString& path, const QString& host) {
         if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines << QString();
         lines << QStringLiteral("[hostname]") << QStringLiteral("hostname=") + host;
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write((lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toUtf8());
-    return f.commit();
+    return writeLines(path, lines);
+}
+
+QString ReadSysConfigValue(const QString& path, const QString& key) {
+    const QStringList lines = readLines(path);
+    const int i = keyLine(lines, key);
+    if (i < 0) return QString();
+    return lines[i].mid(lines[i].indexOf(QLatin1Char('=')) + 1).trimmed();
+}
+
+bool WriteSysConfigValue(const QString& path, const QString& key, const QString& value) {
+    QStringList lines = readLines(path);
+    const int i = keyLine(lines, key);
+    if (i >= 0) {
+        lines[i] = lines[i].left(lines[i].indexOf(QLatin1Char('=')) + 1) + value;
+    } else {
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines << QString();
+        lines << QLatin1Char('[') + key + QLatin1Char(']') << key + QLatin1Char('=') + value;
+    }
+    return writeLines(path, lines);
 }
 
 bool ConnectServer(platform::ServerConnection& connection) {

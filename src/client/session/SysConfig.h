@@ -18,6 +18,12 @@ QString ReadSysConfigHost(const QString& path);
 // key hostname. Other lines are kept.
 bool WriteSysConfigHost(const QString& path, const QString& host);
 
+// Any other setting of this workstation: the trimmed value of the first
+// "key=" line (any case, any section), "" when there is none; written into
+// that line, else under a section named after the key. Other lines are kept.
+QString ReadSysConfigValue(const QString& path, const QString& key);
+bool WriteSysConfigValue(const QString& path, const QString& key, const QString& value);
+
 // Connects `connection` to the server SysConfig.ini names (written with the
 // computer's name when missing). Shows what went wrong and returns false when
 // the server cannot be reached.

@@ -125,7 +125,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (m_shownOnce) return;
     m_shownOnce = true;
-    DefaultCkID = int(VarToNumStr(GetSqlValue(QStringLiteral("select Top 1 ID from CK "))).toDouble());
+    DefaultCkID = int(VarToNumStr(GetSqlValue(QStringLiteral("select Top 1 ID from CK order by ID"))).toDouble());
     ClientArea = QRect(x(), y() + 15, m_mdi->width() - 20, m_mdi->height() - 50);
 }
 

@@ -45,7 +45,7 @@ void UpdateBatch::execute(const QString& provider, const QString& sql, int expec
 
 void UpdateBatch::run() {
     if (m_items.isEmpty()) return;
-    const QJsonArray results = m_connection.batch(m_items, m_operation);
+    const QJsonArray results = m_connection.batch(m_items, m_operation, m_requestId);
     for (size_t i = 0; i < m_sets.size(); ++i) {
         const Target& t = m_sets[i];
         if (!t.dataSet) continue;

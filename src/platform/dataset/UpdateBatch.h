@@ -40,6 +40,9 @@ public:
     // user, workstation, date and time in the batch's own transaction
     // ("审核 CG2008050001"); at most 30 characters are kept.
     void setOperation(const QString& text) { m_operation = text; }
+    // The write's own id, kept by a caller that may send the same batch again
+    // after its answer was lost (see ServerConnection::batch); fresh when empty.
+    void setRequestId(const QString& id) { m_requestId = id; }
     int size() const { return int(m_items.size()); }
     bool isEmpty() const { return m_items.isEmpty(); }
 
@@ -52,6 +55,7 @@ private:
     ServerConnection& m_connection;
     QJsonArray m_items;
     QString m_operation;
+    QString m_requestId;
     struct Target {
         ClientDataSet* dataSet = nullptr;  // null for statements
         ClientDataSet::Bookmark row;       // applyRow's row

@@ -413,9 +413,10 @@ int ServerConnection::execute(const QString& provider, const QString& sql) {
 
 QJsonObject ServerConnection::apply(const QJsonObject& changeLog) { return call(QLatin1String(route::Apply), changeLog); }
 
-QJsonArray ServerConnection::batch(const QJsonArray& items, const QString& operation) {
+QJsonArray ServerConnection::batch(const QJsonArray& items, const QString& operation, const QString& requestId) {
     QJsonObject body{{key::Items, items}};
     if (!operation.isEmpty()) body.insert(key::Operation, operation);
+    if (!requestId.isEmpty()) body.insert(key::RequestId, requestId);
     return call(QLatin1String(route::Batch), body).value(key::Results).toArray();
 }
 

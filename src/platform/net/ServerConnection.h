@@ -112,7 +112,11 @@ public:
     QJsonObject apply(const QJsonObject& changeLog);
     // Runs items ({"kind": "apply"|"execute", ...}) in one transaction; the answer's results.
     // `operation`: the batch's line in the server's operation log (none when empty).
-    QJsonArray batch(const QJsonArray& items, const QString& operation = QString());
+    // `requestId`: the caller's own id for this write (a fresh one when empty);
+    // sent again under the same id after an answer was lost, the batch is
+    // applied once and the first answer comes back.
+    QJsonArray batch(const QJsonArray& items, const QString& operation = QString(),
+                     const QString& requestId = QString());
 
     // The bill-number counter: the sequence to use for `key` (atomic on the server).
     int billNo(const QString& key);

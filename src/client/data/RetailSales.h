@@ -1,0 +1,25 @@
+#pragma once
+// A retail sale counts (stock ledger, reports, list totals) once it is paid:
+// a sale on hold carries BillType "1", one taken to a till and not yet paid
+// "2" (bills/HeldSales.h); a paid one has none.
+
+#include <QString>
+
+// The condition "the sale of header alias `alias` (of LSKDZB) is paid", in
+// parentheses, for a WHERE clause of the Jet dialect.
+inline QString PaidRetailSale(const QString& alias) {
+    return QStringLiteral("(%1.BillType is null or %1.BillType = '')").arg(alias);
+}
+
+// A money expression rounded to cents, halves away from zero, as the till
+// rounds a line (RoundCents), for a SELECT list of the Jet dialect (whose
+// round() rounds halves to even).
+inline QString CentsSql(const QString& amount) {
+    return QStringLiteral("(iif((%1) < 0, -1, 1) * int(abs(%1) * 100 + 0.500001) / 100)").arg(amount);
+}
+
+// A retail line's amount as the customer paid it: quantity x price x
+// discount, in cents (line alias `line`).
+inline QString RetailLineAmountSql(const QString& line) {
+    return CentsSql(QStringLiteral("%1.DJ*%1.SL*nz(%1.NSL,1)").arg(line));
+}

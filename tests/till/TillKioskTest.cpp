@@ -1,0 +1,143 @@
+// The till on a kiosk screen: an X display without a window manager, keys
+// typed as the keyboard types them (the display's own input, to whatever
+// window holds its focus). After each dialog the till must take the keys back
+// itself. Skipped where there is no Xvfb or xdotool.
+
+#include "TillFixture.h"
+#include "bills/TFrmZk.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A display of its own for this program, started before the application.
+class KioskDisplay {
+public:
+    static KioskDisplay& instance() {
+        static KioskDisplay d;
+        return d;
+    }
+    bool up() const { return m_number >= 0; }
+    ~KioskDisplay() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+private:
+    KioskDisplay() {
+        if (QStandardPaths::findExecutable(u"Xvfb"_s).isEmpty() || QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+            return;
+        int number = 90 + int(getpid() % 200);  // a free display number
+        while (QFile::exists(u"/tmp/.X%1-lock"_s.arg(number)) ||
+               QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(number)))
+            ++number;
+        const std::string display = ":" + std::to_string(number);
+        m_pid = fork();
+        if (m_pid == 0) {
+            execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (m_pid < 0) return;
+        // up when its socket is there
+        for (int i = 0; i < 100 && !QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(number)); ++i) usleep(100 * 1000);
+        if (!QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(number))) return;
+        m_number = number;
+        qputenv("DISPLAY", QByteArray::fromStdString(display));
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    pid_t m_pid = -1;
+    int m_number = -1;
+};
+
+// Keys through the display, to the window that has its keyboard focus.
+void typeKeys(const QStringList& keys) {
+    QStringList args{u"key"_s, u"--delay"_s, u"30"_s};
+    args << keys;
+    QString command = u"xdotool"_s;
+    for (const QString& a : args) command += u" "_s + a;
+    ASSERT_EQ(std::system(command.toUtf8().constData()), 0) << command.toStdString();
+    QTest::qWait(300);  // the display's events reach the application
+}
+
+// Whether `window` gets the display's keyboard by itself (a window manager
+// would give it); a window that does not is closed, so that the test fails
+// instead of waiting for a person.
+bool hasKeyboard(QWidget* window) {
+    const bool got = QTest::qWaitFor(
+        [window] {
+            QWidget* f = QApplication::focusWidget();
+            return f && f->window() == window;
+        },
+        5000);
+    EXPECT_TRUE(got) << window->objectName().toStdString() << " never got the keyboard";
+    if (!got) window->close();
+    return got;
+}
+
+}  // namespace
+
+class KioskTill : public Till {
+protected:
+    void SetUp() override {
+        if (!KioskDisplay::instance().up()) GTEST_SKIP() << "no Xvfb or xdotool: the kiosk screen cannot be made";
+        Till::SetUp();
+    }
+    void TearDown() override {
+        if (KioskDisplay::instance().up()) Till::TearDown();
+    }
+};
+
+TEST_F(KioskTill, AfterEachDialogTheTillTakesTheKeysBackWithoutAWindowManager) {
+    ASSERT_EQ(QGuiApplication::platformName(), u"xcb"_s);
+    open();
+    till->activateWindow();  // as the start-up does
+    ASSERT_TRUE(hasKeyboard(till));
+
+    typeKeys({u"1"_s, u"0"_s, u"1"_s, u"0"_s, u"0"_s, u"1"_s, u"Return"_s});
+    ASSERT_EQ(lines(), 1) << "a scan reaches the code box";
+
+    // F6, the discount typed and Enter twice: the dialog closes, the keys come back
+    hook->on(u"TFrmZk"_s, [](QWidget* w) {
+        if (!hasKeyboard(w)) return;
+        typeKeys({u"ctrl+a"_s, u"0"_s, u"period"_s, u"5"_s, u"Return"_s, u"Return"_s});
+    });
+    typeKeys({u"F6"_s});
+    EXPECT_EQ(till->Label_HJ->text(), u"5"_s);
+    ASSERT_TRUE(hasKeyboard(till));
+    typeKeys({u"1"_s, u"0"_s, u"1"_s, u"0"_s, u"0"_s, u"2"_s, u"Return"_s});
+    EXPECT_EQ(lines(), 2) << "the scan after the discount dialog reaches the code box";
+
+    // F9, paid with Enter twice; then F9 again must reach the till (nothing to pay) and a scan starts the next sale
+    hook->on(u"TFrmCash"_s, [](QWidget* w) {
+        if (!hasKeyboard(w)) return;
+        typeKeys({u"Return"_s, u"Return"_s});
+    });
+    typeKeys({u"F9"_s});
+    EXPECT_EQ(lines(), 0) << "paid";
+    ASSERT_TRUE(hasKeyboard(till));
+    EXPECT_EQ(QApplication::focusWidget(), till->RzButtonEdit_HP);
+    typeKeys({u"1"_s, u"0"_s, u"1"_s, u"0"_s, u"0"_s, u"1"_s, u"Return"_s});
+    EXPECT_EQ(lines(), 1) << "the scan after the payment reaches the code box";
+    hook->on(u"TFrmCash"_s, [](QWidget* w) {
+        if (!hasKeyboard(w)) return;
+        typeKeys({u"Return"_s, u"Return"_s});
+    });
+    typeKeys({u"F9"_s});
+    EXPECT_EQ(lines(), 0) << "F9 after the first payment reaches the till";
+    EXPECT_TRUE(hasKeyboard(till));
+    EXPECT_EQ(count(u"select count(*) from LSKDZB"_s), 2);
+}
