@@ -513,6 +513,7 @@ TEST_F(BillWindow, ANewBillWhoseNumberCannotBeDrawnLeavesNoHeaderBehind) {
 // offers none of them, and the store refuses to audit one, keeping the entry.
 TEST_F(BillWindow, ANewBillIsNeitherAuditedNorDeletedBeforeItIsSaved) {
     TestBill* w = open(u"A"_s);
+    for (QAction* a : {w->aAudit, w->aUnAudit, w->aDel}) EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     typeInto(w->YWY, QStringLiteral("张伟"));
     data->Cgsh->setValue(u"aBH"_s, QStringLiteral("101001"));
     data->Cgsh->post();
