@@ -599,3 +599,19 @@ TEST_F(BillWindow, ABillOpenedToBeLookedAtIsAuditedAndUnAuditedButNeverEdited) {
     w->Menu_ExportExcel->trigger();
     EXPECT_EQ(dialogs->messageTexts().size(), 1);
 }
+
+// A reload that fails after a save leaves the window able to ask again: the
+// save is over, and moving to another bill still asks about unsaved changes.
+TEST_F(BillWindow, AReloadThatFailsAfterASaveEndsTheSave) {
+    TestBill* w = open(u"A"_s);
+    typeInto(w->YWY, QStringLiteral("张伟"));
+    data->Cgsh->setValue(u"aBH"_s, QStringLiteral("101001"));
+    data->Cgsh->post();
+    w->breakReload = true;
+    dialogs->clear();
+    w->aSave->trigger();
+    EXPECT_TRUE(dialogs->messageTexts().value(0).startsWith(QStringLiteral("打开明细表错误")));
+    EXPECT_EQ(count(u"select count(*) from CGSH"_s), 1);
+    EXPECT_FALSE(w->FSaving);
+    EXPECT_EQ(w->FOpenMode, QStringLiteral("M"));
+}
