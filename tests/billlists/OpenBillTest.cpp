@@ -142,9 +142,14 @@ TEST_F(OpenBill, TypeNamesLoadTheirKindAndShowItsWindow) {
     list->setCommandText(QStringLiteral("select * from CGSHZB order by ID"));
     list->open();
     list->last();
+    billShown = [source = QPointer<platform::DataSource>(list->dataSources().value(0))] {
+        platform::ClientDataSet* ds = source ? source->dataSet() : nullptr;
+        return ds && ds->isActive() ? QStringLiteral("%1 of %2").arg(ds->value(QStringLiteral("DJBH")).toString()).arg(ds->recordCount())
+                                    : QStringLiteral("?");
+    };
     shown.clear();
     EXPECT_TRUE(OpenBillByType(QStringLiteral("采购收货"), 2025030001));
-    EXPECT_EQ(shown, QStringList{QStringLiteral("TfrmPurIn V single CS2025030001")});
+    EXPECT_EQ(shown, QStringList{QStringLiteral("TfrmPurIn V single CS2025030001 of 1")});
     EXPECT_EQ(list->recordCount(), 2);
     EXPECT_EQ(list->value(QStringLiteral("DJBH")).toString(), QStringLiteral("CS2025030002"));
     EXPECT_EQ(list->commandText(), QStringLiteral("select * from CGSHZB order by ID"));

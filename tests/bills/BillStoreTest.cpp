@@ -142,6 +142,10 @@ TEST_F(BillFixture, DeleteRemovesADraftWholeAndRefusesAuditedOrReferencedBills) 
     data->cn->execute(u"pTmp"_s, u"insert into CGTH(ZBID, HH, HPID, SL, DJBH, SRCNO, SRCSEQ) "
                               "values (2008050001, 1, 1, 1, 'CT2008050001', '"_s + no + u"', 1)"_s);
     EXPECT_EQ(store.billUsingLines(), QStringLiteral("CT2008050001"));
+    // the delete checks it again in its own transaction, whatever the window looked at before
+    EXPECT_EQ(refusalOf([&] { store.deleteBill(); }), QStringLiteral("本单据已被其他单据引用，不能删除！"));
+    EXPECT_EQ(count(u"select count(*) from CGSH"_s), 2);
+    EXPECT_EQ(t.header->recordCount(), 1);
     data->cn->execute(u"pTmp"_s, u"delete from CGTH"_s);
     EXPECT_EQ(store.billUsingLines(), QString());
 

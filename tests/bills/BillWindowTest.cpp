@@ -513,6 +513,7 @@ TEST_F(BillWindow, ANewBillWhoseNumberCannotBeDrawnLeavesNoHeaderBehind) {
 // offers none of them, and the store refuses to audit one, keeping the entry.
 TEST_F(BillWindow, ANewBillIsNeitherAuditedNorDeletedBeforeItIsSaved) {
     TestBill* w = open(u"A"_s);
+    for (QAction* a : {w->aAudit, w->aUnAudit, w->aDel}) EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     typeInto(w->YWY, QStringLiteral("张伟"));
     data->Cgsh->setValue(u"aBH"_s, QStringLiteral("101001"));
     data->Cgsh->post();
@@ -597,4 +598,20 @@ TEST_F(BillWindow, ABillOpenedToBeLookedAtIsAuditedAndUnAuditedButNeverEdited) {
     dialogs->queueFile(dir.filePath(u"missing/bill.xls"_s));
     w->Menu_ExportExcel->trigger();
     EXPECT_EQ(dialogs->messageTexts().size(), 1);
+}
+
+// A reload that fails after a save leaves the window able to ask again: the
+// save is over, and moving to another bill still asks about unsaved changes.
+TEST_F(BillWindow, AReloadThatFailsAfterASaveEndsTheSave) {
+    TestBill* w = open(u"A"_s);
+    typeInto(w->YWY, QStringLiteral("张伟"));
+    data->Cgsh->setValue(u"aBH"_s, QStringLiteral("101001"));
+    data->Cgsh->post();
+    w->breakReload = true;
+    dialogs->clear();
+    w->aSave->trigger();
+    EXPECT_TRUE(dialogs->messageTexts().value(0).startsWith(QStringLiteral("打开明细表错误")));
+    EXPECT_EQ(count(u"select count(*) from CGSH"_s), 1);
+    EXPECT_FALSE(w->FSaving);
+    EXPECT_EQ(w->FOpenMode, QStringLiteral("M"));
 }

@@ -64,8 +64,9 @@ public:
         const qint64 id = FZbDataSet->isEmpty() ? -1 : FZbDataSet->fieldByName(QStringLiteral("ID"))->value().toLongLong();
         FMxDataSet->close();
         FMxDataSet->setCommandText(QStringLiteral("select D.*, H.BH as aBH, H.PM as aPM from CGSH D left join HP H "
-                                                  "on D.HPID = H.ID where D.ZBID = %1 order by D.HH")
-                                       .arg(id));
+                                                  "on D.HPID = H.ID where D.ZBID = %1 order by D.HH%2")
+                                       .arg(id)
+                                       .arg(breakReload ? QStringLiteral(" no such clause") : QString()));
         TfrmComDj::IniRecord();
     }
 
@@ -101,5 +102,6 @@ public:
     platform::DBEdit* YWY;
     platform::DBEdit* BZ;
     QString BillDateText;  // date of new bills; empty: the server's
+    bool breakReload = false;  // the lines' query fails (a server gone, say)
     QStringList totals;    // TotalField calls, kind and field
 };
