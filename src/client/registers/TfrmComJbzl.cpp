@@ -336,7 +336,7 @@ void TfrmComJbzl::aDelExecute() {
     if (DialogService::ask(QStringLiteral("确定要删除此项资料吗?"), QStringLiteral("资料删除"), platform::MsgIcon::Question,
                            platform::Yes | platform::No, platform::No) != platform::Yes)
         return;
-    DeleteAndSend(*FDataSet, windowTitle());
+    DeleteAndSend(*FDataSet, windowTitle(), FGuardKind, strTableName);
     SetButton();
 }
 

@@ -58,6 +58,9 @@ public:
     platform::ClientDataSet* FDataSet = nullptr;
     QPointer<TfrmComEdit> FEditForm;
     QString strTableName;
+    // The reference kind (References.h) whose references stop a delete,
+    // checked again inside the delete's batch; empty: none.
+    QString FGuardKind;
     QString strStatusWhere;
     QString strRefTables, strRefWhere;
 

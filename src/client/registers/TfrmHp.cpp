@@ -96,6 +96,7 @@ void TfrmHp::aDelExecute() {
     if (FDataSet && FDataSet->isActive() && !FDataSet->isEmpty() &&
         CheckDataReferenced(QStringLiteral("HP"), FDataSet->value(QStringLiteral("ID"))))
         return;
+    FGuardKind = QStringLiteral("HP");
     TfrmComJbzl::aDelExecute();
 }
 
