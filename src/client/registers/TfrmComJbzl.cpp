@@ -15,7 +15,10 @@
 #include "dataset/Field.h"
 #include "dataset/NumberFormat.h"
 #include "net/ServerConnection.h"
+#include "rights/TGlobal.h"
+#include "rights/TSystemFunctionRight.h"
 #include "services/DialogService.h"
+#include "session/SessionState.h"
 #include "widgets/DataGrid.h"
 #include "widgets/BackgroundCall.h"
 #include "widgets/GridExport.h"
@@ -302,8 +305,16 @@ void TfrmComJbzl::OpenDataSet() {
 
 void TfrmComJbzl::SetButton() {
     const bool rows = FDataSet && FDataSet->isActive() && !FDataSet->isEmpty();
-    aModify->setEnabled(rows);
-    aDel->setEnabled(rows);
+    const bool mayEdit = MayEditRows();
+    aNew->setEnabled(mayEdit);
+    aModify->setEnabled(rows && mayEdit);
+    aDel->setEnabled(rows && mayEdit);
+}
+
+bool TfrmComJbzl::MayEditRows() const {
+    if (!FSelectMode || FRightsObject.isEmpty() || session::IsSysUser(LoginUserCode)) return true;
+    const TSystemFunctionRight* right = FunctionRight();
+    return right && right->AllowedMenus.contains(FRightsObject, Qt::CaseInsensitive);
 }
 
 // ---------------------------------------------------------------- commands
@@ -316,7 +327,9 @@ void TfrmComJbzl::LoadEditForm(const QString& mode) {
     SetButton();
 }
 
-void TfrmComJbzl::aNewExecute() { LoadEditForm(QStringLiteral("I")); }
+void TfrmComJbzl::aNewExecute() {
+    if (MayEditRows()) LoadEditForm(QStringLiteral("I"));
+}
 
 void TfrmComJbzl::aModifyExecute() {
     if (aModify->isEnabled()) LoadEditForm(QStringLiteral("M"));
@@ -328,6 +341,7 @@ void TfrmComJbzl::DBGrid1DblClick() {
 }
 
 void TfrmComJbzl::aDelExecute() {
+    if (!MayEditRows()) return;
     if (!FDataSet || !FDataSet->isActive() || FDataSet->isEmpty()) {
         DialogService::ask(QStringLiteral("请选择左边网格内一条记录！"), QStringLiteral("资料删除"), platform::MsgIcon::Error,
                            platform::Ok);
@@ -372,6 +386,7 @@ bool TfrmComJbzl::FormKeyDown(QKeyEvent* event) {
 
 void TfrmComJbzl::SetSelectMode(bool on) {
     FSelectMode = on;
+    SetButton();
     for (QAction* a : ToolBar1->actions())
         if (ToolBar1->widgetForAction(a) == btnSelectExit) a->setVisible(on);
     if (on) {
