@@ -32,6 +32,7 @@ inline constexpr char AccountRestore[] = "/v1/accounts/restore";
 inline constexpr char GroupRights[] = "/v1/groupRights";
 inline constexpr char AuditLevels[] = "/v1/auditLevels";
 inline constexpr char DeleteLog[] = "/v1/deleteLog";
+inline constexpr char SetPassword[] = "/v1/setPassword";
 }  // namespace route
 
 // Request headers.
@@ -99,6 +100,7 @@ inline constexpr QLatin1StringView SysPassword{"sysPassword"};
 inline constexpr QLatin1StringView AccountName{"AccountName"};
 inline constexpr QLatin1StringView Listed{"listed"};
 inline constexpr QLatin1StringView Operation{"operation"};  // a batch's line in the operation log
+inline constexpr QLatin1StringView MustChangePassword{"mustChangePassword"};  // sign-in: the password was set by someone else
 }  // namespace key
 
 // Values of key::Op in a change and of key::Kind in a batch item.

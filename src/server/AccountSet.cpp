@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ConnectionBudget.h"
+#include "PasswordResets.h"
 #include "RequestLog.h"
 #include "PgDb.h"
 #include "SqliteDb.h"
@@ -33,6 +34,7 @@ AccountSet::AccountSet(std::string name, DbLocation location)
     : name_(std::move(name)), location_(std::move(location)), schema_(std::make_shared<SchemaCache>()) {
     std::unique_ptr<DbConnection> db = openDb(location_);
     RequestLog::prepare(*db);
+    if (!name_.empty()) PasswordResets::prepare(*db);
     if (auto* lite = dynamic_cast<SqliteDb*>(db.get()); lite && !name_.empty())
         schema::ensureAccountIndexes(*lite);  // a set made by an older version
     if (auto* pg = dynamic_cast<PgDb*>(db.get()); pg && !name_.empty()) pg->exec(schema::postgresMissingColumns());

@@ -7,6 +7,9 @@
 #include "BillKinds.h"
 #include "CallerRights.h"
 #include "DbConnection.h"
+#include "PasswordResets.h"
+#include "SignedInUser.h"
+#include "StoredPassword.h"
 #include "schema/AccountSchema.h"
 
 namespace server {
@@ -93,6 +96,30 @@ AdminResult setAuditLevels(DbConnection& db, CallerRights& rights, const QJsonOb
         item->step();
     }
     return {{}, "设置多层审核 " + std::to_string(levels)};
+}
+
+AdminResult setUserPassword(DbConnection& db, CallerRights& rights, const QJsonObject& body) {
+    rights.require("mnuUser");
+    const long long id = (long long)body.value(QStringLiteral("ID")).toDouble(0);
+    const QString password = body.value(QStringLiteral("password")).toString();
+    if (password.size() > 50) throw ApiError(ErrorCode::ValueTooLong, 400, "the password is too long");
+    auto user = db.prepare("SELECT uCode, gName FROM AppUser WHERE ID = ?");
+    user->bind(1, id);
+    if (!user->step()) throw ApiError(ErrorCode::NotFound, 404, "there is no user " + std::to_string(id));
+    const std::string code = user->columnIsNull(0) ? std::string() : user->columnText(0);
+    const std::string group = user->columnIsNull(1) ? std::string() : user->columnText(1);
+    const bool sysRow = QString::fromStdString(code).trimmed().compare(QLatin1String("SYS"), Qt::CaseInsensitive) == 0;
+    if (sysRow && !rights.all()) rights.refuse("set the password of SYS, the built-in administrator");
+    if (!rights.mayHandOut(group)) rights.refuse("set the password of the user " + code + " of the group " + group);
+    const QByteArray hash = shopdesk::hashPassword(password).toUtf8();
+    auto store = db.prepare("UPDATE AppUser SET uPassword = ? WHERE ID = ?");
+    store->bind(1, std::string_view(hash.constData(), std::size_t(hash.size()))).bind(2, id);
+    store->step();
+    // Set by someone else: the user chooses their own at the next sign-in.
+    const bool own = rights.user() && rights.user()->userId == id;
+    if (own) PasswordResets::clear(db, int(id));
+    else PasswordResets::mark(db, int(id));
+    return {{}, "设置密码 " + code};
 }
 
 AdminResult deleteLog(DbConnection& db, CallerRights& rights, const QJsonObject& body) {

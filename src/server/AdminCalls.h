@@ -27,6 +27,11 @@ AdminResult setGroupRights(DbConnection& db, CallerRights& rights, const QJsonOb
 // audited, fully or part of the way, or the stock ledger holds rows.
 AdminResult setAuditLevels(DbConnection& db, CallerRights& rights, const QJsonObject& body);
 
+// {"ID": 7, "password": "..."}: sets another user's password (mnuUser; the
+// same users the caller may change, SYS's only by SYS); that user must
+// change it at the next sign-in.
+AdminResult setUserPassword(DbConnection& db, CallerRights& rights, const QJsonObject& body);
+
 // {"upTo": "2026-03-02"}: the log lines of that day and before (mnuLog).
 AdminResult deleteLog(DbConnection& db, CallerRights& rights, const QJsonObject& body);
 

@@ -7,6 +7,7 @@
 #include "ApiError.h"
 #include "Cursor.h"
 #include "OperationLog.h"
+#include "PasswordResets.h"
 #include "PgSignInStore.h"
 #include "Sessions.h"
 #include "DbConnection.h"
@@ -142,10 +143,14 @@ void Auth::verify(const std::string& account, const UserRow& row, const QString&
 QJsonObject Auth::loginUsers(const QJsonObject& body) {
     auto set = openSet(registry_, str(body, key::Account), true);
     auto lease = set->acquire();
-    auto st = lease.db().prepareOnce("SELECT uCode, uName FROM AppUser");
+    // The third value says the user has no password yet (the login's hint);
+    // nothing else of the column leaves.
+    auto st = lease.db().prepareOnce(
+        "SELECT uCode, uName, CASE WHEN coalesce(uPassword, '') = '' THEN 1 ELSE 0 END FROM AppUser");
     QJsonArray users;
     while (st->step())
-        users.append(QJsonArray{QString::fromStdString(st->columnText(0)), QString::fromStdString(st->columnText(1))});
+        users.append(QJsonArray{QString::fromStdString(st->columnText(0)), QString::fromStdString(st->columnText(1)),
+                                st->columnInt(2) != 0});
     return {{key::Users, users}};
 }
 
@@ -173,8 +178,15 @@ QJsonObject Auth::signIn(const QJsonObject& body, const std::string& address) {
     user.sys = isSysCode(row->code);
     user.workstation = body.value(key::Workstation).toString().trimmed().toStdString();
     const std::string token = signIns_.start(user);
-    OperationLog::record(*openSet(registry_, account), user, "登录系统");
+    auto set = openSet(registry_, account);
+    OperationLog::record(*set, user, "登录系统");
+    bool mustChange = false;
+    {
+        auto lease = set->acquire();
+        mustChange = PasswordResets::pending(lease.db(), row->id);
+    }
     return {{key::Token, QString::fromStdString(token)},
+            {key::MustChangePassword, mustChange},
             {key::User, QJsonObject{{QStringLiteral("ID"), row->id},
                                     {QStringLiteral("uCode"), row->code},
                                     {QStringLiteral("uName"), row->name},
@@ -202,6 +214,14 @@ QJsonObject Auth::changePassword(const SignedInUser& user, const QJsonObject& bo
     const QString fresh = body.value(key::NewPassword).toString();
     if (fresh.size() > 50) throw ApiError(ErrorCode::ValueTooLong, 400, "the new password is too long");
     storeHash(user.account, row->id, shopdesk::hashPassword(fresh));
+    {
+        // Chosen by the user: no longer one someone else set.
+        auto set = openSet(registry_, user.account);
+        auto lease = set->acquire();
+        WriteTransaction tx(lease.db());
+        PasswordResets::clear(lease.db(), row->id);
+        tx.commit();
+    }
     OperationLog::record(*openSet(registry_, user.account), user, "修改密码");
     return {};
 }

@@ -243,6 +243,7 @@ QJsonObject ServerApi::call(const std::string& path, const Caller& caller, const
         {route::GroupRights, &ServerApi::groupRights, SignedIn},
         {route::AuditLevels, &ServerApi::auditLevels, SignedIn},
         {route::DeleteLog, &ServerApi::deleteLog, SignedIn},
+        {route::SetPassword, &ServerApi::setPassword, SignedIn},
     };
     for (const Route& r : kRoutes) {
         if (path != r.path) continue;
@@ -637,6 +638,7 @@ QJsonObject ServerApi::ownCall(Context& c, Work work) {
 QJsonObject ServerApi::groupRights(Context& c) { return ownCall(c, setGroupRights); }
 QJsonObject ServerApi::auditLevels(Context& c) { return ownCall(c, setAuditLevels); }
 QJsonObject ServerApi::deleteLog(Context& c) { return ownCall(c, server::deleteLog); }
+QJsonObject ServerApi::setPassword(Context& c) { return ownCall(c, setUserPassword); }
 
 QJsonObject ServerApi::billNo(Context& c) {
     const std::string key = str(c.body, "key");

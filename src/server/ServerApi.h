@@ -73,6 +73,7 @@ private:
     QJsonObject groupRights(Context&);
     QJsonObject auditLevels(Context&);
     QJsonObject deleteLog(Context&);
+    QJsonObject setPassword(Context&);
     // One of the server's own write calls (AdminCalls.h) in a transaction
     // of its own, with its log line.
     template <typename Work>

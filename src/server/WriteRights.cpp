@@ -32,7 +32,7 @@ const char* const kAuditColumn = "uFlag";
 }  // namespace
 
 bool WriteRights::serverOnly(std::string_view table) {
-    return oneOf(table, {"AppLog", "ServerRequestLog", "Sys_FuncTree_pos", "Sys_FuncItem", "Sys_GroupFuncRight",
+    return oneOf(table, {"AppLog", "ServerRequestLog", "ServerPasswordReset", "Sys_FuncTree_pos", "Sys_FuncItem", "Sys_GroupFuncRight",
                          "AppGroupMenu", "AppGroupAction", "AppAction"});
 }
 

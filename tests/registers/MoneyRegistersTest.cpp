@@ -66,6 +66,25 @@ TEST_F(MoneyRegisters, RowsInUseAreNotDeletedAndTheMessageNamesTheUser) {
     }
 }
 
+// Another workstation stores a bill on the warehouse while the user confirms
+// the delete: the check inside the delete's batch still stops it.
+TEST_F(MoneyRegisters, ABillStoredWhileTheDeleteIsConfirmedStillStopsIt) {
+    exec(u"insert into CK(ID, MC, XH, F1) values (5, '将用仓', 5, 1)"_s);
+    TfrmStockCode reg;
+    reg.show();
+    ASSERT_TRUE(reg.FDataSet->locate(u"ID"_s, {5}));
+    dialogs->onMessage = [&](const platform::MessageRequest& m) -> int {
+        if (m.text != u"确定要删除此项资料吗?"_s) return platform::NoButton;
+        server->runAsServer("001", "insert into LLZB(ID, DJBH, CKID) values (2, 'LL2020010002', 5)");
+        return Yes;
+    };
+    reg.aDelExecute();
+    dialogs->onMessage = nullptr;
+    EXPECT_EQ(scalar(u"select count(*) from CK where ID = 5"_s).toInt(), 1);
+    EXPECT_EQ(messages().last(), u"仓库可能被单据引用,不能删除！"_s);
+    EXPECT_TRUE(reg.FDataSet->locate(u"ID"_s, {5})) << "the row is shown again";
+}
+
 TEST_F(MoneyRegisters, WarehouseAndAccountEditors) {
     TfrmStockCode warehouses;
     warehouses.show();

@@ -9,6 +9,9 @@
 #include "registers/TfrmVendCustEdit.h"
 #include "registers/TfrmVip.h"
 #include "registers/TfrmVipEdit.h"
+#include "rights/TGlobal.h"
+#include "rights/TSystemFunctionRight.h"
+#include "session/SessionState.h"
 
 #include "dataset/Field.h"
 #include "net/ServerConnection.h"
@@ -19,6 +22,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -130,6 +135,36 @@ TEST_F(Partners, NewMemberIsIssuedOnTheServersDayAndCardNumbersDoNotRepeat) {
     ASSERT_TRUE(data->VIP->locate(u"VIPCardID"_s, {u"V0002"_s}));
     reg.btnSelectExitClick();
     EXPECT_EQ(reg.FSelectName, u"王芳"_s);
+}
+
+// A picker opened from a bill or the till adds, changes and deletes rows
+// only with the register's own menu right.
+TEST_F(Partners, PickersEditRowsOnlyWithTheRegistersRight) {
+    TGlobal global;
+    const QString signedIn = LoginUserCode;
+    LoginUserCode = u"C1"_s;
+    for (auto make : {std::function<TfrmComJbzl*()>([] { return new TfrmVendCust; }),
+                      std::function<TfrmComJbzl*()>([] { return new TfrmVip; })}) {
+        std::unique_ptr<TfrmComJbzl> picker(make());
+        picker->SetSelectMode(true);
+        picker->show();
+        ASSERT_FALSE(picker->FDataSet->isEmpty());
+        const int rows = picker->FDataSet->recordCount();
+        EXPECT_FALSE(picker->aNew->isEnabled()) << picker->FRightsObject.toStdString();
+        EXPECT_FALSE(picker->aModify->isEnabled());
+        EXPECT_FALSE(picker->aDel->isEnabled());
+        dialogs->queueAnswer(Yes);
+        picker->aDelExecute();
+        picker->aRefreshExecute();
+        EXPECT_EQ(picker->FDataSet->recordCount(), rows);
+        // The register's right opens them.
+        FunctionRight()->AllowedMenus << picker->FRightsObject;
+        picker->SetButton();
+        EXPECT_TRUE(picker->aNew->isEnabled());
+        EXPECT_TRUE(picker->aModify->isEnabled());
+        FunctionRight()->AllowedMenus.clear();
+    }
+    LoginUserCode = signedIn;
 }
 
 TEST_F(Partners, CustomerInformationShowsAddressAndBank) {

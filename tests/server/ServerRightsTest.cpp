@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QStringList>
 
 #include "HttpJson.h"
 #include "TestServer.h"
@@ -211,6 +212,34 @@ TEST_F(ServerRights, BillAuditStepsNeedTheirLevelAndUndoingNeedsItsRight) {
     EXPECT_EQ(server.scalarAsServer("001", "select fAuditNum || ':' || (select group_concat(IndexNo || FuncItemNo || FuncItemName, ';') from "
                                            "(select * from Sys_FuncItem where IndexNo like '04%' order by IndexNo)) from CompanyInfo"),
               "3:041Auditing2二审;042Auditing3三审");
+}
+
+// The user manager sets a clerk's password through the server; the clerk
+// must choose their own at the next sign-in, and the login's hint knows who
+// has no password.
+TEST_F(ServerRights, APasswordSetByTheManagerIsChangedAtTheNextSignIn) {
+    expectRefused(clerk, {{"without the users' right", "/v1/setPassword", q({{u"ID"_s, 7}, {u"password"_s, u"x"_s}}), 403, "forbidden"}});
+    expectRefused(manager, {{"SYS's password", "/v1/setPassword", q({{u"ID"_s, 1}, {u"password"_s, u"x"_s}}), 403, "forbidden"}});
+    manager.ok("/v1/setPassword", q({{u"ID"_s, 7}, {u"password"_s, u"start-1"_s}}));
+    EXPECT_EQ(server.scalarAsServer("001", "select substr(uPassword, 1, 7) from AppUser where ID = 7"), "pbkdf2$");
+    EXPECT_EQ(server.scalarAsServer("001", "select count(*) from AppLog where CZ = '设置密码 C1'"), "1");
+
+    HttpJson till(server.port(), "till", HttpJson::SignIn::None);
+    const QJsonObject body = q({{u"account"_s, u"001"_s}, {u"user"_s, u"C1"_s}, {u"password"_s, u"start-1"_s}, {u"workstation"_s, u"T"_s}});
+    EXPECT_EQ(till.post("/v1/signIn", q({{u"account"_s, u"001"_s}, {u"user"_s, u"C1"_s}, {u"password"_s, u""_s}})).status, 403);
+    const QJsonObject first = till.ok("/v1/signIn", body);
+    EXPECT_TRUE(first.value(u"mustChangePassword"_s).toBool());
+    till.setToken(first.value(u"token"_s).toString().toStdString());
+    till.ok("/v1/changePassword", q({{u"password"_s, u"start-1"_s}, {u"newPassword"_s, u"mine-2"_s}}));
+    const QJsonObject again = till.ok("/v1/signIn", q({{u"account"_s, u"001"_s}, {u"user"_s, u"C1"_s}, {u"password"_s, u"mine-2"_s}}));
+    EXPECT_FALSE(again.value(u"mustChangePassword"_s).toBool());
+
+    // Before sign-in: who still has no password (the hint), never more of the column.
+    QStringList none;
+    for (const QJsonValue& u : till.ok("/v1/loginUsers", q({{u"account"_s, u"001"_s}})).value(u"users"_s).toArray())
+        if (u.toArray().at(2).toBool()) none << u.toArray().at(0).toString();
+    EXPECT_TRUE(none.contains(u"SYS"_s));
+    EXPECT_FALSE(none.contains(u"C1"_s));
 }
 
 TEST_F(ServerRights, TheServersOwnCallsWriteTheirLogLine) {

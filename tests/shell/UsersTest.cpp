@@ -10,11 +10,13 @@
 #include "shell/TfrmSysUser.h"
 #include "shell/TfrmSysUserEdit.h"
 #include "shell/UserGroupFilter.h"
+#include "session/TfrmLogin.h"
 #include "widgets/DataControls.h"
 #include "widgets/ModalWindowHook.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QLineEdit>
@@ -110,6 +112,21 @@ TEST_F(UsersTest, TheEditorLeavesSysAloneWhenItsButtonsReachIt) {
     EXPECT_EQ(hook.fired(), 1);
     EXPECT_TRUE(dialogs->messageTexts().contains(QStringLiteral("不能修改 'SYS - 管理员' 的资料!")));
     EXPECT_EQ(server->scalarAsServer("001", "select uCode || '|' || uName from AppUser where ID = 1"), "SYS|系统管理员");
+}
+
+// The login's hint about the empty initial password shows only while the
+// chosen user really has none.
+TEST_F(UsersTest, TheLoginHintShowsOnlyWhileTheChosenUserHasNoPassword) {
+    server->runAsServer("001", "insert into AppUser(ID, uCode, uName, gName, uPassword) values (5, 'C2', '收银员', '', 'set')");
+    TfrmLogin login;
+    login.show();
+    auto* hint = login.findChild<QLabel*>(QStringLiteral("lblHint1"));
+    ASSERT_TRUE(hint);
+    login.cbCode->setEditText(QStringLiteral("SYS"));
+    EXPECT_TRUE(hint->isVisible());
+    login.cbCode->setEditText(QStringLiteral("c2"));
+    EXPECT_FALSE(hint->isVisible());
+    login.reject();
 }
 
 // A group is offered only when its menus and actions are within the signer's own

@@ -11,6 +11,7 @@
 #include "session/TfrmZTLogin.h"
 #include "net/ServerConnection.h"
 #include "shell/TfrmMain.h"
+#include "shell/TfrmSysPassword.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -79,6 +80,15 @@ bool StartUp::run() {
                 shutDown();
                 return false;
             }
+        }
+        // A password someone else set is replaced by the user's own before work starts.
+        if (LoginMustChangePassword) {
+            TfrmSysPassword change;
+            if (change.exec() != QDialog::Accepted) {
+                shutDown();
+                return false;
+            }
+            LoginMustChangePassword = false;
         }
         // When the server ends the sign-in (idle hours) the user signs in again; open windows stay.
         m_data->cn->setSignInRenewer([] {

@@ -22,7 +22,11 @@ bool SendChanges(platform::ClientDataSet& dataSet, const QString& caption, OnRef
 
 // Deletes the current row and sends the deletion at once; false when the
 // delete was refused (by the data set's own checks or by the server).
-bool DeleteAndSend(platform::ClientDataSet& dataSet, const QString& caption);
+// With a reference kind (References.h) and the row's table, the deletion's
+// batch first checks that nothing refers to the row, so a bill stored on
+// another workstation after the window's own check still stops the delete.
+bool DeleteAndSend(platform::ClientDataSet& dataSet, const QString& caption, const QString& referenceKind = {},
+                   const QString& table = {});
 
 // The text a refusal shows: what went wrong for the user, then the server's words.
 QString RefusalText(const QString& what, const std::exception& error);

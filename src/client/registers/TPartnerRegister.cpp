@@ -38,6 +38,7 @@ void TPartnerRegister::aDelExecute() {
     if (!FRefKind.isEmpty() && FDataSet && FDataSet->isActive() && !FDataSet->isEmpty() &&
         CheckDataReferenced(FRefKind, FDataSet->value(QStringLiteral("ID"))))
         return;
+    FGuardKind = FRefKind;
     TfrmComLbzl::aDelExecute();
 }
 

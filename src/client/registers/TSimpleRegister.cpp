@@ -28,6 +28,7 @@ void TSimpleRegister::aDelExecute() {
             return;
         }
     }
+    FGuardKind = FInUseKind;
     TfrmComJbzl::aDelExecute();
 }
 

@@ -15,7 +15,10 @@
 #include "dataset/Field.h"
 #include "dataset/NumberFormat.h"
 #include "net/ServerConnection.h"
+#include "rights/TGlobal.h"
+#include "rights/TSystemFunctionRight.h"
 #include "services/DialogService.h"
+#include "session/SessionState.h"
 #include "widgets/DataGrid.h"
 #include "widgets/BackgroundCall.h"
 #include "widgets/GridExport.h"
@@ -304,8 +307,16 @@ void TfrmComJbzl::OpenDataSet() {
 
 void TfrmComJbzl::SetButton() {
     const bool rows = FDataSet && FDataSet->isActive() && !FDataSet->isEmpty();
-    aModify->setEnabled(rows);
-    aDel->setEnabled(rows);
+    const bool mayEdit = MayEditRows();
+    aNew->setEnabled(mayEdit);
+    aModify->setEnabled(rows && mayEdit);
+    aDel->setEnabled(rows && mayEdit);
+}
+
+bool TfrmComJbzl::MayEditRows() const {
+    if (!FSelectMode || FRightsObject.isEmpty() || session::IsSysUser(LoginUserCode)) return true;
+    const TSystemFunctionRight* right = FunctionRight();
+    return right && right->AllowedMenus.contains(FRightsObject, Qt::CaseInsensitive);
 }
 
 // ---------------------------------------------------------------- commands
@@ -318,7 +329,9 @@ void TfrmComJbzl::LoadEditForm(const QString& mode) {
     SetButton();
 }
 
-void TfrmComJbzl::aNewExecute() { LoadEditForm(QStringLiteral("I")); }
+void TfrmComJbzl::aNewExecute() {
+    if (MayEditRows()) LoadEditForm(QStringLiteral("I"));
+}
 
 void TfrmComJbzl::aModifyExecute() {
     if (aModify->isEnabled()) LoadEditForm(QStringLiteral("M"));
@@ -330,6 +343,7 @@ void TfrmComJbzl::DBGrid1DblClick() {
 }
 
 void TfrmComJbzl::aDelExecute() {
+    if (!MayEditRows()) return;
     if (!FDataSet || !FDataSet->isActive() || FDataSet->isEmpty()) {
         DialogService::ask(QStringLiteral("请选择左边网格内一条记录！"), QStringLiteral("资料删除"), platform::MsgIcon::Error,
                            platform::Ok);
@@ -338,7 +352,7 @@ void TfrmComJbzl::aDelExecute() {
     if (DialogService::ask(QStringLiteral("确定要删除此项资料吗?"), QStringLiteral("资料删除"), platform::MsgIcon::Question,
                            platform::Yes | platform::No, platform::No) != platform::Yes)
         return;
-    DeleteAndSend(*FDataSet, windowTitle());
+    DeleteAndSend(*FDataSet, windowTitle(), FGuardKind, strTableName);
     SetButton();
 }
 
@@ -377,6 +391,7 @@ void TfrmComJbzl::SetSelectMode(bool on) {
     const QList<QKeySequence> enter{QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)};
     aModify->setShortcuts(on ? QList<QKeySequence>() : enter);
     aSelectExit->setShortcuts(on ? enter : QList<QKeySequence>());
+    SetButton();
     for (QAction* a : ToolBar1->actions())
         if (ToolBar1->widgetForAction(a) == btnSelectExit) a->setVisible(on);
     if (on) {

@@ -55,12 +55,18 @@ public:
 
     // Fields.
     bool FSelectMode = false;
+    // The menu item whose right lets a picker (select mode) add, change and
+    // delete rows; empty: the register has none and its pickers may.
+    QString FRightsObject;
     bool FSelected = false;
     QString FSelectID, FSelectName;
     platform::DataSetEvents FSavedEvents;
     platform::ClientDataSet* FDataSet = nullptr;
     QPointer<TfrmComEdit> FEditForm;
     QString strTableName;
+    // The reference kind (References.h) whose references stop a delete,
+    // checked again inside the delete's batch; empty: none.
+    QString FGuardKind;
     QString strStatusWhere;
     QString strRefTables, strRefWhere;
 
@@ -105,6 +111,9 @@ public:
     virtual bool CanSelectRow();
 
     void SetSelectMode(bool on);
+    // Rows may be added, changed and deleted here: always in the register
+    // itself, in a picker only with the register's menu right (or as SYS).
+    bool MayEditRows() const;
     void DBGrid1DblClick();
     void pmnExcelClick();
     void pmnTextClick();

@@ -47,6 +47,7 @@ TfrmEemployee::TfrmEemployee(QWidget* parent) : TfrmComJbzl(parent) {
     setWindowTitle(QStringLiteral("员工资料"));
     FBaseData = true;
     strTableName = QStringLiteral("YG");
+    FRightsObject = QStringLiteral("mnuYg");  // its pickers add, change and delete with this right only
     if (Data) DBGrid1->setDataSource(Data->sYg);
     DBGrid1->setColumns(gridColumns(
         {{"BH", "编号"},       {"S1", "助记码"},        {"XM", "姓名"},          {"aBMMC", "部门"},

@@ -45,6 +45,7 @@ QString TfrmHp::ListSql(const QString& where) {
 
 void TfrmHp::FormCreate() {
     strTableName = QStringLiteral("HP");
+    FRightsObject = QStringLiteral("mnuHp");  // its pickers add, change and delete with this right only
     TfrmComJbzl::FormCreate();
     if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr) resize(main->width() * 3 / 4, height());
 }
@@ -96,6 +97,7 @@ void TfrmHp::aDelExecute() {
     if (FDataSet && FDataSet->isActive() && !FDataSet->isEmpty() &&
         CheckDataReferenced(QStringLiteral("HP"), FDataSet->value(QStringLiteral("ID"))))
         return;
+    FGuardKind = QStringLiteral("HP");
     TfrmComJbzl::aDelExecute();
 }
 

@@ -13,6 +13,7 @@ TfrmVendCust::TfrmVendCust(QWidget* parent) : TPartnerRegister(parent) {
     setWindowTitle(QStringLiteral("供应商资料"));
     FBaseData = true;
     strTableName = QStringLiteral("GYS");
+    FRightsObject = QStringLiteral("mnuGys");  // its pickers add, change and delete with this right only
     if (Data) DBGrid1->setDataSource(Data->sGys);
     DBGrid1->setColumns(gridColumns({{"BH", "编号"}, {"MC", "简称"}, {"QC", "全称"}, {"LXR", "联系人"}, {"DH", "电话"},
                                      {"CZ", "传真"}, {"DZ", "地址"}, {"YB", "邮编"}, {"DY", "电子邮箱"}}));

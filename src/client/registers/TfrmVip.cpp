@@ -14,6 +14,7 @@ TfrmVip::TfrmVip(QWidget* parent) : TPartnerRegister(parent) {
     setObjectName(QStringLiteral("frmVip"));
     setWindowTitle(QStringLiteral("会员管理(VIP)"));
     strTableName = QStringLiteral("VIP");
+    FRightsObject = QStringLiteral("mnuVIP");  // its pickers add, change and delete with this right only
     if (Data) DBGrid1->setDataSource(Data->sVIP);
     DBGrid1->setColumns(gridColumns({{"VIPCardID", "编号"}, {"VIPName", "名称"}, {"VIPTelphone", "电话"},
                                      {"dBeginDate", "发卡日期"}, {"iBPile", "结转积分"}, {"Pile", "剩余积分"},

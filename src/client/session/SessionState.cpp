@@ -10,6 +10,7 @@ int LoginUserID = 0;
 QString LoginUserCode;
 QString LoginUserName;
 QString LoginUserPassword;
+bool LoginMustChangePassword = false;
 QString LoginUserGroup;
 int DefaultCkID = 0;
 QRect ClientArea;
@@ -38,6 +39,7 @@ void ResetSession() {
     LoginUserCode.clear();
     LoginUserName.clear();
     LoginUserPassword.clear();
+    LoginMustChangePassword = false;
     LoginUserGroup.clear();
     DefaultCkID = 0;
     ClientArea = QRect();

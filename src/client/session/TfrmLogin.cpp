@@ -3,6 +3,8 @@
 #include "PasswordPrompt.h"
 #include "SessionState.h"
 
+#include "Protocol.h"
+
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -68,6 +70,8 @@ TfrmLogin::TfrmLogin(QWidget* parent, Mode mode) : QDialog(parent), m_mode(mode)
     hint2->setStyleSheet(QStringLiteral("color: #1e5aa0;"));
     grid->addWidget(hint1, 2, 1);
     grid->addWidget(hint2, 3, 1);
+    m_hint1 = hint1;
+    m_hint2 = hint2;
     layout->addLayout(grid);
 
     const platform::DialogButtons buttons = platform::addDialogButtons(this, layout);
@@ -77,7 +81,10 @@ TfrmLogin::TfrmLogin(QWidget* parent, Mode mode) : QDialog(parent), m_mode(mode)
 
     connect(btnOk, &QPushButton::clicked, this, &TfrmLogin::btnOkClick);
     connect(cbCode, &QComboBox::editTextChanged, this,
-            [this](const QString& text) { btnOk->setEnabled(m_usable && !text.isEmpty()); });
+            [this](const QString& text) {
+                btnOk->setEnabled(m_usable && !text.isEmpty());
+                showHint(text);
+            });
     new platform::EnterAsTab(this);
 
     QString account = CurrentAccountNo;
@@ -98,8 +105,20 @@ QString TfrmLogin::loginIniPath() { return session::ProgramFile(QStringLiteral("
 
 void TfrmLogin::fillCodes() {
     // Before sign-in the server gives the codes and names only.
-    for (const platform::LoginUser& u : Data->cn->loginUsers(CurrentAccountNo))
-        m_codes->appendRow({new QStandardItem(u.code), new QStandardItem(u.name)});
+    for (const platform::LoginUser& u : Data->cn->loginUsers(CurrentAccountNo)) {
+        auto* code = new QStandardItem(u.code);
+        code->setData(u.noPassword, Qt::UserRole);
+        m_codes->appendRow({code, new QStandardItem(u.name)});
+    }
+}
+
+void TfrmLogin::showHint(const QString& code) {
+    bool none = false;
+    for (int r = 0; r < m_codes->rowCount(); ++r)
+        if (m_codes->item(r, 0)->text().compare(code.trimmed(), Qt::CaseInsensitive) == 0)
+            none = m_codes->item(r, 0)->data(Qt::UserRole).toBool();
+    m_hint1->setVisible(none);
+    m_hint2->setVisible(none);
 }
 
 void TfrmLogin::showEvent(QShowEvent* event) {
@@ -121,6 +140,7 @@ void TfrmLogin::showEvent(QShowEvent* event) {
         cbCode->setEnabled(false);
     }
     btnOk->setEnabled(m_usable && !cbCode->currentText().isEmpty());
+    showHint(cbCode->currentText());
     if (m_usable) edtPassword->setFocus();
 }
 
@@ -145,6 +165,7 @@ void TfrmLogin::btnOkClick() {
         LoginUserCode = user.value(QStringLiteral("uCode")).toString();
         LoginUserName = user.value(QStringLiteral("uName")).toString();
         LoginUserGroup = user.value(QStringLiteral("gName")).toString();
+        LoginMustChangePassword = user.value(shopdesk::protocol::key::MustChangePassword).toBool();
         // What the password window compares the old password against.
         LoginUserPassword = session::HashPassword(edtPassword->text());
     } catch (const platform::ServerError& e) {

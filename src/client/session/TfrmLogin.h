@@ -5,6 +5,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QLabel;
 class QPushButton;
 class QStandardItemModel;
 
@@ -37,6 +38,10 @@ protected:
 private:
     void btnOkClick();
     void fillCodes();
+    // The hint that the password is empty, shown only while the chosen user has none.
+    void showHint(const QString& code);
+    QLabel* m_hint1 = nullptr;
+    QLabel* m_hint2 = nullptr;
     QStandardItemModel* m_codes;
     Mode m_mode = StartUp;
     bool m_usable = false;

@@ -2,14 +2,26 @@
 
 #include "TfrmSysUserEdit.h"
 
+#include "Protocol.h"
 #include "commands/ChildWindows.h"
 #include "commands/MenuCommands.h"
 #include "data/TData.h"
+#include "net/ServerConnection.h"
 #include "dataset/ClientDataSet.h"
 #include "registers/GridColumns.h"
 #include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
+#include "session/PasswordPrompt.h"
 #include "session/SessionState.h"
 #include "widgets/DataGrid.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QToolBar>
 
 TfrmSysUser::TfrmSysUser(QWidget* parent) : TSimpleRegister(parent) {
     setObjectName(QStringLiteral("frmSysUser"));
@@ -21,6 +33,48 @@ TfrmSysUser::TfrmSysUser(QWidget* parent) : TSimpleRegister(parent) {
     DBGrid1->setColumns(gridColumns({{"uCode", "用户代码"}, {"uName", "用户名称"}, {"gName", "组别"}}));
     FNameField = QStringLiteral("uName");
     FEditorFactory = [](QWidget* owner) -> TfrmComEdit* { return new TfrmSysUserEdit(owner); };
+    aSetPassword = new QAction(QStringLiteral("设置密码(&P)"), this);
+    aSetPassword->setObjectName(QStringLiteral("aSetPassword"));
+    ToolBar1->addAction(aSetPassword);
+    connect(aSetPassword, &QAction::triggered, this, platform::guarded([this](bool) { aSetPasswordExecute(); }));
+}
+
+bool TfrmSysUser::SetPassword(const QString& password) {
+    if (!FDataSet || !FDataSet->isActive() || FDataSet->isEmpty()) return false;
+    try {
+        Data->cn->call(QLatin1String(shopdesk::protocol::route::SetPassword),
+                       QJsonObject{{QStringLiteral("ID"), FDataSet->value(QStringLiteral("ID")).toInt()},
+                                   {QStringLiteral("password"), password}});
+    } catch (const std::exception&) {
+        platform::DialogService::instance().error(platform::errorText(std::current_exception()));
+        return false;
+    }
+    platform::DialogService::inform(QStringLiteral("密码已设置，该用户下次登录时须更改密码。"), QStringLiteral("用户管理"));
+    return true;
+}
+
+void TfrmSysUser::aSetPasswordExecute() {
+    if (!FDataSet || !FDataSet->isActive() || FDataSet->isEmpty()) return;
+    QDialog ask(this);
+    ask.setObjectName(QStringLiteral("frmSetPassword"));
+    ask.setWindowTitle(QStringLiteral("设置密码 - ") + FDataSet->value(QStringLiteral("uName")).toString());
+    auto* form = new QFormLayout(&ask);
+    QLineEdit* first = session::NewPasswordEdit(&ask, QStringLiteral("edtNewPassword"), 50);
+    QLineEdit* again = session::NewPasswordEdit(&ask, QStringLiteral("edtConfirm"), 50);
+    form->addRow(QStringLiteral("新 密 码:"), first);
+    form->addRow(QStringLiteral("核对密码:"), again);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &ask);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, &ask, [&] {
+        if (first->text() != again->text()) {
+            platform::DialogService::inform(QStringLiteral("口令核对错误，不能成功修改！"), QStringLiteral("设置密码"),
+                                            platform::MsgIcon::Warning);
+            return;
+        }
+        if (SetPassword(first->text())) ask.accept();
+    });
+    ask.exec();
 }
 
 bool TfrmSysUser::refuseSys(const QString& message) {

@@ -4,6 +4,8 @@
 
 #include "registers/TSimpleRegister.h"
 
+class QAction;
+
 class TfrmSysUser : public TSimpleRegister {
     Q_OBJECT
 public:
@@ -11,6 +13,13 @@ public:
 
     void aModifyExecute() override;
     void aDelExecute() override;
+
+    // Sets (or resets) the current user's password: asked twice, set by the
+    // server, which makes the user change it at the next sign-in.
+    QAction* aSetPassword;
+    void aSetPasswordExecute();
+    // The server call alone; true when it was set.
+    bool SetPassword(const QString& password);
 
 private:
     // True (after the message) when the current row is SYS.

@@ -352,7 +352,7 @@ QList<LoginUser> ServerConnection::loginUsers(const QString& accountNo) {
     const QJsonObject answer = call(QLatin1String(route::LoginUsers), {{key::Account, accountNo}});
     for (const QJsonValue& v : answer.value(key::Users).toArray()) {
         const QJsonArray row = v.toArray();
-        users.append(LoginUser{row.at(0).toString(), row.at(1).toString()});
+        users.append(LoginUser{row.at(0).toString(), row.at(1).toString(), row.at(2).toBool()});
     }
     return users;
 }
@@ -366,7 +366,9 @@ QJsonObject ServerConnection::signIn(const QString& accountNo, const QString& us
                                                                    {key::Workstation, workstation}});
     m_token = answer.value(key::Token).toString();
     if (m_token.isEmpty()) throw ServerError(QStringLiteral("服务器没有给出登录凭据"), 500);
-    return answer.value(key::User).toObject();
+    QJsonObject user = answer.value(key::User).toObject();
+    if (answer.value(key::MustChangePassword).toBool()) user.insert(key::MustChangePassword, true);
+    return user;
 }
 
 void ServerConnection::signOut() {

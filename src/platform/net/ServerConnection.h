@@ -36,6 +36,7 @@ struct RestoreResult {
 struct LoginUser {
     QString code;
     QString name;
+    bool noPassword = false;  // the user has no password yet
 };
 
 class ServerConnection {
