@@ -566,7 +566,8 @@ bool ConnectionLoop::writeAnswer(Connection& c, HttpAnswer& answer, bool keepAli
     std::string piece;
     while (sent < answer.length) {
         piece.clear();
-        if (!answer.next(piece) || piece.empty() || c.gone) return false;
+        // A stopping server sends no more of a streamed answer (a backup being downloaded).
+        if (stopping_ || !answer.next(piece) || piece.empty() || c.gone) return false;
         if (!c.stream->writeAll(piece, stall, stopping)) return false;
         sent += piece.size();
     }
