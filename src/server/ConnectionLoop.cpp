@@ -566,7 +566,8 @@ bool ConnectionLoop::writeAnswer(Connection& c, HttpAnswer& answer, bool keepAli
     std::string piece;
     while (sent < answer.length) {
         piece.clear();
-        if (!answer.next(piece) || piece.empty() || c.gone) return false;
+        // A stopping server sends no more of a streamed answer (a backup being downloaded).
+        if (stopping_ || !answer.next(piece) || piece.empty() || c.gone) return false;
         if (!c.stream->writeAll(piece, stall, stopping)) return false;
         sent += piece.size();
     }
@@ -588,6 +589,7 @@ void ConnectionLoop::answerNowAndClose(const ConnectionPtr& c, const HttpAnswer&
 // would reset the connection and could take the answer with it. The
 // connection ends its sending side and drops what arrives for a while.
 void ConnectionLoop::linger(const ConnectionPtr& c) {
+    c->body.release();  // what still arrives is dropped, not kept
     if (!c->stream->shutdownWrite()) {
         close(c);
         return;
@@ -647,6 +649,7 @@ void ConnectionLoop::sweep() {
 
 void ConnectionLoop::close(const ConnectionPtr& c) {
     if (connections_.erase(c->id) == 0) return;
+    if (!c->withWorker.load(std::memory_order_acquire)) c->body.release();
     epoll_ctl(epollFd_, EPOLL_CTL_DEL, c->stream->fd(), nullptr);
     if (auto it = perAddress_.find(c->address); it != perAddress_.end() && --it->second == 0) perAddress_.erase(it);
 }

@@ -100,6 +100,7 @@ SocketStream::Io SocketStream::readWaiting(char* data, std::size_t size, std::si
 bool SocketStream::writeAll(std::string_view data, std::chrono::milliseconds stall, const std::atomic<bool>* stopping) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point lastProgress = Clock::now();
+    Clock::time_point stopSeen{};
     while (!data.empty()) {
         std::size_t wrote = 0;
         bool again = false;
@@ -116,9 +117,14 @@ bool SocketStream::writeAll(std::string_view data, std::chrono::milliseconds sta
             else return false;
         }
         if (again) {
-            // Waited in slices, so that a stopping server is not held by a client that reads nothing.
-            const auto allowed = stopping && stopping->load() ? std::min(stall, std::chrono::milliseconds(1000)) : stall;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(lastProgress + allowed - Clock::now());
+            // Waited in slices, so that a stopping server is not held by a
+            // client that reads nothing, or next to nothing.
+            Clock::time_point until = lastProgress + stall;
+            if (stopping && stopping->load()) {
+                if (stopSeen == Clock::time_point()) stopSeen = Clock::now();
+                until = std::min({until, lastProgress + std::chrono::milliseconds(1000), stopSeen + std::chrono::seconds(2)});
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
             if (left.count() <= 0) return false;
             waitFor(fd_, tls_ && !wantsWrite_ ? POLLIN : POLLOUT, int(std::min<long long>(left.count(), 250)));
             continue;

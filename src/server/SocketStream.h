@@ -39,7 +39,8 @@ public:
     Io readWaiting(char* data, std::size_t size, std::size_t& got, std::chrono::steady_clock::time_point deadline);
 
     // Writes everything, waiting at most `stall` for the socket to take more.
-    // Once `stopping` is raised, a write that cannot go on for a second is given up.
+    // Once `stopping` is raised, a write that cannot go on for a second, or
+    // has not ended two seconds later, is given up.
     bool writeAll(std::string_view data, std::chrono::milliseconds stall, const std::atomic<bool>* stopping = nullptr);
     // Writes what the socket takes at once (short refusals from the loop);
     // false when not all of it went.

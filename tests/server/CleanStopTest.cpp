@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "AccountRegistry.h"
@@ -93,6 +94,16 @@ TEST(CleanStop, EndsWithinTenSecondsAndAnswersWhatCommitted) {
     const int deaf = rawhttp::connectTo(port);
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(rawhttp::sendAll(deaf, rawhttp::request("/v1/accounts/backup", R"({"AccountNo":"001"})", token)));
+    // A download read a byte at a time, slowly: always some progress, never an end.
+    const int slow = rawhttp::connectTo(port);
+    int tiny = 1;
+    setsockopt(slow, SOL_SOCKET, SO_RCVBUF, &tiny, sizeof tiny);
+    ASSERT_TRUE(rawhttp::sendAll(slow, rawhttp::request("/v1/accounts/backup", R"({"AccountNo":"001"})", token)));
+    std::atomic<bool> sipped{false};
+    std::thread sipping([slow, &sipped] {
+        char byte;
+        while (!sipped && ::recv(slow, &byte, 1, 0) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
 
     constexpr int kWriters = 6;
     std::vector<std::vector<int>> acknowledged(kWriters);
@@ -121,6 +132,10 @@ TEST(CleanStop, EndsWithinTenSecondsAndAnswersWhatCommitted) {
     EXPECT_TRUE(server.waitForExit(std::chrono::seconds(10), status)) << "the server did not stop within 10 s";
     EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(10));
     for (auto& t : writers) t.join();
+    sipped = true;
+    ::shutdown(slow, SHUT_RDWR);
+    sipping.join();
+    ::close(slow);
     ::close(upload);
     ::close(deaf);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;

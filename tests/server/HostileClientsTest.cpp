@@ -345,6 +345,9 @@ std::string crashLogOf(pid_t process) {
 }
 
 TEST(HostileClients, AFatalSignalWritesOneLineWithTheRequest) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer takes faults for itself and forks no dying child cleanly; the AddressSanitizer run covers this";
+#endif
     const std::string log = crashLogOf(getpid());
     QFile::remove(QString::fromStdString(log));
     GTEST_FLAG_SET(death_test_style, "threadsafe");
