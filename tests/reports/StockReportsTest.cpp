@@ -27,6 +27,8 @@ Rows rounded(Rows rows) {
 class StockReportsTest : public ReportFixture {};
 
 TEST_F(StockReportsTest, LedgerTotalsPerGoodsItem) {
+    // 雪碧's category is gone: it still counts, only no category takes it in.
+    exec(QStringLiteral("update HP set HPLBID = 999 where ID = 2"));
     struct Case {
         const char* name;
         bool shopUser;
@@ -46,9 +48,8 @@ TEST_F(StockReportsTest, LedgerTotalsPerGoodsItem) {
         // A parent category takes in its direct sub-categories (饮料 under 食品饮料).
         {"category 食品饮料", false, "食品饮料",
          {{u"可口可乐"_s, 100.0, 150.0, 50.0, 80.0, 40.0, 82.0, 110.0, 148.0},
-          {u"乐事薯片原味"_s, 0.0, 0.0, 24.0, 100.8, 6.0, 27.5, 18.0, 73.3},
-          {u"雪碧"_s, 0.0, 0.0, 0.0, 0.0, 3.0, 30.0, -3.0, -30.0}},
-         150.0, 180.8, 139.5, 191.3},
+          {u"乐事薯片原味"_s, 0.0, 0.0, 24.0, 100.8, 6.0, 27.5, 18.0, 73.3}},
+         150.0, 180.8, 109.5, 221.3},
         {"category 休闲食品", false, "休闲食品", {{u"乐事薯片原味"_s, 0.0, 0.0, 24.0, 100.8, 6.0, 27.5, 18.0, 73.3}},
          0.0, 100.8, 27.5, 73.3},
         {"unknown category", false, "没有的类别", {}, 0, 0, 0, 0},

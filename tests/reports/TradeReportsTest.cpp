@@ -40,6 +40,8 @@ protected:
 
 TEST_F(TradeReportsTest, PurchaseReportsCountAuditedReceiptsAndReturns) {
     // The draft receipt of 海飞丝 is left out; the return counts negative.
+    // 乐事 lost its category and still counts.
+    exec(QStringLiteral("update HP set HPLBID = 999 where ID = 7"));
     TFrmRptCGMX detail;
     run(detail);
     Rows got = rounded(rows(detail, {u"LX"_s, u"DH"_s, u"PM"_s, u"SL"_s, u"DJ"_s, u"NSL"_s, u"JEA"_s, u"JEB"_s, u"JEC"_s}));
