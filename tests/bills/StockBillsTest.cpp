@@ -167,6 +167,39 @@ TEST_F(StockBills, StockTakePostsOnlyDifferencesAgainstTheBookOfItsWarehouse) {
     EXPECT_DOUBLE_EQ(stock(sprite, 1), 4);
 }
 
+// 5 + 3 counted against a book of 10 is a shortage of 2, never -12: one goods
+// item is counted on one line. The ledger's amount is that of the difference.
+TEST_F(StockBills, StockTakeCountsAGoodsItemOnceAndPostsTheAmountOfTheDifference) {
+    const int cola = goodsId(u"101001"_s);
+    seedStock(cola, 1, 10);
+    auto* w = openKind<TFrmpd>(data->Kcpdzb, withWarehouse(u"KCPDZB"_s), u"KCPD"_s);
+    ClientDataSet* d = data->Kcpd;
+    enterLine(w, QStringLiteral("101001"), 5);
+    enterLine(w, QStringLiteral("101001"), 3);
+    w->aSave->trigger();
+    ASSERT_EQ(dialogs->messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs->messageTexts().first().startsWith(QStringLiteral("第2行与第1行是同一货品"))) << dialogs->messageTexts().first().toStdString();
+    EXPECT_EQ(count(u"select count(*) from KCPD"_s), 0);
+    EXPECT_EQ(count(u"select count(*) from KCPDZB"_s), 0);
+
+    // merged onto one line, it saves and posts the difference
+    d->last();
+    d->deleteRecord();
+    d->first();
+    d->edit();
+    d->setValue(u"SL"_s, 8);
+    d->setValue(u"DJ"_s, 2.5);
+    d->post();
+    dialogs->clear();
+    w->aSave->trigger();
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+    const QString no = data->Kcpdzb->value(u"DJBH"_s).toString();
+    auditFully(w);
+    EXPECT_EQ(ledger(no), QStringList{QStringLiteral("KCPD 1 %1 1 -2").arg(cola)});
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select JE from Inv_ItemList where DJBH = '%1'").arg(no)).toDouble(), -5);
+    EXPECT_DOUBLE_EQ(stock(cola, 1), 8);
+}
+
 TEST_F(StockBills, AdjustmentShowsItsCaptionWithoutBookColumn) {
     auto* w = openKind<TFrmpd>(data->Kcpdzb, withWarehouse(u"KCPDZB"_s), u"KCTZ"_s);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("库存调整单"));

@@ -6,11 +6,13 @@
 #include "bills/TReferBaseFrm.h"
 #include "bills/OpenBillByType.h"
 #include "bills/TfrmPurIn.h"
+#include "bills/TfrmPurInWork.h"
 #include "bills/TfrmPurOut.h"
 #include "bills/TfrmSalIn.h"
 #include "bills/TfrmSalOunt.h"
 #include "widgets/DataControls.h"
 
+#include <QInputMethodEvent>
 #include <QPushButton>
 
 #include <cmath>
@@ -36,6 +38,15 @@ const QString kSales = QStringLiteral(
 const QString kSalesReturns = QStringLiteral(
     "select Z.*, K.BH as aKHBH, K.MC as aKHMC, C.MC as aCKMC from XSTHZB Z, KH K, CK C, Z inner join K on Z.KHID = "
     "K.ID, Z inner join C on Z.CKID = C.ID order by Z.DJBH");
+
+// Text typed into a header box (as an input method commits it) and the box left.
+void typeInto(platform::DBEdit* box, const QString& text) {
+    box->selectAll();
+    QInputMethodEvent input;
+    input.setCommitString(text);
+    QApplication::sendEvent(box, &input);
+    ASSERT_TRUE(box->commit());
+}
 
 void chooseInvoice(TfrmTradeBill* w, const QString& type) {
     const int i = w->cbFplx->findText(type);
@@ -150,7 +161,7 @@ TEST_F(TradeBills, SaleIsEnteredSavedAuditedAndUnAuditedWithItsPricesAndTax) {
 
     typeCode(w, u"102003"_s);
     EXPECT_DOUBLE_EQ(d->value(u"DJ"_s).toDouble(), 7.5);    // JJJ
-    EXPECT_DOUBLE_EQ(d->value(u"CBDJ"_s).toDouble(), 8.9);  // JQJ
+    EXPECT_DOUBLE_EQ(d->value(u"CBDJ"_s).toDouble(), 5.8);  // cost: JJ, never the retail price
     EXPECT_DOUBLE_EQ(d->value(u"NSL"_s).toDouble(), 3);
     d->setValue(u"SL"_s, 3);
     d->post();
@@ -160,7 +171,7 @@ TEST_F(TradeBills, SaleIsEnteredSavedAuditedAndUnAuditedWithItsPricesAndTax) {
     ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
     const QString no = h->value(u"DJBH"_s).toString();
     EXPECT_EQ(count(QStringLiteral("select FPLX from XSKDZB where DJBH = '%1'").arg(no)), 2);
-    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select CBDJ from XSKD where DJBH = '%1'").arg(no)).toDouble(), 8.9);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select CBDJ from XSKD where DJBH = '%1'").arg(no)).toDouble(), 5.8);
 
     // a report row opens the stored sale read-only in its own window
     const qint64 id = h->value(u"ID"_s).toLongLong();
@@ -337,4 +348,44 @@ TEST_F(TradeBills, ReferencesNeedThePartnerAndCopyLinesWithTheirSource) {
     });
     again->Menu_Ref->trigger();
     EXPECT_EQ(offered, QStringList{QStringLiteral("1")});
+}
+
+// A vendor typed by code is that vendor; one no partner has opens the
+// picker, and without a vendor nothing is stored. A receipt stored without a
+// vendor (older data) is still in its list, to be opened and put right.
+TEST_F(TradeBills, ATypedVendorBecomesItsIdAndAReceiptWithoutOneStaysListed) {
+    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, u"A"_s);
+    ClientDataSet* h = data->Cgshzb;
+    pickFrom(u"TfrmEemployee"_s, u"BH"_s, u"001"_s);
+    w->cbYwy->button()->trigger();
+    typeCode(w, u"101001"_s);
+    data->Cgsh->setValue(u"SL"_s, 2);
+    data->Cgsh->post();
+
+    typeInto(w->cbPartner, u"无此供应商"_s);  // typed, not picked
+    EXPECT_EQ(h->value(u"GYSID"_s).toInt(), 0);
+    bool pickerShown = false;
+    hook->on(u"TfrmVendCust"_s, [&pickerShown](QWidget* picker) {
+        pickerShown = true;
+        picker->close();
+    });
+    w->aSave->trigger();
+    EXPECT_TRUE(pickerShown);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{u"请先录入供应商资料。"_s});
+    EXPECT_EQ(count(u"select count(*) from CGSHZB"_s), 0);
+
+    typeInto(w->cbPartner, u"G001"_s);
+    dialogs->clear();
+    w->aSave->trigger();
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+    const QString no = h->value(u"DJBH"_s).toString();
+    EXPECT_EQ(count(QStringLiteral("select GYSID from CGSHZB where DJBH = '%1'").arg(no)), 1);
+    EXPECT_EQ(w->cbPartner->text(), QStringLiteral("华联食品批发"));
+    w->close();
+
+    ExecSql(QStringLiteral("insert into CGSHZB (ID, DJBH, RQ, GYSID, CKID, uFlag) values (1, 'CS0000000001', #%1#, 0, 1, 0)")
+                .arg(QDate::currentDate().toString(Qt::ISODate)));
+    TfrmPurInWork list;
+    list.show();
+    EXPECT_EQ(list.FDataSet->recordCount(), 2);
 }

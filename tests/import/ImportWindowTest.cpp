@@ -149,6 +149,37 @@ TEST_F(ImportWindowTest, ABadNumberInRowSevenLeavesTheTableAsItWasAndNamesTheCel
     EXPECT_TRUE(message.contains(u"原有资料没有改变"_s));
 }
 
+// A sheet with nothing to import (a blank first data row) or with one code
+// on two rows changes nothing and says why; an import is in the operation log.
+TEST_F(ImportWindowTest, NothingToImportOrACodeTwiceLeavesTheGoodsAndAnImportIsLogged) {
+    const QString before = goods();
+    const QVariantList titles{u"货品编号"_s, u"货品名称"_s};
+    struct Case {
+        const char* name;
+        QList<QVariantList> rows;
+        QString says;
+    } cases[] = {
+        {"blank", {titles, {u""_s, u""_s}, {u"N3"_s, u"货品3"_s}}, u"没有可导入的数据：第 2 行的货品编号为空"_s},
+        {"twice", {titles, {u"N1"_s, u"甲"_s}, {u"N2"_s, u"乙"_s}, {u"N1"_s, u"丙"_s}}, u"第 4 行与第 2 行的货品编号相同（N1）"_s},
+    };
+    for (const Case& c : cases) {
+        const QString file = path(QLatin1String(c.name) + u".xlsx"_s);
+        importtest::writeXlsx(file, c.rows);
+        importFrom(file, {});
+        EXPECT_EQ(goods(), before) << c.name;
+        const QString message = dialogs->messageTexts().last();
+        EXPECT_TRUE(message.contains(c.says)) << c.name << ": " << message.toStdString();
+        EXPECT_NE(message, kSuccess) << c.name;
+    }
+    EXPECT_EQ(scalar(u"select count(*) from AppLog where CZ like '导入%'"_s), u"0"_s);
+
+    const QString file = path(u"sound.xlsx"_s);
+    importtest::writeXlsx(file, {titles, {u"N1"_s, u"甲"_s}, {u"N2"_s, u"乙"_s}});
+    importFrom(file, {});
+    EXPECT_EQ(dialogs->messageTexts().last(), kSuccess);
+    EXPECT_EQ(scalar(u"select CZ from AppLog where CZ like '导入%'"_s), u"导入hp 2行"_s);
+}
+
 TEST_F(ImportWindowTest, ARowTheServerRefusesUndoesTheWholeImportAndIsNamed) {
     const QString before = goods();
     // The engine refuses the second goods row after the table was emptied and the first row written.

@@ -183,16 +183,26 @@ TEST(SheetImportPlan, KeepingRowsUpdatesStoredKeysAndAddsOthersAboveEveryUsedId)
     const ImportPlan plan = SheetImport::plan(goodsMap(),
                                               sheetWith({{u"A1"_s, u"新名"_s, u"1"_s, u"2"_s},
                                                          {u"B2"_s, u"乙"_s, u"1"_s, u"3"_s},
-                                                         {u"B2"_s, u"乙二"_s, u"1"_s, u"4"_s}}),
+                                                         {u"C3"_s, u"丙"_s, u"1"_s, u"4"_s}}),
                                               target);
     ASSERT_TRUE(plan.sound());
     ASSERT_EQ(plan.statements.size(), 3);
     EXPECT_EQ(plan.statements[0].sql, u" Update hp set PM='新名', HPLBID=1, JJ=2 where ID = 7"_s);
     EXPECT_EQ(plan.statements[0].expectRows, 1);
     EXPECT_EQ(plan.statements[1].sql, u" Insert Into hp(id,BH,PM,HPLBID,JJ)  Values(20,'B2','乙',1,3)"_s);
-    EXPECT_EQ(plan.statements[2].sql, u" Update hp set PM='乙二', HPLBID=1, JJ=4 where ID = 20"_s);
-    EXPECT_EQ(plan.added, 1);
-    EXPECT_EQ(plan.updated, 2);
+    EXPECT_EQ(plan.statements[2].sql, u" Insert Into hp(id,BH,PM,HPLBID,JJ)  Values(21,'C3','丙',1,4)"_s);
+    EXPECT_EQ(plan.added, 2);
+    EXPECT_EQ(plan.updated, 1);
+
+    // one code on two rows of the sheet is refused, naming both rows
+    const ImportPlan twice = SheetImport::plan(goodsMap(),
+                                               sheetWith({{u"A1"_s, u"新名"_s, u"1"_s, u"2"_s},
+                                                          {u"B2"_s, u"乙"_s, u"1"_s, u"3"_s},
+                                                          {u"B2"_s, u"乙二"_s, u"1"_s, u"4"_s}}),
+                                               target);
+    EXPECT_FALSE(twice.sound());
+    EXPECT_EQ(twice.refusedRow, 4);
+    EXPECT_TRUE(twice.refusal.startsWith(u"第 4 行与第 3 行"_s)) << twice.refusal.toStdString();
 }
 
 }  // namespace

@@ -217,7 +217,7 @@ TEST_F(GoodsPicker, EnterOnARowChoosesIt) {
     EXPECT_EQ(picker.FSimpleBH, u"201003"_s);
 }
 
-TEST_F(GoodsPicker, PriceEntryOffersStoredPricesAndTakesDigitsOnly) {
+TEST_F(GoodsPicker, PriceEntryOffersStoredPricesAndTakesADecimalPrice) {
     exec(u"update HP set F1 = 9 where BH = '102003'"_s);
     struct Case {
         const char* code;
@@ -228,8 +228,8 @@ TEST_F(GoodsPicker, PriceEntryOffersStoredPricesAndTakesDigitsOnly) {
     } cases[] = {
         {"102003", 1, "", "德芙巧克力", "7.5"},     // "销售价：7.5"
         {"102003", 3, "", "德芙巧克力", "9"},       // "参考价格一：9"
-        {"102003", -1, "1a2.-3", "德芙巧克力", "123"},  // only digits are typed
-        {"NOPE", -1, "8", "", "8"},                 // a code that is gone: an empty window
+        {"102003", -1, "1a2.5.-3", "德芙巧克力", "12.5"},  // digits and one point; Backspace takes the 3
+        {"NOPE", -1, "80", "", "8"},                       // a code that is gone: an empty window
     };
     for (const Case& c : cases) {
         TFrmSelectPrice price;
@@ -251,7 +251,7 @@ TEST_F(GoodsPicker, PriceEntryOffersStoredPricesAndTakesDigitsOnly) {
             } else {
                 p->cbPrice->lineEdit()->clear();
                 QTest::keyClicks(p->cbPrice->lineEdit(), QLatin1String(c.typed));
-                QTest::keyClick(p->cbPrice->lineEdit(), Qt::Key_Backspace);  // dropped too
+                QTest::keyClick(p->cbPrice->lineEdit(), Qt::Key_Backspace);
             }
             p->btnOk->click();
         });

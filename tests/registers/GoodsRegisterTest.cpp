@@ -137,6 +137,49 @@ TEST_F(GoodsRegister, SaveBringsStockFiguresUpButKeepsTheRetailPrice) {
     EXPECT_EQ(rows(u"ID = "_s + id + u" and GG = '330ml 听装' and JQJ = 2.5 and QCJQJ = 10 and ITMP = 4"_s), 1);
 }
 
+// A save sends what the user changed: an empty maximum stock stays empty
+// (no limit, no alarm) and a price with more decimals than the form shows
+// is not rounded.
+TEST_F(GoodsRegister, SavingAGoodsItemKeepsTheNumbersTheUserDidNotTouch) {
+    const QString id = scalar(u"select ID from HP where BH = '101001'"_s).toString();
+    exec(u"update HP set XX = null, SX = null, JJ = 1.23456 where ID = "_s + id);
+    data->Hp->setCommandText(TfrmHp::ListSql(u" where H.ID = "_s + id));
+    data->Hp->open();
+    auto e = editor(u"M"_s);
+    type(e.get(), e->edGG, u"330ml 听装"_s);
+    e->btnOk_New->click();
+    EXPECT_FALSE(e->isVisible());
+    EXPECT_EQ(rows(u"ID = "_s + id + u" and GG = '330ml 听装' and XX is null and SX is null and JJ = 1.23456"_s), 1);
+}
+
+// A changed goods item keeps its code and bar code its own, whichever way it
+// is saved: another item's code or bar code is refused and nothing is stored.
+TEST_F(GoodsRegister, AChangedGoodsItemCannotTakeAnotherItemsCodeOrBarCode) {
+    exec(u"update HP set BARCODE = '6901234567892' where BH = '101001'"_s);
+    const QString id = scalar(u"select ID from HP where BH = '101002'"_s).toString();
+    data->Hp->setCommandText(TfrmHp::ListSql(u" where H.ID = "_s + id));
+    data->Hp->open();
+    struct Case {
+        QLineEdit* (*box)(TfrmItemEdit&);
+        const char* typed;
+        QString says;
+    } cases[] = {
+        {[](TfrmItemEdit& e) -> QLineEdit* { return e.edBH; }, "101001", u"货品编号不能重复，请重新输入货品编号！"_s},
+        {[](TfrmItemEdit& e) -> QLineEdit* { return e.edBARCODE; }, "6901234567892",
+         u"条形码“6901234567892”已经是货品“101001”的条形码，请重新输入！"_s},
+    };
+    for (const Case& c : cases) {
+        auto e = editor(u"M"_s);
+        type(e.get(), c.box(*e), QString::fromLatin1(c.typed));
+        e->btnOk_New->click();
+        EXPECT_EQ(messages().last(), c.says) << c.typed;
+        EXPECT_TRUE(e->isVisible()) << c.typed;
+        data->Hp->cancel();
+    }
+    EXPECT_EQ(rows(u"BH = '101001'"_s), 1);
+    EXPECT_EQ(rows(u"BARCODE = '6901234567892'"_s), 1);
+}
+
 TEST_F(GoodsRegister, CategoriesAddedFromTheEditorShowAtOnce) {
     TfrmHp reg;
     reg.show();

@@ -31,7 +31,7 @@ protected:
         for (int i = 0; i < previous.size(); ++i) RegisterBillWindow(QLatin1String(kWindows[i]), previous[i]);
         ReportFixture::TearDown();
     }
-    static constexpr const char* kWindows[] = {"TfrmPurIn", "TfrmPurOut", "TfrmStockdb"};
+    static constexpr const char* kWindows[] = {"TfrmPurIn", "TfrmPurOut", "TfrmStockdb", "TfrmLsOut"};
     QStringList opened;
     QList<BillWindowOpener> previous;
 };
@@ -100,12 +100,14 @@ TEST_F(OpenBillByTypeTest, ReportRowsDrillDownToTheirBill) {
     EXPECT_EQ(opened, (QStringList{QStringLiteral("TfrmPurOut 2025030001"), QStringLiteral("TfrmStockdb 2025030001")}));
     EXPECT_TRUE(dialogs->prompts().isEmpty());
 
-    // A retail row has no type name here; a bill deleted since the run is refused.
-    ASSERT_TRUE(openRow(QStringLiteral("PS2025030001"), QString()));
+    // A retail row opens its sale; a bill deleted since the run is refused.
+    ASSERT_TRUE(openRow(QStringLiteral("PS2025030001"), QStringLiteral("零售")));
+    EXPECT_EQ(opened.last(), QStringLiteral("TfrmLsOut 2025030001"));
+    EXPECT_EQ(Data->Lskdzb->value(QStringLiteral("DJBH")).toString(), QStringLiteral("PS2025030001"));
     exec(QStringLiteral("delete from CGTHZB where ID = 2025030001"));
     ASSERT_TRUE(openRow(QStringLiteral("CT2025030001"), QStringLiteral("采购退货")));
-    EXPECT_EQ(dialogs->messageTexts(), (QStringList{QStringLiteral("不能打开此单据。"), QStringLiteral("不能打开此单据。")}));
-    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(dialogs->messageTexts(), (QStringList{QStringLiteral("不能打开此单据。")}));
+    EXPECT_EQ(opened.size(), 3);
 
     // The purchase detail opens receipts by their payment kind.
     TFrmRptCGMX detail;

@@ -27,6 +27,8 @@ Rows rounded(Rows rows) {
 class StockReportsTest : public ReportFixture {};
 
 TEST_F(StockReportsTest, LedgerTotalsPerGoodsItem) {
+    // 雪碧's category is gone: it still counts, only no category takes it in.
+    exec(QStringLiteral("update HP set HPLBID = 999 where ID = 2"));
     struct Case {
         const char* name;
         bool shopUser;
@@ -46,9 +48,8 @@ TEST_F(StockReportsTest, LedgerTotalsPerGoodsItem) {
         // A parent category takes in its direct sub-categories (饮料 under 食品饮料).
         {"category 食品饮料", false, "食品饮料",
          {{u"可口可乐"_s, 100.0, 150.0, 50.0, 80.0, 40.0, 82.0, 110.0, 148.0},
-          {u"乐事薯片原味"_s, 0.0, 0.0, 24.0, 100.8, 6.0, 27.5, 18.0, 73.3},
-          {u"雪碧"_s, 0.0, 0.0, 0.0, 0.0, 3.0, 30.0, -3.0, -30.0}},
-         150.0, 180.8, 139.5, 191.3},
+          {u"乐事薯片原味"_s, 0.0, 0.0, 24.0, 100.8, 6.0, 27.5, 18.0, 73.3}},
+         150.0, 180.8, 109.5, 221.3},
         {"category 休闲食品", false, "休闲食品", {{u"乐事薯片原味"_s, 0.0, 0.0, 24.0, 100.8, 6.0, 27.5, 18.0, 73.3}},
          0.0, 100.8, 27.5, 73.3},
         {"unknown category", false, "没有的类别", {}, 0, 0, 0, 0},
@@ -88,10 +89,10 @@ TEST_F(StockReportsTest, DetailLedgerListsEveryMovementOfThePeriod) {
     EXPECT_EQ(find("DB2025030001", 5, 0), 1);   // into the receiving warehouse
     EXPECT_EQ(find("DB2025030001", 0, 5), 1);   // out of the sending one
     EXPECT_EQ(find("PD2025030001", -1, 0), 1);  // a shortage posts a negative receipt
-    // Retail sales have no type name in this ledger.
+    // Retail sales are named as such.
     for (const auto& r : got) {
         if (r[1].toString().startsWith(QLatin1String("PS"))) {
-            EXPECT_EQ(r[2].toString(), QString());
+            EXPECT_EQ(r[2].toString(), QStringLiteral("零售"));
         }
     }
     EXPECT_NEAR(footer(report, u"JEA"_s), 180.8, 1e-9);
@@ -104,8 +105,13 @@ TEST_F(StockReportsTest, DetailLedgerListsEveryMovementOfThePeriod) {
 }
 
 TEST_F(StockReportsTest, AlarmListUsesCompanyStockOfAllDates) {
-    // Demo goods keep between 10 and 500. 雪碧 is at -3, 农夫山泉 got 5 in April;
-    // 可口可乐 (110) and 乐事 (18) are within, goods without movements are not listed.
+    // Limits only where set: 雪碧 is at -3, 农夫山泉 got 5 in April (minimum
+    // 10 each); 可口可乐 (110) is within 10..500; 乐事 (18) and the goods that
+    // never moved have no limits, but 德芙 (never moved, 0) must keep 2.
+    exec(QStringLiteral("update HP set SX = 0, XX = null"));
+    exec(QStringLiteral("update HP set SX = 10 where BH in ('101001', '101002', '101003')"));
+    exec(QStringLiteral("update HP set XX = 500 where BH = '101001'"));
+    exec(QStringLiteral("update HP set SX = 2 where BH = '102003'"));
     for (bool shop : {false, true}) {
         SCOPED_TRACE(shop ? "shop user" : "SYS");
         if (shop) signInShopUser();
@@ -113,10 +119,10 @@ TEST_F(StockReportsTest, AlarmListUsesCompanyStockOfAllDates) {
         run(report);
         Rows got = rows(report, {u"PM"_s, u"Qty"_s});
         std::sort(got.begin(), got.end(), [](const QVariantList& x, const QVariantList& y) { return x[1].toDouble() < y[1].toDouble(); });
-        EXPECT_EQ(got, (Rows{{u"雪碧"_s, -3.0}, {u"农夫山泉矿泉水"_s, 5.0}}));
+        EXPECT_EQ(got, (Rows{{u"雪碧"_s, -3.0}, {u"德芙巧克力"_s, 0.0}, {u"农夫山泉矿泉水"_s, 5.0}}));
         EXPECT_FALSE(report.DBGrid1->hasFooter());
     }
-    exec(QStringLiteral("update HP set XX = 0 where ID = 7"));  // a maximum of 0: any stock is too much
+    exec(QStringLiteral("update HP set XX = 15 where BH = '102001'"));  // more than its maximum
     TFrmRPTCkkcBj report;
     report.CombItem->setEditText(QStringLiteral("乐事薯片原味"));
     run(report);

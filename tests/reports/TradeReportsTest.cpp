@@ -27,10 +27,21 @@ Rows rounded(Rows rows) {
     return rows;
 }
 
-class TradeReportsTest : public ReportFixture {};
+class TradeReportsTest : public ReportFixture {
+protected:
+    // A member's sale of 5 雪碧 on hold: not sold until it is paid.
+    void holdSale() {
+        exec(QStringLiteral("insert into LSKDZB(ID,DJBH,RQ,CKID,JE,CZY,uFlag,VIPID,YWY,BillType) values "
+                            "(2025030003,'PS2025030003',#2025-03-25 12:00:00#,2,50,'SYS',0,1,'张伟','1')"));
+        exec(QStringLiteral("insert into LSKD(ZBID,HH,RQ,CKID,HPID,SL,DJ,NSL,DJBH) values "
+                            "(2025030003,1,#2025-03-25#,2,2,5,10,1,'PS2025030003')"));
+    }
+};
 
 TEST_F(TradeReportsTest, PurchaseReportsCountAuditedReceiptsAndReturns) {
     // The draft receipt of 海飞丝 is left out; the return counts negative.
+    // 乐事 lost its category and still counts.
+    exec(QStringLiteral("update HP set HPLBID = 999 where ID = 7"));
     TFrmRptCGMX detail;
     run(detail);
     Rows got = rounded(rows(detail, {u"LX"_s, u"DH"_s, u"PM"_s, u"SL"_s, u"DJ"_s, u"NSL"_s, u"JEA"_s, u"JEB"_s, u"JEC"_s}));
@@ -65,6 +76,9 @@ TEST_F(TradeReportsTest, PurchaseReportsCountAuditedReceiptsAndReturns) {
 
 TEST_F(TradeReportsTest, GrossProfitValuesCostAtTheLatestPurchasePrice) {
     // Retail: 雪碧 2 x 10 at 0.9 and 1 x 10, 乐事 1 x 6.5; cost 雪碧 1.60, 乐事 4.20.
+    // A sale on hold is not sold yet; 乐事 lost its category and still counts.
+    holdSale();
+    exec(QStringLiteral("update HP set HPLBID = 999 where ID = 7"));
     TFrmRptXSMLHZ summary;
     run(summary);
     EXPECT_EQ(rounded(rows(summary, {u"RQ"_s, u"SL"_s, u"XSJE"_s, u"CBJE"_s, u"XSMLJE"_s})),
@@ -73,13 +87,13 @@ TEST_F(TradeReportsTest, GrossProfitValuesCostAtTheLatestPurchasePrice) {
 
     TFrmRptXSMLMX detail;
     run(detail);
-    // The detail shows the amount before the discount, the discount apart.
+    // The detail agrees with the summary: the amount after the discount.
     EXPECT_EQ(rounded(rows(detail, {u"DH"_s, u"HH"_s, u"PM"_s, u"NSL"_s, u"XSJE"_s, u"CBJE"_s, u"XSMLJE"_s})),
-              (Rows{{u"PS2025030001"_s, 1, u"雪碧"_s, 0.9, 20.0, 3.2, 16.8},
+              (Rows{{u"PS2025030001"_s, 1, u"雪碧"_s, 0.9, 18.0, 3.2, 14.8},
                     {u"PS2025030001"_s, 2, u"乐事薯片原味"_s, 1.0, 6.5, 4.2, 2.3},
                     {u"PS2025030002"_s, 1, u"雪碧"_s, 1.0, 10.0, 1.6, 8.4}}));
     EXPECT_NEAR(footer(detail, u"SL"_s), 4.0, 1e-9);
-    EXPECT_NEAR(footer(detail, u"XSJE"_s), 36.5, 1e-9);
+    EXPECT_NEAR(footer(detail, u"XSJE"_s), 34.5, 1e-9);
 
     // A new purchase price changes the cost of past sales; filters narrow the lines.
     exec(QStringLiteral("update HP set JJ = 2 where ID = 2"));
@@ -91,11 +105,12 @@ TEST_F(TradeReportsTest, GrossProfitValuesCostAtTheLatestPurchasePrice) {
 }
 
 TEST_F(TradeReportsTest, MemberPurchasesListOnlySalesToCardHolders) {
+    holdSale();
     TFrmRptXSVIPMX report;
     run(report);
     EXPECT_EQ(rounded(rows(report, {u"VIPCardID"_s, u"PM"_s, u"SL"_s, u"XSJE"_s})),
-              (Rows{{u"V0001"_s, u"雪碧"_s, 2.0, 20.0}, {u"V0001"_s, u"乐事薯片原味"_s, 1.0, 6.5}}));
-    EXPECT_NEAR(footer(report, u"XSJE"_s), 26.5, 1e-9);
+              (Rows{{u"V0001"_s, u"雪碧"_s, 2.0, 18.0}, {u"V0001"_s, u"乐事薯片原味"_s, 1.0, 6.5}}));
+    EXPECT_NEAR(footer(report, u"XSJE"_s), 24.5, 1e-9);
     EXPECT_FALSE(report.DBGrid1->column(report.DBGrid1->findColumn(QStringLiteral("CBJE"))).visible);
 
     exec(QStringLiteral("update VIP set VIPCardID = '' where ID = 1"));

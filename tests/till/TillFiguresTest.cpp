@@ -7,12 +7,16 @@
 #include "bills/HeldSales.h"
 #include "bills/TFrmModify.h"
 #include "bills/TFrmZk.h"
+#include "bills/TfrmLskdWork.h"
+#include "registers/TFrmSelectPrice.h"
 #include "data/ValueHelpers.h"
 #include "session/SysConfig.h"
 #include "widgets/DataControls.h"
 #include "widgets/TableSource.h"
 
 #include <QComboBox>
+#include <QHash>
+#include <QTabBar>
 #include <QFile>
 #include <atomic>
 
@@ -26,6 +30,15 @@ protected:
         data->cn->close();
         connectAndSignIn(*data->cn, relay.port());
         data->cn->setTimeouts(5, 3);
+    }
+    // The price entry answered with `price`, typed.
+    void enterPrice(const QString& price) {
+        onModal("TFrmSelectPrice", [price](QWidget* w) {
+            auto* entry = static_cast<TFrmSelectPrice*>(w);
+            entry->cbPrice->lineEdit()->selectAll();
+            QTest::keyClicks(entry->cbPrice->lineEdit(), price);
+            entry->btnOk->click();
+        });
     }
     QString mark(const QString& no) {
         return scalar(u"select BillType from LSKDZB where DJBH = '"_s + no + u"'"_s).toString();
@@ -186,4 +199,56 @@ TEST_F(TillFigures, TheTillSellsFromItsOwnWarehouseChosenByKeyboardAndKept) {
     EXPECT_EQ(till->DBLookupCK->currentData().toInt(), 97);
     scan(u"101001"_s);
     EXPECT_EQ(till->FZbDataSet->value(u"CKID"_s).toInt(), 97);
+}
+
+// A sale counts once it is paid: the retail list marks a held sale, totals it
+// apart from the paid ones and lists it as not audited; a paid sale is
+// audited.
+TEST_F(TillFigures, TheRetailListMarksHeldSalesAndTotalsOnlyPaidOnes) {
+    open();
+    scan(u"101001"_s);
+    const QString paid = billNo();
+    pay(u"10"_s);
+    scan(u"101002"_s);
+    scan(u"101002"_s);
+    const QString held = billNo();
+    hold();
+    delete till.data();
+
+    TfrmLskdWork list;
+    list.show();
+    QApplication::setActiveWindow(&list);
+    ASSERT_EQ(list.FDataSet->recordCount(), 2);
+    QHash<QString, QString> state;
+    for (list.FDataSet->first(); !list.FDataSet->eof(); list.FDataSet->next())
+        state.insert(list.FDataSet->value(u"DJBH"_s).toString(), list.FDataSet->value(u"aZT"_s).toString());
+    EXPECT_EQ(state.value(held), u"挂单"_s);
+    EXPECT_EQ(state.value(paid), u""_s);
+    list.DBGrid1->refreshFooter();
+    EXPECT_DOUBLE_EQ(list.DBGrid1->footerSum(list.DBGrid1->findColumn(u"aSKJE"_s)), 10);
+    EXPECT_DOUBLE_EQ(list.DBGrid1->footerSum(list.DBGrid1->findColumn(u"aGDJE"_s)), 20);
+
+    const std::pair<int, QString> tabs[] = {{1, held}, {2, paid}};  // not audited, audited
+    for (const auto& [tab, no] : tabs) {
+        list.TabStatus->setCurrentIndex(tab);
+        ASSERT_EQ(list.FDataSet->recordCount(), 1) << tab;
+        EXPECT_EQ(list.FDataSet->value(u"DJBH"_s).toString(), no) << tab;
+    }
+}
+
+// Goods without a retail price are never sold for nothing: the cashier
+// enters the price, with its decimal point.
+TEST_F(TillFigures, GoodsWithoutARetailPriceAskForOne) {
+    ExecSql(u"update HP set JQJ = 0 where BH = '101003'"_s);
+    open();
+    enterPrice(u"3.5"_s);
+    scan(u"101003"_s);
+    ASSERT_EQ(lines(), 1);
+    EXPECT_DOUBLE_EQ(till->FMxDataSet->value(u"DJ"_s).toDouble(), 3.5);
+    EXPECT_EQ(till->Label_HJ->text(), u"3.5"_s);
+
+    // the entry cancelled: no line
+    onModal("TFrmSelectPrice", [](QWidget* w) { static_cast<TFrmSelectPrice*>(w)->btnCancel->click(); });
+    scan(u"101003"_s);
+    EXPECT_EQ(lines(), 1);
 }

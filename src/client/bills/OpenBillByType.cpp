@@ -29,71 +29,71 @@ struct BillKind {
 const QList<BillKind>& kinds() {
     static const QList<BillKind> k = {
         {{QStringLiteral("销售订单")}, "Xsddzb", "XSDDZB",
-         "select Z.*, iif(Z.ZT,'是','否') as aZT, K.BH as aKHBH, K.MC as aKHMC from XSDDZB Z, KH K, Z inner join K on "
+         "select Z.*, iif(Z.ZT,'是','否') as aZT, K.BH as aKHBH, K.MC as aKHMC from XSDDZB Z, KH K, Z left join K on "
          "Z.KHID = K.ID where Z.ID = ",
          nullptr},
         {{QStringLiteral("销售出库"), QStringLiteral("现金销售"), QStringLiteral("挂帐销售")}, "Xskdzb", "XSKDZB",
          "select Z.*, iif(XSLX=1, JE, YSJE) as YSJE1, JE - YSJE1 as MSJE, switch(XSLX=1,'现款', XSLX=2,'挂帐') as aXSLX, "
          "switch(FPLX=1,'收据', FPLX=2,'普通发票',FPLX=3,'增值税发票') as aFPLX, K.BH as aKHBH, K.MC as aKHMC, C.MC as "
-         "aCKMC, S.MC as aSFKFSMC, H.MC as aZHMC from XSKDZB Z,KH K,CK C, SFKFS S, ZH H, Z inner join K on Z.KHID = K.ID, "
-         "Z inner join C on Z.CKID = C.ID, Z left join S on Z.SFKFSID = S.ID, Z left join H on Z.ZHID = H.ID where Z.ID = ",
+         "aCKMC, S.MC as aSFKFSMC, H.MC as aZHMC from XSKDZB Z,KH K,CK C, SFKFS S, ZH H, Z left join K on Z.KHID = K.ID, "
+         "Z left join C on Z.CKID = C.ID, Z left join S on Z.SFKFSID = S.ID, Z left join H on Z.ZHID = H.ID where Z.ID = ",
          "TfrmSalOunt"},
         {{QStringLiteral("销售退货")}, "Xsthzb", "XSTHZB",
          "select Z.*, switch(THLX=1,'退现款给客户', THLX=2,'退款转入客户预收款') as aTHLX, K.BH as aKHBH, K.MC as aKHMC, "
-         "C.MC as aCKMC,S.MC as aSFKFSMC, H.MC as aZHMC from XSTHZB Z,KH K,CK C,SFKFS S,ZH H, Z inner join K on Z.KHID = "
-         "K.ID, Z inner join C on Z.CKID = C.ID, Z left join S on Z.SFKFSID = S.ID, Z left join H on Z.ZHID = H.ID where "
+         "C.MC as aCKMC,S.MC as aSFKFSMC, H.MC as aZHMC from XSTHZB Z,KH K,CK C,SFKFS S,ZH H, Z left join K on Z.KHID = "
+         "K.ID, Z left join C on Z.CKID = C.ID, Z left join S on Z.SFKFSID = S.ID, Z left join H on Z.ZHID = H.ID where "
          "Z.ID = ",
          "TfrmSalIn"},
         {{QStringLiteral("销售收款")}, "Xsskzb", "XSSKZB",
          "select Z.*, switch(FKLX=1,'应收款', FKLX=2,'预收款') as aFKLX, K.BH as aKHBH, K.MC as aKHMC, S.MC as aSFKFSMC, "
-         "H.MC as aZHMC from XSSKZB Z, KH K, SFKFS S, ZH H, Z inner join K on Z.KHID = K.ID, Z inner join S on Z.SFKFSID "
-         "= S.ID, Z inner join H on Z.ZHID = H.ID where Z.ID = ",
+         "H.MC as aZHMC from XSSKZB Z, KH K, SFKFS S, ZH H, Z left join K on Z.KHID = K.ID, Z left join S on Z.SFKFSID "
+         "= S.ID, Z left join H on Z.ZHID = H.ID where Z.ID = ",
          "TfrmXssk"},
         {{QStringLiteral("采购订单")}, "Cgddzb", "CGDDZB",
-         "select Z.*, iif(Z.ZT,'是','否') as aZT, K.BH as aGYSBH, K.MC as aGYSMC from CGDDZB Z, GYS K, Z inner join K on "
+         "select Z.*, iif(Z.ZT,'是','否') as aZT, K.BH as aGYSBH, K.MC as aGYSMC from CGDDZB Z, GYS K, Z left join K on "
          "Z.GYSID = K.ID where Z.ID = ",
          nullptr},
         {{QStringLiteral("采购收货"), QStringLiteral("采购入库"), QStringLiteral("现金采购"), QStringLiteral("挂帐采购")},
          "Cgshzb", "CGSHZB",
          "select Z.*, iif(CGLX=1, JE, YFJE) as YFJE1, JE - YFJE1 as MFJE, switch(CGLX=1,'现款', CGLX=2,'挂帐') as aCGLX, "
          "switch(FPLX=1,'收据', FPLX=2,'普通发票', FPLX=3,'增值税发票') as aFPLX, K.BH as aGYSBH, K.MC as aGYSMC, C.MC as "
-         "aCKMC, S.MC as aSFKFSMC, H.MC as aZHMC from CGSHZB Z,GYS K,CK C, SFKFS S, ZH H, Z inner join K on Z.GYSID = "
-         "K.ID, Z inner join C on Z.CKID = C.ID, Z left join S on Z.SFKFSID = S.ID, Z left join H on Z.ZHID = H.ID where "
+         "aCKMC, S.MC as aSFKFSMC, H.MC as aZHMC from CGSHZB Z,GYS K,CK C, SFKFS S, ZH H, Z left join K on Z.GYSID = "
+         "K.ID, Z left join C on Z.CKID = C.ID, Z left join S on Z.SFKFSID = S.ID, Z left join H on Z.ZHID = H.ID where "
          "Z.ID = ",
          "TfrmPurIn"},
         {{QStringLiteral("采购退货")}, "Cgthzb", "CGTHZB",
          "select Z.*, switch(THLX=1,'供应商退现款', THLX=2,'退款转入预付款') as aTHLX, K.BH as aGYSBH, K.MC as aGYSMC, "
-         "C.MC as aCKMC, S.MC as aSFKFSMC, H.MC as aZHMC from CGTHZB Z, GYS K, CK C, SFKFS S, ZH H, Z inner join K on "
-         "Z.GYSID = K.ID, Z inner join C on Z.CKID = C.ID, Z left join S on Z.SFKFSID = S.ID, Z left join H on Z.ZHID = "
+         "C.MC as aCKMC, S.MC as aSFKFSMC, H.MC as aZHMC from CGTHZB Z, GYS K, CK C, SFKFS S, ZH H, Z left join K on "
+         "Z.GYSID = K.ID, Z left join C on Z.CKID = C.ID, Z left join S on Z.SFKFSID = S.ID, Z left join H on Z.ZHID = "
          "H.ID where Z.ID = ",
          "TfrmPurOut"},
         {{QStringLiteral("采购付款")}, "Cgfkzb", "CGFKZB",
          "select Z.*, switch(FKLX=1,'应付款', FKLX=2,'预付款') as aFKLX, K.BH as aGYSBH, K.MC as aGYSMC, S.MC as "
-         "aSFKFSMC, H.MC as aZHMC from CGFKZB Z, GYS K, SFKFS S, ZH H, Z inner join K on Z.GYSID = K.ID, Z inner join S "
-         "on Z.SFKFSID = S.ID, Z inner join H on Z.ZHID = H.ID where Z.ID = ",
+         "aSFKFSMC, H.MC as aZHMC from CGFKZB Z, GYS K, SFKFS S, ZH H, Z left join K on Z.GYSID = K.ID, Z left join S "
+         "on Z.SFKFSID = S.ID, Z left join H on Z.ZHID = H.ID where Z.ID = ",
          "TfrmCgfk"},
         {{QStringLiteral("领料")}, "Llzb", "LLZB",
-         "select Z.*, C.MC as aCKMC from LLZB Z, CK C, Z inner join C on Z.CKID = C.ID where Z.ID = ", "TfrmStockLl"},
+         "select Z.*, C.MC as aCKMC from LLZB Z, CK C, Z left join C on Z.CKID = C.ID where Z.ID = ", "TfrmStockLl"},
         {{QStringLiteral("退料")}, "Tlzb", "TLZB",
-         "select Z.*, C.MC as aCKMC from TLZB Z, CK C, Z inner join C on Z.CKID = C.ID where Z.ID = ", "TfrmStockTl"},
+         "select Z.*, C.MC as aCKMC from TLZB Z, CK C, Z left join C on Z.CKID = C.ID where Z.ID = ", "TfrmStockTl"},
         {{QStringLiteral("产品进仓")}, "Cpjczb", "CPJCZB",
-         "select Z.*, C.MC as aCKMC from CPJCZB Z, CK C, Z inner join C on Z.CKID = C.ID where Z.ID = ", "TfrmProductIn"},
+         "select Z.*, C.MC as aCKMC from CPJCZB Z, CK C, Z left join C on Z.CKID = C.ID where Z.ID = ", "TfrmProductIn"},
         {{QStringLiteral("盘亏盘盈"), QStringLiteral("库存调整")}, "Kcpdzb", "KCPDZB",
-         "select Z.*, C.MC as aCKMC from KCPDZB Z, CK C, Z inner join C on Z.CKID = C.ID where Z.ID = ", "TFrmpd"},
+         "select Z.*, C.MC as aCKMC from KCPDZB Z, CK C, Z left join C on Z.CKID = C.ID where Z.ID = ", "TFrmpd"},
         {{QStringLiteral("仓库调拨"), QStringLiteral("仓库调入"), QStringLiteral("仓库调出")}, "Ckdbzb", "CKDBZB",
-         "select Z.*, DC.MC as aDCCMC, DR.MC as aDRCMC from CKDBZB Z,CK DC,CK DR, Z inner join DC on Z.DCCID = DC.ID, Z "
-         "inner join DR on Z.DRCID = DR.ID where Z.ID = ",
+         "select Z.*, DC.MC as aDCCMC, DR.MC as aDRCMC from CKDBZB Z,CK DC,CK DR, Z left join DC on Z.DCCID = DC.ID, Z "
+         "left join DR on Z.DRCID = DR.ID where Z.ID = ",
          "TfrmStockdb"},
         {{QStringLiteral("库存变动"), QStringLiteral("其它库存变动-减少"), QStringLiteral("其它库存变动-增加")},
          "Qtkcbdzb", "QTKCBDZB",
          "select Z.*, C.MC as aCKMC, L.MC as aQTKCBDLXMC, iif(L.RKL,'入库类(增加库存)', '出库类(减少库存)') as aCRLX, "
-         "iif(L.THBZ,'需要', '不需要') as aTH from QTKCBDZB Z, CK C, QTKCBDLX L, Z inner join C on Z.CKID = C.ID, Z inner "
+         "iif(L.THBZ,'需要', '不需要') as aTH from QTKCBDZB Z, CK C, QTKCBDLX L, Z left join C on Z.CKID = C.ID, Z inner "
          "join L on Z.QTKCBDLXID = L.ID where Z.ID = ",
          "TfrmQtkcbd"},
         {{QStringLiteral("退还过程"), QStringLiteral("其它库存变动-退还增加"), QStringLiteral("其它库存变动-退还减少")},
          "Qtkcbdzb", "QTKCBDZB",
          "select Z.*, C.MC as aCKMC, L.MC as aQTKCBDLXMC, iif(L.RKL,'入库类(增加库存)', '出库类(减少库存)') as aCRLX, "
-         "iif(L.THBZ,'需要', '不需要') as aTH from QTKCBDZB Z, CK C, QTKCBDLX L, Z inner join C on Z.CKID = C.ID, Z inner "
+         "iif(L.THBZ,'需要', '不需要') as aTH from QTKCBDZB Z, CK C, QTKCBDLX L, Z left join C on Z.CKID = C.ID, Z inner "
          "join L on Z.QTKCBDLXID = L.ID where Z.ID = ",
          nullptr},
         {{QStringLiteral("费用开支")}, "Fykzzb", "FYKZZB",
@@ -105,6 +105,10 @@ const QList<BillKind>& kinds() {
          "left join H on Z.ZHID = H.ID where Z.ID = ",
          "TfrmQtsr"},
         {{QStringLiteral("帐户转入"), QStringLiteral("帐户转出")}, nullptr, "YHCKQK", nullptr, "TfrmYhckqkCk"},
+        {{QStringLiteral("零售")}, "Lskdzb", "LSKDZB",
+         "select Z.*, V.VIPName, K.BH as aKHBH, K.MC as aKHMC, C.MC as aCKMC from LSKDZB Z, KH K, CK C, VIP V, Z left "
+         "join K on Z.KHID = K.ID, Z left join V on Z.VIPID = V.ID, Z left join C on Z.CKID = C.ID where Z.ID = ",
+         "TfrmLsOut"},
     };
     return k;
 }

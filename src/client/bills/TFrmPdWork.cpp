@@ -21,7 +21,7 @@ TFrmPdWork::TFrmPdWork(QWidget* parent) : TfrmComDczb(parent) {
     FKindCaptions = {{QStringLiteral("KCTZ"), QStringLiteral("库存调整单总表")},
                      {QStringLiteral("KCPD"), QStringLiteral("盘点单总表")}};
     FBillWindowClass = QStringLiteral("TFrmpd");
-    strListSql = QStringLiteral("select Z.*, C.MC as aCKMC from KCPDZB Z, CK C, Z inner join C on Z.CKID = C.ID ");
+    strListSql = QStringLiteral("select Z.*, C.MC as aCKMC from KCPDZB Z, CK C, Z left join C on Z.CKID = C.ID ");
 }
 
 SHOPDESK_MENU_COMMAND(mnuKcpd, [](QWidget* main) { ShowBillListModal<TFrmPdWork>(main, QStringLiteral("KCPD")); })

@@ -1,15 +1,18 @@
 #include "TFrmpd.h"
 
 #include "BillLines.h"
+#include "BillRefusal.h"
 #include "BillWindows.h"
 
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
+#include "dataset/RowWalk.h"
 #include "widgets/DataGrid.h"
 
 #include <QGridLayout>
+#include <QHash>
 #include <QLabel>
 
 using platform::ClientDataSet;
@@ -102,6 +105,27 @@ void TFrmpd::ReadBookQuantities() {
         const qint64 goods = d.fieldByName(QStringLiteral("HPID"))->asLargeInt();
         if (goods > 0) d.setValue(QStringLiteral("F1"), bookQuantity(goods));
     });
+}
+
+void TFrmpd::MxBeforeApplyUpdates() {
+    TfrmStockBill::MxBeforeApplyUpdates();
+    if (!IsStockTake()) return;
+    ClientDataSet& d = *FMxDataSet;
+    QHash<qint64, int> lineOf;  // goods -> the first line counting it
+    platform::RowWalk walk(d);
+    int n = 0;
+    for (d.first(); !d.eof(); d.next()) {
+        ++n;
+        const qint64 goods = d.fieldByName(QStringLiteral("HPID"))->asLargeInt();
+        if (goods <= 0) continue;
+        const auto first = lineOf.constFind(goods);
+        if (first != lineOf.constEnd())
+            throw BillRefusal(QStringLiteral("第%1行与第%2行是同一货品（%3），盘点时每种货品只能录入一行，请合并数量！")
+                                  .arg(n)
+                                  .arg(*first)
+                                  .arg(d.value(QStringLiteral("aBH")).toString()));
+        lineOf.insert(goods, n);
+    }
 }
 
 SHOPDESK_BILL_WINDOW_FACTORY(TFrmpd, CreateStockBill<TFrmpd>)

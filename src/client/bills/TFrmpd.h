@@ -21,6 +21,9 @@ public:
 
 protected:
     void FillLine(const QVariantMap& goods) override;
+    // A stock take counts each goods item on one line: its difference to the
+    // book is posted once. A second line of the same goods is refused.
+    void MxBeforeApplyUpdates() override;
 
 private:
     double bookQuantity(qint64 goodsId) const;

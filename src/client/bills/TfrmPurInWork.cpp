@@ -24,8 +24,8 @@ TfrmPurInWork::TfrmPurInWork(QWidget* parent) : TfrmComDclbzb(parent) {
     FBillWindowClass = QStringLiteral("TfrmPurIn");
     strListSql = QStringLiteral(
         "select Z.*,   switch(FPLX=1,'收据', FPLX=2,'普通发票', FPLX=3,'增值税发票') as aFPLX, K.BH as aGYSBH, K.MC as "
-        "aGYSMC, C.MC as aCKMC, S.MC as aSFKFSMC, H.MC as aZHMC from CGSHZB Z,GYS K,CK C, SFKFS S, ZH H, Z inner join K "
-        "on Z.GYSID = K.ID, Z inner join C on Z.CKID = C.ID, Z left join S on Z.SFKFSID = S.ID, Z left join H on "
+        "aGYSMC, C.MC as aCKMC, S.MC as aSFKFSMC, H.MC as aZHMC from CGSHZB Z,GYS K,CK C, SFKFS S, ZH H, Z left join K "
+        "on Z.GYSID = K.ID, Z left join C on Z.CKID = C.ID, Z left join S on Z.SFKFSID = S.ID, Z left join H on "
         "Z.ZHID = H.ID ");
 }
 

@@ -47,7 +47,7 @@ void TfrmSalIn::FormShow() {
 
 void TfrmSalIn::FillLine(const QVariantMap& goods) {
     FillGoodsColumns(goods);
-    FMxDataSet->setValue(QStringLiteral("CBDJ"), goods.value(QStringLiteral("JQJ")));
+    FMxDataSet->setValue(QStringLiteral("CBDJ"), goods.value(QStringLiteral("JJ")));  // cost: the purchase price
     FMxDataSet->setValue(QStringLiteral("DJ"), goods.value(QStringLiteral("JJJ")));
 }
 

@@ -51,10 +51,10 @@ void TfrmSalOunt::FormShow() {
     TfrmTradeBill::FormShow();
 }
 
-// Sales price and cost price of the goods.
+// Sales price and cost price (the purchase price) of the goods.
 void TfrmSalOunt::FillLine(const QVariantMap& goods) {
     FillGoodsColumns(goods);
-    FMxDataSet->setValue(QStringLiteral("CBDJ"), goods.value(QStringLiteral("JQJ")));
+    FMxDataSet->setValue(QStringLiteral("CBDJ"), goods.value(QStringLiteral("JJ")));  // cost: the purchase price
     FMxDataSet->setValue(QStringLiteral("DJ"), goods.value(QStringLiteral("JJJ")));
 }
 

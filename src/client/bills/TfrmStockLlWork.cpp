@@ -20,7 +20,7 @@ TfrmStockLlWork::TfrmStockLlWork(QWidget* parent) : TfrmComDczb(parent) {
     strKindField = QStringLiteral("Z.CZY");
     FBillKind = QStringLiteral("ll");
     FBillWindowClass = QStringLiteral("TfrmStockLl");
-    strListSql = QStringLiteral("select Z.*, C.MC as aCKMC from LLZB Z, CK C, Z inner join C on Z.CKID = C.ID ");
+    strListSql = QStringLiteral("select Z.*, C.MC as aCKMC from LLZB Z, CK C, Z left join C on Z.CKID = C.ID ");
 }
 
 void mnuLlClick(QWidget* main) { commands::ShowChildForm<TfrmStockLlWork>(main); }

@@ -17,5 +17,5 @@ TfrmStockTlWork::TfrmStockTlWork(QWidget* parent) : TfrmComDczb(parent) {
     strTableName = QStringLiteral("TLZB");
     strMxTable = QStringLiteral("TL");
     FBillWindowClass = QStringLiteral("TfrmStockTl");
-    strListSql = QStringLiteral("select Z.*, C.MC as aCKMC from TLZB Z, CK C, Z inner join C on Z.CKID = C.ID ");
+    strListSql = QStringLiteral("select Z.*, C.MC as aCKMC from TLZB Z, CK C, Z left join C on Z.CKID = C.ID ");
 }

@@ -23,8 +23,8 @@ TfrmStockdbWork::TfrmStockdbWork(QWidget* parent) : TfrmComDczb(parent) {
     FBillKind = QStringLiteral("ckdb");
     FBillWindowClass = QStringLiteral("TfrmStockdb");
     strListSql = QStringLiteral(
-        "select Z.*, DC.MC as aDCCMC, DR.MC as aDRCMC from CKDBZB Z,CK DC,CK DR, Z inner join DC on Z.DCCID = DC.ID, Z "
-        "inner join DR on Z.DRCID = DR.ID ");
+        "select Z.*, DC.MC as aDCCMC, DR.MC as aDRCMC from CKDBZB Z,CK DC,CK DR, Z left join DC on Z.DCCID = DC.ID, Z "
+        "left join DR on Z.DRCID = DR.ID ");
 }
 
 SHOPDESK_MENU_COMMAND(mnuCkdb, [](QWidget* main) { ShowBillListModal<TfrmStockdbWork>(main, QStringLiteral("ckdb")); })

@@ -54,6 +54,10 @@ protected:
     }
 };
 
+QString partnerMissing(bool vendor) {
+    return vendor ? QStringLiteral("请先录入供应商资料。") : QStringLiteral("请先录入客户资料。");
+}
+
 }  // namespace
 
 TfrmTradeBill::TfrmTradeBill(const Layout& layout, platform::DataSource* header, platform::DataSource* lines,
@@ -181,7 +185,49 @@ void TfrmTradeBill::MxOnNewRecord(ClientDataSet& ds) {
             ds.setValue(QStringLiteral("NSL"), InvoiceTaxRate(type->asString()));
 }
 
+bool TfrmTradeBill::ResolvePartner() {
+    if (cbPartner->hasFocus()) cbPartner->commit();
+    const QString table = m_layout.vendor ? QStringLiteral("GYS") : QStringLiteral("KH");
+    const qint64 id = FZbDataSet->value(m_partnerIdField).toLongLong();
+    const QString typed = FZbDataSet->value(m_partnerNameField).toString().trimmed();
+    // what the picker set, unchanged since
+    if (id > 0 && !typed.isEmpty() &&
+        GetSqlValue(QStringLiteral("select MC from %1 where ID = %2").arg(table).arg(id)).toString().trimmed() == typed)
+        return true;
+    qint64 found = 0;
+    QString name;
+    if (!typed.isEmpty()) {
+        platform::ClientDataSet* ds = GetTempDataSet();
+        ds->setCommandText(QStringLiteral("select top 2 ID, MC from %1 where BH = %2 or MC = %2")
+                               .arg(table, QuotedStr(typed)));
+        ds->open();
+        if (ds->recordCount() == 1) {
+            found = ds->value(QStringLiteral("ID")).toLongLong();
+            name = ds->value(QStringLiteral("MC")).toString();
+        }
+        ds->close();
+    }
+    if (found == 0 && !typed.isEmpty()) {  // unknown or ambiguous: the user chooses
+        const PickedParty p = m_layout.vendor ? PickVendor(this) : PickCustomer(this);
+        if (p.chosen) {
+            found = p.id;
+            name = p.name;
+        }
+    }
+    if (found == 0) {
+        DialogService::inform(partnerMissing(m_layout.vendor),
+                              windowTitle(), platform::MsgIcon::Warning);
+        cbPartner->setFocus();
+        return false;
+    }
+    if (!platform::isEditing(FZbDataSet)) FZbDataSet->edit();
+    FZbDataSet->setValue(m_partnerIdField, found);
+    FZbDataSet->setValue(m_partnerNameField, name);
+    return true;
+}
+
 void TfrmTradeBill::aSaveExecute() {
+    if (!ResolvePartner()) return;
     if (edPaid->hasFocus()) edPaid->commit();
     if (IsZeroText(edPaid->text())) {
         // nothing settled at once: no method and no account either
@@ -237,7 +283,7 @@ void TfrmTradeBill::PickSalesman() {
 
 bool TfrmTradeBill::PartnerEntered() {
     if (!FZbDataSet->fieldByName(m_partnerNameField)->asString().trimmed().isEmpty()) return true;
-    DialogService::inform(m_layout.vendor ? QStringLiteral("请先录入供应商资料。") : QStringLiteral("请先录入客户资料。"),
+    DialogService::inform(partnerMissing(m_layout.vendor),
                           QStringLiteral("提醒你"), platform::MsgIcon::Information);
     cbPartner->setFocus();
     return false;

@@ -72,6 +72,10 @@ protected:
     // The header's partner has been entered, or the user is told to and the
     // partner box gets the focus.
     bool PartnerEntered();
+    // The partner box holds a name or code the user typed: it becomes the
+    // one partner of that code or name (else the picker is offered). False,
+    // with the user told, when the bill is left without a partner ID.
+    bool ResolvePartner();
 
     const Layout m_layout;
     QString m_partnerIdField, m_partnerNameField;

@@ -7,6 +7,16 @@
 
 using platform::ClientDataSet;
 
+namespace {
+
+// The field holds the value it was loaded with.
+bool untouched(const platform::Field& f) {
+    const QVariant old = f.oldValue();
+    return !old.isNull() && old.isValid() && old.toDouble() == f.asFloat();
+}
+
+}  // namespace
+
 platform::DataSetEvents SaveDataSetEvents(const ClientDataSet& dataSet) { return dataSet.events(); }
 
 void RestoreDataSetEvents(ClientDataSet& dataSet, const platform::DataSetEvents& events) { dataSet.events() = events; }
@@ -32,13 +42,13 @@ void AddDataSetField(const QString& name, ClientDataSet& dataSet, platform::Fiel
     }
 }
 
-void NormaliseNumberFields(ClientDataSet& dataSet) {
+void NormaliseNumberFields(ClientDataSet& dataSet, BlankNumbers blanks) {
     for (int i = 0; i < dataSet.fieldCount(); ++i) {
         platform::Field* f = dataSet.field(i);
         if (!f->isNumeric() || f->isCalculated() || f->isReadOnly()) continue;
         if (f->isNull()) {
-            f->setValue(0);
-        } else if (!f->displayFormat().isEmpty()) {
+            if (blanks == BlankNumbers::Zero) f->setValue(0);
+        } else if (!f->displayFormat().isEmpty() && !untouched(*f)) {
             QString text = platform::formatNumber(f->displayFormat(), f->asFloat());
             text.remove(QLatin1Char(','));
             bool ok = false;

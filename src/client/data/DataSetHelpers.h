@@ -25,8 +25,10 @@ bool SortDataSetByField(platform::ClientDataSet& dataSet, const QString& fieldNa
 void AddDataSetField(const QString& name, platform::ClientDataSet& dataSet, platform::FieldKind kind,
                      platform::FieldType type, int size = 0);
 
-// Numbers as they are shown and stored: an empty number becomes 0, and a
-// number with a display format keeps only the decimals the format shows
-// ("#,0.00" two, "#,0.###" at most three). Calculated and read-only fields
-// are left alone.
-void NormaliseNumberFields(platform::ClientDataSet& dataSet);
+// Numbers as they are shown and stored: a number the user entered or
+// changed keeps only the decimals its display format shows ("#,0.00" two,
+// "#,0.###" at most three), and an empty one becomes 0 unless `blanks` keeps
+// it empty (a register row: an empty limit is no limit). A number as it was
+// loaded is never touched. Calculated and read-only fields are left alone.
+enum class BlankNumbers { Zero, Keep };
+void NormaliseNumberFields(platform::ClientDataSet& dataSet, BlankNumbers blanks = BlankNumbers::Zero);

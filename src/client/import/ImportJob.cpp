@@ -18,6 +18,8 @@ ImportOutcome ImportJob::run(platform::ServerConnection& connection, const QStri
         if (outcome.cancelled || !outcome.plan.sound()) return outcome;
         if (hooks.sending) hooks.sending();
         platform::UpdateBatch batch(connection);
+        // the operation log keeps what was imported, in the import's transaction
+        batch.setOperation(QStringLiteral("导入%1 %2行").arg(table).arg(outcome.plan.added + outcome.plan.updated));
         for (const ImportStatement& s : outcome.plan.statements)
             batch.execute(QStringLiteral("pTmp"), s.sql, s.expectRows);
         batch.run();

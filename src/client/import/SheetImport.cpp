@@ -2,6 +2,7 @@
 
 #include "data/SqlServices.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QSet>
 #include <cmath>
@@ -80,6 +81,7 @@ ImportPlan SheetImport::plan(TAryTransInfo map, const SheetTable& sheet, const I
     QHash<QString, qint64> stored = target.storedIds;
     qint64 nextId = target.nextId;
     QSet<QString> addedWithoutId;  // keys added in this import when no id is written
+    QHash<QString, int> rowOfKey;   // each key once in the sheet
     const int last = sheet.rowCount();
     for (int row = 2; row <= last; ++row) {
         if (progress && !progress(row, last)) break;
@@ -87,6 +89,14 @@ ImportPlan SheetImport::plan(TAryTransInfo map, const SheetTable& sheet, const I
             if (info.Mapped) info.Value = sheet.cell(row, info.Column).trimmed();
         const QString key = map.first().Value;
         if (key.isEmpty()) break;
+        if (const auto first = rowOfKey.constFind(key); first != rowOfKey.constEnd()) {
+            plan.refusedRow = row;
+            plan.refusedColumn = map.first().Column;
+            plan.refusal = QStringLiteral("第 %1 行与第 %2 行的%3相同（%4），每个%3只能有一行").arg(row).arg(*first).arg(
+                map.first().Name, key);
+            return plan;
+        }
+        rowOfKey.insert(key, row);
 
         // Every value of the row, checked against its column.
         QStringList values;
@@ -137,6 +147,14 @@ ImportPlan SheetImport::plan(TAryTransInfo map, const SheetTable& sheet, const I
         }
         plan.statements.append({insertHead + head + values.join(QLatin1Char(',')) + QLatin1Char(')'), row, -1});
         ++plan.added;
+    }
+    if (plan.added + plan.updated == 0) {
+        // nothing to import (an empty sheet, or a blank first row): never an
+        // emptied table reported as imported
+        plan.statements.clear();
+        plan.refusedRow = 2;
+        plan.refusedColumn = map.first().Column;
+        plan.refusal = QStringLiteral("没有可导入的数据：第 2 行的%1为空").arg(map.first().Name);
     }
     return plan;
 }

@@ -255,7 +255,7 @@ void TfrmComEdit::drawNewId() {
 }
 
 void TfrmComEdit::dsBeforePost(ClientDataSet&) {
-    NormaliseNumberFields(*FEditDataSet);
+    NormaliseNumberFields(*FEditDataSet, BlankNumbers::Keep);  // an empty limit stays no limit
     if (!checkRequiredFields()) throw platform::AbortOperation();
     if (FAutoNewID && isInserting() && FEditDataSet->findField(QStringLiteral("ID"))) drawNewId();
 }

@@ -260,32 +260,42 @@ bool TfrmItemEdit::CheckBeforeSave() {
         edHPLBMC->setFocus();
         return false;
     }
-    if (FEditDataSet->fieldByName(QStringLiteral("SX"))->asFloat() >
-        FEditDataSet->fieldByName(QStringLiteral("XX"))->asFloat()) {
+    // an empty (or 0) maximum is no maximum
+    const Field* maximum = FEditDataSet->fieldByName(QStringLiteral("XX"));
+    if (!maximum->isNull() && maximum->asFloat() > 0 &&
+        FEditDataSet->fieldByName(QStringLiteral("SX"))->asFloat() > maximum->asFloat()) {
         DialogService::ask(QStringLiteral("最低库存应该小于最高库存，请重新输入！"), windowTitle(),
                            platform::MsgIcon::Warning, platform::Ok);
         RzPageClient->setCurrentWidget(TabSheet_QTXX);
         edSX->setFocus();
         return false;
     }
-    if (FEditDataSet->state() == DataSetState::Insert) {
-        const QString code = FEditDataSet->value(QStringLiteral("BH")).toString();
-        bool taken = false;
-        try {
-            taken = SqlHasRecord(QStringLiteral("select BH from HP where  BH= ") + QuotedStr(code));
-        } catch (const std::exception& e) {
-            DialogService::instance().error(QString::fromUtf8(e.what()));
-            return false;
-        }
-        if (taken) {
-            DialogService::ask(QStringLiteral("货品编号不能重复，请重新输入货品编号！"), windowTitle(),
-                               platform::MsgIcon::Warning, platform::Ok);
-            RzPageClient->setCurrentIndex(0);
-            edBH->setFocus();
-            return false;
-        }
+    return true;  // codes are checked on every save (dsBeforePost)
+}
+
+void TfrmItemEdit::dsBeforePost(ClientDataSet& ds) {
+    TfrmComEdit::dsBeforePost(ds);
+    const qint64 id = ds.value(QStringLiteral("ID")).toLongLong();
+    struct Unique {
+        const char* field;
+        QString message;
+        QWidget* box;
+    } const checks[] = {{"BH", QStringLiteral("货品编号不能重复，请重新输入货品编号！"), edBH},
+                        {"BARCODE", QStringLiteral("条形码“%1”已经是货品“%2”的条形码，请重新输入！"), edBARCODE}};
+    for (const Unique& u : checks) {
+        const QString value = ds.value(QLatin1String(u.field)).toString().trimmed();
+        if (value.isEmpty()) continue;
+        const QString other = GetSqlValue(QStringLiteral("select top 1 BH from HP where %1 = %2 and ID <> %3")
+                                              .arg(QLatin1String(u.field), QuotedStr(value))
+                                              .arg(id))
+                                  .toString();
+        if (other.isEmpty()) continue;
+        DialogService::ask(u.message.contains(QLatin1String("%1")) ? u.message.arg(value, other) : u.message, windowTitle(),
+                           platform::MsgIcon::Warning, platform::Ok);
+        RzPageClient->setCurrentIndex(0);
+        u.box->setFocus();
+        throw platform::AbortOperation();
     }
-    return true;
 }
 
 void TfrmItemEdit::btnOk_NewClick() {

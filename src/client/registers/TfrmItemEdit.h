@@ -37,6 +37,9 @@ public:
     void btnOk_NewClick() override;
     void btnInsert_NewClick() override;
     void MyAfterApplyUpdates() override;
+    // Every save of the row (OK, add, stepping, Esc and "是"): the goods code,
+    // and a bar code that is not empty, belong to this goods item alone.
+    void dsBeforePost(platform::ClientDataSet& dataSet) override;
 
     void edHPLBMCButtonClick();
     // Text typed into the category box: the one category of that name is

@@ -9,8 +9,10 @@ QString ItemTypeFragment(const QString& typeName) {
     const qint64 code = GetItemTypeCode(typeName).trimmed().toLongLong(&ok);
     if (!ok) return QStringLiteral(" and 1=0");
     const QString k = QString::number(code);
-    return QStringLiteral(" and  (L.ItemType= ") + k +
-           QStringLiteral(" or L.ItemType In( select ItemType from Pub_ItemType where ParentCode=") + k +
+    // by the goods' own category code: goods whose category is gone still
+    // count when no category is asked for
+    return QStringLiteral(" and  (A.HPLBID= ") + k +
+           QStringLiteral(" or A.HPLBID In( select ItemType from Pub_ItemType where ParentCode=") + k +
            QStringLiteral("))");
 }
 

@@ -36,11 +36,11 @@ QString TFrmRPTCkMx::BuildSql(const QString& a, const QString& b, const QString&
                "switch(BillType='CS','采购收货',BillType='CT','采购退货',          "
                "BillType='XS','销售出库',BillType='XT','销售退货',BillType='CKDB',        "
                "'仓库调拨',BillType='KCPD','盘亏盘盈',BillType='KCTZ','库存调整',BillType='LL','领料',        "
-               "BillType='TL','退料',BillType='CJ','产品进仓',BillType='QB','库存变动') as LX,  "
+               "BillType='TL','退料',BillType='CJ','产品进仓',BillType='QB','库存变动',BillType='PS','零售') as LX,  "
                "switch(flag=1,SL,Flag=-1,0) as SLA,switch(flag=1,JE,Flag=-1,0) as JEA,  "
                "switch(flag=1,0,Flag=-1,SL) as SLB,switch(flag=1,0,Flag=-1,JE) as JEB "
-               "from Inv_ItemList  M , HP A,Pub_ItemType L,") +
-           warehouses + QStringLiteral(" where M.HPID=A.ID and M.CKID=C.ID and A.HPLBID=L.ItemType") +
+               "from Inv_ItemList  M , HP A,") +
+           warehouses + QStringLiteral(" where M.HPID=A.ID and M.CKID=C.ID") +
            QStringLiteral(" and RQ >= #") + a + QStringLiteral("# ") + QStringLiteral(" and  RQ <= #") + b +
            QStringLiteral("# ") + filter + QStringLiteral(" order by M.RQ,A.PM ");
 }

@@ -19,9 +19,12 @@ TFrmRPTCkkcBj::TFrmRPTCkkcBj(QWidget* parent) : TFrmRptModal(parent) {
 }
 
 void TFrmRPTCkkcBj::btnFindClick() {
+    // Every goods item, moved or not, against the limits that are set (an
+    // empty or 0 limit is none): below its minimum (SX) or above its maximum (XX).
     ReportSql = QStringLiteral(
-                    "  select a.BH ,a.PM  ,a.GG ,a.DW , XX  ,B.Qty ,SX    from hp a , (select hpid,sum(SL*Flag) as Qty "
-                    "from Inv_Itemlist group by hpid ) as  b      where a.id=b.hpid    and (B.Qty >XX or B.Qty <SX) ") +
+                    "  select a.BH ,a.PM  ,a.GG ,a.DW , a.XX  ,nz(b.Qty, 0) as Qty ,a.SX    from hp a , (select hpid,"
+                    "sum(SL*Flag) as Qty from Inv_Itemlist group by hpid ) as  b, a left join b on a.id=b.hpid  "
+                    "where ((a.XX > 0 and nz(b.Qty, 0) > a.XX) or (a.SX > 0 and nz(b.Qty, 0) < a.SX)) ") +
                 FilterFragment(QStringLiteral(" and a.PM ="), CombItem);
     OpenDataSet();
 }

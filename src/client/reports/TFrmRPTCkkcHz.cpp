@@ -43,8 +43,8 @@ QString TFrmRPTCkkcHz::BuildSql(const QString& a, const QString& b, const QStrin
                       QStringLiteral(") as BQFCSL, ") + QStringLiteral(" sum(") + t2(-1, "SL * DJ") +
                       QStringLiteral(") as BQFCJE, ") + QStringLiteral(" sum( SL * Flag ) as SLD , ") +
                       QStringLiteral(" sum( SL * DJ * Flag ) as JED  ") +
-                      QStringLiteral(" from Inv_ItemList  M , HP A,Pub_ItemType L,") + warehouses +
-                      QStringLiteral(" where M.HPID=A.ID and M.CKID=C.ID and A.HPLBID=L.ItemType") +
+                      QStringLiteral(" from Inv_ItemList  M , HP A,") + warehouses +
+                      QStringLiteral(" where M.HPID=A.ID and M.CKID=C.ID") +
                       QStringLiteral(" and  RQ <= #") + b + QStringLiteral("# ") + QStringLiteral("  ") + filter +
                       QStringLiteral("  ") + QStringLiteral(" group by HPID ");
     const QString g = QStringLiteral(

@@ -1,5 +1,7 @@
 #include "reports/TFrmRptXSMLHZ.h"
 
+#include "data/RetailSales.h"
+
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "reports/FilterCombo.h"
@@ -27,11 +29,15 @@ void TFrmRptXSMLHZ::FormShow() {
 }
 
 QString TFrmRptXSMLHZ::BuildSql(const QString& a, const QString& b, const QString& filter) {
-    const QString s = QStringLiteral(
-                          " select M.RQ, M.SL, M.DJ*M.SL*NSL as XSJE , H.JJ*M.SL as CBJE , (XSJE-CBJE) as XSMLJE from "
-                          "LSKD M, HP H ,CK CK ,Pub_ItemType L  where  H.ID = M.HPID  and M.CKID=CK.ID  and "
-                          "H.HPLBID=L.ItemType  and M.RQ between  #") +
-                      a + QStringLiteral("# and #") + b + QStringLiteral("#") + filter;
+    // paid sales only, each line as the till rounded it; goods without a
+    // category still count
+    const QString s = QStringLiteral(" select M.RQ, M.SL, ") + RetailLineAmountSql(QStringLiteral("M")) +
+                      QStringLiteral(" as XSJE , H.JJ*M.SL as CBJE , (XSJE-CBJE) as XSMLJE from "
+                                     "LSKD M, LSKDZB Z, HP H ,CK CK ,Pub_ItemType L, M inner join Z on Z.ID = M.ZBID, "
+                                     "M inner join H on H.ID = M.HPID, M inner join CK on M.CKID=CK.ID, H left join L on "
+                                     "H.HPLBID=L.ItemType  where ") +
+                      PaidRetailSale(QStringLiteral("Z")) + QStringLiteral(" and M.RQ between  #") + a +
+                      QStringLiteral("# and #") + b + QStringLiteral("#") + filter;
     return QStringLiteral(" select RQ,  sum(SL) as SL,  sum(XSJE) as XSJE,  sum(CBJE) as CBJE,  sum(XSMLJE) as XSMLJE  from (") +
            s + QStringLiteral(") M ") + QStringLiteral(" group by RQ ") + QStringLiteral(" order  by RQ ");
 }

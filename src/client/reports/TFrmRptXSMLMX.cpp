@@ -1,5 +1,6 @@
 #include "reports/TFrmRptXSMLMX.h"
 
+#include "data/RetailSales.h"
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "reports/FilterCombo.h"
@@ -41,12 +42,17 @@ void TFrmRptXSMLMX::FormShow() {
 }
 
 void TFrmRptXSMLMX::btnFindClick() {
-    ReportSql = QStringLiteral(
-                    " select  M.DJBH as DH,M.HH,M.ZBID,Z.RQ,CK.MC as CK,H.BH,H.PM,H.GG,M.SL,M.DJ,M.NSL,  M.DJ*M.SL  as "
-                    "cJE, H.JJ as CBDJ, M.DJ*M.SL  as XSJE,  H.JJ*M.SL  as CBJE,  (XSJE-CBJE) as XSMLJE from LSKDZB Z, "
-                    "LSKD M, HP H ,CK CK,Pub_ItemType L  where Z.ID = M.ZBID and H.ID = M.HPID  and Z.CKID=CK.ID  and "
-                    "H.HPLBID=L.ItemType  and M.RQ between  #") +
-                DateA() + QStringLiteral("# and #") + DateB() + QStringLiteral("#") +
+    // paid sales, each line as the customer paid it (discount, cents); goods
+    // without a category still show
+    const QString amount = RetailLineAmountSql(QStringLiteral("M"));
+    ReportSql = QStringLiteral(" select  M.DJBH as DH,M.HH,M.ZBID,Z.RQ,CK.MC as CK,H.BH,H.PM,H.GG,M.SL,M.DJ,M.NSL,  ") +
+                amount + QStringLiteral(" as cJE, H.JJ as CBDJ, ") + amount +
+                QStringLiteral(" as XSJE,  H.JJ*M.SL  as CBJE,  (XSJE-CBJE) as XSMLJE from LSKDZB Z, "
+                               "LSKD M, HP H ,CK CK,Pub_ItemType L, Z inner join M on Z.ID = M.ZBID, M inner join H on "
+                               "H.ID = M.HPID, Z inner join CK on Z.CKID=CK.ID, H left join L on H.HPLBID=L.ItemType  "
+                               "where ") +
+                PaidRetailSale(QStringLiteral("Z")) + QStringLiteral(" and M.RQ between  #") + DateA() +
+                QStringLiteral("# and #") + DateB() + QStringLiteral("#") +
                 RetailSalesFilter(CombStock, CombItem, CombItemType) + QStringLiteral(" order by Z.RQ,Z.DJBH,M.HH");
     OpenDataSet();
 }
