@@ -249,7 +249,10 @@ TEST_F(GoodsRegister, NewGoodsByKeyboardStoreWhatWasTyped) {
         QTest::keyClicks(e->edJJJ, u"120"_s);
         QTest::keyClick(e->edJJJ, Qt::Key_Return);
         e->btnOk_New->click();
-        EXPECT_FALSE(e->isVisible()) << messages().join(u'|').toStdString();
+        QString shown;
+        for (const auto& p : dialogs->prompts()) shown += p.message.text + p.text + u'|';
+        EXPECT_FALSE(e->isVisible()) << shown.toStdString();
+        if (e->isVisible()) e->btnCancel_New->click();
     });
     reg.DBGrid1->setFocus();
     QTest::keyClick(reg.DBGrid1, Qt::Key_Insert);

@@ -4,6 +4,7 @@
 #include "WidgetTestSupport.h"
 #include "services/ScriptedDialogService.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QTemporaryDir>

@@ -70,6 +70,9 @@ bool FieldDataLink::isEditing() const {
 bool FieldDataLink::edit() {
     if (!canModify()) return false;
     if (isEditing()) return true;
+    // No row to change: a control's text changing (a combo box being filled)
+    // must not append a blank row behind the window's back.
+    if (dataSet()->isEmpty()) return false;
     try {
         dataSet()->edit();
         return true;
