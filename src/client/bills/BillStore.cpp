@@ -2,6 +2,7 @@
 #include "BillRefusal.h"
 #include "LineReferences.h"
 
+#include "data/RetailSales.h"
 #include "data/SqlServices.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/RowWalk.h"
@@ -59,7 +60,8 @@ QString lineAmountSql(const QString& mxTable) {
     const QString t = mxTable.trimmed().toUpper();
     if (taxed.contains(t)) return QStringLiteral("SL * DJ * (NSL / 100 + 1)");
     if (plain.contains(t)) return QStringLiteral("SL * DJ");
-    if (t == QLatin1String("LSKD")) return QStringLiteral("SL * DJ * NSL");
+    // a retail line counts as the till rounded it, to the cent
+    if (t == QLatin1String("LSKD")) return CentsSql(QStringLiteral("SL * DJ * nz(NSL, 1)"));
     return {};
 }
 
