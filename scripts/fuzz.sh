@@ -28,13 +28,16 @@ object() {
   echo "$obj"
 }
 
-# The seeds in the repository are a small corpus of the shapes that matter
-# (nested parentheses, joins, subqueries, unions); a dictionary of the
-# dialect's words, when there is one, lets mutations keep to its structure.
+# The seeds in the repository are the shapes that matter (nested parentheses,
+# joins, subqueries, unions), written by hand; beside them, when there is
+# one, the corpus kept from longer runs (merged to the inputs that add
+# coverage). A dictionary of the dialect's words, when there is one, lets
+# mutations keep to its structure.
 run() {
   local name="$1" corpus="$out/$1-corpus" seeds="$2" dict=()
   mkdir -p "$corpus"
   cp -n "$seeds"/* "$corpus/" 2>/dev/null || true
+  [ -d "$seeds/../corpus" ] && cp -n "$seeds/../corpus"/* "$corpus/" 2>/dev/null || true
   [ -f "$seeds/../$name.dict" ] && dict=(-dict="$PWD/$seeds/../$name.dict")
   (cd "$out" && "./${name}_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=4096 \
       "${dict[@]}" -print_final_stats=1 "$name-corpus")
