@@ -13,11 +13,11 @@ targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(jetsql request)
 out=build/fuzz
 mkdir -p "$out/obj"
-read -r -a qt_flags <<< "$(pkg-config --cflags Qt6Core cpp-httplib)"
+read -r -a qt_flags <<< "$(pkg-config --cflags Qt6Core cpp-httplib libpq)"
 # The same strict Qt string defines as the CMake build (cmake/Hygiene.cmake).
 flags=(-std=c++20 -O1 -g -fPIC -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
        -DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII -DQT_NO_CAST_FROM_BYTEARRAY -DQT_NO_URL_CAST_FROM_STRING
-       -DQT_NO_NARROWING_CONVERSIONS_IN_CONNECT -Isrc/server -Isrc/common "${qt_flags[@]}")
+       -DQT_NO_NARROWING_CONVERSIONS_IN_CONNECT -Isrc/server -Isrc/server/jetsql -Isrc/common "${qt_flags[@]}")
 
 # Compiles a source once (again when it or any header of ours is newer) and prints its object.
 object() {
@@ -28,13 +28,16 @@ object() {
   echo "$obj"
 }
 
-# The seeds in the repository are a small corpus of the shapes that matter
-# (nested parentheses, joins, subqueries, unions); a dictionary of the
-# dialect's words, when there is one, lets mutations keep to its structure.
+# The seeds in the repository are the shapes that matter (nested parentheses,
+# joins, subqueries, unions), written by hand; beside them, when there is
+# one, the corpus kept from longer runs (merged to the inputs that add
+# coverage). A dictionary of the dialect's words, when there is one, lets
+# mutations keep to its structure.
 run() {
   local name="$1" corpus="$out/$1-corpus" seeds="$2" dict=()
   mkdir -p "$corpus"
   cp -n "$seeds"/* "$corpus/" 2>/dev/null || true
+  [ -d "$seeds/../corpus" ] && cp -n "$seeds/../corpus"/* "$corpus/" 2>/dev/null || true
   [ -f "$seeds/../$name.dict" ] && dict=(-dict="$PWD/$seeds/../$name.dict")
   (cd "$out" && "./${name}_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=4096 \
       "${dict[@]}" -print_final_stats=1 "$name-corpus")
@@ -49,13 +52,24 @@ for target in "${targets[@]}"; do
         -lsqlite3 -licui18n -licuuc -o "$out/jetsql_fuzz"
       run jetsql tests/jetsql/fuzz/seeds ;;
     request)
-      objs=()
+      # The PostgreSQL setup script, compiled in as the CMake build does it.
+      setup="$out/PostgresSetupSql.cpp"
+      if [ ! -f "$setup" ] || [ src/server/jetsql/PostgresSetup.sql -nt "$setup" ]; then
+        awk -v sql=src/server/jetsql/PostgresSetup.sql '{
+              at = index($0, "@JETSQL_PG_SETUP_SQL@")
+              if (at == 0) { print; next }
+              printf "%s", substr($0, 1, at - 1)
+              while ((getline line < sql) > 0) print line
+              print substr($0, at + length("@JETSQL_PG_SETUP_SQL@"))
+            }' src/server/jetsql/PostgresSetupSql.cpp.in > "$setup"
+      fi
+      objs=("$(object "$setup")")
       for src in src/common/*.cpp src/server/*.cpp src/server/schema/*.cpp src/server/jetsql/*.cpp; do
         [ "$(basename "$src")" = main.cpp ] && continue
         objs+=("$(object "$src")")
       done
       clang++ "${flags[@]}" -fsanitize=fuzzer tests/server/fuzz/RequestFuzz.cpp "${objs[@]}" \
-        $(pkg-config --libs Qt6Core cpp-httplib) -lsqlite3 -licui18n -licuuc -lssl -lcrypto -o "$out/request_fuzz"
+        $(pkg-config --libs Qt6Core cpp-httplib libpq) -lsqlite3 -licui18n -licuuc -lssl -lcrypto -o "$out/request_fuzz"
       run request tests/server/fuzz/seeds ;;
     *) echo "unknown fuzz target: $target" >&2; exit 2 ;;
   esac

@@ -181,7 +181,7 @@ void install(const std::string& path) {
     }
     std::call_once(installed, [] {
         for (std::size_t i = 0; i < std::size(kSignals); ++i) {
-            struct sigaction sa{};
+            struct sigaction sa {};
             sa.sa_sigaction = onFatalSignal;
             sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
             sigemptyset(&sa.sa_mask);

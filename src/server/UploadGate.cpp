@@ -11,10 +11,14 @@ UploadGate::Ticket UploadGate::enter(const std::string& address, std::uint64_t b
     std::lock_guard lock(mutex_);
     auto it = perAddress_.find(address);
     const std::size_t fromAddress = it == perAddress_.end() ? 0 : it->second;
-    if (fromAddress >= maxPerAddress_) refusal = "too many uploads in progress from " + address + ", try again later";
-    else if (uploads_ >= maxUploads_) refusal = "too many uploads in progress, try again later";
-    else if (bytes > maxBytes_ || bytes_ > maxBytes_ - bytes) refusal = "no room to stage the upload now, try again later";
-    else refusal.clear();
+    if (fromAddress >= maxPerAddress_)
+        refusal = "too many uploads in progress from " + address + ", try again later";
+    else if (uploads_ >= maxUploads_)
+        refusal = "too many uploads in progress, try again later";
+    else if (bytes > maxBytes_ || bytes_ > maxBytes_ - bytes)
+        refusal = "no room to stage the upload now, try again later";
+    else
+        refusal.clear();
     if (!refusal.empty()) return {};
     ++uploads_;
     bytes_ += bytes;

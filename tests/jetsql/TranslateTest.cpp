@@ -1,6 +1,7 @@
 // Jet statement -> SQLite text, and the errors for what cannot be read.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "jetsql/Translator.h"
@@ -308,6 +309,19 @@ TEST(Translate, StatementsOfTooManyTokensAreRefusedBeforeParsing) {
         EXPECT_NE(std::string(e.what()).find("too long"), std::string::npos) << e.what();
     }
     EXPECT_NO_THROW(Translator().translate(inList(60000)));  // a long but honest list
+}
+
+// A name is looked up among the select list's aliases and the sources'
+// columns once each, not item by item: a long list of names that are
+// neither costs no more than its length.
+TEST(Translate, LongSelectListsOfUnknownNamesTranslateInLinearTime) {
+    std::string jet = "select 1 as A0";
+    for (int i = 0; i < 30000; ++i) jet += ", X";
+    jet += " from t";
+    for (int i = 0; i < 200; ++i) jet += ", t" + std::to_string(i);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_NO_THROW(Translator().translate(jet));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
 TEST(Translate, TranslationsAreCachedByText) {

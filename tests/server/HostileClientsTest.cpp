@@ -64,9 +64,9 @@ rawhttp::Answer once(int port, const std::string& bytes, const char* from = null
 
 // The head of a restore upload of `length` bytes (and the extra header lines given).
 std::string uploadHead(const std::string& account, std::uint64_t length, const std::string& extra = {}) {
-    return "POST /v1/accounts/restore?AccountNo=" + account +
-           " HTTP/1.1\r\nHost: x\r\nX-Session: up-" + account + "\r\nContent-Type: application/octet-stream\r\n" +
-           extra + "Content-Length: " + std::to_string(length) + "\r\n\r\n";
+    return "POST /v1/accounts/restore?AccountNo=" + account + " HTTP/1.1\r\nHost: x\r\nX-Session: up-" + account +
+           "\r\nContent-Type: application/octet-stream\r\n" + extra + "Content-Length: " + std::to_string(length) +
+           "\r\n\r\n";
 }
 
 QStringList staged(const TestServer& server) {
@@ -81,17 +81,21 @@ TEST(HostileClients, DeepStatementsAreRefusedOnEveryRoadAndTheServerServesOn) {
 
     // Before any sign-in: the account list.
     HttpJson stranger(server.port(), "stranger", HttpJson::SignIn::None);
-    HttpReply r = stranger.post("/v1/open", q({{u"provider"_s, u"dspAccounts"_s}, {u"sql"_s, QString::fromStdString(deepList)}}));
+    HttpReply r =
+        stranger.post("/v1/open", q({{u"provider"_s, u"dspAccounts"_s}, {u"sql"_s, QString::fromStdString(deepList)}}));
     EXPECT_EQ(r.status, 400);
     EXPECT_NE(r.json.value(u"error"_s).toString().indexOf(u"nested too deeply"_s), -1) << r.body.substr(0, 200);
 
     // Signed in: a provider's statement and a filter.
     HttpJson till(server.port(), "till");
-    r = till.post("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s}, {u"sql"_s, QString::fromStdString(deepGoods)}}));
+    r = till.post(
+        "/v1/open",
+        q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s}, {u"sql"_s, QString::fromStdString(deepGoods)}}));
     EXPECT_EQ(r.status, 400);
     EXPECT_NE(r.json.value(u"error"_s).toString().indexOf(u"nested too deeply"_s), -1) << r.body.substr(0, 200);
-    r = till.post("/v1/method", q({{u"name"_s, u"SetFilter"_s},
-                                   {u"args"_s, QJsonArray{u"pHp"_s, QString::fromStdString("exists (" + deepGoods + ")")}}}));
+    r = till.post("/v1/method",
+                  q({{u"name"_s, u"SetFilter"_s},
+                     {u"args"_s, QJsonArray{u"pHp"_s, QString::fromStdString("exists (" + deepGoods + ")")}}}));
     EXPECT_EQ(r.status, 400);
     EXPECT_NE(r.json.value(u"error"_s).toString().indexOf(u"nested too deeply"_s), -1) << r.body.substr(0, 200);
 
@@ -118,7 +122,8 @@ TEST(HostileClients, UnsignedUploadsAreRefusedBeforeTheirBodyAndHoldNoWorker) {
         const int fd = rawhttp::connectTo(server.port());
         ASSERT_GE(fd, 0);
         uploads.push_back(fd);
-        ASSERT_TRUE(rawhttp::sendAll(fd, uploadHead("00" + std::to_string(i % 10), 100u << 20) + std::string(1000, 'x')));
+        ASSERT_TRUE(
+            rawhttp::sendAll(fd, uploadHead("00" + std::to_string(i % 10), 100u << 20) + std::string(1000, 'x')));
         std::string pending;
         const rawhttp::Answer a = rawhttp::readAnswer(fd, pending, 5s);
         EXPECT_EQ(a.status, 401) << i << " " << a.body;
@@ -182,8 +187,9 @@ TEST(HostileClients, BodiesInFlightAreBoundedByTheMemoryBudget) {
     server::ServerLimits limits;
     limits.memoryBytes = 4u << 20;
     TestServer server(limits);
-    const std::string head = "POST /v1/ping HTTP/1.1\r\nHost: x\r\nX-Session: big\r\nContent-Length: " +
-                             std::to_string(3u << 20) + "\r\n\r\n";
+    const std::string head =
+        "POST /v1/ping HTTP/1.1\r\nHost: x\r\nX-Session: big\r\nContent-Length: " + std::to_string(3u << 20) +
+        "\r\n\r\n";
     const int first = rawhttp::connectTo(server.port());
     ASSERT_TRUE(rawhttp::sendAll(first, head + std::string(1000, ' ')));
     std::this_thread::sleep_for(200ms);  // its head is read and its share taken
@@ -207,14 +213,16 @@ TEST(HostileClients, AFloodOfUnsignedSessionsEvictsNoSignedInSession) {
     HttpJson till(server.port(), "till");
     till.ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
     till.ok("/v1/method", q({{u"name"_s, u"SetFilter"_s}, {u"args"_s, QJsonArray{u"Hp"_s, u"ID < 0"_s}}}));
-    const QJsonObject opened = till.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select ID from HP"_s}, {u"packet"_s, 1}}));
+    const QJsonObject opened =
+        till.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select ID from HP"_s}, {u"packet"_s, 1}}));
     const QString cursor = opened.value(u"cursor"_s).toString();
     ASSERT_FALSE(cursor.isEmpty());
 
     const int fd = rawhttp::connectTo(server.port(), "127.0.0.9");
     ASSERT_GE(fd, 0);
     std::string pending;
-    const std::string connect = json(q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
+    const std::string connect =
+        json(q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
     for (int i = 0; i < 300; ++i) {
         std::string req = rawhttp::request("/v1/method", connect);
         req.replace(req.find("X-Session: raw"), 14, "X-Session: flood-" + std::to_string(i));
@@ -224,7 +232,8 @@ TEST(HostileClients, AFloodOfUnsignedSessionsEvictsNoSignedInSession) {
     ::close(fd);
     EXPECT_LE(server.api().sessions().count(), 21u);
 
-    const QJsonObject filtered = till.ok("/v1/open", q({{u"provider"_s, u"pHp"_s}, {u"sql"_s, u"select ID from HP"_s}}));
+    const QJsonObject filtered =
+        till.ok("/v1/open", q({{u"provider"_s, u"pHp"_s}, {u"sql"_s, u"select ID from HP"_s}}));
     EXPECT_EQ(filtered.value(u"rows"_s).toArray().size(), 0) << "the filter was lost";
     HttpReply fetched = till.post("/v1/fetch", q({{u"cursor"_s, cursor}, {u"count"_s, 1}}));
     EXPECT_EQ(fetched.status, 200) << fetched.body;
@@ -237,12 +246,14 @@ TEST(HostileClients, WithoutATokenOnlyTheAccountListAndNoSignedSessionEnds) {
     HttpJson stranger(server.port(), "stranger", HttpJson::SignIn::None);
     for (const char* sql : {"select * from pragma_database_list", "select name from sqlite_master",
                             "select AccountNo from Act_UJSys where exists (select 1 from RequestLog)"}) {
-        HttpReply r = stranger.post("/v1/open", q({{u"provider"_s, u"dspAccounts"_s}, {u"sql"_s, QString::fromLatin1(sql)}}));
+        HttpReply r =
+            stranger.post("/v1/open", q({{u"provider"_s, u"dspAccounts"_s}, {u"sql"_s, QString::fromLatin1(sql)}}));
         EXPECT_EQ(r.status, 401) << sql << " " << r.body;
         EXPECT_EQ(r.json.value(u"code"_s).toString(), u"not_signed_in"_s) << sql;
     }
-    HttpReply list = stranger.post("/v1/open", q({{u"provider"_s, u"dspAccounts"_s},
-                                                  {u"sql"_s, u"select AccountNo from Act_UJSys where AccountNo = '001'"_s}}));
+    HttpReply list =
+        stranger.post("/v1/open", q({{u"provider"_s, u"dspAccounts"_s},
+                                     {u"sql"_s, u"select AccountNo from Act_UJSys where AccountNo = '001'"_s}}));
     EXPECT_EQ(list.status, 200) << list.body;
     EXPECT_EQ(list.json.value(u"rows"_s).toArray().size(), 1);
 
@@ -250,8 +261,8 @@ TEST(HostileClients, WithoutATokenOnlyTheAccountListAndNoSignedSessionEnds) {
     till.ok("/v1/method", q({{u"name"_s, u"SetFilter"_s}, {u"args"_s, QJsonArray{u"Hp"_s, u"ID < 0"_s}}}));
     HttpJson impostor(server.port(), "till", HttpJson::SignIn::None);
     EXPECT_EQ(impostor.post("/v1/disconnect", {}).status, 401);
-    const QJsonObject filtered =
-        till.ok("/v1/open", q({{u"provider"_s, u"pHp"_s}, {u"account"_s, u"001"_s}, {u"sql"_s, u"select ID from HP"_s}}));
+    const QJsonObject filtered = till.ok(
+        "/v1/open", q({{u"provider"_s, u"pHp"_s}, {u"account"_s, u"001"_s}, {u"sql"_s, u"select ID from HP"_s}}));
     EXPECT_EQ(filtered.value(u"rows"_s).toArray().size(), 0) << "the filter went with the session";
     EXPECT_EQ(till.post("/v1/disconnect", {}).status, 200);
 }
@@ -261,17 +272,21 @@ TEST(HostileClients, WithoutATokenOnlyTheAccountListAndNoSignedSessionEnds) {
 // own workstation signs in.
 TEST(HostileClients, PasswordGuessesAtOnceAreCountedAndSlowOnlyTheirAddress) {
     TestServer server;
-    const std::string guess =
-        rawhttp::request("/v1/signIn", json(q({{u"account"_s, u"001"_s}, {u"user"_s, u"SYS"_s}, {u"password"_s, u"guess"_s},
-                                               {u"workstation"_s, u"x"_s}})));
+    const std::string guess = rawhttp::request("/v1/signIn", json(q({{u"account"_s, u"001"_s},
+                                                                     {u"user"_s, u"SYS"_s},
+                                                                     {u"password"_s, u"guess"_s},
+                                                                     {u"workstation"_s, u"x"_s}})));
     std::atomic<int> wrong{0}, throttled{0}, other{0};
     std::vector<std::thread> guessers;
     for (int i = 0; i < 30; ++i)
         guessers.emplace_back([&] {
             const rawhttp::Answer a = once(server.port(), guess, "127.0.0.7", 30s);
-            if (a.body.find("wrong_password") != std::string::npos) ++wrong;
-            else if (a.status == 429) ++throttled;
-            else ++other;
+            if (a.body.find("wrong_password") != std::string::npos)
+                ++wrong;
+            else if (a.status == 429)
+                ++throttled;
+            else
+                ++other;
         });
     for (auto& t : guessers) t.join();
     EXPECT_LE(wrong.load(), 5) << "checked before they were counted";
@@ -282,11 +297,13 @@ TEST(HostileClients, PasswordGuessesAtOnceAreCountedAndSlowOnlyTheirAddress) {
     EXPECT_EQ(once(server.port(), guess, "127.0.0.7").status, 429);
 
     // A stored hash of ten million rounds (seconds per try) is refused unworked.
-    server.runAsServer("001", "insert into AppUser(ID, uCode, uName, gName, uPassword) values (8, 'C2', 'x', '', "
-                              "'pbkdf2$10000000$AAAAAAAA$AAAAAAAAAAAAAAAAAAAA')");
+    server.runAsServer("001",
+                       "insert into AppUser(ID, uCode, uName, gName, uPassword) values (8, 'C2', 'x', '', "
+                       "'pbkdf2$10000000$AAAAAAAA$AAAAAAAAAAAAAAAAAAAA')");
     const auto started = std::chrono::steady_clock::now();
-    HttpReply planted = shop.post("/v1/signIn", q({{u"account"_s, u"001"_s}, {u"user"_s, u"C2"_s}, {u"password"_s, u"x"_s},
-                                                  {u"workstation"_s, u"x"_s}}));
+    HttpReply planted = shop.post(
+        "/v1/signIn",
+        q({{u"account"_s, u"001"_s}, {u"user"_s, u"C2"_s}, {u"password"_s, u"x"_s}, {u"workstation"_s, u"x"_s}}));
     EXPECT_EQ(planted.json.value(u"code"_s).toString(), u"wrong_password"_s);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
 }
@@ -317,15 +334,19 @@ TEST(HostileClients, ARestoredFileBringsItsRowsButNoTriggerOrView) {
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const QByteArray planted = in.readAll();
 
-    HttpReply restored = admin.postRaw("/v1/accounts/restore?AccountNo=077&AccountName=x", planted.toStdString(), "application/octet-stream");
+    HttpReply restored = admin.postRaw("/v1/accounts/restore?AccountNo=077&AccountName=x", planted.toStdString(),
+                                       "application/octet-stream");
     ASSERT_EQ(restored.status, 200) << restored.body;
     HttpJson till(server.port(), "till", HttpJson::SignIn::None);
     till.signIn("077", "SYS", "");
     EXPECT_EQ(server.scalarAsServer("077", "select count(*) from HP where PM = 'planted'"), "0");
-    EXPECT_EQ(server.scalarAsServer("077", "select count(*) from sqlite_master where name in ('planted', 'peek')"), "0");
+    EXPECT_EQ(server.scalarAsServer("077", "select count(*) from sqlite_master where name in ('planted', 'peek')"),
+              "0");
     EXPECT_NE(server.scalarAsServer("077", "select count(*) from HP"), "0");
     // The server's own search table and its triggers are made again from the rows.
-    EXPECT_EQ(server.scalarAsServer("077", "select count(*) from sqlite_master where type = 'trigger' and name like 'HP_Search%'"), "3");
+    EXPECT_EQ(server.scalarAsServer(
+                  "077", "select count(*) from sqlite_master where type = 'trigger' and name like 'HP_Search%'"),
+              "3");
 }
 
 // A fault on a thread serving a request leaves one line naming the request
@@ -346,7 +367,8 @@ std::string crashLogOf(pid_t process) {
 
 TEST(HostileClients, AFatalSignalWritesOneLineWithTheRequest) {
 #if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "ThreadSanitizer takes faults for itself and forks no dying child cleanly; the AddressSanitizer run covers this";
+    GTEST_SKIP() << "ThreadSanitizer takes faults for itself and forks no dying child cleanly; the AddressSanitizer "
+                    "run covers this";
 #endif
     const std::string log = crashLogOf(getpid());
     QFile::remove(QString::fromStdString(log));

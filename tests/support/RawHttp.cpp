@@ -50,7 +50,8 @@ std::string request(const std::string& path, const std::string& body, const std:
 Answer readAnswer(int fd, std::string& pending, std::chrono::milliseconds within) {
     const auto deadline = std::chrono::steady_clock::now() + within;
     auto fill = [&] {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd p{fd, POLLIN, 0};
         if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0) return false;
         char piece[4096];
@@ -77,7 +78,8 @@ bool closedByServer(int fd, std::chrono::milliseconds within) {
     const auto deadline = std::chrono::steady_clock::now() + within;
     char piece[4096];
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd p{fd, POLLIN, 0};
         if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0) return false;
         const ssize_t n = ::recv(fd, piece, sizeof piece, 0);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "Translator.h"
 #include "TreeLimits.h"
@@ -28,12 +29,28 @@ bool contains(const std::shared_ptr<const std::vector<std::string>>& names, cons
 struct Scope {
     std::vector<Source> sources;
     const Scope* parent = nullptr;
+    // The column names of the sources, gathered once: a statement of many
+    // names over many tables must not cost their product.
+    std::unordered_set<std::string> names;
 
+    void gatherNames() {
+        for (const Source& src : sources) names.insert(src.columns->begin(), src.columns->end());
+    }
     bool hasColumn(const std::string& lname) const {
         for (const Scope* s = this; s; s = s->parent)
-            for (const Source& src : s->sources)
-                if (std::find(src.columns->begin(), src.columns->end(), lname) != src.columns->end()) return true;
+            if (s->names.count(lname)) return true;
         return false;
+    }
+};
+
+// A select list's aliases (lower case) and the first item that carries each.
+struct SelectList {
+    const SelectCore* core = nullptr;
+    std::unordered_map<std::string, std::size_t> firstWithAlias;
+
+    explicit SelectList(const SelectCore& c) : core(&c) {
+        for (std::size_t i = 0; i < c.items.size(); ++i)
+            if (!c.items[i].alias.empty()) firstWithAlias.emplace(lowerAscii(c.items[i].alias), i);
     }
 };
 
@@ -53,6 +70,7 @@ public:
             s.columns = columns_.columns(st.table);
             scope.sources.push_back(std::move(s));
         }
+        scope.gatherNames();
         if (st.query) query(*st.query, nullptr);
         for (auto& row : st.rows)
             for (auto& e : row) expr(*e, scope, nullptr, 0);
@@ -109,15 +127,17 @@ private:
             Scope scope;
             scope.parent = outer;
             for (auto& r : c.from) sources(*r, outer, scope.sources);
+            scope.gatherNames();
             for (auto& r : c.from) joinConditions(*r, scope);
-            for (std::size_t i = 0; i < c.items.size(); ++i) expr(*c.items[i].expr, scope, &c, i);
+            const SelectList list(c);
+            for (std::size_t i = 0; i < c.items.size(); ++i) expr(*c.items[i].expr, scope, &list, i);
             if (c.where) expr(*c.where, scope, nullptr, 0);
             for (auto& g : c.groupBy) expr(*g, scope, nullptr, 0);
             if (c.having) expr(*c.having, scope, nullptr, 0);
             if (ci == 0) {
                 for (auto& o : q.orderBy) {
                     expr(*o.expr, scope, nullptr, 0);
-                    if (q.cores.size() == 1) markIntegerColumn(*o.expr, scope, c);
+                    if (q.cores.size() == 1) markIntegerColumn(*o.expr, scope, list);
                 }
                 first = std::move(scope.sources);
             }
@@ -126,14 +146,12 @@ private:
     }
 
     // A sort term that names one integer column of the query's own tables.
-    static void markIntegerColumn(Expr& e, const Scope& scope, const SelectCore& items) {
+    static void markIntegerColumn(Expr& e, const Scope& scope, const SelectList& items) {
         if (e.kind != ExprKind::Column || e.boundTo) return;
         const std::string lname = lowerAscii(e.text);
         const std::string q = lowerAscii(e.qualifier);
         // a bare name may mean a result column of that name
-        if (q.empty())
-            for (const SelectItem& it : items.items)
-                if (!it.alias.empty() && lowerAscii(it.alias) == lname) return;
+        if (q.empty() && items.firstWithAlias.count(lname)) return;
         const Source* found = nullptr;
         for (const Source& s : scope.sources) {
             if (!q.empty() ? s.name != q : !contains(s.columns, lname)) continue;
@@ -151,7 +169,7 @@ private:
     }
 
     // items/self: the select list whose earlier aliases a bare name may use.
-    void expr(Expr& e, const Scope& scope, const SelectCore* items, std::size_t self) {
+    void expr(Expr& e, const Scope& scope, const SelectList* items, std::size_t self) {
         if (++depth_ > kMaxDepth) {
             --depth_;
             throw TranslateError("the statement is nested too deeply (at position " + std::to_string(e.pos) + ")",
@@ -164,12 +182,9 @@ private:
         if (e.kind == ExprKind::Column && e.qualifier.empty() && items) {
             const std::string lname = lowerAscii(e.text);
             if (!scope.hasColumn(lname)) {
-                for (std::size_t j = 0; j < self; ++j) {
-                    if (!items->items[j].alias.empty() && lowerAscii(items->items[j].alias) == lname) {
-                        e.boundTo = items->items[j].expr.get();
-                        break;
-                    }
-                }
+                const auto it = items->firstWithAlias.find(lname);
+                if (it != items->firstWithAlias.end() && it->second < self)
+                    e.boundTo = items->core->items[it->second].expr.get();
             }
         }
         for (auto& a : e.args) expr(*a, scope, items, self);
