@@ -15,7 +15,8 @@ QVariantMap GoodsOfCode(const QString& code) {
     QVariantMap goods;
     ClientDataSet* ds = GetTempDataSet();
     try {
-        ds->setCommandText(QStringLiteral("select * from HP where BH = ") + QuotedStr(code));
+        // the oldest goods item of the code, should older data hold it twice
+        ds->setCommandText(QStringLiteral("select * from HP where BH = ") + QuotedStr(code) + QStringLiteral(" order by ID"));
         ds->open();
         if (!ds->isEmpty())
             for (int i = 0; i < ds->fieldCount(); ++i) goods.insert(ds->field(i)->fieldName().toUpper(), ds->field(i)->value());
