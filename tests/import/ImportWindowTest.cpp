@@ -161,6 +161,10 @@ TEST_F(ImportWindowTest, NothingToImportOrACodeTwiceLeavesTheGoodsAndAnImportIsL
     } cases[] = {
         {"blank", {titles, {u""_s, u""_s}, {u"N3"_s, u"货品3"_s}}, u"没有可导入的数据：第 2 行的货品编号为空"_s},
         {"twice", {titles, {u"N1"_s, u"甲"_s}, {u"N2"_s, u"乙"_s}, {u"N1"_s, u"丙"_s}}, u"第 4 行与第 2 行的货品编号相同（N1）"_s},
+        {"barcode",
+         {{u"货品编号"_s, u"货品名称"_s, u"条形码"_s}, {u"N1"_s, u"甲"_s, u"690"_s}, {u"N2"_s, u"乙"_s, u""_s},
+          {u"N3"_s, u"丙"_s, u""_s}, {u"N4"_s, u"丁"_s, u"690"_s}},
+         u"第 5 行与第 2 行的条形码相同（690）"_s},
     };
     for (const Case& c : cases) {
         const QString file = path(QLatin1String(c.name) + u".xlsx"_s);

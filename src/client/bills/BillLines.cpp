@@ -21,7 +21,7 @@ QVariantMap GoodsOfCode(const QString& code) {
         for (const QString& where : {QStringLiteral("BH = ") + q, QStringLiteral("BARCODE = ") + q,
                                      QStringLiteral("S1 = ") + q}) {
             ds->close();
-            ds->setCommandText(QStringLiteral("select top 2 * from HP where ") + where + QStringLiteral(" order by BH"));
+            ds->setCommandText(QStringLiteral("select top 2 * from HP where ") + where + QStringLiteral(" order by ID"));
             ds->open();
             ds->fetchAll();
             if (ds->recordCount() == 0) continue;

@@ -19,5 +19,5 @@ QString TillLinesSql(qint64 id) {
 QString TillGoodsSql(const QString& code) {
     const QString q = QuotedStr(code);
     return QStringLiteral(" select top 1 ID,BH,PM,GG,DW,JJ,JJJ,JQJ from hp where bh=") + q + QStringLiteral(" or BARCODE=") +
-           q + QStringLiteral(" order by iif(bh=") + q + QStringLiteral(",0,1)");
+           q + QStringLiteral(" order by iif(bh=") + q + QStringLiteral(",0,1), ID");
 }

@@ -82,6 +82,11 @@ ImportPlan SheetImport::plan(TAryTransInfo map, const SheetTable& sheet, const I
     qint64 nextId = target.nextId;
     QSet<QString> addedWithoutId;  // keys added in this import when no id is written
     QHash<QString, int> rowOfKey;   // each key once in the sheet
+    // a goods bar code, where there is one, belongs to one row alone
+    QHash<QString, int> rowOfBarCode;
+    const TTransInfor* barCode = nullptr;
+    for (const TTransInfor& info : map)
+        if (info.Mapped && info.Code.compare(QLatin1String("BARCODE"), Qt::CaseInsensitive) == 0) barCode = &info;
     const int last = sheet.rowCount();
     for (int row = 2; row <= last; ++row) {
         if (progress && !progress(row, last)) break;
@@ -97,6 +102,18 @@ ImportPlan SheetImport::plan(TAryTransInfo map, const SheetTable& sheet, const I
             return plan;
         }
         rowOfKey.insert(key, row);
+        if (barCode && !barCode->Value.isEmpty()) {
+            if (const auto first = rowOfBarCode.constFind(barCode->Value); first != rowOfBarCode.constEnd()) {
+                plan.refusedRow = row;
+                plan.refusedColumn = barCode->Column;
+                plan.refusal = QStringLiteral("第 %1 行与第 %2 行的%3相同（%4），每个%3只能有一行")
+                                   .arg(row)
+                                   .arg(*first)
+                                   .arg(barCode->Name, barCode->Value);
+                return plan;
+            }
+            rowOfBarCode.insert(barCode->Value, row);
+        }
 
         // Every value of the row, checked against its column.
         QStringList values;
