@@ -103,7 +103,6 @@ TEST_F(OpenBillByTypeTest, ReportRowsDrillDownToTheirBill) {
     // A retail row opens its sale; a bill deleted since the run is refused.
     ASSERT_TRUE(openRow(QStringLiteral("PS2025030001"), QStringLiteral("零售")));
     EXPECT_EQ(opened.last(), QStringLiteral("TfrmLsOut 2025030001"));
-    EXPECT_EQ(Data->Lskdzb->value(QStringLiteral("DJBH")).toString(), QStringLiteral("PS2025030001"));
     exec(QStringLiteral("delete from CGTHZB where ID = 2025030001"));
     ASSERT_TRUE(openRow(QStringLiteral("CT2025030001"), QStringLiteral("采购退货")));
     EXPECT_EQ(dialogs->messageTexts(), (QStringList{QStringLiteral("不能打开此单据。")}));

@@ -141,6 +141,8 @@ struct TwinServers {
         const QJsonObject call{{u"provider"_s, provider}, {u"sql"_s, sql}};
         HttpReply a = liteClient.post(rows ? "/v1/open" : "/v1/execute", call);
         HttpReply b = pgClient.post(rows ? "/v1/open" : "/v1/execute", call);
+        // tables the server keeps to itself are refused alike on both engines
+        if (a.status == 403 && b.status == 403 && a.json.value(u"code"_s) == b.json.value(u"code"_s)) return {};
         EXPECT_EQ(a.status, 200) << a.body;
         EXPECT_EQ(b.status, 200) << b.body;
         if (!rows || a.status != 200 || b.status != 200) return {};

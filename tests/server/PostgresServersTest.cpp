@@ -483,6 +483,7 @@ TEST(Migrate, ThereAndBackGivesIdenticalTables) {
         << err.str();
     server::AccountRegistry returned(back.path().toStdString());
     EXPECT_EQ(returned.accountName("001"), "演示帐套");
+    returned.open("001");  // a restored file gets its search table again when first opened
     const auto before = allRows(source);
     const auto after = allRows(returned.databasePath("001"));
     ASSERT_EQ(before.size(), after.size());
