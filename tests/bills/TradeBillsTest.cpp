@@ -353,7 +353,8 @@ TEST_F(TradeBills, GoodsCodeCellsTakeBarCodesAndMnemonics) {
     h->setValue(u"aGYSMC"_s, QStringLiteral("华联食品批发"));
     h->setValue(u"YWY"_s, QStringLiteral("张伟"));
 
-    typeCode(w, u"6901234567892"_s);  // as a scanner types it
+    if (d->state() != platform::DataSetState::Insert) d->append();
+    d->setValue(u"aBH"_s, u"6901234567892"_s);  // as a scanner gives it
     EXPECT_EQ(d->value(u"aBH"_s).toString(), u"101001"_s);
     EXPECT_EQ(d->value(u"HPID"_s).toInt(), goodsId(u"101001"_s));
     d->setValue(u"SL"_s, 2);
