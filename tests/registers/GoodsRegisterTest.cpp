@@ -272,3 +272,20 @@ TEST_F(GoodsRegister, RowsWithoutIdOrCodeAreNeitherStoredNorStuck) {
     for (const QString& m : messages()) EXPECT_FALSE(m.contains(u"SQL"_s)) << m.toStdString();
     EXPECT_EQ(rows(u"ID is null"_s), 0);
 }
+
+// A category added elsewhere shows in an open goods register after F5, and the
+// category being looked at stays chosen.
+TEST_F(GoodsRegister, F5ReadsTheCategoryTreeAgain) {
+    TfrmHp reg;
+    reg.show();
+    QApplication::setActiveWindow(&reg);
+    reg.stDBTree1->setCurrentItem(reg.stDBTree1->findNode(u"101"_s));
+    reg.stDBTree1Click();
+    exec(u"insert into Pub_ItemType(ItemType, TypeName, ParentCode, ZT) values (10103, '茶饮', 101, 0)"_s);
+    exec(u"insert into HP(ID, BH, HPLBID, PM, DW) values (91, '109030', 10103, '绿茶', '瓶')"_s);
+    reg.DBGrid1->setFocus();
+    QTest::keyClick(reg.DBGrid1, Qt::Key_F5);
+    EXPECT_NE(reg.stDBTree1->findNode(u"10103"_s), nullptr);
+    EXPECT_EQ(TstDBTree::NodeKey(reg.stDBTree1->currentItem()), u"101"_s);
+    EXPECT_TRUE(data->Hp->locate(u"BH"_s, {u"109030"_s}));
+}

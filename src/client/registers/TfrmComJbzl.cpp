@@ -100,7 +100,8 @@ TfrmComJbzl::TfrmComJbzl(QWidget* parent) : TFrmBase(parent) {
     aSearch->setShortcuts({QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_F)});
     aAll = makeAction("aAll", QStringLiteral("过滤"), QKeySequence(Qt::CTRL | Qt::Key_A), true);
     aPrint = makeAction("aPrint", QStringLiteral("打印(&P)"), QKeySequence(Qt::CTRL | Qt::Key_P), true);
-    aRefresh = makeAction("aRefresh", QStringLiteral("刷新(&R)"), QKeySequence(Qt::Key_F5), false);
+    // Visible (in the pop-up menu): a hidden action's F5 would do nothing.
+    aRefresh = makeAction("aRefresh", QStringLiteral("刷新(&R)"), QKeySequence(Qt::Key_F5), true);
     aExit = makeAction("aExit", QStringLiteral("返回"), QKeySequence(Qt::Key_Escape), true);
     aTotal = makeAction("aTotal", QStringLiteral("统计(&T)"), QKeySequence(Qt::Key_F6), false);
     aSetColumn = makeAction("aSetColumn", QStringLiteral("栏目布局(&O)"), QKeySequence(Qt::CTRL | Qt::Key_O), false);
