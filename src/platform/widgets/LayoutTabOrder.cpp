@@ -71,8 +71,10 @@ public:
 private:
     void item(QLayoutItem* it) {
         if (!it) return;
-        if (it->widget()) widget(it->widget());
-        else if (it->layout()) layout(it->layout());
+        if (it->widget())
+            widget(it->widget());
+        else if (it->layout())
+            layout(it->layout());
     }
 
     QList<QWidget*>& m_out;
