@@ -353,8 +353,7 @@ TEST_F(TradeBills, GoodsCodeCellsTakeBarCodesAndMnemonics) {
     h->setValue(u"aGYSMC"_s, QStringLiteral("华联食品批发"));
     h->setValue(u"YWY"_s, QStringLiteral("张伟"));
 
-    if (d->state() != platform::DataSetState::Insert) d->append();
-    d->setValue(u"aBH"_s, u"6901234567892"_s);  // as a scanner gives it
+    typeCode(w, u"6901234567892"_s);  // as a scanner types it, Enter included
     EXPECT_EQ(d->value(u"aBH"_s).toString(), u"101001"_s);
     EXPECT_EQ(d->value(u"HPID"_s).toInt(), goodsId(u"101001"_s));
     d->setValue(u"SL"_s, 2);
@@ -373,8 +372,7 @@ TEST_F(TradeBills, GoodsCodeCellsTakeBarCodesAndMnemonics) {
         code = p->EditBH->text();
         p->reject();
     });
-    d->append();
-    d->setValue(u"aBH"_s, u"zzqq"_s);
+    typeCode(w, u"zzqq"_s);  // one Enter opens the picker
     EXPECT_EQ(mnemonic, u"zzqq"_s);
     EXPECT_TRUE(code.isEmpty());
     d->cancel();
