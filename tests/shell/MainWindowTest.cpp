@@ -217,6 +217,21 @@ TEST_F(MainWindowTest, HelpOpensTheShippedPageOrSaysItIsMissing) {
     EXPECT_EQ(dialogs->prompts(platform::ScriptedDialogService::Kind::Error).size(), 2);
 }
 
+// 访问主页 without a browser says so, with the address.
+TEST_F(MainWindowTest, HomePageWithoutABrowserSaysSo) {
+    signIn(QStringLiteral("SYS"), QStringLiteral("系统管理组"));
+    openMain();
+    using Kind = platform::ScriptedDialogService::Kind;
+    QAction* home = main->menuItem(QStringLiteral("About_mnu"));
+    home->trigger();
+    EXPECT_EQ(dialogs->prompts(Kind::OpenUrl).size(), 1);
+    EXPECT_TRUE(dialogs->prompts(Kind::Error).isEmpty());
+    dialogs->urlsOpen = false;
+    home->trigger();
+    ASSERT_EQ(dialogs->prompts(Kind::Error).size(), 1);
+    EXPECT_TRUE(dialogs->prompts(Kind::Error).first().text.contains(dialogs->prompts(Kind::OpenUrl).first().text));
+}
+
 // Every menu of the menu bar opens with Alt and its own letter.
 TEST_F(MainWindowTest, MenusHaveMnemonicsOfTheirOwn) {
     signIn(QStringLiteral("SYS"), QStringLiteral("系统管理组"));

@@ -422,5 +422,9 @@ SHOPDESK_MENU_COMMAND(Horizontally_mnu, &onMain<&TfrmMain::tileChildren>)
 SHOPDESK_MENU_COMMAND(MinAll_mnu, &onMain<&TfrmMain::minimizeAllChildren>)
 SHOPDESK_MENU_COMMAND(CloseAll_mnu, &onMain<&TfrmMain::closeAllChildren>)
 SHOPDESK_MENU_COMMAND(HelpBook_mnu, &onMain<&TfrmMain::showHelp>)
-SHOPDESK_MENU_COMMAND(About_mnu, [](QWidget*) { DialogService::instance().openUrl(kHomePage); })
+// Without a browser the address is said, so that it can be opened elsewhere.
+SHOPDESK_MENU_COMMAND(About_mnu, [](QWidget*) {
+    if (!DialogService::instance().openUrl(kHomePage))
+        DialogService::instance().error(QStringLiteral("无法打开浏览器，请在浏览器中访问 %1").arg(kHomePage));
+})
 SHOPDESK_MENU_COMMAND(mbAbout, &onMain<&TfrmMain::showAbout>)
