@@ -10,6 +10,7 @@
 #include "bills/TfrmPurOut.h"
 #include "bills/TfrmSalIn.h"
 #include "bills/TfrmSalOunt.h"
+#include "registers/TfrmSelectItem.h"
 #include "widgets/DataControls.h"
 
 #include <QInputMethodEvent>
@@ -388,4 +389,66 @@ TEST_F(TradeBills, ATypedVendorBecomesItsIdAndAReceiptWithoutOneStaysListed) {
     TfrmPurInWork list;
     list.show();
     EXPECT_EQ(list.FDataSet->recordCount(), 2);
+}
+
+// A goods code cell takes what the till takes: a scanned bar code or a typed
+// mnemonic completes the line as the code does, and the cell then shows the
+// goods' own code; letters that find no goods reach the picker's mnemonic box.
+TEST_F(TradeBills, GoodsCodeCellsTakeBarCodesAndMnemonics) {
+    ExecSql(QStringLiteral("update HP set BARCODE = '6901234567892' where BH = '101001'"));
+    ExecSql(QStringLiteral("update HP set S1 = 'XBQS' where BH = '101002'"));
+    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, u"A"_s);
+    ClientDataSet* h = data->Cgshzb;
+    ClientDataSet* d = data->Cgsh;
+    h->setValue(u"GYSID"_s, 1);
+    h->setValue(u"aGYSMC"_s, QStringLiteral("华联食品批发"));
+    h->setValue(u"YWY"_s, QStringLiteral("张伟"));
+
+    typeCode(w, u"6901234567892"_s);  // as a scanner types it, Enter included
+    EXPECT_EQ(d->value(u"aBH"_s).toString(), u"101001"_s);
+    EXPECT_EQ(d->value(u"HPID"_s).toInt(), goodsId(u"101001"_s));
+    d->setValue(u"SL"_s, 2);
+    d->post();
+    d->append();
+    d->setValue(u"aBH"_s, u"XBQS"_s);
+    EXPECT_EQ(d->value(u"aBH"_s).toString(), u"101002"_s);
+    EXPECT_EQ(d->value(u"aPM"_s).toString(), QStringLiteral("雪碧"));
+    d->setValue(u"SL"_s, 3);
+    d->post();
+
+    QString mnemonic, code;
+    hook->on(u"frmSelectItem"_s, [&](QWidget* picker) {
+        auto* p = static_cast<TfrmSelectItem*>(picker);
+        mnemonic = p->EditS1->text();
+        code = p->EditBH->text();
+        p->reject();
+    });
+    typeCode(w, u"zzqq"_s);  // one Enter opens the picker
+    EXPECT_EQ(mnemonic, u"zzqq"_s);
+    EXPECT_TRUE(code.isEmpty());
+    d->cancel();
+
+    w->aSave->trigger();
+    const QString no = h->value(u"DJBH"_s).toString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from CGSH where DJBH = '%1' and ((HPID = %2 and SL = 2) or "
+                                   "(HPID = %3 and SL = 3))")
+                        .arg(no)
+                        .arg(goodsId(u"101001"_s))
+                        .arg(goodsId(u"101002"_s))),
+              2);
+}
+
+// Enter in a bill header moves on as Tab does; the lines keep it for their cells.
+TEST_F(TradeBills, EnterMovesThroughTheBillHeader) {
+    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, u"A"_s);
+    QApplication::setActiveWindow(w);
+    for (QWidget* field : {static_cast<QWidget*>(w->cbPartner), static_cast<QWidget*>(w->cbYwy)}) {
+        field->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QWidget* afterTab = QApplication::focusWidget();
+        ASSERT_NE(afterTab, field);
+        field->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), afterTab) << field->objectName().toStdString();
+    }
 }

@@ -315,3 +315,44 @@ TEST_F(GoodsRegister, RowsWithoutIdOrCodeAreNeitherStoredNorStuck) {
     for (const QString& m : messages()) EXPECT_FALSE(m.contains(u"SQL"_s)) << m.toStdString();
     EXPECT_EQ(rows(u"ID is null"_s), 0);
 }
+
+// A category added elsewhere shows in an open goods register after F5, and the
+// category being looked at stays chosen.
+TEST_F(GoodsRegister, F5ReadsTheCategoryTreeAgain) {
+    TfrmHp reg;
+    reg.show();
+    QApplication::setActiveWindow(&reg);
+    reg.stDBTree1->setCurrentItem(reg.stDBTree1->findNode(u"101"_s));
+    reg.stDBTree1Click();
+    exec(u"insert into Pub_ItemType(ItemType, TypeName, ParentCode, ZT) values (10103, '茶饮', 101, 0)"_s);
+    exec(u"insert into HP(ID, BH, HPLBID, PM, DW) values (91, '109030', 10103, '绿茶', '瓶')"_s);
+    reg.DBGrid1->setFocus();
+    QTest::keyClick(reg.DBGrid1, Qt::Key_F5);
+    EXPECT_NE(reg.stDBTree1->findNode(u"10103"_s), nullptr);
+    EXPECT_EQ(TstDBTree::NodeKey(reg.stDBTree1->currentItem()), u"101"_s);
+    EXPECT_TRUE(data->Hp->locate(u"BH"_s, {u"109030"_s}));
+}
+
+// The keys the captions and the help promise: Alt+A adds, Delete deletes
+// after its question.
+TEST_F(GoodsRegister, CaptionLettersAndDeleteWork) {
+    exec(u"insert into HP(ID, BH, HPLBID, PM, DW) values (92, '109040', 1, '抹布', '块')"_s);
+    TfrmHp reg;
+    reg.show();
+    QApplication::setActiveWindow(&reg);
+    bool added = false;
+    regtest::onNextModal(u"TfrmItemEdit"_s, [&](QWidget* w) {
+        added = true;
+        static_cast<TfrmItemEdit*>(w)->btnCancel_New->click();
+    });
+    reg.DBGrid1->setFocus();
+    QTest::keyClick(reg.DBGrid1, Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(added);
+
+    ASSERT_TRUE(data->Hp->locate(u"BH"_s, {u"109040"_s}));
+    QApplication::setActiveWindow(&reg);
+    reg.DBGrid1->setFocus();
+    dialogs->queueAnswer(Yes);
+    QTest::keyClick(reg.DBGrid1, Qt::Key_Delete);
+    EXPECT_EQ(rows(u"BH = '109040'"_s), 0) << messages().join(u'|').toStdString();
+}

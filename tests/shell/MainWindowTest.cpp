@@ -218,6 +218,36 @@ TEST_F(MainWindowTest, HelpOpensTheShippedPageOrSaysItIsMissing) {
     EXPECT_EQ(dialogs->prompts(platform::ScriptedDialogService::Kind::Error).size(), 2);
 }
 
+// 访问主页 without a browser says so, with the address.
+TEST_F(MainWindowTest, HomePageWithoutABrowserSaysSo) {
+    signIn(QStringLiteral("SYS"), QStringLiteral("系统管理组"));
+    openMain();
+    using Kind = platform::ScriptedDialogService::Kind;
+    QAction* home = main->menuItem(QStringLiteral("About_mnu"));
+    home->trigger();
+    EXPECT_EQ(dialogs->prompts(Kind::OpenUrl).size(), 1);
+    EXPECT_TRUE(dialogs->prompts(Kind::Error).isEmpty());
+    dialogs->urlsOpen = false;
+    home->trigger();
+    ASSERT_EQ(dialogs->prompts(Kind::Error).size(), 1);
+    EXPECT_TRUE(dialogs->prompts(Kind::Error).first().text.contains(dialogs->prompts(Kind::OpenUrl).first().text));
+}
+
+// Every menu of the menu bar opens with Alt and its own letter.
+TEST_F(MainWindowTest, MenusHaveMnemonicsOfTheirOwn) {
+    signIn(QStringLiteral("SYS"), QStringLiteral("系统管理组"));
+    openMain();
+    QList<QKeySequence> letters;
+    for (QAction* a : main->menuBar()->actions()) {
+        if (!a->menu()) continue;
+        const QKeySequence letter = QKeySequence::mnemonic(a->text());
+        EXPECT_FALSE(letter.isEmpty()) << a->text().toStdString();
+        EXPECT_FALSE(letters.contains(letter)) << a->text().toStdString();
+        letters << letter;
+    }
+    EXPECT_GE(letters.size(), 8);
+}
+
 // A navigation item that opens another menu item's window follows that
 // item's right: a cashier allowed the front-desk sale finds 前台销售 enabled.
 TEST_F(MainWindowTest, NavigationItemFollowsTheRightOfTheWindowItOpens) {

@@ -232,7 +232,9 @@ TEST_F(UsersTest, EnterWalksTheFieldsAndAnUnnamedUserIsRefused) {
         const QList<QWidget*> walk{e->edUName, e->cbGName, e->btnOk_New};
         for (QWidget* next : walk) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+            EXPECT_EQ(QApplication::focusWidget(), next)
+                << next->objectName().toStdString() << " / " << QApplication::focusWidget()->objectName().toStdString()
+                << " " << QApplication::focusWidget()->metaObject()->className();
         }
         e->cbGName->setCurrentIndex(0);
         QTest::keyClick(e->btnOk_New, Qt::Key_Return);

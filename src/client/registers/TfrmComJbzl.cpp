@@ -25,6 +25,7 @@
 #include "widgets/WaitCursor.h"
 
 #include <QAction>
+#include <QShortcut>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -99,11 +100,14 @@ TfrmComJbzl::TfrmComJbzl(QWidget* parent) : TFrmBase(parent) {
     aModify->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     aNew = makeAction("aNew", QStringLiteral("增加(&A)"), QKeySequence(Qt::Key_Insert), true);
     aDel = makeAction("aDel", QStringLiteral("删除(&D)"), QKeySequence(Qt::CTRL | Qt::Key_Delete), false);
+    // Delete alone too, as the help says (a text box keeps its own Delete).
+    aDel->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Delete), QKeySequence(Qt::Key_Delete)});
     aSearch = makeAction("aSearch", QStringLiteral("查找"), QKeySequence(Qt::Key_F3), true);
     aSearch->setShortcuts({QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_F)});
     aAll = makeAction("aAll", QStringLiteral("过滤"), QKeySequence(Qt::CTRL | Qt::Key_A), true);
     aPrint = makeAction("aPrint", QStringLiteral("打印(&P)"), QKeySequence(Qt::CTRL | Qt::Key_P), true);
-    aRefresh = makeAction("aRefresh", QStringLiteral("刷新(&R)"), QKeySequence(Qt::Key_F5), false);
+    // Visible (in the pop-up menu): a hidden action's F5 would do nothing.
+    aRefresh = makeAction("aRefresh", QStringLiteral("刷新(&R)"), QKeySequence(Qt::Key_F5), true);
     aExit = makeAction("aExit", QStringLiteral("返回"), QKeySequence(Qt::Key_Escape), true);
     aTotal = makeAction("aTotal", QStringLiteral("统计(&T)"), QKeySequence(Qt::Key_F6), false);
     aSetColumn = makeAction("aSetColumn", QStringLiteral("栏目布局(&O)"), QKeySequence(Qt::CTRL | Qt::Key_O), false);
@@ -240,6 +244,16 @@ QToolButton* TfrmComJbzl::makeButton(const char* name, QAction* action) {
     QAction* holder = ToolBar1->addWidget(b);
     holder->setVisible(action->isVisible());
     connect(action, &QAction::changed, holder, [holder, action] { holder->setVisible(action->isVisible()); });
+    // The caption's letter (Alt+A for "增加(&A)") presses the button: a tool
+    // button made from an action shows the letter but takes no mnemonic.
+    const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+    if (!mnemonic.isEmpty()) {
+        auto* key = new QShortcut(mnemonic, this);
+        key->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(key, &QShortcut::activated, action, [action] {
+            if (action->isEnabled() && action->isVisible()) action->trigger();
+        });
+    }
     return b;
 }
 

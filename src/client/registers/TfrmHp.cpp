@@ -15,6 +15,7 @@
 #include "widgets/DataGrid.h"
 
 #include <QAction>
+#include <QSignalBlocker>
 
 TfrmHp::TfrmHp(QWidget* parent) : TfrmComJbzl(parent) {
     setObjectName(QStringLiteral("frmHp"));
@@ -34,6 +35,19 @@ TfrmHp::TfrmHp(QWidget* parent) : TfrmComJbzl(parent) {
                                      {"XX", "最高库存"},
                                      {"ZT", "正在使用"}}));
     stDBTree1->show();
+    // categories added meanwhile (in 货品类别) show after F5 too
+    disconnect(aRefresh, &QAction::triggered, this, nullptr);
+    connect(aRefresh, &QAction::triggered, this, [this] { runGuarded([this] { RereadCategoriesAndList(); }); });
+}
+
+void TfrmHp::RereadCategoriesAndList() {
+    const QString key = TstDBTree::NodeKey(stDBTree1->currentItem());
+    {
+        const QSignalBlocker quiet(stDBTree1);
+        SetTreeParam();
+        if (QTreeWidgetItem* node = key.isEmpty() ? nullptr : stDBTree1->findNode(key)) stDBTree1->setCurrentItem(node);
+    }
+    TreeNodeChosen(false);
 }
 
 QString TfrmHp::ListSql(const QString& where) {

@@ -20,6 +20,9 @@ public:
     void LoadEditForm(const QString& mode) override;
     void aDelExecute() override;
 
+    // F5: the category tree and the list read again, on the same category.
+    void RereadCategoriesAndList();
+
 private:
     QString m_where;
 };

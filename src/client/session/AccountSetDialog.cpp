@@ -52,7 +52,7 @@ AccountSetDialog::AccountSetDialog(const QString& numberLabel, QWidget* parent) 
     mnuNewZT->setObjectName(QStringLiteral("mnuNewZT"));
     mnuDeleteZT = PopupMenu1->addAction(QStringLiteral("删除帐套...."));
     mnuDeleteZT->setObjectName(QStringLiteral("mnuDeleteZT"));
-    mnuEditZT = PopupMenu1->addAction(QStringLiteral("修改帐套名称...."));
+    mnuEditZT = PopupMenu1->addAction(QStringLiteral("修改帐套名称..."));
     mnuEditZT->setObjectName(QStringLiteral("mnuEditZT"));
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,

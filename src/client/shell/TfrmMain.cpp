@@ -154,7 +154,7 @@ void TfrmMain::buildMenus() {
         return m;
     };
 
-    QMenu* file = menu("File1", QStringLiteral("文件"));
+    QMenu* file = menu("File1", QStringLiteral("文件(&F)"));
     item(sub(file, "mnuQcData", QStringLiteral("期初录入")), "N12", QStringLiteral("商品库存初始化录入"));
     item(sub(file, "mnuDataIn", QStringLiteral("Excel数据导入")), "mnuDataIn_HP", QStringLiteral("导入货品资料"));
     file->addSeparator();
@@ -169,7 +169,7 @@ void TfrmMain::buildMenus() {
     file->addSeparator();
     item(file, "Exit_mnu", QStringLiteral("退出系统"));
 
-    QMenu* base = menu("N2Base", QStringLiteral("基本资料"));
+    QMenu* base = menu("N2Base", QStringLiteral("基本资料(&B)"));
     item(base, "mnuBm", QStringLiteral("部门资料"));
     item(base, "mnuYg", QStringLiteral("人员资料"));
     item(base, "mnuCk", QStringLiteral("仓库资料"));
@@ -182,25 +182,25 @@ void TfrmMain::buildMenus() {
     base->addSeparator();
     item(base, "mnuProject", QStringLiteral("设置..."));
 
-    QMenu* vip = menu("N3Vip", QStringLiteral("会员管理"));
+    QMenu* vip = menu("N3Vip", QStringLiteral("会员管理(&V)"));
     item(vip, "mnuVIP", QStringLiteral("会员资料"));
     item(vip, "mnuBbVIPMX", QStringLiteral("会员消费明细表"));
 
-    QMenu* pur = menu("N4Pur", QStringLiteral("采购管理"));
+    QMenu* pur = menu("N4Pur", QStringLiteral("采购管理(&P)"));
     item(pur, "mnuCgsh", QStringLiteral("采购进货单"));
     pur->addSeparator();
     item(pur, "mnuBbHpCgHz", QStringLiteral("货品采购汇总表"));
     item(pur, "mnuBbHpCgMx", QStringLiteral("货品采购明细表"));
     item(pur, "mnu_CG_Static_Month", QStringLiteral("月采购分析表"));
 
-    QMenu* sale = menu("N5Sale", QStringLiteral("销售管理"));
+    QMenu* sale = menu("N5Sale", QStringLiteral("销售管理(&S)"));
     item(sale, "mnuXXKD", QStringLiteral("前台销售"));
     item(sale, "mnuPOS", QStringLiteral("POS单查询"));
     sale->addSeparator();
     item(sale, "mnuBbHpXsMlHz", QStringLiteral("销售毛利汇总表"));
     item(sale, "mnuBbHpXsMlMx", QStringLiteral("销售毛利明细表"));
 
-    QMenu* stock = menu("N6Stock", QStringLiteral("库存管理"));
+    QMenu* stock = menu("N6Stock", QStringLiteral("库存管理(&K)"));
     item(stock, "mnuKcpd", QStringLiteral("盘点单"));
     item(stock, "mnuCkdb", QStringLiteral("仓库调拨"));
     item(stock, "mnuKctz", QStringLiteral("库存调整"));
@@ -209,7 +209,7 @@ void TfrmMain::buildMenus() {
     item(stock, "mnuBbCkkcMx", QStringLiteral("仓库明细帐"));
     item(stock, "mnuBbCkbj", QStringLiteral("库存报警明细表"));
 
-    QMenu* cash = menu("N7Cash", QStringLiteral("现金管理"), false);
+    QMenu* cash = menu("N7Cash", QStringLiteral("现金管理(&C)"), false);
     item(cash, "mnuFykz", QStringLiteral("费用开支单"));
     item(cash, "mnuYhckqk", QStringLiteral("银行存取款单"));
     item(cash, "mnuQtsr", QStringLiteral("其它收入单"));
@@ -219,7 +219,7 @@ void TfrmMain::buildMenus() {
     item(cash, "mnuBbSzHz", QStringLiteral("费用开支及其它收入汇总表"));
     item(cash, "mnuBbSzMx", QStringLiteral("费用开支及其它收入明细表"));
 
-    QMenu* window = menu("Window_mnu", QStringLiteral("窗口"));
+    QMenu* window = menu("Window_mnu", QStringLiteral("窗口(&W)"));
     item(window, "Cascade_mnu", QStringLiteral("层叠"));
     item(window, "Horizontally_mnu", QStringLiteral("平铺"));
     item(window, "MinAll_mnu", QStringLiteral("全部最小"));
@@ -249,12 +249,12 @@ void TfrmMain::buildMenus() {
         }
     });
 
-    QMenu* tools = menu("Tools1", QStringLiteral("工具"));
+    QMenu* tools = menu("Tools1", QStringLiteral("工具(&T)"));
     item(tools, "Tool_mnu", QStringLiteral("万年历"));
     // Shown: the menu rights enable it for the groups that hold it.
     item(tools, "mnuLog", QStringLiteral("系统日志"));
 
-    QMenu* help = menu("Help1", QStringLiteral("帮助"));
+    QMenu* help = menu("Help1", QStringLiteral("帮助(&H)"));
     item(help, "HelpBook_mnu", QStringLiteral("系统帮助"));
     item(help, "About_mnu", QStringLiteral("访问主页"));
     help->addSeparator();
@@ -423,5 +423,9 @@ SHOPDESK_MENU_COMMAND(Horizontally_mnu, &onMain<&TfrmMain::tileChildren>)
 SHOPDESK_MENU_COMMAND(MinAll_mnu, &onMain<&TfrmMain::minimizeAllChildren>)
 SHOPDESK_MENU_COMMAND(CloseAll_mnu, &onMain<&TfrmMain::closeAllChildren>)
 SHOPDESK_MENU_COMMAND(HelpBook_mnu, &onMain<&TfrmMain::showHelp>)
-SHOPDESK_MENU_COMMAND(About_mnu, [](QWidget*) { DialogService::instance().openUrl(kHomePage); })
+// Without a browser the address is said, so that it can be opened elsewhere.
+SHOPDESK_MENU_COMMAND(About_mnu, [](QWidget*) {
+    if (!DialogService::instance().openUrl(kHomePage))
+        DialogService::instance().error(QStringLiteral("无法打开浏览器，请在浏览器中访问 %1").arg(kHomePage));
+})
 SHOPDESK_MENU_COMMAND(mbAbout, &onMain<&TfrmMain::showAbout>)

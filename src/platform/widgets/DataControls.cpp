@@ -70,10 +70,11 @@ void DBEdit::focusInEvent(QFocusEvent* event) {
     if (!m_link.isModified()) load();
     QLineEdit::focusInEvent(event);
     const Qt::FocusReason reason = event->reason();
+    // (A window coming up or back gives its box the focus as the keyboard
+    // does; only a click places the caret.)
     if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason ||
-        reason == Qt::OtherFocusReason || (reason == Qt::ActiveWindowFocusReason && !m_focusedBefore))
+        reason == Qt::OtherFocusReason || reason == Qt::ActiveWindowFocusReason)
         selectAll();
-    m_focusedBefore = true;
 }
 
 void DBEdit::focusOutEvent(QFocusEvent* event) {

@@ -53,7 +53,6 @@ protected:
 
 private:
     void load();
-    bool m_focusedBefore = false;  // a window's first activation selects too
 };
 
 // An edit with an ellipsis button at its right end.

@@ -22,17 +22,18 @@ public:
     void widget(QWidget* w) {
         if (!w || w->isWindow() || m_seen.contains(w)) return;
         m_seen.append(w);
-        if (w->focusProxy()) {
-            widget(w->focusProxy());
-            return;
-        }
-        // A tab widget's pages in page order (its tab bar takes no part).
+        // A tab widget's pages in page order (its tab bar, the tab widget's
+        // focus proxy, takes no part).
         if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
             for (int i = 0; i < tabs->count(); ++i) widget(tabs->widget(i));
             return;
         }
         if (auto* stack = qobject_cast<QStackedWidget*>(w)) {
             for (int i = 0; i < stack->count(); ++i) widget(stack->widget(i));
+            return;
+        }
+        if (w->focusProxy()) {
+            widget(w->focusProxy());
             return;
         }
         if (takesTab(w)) {
@@ -70,8 +71,10 @@ public:
 private:
     void item(QLayoutItem* it) {
         if (!it) return;
-        if (it->widget()) widget(it->widget());
-        else if (it->layout()) layout(it->layout());
+        if (it->widget())
+            widget(it->widget());
+        else if (it->layout())
+            layout(it->layout());
     }
 
     QList<QWidget*>& m_out;

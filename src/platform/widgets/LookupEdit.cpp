@@ -118,7 +118,10 @@ bool LookupEdit::acceptCurrent() {
 
 void LookupEdit::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        acceptCurrent();
+        // Text no code begins (a bar code, a mnemonic, a mistyped code) is
+        // handed on as typed at once: the cell's owner looks it up or opens
+        // its picker, without a second Enter.
+        if (!acceptCurrent() && !text().trimmed().isEmpty()) emit accepted(text());
         event->accept();
         return;
     }
