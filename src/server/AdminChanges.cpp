@@ -64,7 +64,8 @@ void AdminChanges::requireGroupToHandOut(const QString& group) {
 void AdminChanges::checkUser(const TableInfo& table, const QJsonObject& json) {
     m_rights.require("mnuUser");
     const ChangeValues change(table, json);
-    if (change.sets("uPassword") || change.original("uPassword").isString())
+    // A data set carries the column as the null it reads; any value is refused.
+    if ((change.sets("uPassword") && !change.value("uPassword").isNull()) || change.original("uPassword").isString())
         m_rights.refuse("write passwords through a change log (the password calls set them)");
     if (change.sets("uCode") && isSysCode(ChangeValues::text(change.value("uCode"))) &&
         change.op() == ChangeValues::Op::Insert)
