@@ -11,14 +11,14 @@
 namespace shopdesk {
 
 struct BillKind {
-    const char* code;           // the counter key ("CGSH")
-    const char* headerTable;    // "CGSHZB"
-    const char* lineTable;      // "CGSH"
-    const char* extraTable;     // another table the kind's save writes ("THGC"), or ""
-    const char* rightsObject;   // "mnuCgsh"; "" for kinds no window edits (only SYS writes them)
-    const char* prefix;         // the bill number's prefix ("CS"); "" where no window draws numbers
-    bool postsOnSave;           // the retail sale: every save replaces its ledger rows
-    bool postsOnAudit;          // the final audit writes ledger rows
+    const char* code;          // the counter key ("CGSH")
+    const char* headerTable;   // "CGSHZB"
+    const char* lineTable;     // "CGSH"
+    const char* extraTable;    // another table the kind's save writes ("THGC"), or ""
+    const char* rightsObject;  // "mnuCgsh"; "" for kinds no window edits (only SYS writes them)
+    const char* prefix;        // the bill number's prefix ("CS"); "" where no window draws numbers
+    bool postsOnSave;          // the retail sale: every save replaces its ledger rows
+    bool postsOnAudit;         // the final audit writes ledger rows
 };
 
 std::span<const BillKind> billKinds();

@@ -43,7 +43,8 @@ AdminResult setGroupRights(DbConnection& db, CallerRights& rights, const QJsonOb
         const QJsonObject r = v.toObject();
         const std::string object = text(r, "object");
         if (text(r, "node").empty()) throw ApiError(400, "a right names no function node");
-        if (QString::fromStdString(text(r, "items")).size() > 255) throw ApiError(400, "the items of " + object + " are too long");
+        if (QString::fromStdString(text(r, "items")).size() > 255)
+            throw ApiError(400, "the items of " + object + " are too long");
         if (!object.empty() && !rights.holdsAll(object, text(r, "items")))
             rights.refuse("grant " + object + " beyond the own rights");
     }
@@ -57,8 +58,12 @@ AdminResult setGroupRights(DbConnection& db, CallerRights& rights, const QJsonOb
     for (const QJsonValue& v : granted) {
         const QJsonObject r = v.toObject();
         add->reset();
-        add->bind(1, std::string(schema::kRightsCompanyCode)).bind(2, group).bind(3, text(r, "node"))
-            .bind(4, text(r, "object")).bind(5, text(r, "items")).bind(6, today);
+        add->bind(1, std::string(schema::kRightsCompanyCode))
+            .bind(2, group)
+            .bind(3, text(r, "node"))
+            .bind(4, text(r, "object"))
+            .bind(5, text(r, "items"))
+            .bind(6, today);
         add->step();
     }
     return {{}, "修改组权限 " + group};
@@ -89,7 +94,8 @@ AdminResult setAuditLevels(DbConnection& db, CallerRights& rights, const QJsonOb
     set->bind(1, (long long)levels);
     set->step();
     db.prepare("DELETE FROM Sys_FuncItem WHERE ObjectType = 'Bill' AND IndexNo LIKE '04%'")->step();
-    auto item = db.prepare("INSERT INTO Sys_FuncItem (ObjectType, IndexNo, FuncItemNo, FuncItemName) VALUES ('Bill', ?, ?, ?)");
+    auto item =
+        db.prepare("INSERT INTO Sys_FuncItem (ObjectType, IndexNo, FuncItemNo, FuncItemName) VALUES ('Bill', ?, ?, ?)");
     for (int k = 2; k <= levels; ++k) {
         item->reset();
         item->bind(1, "04" + std::to_string(k - 1)).bind(2, "Auditing" + std::to_string(k)).bind(3, levelName(k));
@@ -117,8 +123,10 @@ AdminResult setUserPassword(DbConnection& db, CallerRights& rights, const QJsonO
     store->step();
     // Set by someone else: the user chooses their own at the next sign-in.
     const bool own = rights.user() && rights.user()->userId == id;
-    if (own) PasswordResets::clear(db, int(id));
-    else PasswordResets::mark(db, int(id));
+    if (own)
+        PasswordResets::clear(db, int(id));
+    else
+        PasswordResets::mark(db, int(id));
     return {{}, "设置密码 " + code};
 }
 

@@ -16,7 +16,8 @@ using shopdesk::protocol::ErrorCode;
 namespace {
 
 bool is(std::string_view table, const char* name) {
-    return QString::fromUtf8(table.data(), qsizetype(table.size())).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    return QString::fromUtf8(table.data(), qsizetype(table.size())).compare(QLatin1String(name), Qt::CaseInsensitive) ==
+           0;
 }
 
 bool isSysCode(const QString& code) { return code.trimmed().compare(QLatin1String("SYS"), Qt::CaseInsensitive) == 0; }
@@ -47,9 +48,12 @@ bool AdminChanges::covers(std::string_view table) {
 
 void AdminChanges::check(const TableInfo& table, const QJsonArray& changes) {
     for (const QJsonValue& v : changes) {
-        if (is(table.name, "AppUser")) checkUser(table, v.toObject());
-        else if (is(table.name, "AppUserGroup")) checkGroup(table, v.toObject());
-        else checkCompany(table, v.toObject());
+        if (is(table.name, "AppUser"))
+            checkUser(table, v.toObject());
+        else if (is(table.name, "AppUserGroup"))
+            checkGroup(table, v.toObject());
+        else
+            checkCompany(table, v.toObject());
     }
 }
 
@@ -64,7 +68,8 @@ void AdminChanges::requireGroupToHandOut(const QString& group) {
 void AdminChanges::checkUser(const TableInfo& table, const QJsonObject& json) {
     m_rights.require("mnuUser");
     const ChangeValues change(table, json);
-    if (change.sets("uPassword") || change.original("uPassword").isString())
+    // A data set carries the column as the null it reads; any value is refused.
+    if ((change.sets("uPassword") && !change.value("uPassword").isNull()) || change.original("uPassword").isString())
         m_rights.refuse("write passwords through a change log (the password calls set them)");
     if (change.sets("uCode") && isSysCode(ChangeValues::text(change.value("uCode"))) &&
         change.op() == ChangeValues::Op::Insert)
@@ -114,8 +119,9 @@ void AdminChanges::checkGroup(const TableInfo& table, const QJsonObject& json) {
     auto users = m_db.prepare("SELECT uCode FROM AppUser WHERE gName = ?");
     users->bind(1, utf8(name));
     if (users->step())
-        throw ApiError(ErrorCode::Referenced, 409,
-                       "the user group " + utf8(name) + " still has users (" + users->columnText(0) + "); nothing was deleted");
+        throw ApiError(
+            ErrorCode::Referenced, 409,
+            "the user group " + utf8(name) + " still has users (" + users->columnText(0) + "); nothing was deleted");
 }
 
 void AdminChanges::checkCompany(const TableInfo& table, const QJsonObject& json) {

@@ -162,13 +162,30 @@ QJsonObject Auth::signIn(const QJsonObject& body, const std::string& address) {
     const QString code = body.value(key::User).toString().trimmed();
     const QString password = body.value(key::Password).toString();
     const auto row = readUser(account, code);
+    // A refused try is logged in the account set (not while throttled: a
+    // flood of guesses leaves one line per allowed try).
+    auto logFailure = [&] {
+        SignedInUser who;
+        who.userCode = who.userName = code.left(20).toStdString();
+        who.workstation = body.value(key::Workstation).toString().trimmed().toStdString();
+        try {
+            OperationLog::record(*openSet(registry_, account), who, "登录失败");
+        } catch (const std::exception&) {
+        }
+    };
     if (!row) {
         // Unknown codes are slowed too, so that codes cannot be probed quickly.
         const auto wait = signIns_.claimTry(account, code.toStdString(), address);
         if (wait.count() > 0) throw ApiError(ErrorCode::Throttled, 429, "too many failed sign-ins: try again later");
+        logFailure();
         throw ApiError(ErrorCode::WrongUser, 403, "unknown user code: " + code.toStdString());
     }
-    verify(account, *row, password, address);
+    try {
+        verify(account, *row, password, address);
+    } catch (const ApiError& e) {
+        if (e.code() == ErrorCode::WrongPassword) logFailure();
+        throw;
+    }
     SignedInUser user;
     user.account = account;
     user.userId = row->id;

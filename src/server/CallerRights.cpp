@@ -86,7 +86,8 @@ void CallerRights::require(const std::string& object) {
 }
 
 void CallerRights::requireItem(const std::string& object, std::string_view word) {
-    if (!holdsItem(object, word)) refuse(std::string(word) + " on " + (object.empty() ? std::string("this bill kind") : object));
+    if (!holdsItem(object, word))
+        refuse(std::string(word) + " on " + (object.empty() ? std::string("this bill kind") : object));
 }
 
 bool CallerRights::mayHandOut(const std::string& group) {

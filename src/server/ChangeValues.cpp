@@ -25,10 +25,14 @@ QJsonObject byColumn(const TableInfo& table, const QJsonObject& in) {
 
 ChangeValues::ChangeValues(const TableInfo& table, const QJsonObject& change) {
     const QString op = change.value(QStringLiteral("op")).toString();
-    if (op == QLatin1String("insert")) m_op = Op::Insert;
-    else if (op == QLatin1String("update")) m_op = Op::Update;
-    else if (op == QLatin1String("delete")) m_op = Op::Delete;
-    else throw ApiError(400, "unknown change kind: " + op.toStdString());
+    if (op == QLatin1String("insert"))
+        m_op = Op::Insert;
+    else if (op == QLatin1String("update"))
+        m_op = Op::Update;
+    else if (op == QLatin1String("delete"))
+        m_op = Op::Delete;
+    else
+        throw ApiError(400, "unknown change kind: " + op.toStdString());
     m_values = byColumn(table, change.value(QStringLiteral("values")).toObject());
     m_original = byColumn(table, change.value(QStringLiteral("original")).toObject());
 }

@@ -32,7 +32,7 @@ public:
 
 private:
     Op m_op = Op::Insert;
-    QJsonObject m_values;    // keys as the table declares its columns
+    QJsonObject m_values;  // keys as the table declares its columns
     QJsonObject m_original;
 };
 

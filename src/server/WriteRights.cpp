@@ -32,8 +32,8 @@ const char* const kAuditColumn = "uFlag";
 }  // namespace
 
 bool WriteRights::serverOnly(std::string_view table) {
-    return oneOf(table, {"AppLog", "ServerRequestLog", "ServerPasswordReset", "Sys_FuncTree_pos", "Sys_FuncItem", "Sys_GroupFuncRight",
-                         "AppGroupMenu", "AppGroupAction", "AppAction"});
+    return oneOf(table, {"AppLog", "ServerRequestLog", "ServerPasswordReset", "Sys_FuncTree_pos", "Sys_FuncItem",
+                         "Sys_GroupFuncRight", "AppGroupMenu", "AppGroupAction", "AppAction"});
 }
 
 bool WriteRights::changeLogOnly(std::string_view table) { return AdminChanges::covers(table); }
@@ -56,7 +56,8 @@ void WriteRights::checkStatement(const jetsql::Translation& t) {
     if (serverOnly(t.targetTable))
         m_rights.refuse("write table " + t.targetTable + ": the server keeps it (use its own call)");
     if (changeLogOnly(t.targetTable))
-        m_rights.refuse("write table " + t.targetTable + " by a statement: users, groups and the company record "
+        m_rights.refuse("write table " + t.targetTable +
+                        " by a statement: users, groups and the company record "
                         "are saved as change logs");
     const shopdesk::BillKind* kind = shopdesk::billKindOfTable(t.targetTable);
     if (!kind) return;
@@ -69,8 +70,10 @@ void WriteRights::checkStatement(const jetsql::Translation& t) {
         m_rights.requireItem(object, "Delete");
         return;
     }
-    if (t.kind == StatementKind::Insert) m_rights.requireItem(object, "Insert");
-    else m_rights.require(object);
+    if (t.kind == StatementKind::Insert)
+        m_rights.requireItem(object, "Insert");
+    else
+        m_rights.require(object);
     bool touchesAudit = false;
     for (const std::string& c : t.writtenColumns) touchesAudit = touchesAudit || sameName(c, kAuditColumn);
     if (!touchesAudit) return;
@@ -93,7 +96,8 @@ void WriteRights::checkStatement(const jetsql::Translation& t) {
 }
 
 void WriteRights::checkChanges(const TableInfo& table, const QJsonArray& changes) {
-    if (serverOnly(table.name)) m_rights.refuse("write table " + table.name + ": the server keeps it (use its own call)");
+    if (serverOnly(table.name))
+        m_rights.refuse("write table " + table.name + ": the server keeps it (use its own call)");
     if (changeLogOnly(table.name)) {
         AdminChanges(m_db, m_rights).check(table, changes);
         return;
@@ -113,9 +117,7 @@ void WriteRights::checkChanges(const TableInfo& table, const QJsonArray& changes
             m_rights.requireItem(object, "Insert");
             checkAuditStep(object, 0, int(ChangeValues::integer(change.value(kAuditColumn))));
             break;
-        case ChangeValues::Op::Delete:
-            m_rights.requireItem(object, "Delete");
-            break;
+        case ChangeValues::Op::Delete: m_rights.requireItem(object, "Delete"); break;
         case ChangeValues::Op::Update: {
             m_rights.require(object);
             if (!change.sets(kAuditColumn)) break;

@@ -52,11 +52,12 @@ TEST_F(OperationLog, SignInAndSignOutWithUserWorkstationDateAndTime) {
                     .hasMatch());
     till->ok("/v1/signOut", {});
     EXPECT_EQ(log().back(), "系统管理员|TILL-1|退出系统");
-    // A wrong password logs nothing.
-    const size_t before = log().size();
+    // A refused sign-in is logged with the code tried and the workstation.
     HttpJson guess(server.port(), "guess", HttpJson::SignIn::None);
     guess.post("/v1/signIn", q({{u"account"_s, u"001"_s}, {u"user"_s, u"SYS"_s}, {u"password"_s, u"x"_s}, {u"workstation"_s, u"W"_s}}));
-    EXPECT_EQ(log().size(), before);
+    guess.post("/v1/signIn", q({{u"account"_s, u"001"_s}, {u"user"_s, u"NOBODY"_s}, {u"password"_s, u""_s}, {u"workstation"_s, u"W"_s}}));
+    EXPECT_EQ(log().back(), "NOBODY|W|登录失败");
+    EXPECT_EQ(log().at(log().size() - 2), "SYS|W|登录失败");
 }
 
 TEST_F(OperationLog, RightsAuditLevelsAndBatchLinesCommitWithTheirWork) {

@@ -106,7 +106,7 @@ TEST_F(SignIn, AccountSetCallsNeedATokenOfThatAccountSet) {
     EXPECT_GE(road.ok("/v1/open", q({{u"provider"_s, u"dspAccounts"_s}})).value(u"rows"_s).toArray().size(), 1);
     const QJsonArray users = road.ok("/v1/loginUsers", q({{u"account"_s, u"001"_s}})).value(u"users"_s).toArray();
     ASSERT_GE(users.size(), 1);
-    EXPECT_EQ(users.at(0).toArray(), (QJsonArray{u"SYS"_s, u"系统管理员"_s}));
+    EXPECT_EQ(users.at(0).toArray(), (QJsonArray{u"SYS"_s, u"系统管理员"_s, true}));  // true: no password yet
 }
 
 TEST_F(SignIn, PasswordsAreCheckedHashedAndSlowedOnTheServer) {
