@@ -236,7 +236,8 @@ TEST_F(UsersTest, EnterWalksTheFieldsAndAnUnnamedUserIsRefused) {
                 << next->objectName().toStdString() << " / " << QApplication::focusWidget()->objectName().toStdString()
                 << " " << QApplication::focusWidget()->metaObject()->className();
         }
-        e->cbGName->setCurrentIndex(0);
+        e->cbGName->setCurrentIndex(0);  // a new user has no group until one is chosen
+        emit e->cbGName->activated(0);
         QTest::keyClick(e->btnOk_New, Qt::Key_Return);
         EXPECT_TRUE(e->isVisible());
         ASSERT_FALSE(dialogs->messageTexts().isEmpty());
