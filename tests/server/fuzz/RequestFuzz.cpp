@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <cctype>
 #include <string>
 
 #include "AccountRegistry.h"
@@ -71,8 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (r.status < 200 || r.status > 599) std::abort();
     if (r.status != 200 && !r.body.contains(QStringLiteral("code"))) std::abort();
     // Without the live token nothing of an account set may be read.
+    // (Provider names are matched without regard to case, as the server does.)
+    std::string lowered = rest;
+    for (char& c : lowered) c = char(std::tolower(static_cast<unsigned char>(c)));
     if (token != w.token && r.status == 200 && r.body.contains(QStringLiteral("rows")) &&
-        path == "/v1/open" && !rest.empty() && rest.find("dspAccounts") == std::string::npos)
+        path == "/v1/open" && !rest.empty() && lowered.find("dspaccounts") == std::string::npos)
         std::abort();
     return 0;
 }
