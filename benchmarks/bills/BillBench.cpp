@@ -164,13 +164,10 @@ void BM_Audit1000LinesThroughServer(benchmark::State& state) {
         h.close();
         h.setCommandText(QStringLiteral("select * from CGSHZB where ID = %1").arg(BillNoToNumber(no)));
         h.open();
-        BillTables t;
-        t.header = &h;
-        t.zbTable = QStringLiteral("CGSHZB");
-        t.mxTable = QStringLiteral("CGSH");
+        const BillTables t = BillTablesOf(shopdesk::billKind("CGSH"), &h);
         f.checkpoint();
         state.ResumeTiming();
-        BillStore(t).audit(1, {QStringLiteral("CGSHZB"), no, {}, {}, false});  // counter and 1,000 ledger rows
+        BillStore(t).audit(1, {QStringLiteral("CGSHZB"), no, {}, {}});  // counter and 1,000 ledger rows
     }
 }
 BENCHMARK(BM_Audit1000LinesThroughServer)->Unit(benchmark::kMillisecond);
