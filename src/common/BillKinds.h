@@ -63,19 +63,19 @@ struct BillKind {
     const char* code;          // the counter key ("CGSH")
     const char* headerTable;   // "CGSHZB"
     const char* lineTable;     // "CGSH"
-    const char* extraTable = "";   // another table the kind's save writes ("THGC"), or ""
+    const char* extraTable = "";    // another table the kind's save writes ("THGC"), or ""
     const char* rightsObject = "";  // "mnuCgsh"; "" for kinds no window edits (only SYS writes them)
-    const char* prefix = "";   // the bill number's prefix ("CS"); "" where no window draws numbers
-    const char* title = "";    // what the user calls a bill of the kind ("采购进货单")
+    const char* prefix = "";        // the bill number's prefix ("CS"); "" where no window draws numbers
+    const char* title = "";         // what the user calls a bill of the kind ("采购进货单")
 
     // Saving.
     std::span<const FieldPair> headerToLines = {};  // copied into every line before a save
-    const char* headerRequired = "";  // "DJBH;RQ;CKID": header fields a save needs
-    const char* lineRequired = "";    // "ABH": line fields a line needs
-    const char* emptyHelpFields = ""; // header codes whose picker opens when left empty
-    const char* seqField = "HH";      // the lines' number, "" for none
-    bool startsWithLine = true;       // a new bill starts with an empty line to enter
-    bool linesCarrySource = false;    // lines keep SRCNO/SRCSEQ of a line they copy
+    const char* headerRequired = "";                // "DJBH;RQ;CKID": header fields a save needs
+    const char* lineRequired = "";                  // "ABH": line fields a line needs
+    const char* emptyHelpFields = "";               // header codes whose picker opens when left empty
+    const char* seqField = "HH";                    // the lines' number, "" for none
+    bool startsWithLine = true;                     // a new bill starts with an empty line to enter
+    bool linesCarrySource = false;                  // lines keep SRCNO/SRCSEQ of a line they copy
     LineAmount lineAmount = LineAmount::None;
     GoodsScope goods = GoodsScope::None;
 
@@ -87,16 +87,16 @@ struct BillKind {
     const char* ledgerKind = "";     // Trade: the header's kind column, as F1 ("CGLX")
 
     // Copying lines from other bills.
-    const char* referSource = "";    // the code of the kind copied from, or ""
+    const char* referSource = "";                 // the code of the kind copied from, or ""
     ReferWindow referWindow = ReferWindow::None;  // None: the "选择单据" menu item is hidden
 
     // Opening.
-    const char* menu = "";           // the main-menu item that opens the kind's list, "" for none
-    const char* window = "";         // the window class ("TfrmPurIn"); "" for none
-    const char* dataSet = "";        // the header data set of the data module ("Cgshzb")
-    std::span<const char* const> typeNames = {};  // report names that open the kind in its window
+    const char* menu = "";                            // the main-menu item that opens the kind's list, "" for none
+    const char* window = "";                          // the window class ("TfrmPurIn"); "" for none
+    const char* dataSet = "";                         // the header data set of the data module ("Cgshzb")
+    std::span<const char* const> typeNames = {};      // report names that open the kind in its window
     std::span<const char* const> loadTypeNames = {};  // report names that only load the header set
-    const char* readQuery = "";      // the header with its names; the bill's ID follows
+    const char* readQuery = "";                       // the header with its names; the bill's ID follows
 
     bool postsOnAudit() const { return ledger != LedgerRule::None && ledger != LedgerRule::RetailSale; }
     bool postsOnSave() const { return ledger == LedgerRule::RetailSale; }

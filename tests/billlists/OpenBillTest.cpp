@@ -35,9 +35,9 @@ private:
     const std::function<QString()>* m_bill;
 };
 
-const char* const kClasses[] = {"TfrmSalOunt", "TfrmSalIn",     "TfrmXssk",  "TfrmPurIn",   "TfrmPurOut",
-                                "TfrmCgfk",    "TfrmStockLl",   "TfrmStockTl", "TfrmProductIn", "TFrmpd",
-                                "TfrmStockdb", "TfrmQtkcbd",    "TfrmFykz",  "TfrmQtsr",      "TfrmLsOut"};
+const char* const kClasses[] = {"TfrmSalOunt", "TfrmSalIn",   "TfrmXssk",    "TfrmPurIn",     "TfrmPurOut",
+                                "TfrmCgfk",    "TfrmStockLl", "TfrmStockTl", "TfrmProductIn", "TFrmpd",
+                                "TfrmStockdb", "TfrmQtkcbd",  "TfrmFykz",    "TfrmQtsr",      "TfrmLsOut"};
 
 class OpenBill : public ListFixture {
 protected:

@@ -322,35 +322,48 @@ TEST_P(PostingTable, FinalAuditWritesTheKindsRows) {
 }
 
 const PostingCase kPostingCases[] = {
-    PostingCase{"PurchaseReceipt", "CGSHZB", "CGSH", "CS2008050001", "GYSID, CKID, CGLX|1, 1, 0", {}, "CS,1,1,5;CS,1,1,3"},
+    PostingCase{
+        "PurchaseReceipt", "CGSHZB", "CGSH", "CS2008050001", "GYSID, CKID, CGLX|1, 1, 0", {}, "CS,1,1,5;CS,1,1,3"},
     PostingCase{"PurchaseReturn", "CGTHZB", "CGTH", "CT2008050001", "GYSID, CKID|1, 1", {}, "CT,-1,1,5;CT,-1,1,3"},
     PostingCase{"Sale", "XSKDZB", "XSKD", "XS2008050002", "KHID, CKID|1, 1", {}, "XS,-1,1,5;XS,-1,1,3"},
     PostingCase{"SalesReturn", "XSTHZB", "XSTH", "XT2008050001", "KHID, CKID|1, 1", {}, "XT,1,1,5;XT,1,1,3"},
     PostingCase{"Requisition", "LLZB", "LL", "LW2008050001", "CKID, JSR|2, '李娜'", {}, "LW,-1,2,5;LW,-1,2,3"},
     PostingCase{"MaterialReturn", "TLZB", "TL", "TL2008050001", "CKID|1", {}, "TL,1,1,5;TL,1,1,3"},
-    PostingCase{"StockTake", "KCPDZB", "KCPD", "PD2008050001", "CKID, CZY|1, 'KCPD'", {{}, {}, u"KCPD"_s, {}},
-                "KCPD,1,1,2"},
-    PostingCase{"StockAdjustment", "KCPDZB", "KCPD", "PD2008050002", "CKID, CZY|1, 'KCTZ'",
-                {{}, {}, u"KCTZ"_s, {}}, "KCTZ,1,1,5;KCTZ,1,1,3"},
+    PostingCase{
+        "StockTake", "KCPDZB", "KCPD", "PD2008050001", "CKID, CZY|1, 'KCPD'", {{}, {}, u"KCPD"_s, {}}, "KCPD,1,1,2"},
+    PostingCase{"StockAdjustment",
+                "KCPDZB",
+                "KCPD",
+                "PD2008050002",
+                "CKID, CZY|1, 'KCTZ'",
+                {{}, {}, u"KCTZ"_s, {}},
+                "KCTZ,1,1,5;KCTZ,1,1,3"},
     PostingCase{"ProductionReceipt", "CPJCZB", "CPJC", "SJ2008050001", "CKID|1", {}, "SJ,1,1,5;SJ,1,1,3"},
-    PostingCase{"Transfer", "CKDBZB", "CKDB", "DB2008050001", "DCCID, DRCID, DBTYPE|1, 2, 'CKDB'",
-                {{}, {}, {}, u"CKDB"_s}, "CKDB,1,2,5;CKDB,-1,1,5;CKDB,1,2,3;CKDB,-1,1,3"},
+    PostingCase{"Transfer",
+                "CKDBZB",
+                "CKDB",
+                "DB2008050001",
+                "DCCID, DRCID, DBTYPE|1, 2, 'CKDB'",
+                {{}, {}, {}, u"CKDB"_s},
+                "CKDB,1,2,5;CKDB,-1,1,5;CKDB,1,2,3;CKDB,-1,1,3"},
     PostingCase{"OtherStockIn", "QTKCBDZB", "QTKCBD", "QB2008050001", "CKID, QTKCBDLXID|1, 1", {}, "QB,1,1,5;QB,1,1,3"},
-    PostingCase{"OtherStockOut", "QTKCBDZB", "QTKCBD", "QB2008050002", "CKID, QTKCBDLXID|1, 2", {},
-                "QB,-1,1,5;QB,-1,1,3"},
+    PostingCase{
+        "OtherStockOut", "QTKCBDZB", "QTKCBD", "QB2008050002", "CKID, QTKCBDLXID|1, 2", {}, "QB,-1,1,5;QB,-1,1,3"},
     PostingCase{"Expense", "FYKZZB", "", "KZ2008050001", "|", {}, ""},
     PostingCase{"SalesReceiptSharingASaleNumber", "XSSKZB", "", "XS2008050001", "KHID|1", {}, ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryKind, PostingTable, ::testing::ValuesIn(kPostingCases),
-    [](const ::testing::TestParamInfo<PostingCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryKind, PostingTable, ::testing::ValuesIn(kPostingCases),
+                         [](const ::testing::TestParamInfo<PostingCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Every kind whose final audit writes ledger rows has its rows above.
 TEST(PostingCases, CoverEveryKindThatPostsOnAudit) {
     for (const shopdesk::BillKind& kind : shopdesk::billKinds()) {
         bool covered = false;
-        for (const PostingCase& c : kPostingCases) covered = covered || QLatin1String(c.zb) == QLatin1String(kind.headerTable);
+        for (const PostingCase& c : kPostingCases)
+            covered = covered || QLatin1String(c.zb) == QLatin1String(kind.headerTable);
         EXPECT_TRUE(covered || !kind.postsOnAudit()) << kind.code;
     }
 }

@@ -39,9 +39,7 @@ struct Till {
         }
     }
 
-    BillTables tables() {
-        return BillTablesOf(shopdesk::billKind("CGSH"), &header, &lines);
-    }
+    BillTables tables() { return BillTablesOf(shopdesk::billKind("CGSH"), &header, &lines); }
 
     // Enters a receipt with its number drawn and saves it; returns the number.
     QString saveNewBill() {

@@ -162,7 +162,8 @@ TEST_F(GoldenMonth, TheReportsOfAMonthAgreeWithEachOtherAndWithTheFiguresByHand)
     till->close();
     dialogs->clear();
 
-    auto* take = open<TFrmpd>(data->Kcpdzb, withWarehouse(u"KCPDZB"_s), BillOpenMode::New, [](TFrmpd* w) { w->SetBillKind(u"KCPD"_s); });
+    auto* take = open<TFrmpd>(data->Kcpdzb, withWarehouse(u"KCPDZB"_s), BillOpenMode::New,
+                              [](TFrmpd* w) { w->SetBillKind(u"KCPD"_s); });
     enterLine(take, cola, 65);
     ASSERT_DOUBLE_EQ(data->Kcpd->value(u"F1"_s).toDouble(), 67);
     saveAndAudit(take);

@@ -43,9 +43,7 @@ struct Till {
         load(0);
     }
 
-    BillTables tables() {
-        return BillTablesOf(shopdesk::billKind("LSKD"), &header, &lines);
-    }
+    BillTables tables() { return BillTablesOf(shopdesk::billKind("LSKD"), &header, &lines); }
 
     void load(qint64 id) {
         header.close();

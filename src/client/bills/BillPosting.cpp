@@ -51,8 +51,7 @@ QStringList insertStatements(const PostingInput& in) {
     const shopdesk::BillKind& k = *kind;
     const QString w = tail(in.billNo);
     switch (k.ledger) {
-    case LedgerRule::Trade:
-        return {tradeRows(k, in.billNo)};
+    case LedgerRule::Trade: return {tradeRows(k, in.billNo)};
     case LedgerRule::Staff:
         return {H11 + ledgerType(k, in.billNo) + sign(k) + kLineColumns + QStringLiteral("M.JSR,M.CKID ") +
                 fromTables(k) + w};
@@ -65,9 +64,9 @@ QStringList insertStatements(const PostingInput& in) {
         // difference write nothing; the amount is that of the quantity posted.
         const bool stockTake = in.billKind.trimmed().compare(QLatin1String("KCPD"), Qt::CaseInsensitive) == 0;
         const QString q = stockTake ? QStringLiteral("D.SL-D.F1") : QStringLiteral("D.SL");
-        return {H10 + QuotedStr(in.billKind) + QStringLiteral(",1,M.DJBH,D.HPID,D.HH,") + q + QStringLiteral(",D.DJ,(") +
-                q + QStringLiteral(")*D.DJ,M.CKID ") + fromTables(k) + w + QStringLiteral(" and (") + q +
-                QStringLiteral(") <> 0")};
+        return {H10 + QuotedStr(in.billKind) + QStringLiteral(",1,M.DJBH,D.HPID,D.HH,") + q +
+                QStringLiteral(",D.DJ,(") + q + QStringLiteral(")*D.DJ,M.CKID ") + fromTables(k) + w +
+                QStringLiteral(" and (") + q + QStringLiteral(") <> 0")};
     }
     case LedgerRule::Transfer:  // into the receiving, out of the sending warehouse
         return {H10 + QuotedStr(in.dbType) + QStringLiteral(",1") + kLineColumns + QStringLiteral("M.DRCID ") +
@@ -80,8 +79,7 @@ QStringList insertStatements(const PostingInput& in) {
                     .arg(QLatin1String(k.headerTable), QLatin1String(k.lineTable)) +
                 QuotedStr(in.billNo)};
     case LedgerRule::None:
-    case LedgerRule::RetailSale:
-        break;
+    case LedgerRule::RetailSale: break;
     }
     return {};
 }
@@ -114,5 +112,6 @@ QStringList SavePostingStatements(const QString& headerTable, const QString& bil
     const shopdesk::BillKind* kind = kindOf(headerTable);
     if (!kind || !kind->postsOnSave()) return {};
     // only a paid sale is in the ledger
-    return {UnpostingStatement(billNo), tradeRows(*kind, billNo) + QStringLiteral(" and ") + PaidRetailSale(QStringLiteral("M"))};
+    return {UnpostingStatement(billNo),
+            tradeRows(*kind, billNo) + QStringLiteral(" and ") + PaidRetailSale(QStringLiteral("M"))};
 }

@@ -246,10 +246,11 @@ void BillStore::send() {
     // the header's total is the sum of the lines as stored
     const QString amount = lineAmountSql(*m_t.kind);
     if (!amount.isEmpty() && storedField(h, QStringLiteral("JE")))
-        batch.execute(kTmp, QStringLiteral("update %1 set JE = round(nz((select sum(%2) from %3 where ZBID = %4), 0), 2) "
-                                           "where ID = %4")
-                                .arg(zbTable(), amount, mxTable())
-                                .arg(id));
+        batch.execute(kTmp,
+                      QStringLiteral("update %1 set JE = round(nz((select sum(%2) from %3 where ZBID = %4), 0), 2) "
+                                     "where ID = %4")
+                          .arg(zbTable(), amount, mxTable())
+                          .arg(id));
     // copied lines stay within their source lines, checked with the lines stored
     const int firstReference = batch.size();
     for (const ReferenceGuard& g : references) batch.execute(kTmp, g.sql, 0);
@@ -336,7 +337,8 @@ QString BillStore::usingLinesGuardSql() const {
     QStringList parts;
     const QString billNo = m_t.header->fieldByName(QStringLiteral("DJBH"))->asString();
     for (const QString& table : referringLineTables())
-        parts << QStringLiteral("exists (select 1 from %1 where SRCNO = %2 and DJBH <> %2)").arg(table, QuotedStr(billNo));
+        parts << QStringLiteral("exists (select 1 from %1 where SRCNO = %2 and DJBH <> %2)")
+                     .arg(table, QuotedStr(billNo));
     return QStringLiteral("update %1 set uFlag = uFlag where ID = %2 and (%3)")
         .arg(zbTable())
         .arg(headerId())

@@ -4,10 +4,11 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetErrors.h"
 #include "dataset/DataSource.h"
+#include "dataset/EditState.h"
 #include "dataset/Field.h"
 #include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 #include "widgets/DataControls.h"
-#include "dataset/EditState.h"
 
 #include <QFormLayout>
 #include <QPushButton>
@@ -67,14 +68,11 @@ void TFrmModify::accept() {
             return;
         }
     }
-    try {
-        if (platform::isEditing(ds)) ds->post();
-    } catch (const platform::AbortOperation&) {
-        return;  // the line's check said why
-    } catch (const std::exception& e) {
-        platform::DialogService::instance().error(QString::fromUtf8(e.what()));
+    // a refused line says why (a silent cancel: its check did)
+    if (!platform::guardedCall([&] {
+            if (platform::isEditing(ds)) ds->post();
+        }))
         return;
-    }
     TFrmRoot::accept();
 }
 

@@ -33,7 +33,8 @@ TfrmStockBill::Layout stockBill() {
 
 }  // namespace
 
-TFrmpd::TFrmpd(QWidget* parent) : TfrmStockBill(shopdesk::billKind("KCPD"), stockBill(), Data->sKcpdzb, Data->sKcpd, parent) {
+TFrmpd::TFrmpd(QWidget* parent)
+    : TfrmStockBill(shopdesk::billKind("KCPD"), stockBill(), Data->sKcpdzb, Data->sKcpd, parent) {
     setObjectName(QStringLiteral("Frmpd"));
     setWindowTitle(QStringLiteral("盘盈盘亏调整单"));
     FBillKind = QStringLiteral("KCPD");

@@ -9,6 +9,7 @@
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
 #include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 #include "widgets/DataGrid.h"
 
 #include <QDateEdit>
@@ -174,11 +175,7 @@ void TReferBaseFrm::FormShow() {
 }
 
 void TReferBaseFrm::btnFindClick() {
-    try {
-        search();
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    platform::guardedCall([&] { search(); });
 }
 
 void TReferBaseFrm::search() {
@@ -262,12 +259,7 @@ bool TReferBaseFrm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TReferBaseFrm::btnOkClick() {
-    try {
-        copyTickedLines();
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
-        return;
-    }
+    if (!platform::guardedCall([&] { copyTickedLines(); })) return;
     accept();
 }
 

@@ -111,9 +111,9 @@ void TfrmComDczb::LoadEditForm(const QString& mode) {
     if (!window) return;
     FBillForm = window.get();
     // the list's letters: "V" to look at the bill, "A" or "I" for a new one
-    window->FOpenMode = mode == QLatin1String("V")                                  ? BillOpenMode::View
+    window->FOpenMode = mode == QLatin1String("V")                                 ? BillOpenMode::View
                         : mode == QLatin1String("A") || mode == QLatin1String("I") ? BillOpenMode::New
-                                                                                     : BillOpenMode::Modify;
+                                                                                   : BillOpenMode::Modify;
     window->exec();
     window.reset();
     SetButton();

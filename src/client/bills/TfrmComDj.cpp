@@ -17,22 +17,23 @@
 #include "dataset/DataSetErrors.h"
 #include "dataset/DataSetEventScope.h"
 #include "dataset/DataSource.h"
+#include "dataset/EditState.h"
 #include "dataset/Field.h"
 #include "dataset/NumberFormat.h"
-#include "services/DialogService.h"
-#include "session/HelpBook.h"
-#include "session/SessionState.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
+#include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
+#include "session/HelpBook.h"
+#include "session/SessionState.h"
 #include "tools/TCalendarExFrm.h"
 #include "widgets/DBNavigator.h"
 #include "widgets/DataControlField.h"
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
+#include "widgets/EnterAsTab.h"
 #include "widgets/GridExport.h"
 #include "widgets/WaitCursor.h"
-#include "dataset/EditState.h"
-#include "widgets/EnterAsTab.h"
 
 #include <QAction>
 #include <QApplication>
@@ -120,26 +121,46 @@ TfrmComDj::TfrmComDj(const shopdesk::BillKind& kind, QWidget* parent)
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
 
-    aPrior = makeAction("aPrior", QStringLiteral("前单"), QKeySequence(Qt::CTRL | Qt::Key_Up));
-    aNext = makeAction("aNext", QStringLiteral("后单"), QKeySequence(Qt::CTRL | Qt::Key_Down));
-    aFirst = makeAction("aFirst", QStringLiteral("第一张单(&F)"), QKeySequence(Qt::CTRL | Qt::Key_Home));
-    aLast = makeAction("aLast", QStringLiteral("最后一张单(&L)"), QKeySequence(Qt::CTRL | Qt::Key_End));
-    aNew = makeAction("aNew", QStringLiteral("新增(&N)"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    aSave = makeAction("aSave", QStringLiteral("保存(&S)"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    aCancel = makeAction("aCancel", QStringLiteral("取消(&C)"), {});
-    aDel = makeAction("aDel", QStringLiteral("整单删除(&D)"), QKeySequence(Qt::CTRL | Qt::Key_D));
-    aInsert = makeAction("aInsert", QStringLiteral("增加项目(&A)"), QKeySequence(Qt::Key_Insert));
-    aDelete = makeAction("aDelete", QStringLiteral("删除项目(&E)"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    aModify = makeAction("aModify", QStringLiteral("修改"), {});
-    aAudit = makeAction("aAudit", QStringLiteral("审核"), {});
-    aUnAudit = makeAction("aUnAudit", QStringLiteral("反审"), {});
-    aRefer = makeAction("aRefer", QStringLiteral("引入"), {});
-    aPrint = makeAction("aPrint", QStringLiteral("打印(&P)"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    aExit = makeAction("aExit", QStringLiteral("返回"), QKeySequence(Qt::Key_Escape));
-    aPreview = makeAction("aPreview", QStringLiteral("退出"), {});
-    aCalendar = makeAction("aCalendar", QStringLiteral("万年历(&C)"), {});
-    aCalculator = makeAction("aCalculator", QStringLiteral("计算器(&A)"), QKeySequence(Qt::Key_F11));
-    aHelp = makeAction("aHelp", QStringLiteral("帮助"), QKeySequence(Qt::Key_F1));
+    // Handlers are reached through the virtual operations, so a concrete
+    // bill's override takes the base one's place. A text typed into a cell
+    // that its field refused stops every action but Cancel (the refusal has
+    // been shown; the cell keeps the text).
+    auto step = [this](void (TfrmComDj::*op)()) -> std::function<void()> {
+        return [this, op] {
+            if (editorsFlushed() || op == &TfrmComDj::aCancelExecute) (this->*op)();
+        };
+    };
+    aPrior = makeAction("aPrior", QStringLiteral("前单"), QKeySequence(Qt::CTRL | Qt::Key_Up),
+                        step(&TfrmComDj::aPriorExecute));
+    aNext = makeAction("aNext", QStringLiteral("后单"), QKeySequence(Qt::CTRL | Qt::Key_Down),
+                       step(&TfrmComDj::aNextExecute));
+    aFirst = makeAction("aFirst", QStringLiteral("第一张单(&F)"), QKeySequence(Qt::CTRL | Qt::Key_Home),
+                        step(&TfrmComDj::aFirstExecute));
+    aLast = makeAction("aLast", QStringLiteral("最后一张单(&L)"), QKeySequence(Qt::CTRL | Qt::Key_End),
+                       step(&TfrmComDj::aLastExecute));
+    aNew = makeAction("aNew", QStringLiteral("新增(&N)"), QKeySequence(Qt::CTRL | Qt::Key_N),
+                      step(&TfrmComDj::aNewExecute));
+    aSave = makeAction("aSave", QStringLiteral("保存(&S)"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                       step(&TfrmComDj::aSaveExecute));
+    aCancel = makeAction("aCancel", QStringLiteral("取消(&C)"), {}, step(&TfrmComDj::aCancelExecute));
+    aDel = makeAction("aDel", QStringLiteral("整单删除(&D)"), QKeySequence(Qt::CTRL | Qt::Key_D),
+                      step(&TfrmComDj::aDelExecute));
+    aInsert = makeAction("aInsert", QStringLiteral("增加项目(&A)"), QKeySequence(Qt::Key_Insert),
+                         step(&TfrmComDj::aInsertExecute));
+    aDelete = makeAction("aDelete", QStringLiteral("删除项目(&E)"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+                         step(&TfrmComDj::aDeleteExecute));
+    aModify = makeAction("aModify", QStringLiteral("修改"), {}, step(&TfrmComDj::aModifyExecute));
+    aAudit = makeAction("aAudit", QStringLiteral("审核"), {}, step(&TfrmComDj::aAuditExecute));
+    aUnAudit = makeAction("aUnAudit", QStringLiteral("反审"), {}, step(&TfrmComDj::aUnAuditExecute));
+    aRefer = makeAction("aRefer", QStringLiteral("引入"), {}, step(&TfrmComDj::aReferExecute));
+    aPrint = makeAction("aPrint", QStringLiteral("打印(&P)"), QKeySequence(Qt::CTRL | Qt::Key_P),
+                        step(&TfrmComDj::aPrintExecute));
+    aExit = makeAction("aExit", QStringLiteral("返回"), QKeySequence(Qt::Key_Escape), step(&TfrmComDj::aExitExecute));
+    aPreview = makeAction("aPreview", QStringLiteral("退出"), {}, step(&TfrmComDj::aPreviewExecute));
+    aCalendar = makeAction("aCalendar", QStringLiteral("万年历(&C)"), {}, step(&TfrmComDj::aCalendarExecute));
+    aCalculator = makeAction("aCalculator", QStringLiteral("计算器(&A)"), QKeySequence(Qt::Key_F11),
+                             step(&TfrmComDj::aCalculatorExecute));
+    aHelp = makeAction("aHelp", QStringLiteral("帮助"), QKeySequence(Qt::Key_F1), step(&TfrmComDj::aHelpExecute));
 
     aPrior->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
     aNext->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
@@ -260,36 +281,12 @@ TfrmComDj::TfrmComDj(const shopdesk::BillKind& kind, QWidget* parent)
     pmnDelete = pmnGrid->addAction(QStringLiteral("删除明细(&E)"));
     pmnDelete->setObjectName(QStringLiteral("pmnDelete"));
 
-    // Handlers are reached through the virtual operations, so a concrete
-    // bill's override takes the base one's place.
-    // A text typed into a cell that its field refused stops every action but
-    // Cancel (the refusal has been shown; the cell keeps the text).
+    // the menu items run the actions' handlers, each through the barrier
     auto bind = [this](QAction* a, void (TfrmComDj::*op)()) {
         connect(a, &QAction::triggered, this, [this, op] {
-            if (!editorsFlushed() && op != &TfrmComDj::aCancelExecute) return;
-            runGuarded([this, op] { (this->*op)(); });
+            if (editorsFlushed()) runGuarded([this, op] { (this->*op)(); });
         });
     };
-    bind(aPrior, &TfrmComDj::aPriorExecute);
-    bind(aNext, &TfrmComDj::aNextExecute);
-    bind(aFirst, &TfrmComDj::aFirstExecute);
-    bind(aLast, &TfrmComDj::aLastExecute);
-    bind(aNew, &TfrmComDj::aNewExecute);
-    bind(aSave, &TfrmComDj::aSaveExecute);
-    bind(aCancel, &TfrmComDj::aCancelExecute);
-    bind(aDel, &TfrmComDj::aDelExecute);
-    bind(aInsert, &TfrmComDj::aInsertExecute);
-    bind(aDelete, &TfrmComDj::aDeleteExecute);
-    bind(aModify, &TfrmComDj::aModifyExecute);
-    bind(aAudit, &TfrmComDj::aAuditExecute);
-    bind(aUnAudit, &TfrmComDj::aUnAuditExecute);
-    bind(aRefer, &TfrmComDj::aReferExecute);
-    bind(aPrint, &TfrmComDj::aPrintExecute);
-    bind(aExit, &TfrmComDj::aExitExecute);
-    bind(aPreview, &TfrmComDj::aPreviewExecute);
-    bind(aCalendar, &TfrmComDj::aCalendarExecute);
-    bind(aCalculator, &TfrmComDj::aCalculatorExecute);
-    bind(aHelp, &TfrmComDj::aHelpExecute);
     bind(Menu_CopyBill, &TfrmComDj::Menu_CopyBillClick);
     bind(Menu_ExportExcel, &TfrmComDj::Menu_ExportExcelClick);
     bind(Menu_Ref, &TfrmComDj::aReferExecute);
@@ -476,18 +473,12 @@ void TfrmComDj::attachDataSets() {
 
     platform::DataSetEvents& zb = FZbDataSet->events();
     zb.onNewRecord = [this](ClientDataSet& ds) {
-        FNewHeader = true;
-        try {
-            ZbOnNewRecord(ds);
-        } catch (...) {
-            FNewHeader = false;
-            throw;
-        }
-        FNewHeader = false;
+        QScopedValueRollback<bool> newHeader(FNewHeader, true);
+        ZbOnNewRecord(ds);
     };
-    zb.beforeEdit = [this](ClientDataSet& ds) { ZbBeforeEdit(ds); };
+    zb.beforeEdit = nullptr;  // the bill has nothing to do there
     zb.beforePost = [this](ClientDataSet& ds) { ZbBeforePost(ds); };
-    zb.afterPost = [this](ClientDataSet& ds) { ZbAfterPost(ds); };
+    zb.afterPost = nullptr;
     zb.beforeScroll = [this](ClientDataSet& ds) { ZbBeforeScroll(ds); };
     zb.afterScroll = [this](ClientDataSet& ds) { ZbAfterScroll(ds); };
     platform::DataSetEvents& mx = FMxDataSet->events();
@@ -497,7 +488,7 @@ void TfrmComDj::attachDataSets() {
     mx.beforeEdit = [this](ClientDataSet& ds) { MxBeforeEdit(ds); };
     mx.beforePost = [this](ClientDataSet& ds) { MxBeforePost(ds); };
     mx.afterPost = [this](ClientDataSet& ds) { MxAfterPost(ds); };
-    mx.afterEdit = [this](ClientDataSet& ds) { MxAfterEdit(ds); };
+    mx.afterEdit = nullptr;
     mx.beforeDelete = [this](ClientDataSet& ds) { MxBeforeDelete(ds); };
     mx.afterDelete = [this](ClientDataSet& ds) { MxAfterDelete(ds); };
     mx.beforeCancel = [this](ClientDataSet& ds) { MxBeforeCancel(ds); };
@@ -529,11 +520,8 @@ void TfrmComDj::openProductList() {
         kinds = QStringLiteral(" and ZT = True  ");
         break;
     case GoodsScope::Materials:
-    case GoodsScope::PurchasedMaterials:
-        kinds = QStringLiteral(" and ZT = True and IsMaterial=True ");
-        break;
-    case GoodsScope::None:
-        return;
+    case GoodsScope::PurchasedMaterials: kinds = QStringLiteral(" and ZT = True and IsMaterial=True "); break;
+    case GoodsScope::None: return;
     }
     list->setCommandText(QStringLiteral("SELECT BH,PM,GG from Hp ") + strHpFilter + kinds + QStringLiteral(" order by BH"));
     list->open();
@@ -729,8 +717,6 @@ void TfrmComDj::ZbOnNewRecord(ClientDataSet& ds) {
     }
 }
 
-void TfrmComDj::ZbBeforeEdit(ClientDataSet&) {}
-
 bool TfrmComDj::checkMustFields(ClientDataSet& ds, const QString& list, bool header) {
     if (!header) {
         Field* f = firstMissing(ds, list);
@@ -765,8 +751,6 @@ void TfrmComDj::ZbBeforePost(ClientDataSet& ds) {
     NormaliseNumberFields(ds);
     if (!checkMustFields(ds, m_zbMustFields, true)) throw platform::AbortOperation();
 }
-
-void TfrmComDj::ZbAfterPost(ClientDataSet&) {}
 
 void TfrmComDj::ZbBeforeScroll(ClientDataSet&) {
     if (m_cancelling || FSaving) return;
@@ -821,8 +805,6 @@ void TfrmComDj::MxAfterPost(ClientDataSet&) {
     SetButton();
 }
 
-void TfrmComDj::MxAfterEdit(ClientDataSet&) {}
-
 void TfrmComDj::MxBeforeDelete(ClientDataSet&) { rememberOldMxValues(); }
 
 void TfrmComDj::MxAfterDelete(ClientDataSet&) {
@@ -854,9 +836,10 @@ void TfrmComDj::IniRecord() {
     try {
         FMxDataSet->close();
         FMxDataSet->open();
-    } catch (const std::exception& e) {
-        DialogService::inform(QStringLiteral("打开明细表错误：") + QString::fromUtf8(e.what()), windowTitle(),
-                              platform::MsgIcon::Error);
+    } catch (...) {
+        const QString why = platform::errorText(std::current_exception());
+        if (why.isEmpty()) throw;  // a silent cancel stays silent
+        DialogService::inform(QStringLiteral("打开明细表错误：") + why, windowTitle(), platform::MsgIcon::Error);
         throw platform::AbortOperation();
     }
     FMxDataSet->first();
@@ -891,17 +874,13 @@ void TfrmComDj::aModifyExecute() {
 
 void TfrmComDj::aCancelExecute() {
     if (DBGrid1->gridColumnCount() > 0) DBGrid1->setCurrentColumn(0);
-    m_cancelling = true;
-    try {
+    {
+        QScopedValueRollback<bool> cancelling(m_cancelling, true);
         if (platform::isEditing(FMxDataSet)) FMxDataSet->cancel();
         FMxDataSet->cancelUpdates();
         if (platform::isEditing(FZbDataSet)) FZbDataSet->cancel();
         FZbDataSet->cancelUpdates();
-    } catch (...) {
-        m_cancelling = false;
-        throw;
     }
-    m_cancelling = false;
     SetCanSave(false);
     IniRecord();
     EndEditState();
@@ -917,7 +896,8 @@ void TfrmComDj::aSaveExecute() {
     WaitCursor wait;
     // an unfinished new line without its required values is dropped
     if (FMxDataSet->state() == DataSetState::Insert) {
-        if (firstMissing(*FMxDataSet, m_mxMustFields)) FMxDataSet->cancel();
+        if (firstMissing(*FMxDataSet, m_mxMustFields))
+            FMxDataSet->cancel();
         else FMxDataSet->post();
     } else if (FMxDataSet->state() == DataSetState::Edit) {
         FMxDataSet->post();
@@ -964,14 +944,10 @@ void TfrmComDj::aDelExecute() {
     }
     if (!yesNo(QStringLiteral("确定要删除此张单吗?"), QStringLiteral("资料删除"))) return;
     SetCanSave(false);
-    m_cancelling = true;  // the deleted row's neighbour is shown below
-    try {
+    {
+        QScopedValueRollback<bool> cancelling(m_cancelling, true);  // the deleted row's neighbour is shown below
         store.deleteBill();
-    } catch (...) {
-        m_cancelling = false;
-        throw;
     }
-    m_cancelling = false;
     IniRecord();
     SetAuditButton();
 }
@@ -1032,9 +1008,8 @@ QStringList TfrmComDj::SaveStatements() { return {}; }
 
 QAction* TfrmComDj::AddOperation(const char* name, const QString& caption, const QKeySequence& key,
                                  const std::function<void()>& run) {
-    QAction* a = makeAction(name, caption, key);
+    QAction* a = makeAction(name, caption, key, run);
     PopupOpt->addAction(a);
-    connect(a, &QAction::triggered, this, [this, run] { runGuarded(run); });
     return a;
 }
 
@@ -1130,14 +1105,9 @@ void TfrmComDj::DBGrid1EditButtonClick(int column) {
             request.kinds = GoodsKinds::ProductsOnly;
             break;
         case GoodsScope::AllInUse:
-        case GoodsScope::PurchasedMaterials:
-            request.kinds = GoodsKinds::AsDesigned;
-            break;
-        case GoodsScope::Materials:
-            request.kinds = GoodsKinds::MaterialsOnly;
-            break;
-        case GoodsScope::None:
-            return;
+        case GoodsScope::PurchasedMaterials: request.kinds = GoodsKinds::AsDesigned; break;
+        case GoodsScope::Materials: request.kinds = GoodsKinds::MaterialsOnly; break;
+        case GoodsScope::None: return;
         }
         BillGoodsPicker()(request);
     } else if (c.fieldName.compare(QLatin1String("DJ"), Qt::CaseInsensitive) == 0) {

@@ -28,7 +28,8 @@ TfrmTradeBill::Layout purchaseReceipt() {
 
 }  // namespace
 
-TfrmPurIn::TfrmPurIn(QWidget* parent) : TfrmTradeBill(shopdesk::billKind("CGSH"), purchaseReceipt(), Data->sCgshzb, Data->sCgsh, parent) {
+TfrmPurIn::TfrmPurIn(QWidget* parent)
+    : TfrmTradeBill(shopdesk::billKind("CGSH"), purchaseReceipt(), Data->sCgshzb, Data->sCgsh, parent) {
     setObjectName(QStringLiteral("frmPurIn"));
     setWindowTitle(QStringLiteral("采购入库单"));
     aXzdd = AddOperation("aXzdd", QStringLiteral("选择订单"), QKeySequence(Qt::CTRL | Qt::Key_Z),

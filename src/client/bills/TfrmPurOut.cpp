@@ -24,7 +24,8 @@ TfrmTradeBill::Layout purchaseReturn() {
 
 }  // namespace
 
-TfrmPurOut::TfrmPurOut(QWidget* parent) : TfrmTradeBill(shopdesk::billKind("CGTH"), purchaseReturn(), Data->sCgthzb, Data->sCgth, parent) {
+TfrmPurOut::TfrmPurOut(QWidget* parent)
+    : TfrmTradeBill(shopdesk::billKind("CGTH"), purchaseReturn(), Data->sCgthzb, Data->sCgth, parent) {
     setObjectName(QStringLiteral("frmPurOut"));
     setWindowTitle(QStringLiteral("采购退货单"));
 }

@@ -9,7 +9,6 @@ class TfrmPurOut : public TfrmTradeBill {
 public:
     explicit TfrmPurOut(QWidget* parent = nullptr);
 
-
 protected:
     void FillLine(const QVariantMap& goods) override;
 };

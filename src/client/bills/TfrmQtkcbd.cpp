@@ -26,7 +26,8 @@ TfrmStockBill::Layout otherStockChange() {
 
 }  // namespace
 
-TfrmQtkcbd::TfrmQtkcbd(QWidget* parent) : TfrmStockBill(shopdesk::billKind("QTKCBD"), otherStockChange(), Data->sQtkcbdzb, Data->sQtkcbd, parent) {
+TfrmQtkcbd::TfrmQtkcbd(QWidget* parent)
+    : TfrmStockBill(shopdesk::billKind("QTKCBD"), otherStockChange(), Data->sQtkcbdzb, Data->sQtkcbd, parent) {
     setObjectName(QStringLiteral("frmQtkcbd"));
     setWindowTitle(QStringLiteral("其它库存变动"));
     BillHeaderFields h(Panel3, Panel3Layout, Data->sQtkcbdzb);

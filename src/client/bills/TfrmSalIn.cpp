@@ -24,7 +24,8 @@ TfrmTradeBill::Layout salesReturn() {
 
 }  // namespace
 
-TfrmSalIn::TfrmSalIn(QWidget* parent) : TfrmTradeBill(shopdesk::billKind("XSTH"), salesReturn(), Data->sXsthzb, Data->sXsth, parent) {
+TfrmSalIn::TfrmSalIn(QWidget* parent)
+    : TfrmTradeBill(shopdesk::billKind("XSTH"), salesReturn(), Data->sXsthzb, Data->sXsth, parent) {
     setObjectName(QStringLiteral("frmSalIn"));
     setWindowTitle(QStringLiteral("销售退货单"));
     aYyXsd = AddOperation("aYyXsd", QStringLiteral("引用销售单(&Z)"), QKeySequence(Qt::CTRL | Qt::Key_Z),

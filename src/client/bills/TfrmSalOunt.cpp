@@ -28,7 +28,8 @@ TfrmTradeBill::Layout sale() {
 
 }  // namespace
 
-TfrmSalOunt::TfrmSalOunt(QWidget* parent) : TfrmTradeBill(shopdesk::billKind("XSKD"), sale(), Data->sXskdzb, Data->sXskd, parent) {
+TfrmSalOunt::TfrmSalOunt(QWidget* parent)
+    : TfrmTradeBill(shopdesk::billKind("XSKD"), sale(), Data->sXskdzb, Data->sXskd, parent) {
     setObjectName(QStringLiteral("frmSalOunt"));
     setWindowTitle(QStringLiteral("销售出库单"));
     aXzdd = AddOperation("aXzdd", QStringLiteral("选择订单(&Z)"), QKeySequence(Qt::CTRL | Qt::Key_Z),

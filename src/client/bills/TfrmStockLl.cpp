@@ -22,7 +22,8 @@ TfrmStockBill::Layout requisition() {
 
 }  // namespace
 
-TfrmStockLl::TfrmStockLl(QWidget* parent) : TfrmStockBill(shopdesk::billKind("LL"), requisition(), Data->sLlzb, Data->sLl, parent) {
+TfrmStockLl::TfrmStockLl(QWidget* parent)
+    : TfrmStockBill(shopdesk::billKind("LL"), requisition(), Data->sLlzb, Data->sLl, parent) {
     setObjectName(QStringLiteral("frmStockLl"));
     setWindowTitle(QStringLiteral("领料单"));
     FBillKind = QStringLiteral("ll");

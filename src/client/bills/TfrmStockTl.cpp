@@ -23,7 +23,8 @@ TfrmStockBill::Layout materialReturn() {
 
 }  // namespace
 
-TfrmStockTl::TfrmStockTl(QWidget* parent) : TfrmStockBill(shopdesk::billKind("TL"), materialReturn(), Data->sTlzb, Data->sTl, parent) {
+TfrmStockTl::TfrmStockTl(QWidget* parent)
+    : TfrmStockBill(shopdesk::billKind("TL"), materialReturn(), Data->sTlzb, Data->sTl, parent) {
     setObjectName(QStringLiteral("frmStockTl"));
     setWindowTitle(QStringLiteral("退料单"));
 }

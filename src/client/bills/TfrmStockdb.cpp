@@ -31,7 +31,8 @@ TfrmStockBill::Layout transfer() {
 
 }  // namespace
 
-TfrmStockdb::TfrmStockdb(QWidget* parent) : TfrmStockBill(shopdesk::billKind("CKDB"), transfer(), Data->sCkdbzb, Data->sCkdb, parent) {
+TfrmStockdb::TfrmStockdb(QWidget* parent)
+    : TfrmStockBill(shopdesk::billKind("CKDB"), transfer(), Data->sCkdbzb, Data->sCkdb, parent) {
     setObjectName(QStringLiteral("frmStockdb"));
     setWindowTitle(QStringLiteral("仓库调拨单"));
     FBillKind = QStringLiteral("ckdb");

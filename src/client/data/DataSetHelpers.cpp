@@ -28,18 +28,14 @@ bool SortDataSetByField(ClientDataSet& dataSet, const QString& fieldName) { retu
 void AddDataSetField(const QString& name, ClientDataSet& dataSet, platform::FieldKind kind, platform::FieldType type,
                      int size) {
     if (dataSet.findField(name) || dataSet.findFieldDef(name)) return;
-    try {
-        dataSet.close();
-        platform::FieldDef def;
-        def.name = name;
-        def.displayLabel = name;
-        def.kind = kind;
-        def.type = type;
-        def.size = size;
-        dataSet.addFieldDef(def);
-    } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
-    }
+    dataSet.close();
+    platform::FieldDef def;
+    def.name = name;
+    def.displayLabel = name;
+    def.kind = kind;
+    def.type = type;
+    def.size = size;
+    dataSet.addFieldDef(def);
 }
 
 void NormaliseNumberFields(ClientDataSet& dataSet, BlankNumbers blanks) {

@@ -24,12 +24,15 @@ QString thingOf(const QString& kind) {
 // lines are the one bill, named by its kind).
 QString userOf(const char* table) {
     if (const shopdesk::BillKind* kind = shopdesk::billKindOfTable(table)) return QString::fromUtf8(kind->title);
-    static const QHash<QString, QString> users{
-        {QStringLiteral("HPKC"), QStringLiteral("库存")},          {QStringLiteral("INV_ITEMLIST"), QStringLiteral("库存帐")},
-        {QStringLiteral("SFKFS"), QStringLiteral("收付款方式")},   {QStringLiteral("YHCKQK"), QStringLiteral("银行存取款单")},
-        {QStringLiteral("VIP"), QStringLiteral("会员")},           {QStringLiteral("YG"), QStringLiteral("员工")},
-        {QStringLiteral("CK"), QStringLiteral("仓库")},            {QStringLiteral("HP"), QStringLiteral("货品")},
-        {QStringLiteral("APPUSER"), QStringLiteral("用户管理")}};
+    static const QHash<QString, QString> users{{QStringLiteral("HPKC"), QStringLiteral("库存")},
+                                               {QStringLiteral("INV_ITEMLIST"), QStringLiteral("库存帐")},
+                                               {QStringLiteral("SFKFS"), QStringLiteral("收付款方式")},
+                                               {QStringLiteral("YHCKQK"), QStringLiteral("银行存取款单")},
+                                               {QStringLiteral("VIP"), QStringLiteral("会员")},
+                                               {QStringLiteral("YG"), QStringLiteral("员工")},
+                                               {QStringLiteral("CK"), QStringLiteral("仓库")},
+                                               {QStringLiteral("HP"), QStringLiteral("货品")},
+                                               {QStringLiteral("APPUSER"), QStringLiteral("用户管理")}};
     return users.value(QString::fromLatin1(table).toUpper(), QString::fromLatin1(table));
 }
 

@@ -8,6 +8,7 @@
 #include "net/ServerConnection.h"
 #include "net/ServerError.h"
 #include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 
 #include <QVector>
 
@@ -18,17 +19,21 @@ using platform::Field;
 namespace {
 
 // Why the server refused, in the user's words where the cause is known. The
-// server names the cause with an error code; the message is shown otherwise.
-QString reasonOf(const std::exception& error) {
+// server names the cause with an error code; anything else is told as the
+// error barrier tells it.
+QString reasonOf(const std::exception_ptr& error) {
     using shopdesk::protocol::ErrorCode;
-    const auto* refusal = dynamic_cast<const platform::ServerError*>(&error);
-    if (!refusal) return QString::fromUtf8(error.what());
-    switch (refusal->code()) {
-    case ErrorCode::RowChanged: return QStringLiteral("这条资料已被其他工作站修改或删除，请刷新后再试。");
-    case ErrorCode::DuplicateKey: return QStringLiteral("已有相同编号或名称的资料。");
-    case ErrorCode::Referenced: return QStringLiteral("这条资料已被其他资料引用。");
-    default: return refusal->message();
-    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const platform::ServerError& refusal) {
+        switch (refusal.code()) {
+        case ErrorCode::RowChanged: return QStringLiteral("这条资料已被其他工作站修改或删除，请刷新后再试。");
+        case ErrorCode::DuplicateKey: return QStringLiteral("已有相同编号或名称的资料。");
+        case ErrorCode::Referenced: return QStringLiteral("这条资料已被其他资料引用。");
+        default: break;
+        }
+    } catch (...) {}
+    return platform::errorText(error);
 }
 
 // A statement that changes the row (to itself) only while no row of the
@@ -73,22 +78,26 @@ bool send(ClientDataSet& ds, const QString& caption, const QString& what, OnRefu
             return false;
         }
         return true;
-    } catch (const std::exception& e) {
+    } catch (...) {
         // Nothing of the batch was stored.
+        const std::exception_ptr error = std::current_exception();
         if (onRefusal == OnRefusal::Undo) {
             try {
                 ds.cancelUpdates();
             } catch (const std::exception&) {
             }
         }
-        DialogService::ask(RefusalText(what, e), caption, platform::MsgIcon::Error, platform::Ok);
+        if (platform::errorText(error).isEmpty()) return false;  // a silent cancel
+        DialogService::ask(RefusalText(what, error), caption, platform::MsgIcon::Error, platform::Ok);
         return false;
     }
 }
 
 }  // namespace
 
-QString RefusalText(const QString& what, const std::exception& error) { return what + QLatin1Char('\n') + reasonOf(error); }
+QString RefusalText(const QString& what, const std::exception_ptr& error) {
+    return what + QLatin1Char('\n') + reasonOf(error);
+}
 
 bool SendChanges(ClientDataSet& dataSet, const QString& caption, OnRefusal onRefusal) {
     return send(dataSet, caption, QStringLiteral("资料未能保存。"), onRefusal);

@@ -29,4 +29,4 @@ bool DeleteAndSend(platform::ClientDataSet& dataSet, const QString& caption, con
                    const QString& table = {});
 
 // The text a refusal shows: what went wrong for the user, then the server's words.
-QString RefusalText(const QString& what, const std::exception& error);
+QString RefusalText(const QString& what, const std::exception_ptr& error);

@@ -121,6 +121,13 @@ QAction* TFrmBase::makeAction(const char* name, const QString& caption, const QK
     return a;
 }
 
+QAction* TFrmBase::makeAction(const char* name, const QString& caption, const QKeySequence& key,
+                              const std::function<void()>& handler) {
+    QAction* a = makeAction(name, caption, key);
+    connect(a, &QAction::triggered, this, [this, handler] { runGuarded(handler); });
+    return a;
+}
+
 bool TFrmBase::flushGridEditors() {
     bool ok = true;
     for (platform::DataGrid* grid : findChildren<platform::DataGrid*>())

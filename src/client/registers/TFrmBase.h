@@ -93,6 +93,10 @@ protected:
     // An action of the window: object name, caption, shortcut; its shortcut
     // works anywhere in the window.
     QAction* makeAction(const char* name, const QString& caption, const QKeySequence& key, bool visible = true);
+    // The same, running `handler` when triggered as one step (runGuarded):
+    // whatever it throws is shown through reportFailure, never left to Qt.
+    QAction* makeAction(const char* name, const QString& caption, const QKeySequence& key,
+                        const std::function<void()>& handler);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

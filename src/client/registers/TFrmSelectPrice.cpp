@@ -5,6 +5,7 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
 #include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -66,7 +67,7 @@ void TFrmSelectPrice::FormShow() {
     lblPM->clear();
     lblDW->clear();
     for (PriceInfor& p : FPriceList) p = {};
-    try {
+    platform::guardedCall([&] {
         platform::ClientDataSet* ds = GetTempDataSet();
         ds->setCommandText(QStringLiteral("select * from HP where BH = ") + QuotedStr(FItemBH));
         ds->open();
@@ -89,9 +90,7 @@ void TFrmSelectPrice::FormShow() {
             cbPrice->setEditText(FPrice);
         }
         ds->close();
-    } catch (const std::exception& e) {
-        platform::DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    });
     cbPrice->setFocus();
     cbPrice->lineEdit()->selectAll();
 }

@@ -7,6 +7,7 @@
 #include "dataset/DataSource.h"
 #include "dataset/Field.h"
 #include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 #include "widgets/DataControls.h"
 
 #include <QFormLayout>
@@ -61,13 +62,11 @@ void TPartnerEdit::SetDuplicateValue() {
 void TPartnerEdit::MyAfterApplyUpdates() {
     TfrmComEdit::MyAfterApplyUpdates();
     if (!FEditDataSet) return;
-    try {
+    platform::guardedCall([&] {
         ShowStoredValues(*FEditDataSet,
                          QStringLiteral("select QMJE, YXJE, QMJE-YXJE as aSJJE from ") + m_table +
                              QStringLiteral(" where ID=") +
                              QString::number(FEditDataSet->value(QStringLiteral("ID")).toLongLong()),
                          {QStringLiteral("QMJE"), QStringLiteral("YXJE"), QStringLiteral("aSJJE")});
-    } catch (const std::exception& e) {
-        platform::DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    });
 }

@@ -6,6 +6,7 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSource.h"
 #include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -69,14 +70,12 @@ void TSearchModalFrm::bindTree(ClientDataSet* dataSet) {
 
 void TSearchModalFrm::FormShow() {
     ClientDataSet* ds = treeDataSet();
-    try {
+    platform::guardedCall([&] {
         if (ds && !ds->isActive()) {
             ds->open();
             m_openedHere = true;
         }
-    } catch (const std::exception& e) {
-        platform::DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    });
     stDBTree1->expandAll();
     stDBTree1->setFocus();
     if (stDBTree1->topLevelItemCount() > 0) stDBTree1->setCurrentItem(stDBTree1->topLevelItem(0));

@@ -6,6 +6,7 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
 #include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 
 TSimpleRegister::TSimpleRegister(QWidget* parent) : TfrmComJbzl(parent) {}
 
@@ -23,8 +24,8 @@ void TSimpleRegister::aDelExecute() {
     if (!FInUseKind.isEmpty() && FDataSet && FDataSet->isActive() && !FDataSet->isEmpty()) {
         try {
             if (RefuseDeleteInUse(FInUseKind, FDataSet->value(QStringLiteral("ID")).toLongLong())) return;
-        } catch (const std::exception& e) {
-            platform::DialogService::instance().error(QString::fromUtf8(e.what()));
+        } catch (...) {
+            platform::reportError(std::current_exception());
             return;
         }
     }

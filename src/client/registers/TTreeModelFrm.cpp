@@ -9,13 +9,14 @@
 #include "dataset/DataSetErrors.h"
 #include "dataset/DataSetEventScope.h"
 #include "dataset/DataSource.h"
+#include "dataset/EditState.h"
 #include "dataset/Field.h"
 #include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
-#include "widgets/GridExport.h"
-#include "dataset/EditState.h"
 #include "widgets/EnterAsTab.h"
+#include "widgets/GridExport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -194,14 +195,12 @@ void TTreeModelFrm::FormShow() {
     ev.beforeDelete = [this](ClientDataSet& d) { dsBeforeDelete(d); };
     ev.afterDelete = nullptr;  // the delete command sends and updates the tree itself
     stDBTree1->setDataSource(dsMast);
-    try {
+    platform::guardedCall([&] {
         if (!ds->isActive()) {
             ds->open();
             m_openedHere = true;
         }
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    });
     // Field labels follow the grid titles (they name the field in messages).
     for (int c = 0; c < DBGrid1->gridColumnCount(); ++c)
         if (Field* f = ds->findField(DBGrid1->column(c).fieldName)) f->setDisplayLabel(DBGrid1->column(c).title);
@@ -344,12 +343,7 @@ void TTreeModelFrm::acInsertExecute() {
     ClientDataSet* ds = dsMast->dataSet();
     if (!ds || !ds->isActive() || !CanInsert()) return;
     RzPageTree->setCurrentWidget(TabSheetZL);
-    try {
-        ds->append();
-    } catch (const platform::AbortOperation&) {
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    platform::guardedCall([&] { ds->append(); });
     updateCommands();
 }
 
@@ -418,13 +412,11 @@ void TTreeModelFrm::acRefreshExecute() {
     ClientDataSet* ds = dsMast->dataSet();
     if (!ds || isEditing()) return;
     const QString key = ds->isActive() && !ds->isEmpty() ? ds->fieldByName(strKeyField)->asString() : QString();
-    try {
-        ds->close();
-        ds->open();
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
+    if (!platform::guardedCall([&] {
+            ds->close();
+            ds->open();
+        }))
         return;
-    }
     stDBTree1->expandAll();
     if (!key.isEmpty()) ds->locate(strKeyField, {key});
     if (QTreeWidgetItem* n = currentRowNode()) stDBTree1->setCurrentItem(n);
@@ -437,14 +429,12 @@ void TTreeModelFrm::chooseParent() {
     TSearchItemTypeFrm picker(this);
     picker.SetTreeKind(strTreeKind);
     if (picker.exec() != QDialog::Accepted) return;
-    try {
+    platform::guardedCall([&] {
         if (!isEditing()) ds->edit();
         const QString key = picker.FNodeKey;
         ds->fieldByName(QStringLiteral("ParentCode"))->setValue(key.isEmpty() ? QVariant() : QVariant(key.toLongLong()));
         ds->fieldByName(QStringLiteral("ParentName"))->setValue(key.isEmpty() ? QVariant() : QVariant(picker.FNodeText));
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    });
     updateCommands();
 }
 

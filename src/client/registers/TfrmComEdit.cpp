@@ -11,6 +11,7 @@
 #include "dataset/Field.h"
 #include "net/ServerConnection.h"
 #include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 #include "widgets/DataControlField.h"
 #include "widgets/DataControls.h"
 #include "widgets/EnterAsTab.h"
@@ -309,9 +310,9 @@ bool TfrmComEdit::duplicateRefused() {
         tmp->open();
         taken = !tmp->isEmpty();
         tmp->close();
-    } catch (const std::exception& e) {
+    } catch (...) {
         tmp->close();
-        platform::DialogService::instance().error(QString::fromUtf8(e.what()));
+        platform::reportError(std::current_exception());
         return true;
     }
     if (taken)
@@ -329,13 +330,8 @@ bool TfrmComEdit::SaveRecord() {
         if (FEditDataSet->changeCount() > 0) {
             if (applyWithFreshId() > 0) return false;
         }
-    } catch (const platform::AbortOperation&) {
-        return false;
-    } catch (const platform::DataSetError& e) {
-        platform::DialogService::instance().error(e.message());
-        return false;
-    } catch (const std::exception& e) {
-        platform::DialogService::instance().error(QString::fromUtf8(e.what()));
+    } catch (...) {
+        platform::reportError(std::current_exception());  // a silent cancel shows nothing
         return false;
     }
     if (Field* id = FEditDataSet->findField(QStringLiteral("ID"))) FLastID = id->asString();
@@ -429,8 +425,8 @@ bool TfrmComEdit::AskSaveChanges() {
         if (duplicateRefused()) return false;
         try {
             if (applyWithFreshId() > 0) return false;
-        } catch (const std::exception& e) {
-            platform::DialogService::instance().error(QString::fromUtf8(e.what()));
+        } catch (...) {
+            platform::reportError(std::current_exception());
             return false;
         }
         MyAfterApplyUpdates();

@@ -11,6 +11,7 @@
 #include "dataset/DataSetEventScope.h"
 #include "dataset/Field.h"
 #include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 #include "widgets/DataGrid.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <memory>
 
 using platform::ClientDataSet;
 using platform::DialogService;
@@ -135,11 +137,9 @@ void TfrmComHelp::FormShow() {
         hookDataSet(*FLookupDataSet);
         FLookupDataSet->events().afterOpen = [this](ClientDataSet& ds) { dsAfterOpen(ds); };
         FLookupDataSet->events().afterScroll = [this](ClientDataSet& ds) { dsAfterScroll(ds); };
-        try {
+        platform::guardedCall([&] {
             if (!FLookupDataSet->isActive()) OpenDataSet();
-        } catch (const std::exception& e) {
-            DialogService::instance().error(QString::fromUtf8(e.what()));
-        }
+        });
         if (DBGrid1->gridColumnCount() == 0 && FLookupDataSet->isActive()) DBGrid1->setColumnsFromFields();
     }
     updateOk();
@@ -178,11 +178,7 @@ void TfrmComHelp::SetFilter() {
 
 void TfrmComHelp::btnFindClick() {
     SetFilter();
-    try {
-        OpenDataSet();
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    platform::guardedCall([&] { OpenDataSet(); });
     updateOk();
 }
 
@@ -287,11 +283,11 @@ void TfrmComHelp::btnModifyClick() {
 
 void TfrmComHelp::LoadEditForm(const QString& mode) {
     if (!FEditForm) return;
-    FEditForm->FEditMode = mode;
+    const std::unique_ptr<TfrmComEdit> form(FEditForm.data());  // gone however the editing ends
+    form->FEditMode = mode;
     // The editor works on the list's own data set: what it saves is what the list shows.
-    FEditForm->UseDataSource(DBGrid1->dataSource());
-    FEditForm->exec();
-    delete FEditForm.data();
+    form->UseDataSource(DBGrid1->dataSource());
+    form->exec();
     updateOk();
     Edit1->setFocus();
 }

@@ -18,14 +18,14 @@
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
 #include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 #include "session/SessionState.h"
-#include "widgets/DataGrid.h"
 #include "widgets/BackgroundCall.h"
+#include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
 #include "widgets/WaitCursor.h"
 
 #include <QAction>
-#include <QShortcut>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -34,13 +34,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QShortcut>
 #include <QSplitter>
-#include <QStyle>
 #include <QStringEncoder>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 using platform::ClientDataSet;
 using platform::DialogService;
@@ -296,11 +298,7 @@ void TfrmComJbzl::FormShow() {
             scope.track(connect(src, &platform::DataSource::recordChanged, this, [this](Field* f) { sDataChange(f); }));
             scope.track(connect(src, &platform::DataSource::scrolled, this, [this] { sDataChange(nullptr); }));
         }
-        try {
-            OpenDataSet();
-        } catch (const std::exception& e) {
-            DialogService::instance().error(QString::fromUtf8(e.what()));
-        }
+        platform::guardedCall([&] { OpenDataSet(); });
     }
     SetButton();
     if (DBGrid1->isVisible()) DBGrid1->setFocus();
@@ -337,9 +335,9 @@ bool TfrmComJbzl::MayEditRows() const {
 
 void TfrmComJbzl::LoadEditForm(const QString& mode) {
     if (!FEditForm) return;
-    FEditForm->FEditMode = mode;
-    FEditForm->exec();
-    delete FEditForm.data();
+    const std::unique_ptr<TfrmComEdit> form(FEditForm.data());  // gone however the editing ends
+    form->FEditMode = mode;
+    form->exec();
     SetButton();
 }
 
@@ -385,11 +383,7 @@ void TfrmComJbzl::GetSearchModalValue() {}
 void TfrmComJbzl::TreeNodeChosen(bool) {}
 
 void TfrmComJbzl::aRefreshExecute() {
-    try {
-        OpenDataSet();
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    platform::guardedCall([&] { OpenDataSet(); });
 }
 
 bool TfrmComJbzl::FormKeyDown(QKeyEvent* event) {
@@ -426,11 +420,8 @@ void TfrmComJbzl::btnSelectExitClick() {
 
 void TfrmComJbzl::TabStatusChange(int index) {
     int n = 1;
-    try {
-        n = int(VarToIntDef(GetSqlValue(QStringLiteral("select fAuditNum from CompanyInfo"))));
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    platform::guardedCall(
+        [&] { n = int(VarToIntDef(GetSqlValue(QStringLiteral("select fAuditNum from CompanyInfo")))); });
     if (index == 1) strStatusWhere = QStringLiteral(" and uFlag <>") + QString::number(n);
     else if (index == 2) strStatusWhere = QStringLiteral(" and uFlag=") + QString::number(n);
     else strStatusWhere.clear();

@@ -5,6 +5,7 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
 #include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 #include "widgets/DataControls.h"
 
 #include <QFormLayout>
@@ -23,14 +24,12 @@ TfrmCustomEdit::TfrmCustomEdit(QWidget* parent)
 void TfrmCustomEdit::FormShow() {
     FAutoNewID = true;
     strMustFields = QStringLiteral("BH;MC;DQID");
-    try {
+    platform::guardedCall([&] {
         if (Data) {
             if (!Data->Dq->isActive()) Data->Dq->open();
             cbDQ->setList(Data->Dq, QStringLiteral("ID"), QStringLiteral("MC"));
         }
-    } catch (const std::exception& e) {
-        platform::DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    });
     TPartnerEdit::FormShow();
     if (FEditDataSet)
         for (const auto& [field, label] : {std::pair{"BH", "编号"}, {"MC", "客户简称"}, {"DQID", "所属地区"}})
@@ -41,13 +40,11 @@ void TfrmCustomEdit::FormShow() {
 void TfrmCustomEdit::sDataChange(platform::Field* field) {
     TPartnerEdit::sDataChange(field);
     if (!field || field->fieldName().compare(QLatin1String("DQID"), Qt::CaseInsensitive) != 0 || field->isNull()) return;
-    try {
+    platform::guardedCall([&] {
         QVariant name;
         GetSqlValue(QStringLiteral("select MC from DQ where ID = ") + QString::number(field->asInteger()), name);
         if (platform::Field* area = FEditDataSet->findField(QStringLiteral("aDQMC"))) area->setValue(name);
-    } catch (const std::exception& e) {
-        platform::DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    });
 }
 
 namespace {

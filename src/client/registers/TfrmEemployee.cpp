@@ -16,6 +16,7 @@
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
 #include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 #include "widgets/DataGrid.h"
 
 #include <QAction>
@@ -86,16 +87,14 @@ void TfrmEemployee::FormCreate() {
 }
 
 void TfrmEemployee::SetTreeParam() {
-    try {
+    platform::guardedCall([&] {
         cdsTree->close();
         cdsTree->setPacketRecords(-1);
         cdsTree->setCommandText(QStringLiteral(" SELECT A.MC  AS ParentName, C.*  FROM  ") + deptSubquery() +
                                 QStringLiteral(" LEFT JOIN  BM  A ON C.ParentCode=A.ID"));
         cdsTree->open();
         stDBTree1->expandAll();
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    });
 }
 
 void TfrmEemployee::OpenDataSet() {
@@ -143,9 +142,9 @@ void TfrmEemployee::aDelExecute() {
         batch.apply(*FDataSet);
         batch.run();
     } catch (const platform::AbortOperation&) {
-    } catch (const std::exception& e) {
+    } catch (...) {
         FDataSet->cancelUpdates();
-        DialogService::instance().error(QString::fromUtf8(e.what()));
+        platform::reportError(std::current_exception());
     }
     SetButton();
 }

@@ -164,7 +164,7 @@ TfrmEmployeeEdit::TfrmEmployeeEdit(QWidget* parent) : TfrmComEdit(parent) {
 void TfrmEmployeeEdit::FormShow() {
     FAutoNewID = true;
     strMustFields = QStringLiteral("BH;XM;BMID");
-    try {
+    platform::guardedCall([&] {
         if (Data) {
             if (!Data->Bm->isActive()) Data->Bm->open();
             if (!Data->Yglb->isActive()) Data->Yglb->open();
@@ -173,9 +173,7 @@ void TfrmEmployeeEdit::FormShow() {
             for (const char* name : {"MZ", "XL", "PYXS", "ZW", "ZUANYE", "JSZC", "XLLB", "ZZMM", "LAIYUAN"})
                 if (auto* c = findChild<QComboBox*>(QLatin1String(name))) FillProjectCombo(c, *Data->Tmp);
         }
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    });
     TfrmComEdit::FormShow();
     if (FEditDataSet)
         for (const auto& [field, label] : {std::pair{"BH", "编号"}, {"XM", "姓名"}, {"BMID", "部门"}})
@@ -224,14 +222,13 @@ void TfrmEmployeeEdit::sDataChange(platform::Field* field) {
         if (name != QLatin1String(l.key)) continue;
         platform::Field* shown = FEditDataSet->findField(QLatin1String(l.shown));
         if (!shown) return;
-        try {
-            if (field->isNull()) shown->setValue(QString());
+        platform::guardedCall([&] {
+            if (field->isNull())
+                shown->setValue(QString());
             else
                 shown->setValue(GetSqlValue(QStringLiteral("select MC from ") + QLatin1String(l.table) +
                                             QStringLiteral(" where ID = ") + QString::number(field->asInteger())));
-        } catch (const std::exception& e) {
-            DialogService::instance().error(QString::fromUtf8(e.what()));
-        }
+        });
     }
 }
 
@@ -257,18 +254,17 @@ void TfrmEmployeeEdit::ShowPhoto() {
         return;
     }
     ClientDataSet* tmp = GetTempDataSet();
-    try {
+    platform::guardedCall([&] {
         tmp->setCommandText(QStringLiteral("select * from Yg_Pict where ygid =") + QString::number(id.toLongLong()));
         tmp->open();
         if (!tmp->isEmpty()) {
             const QString ext = tmp->value(QStringLiteral("Ext")).toString().toLower();
             QImage image;
-            if (const char* format = imageFormat(ext)) image.loadFromData(tmp->value(QStringLiteral("pict")).toByteArray(), format);
+            if (const char* format = imageFormat(ext))
+                image.loadFromData(tmp->value(QStringLiteral("pict")).toByteArray(), format);
             if (!image.isNull()) Image1->setPixmap(QPixmap::fromImage(image));
         }
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    });
     tmp->close();
 }
 
@@ -345,14 +341,12 @@ void TfrmEmployeeEdit::ClearPhoto() {
     if (DialogService::ask(QStringLiteral("确实要删除图片吗？"), QStringLiteral("询问"), platform::MsgIcon::Question,
                            platform::Yes | platform::No, platform::No) != platform::Yes)
         return;
-    try {
-        FEditDataSet->connection()->execute(QStringLiteral("pTmp"),
-                                            QStringLiteral("delete from YG_Pict where  ygid=") +
-                                                QString::number(FEditDataSet->value(QStringLiteral("ID")).toLongLong()));
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
+    if (!platform::guardedCall([&] {
+            FEditDataSet->connection()->execute(
+                QStringLiteral("pTmp"), QStringLiteral("delete from YG_Pict where  ygid=") +
+                                            QString::number(FEditDataSet->value(QStringLiteral("ID")).toLongLong()));
+        }))
         return;
-    }
     Image1->clear();
 }
 

@@ -5,13 +5,14 @@
 #include "TfrmItemEdit.h"
 #include "TstDBTree.h"
 
+#include "commands/ChildWindows.h"
+#include "commands/MenuCommands.h"
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
 #include "services/DialogService.h"
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
+#include "services/ErrorBarrier.h"
 #include "widgets/DataGrid.h"
 
 #include <QAction>
@@ -67,13 +68,11 @@ void TfrmHp::FormCreate() {
 void TfrmHp::SetTreeParam() {
     stDBTree1->zncDataInfo = {QStringLiteral("ItemType"), QStringLiteral("ParentCode"), QStringLiteral("TypeName"),
                               QStringLiteral("TypeName")};
-    try {
+    platform::guardedCall([&] {
         cdsTree->close();
         cdsTree->setPacketRecords(-1);
         cdsTree->open();
-    } catch (const std::exception& e) {
-        platform::DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    });
     if (QTreeWidgetItem* first = stDBTree1->topLevelItem(0)) {
         first->setExpanded(true);
         stDBTree1->setCurrentItem(first);

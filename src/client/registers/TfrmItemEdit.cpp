@@ -11,10 +11,11 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetErrors.h"
 #include "dataset/DataSource.h"
+#include "dataset/EditState.h"
 #include "dataset/Field.h"
 #include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 #include "widgets/DataControls.h"
-#include "dataset/EditState.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -147,15 +148,13 @@ TfrmItemEdit::TfrmItemEdit(QWidget* parent) : TfrmComEdit(parent) {
 void TfrmItemEdit::FormShow() {
     FAutoNewID = true;
     strMustFields = QStringLiteral("BH;PM;DW");
-    try {
+    platform::guardedCall([&] {
         if (Data) {
             if (!Data->Hplb->isActive()) Data->Hplb->open();
             if (!Data->Hphsff->isActive()) Data->Hphsff->open();
             FillProjectCombo(DW, *Data->Tmp);
         }
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    });
     TfrmComEdit::FormShow();
     // The names a refusal of an empty required field shows.
     if (FEditDataSet)
@@ -193,8 +192,8 @@ void TfrmItemEdit::sDataChange(Field* field) {
         } else if (name == QLatin1String("QCJE")) {
             FQcjeChanged = true;
         }
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
+    } catch (...) {
+        platform::reportError(std::current_exception());
     }
 }
 
@@ -335,9 +334,8 @@ void TfrmItemEdit::MyAfterApplyUpdates() {
         ds->post();
         if (ds->applyUpdates(0) > 0) DialogService::instance().error(QStringLiteral("库存数据更新失败！"));
         FQcjeChanged = false;
-    } catch (const platform::AbortOperation&) {
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
+    } catch (...) {
+        platform::reportError(std::current_exception());  // a silent cancel shows nothing
     }
 }
 

@@ -3,6 +3,7 @@
 #include "data/SqlServices.h"
 #include "dataset/ClientDataSet.h"
 #include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -50,7 +51,7 @@ void TfrmKhXx::setVisible(bool visible) {
 
 void TfrmKhXx::FormShow() {
     platform::ClientDataSet* ds = GetTempDataSet();
-    try {
+    platform::guardedCall([&] {
         ds->setCommandText(QStringLiteral("select * from KH where ID = ") + QString::number(FCustomerID));
         ds->open();
         if (!ds->isEmpty()) {
@@ -58,8 +59,6 @@ void TfrmKhXx::FormShow() {
                                                              {lblNSH, "NSH"}, {lblKHYH, "KHYH"}, {lblYHZH, "YHZH"}};
             for (const auto& [l, field] : shown) l->setText(ds->value(QLatin1String(field)).toString());
         }
-    } catch (const std::exception& e) {
-        platform::DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    });
     ds->close();
 }

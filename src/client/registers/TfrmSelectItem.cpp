@@ -155,7 +155,7 @@ TfrmSelectItem::TfrmSelectItem(QWidget* parent) : TfrmComHelp(parent) {
 
 void TfrmSelectItem::FormShow() {
     if (Data) DBGrid1->setDataSource(Data->sHp);
-    try {
+    platform::guardedCall([&] {
         if (Data) FServerDate = Data->cn->getServerDate();
         const TSystemFunctionRight* right = FunctionRight();
         const bool mayEdit = right && right->AllowedMenus.contains(QStringLiteral("mnuHp"), Qt::CaseInsensitive);
@@ -168,9 +168,7 @@ void TfrmSelectItem::FormShow() {
         stDBTree1->setDataSource(m_treeSource);
         stDBTree1->expandAll();
         if (stDBTree1->rootNode()) stDBTree1->setCurrentItem(stDBTree1->rootNode());
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    });
     // The base opens the list with the kinds the caller preset.
     SetFilter();
     if (Data) Data->Hp->close();
@@ -220,11 +218,7 @@ void TfrmSelectItem::TreeNodeChosen() {
     }
     CbItem->setChecked(false);
     strFilter = m_nodeFilter + kindConditions();
-    try {
-        OpenData();
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    platform::guardedCall([&] { OpenData(); });
     updateOk();
 }
 
@@ -237,11 +231,7 @@ void TfrmSelectItem::CbItemClick() {
     m_nodeFilter.clear();
     strFilter.clear();
     if (stDBTree1->rootNode()) stDBTree1->setCurrentItem(stDBTree1->rootNode());
-    try {
-        OpenData();
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    platform::guardedCall([&] { OpenData(); });
     updateOk();
 }
 
@@ -261,11 +251,7 @@ void TfrmSelectItem::ShowStock() {
                           QStringLiteral(" where 1=1 ") + QStringLiteral(" and  a.CKID=C.ID  ") +
                           QStringLiteral(" and hpid =") + QString::number(id) + QStringLiteral(" and RQ <= #") +
                           FServerDate + QStringLiteral("# ") + QStringLiteral(" group by mc "));
-    try {
-        cdsKc->open();
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    platform::guardedCall([&] { cdsKc->open(); });
 }
 
 void TfrmSelectItem::btnOkClick() {
@@ -306,12 +292,7 @@ bool TfrmSelectItem::canAddToBill() const {
 
 void TfrmSelectItem::AddToBill() {
     if (!canAddToBill()) return;
-    try {
-        addCurrentToBill();
-    } catch (const platform::AbortOperation&) {
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    platform::guardedCall([&] { addCurrentToBill(); });
 }
 
 void TfrmSelectItem::AddAllToBill() {
@@ -322,12 +303,9 @@ void TfrmSelectItem::AddAllToBill() {
     ds->disableControls();
     m_walking = true;
     // The first refused line ends the walk.
-    try {
+    platform::guardedCall([&] {
         for (ds->first(); !ds->eof(); ds->next()) addCurrentToBill();
-    } catch (const platform::AbortOperation&) {
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    });
     m_walking = false;
     if (ds->bookmarkValid(mark)) ds->gotoBookmark(mark);
     ds->enableControls();

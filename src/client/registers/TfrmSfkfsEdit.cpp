@@ -7,6 +7,7 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
 #include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 
 #include <QKeyEvent>
 
@@ -25,14 +26,12 @@ TfrmSfkfsEdit::TfrmSfkfsEdit(QWidget* parent) : TfrmComEdit(parent) {
 void TfrmSfkfsEdit::FormShow() {
     FAutoNewID = true;
     strMustFields = QStringLiteral("MC");
-    try {
+    platform::guardedCall([&] {
         if (Data) {
             if (!Data->Zh->isActive()) Data->Zh->open();
             cbZH->setList(Data->Zh, QStringLiteral("ID"), QStringLiteral("MC"));
         }
-    } catch (const std::exception& e) {
-        platform::DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    });
     TfrmComEdit::FormShow();
     if (FEditDataSet)
         if (platform::Field* f = FEditDataSet->findField(QStringLiteral("MC"))) f->setDisplayLabel(QStringLiteral("名称"));
@@ -59,10 +58,8 @@ void TfrmSfkfsEdit::sDataChange(platform::Field* field) {
         name->setValue(QString());
         return;
     }
-    try {
+    platform::guardedCall([&] {
         if (SqlHasRecord(QStringLiteral("select MC from ZH where ID = ") + QString::number(field->asInteger())))
             name->setValue(GetSqlValue(QStringLiteral("select MC from ZH where ID = ") + QString::number(field->asInteger())));
-    } catch (const std::exception& e) {
-        platform::DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    });
 }

@@ -7,6 +7,7 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
 #include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 
 TfrmStockEdit::TfrmStockEdit(QWidget* parent) : TfrmComEdit(parent) {
     setObjectName(QStringLiteral("frmStockEdit"));
@@ -24,14 +25,12 @@ TfrmStockEdit::TfrmStockEdit(QWidget* parent) : TfrmComEdit(parent) {
 void TfrmStockEdit::FormShow() {
     FAutoNewID = true;
     strMustFields = QStringLiteral("MC;F1");
-    try {
+    platform::guardedCall([&] {
         if (Data) {
             if (!Data->Bm->isActive()) Data->Bm->open();
             cbBM->setList(Data->Bm, QStringLiteral("ID"), QStringLiteral("MC"));
         }
-    } catch (const std::exception& e) {
-        platform::DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    });
     TfrmComEdit::FormShow();
     if (FEditDataSet)
         for (const auto& [field, label] : {std::pair{"MC", "仓库名称"}, {"F1", "所属部门"}})

@@ -9,6 +9,7 @@
 #include "dataset/Field.h"
 #include "net/ServerConnection.h"
 #include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 
 #include <QDate>
 #include <QLineEdit>
@@ -35,7 +36,7 @@ TfrmYhckqkEdit::TfrmYhckqkEdit(QWidget* parent) : TfrmComEdit(parent) {
 void TfrmYhckqkEdit::FormShow() {
     FAutoNewID = true;
     strMustFields = QStringLiteral("RQ; ZCZHID; ZRZHID");
-    try {
+    platform::guardedCall([&] {
         if (Data) {
             if (!Data->Sfkfs->isActive()) Data->Sfkfs->open();
             if (!Data->Zh->isActive()) Data->Zh->open();
@@ -47,9 +48,7 @@ void TfrmYhckqkEdit::FormShow() {
             cbJSR->addItems(names);
             cbJSR->setEditText(typed);
         }
-    } catch (const std::exception& e) {
-        platform::DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    });
     TfrmComEdit::FormShow();
     if (FEditDataSet)
         for (const auto& [field, label] : {std::pair{"RQ", "日期"}, {"ZCZHID", "转出帐户"}, {"ZRZHID", "转入帐户"}})
@@ -93,7 +92,7 @@ void TfrmYhckqkEdit::sDataChange(platform::Field* field) {
             field->setValue(staff);
             cbJSR->setEditText(staff);
         }
-    } catch (const std::exception& e) {
-        platform::DialogService::instance().error(QString::fromUtf8(e.what()));
+    } catch (...) {
+        platform::reportError(std::current_exception());
     }
 }

@@ -7,6 +7,7 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
 #include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 
 TfrmZhEdit::TfrmZhEdit(QWidget* parent) : TfrmComEdit(parent) {
     setObjectName(QStringLiteral("frmZhEdit"));
@@ -48,12 +49,10 @@ void TfrmZhEdit::sDataChange(platform::Field* field) {
 void TfrmZhEdit::MyAfterApplyUpdates() {
     TfrmComEdit::MyAfterApplyUpdates();
     if (!FEditDataSet) return;
-    try {
+    platform::guardedCall([&] {
         ShowStoredValues(*FEditDataSet,
                          QStringLiteral("select QMJE from ZH where ID = ") +
                              QString::number(FEditDataSet->value(QStringLiteral("ID")).toLongLong()),
                          {QStringLiteral("QMJE")});
-    } catch (const std::exception& e) {
-        platform::DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    });
 }

@@ -11,6 +11,7 @@
 #include "net/ServerConnection.h"
 #include "net/ServerError.h"
 #include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/EnterAsTab.h"
 
@@ -187,8 +188,8 @@ void TfrmLogin::btnOkClick() {
         }
         if (m_codeFailures > 4 || m_passwordFailures > 4) reject();
         return;
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
+    } catch (...) {
+        platform::reportError(std::current_exception());
         return;
     }
     accept();

@@ -9,6 +9,7 @@
 #include "net/ServerConnection.h"
 #include "net/ServerError.h"
 #include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/EnterAsTab.h"
@@ -90,10 +91,8 @@ void TfrmZTLogin::deleteAccountSet() {
         return;
     }
     // The server took the account set off its list with the folder; the list is read again.
-    try {
+    platform::guardedCall([&] {
         Accounts->close();
         Accounts->open();
-    } catch (const std::exception& e) {
-        DialogService::instance().error(QString::fromUtf8(e.what()));
-    }
+    });
 }

@@ -10,8 +10,9 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QSet>
 #include <QJsonArray>
+#include <QScopeGuard>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -732,18 +733,14 @@ QVariant ClientDataSet::lookup(const QString& keyFields, const QVariantList& key
     const auto savedBefore = m_events.beforeScroll;
     m_events.afterScroll = nullptr;
     m_events.beforeScroll = nullptr;
-    try {
-        if (locate(keyFields, keyValues)) result = fieldByName(resultField)->value();
-        if (here && bookmarkValid(here)) gotoBookmark(here);
-    } catch (...) {
+    // the handlers and the controls come back however the search ends
+    const auto restore = qScopeGuard([&] {
         m_events.afterScroll = saved;
         m_events.beforeScroll = savedBefore;
         --m_disableCount;
-        throw;
-    }
-    m_events.afterScroll = saved;
-    m_events.beforeScroll = savedBefore;
-    --m_disableCount;
+    });
+    if (locate(keyFields, keyValues)) result = fieldByName(resultField)->value();
+    if (here && bookmarkValid(here)) gotoBookmark(here);
     return result;
 }
 
