@@ -24,6 +24,8 @@
 #include "BillFixture.h"
 #include "bills/BillPosting.h"
 
+#include "BillKinds.h"
+
 #include "AccountChecks.h"
 #include "ServerApi.h"
 
@@ -179,11 +181,7 @@ private:
         m_lines->open();
     }
 
-    BillTables tables(const Bill& kind) {
-        BillTables t = WarehouseBillTables(m_header, m_lines, QLatin1String(kind.header), QLatin1String(kind.lines));
-        t.zbToMxFields = u"ID,ZBID; RQ,RQ"_s;
-        return t;
-    }
+    BillTables tables(const Bill& kind) { return BillTablesOf(shopdesk::billKind(kind.counter), m_header, m_lines); }
 
     ClientDataSet* m_header = nullptr;
     ClientDataSet* m_lines = nullptr;

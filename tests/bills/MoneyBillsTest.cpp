@@ -90,8 +90,8 @@ TEST_F(MoneyBills, ExpenseAndIncomeByKeyboardReachTheAccountAndOpenByType) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const double bankBefore = scalar(u"select QMJE from ZH where ID = 2"_s).toDouble();
-        TfrmMoneyBill* w = c.income ? static_cast<TfrmMoneyBill*>(open<TfrmQtsr>(data->Qtsrzb, kQtsrHeaders, u"A"_s))
-                                    : open<TfrmFykz>(data->Fykzzb, kFykzHeaders, u"A"_s);
+        TfrmMoneyBill* w = c.income ? static_cast<TfrmMoneyBill*>(open<TfrmQtsr>(data->Qtsrzb, kQtsrHeaders, BillOpenMode::New))
+                                    : open<TfrmFykz>(data->Fykzzb, kFykzHeaders, BillOpenMode::New);
         ClientDataSet* h = w->FZbDataSet;
         ClientDataSet* d = w->FMxDataSet;
 
@@ -167,7 +167,8 @@ TEST_F(MoneyBills, ExpenseAndIncomeByKeyboardReachTheAccountAndOpenByType) {
         hook->on(c.income ? u"TfrmQtsr"_s : u"TfrmFykz"_s, [&shown](QWidget* window) {
             auto* bill = qobject_cast<TfrmMoneyBill*>(window);
             ASSERT_NE(bill, nullptr);
-            shown << bill->FOpenMode << bill->FZbDataSet->value(u"DJBH"_s).toString();
+            shown << (bill->FOpenMode == BillOpenMode::View ? u"V"_s : u"other"_s)
+                  << bill->FZbDataSet->value(u"DJBH"_s).toString();
             for (ClientDataSet* lines = bill->FMxDataSet; !lines->eof(); lines->next())
                 shown << lines->value(u"aMC"_s).toString();
             QTest::keyClick(bill, Qt::Key_Escape);
@@ -185,7 +186,7 @@ TEST_F(MoneyBills, ExpenseAndIncomeByKeyboardReachTheAccountAndOpenByType) {
 // edit cancelled, a line deleted); a bill whose lines sum to 0 is stored
 // with the total 0, not with the total it had before.
 TEST_F(MoneyBills, TotalsFollowTheLinesAndALinesSumOfZeroIsStored) {
-    auto* income = open<TfrmQtsr>(data->Qtsrzb, kQtsrHeaders, u"A"_s);
+    auto* income = open<TfrmQtsr>(data->Qtsrzb, kQtsrHeaders, BillOpenMode::New);
     ClientDataSet* h = income->FZbDataSet;
     ClientDataSet* d = income->FMxDataSet;
     h->setValue(u"SFKFSID"_s, 1);
@@ -206,7 +207,7 @@ TEST_F(MoneyBills, TotalsFollowTheLinesAndALinesSumOfZeroIsStored) {
     income->close();
     dialogs->clear();
 
-    auto* expense = open<TfrmFykz>(data->Fykzzb, kFykzHeaders, u"A"_s);
+    auto* expense = open<TfrmFykz>(data->Fykzzb, kFykzHeaders, BillOpenMode::New);
     h = expense->FZbDataSet;
     d = expense->FMxDataSet;
     h->setValue(u"SFKFSID"_s, 1);

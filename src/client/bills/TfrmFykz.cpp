@@ -4,6 +4,8 @@
 
 #include "data/TData.h"
 
+#include "BillKinds.h"
+
 namespace {
 
 TfrmMoneyBill::Layout expense() {
@@ -19,20 +21,9 @@ TfrmMoneyBill::Layout expense() {
 
 }  // namespace
 
-TfrmFykz::TfrmFykz(QWidget* parent) : TfrmMoneyBill(expense(), Data->sFykzzb, Data->sFykz, parent) {
+TfrmFykz::TfrmFykz(QWidget* parent) : TfrmMoneyBill(shopdesk::billKind("FYKZ"), expense(), Data->sFykzzb, Data->sFykz, parent) {
     setObjectName(QStringLiteral("frmFykz"));
     setWindowTitle(QStringLiteral("费用开支"));
-}
-
-void TfrmFykz::FormShow() {
-    strZbTable = QStringLiteral("FYKZZB");
-    strMxDetailTables = QStringLiteral("FYKZ");
-    FObjectName = QStringLiteral("mnuFykz");
-    strZbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ");
-    strZbMustFields = QStringLiteral("DJBH; RQ; SFKFSID; ZHID");
-    strMxMustFields = QStringLiteral("ABH");
-    strSeqField = QStringLiteral("HH");
-    TfrmMoneyBill::FormShow();
 }
 
 SHOPDESK_BILL_WINDOW_CLASS(TfrmFykz)

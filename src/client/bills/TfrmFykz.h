@@ -8,5 +8,4 @@ class TfrmFykz : public TfrmMoneyBill {
     Q_OBJECT
 public:
     explicit TfrmFykz(QWidget* parent = nullptr);
-    void FormShow() override;
 };

@@ -3,6 +3,8 @@
 #include "BillHeaderFields.h"
 #include "BillParties.h"
 
+#include "BillKinds.h"
+
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "data/ValueHelpers.h"
@@ -33,9 +35,9 @@ bool named(const Field* f, const char* name) {
 
 }  // namespace
 
-TfrmMoneyBill::TfrmMoneyBill(const Layout& layout, platform::DataSource* header, platform::DataSource* lines,
-                             QWidget* parent)
-    : TfrmComDj(parent), m_layout(layout) {
+TfrmMoneyBill::TfrmMoneyBill(const shopdesk::BillKind& kind, const Layout& layout, platform::DataSource* header,
+                             platform::DataSource* lines, QWidget* parent)
+    : TfrmComDj(kind, parent), m_layout(layout) {
     FProductLookup = false;  // a line's code is a category's, not a goods item's
     DBNavigator1->setDataSource(header);
     DBGrid1->setDataSource(lines);
@@ -79,7 +81,7 @@ void TfrmMoneyBill::IniRecord() {
     FMxDataSet->close();
     FMxDataSet->setCommandText(QStringLiteral("select M.*, L.BH as aBH, L.MC as aMC from %1 M, SRZCLB L, M left join "
                                               "L on M.SRZCLBID=L.ID where ZBID = %2 order by M.HH")
-                                   .arg(strMxDetailTables)
+                                   .arg(QLatin1String(Kind().lineTable))
                                    .arg(id));
     TfrmComDj::IniRecord();
 }
@@ -140,7 +142,7 @@ void TfrmMoneyBill::sMxDataChange(Field* field) {
 void TfrmMoneyBill::DBGrid1EditButtonClick(int column) {
     if (column < 0 || column >= DBGrid1->gridColumnCount()) return;
     if (DBGrid1->column(column).fieldName.compare(QLatin1String("aBH"), Qt::CaseInsensitive) != 0) return;
-    if (FOpenMode == QLatin1String("V") || DBGrid1->isReadOnly()) return;
+    if (FOpenMode == BillOpenMode::View || DBGrid1->isReadOnly()) return;
     PickCategory();
 }
 
@@ -187,7 +189,7 @@ void TfrmMoneyBill::TotalField(char kind, Field* field) {
 }
 
 void TfrmMoneyBill::PickPerson() {
-    if (FOpenMode == QLatin1String("V") || !cbJsr->isEnabled()) return;
+    if (FOpenMode == BillOpenMode::View || !cbJsr->isEnabled()) return;
     const PickedParty p = PickStaff(this);
     if (!p.chosen) return;
     if (!platform::isEditing(FZbDataSet)) FZbDataSet->edit();

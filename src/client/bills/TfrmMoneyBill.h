@@ -27,8 +27,8 @@ public:
         QString billPrefix, counterKey;
     };
 
-    TfrmMoneyBill(const Layout& layout, platform::DataSource* header, platform::DataSource* lines,
-                  QWidget* parent = nullptr);
+    TfrmMoneyBill(const shopdesk::BillKind& kind, const Layout& layout, platform::DataSource* header,
+                  platform::DataSource* lines, QWidget* parent = nullptr);
 
     platform::DBButtonEdit* cbJsr;
     platform::DBEdit* edPh;

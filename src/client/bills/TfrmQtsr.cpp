@@ -4,6 +4,8 @@
 
 #include "data/TData.h"
 
+#include "BillKinds.h"
+
 namespace {
 
 TfrmMoneyBill::Layout income() {
@@ -19,20 +21,9 @@ TfrmMoneyBill::Layout income() {
 
 }  // namespace
 
-TfrmQtsr::TfrmQtsr(QWidget* parent) : TfrmMoneyBill(income(), Data->sQtsrzb, Data->sQtsr, parent) {
+TfrmQtsr::TfrmQtsr(QWidget* parent) : TfrmMoneyBill(shopdesk::billKind("QTSR"), income(), Data->sQtsrzb, Data->sQtsr, parent) {
     setObjectName(QStringLiteral("frmQtsr"));
     setWindowTitle(QStringLiteral("其它收入"));
-}
-
-void TfrmQtsr::FormShow() {
-    strZbTable = QStringLiteral("QTSRZB");
-    strMxDetailTables = QStringLiteral("QTSR");
-    FObjectName = QStringLiteral("mnuQtsr");
-    strZbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ");
-    strZbMustFields = QStringLiteral("DJBH; RQ; SFKFSID; ZHID");
-    strMxMustFields = QStringLiteral("ABH");
-    strSeqField = QStringLiteral("HH");
-    TfrmMoneyBill::FormShow();
 }
 
 SHOPDESK_BILL_WINDOW_CLASS(TfrmQtsr)

@@ -8,5 +8,4 @@ class TfrmQtsr : public TfrmMoneyBill {
     Q_OBJECT
 public:
     explicit TfrmQtsr(QWidget* parent = nullptr);
-    void FormShow() override;
 };
