@@ -10,9 +10,11 @@
 #include "bills/TfrmArapQtsrWork.h"
 #include "bills/TfrmFykz.h"
 #include "bills/TfrmQtsr.h"
+#include "bills/TfrmYhckqkCk.h"
 #include "registers/TfrmSrzclbHelp.h"
 #include "widgets/DataControls.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -90,8 +92,9 @@ TEST_F(MoneyBills, ExpenseAndIncomeByKeyboardReachTheAccountAndOpenByType) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const double bankBefore = scalar(u"select QMJE from ZH where ID = 2"_s).toDouble();
-        TfrmMoneyBill* w = c.income ? static_cast<TfrmMoneyBill*>(open<TfrmQtsr>(data->Qtsrzb, kQtsrHeaders, BillOpenMode::New))
-                                    : open<TfrmFykz>(data->Fykzzb, kFykzHeaders, BillOpenMode::New);
+        TfrmMoneyBill* w =
+            c.income ? static_cast<TfrmMoneyBill*>(open<TfrmQtsr>(data->Qtsrzb, kQtsrHeaders, BillOpenMode::New))
+                     : open<TfrmFykz>(data->Fykzzb, kFykzHeaders, BillOpenMode::New);
         ClientDataSet* h = w->FZbDataSet;
         ClientDataSet* d = w->FMxDataSet;
 
@@ -226,4 +229,25 @@ TEST_F(MoneyBills, TotalsFollowTheLinesAndALinesSumOfZeroIsStored) {
     expense->aSave->trigger();
     ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
     EXPECT_DOUBLE_EQ(scalar(u"select JE from FYKZZB where ID = %1"_s.arg(id)).toDouble(), 0);
+}
+
+// A transfer row of a report opens the viewer of that movement, closed by
+// Enter on its default button.
+TEST_F(MoneyBills, ATransferOpensByTypeInItsViewer) {
+    ExecSql(
+        u"insert into YHCKQK(ID, RQ, JSR, ZCZHID, ZRZHID, PH, JE, BZ, CZY) values "
+        "(7, #2026-03-11#, '张伟', 1, 2, 'P-9', 1234.5, '存入银行', '系统管理员')"_s);
+    QStringList shown;
+    hook->on(u"TfrmYhckqkCk"_s, [&shown](QWidget* window) {
+        auto* viewer = qobject_cast<TfrmYhckqkCk*>(window);
+        ASSERT_NE(viewer, nullptr);
+        for (QLabel* l : {viewer->lblRQ, viewer->lblJSR, viewer->lblZCZH, viewer->lblZRZH, viewer->lblPH, viewer->lblJE,
+                          viewer->lblBZ})
+            shown << l->text();
+        QTest::keyClick(viewer->btnClose, Qt::Key_Return);
+    });
+    EXPECT_TRUE(OpenBillByType(u"帐户转出"_s, 7));
+    EXPECT_EQ(shown, (QStringList{u"2026-03-11"_s, u"张伟"_s, u"现金"_s, u"工商银行"_s, u"P-9"_s, u"1,234.50"_s,
+                                  u"存入银行"_s}));
+    EXPECT_FALSE(OpenBillByType(u"帐户转入"_s, 8));  // no such movement
 }
