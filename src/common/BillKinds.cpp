@@ -15,6 +15,7 @@ constexpr FieldPair kOtherChangePairs[] = {
 constexpr FieldPair kTransferPairs[] = {
     {"ID", "ZBID"}, {"RQ", "RQ"}, {"DCCID", "DCCID"}, {"DRCID", "DRCID"}, {"DJBH", "DJBH"}};
 constexpr FieldPair kStockBillPairs[] = {{"ID", "ZBID"}, {"RQ", "RQ"}, {"CKID", "CKID"}};
+constexpr FieldPair kMoneyPairs[] = {{"ID", "ZBID"}, {"RQ", "RQ"}};
 
 constexpr const char* kSalesOrderNames[] = {"销售订单"};
 constexpr const char* kSaleNames[] = {"销售出库", "现金销售", "挂帐销售"};
@@ -313,55 +314,28 @@ constexpr BillKind kKinds[] = {
      .readQuery = "select Z.*, C.MC as aCKMC, L.MC as aQTKCBDLXMC, iif(L.RKL,'入库类(增加库存)', '出库类(减少库存)') "
                   "as aCRLX, iif(L.THBZ,'需要', '不需要') as aTH from QTKCBDZB Z, CK C, QTKCBDLX L, Z left join C on "
                   "Z.CKID = C.ID, Z inner join L on Z.QTKCBDLXID = L.ID where Z.ID = "},
-    {.code = "CGFK",
-     .headerTable = "CGFKZB",
-     .lineTable = "CGFK",
-     .rightsObject = "mnuCgfk",
-     .prefix = "CF",
-     .title = "采购付款单",
-     .startsWithLine = false,
-     .linesCarrySource = true,
-     .window = "TfrmCgfk",
-     .dataSet = "Cgfkzb",
-     .typeNames = kPaymentNames,
+    {.code = "CGFK", .headerTable = "CGFKZB", .lineTable = "CGFK", .rightsObject = "mnuCgfk", .prefix = "CF",
+     .title = "采购付款单", .headerToLines = kMoneyPairs, .headerRequired = "DJBH;RQ;GYSID;FKLX",
+     .startsWithLine = false, .linesCarrySource = true, .menu = "mnuCgfk",
+     .window = "TfrmCgfk", .dataSet = "Cgfkzb", .typeNames = kPaymentNames,
      .readQuery = "select Z.*, switch(FKLX=1,'应付款', FKLX=2,'预付款') as aFKLX, K.BH as aGYSBH, K.MC as aGYSMC, "
                   "S.MC as aSFKFSMC, H.MC as aZHMC from CGFKZB Z, GYS K, SFKFS S, ZH H, Z left join K on Z.GYSID = "
                   "K.ID, Z left join S on Z.SFKFSID = S.ID, Z left join H on Z.ZHID = H.ID where Z.ID = "},
-    {.code = "XSSK",
-     .headerTable = "XSSKZB",
-     .lineTable = "XSSK",
-     .rightsObject = "mnuXssk",
-     .prefix = "XS",
-     .title = "销售收款单",
-     .startsWithLine = false,
-     .linesCarrySource = true,
-     .window = "TfrmXssk",
-     .dataSet = "Xsskzb",
-     .typeNames = kSalesReceiptNames,
+    {.code = "XSSK", .headerTable = "XSSKZB", .lineTable = "XSSK", .rightsObject = "mnuXssk", .prefix = "XS",
+     .title = "销售收款单", .headerToLines = kMoneyPairs, .headerRequired = "DJBH;RQ;KHID;FKLX",
+     .startsWithLine = false, .linesCarrySource = true, .menu = "mnuXssk",
+     .window = "TfrmXssk", .dataSet = "Xsskzb", .typeNames = kSalesReceiptNames,
      .readQuery = "select Z.*, switch(FKLX=1,'应收款', FKLX=2,'预收款') as aFKLX, K.BH as aKHBH, K.MC as aKHMC, S.MC "
                   "as aSFKFSMC, H.MC as aZHMC from XSSKZB Z, KH K, SFKFS S, ZH H, Z left join K on Z.KHID = K.ID, Z "
                   "left join S on Z.SFKFSID = S.ID, Z left join H on Z.ZHID = H.ID where Z.ID = "},
-    {.code = "FYKZ",
-     .headerTable = "FYKZZB",
-     .lineTable = "FYKZ",
-     .rightsObject = "mnuFykz",
-     .prefix = "KZ",
-     .title = "费用开支单",
-     .menu = "mnuFykz",
-     .window = "TfrmFykz",
-     .dataSet = "Fykzzb",
-     .typeNames = kExpenseNames,
+    {.code = "FYKZ", .headerTable = "FYKZZB", .lineTable = "FYKZ", .rightsObject = "mnuFykz", .prefix = "KZ",
+     .title = "费用开支单", .headerToLines = kMoneyPairs, .headerRequired = "DJBH;RQ;SFKFSID;ZHID",
+     .lineRequired = "ABH", .menu = "mnuFykz", .window = "TfrmFykz", .dataSet = "Fykzzb", .typeNames = kExpenseNames,
      .readQuery = "select Z.*, S.MC as aSFKFSMC, H.MC as aZHMC from FYKZZB Z, SFKFS S, ZH H, Z left join S on "
                   "Z.SFKFSID = S.ID, Z left join H on Z.ZHID = H.ID where Z.ID = "},
-    {.code = "QTSR",
-     .headerTable = "QTSRZB",
-     .lineTable = "QTSR",
-     .rightsObject = "mnuQtsr",
-     .prefix = "SR",
-     .title = "其它收入单",
-     .menu = "mnuQtsr",
-     .window = "TfrmQtsr",
-     .dataSet = "Qtsrzb",
+    {.code = "QTSR", .headerTable = "QTSRZB", .lineTable = "QTSR", .rightsObject = "mnuQtsr", .prefix = "SR",
+     .title = "其它收入单", .headerToLines = kMoneyPairs, .headerRequired = "DJBH;RQ;SFKFSID;ZHID",
+     .lineRequired = "ABH", .menu = "mnuQtsr", .window = "TfrmQtsr", .dataSet = "Qtsrzb",
      .typeNames = kOtherIncomeNames,
      .readQuery = "select Z.*, S.MC as aSFKFSMC, H.MC as aZHMC from QTSRZB Z, SFKFS S, ZH H, Z left join S on "
                   "Z.SFKFSID = S.ID, Z left join H on Z.ZHID = H.ID where Z.ID = "},

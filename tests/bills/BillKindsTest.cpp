@@ -20,8 +20,7 @@ protected:
 };
 
 // Windows of kinds the table already knows and the program does not build yet.
-const QSet<QString> kWindowsToCome{QStringLiteral("TfrmXssk"), QStringLiteral("TfrmCgfk"), QStringLiteral("TfrmFykz"),
-                                   QStringLiteral("TfrmQtsr")};
+const QSet<QString> kWindowsToCome{};
 
 }  // namespace
 

@@ -178,9 +178,12 @@ void BillStore::renumberLines() {
                 if (Field* f = d.findField(name)) total += f->asFloat();
         }
     }
-    // A bill of lines worth 0 is worth 0; a money bill's header amount may be
-    // entered, and only a sum of its lines replaces it.
-    if (lineAmountSql(*m_t.kind).isEmpty() ? total != 0 : d.recordCount() > 0) {
+    // A bill of lines worth 0 is worth 0, money bills' lines included. A
+    // payment's or receipt's lines carry the totals of the bills it settles,
+    // not its own: its window sets its amounts.
+    const std::string_view kind = m_t.kind->code;
+    const bool settles = kind == "CGFK" || kind == "XSSK";
+    if (!settles && d.recordCount() > 0) {
         ClientDataSet& h = *m_t.header;
         Field* je = storedField(h, QStringLiteral("JE"));
         Field* cje = storedField(h, QStringLiteral("cJE"));
