@@ -10,6 +10,8 @@
 #include "bills/OpenBillByType.h"
 #include "dataset/ClientDataSet.h"
 #include "net/ServerConnection.h"
+#include "session/SessionState.h"
+#include "registers/TfrmFindPublic.h"
 #include "reports/FilterCombo.h"
 #include "reports/TFrmRptSzHZ.h"
 #include "reports/TFrmRptSzLsz.h"
@@ -19,9 +21,17 @@
 #include "reports/TfrmBbXjyhMx.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DataGridModel.h"
+#include "widgets/GridColumnChooser.h"
 #include "widgets/ModalWindowHook.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -301,6 +311,107 @@ TEST_F(CashReportsTest, EveryJournalRowOpensItsBillOrTransfer) {
     QTest::mouseDClick(ledger.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(opened, (QStringList{u"TfrmYhckqkCk 1"_s, u"TfrmSalIn 2025030001"_s}));
     ledger.close();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CashReportsTest, LedgerFindsARowAndKeepsItsColumnLayoutPerUser) {
+    const auto openLedger = [this](TfrmBbXjyhMx& ledger) {
+        ledger.FID = 1;
+        ledger.FDateA = a;
+        ledger.FDateB = b;
+        ledger.show();
+    };
+    {
+        TfrmBbXjyhMx ledger;
+        openLedger(ledger);
+        const QStringList before = balances(ledger);
+        // Ctrl+F: the universal find moves to the expense; nothing is filtered or changed.
+        platform::ModalWindowHook hook;
+        hook.on(u"TfrmFindPublic"_s, [](QWidget* w) {
+            auto* find = static_cast<TfrmFindPublic*>(w);
+            find->edtCaption->setCurrentIndex(find->edtCaption->findText(u"业务类型"_s));
+            find->edtName->setText(u"费用开支"_s);
+            find->btOk->click();
+        });
+        ledger.DBGrid1->setFocus();
+        QTest::keyClick(ledger.DBGrid1, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_EQ(hook.fired(), 1);
+        EXPECT_EQ(ledger.workingDataSet()->recNo(), 5);
+        EXPECT_EQ(ledger.workingDataSet()->recordCount(), 6);
+        EXPECT_EQ(balances(ledger), before);
+        EXPECT_EQ(ledger.workingDataSet()->changeCount(), 0);
+
+        // Ctrl+O: the bill number hidden, the balance moved before the amounts.
+        hook.on(u"GridColumnChooser"_s, [](QWidget* w) {
+            auto* chooser = static_cast<platform::GridColumnChooser*>(w);
+            chooser->list()->item(2)->setCheckState(Qt::Unchecked);
+            chooser->list()->setCurrentRow(5);
+            chooser->upButton()->click();
+            chooser->upButton()->click();
+            chooser->accept();
+        });
+        QApplication::setActiveWindow(&ledger);  // the find dialog had it
+        QTest::keyClick(ledger.DBGrid1, Qt::Key_O, Qt::ControlModifier);
+        EXPECT_EQ(hook.fired(), 2);
+        EXPECT_EQ(platform::GridColumnChooser::layoutText(ledger.DBGrid1), u"RQ:1,LX:1,DJBH:0,YE:1,JEA:1,JEB:1"_s);
+        ledger.close();
+    }
+    const QString kept = u"RQ:1,LX:1,DJBH:0,YE:1,JEA:1,JEB:1"_s;
+    const QString initial = u"RQ:1,LX:1,DJBH:1,JEA:1,JEB:1,YE:1"_s;
+    const struct {
+        const char* user;
+        QString layout;
+    } cases[] = {{"SYS", kept}, {"ANOTHER", initial}};
+    const QString signedIn = LoginUserCode;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        LoginUserCode = QLatin1String(c.user);
+        TfrmBbXjyhMx ledger;
+        openLedger(ledger);
+        EXPECT_EQ(platform::GridColumnChooser::layoutText(ledger.DBGrid1), c.layout);
+        ledger.close();
+    }
+    LoginUserCode = signedIn;
+    EXPECT_TRUE(dialogs->prompts().isEmpty());
+}
+
+TEST_F(CashReportsTest, TheCalculatorIsTheDesktopsOwnOrHidden) {
+    QTemporaryDir bin;
+    const QByteArray path = qgetenv("PATH");
+    const auto program = [&](const char* name, const QByteArray& script) {
+        QFile f(bin.filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(script);
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    };
+    qputenv("PATH", bin.path().toLocal8Bit());
+    {
+        TfrmBbSzMx ledger;
+        ledger.show();
+        EXPECT_TRUE(TfrmComMx::calculatorProgram().isEmpty());
+        EXPECT_FALSE(ledger.aCalculator->isVisible());
+        EXPECT_FALSE(ledger.aCalculator->isEnabled());
+        ledger.close();
+    }
+    // kcalc comes before xcalc; F11 starts it.
+    program("xcalc", "#!/bin/sh\nexit 0\n");
+    program("kcalc", "#!/bin/sh\n: > \"" + bin.filePath(u"started"_s).toLocal8Bit() + "\"\n");
+    EXPECT_EQ(TfrmComMx::calculatorProgram(), bin.filePath(u"kcalc"_s));
+    {
+        TfrmBbSzMx ledger;
+        ledger.show();
+        EXPECT_TRUE(ledger.aCalculator->isEnabled());
+        QApplication::setActiveWindow(&ledger);
+        ledger.DBGrid1->setFocus();
+        QTest::keyClick(ledger.DBGrid1, Qt::Key_F11);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(bin.filePath(u"started"_s)); }, 5000));
+        ledger.close();
+    }
+    qputenv("PATH", path);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "session/SessionState.h"
 #include "tools/TfrmWnl.h"
 #include "widgets/DataGrid.h"
+#include "widgets/GridColumnChooser.h"
 #include "widgets/WaitCursor.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QToolBar>
 #include <QToolButton>
@@ -29,6 +31,10 @@ using platform::ClientDataSet;
 using platform::GridColumn;
 
 namespace {
+
+// Where a user's column layout of a ledger is kept: per window and user.
+QString layoutKey(const QObject* window) { return LoginUserCode + QLatin1Char('/') + window->objectName(); }
+QString layoutFile() { return session::ProgramFile(QStringLiteral("System/GridLayout.ini")); }
 
 const QColor kFixedColor(206, 190, 156);
 const QColor kFooterColor(231, 239, 239);
@@ -193,6 +199,11 @@ void TfrmComMx::FormShow() {
     m_dataSet = DBGrid1->dataSet();
     if (m_dataSet) hookDataSet(*m_dataSet);
     if (Label1->text() == QStringLiteral("Title")) Label1->setText(spacedTitle(windowTitle()));
+    {
+        const QSettings ini(layoutFile(), QSettings::IniFormat);
+        const QString layout = ini.value(layoutKey(this)).toString();
+        if (!layout.isEmpty()) platform::GridColumnChooser::applyLayout(DBGrid1, layout);
+    }
 
     // Only printing and closing show on the tool bar.
     for (QAction* a : ToolBar1->actions())
@@ -322,4 +333,9 @@ void TfrmComMx::aAllExecute() {
     IniRecord();
 }
 
-void TfrmComMx::aSetColumnExecute() {}
+void TfrmComMx::aSetColumnExecute() {
+    platform::GridColumnChooser chooser(DBGrid1, this);
+    if (chooser.exec() != QDialog::Accepted) return;
+    QSettings ini(layoutFile(), QSettings::IniFormat);
+    ini.setValue(layoutKey(this), platform::GridColumnChooser::layoutText(DBGrid1));
+}
