@@ -10,7 +10,6 @@
 #include "bills/OpenBillByType.h"
 #include "dataset/ClientDataSet.h"
 #include "net/ServerConnection.h"
-#include "session/SessionState.h"
 #include "registers/TfrmFindPublic.h"
 #include "reports/FilterCombo.h"
 #include "reports/TFrmRptSzHZ.h"
@@ -19,20 +18,22 @@
 #include "reports/TFrmRptXjyhHZ.h"
 #include "reports/TfrmBbSzMx.h"
 #include "reports/TfrmBbXjyhMx.h"
+#include "session/SessionState.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DataGridModel.h"
 #include "widgets/GridColumnChooser.h"
+#include "widgets/TableSource.h"
 #include "widgets/ModalWindowHook.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QLabel>
 #include <QTest>
 #include <QTimer>
 
@@ -42,14 +43,15 @@ namespace {
 
 using Rows = QList<QVariantList>;
 
-
 // Numbers rounded to cents (so that sums of floats compare exactly), dates as
 // text, every null alike.
 Rows cents(Rows rows) {
     for (auto& r : rows)
         for (auto& v : r) {
-            if (!v.isValid() || v.isNull()) v = QVariant();
-            else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+            if (!v.isValid() || v.isNull())
+                v = QVariant();
+            else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int ||
+                     v.typeId() == QMetaType::LongLong)
                 v = qRound64(v.toDouble() * 100) / 100.0;
             else if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
                 v = v.toDate().toString(u"yyyy-MM-dd"_s);
@@ -93,7 +95,7 @@ protected:
         return out;
     }
 
-    static constexpr const char* kWindows[] = {"TfrmPurIn", "TfrmPurOut", "TfrmSalOunt", "TfrmSalIn", "TfrmCgfk",
+    static constexpr const char* kWindows[] = {"TfrmPurIn", "TfrmPurOut", "TfrmSalOunt", "TfrmSalIn",   "TfrmCgfk",
                                                "TfrmXssk",  "TfrmFykz",   "TfrmQtsr",    "TfrmYhckqkCk"};
     QStringList opened;
     QList<BillWindowOpener> previous;
@@ -183,7 +185,8 @@ TEST_F(CashReportsTest, AccountLedgerRunsTheBalanceFromTheTotalsOpening) {
                         {u"2025-03-14"_s, u"采购退货"_s, u"CT2025030101"_s, 0.0, -30.0},
                         {u"2025-03-15"_s, u"费用开支"_s, u"KZ2025030001"_s, 0.0, 75.0},
                         {u"2025-03-20"_s, u"帐户转出"_s, u""_s, 0.0, 100.0}}));
-        EXPECT_EQ(balances(*ledger), (QStringList{u"650.00"_s, u"910.00"_s, u"860.00"_s, u"890.00"_s, u"815.00"_s, u"715.00"_s}));
+        EXPECT_EQ(balances(*ledger),
+                  (QStringList{u"650.00"_s, u"910.00"_s, u"860.00"_s, u"890.00"_s, u"815.00"_s, u"715.00"_s}));
         // The balance's footer is the closing balance; the amounts' are sums.
         const platform::DataGrid* grid = ledger->DBGrid1;
         EXPECT_EQ(grid->footerText(grid->findColumn(u"YE"_s)), u"715.00"_s);
@@ -212,13 +215,15 @@ TEST_F(CashReportsTest, TheRunningBalanceIsNeverAnEditAndFollowsARereading) {
     ledger.show();
     platform::ClientDataSet* ds = ledger.workingDataSet();
     ASSERT_TRUE(ds && ds->isActive());
-    EXPECT_EQ(balances(ledger), (QStringList{u"4,960.00"_s, u"4,960.00"_s, u"5,460.00"_s, u"5,500.00"_s, u"5,600.00"_s}));
+    EXPECT_EQ(balances(ledger),
+              (QStringList{u"4,960.00"_s, u"4,960.00"_s, u"5,460.00"_s, u"5,500.00"_s, u"5,600.00"_s}));
     EXPECT_EQ(ds->changeCount(), 0);
 
     // Another workstation stores a receipt of 1000 on 03-07; "全部" (Ctrl+A)
     // reads the rows again and the balances follow.
-    exec(u"insert into XSSKZB(ID,DJBH,RQ,KHID,FKLX,SFKFSID,ZHID,YFJE,FKJE,JE,CZY,uFlag) values "
-         "(2025030103,'XS2025030103',#2025-03-07#,1,1,2,2,1000,1000,1000,'SYS',1)"_s);
+    exec(
+        u"insert into XSSKZB(ID,DJBH,RQ,KHID,FKLX,SFKFSID,ZHID,YFJE,FKJE,JE,CZY,uFlag) values "
+        "(2025030103,'XS2025030103',#2025-03-07#,1,1,2,2,1000,1000,1000,'SYS',1)"_s);
     ds->setRecNo(3);
     ledger.aAll->trigger();
     EXPECT_EQ(balances(ledger),
@@ -226,6 +231,13 @@ TEST_F(CashReportsTest, TheRunningBalanceIsNeverAnEditAndFollowsARereading) {
     EXPECT_EQ(ledger.DBGrid1->footerText(ledger.DBGrid1->findColumn(u"YE"_s)), u"6,600.00"_s);
     EXPECT_EQ(ledger.labQMYE->text(), u"6,600.00"_s);
     EXPECT_EQ(ds->changeCount(), 0);
+    // Printing and export take the balances as shown, as numbers.
+    const auto table = ledger.DBGrid1->tableSource();
+    ASSERT_EQ(table->columnCount(), 6);
+    EXPECT_EQ(table->title(5), u"余额"_s);
+    EXPECT_EQ(table->text(2, 5), u"5,960.00"_s);
+    EXPECT_EQ(table->value(5, 5), QVariant(6600.0));
+    EXPECT_EQ(table->footer(5), u"6,600.00"_s);
     EXPECT_TRUE(dialogs->prompts().isEmpty());
     ledger.close();
 }
@@ -234,7 +246,9 @@ TEST_F(CashReportsTest, IncomeAndExpenseReportsCountAuditedLinesByCategory) {
     TFrmRptSzHZ summary;
     run(summary);
     EXPECT_EQ(cents(rows(summary, {u"BH"_s, u"MC"_s, u"JEB"_s, u"JEA"_s})),
-              (Rows{{u"S01"_s, u"其它收入"_s, 40.0, 0.0}, {u"Z01"_s, u"房租水电"_s, 0.0, 50.0}, {u"Z02"_s, u"办公费用"_s, 0.0, 25.0}}));
+              (Rows{{u"S01"_s, u"其它收入"_s, 40.0, 0.0},
+                    {u"Z01"_s, u"房租水电"_s, 0.0, 50.0},
+                    {u"Z02"_s, u"办公费用"_s, 0.0, 25.0}}));
 
     TFrmRptSzMx detail;
     run(detail);
@@ -280,11 +294,11 @@ TEST_F(CashReportsTest, EveryJournalRowOpensItsBillOrTransfer) {
     TFrmRptSzLsz journal;
     run(journal);
     QStringList expected;
-    const QHash<QString, QString> windowOf{
-        {u"采购收货"_s, u"TfrmPurIn"_s},   {u"采购付款"_s, u"TfrmCgfk"_s},     {u"采购退货"_s, u"TfrmPurOut"_s},
-        {u"销售出库"_s, u"TfrmSalOunt"_s}, {u"销售收款"_s, u"TfrmXssk"_s},     {u"销售退货"_s, u"TfrmSalIn"_s},
-        {u"费用开支"_s, u"TfrmFykz"_s},    {u"其它收入"_s, u"TfrmQtsr"_s},     {u"帐户转入"_s, u"TfrmYhckqkCk"_s},
-        {u"帐户转出"_s, u"TfrmYhckqkCk"_s}};
+    const QHash<QString, QString> windowOf{{u"采购收货"_s, u"TfrmPurIn"_s},    {u"采购付款"_s, u"TfrmCgfk"_s},
+                                           {u"采购退货"_s, u"TfrmPurOut"_s},   {u"销售出库"_s, u"TfrmSalOunt"_s},
+                                           {u"销售收款"_s, u"TfrmXssk"_s},     {u"销售退货"_s, u"TfrmSalIn"_s},
+                                           {u"费用开支"_s, u"TfrmFykz"_s},     {u"其它收入"_s, u"TfrmQtsr"_s},
+                                           {u"帐户转入"_s, u"TfrmYhckqkCk"_s}, {u"帐户转出"_s, u"TfrmYhckqkCk"_s}};
     journal.DBGrid1->setFocus();
     platform::ClientDataSet* ds = journal.cdsQry;
     for (int r = 1; r <= ds->recordCount(); ++r) {
@@ -307,7 +321,8 @@ TEST_F(CashReportsTest, EveryJournalRowOpensItsBillOrTransfer) {
     ledger.DBGrid1->setFocus();
     QTest::keyClick(ledger.DBGrid1, Qt::Key_Return);
     const QRect cell = ledger.DBGrid1->visualRect(ledger.DBGrid1->gridModel()->index(2, 1));  // the sales return
-    QTest::mouseClick(ledger.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());  // a view takes a double-click on the cell it pressed
+    QTest::mouseClick(ledger.DBGrid1->viewport(), Qt::LeftButton, {},
+                      cell.center());  // a view takes a double-click on the cell it pressed
     QTest::mouseDClick(ledger.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(opened, (QStringList{u"TfrmYhckqkCk 1"_s, u"TfrmSalIn 2025030001"_s}));
     ledger.close();

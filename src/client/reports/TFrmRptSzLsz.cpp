@@ -28,10 +28,12 @@ TFrmRptSzLsz::TFrmRptSzLsz(QWidget* parent) : TFrmRptModal(parent) {
 }
 
 QString TFrmRptSzLsz::BuildSql(const QDate& a, const QDate& b, int auditNum) {
-    return QStringLiteral(" select M.LX, M.ZHID, M.RQ, M.ID, M.DJBH as DH, M.JEA, M.JEB, K.MC as ZHMC, S.MC as SFKFSMC from (") +
+    return QStringLiteral(
+               " select M.LX, M.ZHID, M.RQ, M.ID, M.DJBH as DH, M.JEA, M.JEB, K.MC as ZHMC, S.MC as SFKFSMC from (") +
            CashMovementSql(0, a, b, auditNum) +
-           QStringLiteral(") M, ZH K, SFKFS S, M left join K on M.ZHID = K.ID, M left join S on M.SFKFSID = S.ID "
-                          "order by K.MC, M.RQ, M.LX");
+           QStringLiteral(
+               ") M, ZH K, SFKFS S, M left join K on M.ZHID = K.ID, M left join S on M.SFKFSID = S.ID "
+               "order by K.MC, M.RQ, M.LX");
 }
 
 void TFrmRptSzLsz::btnFindClick() {

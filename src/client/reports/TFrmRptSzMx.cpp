@@ -40,7 +40,9 @@ void TFrmRptSzMx::btnFindClick() {
     // A name that matches no category lists every category.
     const QString name = FilterValue(CombLB);
     const qint64 id =
-        name.isEmpty() ? 0 : VarToIntDef(GetSqlValue(QStringLiteral("select ID from SRZCLB where MC = ") + QuotedStr(name)));
+        name.isEmpty()
+            ? 0
+            : VarToIntDef(GetSqlValue(QStringLiteral("select ID from SRZCLB where MC = ") + QuotedStr(name)));
     ReportSql = BuildSql(id, dtpRqa->date(), dtpRqb->date(), AuditNum());
     OpenDataSet();
 }

@@ -27,18 +27,20 @@ TFrmRptXjyhHZ::TFrmRptXjyhHZ(QWidget* parent) : TFrmRptModal(parent) {
 QString TFrmRptXjyhHZ::BuildSql(const QDate& a, const QDate& b, int auditNum) {
     const QString from = JetDate(a);
     const QString inner =
-        QStringLiteral("select ZHID, sum(iif(RQ < %1, JEA - JEB, 0)) as QCJE_1, iif(isnull(QCJE_1), 0, QCJE_1) as QCJE, "
-                       "sum(iif(RQ >= %1, JEA, 0)) as JEB_1, iif(isnull(JEB_1), 0, JEB_1) as JEB, "
-                       "sum(iif(RQ >= %1, JEB, 0)) as JEC_1, iif(isnull(JEC_1), 0, JEC_1) as JEC from (")
+        QStringLiteral(
+            "select ZHID, sum(iif(RQ < %1, JEA - JEB, 0)) as QCJE_1, iif(isnull(QCJE_1), 0, QCJE_1) as QCJE, "
+            "sum(iif(RQ >= %1, JEA, 0)) as JEB_1, iif(isnull(JEB_1), 0, JEB_1) as JEB, "
+            "sum(iif(RQ >= %1, JEB, 0)) as JEC_1, iif(isnull(JEC_1), 0, JEC_1) as JEC from (")
             .arg(from) +
         CashMovementSql(0, std::nullopt, b, auditNum) + QStringLiteral(") M group by ZHID");
     // An account without movements up to the period's end has no row in J:
     // its figures are its stored opening amount and nothing moved, not Null
     // (which would drop the account from the list).
     const QString accounts =
-        QStringLiteral("select Z.ID, Z.MC, Z.YHZH, iif(isnull(Z.QCJE), 0, Z.QCJE) + iif(isnull(J.QCJE), 0, J.QCJE) as JEA, "
-                       "iif(isnull(J.JEB), 0, J.JEB) as JEB, iif(isnull(J.JEC), 0, J.JEC) as JEC, "
-                       "JEA + iif(isnull(J.JEB), 0, J.JEB) - iif(isnull(J.JEC), 0, J.JEC) as JED from ZH Z, (") +
+        QStringLiteral(
+            "select Z.ID, Z.MC, Z.YHZH, iif(isnull(Z.QCJE), 0, Z.QCJE) + iif(isnull(J.QCJE), 0, J.QCJE) as JEA, "
+            "iif(isnull(J.JEB), 0, J.JEB) as JEB, iif(isnull(J.JEC), 0, J.JEC) as JEC, "
+            "JEA + iif(isnull(J.JEB), 0, J.JEB) - iif(isnull(J.JEC), 0, J.JEC) as JED from ZH Z, (") +
         inner + QStringLiteral(") J, Z left join J on Z.ID = J.ZHID");
     return QStringLiteral("select * from (") + accounts +
            QStringLiteral(") B where JEA <> 0 or JEB <> 0 or JEC <> 0 or JED <> 0 order by ID");

@@ -38,7 +38,7 @@ TfrmBbXjyhMx::TfrmBbXjyhMx(QWidget* parent) : TfrmComMx(parent) {
     const struct {
         const char* field;
         const char* title;
-    } columns[] = {{"RQ", "开单日期"}, {"LX", "业务类型"}, {"DJBH", "单号"},
+    } columns[] = {{"RQ", "开单日期"},  {"LX", "业务类型"},  {"DJBH", "单号"},
                    {"JEA", "收入金额"}, {"JEB", "支出金额"}, {"YE", "余额"}};
     for (const auto& c : columns) {
         platform::GridColumn col;
@@ -61,8 +61,8 @@ QString TfrmBbXjyhMx::LedgerSql(qint64 accountId, const QDate& a, const QDate& b
 }
 
 QString TfrmBbXjyhMx::OpeningSql(qint64 accountId, const QDate& a, int auditNum) {
-    return QStringLiteral("select sum(JEA - JEB) as QCYE from (") + CashMovementSql(accountId, std::nullopt, a.addDays(-1), auditNum) +
-           QStringLiteral(") M");
+    return QStringLiteral("select sum(JEA - JEB) as QCYE from (") +
+           CashMovementSql(accountId, std::nullopt, a.addDays(-1), auditNum) + QStringLiteral(") M");
 }
 
 void TfrmBbXjyhMx::FormShow() {

@@ -45,7 +45,8 @@ const QColor kEvenRow(239, 251, 255);
 TfrmComMx::TfrmComMx(QWidget* parent) : TFrmBase(parent) {
     setObjectName(QStringLiteral("frmComMx"));
     setWindowTitle(QStringLiteral("明细"));
-    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setStyleSheet(QStringLiteral("TfrmComMx { background: white; }"));
 
     aPrint = makeAction("aPrint", QStringLiteral("打印(&P)"), QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -193,8 +194,10 @@ void TfrmComMx::FormCreate() {
 void TfrmComMx::FormShow() {
     platform::WaitCursor wait;
     const QRect area = freeArea();
-    if (!area.isEmpty()) resize(area.width() - area.width() / 6, area.height() - area.height() / 6);
-    else resize(760, 520);
+    if (!area.isEmpty())
+        resize(area.width() - area.width() / 6, area.height() - area.height() / 6);
+    else
+        resize(760, 520);
 
     m_dataSet = DBGrid1->dataSet();
     if (m_dataSet) hookDataSet(*m_dataSet);
@@ -261,7 +264,8 @@ void TfrmComMx::TotalLabels() {
         platform::Field* field = m_dataSet->findField(fieldName);
         double sum = 0;
         if (field)
-            for (int r = 0; r < m_dataSet->recordCount(); ++r) sum += RoundFloat(m_dataSet->valueAt(r, field->index()), 2);
+            for (int r = 0; r < m_dataSet->recordCount(); ++r)
+                sum += RoundFloat(m_dataSet->valueAt(r, field->index()), 2);
         m_totalValues[i] = sum;
         const QString format = field ? field->displayFormat() : QString();
         if (QLabel* label = m_totalLabels[i].first)

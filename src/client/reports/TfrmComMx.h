@@ -39,7 +39,7 @@ public:
     QToolBar* ToolBar1;
     QToolButton *btnPrint, *btnPreview, *btnClose;
     QWidget* Panel1;
-    QLabel* Label1;  // the title line
+    QLabel* Label1;   // the title line
     QWidget* Panel3;  // header labels above the grid
     QWidget* Panel2;  // total labels under the grid, hidden
     platform::DataGrid* DBGrid1;
