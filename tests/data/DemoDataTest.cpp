@@ -67,4 +67,43 @@ TEST_F(DemoDataTest, LedgerFollowsThePostedBills) {
     EXPECT_TRUE(next.startsWith(QStringLiteral("CS202512")));
 }
 
+TEST_F(DemoDataTest, MoneyBillsAndTransfersLookAsTheSystemWouldWriteThem) {
+    demodata::Scale s;
+    s.goods = 100;
+    s.ledgerRows = 1000;
+    s.retailLines = 100;
+    s.moneyBills = 400;
+    s.transfers = 30;
+    grow(s);
+
+    // Shares of the money bills; expenses and other income add up their lines.
+    const struct {
+        const char* header;
+        const char* lines;
+        int bills;
+    } kinds[] = {{"CGFKZB", nullptr, 140}, {"XSSKZB", nullptr, 140}, {"FYKZZB", "FYKZ", 80}, {"QTSRZB", "QTSR", 40}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.header);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(QLatin1String(k.header))), k.bills);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where ID <> val(mid(DJBH, 3)) or ZHID is null")
+                            .arg(QLatin1String(k.header))),
+                  0);
+        if (!k.lines) continue;
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 Z where abs(Z.JE - (select sum(JE) from %2 M where "
+                                       "M.ZBID = Z.ID)) > 0.005")
+                            .arg(QLatin1String(k.header), QLatin1String(k.lines))),
+                  0);
+    }
+    // Purchases and sales paid at once record the amount paid, the others none.
+    EXPECT_GT(count(u"select count(*) from CGSHZB where CGLX = 1 and XFJE = JE"_s), 0);
+    EXPECT_EQ(count(u"select count(*) from CGSHZB where CGLX = 2 and XFJE is not null"_s), 0);
+    EXPECT_GT(count(u"select count(*) from XSKDZB where XSLX = 1 and XSJE = JE"_s), 0);
+    // Transfers go from one account to another.
+    EXPECT_EQ(count(u"select count(*) from YHCKQK"_s), 30);
+    EXPECT_EQ(count(u"select count(*) from YHCKQK where ZCZHID = ZRZHID or JE <= 0"_s), 0);
+
+    const QString next = MakeBillNo(QStringLiteral("KZ"), QStringLiteral("2025-12-31"), QStringLiteral("FYKZ"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from FYKZZB where DJBH = '%1'").arg(next)), 0);
+}
+
 }  // namespace

@@ -38,6 +38,7 @@ std::string cacheKey(sqlite3* db, const Scale& s) {
                            std::int64_t{s.vendors}, std::int64_t{s.customers}, std::int64_t{s.members},
                            std::int64_t{s.warehouses}, std::int64_t{s.staff}, s.ledgerRows, s.retailLines,
                            std::int64_t{s.linesPerBill}, std::int64_t{s.draftPercent},
+                           std::int64_t{s.moneyBills}, std::int64_t{s.transfers},
                            static_cast<std::int64_t>(s.seed)})
         mix(h, std::to_string(v));
     sqlite3_stmt* st = nullptr;
