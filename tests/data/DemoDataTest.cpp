@@ -37,19 +37,21 @@ TEST_F(DemoDataTest, LedgerFollowsThePostedBills) {
         const char* lines;
         const char* billType;
         int rowsPerLine;
-    } kinds[] = {{"CGSHZB", "CGSH", "CS", 1}, {"CGTHZB", "CGTH", "CT", 1}, {"XSKDZB", "XSKD", "XS", 1},
+    } kinds[] = {{"CGSHZB", "CGSH", "CS", 1}, {"CGTHZB", "CGTH", "CT", 1},   {"XSKDZB", "XSKD", "XS", 1},
                  {"XSTHZB", "XSTH", "XT", 1}, {"CKDBZB", "CKDB", "CKDB", 2}, {"KCPDZB", "KCPD", "KCPD", 1},
-                 {"LLZB", "LL", "LL", 1},     {"TLZB", "TL", "TL", 1},     {"CPJCZB", "CPJC", "CJ", 1}};
+                 {"LLZB", "LL", "LL", 1},     {"TLZB", "TL", "TL", 1},       {"CPJCZB", "CPJC", "CJ", 1}};
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.header);
         const QString posted = QStringLiteral("select count(*) from %1 Z, %2 D where Z.ID = D.ZBID and Z.uFlag = 1")
                                    .arg(QLatin1String(k.header), QLatin1String(k.lines));
         EXPECT_GT(count(posted), 0);
         EXPECT_EQ(count(posted) * k.rowsPerLine,
-                  count(QStringLiteral("select count(*) from Inv_ItemList where BillType = '%1'").arg(QLatin1String(k.billType))));
-        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 Z, Inv_ItemList L where Z.DJBH = L.DJBH and Z.uFlag = 0")
-                            .arg(QLatin1String(k.header))),
-                  0);
+                  count(QStringLiteral("select count(*) from Inv_ItemList where BillType = '%1'")
+                            .arg(QLatin1String(k.billType))));
+        EXPECT_EQ(
+            count(QStringLiteral("select count(*) from %1 Z, Inv_ItemList L where Z.DJBH = L.DJBH and Z.uFlag = 0")
+                      .arg(QLatin1String(k.header))),
+            0);
         // The header's key is its number's digits, and the lines repeat the number.
         EXPECT_EQ(count(QStringLiteral("select count(*) from %1 Z, %2 D where Z.ID = D.ZBID and "
                                        "(D.DJBH <> Z.DJBH or Z.ID <> val(mid(Z.DJBH, 3)))")

@@ -22,8 +22,8 @@
 #include "widgets/DataGrid.h"
 #include "widgets/DataGridModel.h"
 #include "widgets/GridColumnChooser.h"
-#include "widgets/TableSource.h"
 #include "widgets/ModalWindowHook.h"
+#include "widgets/TableSource.h"
 
 #include <QAction>
 #include <QApplication>
@@ -231,14 +231,19 @@ TEST_F(CashReportsTest, TheRunningBalanceIsNeverAnEditAndFollowsARereading) {
     EXPECT_EQ(ledger.DBGrid1->footerText(ledger.DBGrid1->findColumn(u"YE"_s)), u"6,600.00"_s);
     EXPECT_EQ(ledger.labQMYE->text(), u"6,600.00"_s);
     EXPECT_EQ(ds->changeCount(), 0);
-    // Printing and export take the balances as shown, as numbers.
+    // Ctrl+P previews the grid under the window's caption; printing and
+    // export take the balances as shown, as numbers.
+    QApplication::setActiveWindow(&ledger);
+    QTest::keyClick(ledger.DBGrid1, Qt::Key_P, Qt::ControlModifier);
+    ASSERT_EQ(dialogs->prompts().size(), 1);  // the preview and nothing else
+    EXPECT_EQ(dialogs->prompts()[0].kind, platform::ScriptedDialogService::Kind::PrintPreview);
+    EXPECT_EQ(dialogs->prompts()[0].text, u"现金银行明细帐"_s);
     const auto table = ledger.DBGrid1->tableSource();
     ASSERT_EQ(table->columnCount(), 6);
     EXPECT_EQ(table->title(5), u"余额"_s);
     EXPECT_EQ(table->text(2, 5), u"5,960.00"_s);
     EXPECT_EQ(table->value(5, 5), QVariant(6600.0));
     EXPECT_EQ(table->footer(5), u"6,600.00"_s);
-    EXPECT_TRUE(dialogs->prompts().isEmpty());
     ledger.close();
 }
 
@@ -414,7 +419,7 @@ TEST_F(CashReportsTest, TheCalculatorIsTheDesktopsOwnOrHidden) {
     }
     // kcalc comes before xcalc; F11 starts it.
     program("xcalc", "#!/bin/sh\nexit 0\n");
-    program("kcalc", "#!/bin/sh\n: > \"" + bin.filePath(u"started"_s).toLocal8Bit() + "\"\n");
+    program("kcalc", "#!/bin/sh\nexit 0\n");
     EXPECT_EQ(TfrmComMx::calculatorProgram(), bin.filePath(u"kcalc"_s));
     {
         TfrmBbSzMx ledger;
@@ -423,7 +428,9 @@ TEST_F(CashReportsTest, TheCalculatorIsTheDesktopsOwnOrHidden) {
         QApplication::setActiveWindow(&ledger);
         ledger.DBGrid1->setFocus();
         QTest::keyClick(ledger.DBGrid1, Qt::Key_F11);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(bin.filePath(u"started"_s)); }, 5000));
+        const auto started = dialogs->prompts(platform::ScriptedDialogService::Kind::StartProgram);
+        ASSERT_EQ(started.size(), 1);
+        EXPECT_EQ(started[0].text, bin.filePath(u"kcalc"_s));
         ledger.close();
     }
     qputenv("PATH", path);

@@ -8,6 +8,7 @@
 #include "dataset/Field.h"
 #include "dataset/NumberFormat.h"
 #include "net/ServerConnection.h"
+#include "services/DialogService.h"
 #include "session/SessionState.h"
 #include "tools/TfrmWnl.h"
 #include "widgets/DataGrid.h"
@@ -20,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QToolBar>
@@ -322,7 +322,7 @@ QString TfrmComMx::calculatorProgram() {
 
 void TfrmComMx::aCalculatorExecute() {
     const QString program = calculatorProgram();
-    if (!program.isEmpty()) QProcess::startDetached(program, {});
+    if (!program.isEmpty()) platform::DialogService::instance().startProgram(program, {});
 }
 
 void TfrmComMx::aExitExecute() { closeWindow(); }
