@@ -60,7 +60,8 @@ QStringList sumFields(QString (*sql)()) {
     if (sql == stockTotalsMonth) return {QStringLiteral("JEA"), QStringLiteral("JEB"), QStringLiteral("JEC"), QStringLiteral("JED")};
     if (sql == stockDetailYear) return {QStringLiteral("JEA"), QStringLiteral("JEB")};
     if (sql == purchaseSummaryYear) return {QStringLiteral("SL"), QStringLiteral("JEA"), QStringLiteral("JEB"), QStringLiteral("JEC")};
-    if (sql == accountTotalsYear) return {QStringLiteral("JEA"), QStringLiteral("JEB"), QStringLiteral("JEC"), QStringLiteral("JED")};
+    if (sql == accountTotalsYear)
+        return {QStringLiteral("JEA"), QStringLiteral("JEB"), QStringLiteral("JEC"), QStringLiteral("JED")};
     if (sql == journalMonth) return {QStringLiteral("JEA"), QStringLiteral("JEB")};
     return {QStringLiteral("XSJE"), QStringLiteral("CBJE"), QStringLiteral("XSMLJE")};
 }

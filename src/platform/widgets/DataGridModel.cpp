@@ -71,8 +71,10 @@ bool DataGridModel::isEditingRow(int row) const {
 
 void DataGridModel::setColumnValue(const QString& fieldName, ColumnValue value) {
     beginResetModel();
-    if (value) m_computed.insert(fieldName.toUpper(), std::move(value));
-    else m_computed.remove(fieldName.toUpper());
+    if (value)
+        m_computed.insert(fieldName.toUpper(), std::move(value));
+    else
+        m_computed.remove(fieldName.toUpper());
     m_footerValid = false;
     endResetModel();
     emit footerChanged();
@@ -100,8 +102,10 @@ QString DataGridModel::displayText(int row, int column) const {
         const QVariant v = rawValue(row, column);
         if (!v.isValid() || v.isNull()) return {};
         const QString& format = m_columns[column].displayFormat;
-        const bool number = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong;
-        return number ? (format.isEmpty() ? floatText(v.toDouble()) : formatNumber(format, v.toDouble())) : v.toString();
+        const bool number =
+            v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong;
+        return number ? (format.isEmpty() ? floatText(v.toDouble()) : formatNumber(format, v.toDouble()))
+                      : v.toString();
     }
     Field* f = field(column);
     if (!f) return {};
@@ -232,7 +236,9 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const {
         Qt::Alignment h = c.alignment & Qt::AlignHorizontal_Mask;
         if (!h) {
             Field* f = field(index.column());
-            h = f ? (f->alignment() & Qt::AlignHorizontal_Mask) : isComputed(index.column()) ? Qt::AlignRight : Qt::AlignLeft;
+            h = f                            ? (f->alignment() & Qt::AlignHorizontal_Mask)
+                : isComputed(index.column()) ? Qt::AlignRight
+                                             : Qt::AlignLeft;
             if (!h) h = Qt::AlignLeft;
         }
         return QVariant::fromValue(h | Qt::AlignVCenter);

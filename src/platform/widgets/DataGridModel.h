@@ -7,8 +7,8 @@
 #include "dataset/DataSource.h"
 
 #include <QAbstractTableModel>
-#include <QPointer>
 #include <QHash>
+#include <QPointer>
 #include <QVector>
 #include <functional>
 
