@@ -8,6 +8,7 @@
 
 #include "bills/BillWindows.h"
 #include "bills/OpenBillByType.h"
+#include "bills/TfrmComDj.h"
 #include "dataset/ClientDataSet.h"
 #include "net/ServerConnection.h"
 #include "registers/TfrmFindPublic.h"
@@ -434,6 +435,45 @@ TEST_F(CashReportsTest, TheCalculatorIsTheDesktopsOwnOrHidden) {
         ledger.close();
     }
     qputenv("PATH", path);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CashReportsTest, TheLedgerOpensTheRealBillWindowReadOnly) {
+    // Without the stand-ins: the program's own windows of the sales return and the purchase.
+    for (const char* window : {"TfrmSalIn", "TfrmPurIn"}) RegisterBillWindow(QLatin1String(window), {});
+    TfrmBbXjyhMx ledger;
+    ledger.FID = 1;
+    ledger.FDateA = a;
+    ledger.FDateB = b;
+    ledger.show();
+    const struct {
+        int row;
+        const char* window;
+        const char* number;
+    } cases[] = {{3, "TfrmSalIn", "XT2025030001"}, {1, "TfrmPurIn", "CS2025030101"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        platform::ModalWindowHook hook;
+        QString shown, mode;
+        hook.on(QLatin1String(c.window), [&](QWidget* w) {
+            auto* bill = static_cast<TfrmComDj*>(w);
+            shown = bill->FZbDataSet ? bill->FZbDataSet->value(u"DJBH"_s).toString() : QString();
+            mode = bill->FOpenMode;
+            QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
+        });
+        ledger.workingDataSet()->setRecNo(c.row);
+        QApplication::setActiveWindow(&ledger);
+        ledger.DBGrid1->setFocus();
+        QTest::keyClick(ledger.DBGrid1, Qt::Key_Return);
+        EXPECT_EQ(hook.fired(), 1);
+        EXPECT_EQ(shown, QLatin1String(c.number));
+        EXPECT_EQ(mode, u"V"_s);
+    }
+    EXPECT_TRUE(dialogs->prompts().isEmpty());
+    ledger.close();
 }
 
 }  // namespace
