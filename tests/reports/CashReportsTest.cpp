@@ -477,3 +477,24 @@ TEST_F(CashReportsTest, TheLedgerOpensTheRealBillWindowReadOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CashReportsTest, AnAccountDeletedSinceStillListsItsMovements) {
+    exec(u"insert into YHCKQK(ID,RQ,JSR,ZCZHID,ZRZHID,PH,JE,BZ,CZY) values (2,#2025-03-25#,'张伟',1,4,'',35,'','SYS')"_s);
+    TfrmBbXjyhMx ledger;
+    ledger.FID = 4;
+    ledger.FDateA = a;
+    ledger.FDateB = b;
+    ledger.show();
+    EXPECT_TRUE(ledger.labMC->text().isEmpty());
+    EXPECT_TRUE(ledger.labYHZH->text().isEmpty());
+    EXPECT_EQ(cents(ledgerRows(ledger, {u"LX"_s, u"JEA"_s})), (Rows{{u"帐户转入"_s, 35.0}}));
+    EXPECT_DOUBLE_EQ(ledger.openingBalance(), 0.0);
+    EXPECT_DOUBLE_EQ(ledger.closingBalance(), 35.0);
+    EXPECT_TRUE(ledger.aDj->isEnabled());
+    EXPECT_TRUE(dialogs->prompts().isEmpty());
+    ledger.close();
+}
+
+}  // namespace
