@@ -401,7 +401,10 @@ TEST_F(CashReportsTest, LedgerFindsARowAndKeepsItsColumnLayoutPerUser) {
 
 TEST_F(CashReportsTest, TheCalculatorIsTheDesktopsOwnOrHidden) {
     QTemporaryDir bin;
-    const QByteArray path = qgetenv("PATH");
+    struct PathBack {  // the search path comes back however the test ends
+        QByteArray path = qgetenv("PATH");
+        ~PathBack() { qputenv("PATH", path); }
+    } pathBack;
     const auto program = [&](const char* name, const QByteArray& script) {
         QFile f(bin.filePath(QLatin1String(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -434,7 +437,6 @@ TEST_F(CashReportsTest, TheCalculatorIsTheDesktopsOwnOrHidden) {
         EXPECT_EQ(started[0].text, bin.filePath(u"kcalc"_s));
         ledger.close();
     }
-    qputenv("PATH", path);
 }
 
 }  // namespace
