@@ -78,7 +78,7 @@ Fixture& fixture() {
 }
 
 BillTables receiptTables(ClientDataSet& h, ClientDataSet& d) {
-    return WarehouseBillTables(&h, &d, QStringLiteral("CGSHZB"), QStringLiteral("CGSH"));
+    return BillTablesOf(shopdesk::billKind("CGSH"), &h, &d);
 }
 
 void openEmpty(ClientDataSet& ds, const char* provider, const char* table) {
@@ -221,7 +221,7 @@ void BM_BillWindowFirstPaint200Lines(benchmark::State& state) {
         data.Cgshzb->setCommandText(QStringLiteral("select * from CGSHZB where ID = %1").arg(BillNoToNumber(no)));
         data.Cgshzb->open();
         auto* w = new TestBill;
-        w->FOpenMode = QStringLiteral("M");
+        w->FOpenMode = BillOpenMode::Modify;
         w->show();
         benchmark::DoNotOptimize(w->grab());  // lays out and paints every control once
         state.PauseTiming();

@@ -104,7 +104,7 @@ void SimulatedTill::scan(const QString& code) {
 
 void SimulatedTill::pay() {
     if (lines_->isEmpty()) throw std::runtime_error("nothing to pay");
-    const BillTables tables = WarehouseBillTables(header_.get(), lines_.get(), QStringLiteral("LSKDZB"), QStringLiteral("LSKD"));
+    const BillTables tables = BillTablesOf(shopdesk::billKind("LSKD"), header_.get(), lines_.get());
     lastBillNo_ = header_->fieldByName(QStringLiteral("DJBH"))->asString();
     BillStore(tables).save();
     showEmptySale();

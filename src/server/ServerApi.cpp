@@ -12,6 +12,7 @@
 #include "AdminCalls.h"
 #include "AdminChanges.h"
 #include "AccountSet.h"
+#include "BalanceKeeper.h"
 #include "CallerRights.h"
 #include "CancelScope.h"
 #include "ChangeApplier.h"
@@ -485,6 +486,9 @@ QJsonObject ServerApi::execute(Context& c) {
     }
     const int changed = timed(lease.db(), [&] { return runStatement(lease.db(), *t); });
     if (!isAccountListProvider(provider)) {
+        BalanceKeeper balances(lease.db());
+        balances.afterStatement(*t, changed);
+        balances.finish();
         PendingLog log;
         log.noteTable(t->targetTable, writes(t->kind) && changed > 0, t->kind == jetsql::StatementKind::Delete);
         log.writeTo(lease.db(), c.logUser());
@@ -511,10 +515,13 @@ QJsonObject ServerApi::apply(Context& c) {
     const QJsonArray changes = c.body.value(QStringLiteral("changes")).toArray();
     std::optional<CallerRights> rights;
     if (!isAccountListProvider(provider)) rights.emplace(lease.db(), c.rightsUser());
+    BalanceKeeper balances(lease.db());
+    if (rights) balances.beforeChanges(*table, changes);
     ApplyResult r = timed(lease.db(), [&] {
         return checkedApply(lease.db(), rights ? &*rights : nullptr, *table, changes, maxErrors);
     });
     if (!isAccountListProvider(provider)) {
+        balances.finish();
         PendingLog log;
         log.noteTable(table->name, appliedCount(changes, r) > 0);
         log.writeTo(lease.db(), c.logUser());
@@ -542,6 +549,7 @@ QJsonObject ServerApi::batch(Context& c) {
     PendingLog log;
     std::optional<CallerRights> rights;
     if (!isAccountListProvider(firstProvider)) rights.emplace(lease.db(), c.rightsUser());
+    BalanceKeeper balances(lease.db());
     for (int i = 0; i < items.size(); ++i) {
         const QJsonObject item = items.at(i).toObject();
         const std::string kind = str(item, "kind");
@@ -554,6 +562,7 @@ QJsonObject ServerApi::batch(Context& c) {
                 if (rights) WriteRights(lease.db(), *rights).checkStatement(*t);
                 ddl = ddl || isDdl(t->kind);
                 const int changed = timed(lease.db(), [&] { return runStatement(lease.db(), *t); });
+                if (rights) balances.afterStatement(*t, changed);
                 log.noteTable(t->targetTable, writes(t->kind) && changed > 0, t->kind == jetsql::StatementKind::Delete);
                 // A guard: the statement must change exactly this many rows
                 // (a row another workstation changed meanwhile no longer matches).
@@ -567,6 +576,7 @@ QJsonObject ServerApi::batch(Context& c) {
                 const std::string command = str(item, "sql").empty() ? ownQuery(provider) : str(item, "sql");
                 auto table = baseTable(*set, item, provider, command);
                 const QJsonArray changes = item.value(QStringLiteral("changes")).toArray();
+                if (rights) balances.beforeChanges(*table, changes);
                 ApplyResult r = timed(lease.db(), [&] {
                     return checkedApply(lease.db(), rights ? &*rights : nullptr, *table, changes,
                                         item.value(QStringLiteral("maxErrors")).toInt(0));
@@ -607,6 +617,8 @@ QJsonObject ServerApi::batch(Context& c) {
         }
     }
     if (!isAccountListProvider(firstProvider)) {
+        // the balances as the bills now make them, in the same transaction
+        balances.finish();
         // The batch's own line first (a bill's audit), then what its tables stand for.
         PendingLog lines;
         lines.add(str(c.body, "operation"));

@@ -1,6 +1,7 @@
 // shopdesk-server --data DIR [--database postgresql://...] [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE]
 // shopdesk-server --data DIR [--database postgresql://...] sql ACCOUNT "STATEMENT"
 // shopdesk-server --data DIR translate   (statement on standard input)
+// shopdesk-server --data DIR [--database postgresql://...] check ACCOUNT
 // shopdesk-server --data DIR --database postgresql://... migrate to-postgresql|to-sqlite ACCOUNT
 
 #include <malloc.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AccountChecks.h"
 #include "AccountRegistry.h"
 #include "AccountSet.h"
 #include "CommandLine.h"
@@ -28,6 +30,7 @@ int usage() {
                "                       [--tls-cert FILE --tls-key FILE]\n"
                "       shopdesk-server --data DIR [--database postgresql://...] sql ACCOUNT \"STATEMENT\"\n"
                "       shopdesk-server --data DIR translate < statement.sql\n"
+               "       shopdesk-server --data DIR [--database postgresql://...] check ACCOUNT\n"
                "       shopdesk-server --data DIR --database postgresql://... migrate to-postgresql|to-sqlite ACCOUNT\n",
                stderr);
     return 2;
@@ -67,6 +70,10 @@ int main(int argc, char** argv) {
         if (!rest.empty() && rest[0] == "sql") {
             if (rest.size() != 3) return usage();
             return server::runSqlCommand(api, rest[1], rest[2], std::cout, std::cerr);
+        }
+        if (!rest.empty() && rest[0] == "check") {
+            if (rest.size() != 2) return usage();
+            return server::runCheckCommand(registry, rest[1], std::cout, std::cerr);
         }
         if (!rest.empty() && rest[0] == "translate") {
             if (rest.size() != 1) return usage();

@@ -69,7 +69,7 @@ namespace {
 
 // What a bill window saw when a list or the bill opener showed it.
 struct Opened {
-    QString mode;
+    BillOpenMode mode = BillOpenMode::Modify;
     QString billNo;
     bool readOnly = false;
     bool singleBill = false;
@@ -232,12 +232,12 @@ TEST_F(BillLists, EnterInADatePickerRequeriesAndEnterInTheGridOpensTheBill) {
     QTest::keyClick(w->DBGrid1, Qt::Key_Insert);
     w->aView->trigger();
     ASSERT_EQ(opened.size(), 3);
-    EXPECT_EQ(opened[0].mode, QStringLiteral("M"));
+    EXPECT_EQ(opened[0].mode, BillOpenMode::Modify);
     EXPECT_EQ(opened[0].billNo, QStringLiteral("CS2025030002"));
     EXPECT_FALSE(opened[0].readOnly);
-    EXPECT_EQ(opened[1].mode, QStringLiteral("I"));
+    EXPECT_EQ(opened[1].mode, BillOpenMode::New);
     EXPECT_TRUE(opened[1].inserting);
-    EXPECT_EQ(opened[2].mode, QStringLiteral("V"));
+    EXPECT_EQ(opened[2].mode, BillOpenMode::View);
     EXPECT_TRUE(opened[2].readOnly);
     EXPECT_EQ(opened[2].billNo, QStringLiteral("CS2025030002"));
     EXPECT_FALSE(requests[0].fromList);
@@ -347,7 +347,7 @@ TEST_F(BillLists, BillOpenerShowsARegisteredWindowReadOnlyOnItsOwn) {
     bill(u"CGSHZB"_s, u"CGSH"_s, u"CS2025030001"_s, u"2025-03-14"_s, 1);
     EXPECT_TRUE(OpenBillByType(QStringLiteral("挂帐采购"), 2025030001));
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0].mode, QStringLiteral("V"));
+    EXPECT_EQ(opened[0].mode, BillOpenMode::View);
     EXPECT_EQ(opened[0].billNo, QStringLiteral("CS2025030001"));
     EXPECT_TRUE(opened[0].readOnly);
     EXPECT_TRUE(opened[0].singleBill);

@@ -6,6 +6,8 @@
 #include "bills/BillWindows.h"
 #include "bills/OpenBillByType.h"
 #include "bills/TfrmComDj.h"
+
+#include "BillKinds.h"
 #include "dataset/DataSource.h"
 
 #include <QPointer>
@@ -13,16 +15,16 @@
 
 namespace {
 
-// A bill window that only records how it was asked to show.
 // A bill window that only records how it was asked to show, and the bill its
 // header source stood on then.
 class Shown : public TfrmComDj {
 public:
     Shown(const QString& name, QStringList* log, const std::function<QString()>* bill)
-        : m_name(name), m_log(log), m_bill(bill) {}
+        : TfrmComDj(shopdesk::billKind("CGSH")), m_name(name), m_log(log), m_bill(bill) {}
     int exec() override {
         m_log->append(QStringLiteral("%1 %2%3%4")
-                          .arg(m_name, FOpenMode, FSingleBill ? QStringLiteral(" single") : QString(),
+                          .arg(m_name, FOpenMode == BillOpenMode::View ? QStringLiteral("V") : QStringLiteral("?"),
+                               FSingleBill ? QStringLiteral(" single") : QString(),
                                *m_bill ? QStringLiteral(" ") + (*m_bill)() : QString()));
         return 0;
     }
@@ -35,7 +37,7 @@ private:
 
 const char* const kClasses[] = {"TfrmSalOunt", "TfrmSalIn",     "TfrmXssk",  "TfrmPurIn",   "TfrmPurOut",
                                 "TfrmCgfk",    "TfrmStockLl",   "TfrmStockTl", "TfrmProductIn", "TFrmpd",
-                                "TfrmStockdb", "TfrmQtkcbd",    "TfrmFykz",  "TfrmQtsr"};
+                                "TfrmStockdb", "TfrmQtkcbd",    "TfrmFykz",  "TfrmQtsr",      "TfrmLsOut"};
 
 class OpenBill : public ListFixture {
 protected:
@@ -169,4 +171,42 @@ TEST_F(OpenBill, TypeNamesLoadTheirKindAndShowItsWindow) {
         EXPECT_EQ(dialogs->prompts()[0].message.caption, QStringLiteral("操作失败"));
     }
     EXPECT_TRUE(shown.isEmpty());
+}
+
+// Every report name of every kind opens a stored bill of that kind: in the
+// kind's window, read-only on its own, or (a kind without window) loaded into
+// its header set. A kind added to the table is opened without a line here.
+TEST_F(OpenBill, EveryKindOpensByEachOfItsTypeNames) {
+    qint64 id = 2025040001;
+    for (const shopdesk::BillKind& kind : shopdesk::billKinds()) {
+        if (kind.typeNames.empty() && kind.loadTypeNames.empty()) continue;
+        SCOPED_TRACE(kind.code);
+        const QString table = QLatin1String(kind.headerTable);
+        const QString billNo = QStringLiteral("%1%2").arg(QLatin1String(kind.prefix)).arg(id);
+        // the other stock change's query joins its change type
+        const bool typed = table == QLatin1String("QTKCBDZB");
+        exec(QStringLiteral("insert into %1(ID,DJBH,RQ,uFlag%2) values (%3,'%4',#2025-04-14#,0%5)")
+                 .arg(table, typed ? QStringLiteral(",QTKCBDLXID") : QString())
+                 .arg(id)
+                 .arg(billNo, typed ? QStringLiteral(",1") : QString()));
+        platform::ClientDataSet* set = data->findDataSet(QLatin1String(kind.dataSet));
+        ASSERT_NE(set, nullptr);
+        auto opens = [&](const char* type, bool inWindow) {
+            SCOPED_TRACE(type);
+            shown.clear();
+            set->close();
+            EXPECT_TRUE(OpenBillByType(QString::fromUtf8(type), id));
+            if (inWindow && *kind.window) {
+                EXPECT_EQ(shown, QStringList{QLatin1String(kind.window) + QStringLiteral(" V single")});
+            } else {
+                EXPECT_TRUE(shown.isEmpty());
+                ASSERT_TRUE(set->isActive());
+                EXPECT_EQ(set->value(QStringLiteral("DJBH")).toString(), billNo);
+            }
+        };
+        for (const char* type : kind.typeNames) opens(type, true);
+        for (const char* type : kind.loadTypeNames) opens(type, false);
+        ++id;
+    }
+    EXPECT_TRUE(dialogs->prompts().isEmpty()) << messages().join(u'\n').toStdString();
 }

@@ -95,7 +95,7 @@ TEST_F(References, ReceiptCopiesWhatRemainsOfFullyAuditedOrders) {
     data->Cgshzb->open();
     auto* bill = new TestBill;
     bill->BillDateText = QStringLiteral("2025-03-14");
-    bill->FOpenMode = QStringLiteral("A");
+    bill->FOpenMode = BillOpenMode::New;
     bill->show();
 
     QString caption;
@@ -168,7 +168,7 @@ TEST_F(References, OnlyBillsThroughEveryAuditLevelAreSources) {
     EXPECT_EQ(returns.windowTitle(), QStringLiteral("引用采购入库单"));
     returns.SetSrcZbTable(LineReferenceOf(QStringLiteral("TLZB")).srcZbTable);
     EXPECT_EQ(returns.windowTitle(), QStringLiteral("引用领料单"));
-    EXPECT_TRUE(LineReferenceOf(QStringLiteral("CKDBZB")).window.isEmpty());
+    EXPECT_EQ(LineReferenceOf(QStringLiteral("CKDBZB")).window, shopdesk::ReferWindow::None);
 }
 
 TEST_F(References, TwoClerksCannotTogetherCopyMoreThanTheSourceLine) {
@@ -282,10 +282,6 @@ TEST_F(References, CopiesStayWithinTheirSourceLineWhateverChanges) {
     order.setUpdateTable(QStringLiteral("CGDDZB"));
     order.setCommandText(QStringLiteral("select * from CGDDZB where ID = 2025030001"));
     order.open();
-    BillTables source;
-    source.header = &order;
-    source.zbTable = QStringLiteral("CGDDZB");
-    source.mxTable = QStringLiteral("CGDD");
-    EXPECT_THROW(BillStore(source).unAudit(), BillRefusal);
+    EXPECT_THROW(BillStore(BillTablesOf(shopdesk::billKind("CGDD"), &order)).unAudit(), BillRefusal);
     EXPECT_EQ(count(u"select uFlag from CGDDZB where ID = 2025030001"_s), 1);
 }

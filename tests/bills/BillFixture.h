@@ -28,7 +28,7 @@ protected:
     }
 
     BillTables purchaseTables(platform::ClientDataSet* header, platform::ClientDataSet* lines) {
-        return WarehouseBillTables(header, lines, QStringLiteral("CGSHZB"), QStringLiteral("CGSH"));
+        return BillTablesOf(shopdesk::billKind("CGSH"), header, lines);
     }
 
     // Opens the shared header and line sets on one stored receipt (or none).

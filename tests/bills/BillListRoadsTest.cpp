@@ -19,7 +19,7 @@ TEST_F(BillListRoads, NewPurchaseReceiptFromItsListIsSavedAndListed) {
     hook->on(u"TfrmPurIn"_s, [&](QWidget* window) {
         auto* w = qobject_cast<TfrmPurIn*>(window);
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->FOpenMode, QStringLiteral("A"));
+        EXPECT_EQ(w->FOpenMode, BillOpenMode::New);
         platform::ClientDataSet* h = w->FZbDataSet;
         h->setValue(u"GYSID"_s, 2);
         h->setValue(u"aGYSMC"_s, QStringLiteral("洁美日化"));

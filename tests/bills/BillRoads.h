@@ -46,7 +46,7 @@ protected:
     // A bill window on its header data set (opened with `headerSql`), shown
     // in `mode` as a bill list shows it.
     template <class Window>
-    Window* open(platform::ClientDataSet* header, const QString& headerSql, const QString& mode,
+    Window* open(platform::ClientDataSet* header, const QString& headerSql, BillOpenMode mode,
                  const std::function<void(Window*)>& beforeShow = {}) {
         header->close();
         header->setCommandText(headerSql);

@@ -89,7 +89,7 @@ TEST_F(BillFixture, TwoAuditLevelsPostOnTheSecondAndUnAuditTakesTheRowsOut) {
     const QString no = enterPurchase(t, u"2008-05-03"_s, {{1, u"101001"_s, 2, 3.5}, {2, u"101002"_s, 1, 10}});
     BillStore store(t);
     store.save();
-    PostingInput posting{u"CGSHZB"_s, no, {}, {}, false};
+    PostingInput posting{u"CGSHZB"_s, no, {}, {}};
 
     EXPECT_EQ(store.audit(2, posting), 1);
     EXPECT_EQ(ledgerRows(no), 0);
@@ -117,7 +117,7 @@ TEST_F(BillFixture, AFinalAuditNeverPostsABillTwice) {
     const QString no = enterPurchase(t, u"2008-05-03"_s, {{1, u"101001"_s, 2, 3.5}, {2, u"101002"_s, 1, 10}});
     BillStore store(t);
     store.save();
-    PostingInput posting{u"CGSHZB"_s, no, {}, {}, false};
+    PostingInput posting{u"CGSHZB"_s, no, {}, {}};
     EXPECT_EQ(store.audit(1, posting), 1);
     EXPECT_EQ(ledgerRows(no), 2);
     EXPECT_EQ(store.audit(2, posting), 2);
@@ -132,7 +132,7 @@ TEST_F(BillFixture, DeleteRemovesADraftWholeAndRefusesAuditedOrReferencedBills) 
     store.save();
 
     // audited on the server: the delete is refused and the bill stays on screen
-    store.audit(1, {u"CGSHZB"_s, no, {}, {}, false});
+    store.audit(1, {u"CGSHZB"_s, no, {}, {}});
     EXPECT_EQ(refusalOf([&] { store.deleteBill(); }), ConcurrentChangeMessage());
     EXPECT_EQ(count(u"select count(*) from CGSH"_s), 2);
     EXPECT_EQ(t.header->recordCount(), 1);
@@ -178,11 +178,7 @@ TEST_F(BillFixture, DeletingADraftLeavesLedgerRowsOfAnotherKindWithTheSameNumber
         header.setCommandText(QStringLiteral("select * from %1").arg(zb));
         header.setUpdateTable(zb);
         header.open();
-        BillTables t;
-        t.header = &header;
-        t.zbTable = zb;
-        t.mxTable = QLatin1String(c.mx);
-        BillStore(t).deleteBill();
+        BillStore(BillTablesOf(*shopdesk::billKindOfTable(c.zb), &header)).deleteBill();
         EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(zb)), 0);
         EXPECT_EQ(ledgerRows(u"XS2008050001"_s), c.rowsLeft);
         data->cn->execute(u"pTmp"_s, u"delete from Inv_ItemList"_s);
@@ -209,7 +205,7 @@ TEST_F(BillFixture, AStepBasedOnAHeaderChangedElsewhereIsRefused) {
     BillTables mine = openPurchase(-1);
     const QString no = enterPurchase(mine, u"2008-05-03"_s, {{1, u"101001"_s, 2, 3.5}});
     BillStore(mine).save();
-    const PostingInput posting{u"CGSHZB"_s, no, {}, {}, false};
+    const PostingInput posting{u"CGSHZB"_s, no, {}, {}};
 
     // a second workstation reads the same bill
     auto other = secondClient();
@@ -252,7 +248,7 @@ TEST_F(BillFixture, AFailingLedgerInsertLeavesTheBillUnaudited) {
     store.save();
 
     refuseInserts(u"Inv_ItemList"_s);
-    const QString message = refusalOf([&] { store.audit(1, {u"CGSHZB"_s, no, {}, {}, false}); });
+    const QString message = refusalOf([&] { store.audit(1, {u"CGSHZB"_s, no, {}, {}}); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("库存记帐失败，单据没有审核"))) << message.toStdString();
     EXPECT_EQ(scalar(u"select uFlag from CGSHZB where ID = 2008050001"_s).toInt(), 0);
     EXPECT_EQ(t.header->value(u"uFlag"_s).toInt(), 0);
@@ -267,7 +263,7 @@ struct PostingCase {
     const char* mx;        // line table, "" for none
     const char* billNo;
     const char* header;    // extra header columns and values: "GYSID, CKID|1, 1"
-    PostingInput extra;    // czy, dbType, stockTake
+    PostingInput extra;    // the bill's kind, the transfer's kind
     const char* expected;  // BillType,Flag,CKID,SL rows in line order
 };
 
@@ -297,11 +293,7 @@ TEST_P(PostingTable, FinalAuditWritesTheKindsRows) {
     ClientDataSet* h = GetTempDataSet();
     h->setCommandText(QStringLiteral("select * from %1 where ID = %2").arg(zb).arg(BillNoToNumber(billNo)));
     h->open();
-    BillTables t;
-    t.header = h;
-    t.lines = nullptr;
-    t.zbTable = zb;
-    t.mxTable = mx;
+    const BillTables t = BillTablesOf(*shopdesk::billKindOfTable(c.zb), h);
     PostingInput posting = c.extra;
     posting.headerTable = zb;
     posting.billNo = billNo;
@@ -329,25 +321,36 @@ TEST_P(PostingTable, FinalAuditWritesTheKindsRows) {
     h->close();
 }
 
+const PostingCase kPostingCases[] = {
+    PostingCase{"PurchaseReceipt", "CGSHZB", "CGSH", "CS2008050001", "GYSID, CKID, CGLX|1, 1, 0", {}, "CS,1,1,5;CS,1,1,3"},
+    PostingCase{"PurchaseReturn", "CGTHZB", "CGTH", "CT2008050001", "GYSID, CKID|1, 1", {}, "CT,-1,1,5;CT,-1,1,3"},
+    PostingCase{"Sale", "XSKDZB", "XSKD", "XS2008050002", "KHID, CKID|1, 1", {}, "XS,-1,1,5;XS,-1,1,3"},
+    PostingCase{"SalesReturn", "XSTHZB", "XSTH", "XT2008050001", "KHID, CKID|1, 1", {}, "XT,1,1,5;XT,1,1,3"},
+    PostingCase{"Requisition", "LLZB", "LL", "LW2008050001", "CKID, JSR|2, '李娜'", {}, "LW,-1,2,5;LW,-1,2,3"},
+    PostingCase{"MaterialReturn", "TLZB", "TL", "TL2008050001", "CKID|1", {}, "TL,1,1,5;TL,1,1,3"},
+    PostingCase{"StockTake", "KCPDZB", "KCPD", "PD2008050001", "CKID, CZY|1, 'KCPD'", {{}, {}, u"KCPD"_s, {}},
+                "KCPD,1,1,2"},
+    PostingCase{"StockAdjustment", "KCPDZB", "KCPD", "PD2008050002", "CKID, CZY|1, 'KCTZ'",
+                {{}, {}, u"KCTZ"_s, {}}, "KCTZ,1,1,5;KCTZ,1,1,3"},
+    PostingCase{"ProductionReceipt", "CPJCZB", "CPJC", "SJ2008050001", "CKID|1", {}, "SJ,1,1,5;SJ,1,1,3"},
+    PostingCase{"Transfer", "CKDBZB", "CKDB", "DB2008050001", "DCCID, DRCID, DBTYPE|1, 2, 'CKDB'",
+                {{}, {}, {}, u"CKDB"_s}, "CKDB,1,2,5;CKDB,-1,1,5;CKDB,1,2,3;CKDB,-1,1,3"},
+    PostingCase{"OtherStockIn", "QTKCBDZB", "QTKCBD", "QB2008050001", "CKID, QTKCBDLXID|1, 1", {}, "QB,1,1,5;QB,1,1,3"},
+    PostingCase{"OtherStockOut", "QTKCBDZB", "QTKCBD", "QB2008050002", "CKID, QTKCBDLXID|1, 2", {},
+                "QB,-1,1,5;QB,-1,1,3"},
+    PostingCase{"Expense", "FYKZZB", "", "KZ2008050001", "|", {}, ""},
+    PostingCase{"SalesReceiptSharingASaleNumber", "XSSKZB", "", "XS2008050001", "KHID|1", {}, ""},
+};
+
 INSTANTIATE_TEST_SUITE_P(
-    EveryKind, PostingTable,
-    ::testing::Values(
-        PostingCase{"PurchaseReceipt", "CGSHZB", "CGSH", "CS2008050001", "GYSID, CKID, CGLX|1, 1, 0", {}, "CS,1,1,5;CS,1,1,3"},
-        PostingCase{"PurchaseReturn", "CGTHZB", "CGTH", "CT2008050001", "GYSID, CKID|1, 1", {}, "CT,-1,1,5;CT,-1,1,3"},
-        PostingCase{"Sale", "XSKDZB", "XSKD", "XS2008050002", "KHID, CKID|1, 1", {}, "XS,-1,1,5;XS,-1,1,3"},
-        PostingCase{"SalesReturn", "XSTHZB", "XSTH", "XT2008050001", "KHID, CKID|1, 1", {}, "XT,1,1,5;XT,1,1,3"},
-        PostingCase{"Requisition", "LLZB", "LL", "LW2008050001", "CKID, JSR|2, '李娜'", {}, "LW,-1,2,5;LW,-1,2,3"},
-        PostingCase{"MaterialReturn", "TLZB", "TL", "TL2008050001", "CKID|1", {}, "TL,1,1,5;TL,1,1,3"},
-        PostingCase{"StockTake", "KCPDZB", "KCPD", "PD2008050001", "CKID, CZY|1, 'KCPD'", {{}, {}, u"KCPD"_s, {}, true},
-                    "KCPD,1,1,2"},
-        PostingCase{"StockAdjustment", "KCPDZB", "KCPD", "PD2008050002", "CKID, CZY|1, 'KCTZ'",
-                    {{}, {}, u"KCTZ"_s, {}, false}, "KCTZ,1,1,5;KCTZ,1,1,3"},
-        PostingCase{"ProductionReceipt", "CPJCZB", "CPJC", "SJ2008050001", "CKID|1", {}, "SJ,1,1,5;SJ,1,1,3"},
-        PostingCase{"Transfer", "CKDBZB", "CKDB", "DB2008050001", "DCCID, DRCID, DBTYPE|1, 2, 'CKDB'",
-                    {{}, {}, {}, u"CKDB"_s, false}, "CKDB,1,2,5;CKDB,-1,1,5;CKDB,1,2,3;CKDB,-1,1,3"},
-        PostingCase{"OtherStockIn", "QTKCBDZB", "QTKCBD", "QB2008050001", "CKID, QTKCBDLXID|1, 1", {}, "QB,1,1,5;QB,1,1,3"},
-        PostingCase{"OtherStockOut", "QTKCBDZB", "QTKCBD", "QB2008050002", "CKID, QTKCBDLXID|1, 2", {},
-                    "QB,-1,1,5;QB,-1,1,3"},
-        PostingCase{"Expense", "FYKZZB", "", "KZ2008050001", "|", {}, ""},
-        PostingCase{"SalesReceiptSharingASaleNumber", "XSSKZB", "", "XS2008050001", "KHID|1", {}, ""}),
+    EveryKind, PostingTable, ::testing::ValuesIn(kPostingCases),
     [](const ::testing::TestParamInfo<PostingCase>& info) { return std::string(info.param.name); });
+
+// Every kind whose final audit writes ledger rows has its rows above.
+TEST(PostingCases, CoverEveryKindThatPostsOnAudit) {
+    for (const shopdesk::BillKind& kind : shopdesk::billKinds()) {
+        bool covered = false;
+        for (const PostingCase& c : kPostingCases) covered = covered || QLatin1String(c.zb) == QLatin1String(kind.headerTable);
+        EXPECT_TRUE(covered || !kind.postsOnAudit()) << kind.code;
+    }
+}

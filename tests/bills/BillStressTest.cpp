@@ -40,7 +40,7 @@ struct Till {
     }
 
     BillTables tables() {
-        return WarehouseBillTables(&header, &lines, QStringLiteral("CGSHZB"), QStringLiteral("CGSH"));
+        return BillTablesOf(shopdesk::billKind("CGSH"), &header, &lines);
     }
 
     // Enters a receipt with its number drawn and saves it; returns the number.
@@ -66,7 +66,7 @@ struct Till {
         return no;
     }
 
-    void audit(const QString& no) { BillStore(tables()).audit(1, {QStringLiteral("CGSHZB"), no, {}, {}, false}); }
+    void audit(const QString& no) { BillStore(tables()).audit(1, {QStringLiteral("CGSHZB"), no, {}, {}}); }
     void unAudit() { BillStore(tables()).unAudit(); }
 
     int scalar(const QString& sql) {

@@ -49,7 +49,7 @@ protected:
     }
 
     // The window on the receipts list, opened in a mode as a bill list opens it.
-    TestBill* open(const QString& mode) {
+    TestBill* open(BillOpenMode mode) {
         data->Cgshzb->close();
         data->Cgshzb->setCommandText(QStringLiteral("select * from CGSHZB order by ID"));
         data->Cgshzb->open();
@@ -94,7 +94,7 @@ protected:
 };
 
 TEST_F(BillWindow, NewBillIsEnteredByKeyboardPickerAndPriceEntryAndSavedWhole) {
-    TestBill* w = open(u"A"_s);
+    TestBill* w = open(BillOpenMode::New);
     ClientDataSet* d = data->Cgsh;
     ASSERT_EQ(d->recordCount(), 1);
     EXPECT_EQ(d->value(u"SL"_s).toDouble(), 1.0);
@@ -143,7 +143,7 @@ TEST_F(BillWindow, NewBillIsEnteredByKeyboardPickerAndPriceEntryAndSavedWhole) {
     const double sum = scalar(u"select sum(SL * DJ * (NSL / 100 + 1)) from CGSH"_s).toDouble();
     EXPECT_NEAR(w->DBGrid1->footerSum(w->DBGrid1->findColumn(u"cJE"_s)), sum, 1e-9);
     EXPECT_NEAR(scalar(u"select JE from CGSHZB"_s).toDouble(), std::round(sum * 100) / 100, 1e-9);
-    EXPECT_EQ(w->FOpenMode, QStringLiteral("M"));
+    EXPECT_EQ(w->FOpenMode, BillOpenMode::Modify);
     EXPECT_FALSE(w->aSave->isEnabled());
     EXPECT_FALSE(w->FCanSave);
     EXPECT_EQ(w->DBGrid1->footerText(0), QStringLiteral("合计"));
@@ -151,7 +151,7 @@ TEST_F(BillWindow, NewBillIsEnteredByKeyboardPickerAndPriceEntryAndSavedWhole) {
 }
 
 TEST_F(BillWindow, GoodsPickerAndPriceEntryWindowsFillTheLine) {
-    TestBill* w = open(u"A"_s);
+    TestBill* w = open(BillOpenMode::New);
     platform::ModalWindowHook hook;
     hook.on(u"frmSelectItem"_s, [](QWidget* window) {
         auto* picker = static_cast<TfrmSelectItem*>(window);
@@ -174,7 +174,7 @@ TEST_F(BillWindow, GoodsPickerAndPriceEntryWindowsFillTheLine) {
 }
 
 TEST_F(BillWindow, LineWithoutGoodsCodeIsRefusedWithItsLabelAndAnEmptyBillIsNotSaved) {
-    TestBill* w = open(u"A"_s);
+    TestBill* w = open(BillOpenMode::New);
     ClientDataSet* d = data->Cgsh;
     d->setValue(u"SL"_s, 3);
     EXPECT_THROW(d->post(), platform::AbortOperation);
@@ -189,7 +189,7 @@ TEST_F(BillWindow, LineWithoutGoodsCodeIsRefusedWithItsLabelAndAnEmptyBillIsNotS
 }
 
 TEST_F(BillWindow, LinesAreRenumberedAfterADeleteAndHeaderValuesReachEveryLine) {
-    TestBill* w = open(u"A"_s);
+    TestBill* w = open(BillOpenMode::New);
     ClientDataSet* d = data->Cgsh;
     for (const char* code : {"101001", "101002", "101003"}) {
         if (d->state() != platform::DataSetState::Insert) d->append();
@@ -223,7 +223,7 @@ TEST_F(BillWindow, LinesAreRenumberedAfterADeleteAndHeaderValuesReachEveryLine) 
 
 TEST_F(BillWindow, TwoAuditLevelsStepTheCaptionPostOnTheSecondAndUnAuditReturnsToDraft) {
     FunctionRight()->AuditNum = 2;
-    TestBill* w = open(u"A"_s);
+    TestBill* w = open(BillOpenMode::New);
     ClientDataSet* d = data->Cgsh;
     d->setValue(u"aBH"_s, QStringLiteral("101001"));
     d->post();
@@ -267,7 +267,7 @@ TEST_F(BillWindow, TwoAuditLevelsStepTheCaptionPostOnTheSecondAndUnAuditReturnsT
 }
 
 TEST_F(BillWindow, DeleteCancelsANewBillAndRemovesASavedDraftWhole) {
-    TestBill* w = open(u"A"_s);
+    TestBill* w = open(BillOpenMode::New);
     data->Cgsh->setValue(u"aBH"_s, QStringLiteral("101001"));
     data->Cgsh->post();
     dialogs->queueAnswer(platform::Yes);
@@ -290,7 +290,7 @@ TEST_F(BillWindow, DeleteCancelsANewBillAndRemovesASavedDraftWhole) {
 }
 
 TEST_F(BillWindow, CopyMakesAnUnsavedBillWithANewNumberAndTheSameLines) {
-    TestBill* w = open(u"A"_s);
+    TestBill* w = open(BillOpenMode::New);
     dialogs->clear();
     w->Menu_CopyBill->trigger();
     EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("单据处于插入状态，不能复制！")});
@@ -318,7 +318,7 @@ TEST_F(BillWindow, CopyMakesAnUnsavedBillWithANewNumberAndTheSameLines) {
 TEST_F(BillWindow, ClosingAsksAboutChangesAndGivesTheDataSetsTheirHandlersBack) {
     int afterPosts = 0;
     data->Cgsh->events().afterPost = [&](ClientDataSet&) { ++afterPosts; };
-    TestBill* w = open(u"A"_s);
+    TestBill* w = open(BillOpenMode::New);
     data->Cgsh->setValue(u"aBH"_s, QStringLiteral("101001"));
     data->Cgsh->post();
     EXPECT_EQ(afterPosts, 0);  // the window's handler while it is open
@@ -343,7 +343,7 @@ TEST_F(BillWindow, ClosingAsksAboutChangesAndGivesTheDataSetsTheirHandlersBack) 
 
 TEST_F(BillWindow, ViewModeNeverEditsAndExportTakesTheHeaderRowsInOrder) {
     {
-        TestBill* w = open(u"A"_s);
+        TestBill* w = open(BillOpenMode::New);
         data->Cgsh->setValue(u"aBH"_s, QStringLiteral("101001"));
         data->Cgsh->post();
         typeInto(w->YWY, QStringLiteral("张伟"));
@@ -351,7 +351,7 @@ TEST_F(BillWindow, ViewModeNeverEditsAndExportTakesTheHeaderRowsInOrder) {
         w->aSave->trigger();
         w->close();
     }
-    TestBill* w = open(u"V"_s);
+    TestBill* w = open(BillOpenMode::View);
     EXPECT_TRUE(w->DBGrid1->isReadOnly());
     EXPECT_TRUE(w->DBGrid1->isRowSelect());
     EXPECT_FALSE(w->aSave->isEnabled());
@@ -384,7 +384,7 @@ TEST_F(BillWindow, ViewModeNeverEditsAndExportTakesTheHeaderRowsInOrder) {
 // A quantity typed into its cell counts without leaving the cell: when the
 // line posts, on Ctrl+S, and when the window closes (which then asks).
 TEST_F(BillWindow, TextTypedIntoACellIsStoredWithoutLeavingTheCell) {
-    TestBill* w = open(u"A"_s);
+    TestBill* w = open(BillOpenMode::New);
     ClientDataSet* d = data->Cgsh;
     typeInto(w->YWY, QStringLiteral("张伟"));
     auto typeQuantity = [&](char digit) {
@@ -424,7 +424,7 @@ TEST_F(BillWindow, TextTypedIntoACellIsStoredWithoutLeavingTheCell) {
 // header total is what the stored lines add up to, and a bill numbers each
 // line once.
 TEST_F(BillWindow, AStaleReadingOfADraftCanNeitherBeSavedNorAuditedOverAnotherWorkstationsSave) {
-    TestBill* w = open(u"A"_s);
+    TestBill* w = open(BillOpenMode::New);
     ClientDataSet* d = data->Cgsh;
     typeInto(w->YWY, QStringLiteral("张伟"));
     d->setValue(u"aBH"_s, QStringLiteral("101001"));
@@ -491,7 +491,7 @@ TEST_F(BillWindow, ANewBillWhoseNumberCannotBeDrawnLeavesNoHeaderBehind) {
     auto* w = new TestBill;
     windows.append(w);
     w->BillDateText = QStringLiteral("2008-xx-03");  // no number for such a date
-    w->FOpenMode = u"A"_s;
+    w->FOpenMode = BillOpenMode::New;
     w->show();
     EXPECT_EQ(dialogs->prompts().size(), 1);  // why no bill was started
     dialogs->clear();
@@ -512,7 +512,7 @@ TEST_F(BillWindow, ANewBillWhoseNumberCannotBeDrawnLeavesNoHeaderBehind) {
 // Audit, un-audit and delete wait for the bill to be stored: a new bill
 // offers none of them, and the store refuses to audit one, keeping the entry.
 TEST_F(BillWindow, ANewBillIsNeitherAuditedNorDeletedBeforeItIsSaved) {
-    TestBill* w = open(u"A"_s);
+    TestBill* w = open(BillOpenMode::New);
     for (QAction* a : {w->aAudit, w->aUnAudit, w->aDel}) EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     typeInto(w->YWY, QStringLiteral("张伟"));
     data->Cgsh->setValue(u"aBH"_s, QStringLiteral("101001"));
@@ -520,7 +520,7 @@ TEST_F(BillWindow, ANewBillIsNeitherAuditedNorDeletedBeforeItIsSaved) {
     for (QAction* a : {w->aAudit, w->aUnAudit, w->aDel}) EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
 
     BillStore store(purchaseTables(data->Cgshzb, data->Cgsh));
-    EXPECT_THROW(store.audit(1, {u"CGSHZB"_s, u"CS2008050001"_s, {}, {}, false}), BillRefusal);
+    EXPECT_THROW(store.audit(1, {u"CGSHZB"_s, u"CS2008050001"_s, {}, {}}), BillRefusal);
     EXPECT_EQ(data->Cgshzb->updateStatus(), platform::UpdateStatus::Inserted);
     EXPECT_EQ(data->Cgshzb->value(u"YWY"_s).toString(), QStringLiteral("张伟"));
     EXPECT_EQ(data->Cgsh->recordCount(), 1);
@@ -534,7 +534,7 @@ TEST_F(BillWindow, ANewBillIsNeitherAuditedNorDeletedBeforeItIsSaved) {
 // Moving between bills keeps off what each bill's audit state forbids.
 TEST_F(BillWindow, MovingBetweenBillsFollowsEachBillsAuditState) {
     for (int i = 0; i < 2; ++i) {
-        TestBill* w = open(u"A"_s);
+        TestBill* w = open(BillOpenMode::New);
         typeInto(w->YWY, QStringLiteral("张伟"));
         data->Cgsh->setValue(u"aBH"_s, QStringLiteral("101001"));
         data->Cgsh->post();
@@ -542,7 +542,7 @@ TEST_F(BillWindow, MovingBetweenBillsFollowsEachBillsAuditState) {
         w->close();
     }
     data->cn->execute(u"pTmp"_s, u"update CGSHZB set uFlag = 1 where DJBH = 'CS2008050002'"_s);
-    TestBill* w = open(u"M"_s);
+    TestBill* w = open(BillOpenMode::Modify);
     const struct {
         QAction* move;
         bool audited;
@@ -561,14 +561,14 @@ TEST_F(BillWindow, MovingBetweenBillsFollowsEachBillsAuditState) {
 // and exported by the user's rights.
 TEST_F(BillWindow, ABillOpenedToBeLookedAtIsAuditedAndUnAuditedButNeverEdited) {
     {
-        TestBill* w = open(u"A"_s);
+        TestBill* w = open(BillOpenMode::New);
         typeInto(w->YWY, QStringLiteral("张伟"));
         data->Cgsh->setValue(u"aBH"_s, QStringLiteral("101001"));
         data->Cgsh->post();
         w->aSave->trigger();
         w->close();
     }
-    TestBill* w = open(u"V"_s);
+    TestBill* w = open(BillOpenMode::View);
     ASSERT_TRUE(w->aAudit->isEnabled());
     dialogs->queueAnswer(platform::Yes);
     w->aAudit->trigger();
@@ -603,7 +603,7 @@ TEST_F(BillWindow, ABillOpenedToBeLookedAtIsAuditedAndUnAuditedButNeverEdited) {
 // A reload that fails after a save leaves the window able to ask again: the
 // save is over, and moving to another bill still asks about unsaved changes.
 TEST_F(BillWindow, AReloadThatFailsAfterASaveEndsTheSave) {
-    TestBill* w = open(u"A"_s);
+    TestBill* w = open(BillOpenMode::New);
     typeInto(w->YWY, QStringLiteral("张伟"));
     data->Cgsh->setValue(u"aBH"_s, QStringLiteral("101001"));
     data->Cgsh->post();
@@ -613,5 +613,5 @@ TEST_F(BillWindow, AReloadThatFailsAfterASaveEndsTheSave) {
     EXPECT_TRUE(dialogs->messageTexts().value(0).startsWith(QStringLiteral("打开明细表错误")));
     EXPECT_EQ(count(u"select count(*) from CGSH"_s), 1);
     EXPECT_FALSE(w->FSaving);
-    EXPECT_EQ(w->FOpenMode, QStringLiteral("M"));
+    EXPECT_EQ(w->FOpenMode, BillOpenMode::Modify);
 }

@@ -125,21 +125,21 @@ TEST_F(GoldenMonth, TheReportsOfAMonthAgreeWithEachOtherAndWithTheFiguresByHand)
     const QString cola = u"101001"_s;
     ExecSql(u"update HP set JJ = 1.6, JJJ = 2.2, JQJ = 2.5 where BH = '101001'"_s);
 
-    auto* receipt = open<TfrmPurIn>(data->Cgshzb, kReceipts, u"A"_s);
+    auto* receipt = open<TfrmPurIn>(data->Cgshzb, kReceipts, BillOpenMode::New);
     data->Cgshzb->setValue(u"GYSID"_s, 1);
     data->Cgshzb->setValue(u"aGYSMC"_s, u"华联食品批发"_s);
     data->Cgshzb->setValue(u"YWY"_s, u"张伟"_s);
     enterLine(receipt, cola, 100);
     saveAndAudit(receipt);
 
-    auto* giveBack = open<TfrmPurOut>(data->Cgthzb, kReturns, u"A"_s);
+    auto* giveBack = open<TfrmPurOut>(data->Cgthzb, kReturns, BillOpenMode::New);
     data->Cgthzb->setValue(u"GYSID"_s, 1);
     data->Cgthzb->setValue(u"aGYSMC"_s, u"华联食品批发"_s);
     data->Cgthzb->setValue(u"YWY"_s, u"张伟"_s);
     enterLine(giveBack, cola, 10);
     saveAndAudit(giveBack);
 
-    auto* sale = open<TfrmSalOunt>(data->Xskdzb, kSales, u"A"_s);
+    auto* sale = open<TfrmSalOunt>(data->Xskdzb, kSales, BillOpenMode::New);
     data->Xskdzb->setValue(u"KHID"_s, 1);
     data->Xskdzb->setValue(u"aKHMC"_s, u"零售客户"_s);
     data->Xskdzb->setValue(u"YWY"_s, u"张伟"_s);
@@ -162,7 +162,7 @@ TEST_F(GoldenMonth, TheReportsOfAMonthAgreeWithEachOtherAndWithTheFiguresByHand)
     till->close();
     dialogs->clear();
 
-    auto* take = open<TFrmpd>(data->Kcpdzb, withWarehouse(u"KCPDZB"_s), u"A"_s, [](TFrmpd* w) { w->SetBillKind(u"KCPD"_s); });
+    auto* take = open<TFrmpd>(data->Kcpdzb, withWarehouse(u"KCPDZB"_s), BillOpenMode::New, [](TFrmpd* w) { w->SetBillKind(u"KCPD"_s); });
     enterLine(take, cola, 65);
     ASSERT_DOUBLE_EQ(data->Kcpd->value(u"F1"_s).toDouble(), 67);
     saveAndAudit(take);
@@ -171,7 +171,7 @@ TEST_F(GoldenMonth, TheReportsOfAMonthAgreeWithEachOtherAndWithTheFiguresByHand)
         data->Ckdbzb,
         u"select Z.*, DC.MC as aDCCMC, DR.MC as aDRCMC from CKDBZB Z,CK DC,CK DR, Z left join DC on Z.DCCID = DC.ID, Z "
         "left join DR on Z.DRCID = DR.ID order by Z.DJBH"_s,
-        u"A"_s, [](TfrmStockdb* w) { w->SetBillKind(u"ckdb"_s); });
+        BillOpenMode::New, [](TfrmStockdb* w) { w->SetBillKind(u"ckdb"_s); });
     data->Ckdbzb->setValue(u"DCCID"_s, 1);
     data->Ckdbzb->setValue(u"DRCID"_s, 2);
     data->Ckdbzb->setValue(u"JSR"_s, u"张伟"_s);

@@ -46,7 +46,7 @@ class StockBills : public BillRoad {
 public:
     template <class W>
     TfrmComDj* openKind(ClientDataSet* header, const QString& sql, const QString& kind) {
-        return open<W>(header, sql, u"A"_s, [kind](W* w) {
+        return open<W>(header, sql, BillOpenMode::New, [kind](W* w) {
             if (!kind.isEmpty()) w->SetBillKind(kind);
         });
     }

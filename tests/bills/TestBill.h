@@ -1,9 +1,11 @@
 #pragma once
-// A small concrete bill over the purchase receipt tables, configured as a
-// real bill configures the framework: grid columns, header controls, the
-// settings in FormShow, the lines' query in IniRecord, defaults of a new
-// header and the completion of a line from its goods code.
+// A small concrete bill of the purchase receipt's kind, configured as a real
+// bill configures the framework: grid columns, header controls, the lines'
+// query in IniRecord, defaults of a new header and the completion of a line
+// from its goods code. Of the kind's required header fields only those with
+// a control are checked: here the date, the number and the salesman.
 
+#include "BillKinds.h"
 #include "bills/TfrmComDj.h"
 #include "data/SqlServices.h"
 #include "data/TData.h"
@@ -20,7 +22,7 @@
 
 class TestBill : public TfrmComDj {
 public:
-    explicit TestBill(QWidget* parent = nullptr) : TfrmComDj(parent) {
+    explicit TestBill(QWidget* parent = nullptr) : TfrmComDj(shopdesk::billKind("CGSH"), parent) {
         setWindowTitle(QStringLiteral("采购收货单"));
         DBNavigator1->setDataSource(Data->sCgshzb);
         DBGrid1->setDataSource(Data->sCgsh);
@@ -47,17 +49,6 @@ public:
         Panel3Layout->addWidget(YWY, 0, 1);
         Panel3Layout->addWidget(bzLabel, 1, 0);
         Panel3Layout->addWidget(BZ, 1, 1);
-    }
-
-    void FormShow() override {
-        strZbTable = QStringLiteral("CGSHZB");
-        strMxDetailTables = QStringLiteral("CGSH");
-        FObjectName = QStringLiteral("mnuCgsh");
-        strZbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH");
-        strZbMustFields = QStringLiteral("DJBH;RQ;YWY");
-        strMxMustFields = QStringLiteral("ABH");
-        strSeqField = QStringLiteral("HH");
-        TfrmComDj::FormShow();
     }
 
     void IniRecord() override {

@@ -63,7 +63,7 @@ class TradeBills : public BillRoad {};
 // The purchase receipt from an empty list to the ledger and back.
 TEST_F(TradeBills, PurchaseReceiptIsEnteredSavedAuditedToTheLastLevelAndUnAudited) {
     setAuditLevels(2);
-    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, u"A"_s);
+    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, BillOpenMode::New);
     ClientDataSet* h = data->Cgshzb;
     ClientDataSet* d = data->Cgsh;
     EXPECT_EQ(w->windowTitle(), QStringLiteral("采购入库单"));
@@ -148,7 +148,7 @@ TEST_F(TradeBills, PurchaseReceiptIsEnteredSavedAuditedToTheLastLevelAndUnAudite
 // The sale from an empty list to the ledger and back, with a sales price
 // and a cost price on every line.
 TEST_F(TradeBills, SaleIsEnteredSavedAuditedAndUnAuditedWithItsPricesAndTax) {
-    auto* w = open<TfrmSalOunt>(data->Xskdzb, kSales, u"A"_s);
+    auto* w = open<TfrmSalOunt>(data->Xskdzb, kSales, BillOpenMode::New);
     ClientDataSet* h = data->Xskdzb;
     ClientDataSet* d = data->Xskd;
     EXPECT_TRUE(h->value(u"DJBH"_s).toString().startsWith(u"XS"_s));
@@ -182,7 +182,7 @@ TEST_F(TradeBills, SaleIsEnteredSavedAuditedAndUnAuditedWithItsPricesAndTax) {
         auto* v = qobject_cast<TfrmSalOunt*>(window);
         ASSERT_NE(v, nullptr);
         shown = true;
-        EXPECT_EQ(v->FOpenMode, QStringLiteral("V"));
+        EXPECT_EQ(v->FOpenMode, BillOpenMode::View);
         EXPECT_EQ(v->DBEditBillNo->text(), no);
         EXPECT_EQ(v->FMxDataSet->recordCount(), 1);
         EXPECT_FALSE(v->aSave->isEnabled());
@@ -194,7 +194,7 @@ TEST_F(TradeBills, SaleIsEnteredSavedAuditedAndUnAuditedWithItsPricesAndTax) {
     });
     EXPECT_TRUE(OpenBillByType(QStringLiteral("挂帐销售"), id));
     EXPECT_TRUE(shown);
-    w = open<TfrmSalOunt>(data->Xskdzb, kSales, u"M"_s);
+    w = open<TfrmSalOunt>(data->Xskdzb, kSales, BillOpenMode::Modify);
 
     auditFully(w);
     const int goods = goodsId(u"102003"_s);
@@ -207,7 +207,7 @@ TEST_F(TradeBills, SaleIsEnteredSavedAuditedAndUnAuditedWithItsPricesAndTax) {
 
 // Returns post the other way: a purchase return out, a sales return in.
 TEST_F(TradeBills, ReturnsPostOppositeToTheirTradeAndKeepATypedPrice) {
-    auto* out = open<TfrmPurOut>(data->Cgthzb, kPurchaseReturns, u"A"_s);
+    auto* out = open<TfrmPurOut>(data->Cgthzb, kPurchaseReturns, BillOpenMode::New);
     ClientDataSet* d = data->Cgth;
     data->Cgthzb->setValue(u"GYSID"_s, 2);
     data->Cgthzb->setValue(u"aGYSMC"_s, QStringLiteral("洁美日化"));
@@ -226,7 +226,7 @@ TEST_F(TradeBills, ReturnsPostOppositeToTheirTradeAndKeepATypedPrice) {
     EXPECT_EQ(ledger(returned), QStringList{QStringLiteral("CT -1 %1 1 2").arg(goodsId(u"201001"_s))});
     out->close();
 
-    auto* in = open<TfrmSalIn>(data->Xsthzb, kSalesReturns, u"A"_s);
+    auto* in = open<TfrmSalIn>(data->Xsthzb, kSalesReturns, BillOpenMode::New);
     data->Xsthzb->setValue(u"KHID"_s, 1);
     data->Xsthzb->setValue(u"aKHMC"_s, QStringLiteral("零售客户"));
     data->Xsthzb->setValue(u"YWY"_s, QStringLiteral("张伟"));
@@ -244,7 +244,7 @@ TEST_F(TradeBills, ReturnsPostOppositeToTheirTradeAndKeepATypedPrice) {
 
 // An amount settled at once needs method and account; none stores both as 0.
 TEST_F(TradeBills, SettlementMethodAndAccountFollowTheAmountPaid) {
-    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, u"A"_s);
+    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, BillOpenMode::New);
     ClientDataSet* h = data->Cgshzb;
     h->setValue(u"GYSID"_s, 1);
     h->setValue(u"aGYSMC"_s, QStringLiteral("华联食品批发"));
@@ -280,7 +280,7 @@ TEST_F(TradeBills, SettlementMethodAndAccountFollowTheAmountPaid) {
 // copies the lines of an audited receipt with their source, and a line
 // returned in full is not offered again.
 TEST_F(TradeBills, ReferencesNeedThePartnerAndCopyLinesWithTheirSource) {
-    auto* w = open<TfrmSalOunt>(data->Xskdzb, kSales, u"A"_s);
+    auto* w = open<TfrmSalOunt>(data->Xskdzb, kSales, BillOpenMode::New);
     w->aReferExecute();
     EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("请先录入客户资料。")});
     EXPECT_EQ(dialogs->prompts().last().message.caption, QStringLiteral("提醒你"));
@@ -294,7 +294,7 @@ TEST_F(TradeBills, ReferencesNeedThePartnerAndCopyLinesWithTheirSource) {
     w->close();
 
     // an audited receipt of 10 and 4
-    auto* receipt = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, u"A"_s);
+    auto* receipt = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, BillOpenMode::New);
     data->Cgshzb->setValue(u"GYSID"_s, 1);
     data->Cgshzb->setValue(u"aGYSMC"_s, QStringLiteral("华联食品批发"));
     data->Cgshzb->setValue(u"YWY"_s, QStringLiteral("张伟"));
@@ -319,7 +319,7 @@ TEST_F(TradeBills, ReferencesNeedThePartnerAndCopyLinesWithTheirSource) {
             ref->btnOk->click();
         });
     };
-    auto* ret = open<TfrmPurOut>(data->Cgthzb, kPurchaseReturns, u"A"_s);
+    auto* ret = open<TfrmPurOut>(data->Cgthzb, kPurchaseReturns, BillOpenMode::New);
     data->Cgthzb->setValue(u"GYSID"_s, 1);
     data->Cgthzb->setValue(u"aGYSMC"_s, QStringLiteral("华联食品批发"));
     data->Cgthzb->setValue(u"YWY"_s, QStringLiteral("张伟"));
@@ -339,7 +339,7 @@ TEST_F(TradeBills, ReferencesNeedThePartnerAndCopyLinesWithTheirSource) {
     ret->close();
 
     // the second line was returned in full: only the first is offered again
-    auto* again = open<TfrmPurOut>(data->Cgthzb, kPurchaseReturns, u"A"_s);
+    auto* again = open<TfrmPurOut>(data->Cgthzb, kPurchaseReturns, BillOpenMode::New);
     QStringList offered;
     hook->on(u"TRef_PublicFrm"_s, [&offered](QWidget* window) {
         auto* ref = static_cast<TReferBaseFrm*>(window);
@@ -355,7 +355,7 @@ TEST_F(TradeBills, ReferencesNeedThePartnerAndCopyLinesWithTheirSource) {
 // picker, and without a vendor nothing is stored. A receipt stored without a
 // vendor (older data) is still in its list, to be opened and put right.
 TEST_F(TradeBills, ATypedVendorBecomesItsIdAndAReceiptWithoutOneStaysListed) {
-    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, u"A"_s);
+    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, BillOpenMode::New);
     ClientDataSet* h = data->Cgshzb;
     pickFrom(u"TfrmEemployee"_s, u"BH"_s, u"001"_s);
     w->cbYwy->button()->trigger();
@@ -397,7 +397,7 @@ TEST_F(TradeBills, ATypedVendorBecomesItsIdAndAReceiptWithoutOneStaysListed) {
 TEST_F(TradeBills, GoodsCodeCellsTakeBarCodesAndMnemonics) {
     ExecSql(QStringLiteral("update HP set BARCODE = '6901234567892' where BH = '101001'"));
     ExecSql(QStringLiteral("update HP set S1 = 'XBQS' where BH = '101002'"));
-    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, u"A"_s);
+    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, BillOpenMode::New);
     ClientDataSet* h = data->Cgshzb;
     ClientDataSet* d = data->Cgsh;
     h->setValue(u"GYSID"_s, 1);
@@ -440,7 +440,7 @@ TEST_F(TradeBills, GoodsCodeCellsTakeBarCodesAndMnemonics) {
 
 // Enter in a bill header moves on as Tab does; the lines keep it for their cells.
 TEST_F(TradeBills, EnterMovesThroughTheBillHeader) {
-    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, u"A"_s);
+    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, BillOpenMode::New);
     QApplication::setActiveWindow(w);
     for (QWidget* field : {static_cast<QWidget*>(w->cbPartner), static_cast<QWidget*>(w->cbYwy)}) {
         field->setFocus(Qt::OtherFocusReason);

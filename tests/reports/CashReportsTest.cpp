@@ -459,11 +459,12 @@ TEST_F(CashReportsTest, TheLedgerOpensTheRealBillWindowReadOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
         platform::ModalWindowHook hook;
-        QString shown, mode;
+        QString shown;
+        bool viewOnly = false;
         hook.on(QLatin1String(c.window), [&](QWidget* w) {
             auto* bill = static_cast<TfrmComDj*>(w);
             shown = bill->FZbDataSet ? bill->FZbDataSet->value(u"DJBH"_s).toString() : QString();
-            mode = bill->FOpenMode;
+            viewOnly = bill->FOpenMode == BillOpenMode::View;
             QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
         });
         ledger.workingDataSet()->setRecNo(c.row);
@@ -472,7 +473,7 @@ TEST_F(CashReportsTest, TheLedgerOpensTheRealBillWindowReadOnly) {
         QTest::keyClick(ledger.DBGrid1, Qt::Key_Return);
         EXPECT_EQ(hook.fired(), 1);
         EXPECT_EQ(shown, QLatin1String(c.number));
-        EXPECT_EQ(mode, u"V"_s);
+        EXPECT_TRUE(viewOnly);
     }
     EXPECT_TRUE(dialogs->prompts().isEmpty());
     ledger.close();

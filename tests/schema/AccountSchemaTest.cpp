@@ -347,3 +347,17 @@ TEST(AccountSchemaSetup, BillVersionsAndUniqueLineNumbersReachOlderSets) {
     EXPECT_EQ(db.count("SELECT count(*) FROM sqlite_master WHERE name = 'ix_XSKDZBID_HH'"), 1);
     EXPECT_NO_THROW(schema::ensureAccountIndexes(db.get()));
 }
+
+// The company's "使用现金管理" came later: an older set has it, on, when opened.
+TEST(AccountSchemaSetup, AddedColumnsReachOlderSetsWithTheirDefault) {
+    Db db;
+    schema::createAccountTables(db.get());
+    ASSERT_EQ(db.exec("DROP TABLE CompanyInfo; CREATE TABLE CompanyInfo(fCompanyName NVARCHAR(50), fAuditNum INTEGER); "
+                      "INSERT INTO CompanyInfo VALUES ('老帐套', 1)"),
+              SQLITE_OK);
+    schema::ensureAccountIndexes(db.get());
+    EXPECT_EQ(db.value("SELECT fUseCash FROM CompanyInfo"), "-1");
+    ASSERT_EQ(db.exec("UPDATE CompanyInfo SET fUseCash = NULL"), SQLITE_OK);  // a yes/no column holds no null
+    EXPECT_EQ(db.value("SELECT fUseCash FROM CompanyInfo"), "-1");
+    EXPECT_NO_THROW(schema::ensureAccountIndexes(db.get()));
+}

@@ -4,7 +4,9 @@
 #include "commands/MenuCommands.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
+#include "shell/TSystemSetFrm.h"
 #include "shell/TfrmMDIClient.h"
+#include "widgets/DataControls.h"
 #include "shell/TfrmMain.h"
 
 #include <QAction>
@@ -20,6 +22,7 @@
 #include "net/ServerConnection.h"
 #include <QLabel>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QStackedWidget>
@@ -71,7 +74,7 @@ TEST_F(MainWindowTest, SysHasEveryItemAndTheSessionInTheStatusBar) {
     EXPECT_TRUE(FunctionRight()->AllowedMenus.contains(QStringLiteral("mnuHp")));
     EXPECT_EQ(main->statusPanel(0)->text(), QStringLiteral("帐套：演示帐套"));
     EXPECT_EQ(main->statusPanel(1)->text(), QStringLiteral("操作员：系统管理员"));
-    EXPECT_FALSE(main->menuItem(QStringLiteral("mnuZh"))->isVisible());
+    EXPECT_TRUE(main->menuItem(QStringLiteral("mnuZh"))->isVisible());  // cash management is used by default
     EXPECT_TRUE(main->menuItem(QStringLiteral("mnuLog"))->isVisible());  // the owner reads the log
     EXPECT_EQ(main->menuItem(QStringLiteral("Tool_mnu"))->text(), QStringLiteral("万年历"));
     // The navigation window opens on the sales page.
@@ -340,4 +343,34 @@ TEST_F(MainWindowTest, NavigationIsWalkedByKeyboard) {
 
     int i = 0;
     for (const QString& name : names) commands::registerMenuCommand(name, before[i++]);
+}
+
+// The cash menu, its navigation page and the money registers are shown; a
+// company that keeps its money elsewhere turns them off in the settings
+// (stored for every workstation), and on again.
+TEST_F(MainWindowTest, CashManagementFollowsTheCompanySetting) {
+    signIn(QStringLiteral("sys"), QStringLiteral("系统管理组"));
+    const auto shown = [this] {
+        openMain();
+        const QStringList names{QStringLiteral("N7Cash"), QStringLiteral("mnuZh"),
+                                QStringLiteral("mnuSrzclb"), QStringLiteral("mnuSfkfs")};
+        int visible = 0;
+        for (const QString& n : names) visible += main->menuItem(n)->isVisible() ? 1 : 0;
+        const bool page = main->navigation()->flatButton(QStringLiteral("FlatBCw"))->isVisibleTo(main->navigation());
+        main.reset();
+        return page && visible == names.size() ? 1 : !page && visible == 0 ? 0 : -1;
+    };
+    EXPECT_EQ(shown(), 1);
+    for (const bool use : {false, true}) {
+        SCOPED_TRACE(use);
+        TSystemSetFrm w;
+        w.show();
+        w.fUseCash->setFocus();
+        ASSERT_NE(w.fUseCash->isChecked(), use);
+        QTest::keyClick(w.fUseCash, Qt::Key_Space);
+        w.btnOk_New->click();
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_EQ(server->scalarAsServer("001", "select fUseCash <> 0 from CompanyInfo"), use ? "1" : "0");
+        EXPECT_EQ(shown(), use ? 1 : 0);
+    }
 }

@@ -41,7 +41,7 @@ protected:
         qunsetenv("SHOPDESK_HOME");
     }
 
-    TfrmLsOut* open(const QString& mode = QString()) {
+    TfrmLsOut* open(BillOpenMode mode = BillOpenMode::Modify) {
         till = new TfrmLsOut;
         till->FOpenMode = mode;
         till->show();

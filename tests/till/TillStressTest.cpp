@@ -44,7 +44,7 @@ struct Till {
     }
 
     BillTables tables() {
-        return WarehouseBillTables(&header, &lines, QStringLiteral("LSKDZB"), QStringLiteral("LSKD"));
+        return BillTablesOf(shopdesk::billKind("LSKD"), &header, &lines);
     }
 
     void load(qint64 id) {

@@ -1,7 +1,10 @@
 #include "BillPosting.h"
 
+#include "BillKinds.h"
 #include "data/RetailSales.h"
 #include "data/SqlServices.h"
+
+using shopdesk::LedgerRule;
 
 namespace {
 
@@ -10,74 +13,84 @@ const QString H13 = QStringLiteral(
 const QString H11 =
     QStringLiteral(" insert into Inv_Itemlist(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,Employee,CKID)  select D.RQ,");
 const QString H10 = QStringLiteral(" insert into Inv_Itemlist(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CKID)  select D.RQ,");
+const QString kLineColumns = QStringLiteral(",M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,");
 
 QString tail(const QString& billNo) {
     return QStringLiteral(" where M.ID=D.ZBID   and M.DJBH=") + QuotedStr(billNo);
 }
 
-QString prefixOf(const QString& billNo) { return billNo.left(2).toUpper(); }
+const shopdesk::BillKind* kindOf(const QString& headerTable) {
+    const shopdesk::BillKind* kind = shopdesk::billKindOfTable(headerTable.trimmed().toStdString());
+    return kind && shopdesk::isHeaderTable(*kind, headerTable.trimmed().toStdString()) ? kind : nullptr;
+}
 
-}  // namespace
+// "from CGSHZB M,CGSH D "
+QString fromTables(const shopdesk::BillKind& k) {
+    return QStringLiteral("from %1 M,%2 D ").arg(QLatin1String(k.headerTable), QLatin1String(k.lineTable));
+}
 
-namespace {
+// The ledger's BillType of the kind's rows: its own, or the bill number's
+// prefix for kinds whose lists open them in several kinds (LL, LS, LW).
+QString ledgerType(const shopdesk::BillKind& k, const QString& billNo) {
+    return QuotedStr(*k.ledgerType ? QLatin1String(k.ledgerType) : billNo.left(2).toUpper());
+}
 
-// One ledger row per line of the bill, by its kind.
+QString sign(const shopdesk::BillKind& k) { return QLatin1Char(',') + QString::number(k.ledgerSign); }
+
+// Trade rows: partner, salesman, warehouse and the header's kind column (as F1).
+QString tradeRows(const shopdesk::BillKind& k, const QString& billNo) {
+    return H13 + ledgerType(k, billNo) + sign(k) + kLineColumns +
+           QStringLiteral("M.%1,M.YWY,M.CKID,M.%2 ").arg(QLatin1String(k.ledgerPartner), QLatin1String(k.ledgerKind)) +
+           fromTables(k) + tail(billNo);
+}
+
+// One ledger row per line of the bill, by its kind's rule.
 QStringList insertStatements(const PostingInput& in) {
-    const QString table = in.headerTable.trimmed().toUpper();
+    const shopdesk::BillKind* kind = kindOf(in.headerTable);
+    if (!kind) return {};
+    const shopdesk::BillKind& k = *kind;
     const QString w = tail(in.billNo);
-    const QString trade = QStringLiteral(",M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,");
-    if (table == QLatin1String("CGSHZB"))
-        return {H13 + QuotedStr(QStringLiteral("CS")) + QStringLiteral(",1") + trade +
-                QStringLiteral("M.GYSID,M.YWY,M.CKID,M.CGLX from CGSHZB M,CGSH D ") + w};
-    if (table == QLatin1String("CGTHZB"))
-        return {H13 + QuotedStr(QStringLiteral("CT")) + QStringLiteral(",-1") + trade +
-                QStringLiteral("M.GYSID,M.YWY,M.CKID,M.THLX from CGTHZB M,CGTH D ") + w};
-    if (table == QLatin1String("XSKDZB"))
-        return {H13 + QuotedStr(QStringLiteral("XS")) + QStringLiteral(",-1") + trade +
-                QStringLiteral("M.KHID,M.YWY,M.CKID,M.XSLX from XSKDZB M,XSKD D ") + w};
-    if (table == QLatin1String("XSTHZB"))
-        return {H13 + QuotedStr(QStringLiteral("XT")) + QStringLiteral(",1") + trade +
-                QStringLiteral("M.KHID,M.YWY,M.CKID,M.THLX from XSTHZB M,XSTH D ") + w};
-    if (table == QLatin1String("LLZB"))  // LL, LS or LW by kind
-        return {H11 + QuotedStr(prefixOf(in.billNo)) + QStringLiteral(",-1") + trade +
-                QStringLiteral("M.JSR,M.CKID from LLZB M,LL D ") + w};
-    if (table == QLatin1String("TLZB"))
-        return {H11 + QuotedStr(QStringLiteral("TL")) + QStringLiteral(",1") + trade +
-                QStringLiteral("M.JSR,M.CKID from TLZB M,TL D ") + w};
-    if (table == QLatin1String("KCPDZB")) {
+    switch (k.ledger) {
+    case LedgerRule::Trade:
+        return {tradeRows(k, in.billNo)};
+    case LedgerRule::Staff:
+        return {H11 + ledgerType(k, in.billNo) + sign(k) + kLineColumns + QStringLiteral("M.JSR,M.CKID ") +
+                fromTables(k) + w};
+    case LedgerRule::Warehouse:
+        return {H10 + ledgerType(k, in.billNo) + sign(k) + kLineColumns + QStringLiteral("M.CKID ") + fromTables(k) +
+                w};
+    case LedgerRule::StockBill: {
         // A stock take posts the difference between the counted and the book
         // quantity; an adjustment posts its quantity. Lines without a
-        // difference write nothing.
-        const QString q = in.stockTake ? QStringLiteral("D.SL-D.F1") : QStringLiteral("D.SL");
-        // the amount is that of the quantity posted
-        return {H10 + QuotedStr(in.czy) + QStringLiteral(",1,M.DJBH,D.HPID,D.HH,") + q + QStringLiteral(",D.DJ,(") + q +
-                QStringLiteral(")*D.DJ,M.CKID from KCPDZB M,KCPD D ") + w + QStringLiteral(" and (") + q +
+        // difference write nothing; the amount is that of the quantity posted.
+        const bool stockTake = in.billKind.trimmed().compare(QLatin1String("KCPD"), Qt::CaseInsensitive) == 0;
+        const QString q = stockTake ? QStringLiteral("D.SL-D.F1") : QStringLiteral("D.SL");
+        return {H10 + QuotedStr(in.billKind) + QStringLiteral(",1,M.DJBH,D.HPID,D.HH,") + q + QStringLiteral(",D.DJ,(") +
+                q + QStringLiteral(")*D.DJ,M.CKID ") + fromTables(k) + w + QStringLiteral(" and (") + q +
                 QStringLiteral(") <> 0")};
     }
-    if (table == QLatin1String("CPJCZB"))  // CJ, SJ or WJ by kind
-        return {H10 + QuotedStr(prefixOf(in.billNo)) + QStringLiteral(",1") + trade +
-                QStringLiteral("M.CKID from CPJCZB M,CPJC D ") + w};
-    if (table == QLatin1String("CKDBZB"))  // into the receiving, out of the sending warehouse
-        return {H10 + QuotedStr(in.dbType) + QStringLiteral(",1") + trade +
-                    QStringLiteral("M.DRCID from CKDBZB M,CKDB D ") + w,
-                H10 + QuotedStr(in.dbType) + QStringLiteral(",-1") + trade +
-                    QStringLiteral("M.DCCID from CKDBZB M,CKDB D ") + w};
-    if (table == QLatin1String("QTKCBDZB"))  // the change type says in or out
-        return {H10 + QuotedStr(QStringLiteral("QB")) + QStringLiteral(",iif(L.RKL,1,-1)") + trade +
-                QStringLiteral("M.CKID from QTKCBDZB M,QTKCBD D,QTKCBDLX L where M.ID=D.ZBID and "
-                               "M.QTKCBDLXID=L.ID and M.DJBH=") +
+    case LedgerRule::Transfer:  // into the receiving, out of the sending warehouse
+        return {H10 + QuotedStr(in.dbType) + QStringLiteral(",1") + kLineColumns + QStringLiteral("M.DRCID ") +
+                    fromTables(k) + w,
+                H10 + QuotedStr(in.dbType) + QStringLiteral(",-1") + kLineColumns + QStringLiteral("M.DCCID ") +
+                    fromTables(k) + w};
+    case LedgerRule::OtherChange:  // the change type says in or out
+        return {H10 + ledgerType(k, in.billNo) + QStringLiteral(",iif(L.RKL,1,-1)") + kLineColumns +
+                QStringLiteral("M.CKID from %1 M,%2 D,QTKCBDLX L where M.ID=D.ZBID and M.QTKCBDLXID=L.ID and M.DJBH=")
+                    .arg(QLatin1String(k.headerTable), QLatin1String(k.lineTable)) +
                 QuotedStr(in.billNo)};
+    case LedgerRule::None:
+    case LedgerRule::RetailSale:
+        break;
+    }
     return {};
 }
 
 }  // namespace
 
 bool PostsStockOnAudit(const QString& headerTable) {
-    static const QStringList tables{QStringLiteral("CGSHZB"), QStringLiteral("CGTHZB"), QStringLiteral("XSKDZB"),
-                                    QStringLiteral("XSTHZB"), QStringLiteral("LLZB"),   QStringLiteral("TLZB"),
-                                    QStringLiteral("KCPDZB"), QStringLiteral("CPJCZB"), QStringLiteral("CKDBZB"),
-                                    QStringLiteral("QTKCBDZB")};
-    return tables.contains(headerTable.trimmed().toUpper());
+    const shopdesk::BillKind* kind = kindOf(headerTable);
+    return kind && kind->postsOnAudit();
 }
 
 QStringList PostingStatements(const PostingInput& in) {
@@ -93,13 +106,13 @@ QString UnpostingStatement(const QString& billNo) {
 }
 
 bool PostsStockOnSave(const QString& headerTable) {
-    return headerTable.trimmed().compare(QLatin1String("LSKDZB"), Qt::CaseInsensitive) == 0;
+    const shopdesk::BillKind* kind = kindOf(headerTable);
+    return kind && kind->postsOnSave();
 }
 
 QStringList SavePostingStatements(const QString& headerTable, const QString& billNo) {
-    if (!PostsStockOnSave(headerTable)) return {};
-    return {UnpostingStatement(billNo),
-            H13 + QuotedStr(QStringLiteral("PS")) + QStringLiteral(",-1,M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,") +
-                QStringLiteral("M.KHID,M.YWY,M.CKID,M.XSLX from LSKDZB M,LSKD D    ") + tail(billNo) +
-                QStringLiteral(" and ") + PaidRetailSale(QStringLiteral("M"))};
+    const shopdesk::BillKind* kind = kindOf(headerTable);
+    if (!kind || !kind->postsOnSave()) return {};
+    // only a paid sale is in the ledger
+    return {UnpostingStatement(billNo), tradeRows(*kind, billNo) + QStringLiteral(" and ") + PaidRetailSale(QStringLiteral("M"))};
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The stock ledger statements of a bill: what its final audit writes into
-// Inv_ItemList and what un-auditing removes. A bill kind is known by its
-// header table (two kinds share the prefix "XS": the sale posts, the sales
-// receipt is a money bill and posts nothing).
+// The stock ledger statements of a bill: what its final audit (or, for the
+// retail sale, every save) writes into Inv_ItemList and what un-auditing
+// removes, by its kind's ledger rule (BillKinds.h). A kind is known by its
+// header table; two kinds share the prefix "XS": the sale posts, the sales
+// receipt is a money bill and posts nothing.
 
 #include <QString>
 #include <QStringList>
@@ -10,9 +11,8 @@
 struct PostingInput {
     QString headerTable;  // "CGSHZB", "KCPDZB" ...
     QString billNo;       // DJBH
-    QString czy;          // the stock-take's kind ("KCTZ" / "KCPD") is kept in its CZY
+    QString billKind;     // the kind the stock bill keeps: "KCPD" (stock take) or "KCTZ" (adjustment)
     QString dbType;       // the transfer's kind
-    bool stockTake = false;  // stock take: counted minus book quantity (F1), zero lines skipped
 };
 
 // True for the bills whose final audit writes ledger rows.
@@ -20,7 +20,8 @@ bool PostsStockOnAudit(const QString& headerTable);
 
 // The statements of the final audit: the bill's rows out of the ledger, then
 // one row per line in (empty for money bills and for the retail sale, which
-// posts when it is saved).
+// posts when it is saved). A stock take posts the counted minus the book
+// quantity (F1) and skips lines without a difference.
 QStringList PostingStatements(const PostingInput& input);
 
 // The statement that takes a bill's rows out of the ledger.

@@ -19,8 +19,15 @@ namespace {
 const QString kTmp = QStringLiteral("pTmp");
 
 // Line tables whose SRCNO/SRCSEQ trace a line back to the bill it came from.
-const char* const kReferringLineTables[] = {"CGDD", "CGSH", "CGTH", "XSDD", "XSKD", "XSTH", "LSKD", "LL",
-                                            "TL",   "CPJC", "KCPD", "CKDB", "QTKCBD", "THGC", "CGFK", "XSSK"};
+QStringList referringLineTables() {
+    QStringList tables;
+    for (const shopdesk::BillKind& k : shopdesk::billKinds()) {
+        if (!k.linesCarrySource) continue;
+        tables << QLatin1String(k.lineTable);
+        if (*k.extraTable) tables << QLatin1String(k.extraTable);
+    }
+    return tables;
+}
 
 void ensureEdit(ClientDataSet& ds) {
     if (!platform::isEditing(ds)) ds.edit();
@@ -48,20 +55,17 @@ private:
     bool m_readOnly;
 };
 
-// A stored line's amount by line table, as the data module calculates the
-// lines' cJE; the header total is summed with it from the lines stored. The
-// money bills, whose header amount may be entered, are not listed.
-QString lineAmountSql(const QString& mxTable) {
-    static const QStringList taxed{QStringLiteral("CGDD"), QStringLiteral("CGSH"), QStringLiteral("CGTH"),
-                                   QStringLiteral("XSKD"), QStringLiteral("XSTH")};
-    static const QStringList plain{QStringLiteral("LL"),   QStringLiteral("TL"),     QStringLiteral("CPJC"),
-                                   QStringLiteral("KCPD"), QStringLiteral("CKDB"),   QStringLiteral("QTKCBD"),
-                                   QStringLiteral("THGC")};
-    const QString t = mxTable.trimmed().toUpper();
-    if (taxed.contains(t)) return QStringLiteral("SL * DJ * (NSL / 100 + 1)");
-    if (plain.contains(t)) return QStringLiteral("SL * DJ");
+// A stored line's amount by the kind's rule, as the data module calculates
+// the lines' cJE; the header total is summed with it from the lines stored.
+// The money bills, whose header amount may be entered, have none.
+QString lineAmountSql(const shopdesk::BillKind& kind) {
+    switch (kind.lineAmount) {
+    case shopdesk::LineAmount::Taxed: return QStringLiteral("SL * DJ * (NSL / 100 + 1)");
+    case shopdesk::LineAmount::Plain: return QStringLiteral("SL * DJ");
     // a retail line counts as the till rounded it, to the cent
-    if (t == QLatin1String("LSKD")) return CentsSql(QStringLiteral("SL * DJ * nz(NSL, 1)"));
+    case shopdesk::LineAmount::RetailCents: return CentsSql(QStringLiteral("SL * DJ * nz(NSL, 1)"));
+    case shopdesk::LineAmount::None: break;
+    }
     return {};
 }
 
@@ -79,30 +83,19 @@ QString ConcurrentChangeMessage() {
     return QStringLiteral("本单据已被其他用户修改、审核或删除，请重新打开本单据后再操作！");
 }
 
-BillTables WarehouseBillTables(ClientDataSet* header, ClientDataSet* lines, const QString& zbTable, const QString& mxTable) {
+BillTables BillTablesOf(const shopdesk::BillKind& kind, ClientDataSet* header, ClientDataSet* lines) {
     BillTables t;
     t.header = header;
     t.lines = lines;
-    t.zbTable = zbTable;
-    t.mxTable = mxTable;
-    t.zbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH");
-    t.seqField = QStringLiteral("HH");
+    t.kind = &kind;
     return t;
 }
 
-BillStore::BillStore(const BillTables& tables) : m_t(tables) {}
+BillStore::BillStore(const BillTables& tables) : m_t(tables) { Q_ASSERT(m_t.kind); }
 
-QVector<QPair<QString, QString>> BillStore::parsePairs(const QString& pairs) {
-    QVector<QPair<QString, QString>> out;
-    for (const QString& pair : pairs.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QStringList parts = pair.split(QLatin1Char(','));
-        if (parts.size() != 2) continue;
-        const QString zb = parts[0].trimmed();
-        const QString mx = parts[1].trimmed();
-        if (!zb.isEmpty() && !mx.isEmpty()) out.append(qMakePair(zb, mx));
-    }
-    return out;
-}
+QString BillStore::zbTable() const { return QLatin1String(m_t.kind->headerTable); }
+
+QString BillStore::mxTable() const { return QLatin1String(m_t.kind->lineTable); }
 
 qint64 BillStore::headerId() const { return m_t.header->fieldByName(QStringLiteral("ID"))->oldValue().toLongLong(); }
 
@@ -122,7 +115,7 @@ int BillStore::storedVersion() const {
 QString BillStore::guardSql(int auditCounter) const {
     const bool known = storedField(*m_t.header, kVersion) != nullptr;
     return QStringLiteral("update %1 set uVersion = %2 where ID = %3 and uFlag = %4%5")
-        .arg(m_t.zbTable, known ? QString::number(storedVersion() + 1) : QStringLiteral("uVersion + 1"))
+        .arg(zbTable(), known ? QString::number(storedVersion() + 1) : QStringLiteral("uVersion + 1"))
         .arg(headerId())
         .arg(auditCounter)
         .arg(known ? QStringLiteral(" and uVersion = %1").arg(storedVersion()) : QString());
@@ -166,7 +159,7 @@ void BillStore::assignHeaderId() {
 void BillStore::renumberLines() {
     ClientDataSet& d = *m_t.lines;
     Field* code = d.findField(QStringLiteral("aBH"));
-    Field* seq = m_t.seqField.isEmpty() ? nullptr : d.findField(m_t.seqField);
+    Field* seq = *m_t.kind->seqField ? d.findField(QLatin1String(m_t.kind->seqField)) : nullptr;
     const QStringList amountFields{QStringLiteral("cJE"), QStringLiteral("JE")};
     double total = 0;
     {
@@ -185,9 +178,12 @@ void BillStore::renumberLines() {
                 if (Field* f = d.findField(name)) total += f->asFloat();
         }
     }
-    // A bill of lines worth 0 is worth 0; a money bill's header amount may be
-    // entered, and only a sum of its lines replaces it.
-    if (lineAmountSql(m_t.mxTable).isEmpty() ? total != 0 : d.recordCount() > 0) {
+    // A bill of lines worth 0 is worth 0, money bills' lines included. A
+    // payment's or receipt's lines carry the totals of the bills it settles,
+    // not its own: its window sets its amounts.
+    const std::string_view kind = m_t.kind->code;
+    const bool settles = kind == "CGFK" || kind == "XSSK";
+    if (!settles && d.recordCount() > 0) {
         ClientDataSet& h = *m_t.header;
         Field* je = storedField(h, QStringLiteral("JE"));
         Field* cje = storedField(h, QStringLiteral("cJE"));
@@ -204,9 +200,9 @@ void BillStore::copyHeaderToLines() {
     ClientDataSet& h = *m_t.header;
     ClientDataSet& d = *m_t.lines;
     QVector<QPair<Field*, Field*>> pairs;
-    for (const auto& p : parsePairs(m_t.zbToMxFields)) {
-        Field* from = h.findField(p.first);
-        Field* to = d.findField(p.second);
+    for (const shopdesk::FieldPair& p : m_t.kind->headerToLines) {
+        Field* from = h.findField(QLatin1String(p.header));
+        Field* to = d.findField(QLatin1String(p.line));
         if (from && to) pairs.append(qMakePair(from, to));
     }
     if (pairs.isEmpty()) return;
@@ -238,12 +234,12 @@ void BillStore::send() {
         guardItem = batch.size();
         batch.execute(kTmp, guardSql(0), 1);
     }
-    const QVector<ReferenceGuard> references = ReferenceGuards(m_t.mxTable, d);
+    const QVector<ReferenceGuard> references = ReferenceGuards(*m_t.kind, d);
     const int firstLineItem = batch.size();
     // The lines on screen replace the stored ones whole: numbered 1..n once
     // per bill, whatever was inserted, moved or deleted in between.
-    if (Field* zbid = storedField(d, QStringLiteral("ZBID")); zbid && !m_t.mxTable.isEmpty()) {
-        if (!inserted) batch.execute(kTmp, QStringLiteral("delete from %1 where ZBID = %2").arg(m_t.mxTable).arg(id));
+    if (Field* zbid = storedField(d, QStringLiteral("ZBID")); zbid && !mxTable().isEmpty()) {
+        if (!inserted) batch.execute(kTmp, QStringLiteral("delete from %1 where ZBID = %2").arg(mxTable()).arg(id));
         batch.rewrite(d);
     } else {
         batch.apply(d);
@@ -251,11 +247,11 @@ void BillStore::send() {
     const int headerItem = batch.size();
     batch.applyRow(h, h.bookmark());  // this bill's header, never other rows of the list
     // the header's total is the sum of the lines as stored
-    const QString amount = lineAmountSql(m_t.mxTable);
+    const QString amount = lineAmountSql(*m_t.kind);
     if (!amount.isEmpty() && storedField(h, QStringLiteral("JE")))
         batch.execute(kTmp, QStringLiteral("update %1 set JE = round(nz((select sum(%2) from %3 where ZBID = %4), 0), 2) "
                                            "where ID = %4")
-                                .arg(m_t.zbTable, amount, m_t.mxTable)
+                                .arg(zbTable(), amount, mxTable())
                                 .arg(id));
     // copied lines stay within their source lines, checked with the lines stored
     const int firstReference = batch.size();
@@ -263,7 +259,7 @@ void BillStore::send() {
     for (const QString& sql : m_t.saveStatements) batch.execute(kTmp, sql);
     // a bill that posts when saved replaces its ledger rows in the same batch
     const int firstLedgerItem = batch.size();
-    for (const QString& sql : SavePostingStatements(m_t.zbTable, h.fieldByName(QStringLiteral("DJBH"))->asString()))
+    for (const QString& sql : SavePostingStatements(zbTable(), h.fieldByName(QStringLiteral("DJBH"))->asString()))
         batch.execute(kTmp, sql);
     batch.setRequestId(m_t.requestId);
     try {
@@ -303,11 +299,11 @@ void BillStore::deleteBill() {
     // no other bill copies from it, checked in the transaction that deletes it
     const int usedItem = batch.size();
     if (!billNo.isEmpty()) batch.execute(kTmp, usingLinesGuardSql(), 0);
-    if (!m_t.mxTable.isEmpty())
-        batch.execute(kTmp, QStringLiteral(" Delete FROM %1  where ZBID= %2").arg(m_t.mxTable).arg(id));
+    if (!mxTable().isEmpty())
+        batch.execute(kTmp, QStringLiteral(" Delete FROM %1  where ZBID= %2").arg(mxTable()).arg(id));
     // a bill that posts when it is saved (the retail sale) takes its own ledger
     // rows along: of its kind, never rows of another kind with the same number
-    if (!billNo.isEmpty() && PostsStockOnSave(m_t.zbTable))
+    if (!billNo.isEmpty() && m_t.kind->postsOnSave())
         batch.execute(kTmp, QStringLiteral(" Delete FROM  Inv_ItemList  where DJBH= %1 and BillType = 'PS'")
                                 .arg(QuotedStr(billNo)));
     const ClientDataSet::Bookmark row = h.bookmark();
@@ -327,9 +323,8 @@ void BillStore::deleteBill() {
 QString BillStore::usingLinesSql() const {
     const QString billNo = m_t.header->fieldByName(QStringLiteral("DJBH"))->asString();
     QStringList parts;
-    for (const char* table : kReferringLineTables)
-        parts << QStringLiteral("select DJBH from %1 where SRCNO = %2 and DJBH <> %2")
-                     .arg(QLatin1String(table), QuotedStr(billNo));
+    for (const QString& table : referringLineTables())
+        parts << QStringLiteral("select DJBH from %1 where SRCNO = %2 and DJBH <> %2").arg(table, QuotedStr(billNo));
     return parts.join(QStringLiteral(" union "));
 }
 
@@ -343,11 +338,10 @@ QString BillStore::billUsingLines() const {
 QString BillStore::usingLinesGuardSql() const {
     QStringList parts;
     const QString billNo = m_t.header->fieldByName(QStringLiteral("DJBH"))->asString();
-    for (const char* table : kReferringLineTables)
-        parts << QStringLiteral("exists (select 1 from %1 where SRCNO = %2 and DJBH <> %2)")
-                     .arg(QLatin1String(table), QuotedStr(billNo));
+    for (const QString& table : referringLineTables())
+        parts << QStringLiteral("exists (select 1 from %1 where SRCNO = %2 and DJBH <> %2)").arg(table, QuotedStr(billNo));
     return QStringLiteral("update %1 set uFlag = uFlag where ID = %2 and (%3)")
-        .arg(m_t.zbTable)
+        .arg(zbTable())
         .arg(headerId())
         .arg(parts.join(QStringLiteral(" or ")));
 }
@@ -408,7 +402,7 @@ void BillStore::unAudit() {
     h.post();
     raiseVersion();
     batch.applyRow(h, h.bookmark());
-    if (PostsStockOnAudit(m_t.zbTable)) batch.execute(kTmp, UnpostingStatement(billNo));
+    if (m_t.kind->postsOnAudit()) batch.execute(kTmp, UnpostingStatement(billNo));
     try {
         batch.run();
     } catch (const platform::ServerError& e) {

@@ -14,6 +14,7 @@
 // sets keep what the user entered (a save) or go back to the stored state
 // (delete, audit, un-audit).
 
+#include "BillKinds.h"
 #include "BillPosting.h"
 
 #include <QPair>
@@ -28,10 +29,9 @@ class ClientDataSet;
 struct BillTables {
     platform::ClientDataSet* header = nullptr;
     platform::ClientDataSet* lines = nullptr;
-    QString zbTable;        // "CGSHZB"
-    QString mxTable;        // "CGSH"
-    QString zbToMxFields;   // "ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH"
-    QString seqField;       // "HH"
+    // The bill's kind: its tables, header-to-line pairs, line numbering,
+    // line amount and posting. Never null.
+    const shopdesk::BillKind* kind = nullptr;
     // Statements that belong to the bill's save (run in its batch, after
     // lines and header).
     QStringList saveStatements;
@@ -41,10 +41,9 @@ struct BillTables {
     QString requestId;
 };
 
-// The usual pair of tables: every line carries its header's ID (as ZBID),
-// date, warehouse and bill number, and lines are numbered in HH.
-BillTables WarehouseBillTables(platform::ClientDataSet* header, platform::ClientDataSet* lines, const QString& zbTable,
-                               const QString& mxTable);
+// The header and line sets of a bill of `kind`.
+BillTables BillTablesOf(const shopdesk::BillKind& kind, platform::ClientDataSet* header,
+                        platform::ClientDataSet* lines = nullptr);
 
 class BillStore {
 public:
@@ -75,9 +74,9 @@ public:
     // when none is.
     QString billUsingLines() const;
 
-    static QVector<QPair<QString, QString>> parsePairs(const QString& pairs);
-
 private:
+    QString zbTable() const;
+    QString mxTable() const;
     qint64 headerId() const;
     int storedAuditCounter() const;
     int storedVersion() const;

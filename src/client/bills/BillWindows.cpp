@@ -30,7 +30,7 @@ TfrmComDj* CreateBillWindow(const QString& className, const BillWindowRequest& r
 bool ShowSingleBill(const QString& className) {
     std::unique_ptr<TfrmComDj> window(CreateBillWindow(className));
     if (!window) return false;
-    window->FOpenMode = QStringLiteral("V");
+    window->FOpenMode = BillOpenMode::View;
     window->FSingleBill = true;
     window->exec();
     return true;

@@ -12,33 +12,28 @@
 
 using platform::ClientDataSet;
 
-namespace {
-
-const LineReference kReferences[] = {
-    {QStringLiteral("TRef_CG_cgddFrm"), QStringLiteral("CGDDZB"), QStringLiteral("CGDD"), QStringLiteral("CGSH")},
-    {QStringLiteral("TRef_PublicFrm"), QStringLiteral("CGSHZB"), QStringLiteral("CGSH"), QStringLiteral("CGTH")},
-    {QStringLiteral("TRef_XS_xsddFrm"), QStringLiteral("XSDDZB"), QStringLiteral("XSDD"), QStringLiteral("XSKD")},
-    {QStringLiteral("TRef_PublicFrm"), QStringLiteral("XSKDZB"), QStringLiteral("XSKD"), QStringLiteral("XSTH")},
-    {QStringLiteral("TRef_PublicFrm"), QStringLiteral("LLZB"), QStringLiteral("LL"), QStringLiteral("TL")},
-};
-
-}  // namespace
-
-LineReference LineReferenceOf(const QString& zbTable) {
-    QString dest = zbTable.toUpper();
-    if (dest.endsWith(QLatin1String("ZB"))) dest.chop(2);
-    for (const LineReference& r : kReferences)
-        if (r.destMxTable == dest) return r;
-    return {};
+LineReference LineReferenceOf(const shopdesk::BillKind& kind) {
+    const shopdesk::BillKind* source = *kind.referSource ? shopdesk::billKindOfCode(kind.referSource) : nullptr;
+    if (!source || kind.referWindow == shopdesk::ReferWindow::None) return {};
+    return {kind.referWindow, QLatin1String(source->headerTable), QLatin1String(source->lineTable),
+            QLatin1String(kind.lineTable)};
 }
 
-bool ReferLines(QWidget* parent, const QString& zbTable, ClientDataSet* target) {
-    const LineReference r = LineReferenceOf(zbTable);
+LineReference LineReferenceOf(const QString& zbTable) {
+    const std::string table = zbTable.trimmed().toStdString();
+    const shopdesk::BillKind* kind = shopdesk::billKindOfTable(table);
+    return kind && shopdesk::isHeaderTable(*kind, table) ? LineReferenceOf(*kind) : LineReference();
+}
+
+bool ReferLines(QWidget* parent, const shopdesk::BillKind& kind, ClientDataSet* target) {
+    const LineReference r = LineReferenceOf(kind);
     std::unique_ptr<TReferBaseFrm> window;
-    if (r.window == QLatin1String("TRef_CG_cgddFrm")) window = std::make_unique<TRef_CG_cgddFrm>(parent);
-    else if (r.window == QLatin1String("TRef_XS_xsddFrm")) window = std::make_unique<TRef_XS_xsddFrm>(parent);
-    else if (!r.window.isEmpty()) window = std::make_unique<TRef_PublicFrm>(parent);
-    if (!window) return false;
+    switch (r.window) {
+    case shopdesk::ReferWindow::PurchaseOrders: window = std::make_unique<TRef_CG_cgddFrm>(parent); break;
+    case shopdesk::ReferWindow::SalesOrders: window = std::make_unique<TRef_XS_xsddFrm>(parent); break;
+    case shopdesk::ReferWindow::SourceBills: window = std::make_unique<TRef_PublicFrm>(parent); break;
+    case shopdesk::ReferWindow::None: return false;
+    }
     window->SetSrcZbTable(r.srcZbTable);
     window->FSrcMxTable = r.srcMxTable;
     window->FDestMxTable = r.destMxTable;
@@ -46,12 +41,11 @@ bool ReferLines(QWidget* parent, const QString& zbTable, ClientDataSet* target) 
     return window->exec() == QDialog::Accepted;
 }
 
-QVector<ReferenceGuard> ReferenceGuards(const QString& mxTable, ClientDataSet& lines) {
+QVector<ReferenceGuard> ReferenceGuards(const shopdesk::BillKind& kind, ClientDataSet& lines) {
     QVector<ReferenceGuard> guards;
-    const QString dest = mxTable.toUpper();
-    QString source;
-    for (const LineReference& r : kReferences)
-        if (r.destMxTable == dest) source = r.srcMxTable;
+    const LineReference r = LineReferenceOf(kind);
+    const QString dest = r.destMxTable;
+    const QString source = r.srcMxTable;
     platform::Field* no = lines.findField(QStringLiteral("SRCNO"));
     platform::Field* seq = lines.findField(QStringLiteral("SRCSEQ"));
     if (source.isEmpty() || !no || !seq || !lines.isActive()) return guards;

@@ -1,5 +1,7 @@
 #include "TFrmpd.h"
 
+#include "BillKinds.h"
+
 #include "BillLines.h"
 #include "BillRefusal.h"
 #include "BillWindows.h"
@@ -25,15 +27,13 @@ TfrmStockBill::Layout stockBill() {
     l.priceField = QStringLiteral("JJ");
     l.priceTitle = QStringLiteral("成本价");
     l.kindInCzy = true;
-    l.billPrefix = QStringLiteral("PD");
-    l.counterKey = QStringLiteral("KCPD");
     l.bookQuantity = true;
     return l;
 }
 
 }  // namespace
 
-TFrmpd::TFrmpd(QWidget* parent) : TfrmStockBill(stockBill(), Data->sKcpdzb, Data->sKcpd, parent) {
+TFrmpd::TFrmpd(QWidget* parent) : TfrmStockBill(shopdesk::billKind("KCPD"), stockBill(), Data->sKcpdzb, Data->sKcpd, parent) {
     setObjectName(QStringLiteral("Frmpd"));
     setWindowTitle(QStringLiteral("盘盈盘亏调整单"));
     FBillKind = QStringLiteral("KCPD");
@@ -60,17 +60,6 @@ void TFrmpd::SetBillKind(const QString& kind) {
         setWindowTitle(QStringLiteral("盘点单"));
         show(true, QStringLiteral("盘点数量"));
     }
-}
-
-void TFrmpd::FormShow() {
-    strZbTable = QStringLiteral("KCPDZB");
-    strMxDetailTables = QStringLiteral("KCPD");
-    FObjectName = QStringLiteral("mnuKcpd");
-    strZbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID");
-    strZbMustFields = QStringLiteral("DJBH; RQ; CKID");
-    strMxMustFields = QStringLiteral("ABH");
-    strSeqField = QStringLiteral("HH");
-    TfrmStockBill::FormShow();
 }
 
 bool TFrmpd::IsStockTake() const { return windowTitle() == QStringLiteral("盘点单"); }

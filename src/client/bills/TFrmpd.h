@@ -11,7 +11,6 @@ class TFrmpd : public TfrmStockBill {
 public:
     explicit TFrmpd(QWidget* parent = nullptr);
     void SetBillKind(const QString& kind) override;
-    void FormShow() override;
     void sZbDataChange(platform::Field* field) override;
 
     bool IsStockTake() const;

@@ -1,4 +1,6 @@
 #include "TfrmComDczb.h"
+
+#include "BillKinds.h"
 #include "BillRefusal.h"
 #include "BillStore.h"
 #include "BillWindows.h"
@@ -108,7 +110,10 @@ void TfrmComDczb::LoadEditForm(const QString& mode) {
     std::unique_ptr<TfrmComDj> window(CreateBillWindow(FBillWindowClass, request));
     if (!window) return;
     FBillForm = window.get();
-    window->FOpenMode = mode;
+    // the list's letters: "V" to look at the bill, "A" or "I" for a new one
+    window->FOpenMode = mode == QLatin1String("V")                                  ? BillOpenMode::View
+                        : mode == QLatin1String("A") || mode == QLatin1String("I") ? BillOpenMode::New
+                                                                                     : BillOpenMode::Modify;
     window->exec();
     window.reset();
     SetButton();
@@ -125,11 +130,9 @@ void TfrmComDczb::aViewExecute() {
 // never deletes a header (nor a line) on its own.
 void TfrmComDczb::DeleteCurrentRow() {
     if (!FDataSet || !FDataSet->isActive() || FDataSet->isEmpty() || strMxTable.isEmpty()) return;
-    BillTables tables;
-    tables.header = FDataSet;
-    tables.zbTable = strTableName;
-    tables.mxTable = strMxTable;
-    BillStore store(tables);
+    const shopdesk::BillKind* kind = shopdesk::billKindOfTable(strTableName.toStdString());
+    if (!kind) return;
+    BillStore store(BillTablesOf(*kind, FDataSet));
     if (FDataSet->fieldByName(QStringLiteral("uFlag"))->asInteger() > 0) {
         DialogService::inform(QStringLiteral("本单据已经审核,不能删除。请反审后再删除单据"), windowTitle(),
                               platform::MsgIcon::Warning);

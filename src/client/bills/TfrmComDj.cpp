@@ -7,6 +7,8 @@
 #include "BillStore.h"
 #include "LineReferences.h"
 
+#include "BillKinds.h"
+
 #include "data/DataSetHelpers.h"
 #include "data/SqlServices.h"
 #include "data/TData.h"
@@ -96,23 +98,18 @@ bool yesNo(const QString& text, const QString& caption) {
                               platform::No) == platform::Yes;
 }
 
-// What the goods lists of a bill offer, by its header table.
-enum class GoodsScope { Products, AllInUse, Materials };
-
-GoodsScope scopeOf(const QString& headerTable) {
-    const QString t = headerTable.toUpper();
-    if (t == QLatin1String("XSKDZB") || t == QLatin1String("XSTHZB") || t == QLatin1String("CPJCZB"))
-        return GoodsScope::Products;
-    if (t == QLatin1String("KCPDZB") || t == QLatin1String("QTKCBDZB") || t == QLatin1String("CKDBZB"))
-        return GoodsScope::AllInUse;
-    return GoodsScope::Materials;
-}
+using shopdesk::GoodsScope;
 
 }  // namespace
 
 // ---------------------------------------------------------------- construction
 
-TfrmComDj::TfrmComDj(QWidget* parent) : TFrmBase(parent) {
+TfrmComDj::TfrmComDj(const shopdesk::BillKind& kind, QWidget* parent)
+    : TFrmBase(parent),
+      m_kind(kind),
+      m_zbMustFields(normalisedList(QLatin1String(kind.headerRequired))),
+      m_mxMustFields(normalisedList(QLatin1String(kind.lineRequired))),
+      m_emptyHelpFields(normalisedList(QLatin1String(kind.emptyHelpFields))) {
     // Enter moves from field to field (the grids keep it for their cells).
     new platform::EnterAsTab(this);
     setObjectName(QStringLiteral("frmComDj"));
@@ -358,16 +355,7 @@ int TfrmComDj::auditLevels() const {
     return r && r->AuditNum > 0 ? r->AuditNum : 1;
 }
 
-BillTables TfrmComDj::billTables() const {
-    BillTables t;
-    t.header = FZbDataSet;
-    t.lines = FMxDataSet;
-    t.zbTable = strZbTable;
-    t.mxTable = strMxDetailTables;
-    t.zbToMxFields = strZbToMxFields;
-    t.seqField = strSeqField;
-    return t;
-}
+BillTables TfrmComDj::billTables() const { return BillTablesOf(m_kind, FZbDataSet, FMxDataSet); }
 
 // ---------------------------------------------------------------- creation and showing
 
@@ -406,15 +394,11 @@ void TfrmComDj::FormShow() {
         resize(900, 600);
     PanelBottom->hide();
 
-    // 3: settings a concrete bill must give
     strHpFilter = QStringLiteral(" where 1=1 ");
-    if (strMxDetailTables.isEmpty())
-        DialogService::inform(QStringLiteral("请设置明细表(strMxDetailTables)的表名称！"), windowTitle());
-    if (FObjectName.isEmpty()) DialogService::inform(QStringLiteral("请设置FObjectName的名称！"), windowTitle());
 
     // 4: rights of the signed-in user on this bill
     if (TSystemFunctionRight* r = FunctionRight(); r && Data)
-        r->LoadObjectRights(LoginUserGroup, LoginUserCode, *Data->Tmp, FObjectName);
+        r->LoadObjectRights(LoginUserGroup, LoginUserCode, *Data->Tmp, QLatin1String(m_kind.rightsObject));
 
     // 5-6: the two data sets and their handlers
     FZbDataSet = DBNavigator1->dataSet();
@@ -423,17 +407,14 @@ void TfrmComDj::FormShow() {
     DBNavigator1->setEnabled(!FSingleBill);
     attachDataSets();
 
-    // 7-8: field lists, caption, lookups of empty header codes
-    strZbMustFields = normalisedList(strZbMustFields);
-    strMxMustFields = normalisedList(strMxMustFields);
-    strEmptyHelpFields = normalisedList(strEmptyHelpFields);
+    // 7-8: caption, lookups of empty header codes
     Label1->setText(windowTitle().trimmed());
     for (auto* edit : findChildren<platform::DBButtonEdit*>()) {
-        if (FOpenMode == QLatin1String("V")) {
+        if (FOpenMode == BillOpenMode::View) {
             edit->button()->setEnabled(false);
             continue;
         }
-        if (!listed(strEmptyHelpFields, edit->dataField())) continue;
+        if (!listed(m_emptyHelpFields, edit->dataField())) continue;
         connect(edit, &QLineEdit::editingFinished, this, [edit] {
             if (edit->text().isEmpty()) edit->button()->trigger();
         });
@@ -441,11 +422,11 @@ void TfrmComDj::FormShow() {
 
     // 9-12: mode
     SetCanSave(false);
-    const bool view = FOpenMode == QLatin1String("V");
+    const bool view = FOpenMode == BillOpenMode::View;
     FZbDataSet->setReadOnly(view);
     FMxDataSet->setReadOnly(view);
     // a new bill that cannot be started (its number not drawn) leaves the window on the list as it was
-    if (FOpenMode == QLatin1String("A") || FOpenMode == QLatin1String("I")) runGuarded([this] { aNewExecute(); });
+    if (FOpenMode == BillOpenMode::New) runGuarded([this] { aNewExecute(); });
     DBGrid1->setReadOnly(view);
     m_viewBarred = view;
     DBGrid1->setRowSelect(view);
@@ -453,8 +434,7 @@ void TfrmComDj::FormShow() {
     // 13-15: lines of the bill on screen
     IniRecord();
     if (FZbDataSet->state() == DataSetState::Insert) {
-        if (!windowTitle().contains(QStringLiteral("销售收款单")) && !windowTitle().contains(QStringLiteral("采购付款单")))
-            FMxDataSet->append();
+        if (m_kind.startsWithLine) FMxDataSet->append();
         BeginEditState();
     }
     SetModify(Panel1, aNew->isEnabled() || FZbDataSet->state() == DataSetState::Insert);
@@ -541,7 +521,7 @@ void TfrmComDj::openProductList() {
     ClientDataSet* list = Data ? Data->QProducts : nullptr;
     if (!list || list->isActive()) return;
     QString kinds;
-    switch (scopeOf(strZbTable)) {
+    switch (m_kind.goods) {
     case GoodsScope::Products:
         kinds = QStringLiteral(" and ZT = True and IsProduct=True ");
         break;
@@ -549,8 +529,11 @@ void TfrmComDj::openProductList() {
         kinds = QStringLiteral(" and ZT = True  ");
         break;
     case GoodsScope::Materials:
+    case GoodsScope::PurchasedMaterials:
         kinds = QStringLiteral(" and ZT = True and IsMaterial=True ");
         break;
+    case GoodsScope::None:
+        return;
     }
     list->setCommandText(QStringLiteral("SELECT BH,PM,GG from Hp ") + strHpFilter + kinds + QStringLiteral(" order by BH"));
     list->open();
@@ -568,9 +551,7 @@ void TfrmComDj::bindProductLookup() {
 }
 
 void TfrmComDj::SetReferMenu() {
-    static const QStringList referring{QStringLiteral("CGSHZB"), QStringLiteral("CGTHZB"), QStringLiteral("XSKDZB"),
-                                       QStringLiteral("XSTHZB"), QStringLiteral("TLZB"),   QStringLiteral("CKDBZB")};
-    const bool on = referring.contains(strZbTable.toUpper());
+    const bool on = m_kind.referWindow != shopdesk::ReferWindow::None;
     Menu_Ref->setVisible(on);
     Menu_1->setVisible(on);
 }
@@ -653,7 +634,7 @@ void TfrmComDj::SetLineButtons() {
 }
 
 void TfrmComDj::SetModify(QWidget* container, bool editable) {
-    if (FOpenMode == QLatin1String("V")) editable = false;  // a bill opened to be looked at
+    if (FOpenMode == BillOpenMode::View) editable = false;  // a bill opened to be looked at
     for (auto* grid : container->findChildren<platform::DataGrid*>()) grid->setReadOnly(!editable);
     for (QWidget* w : container->findChildren<QWidget*>()) {
         if (qobject_cast<platform::DataGrid*>(w) || w->isWindow()) continue;
@@ -782,7 +763,7 @@ bool TfrmComDj::checkMustFields(ClientDataSet& ds, const QString& list, bool hea
 
 void TfrmComDj::ZbBeforePost(ClientDataSet& ds) {
     NormaliseNumberFields(ds);
-    if (!checkMustFields(ds, strZbMustFields, true)) throw platform::AbortOperation();
+    if (!checkMustFields(ds, m_zbMustFields, true)) throw platform::AbortOperation();
 }
 
 void TfrmComDj::ZbAfterPost(ClientDataSet&) {}
@@ -817,7 +798,7 @@ void TfrmComDj::MxOnNewRecord(ClientDataSet& ds) {
     }
     if (Field* sl = ds.findField(QStringLiteral("SL"))) sl->setValue(1);
     lines = ds.recordCount();
-    if (Field* seq = strSeqField.isEmpty() ? nullptr : ds.findField(strSeqField)) seq->setValue(lines);
+    if (Field* seq = *m_kind.seqField ? ds.findField(QLatin1String(m_kind.seqField)) : nullptr) seq->setValue(lines);
 }
 
 void TfrmComDj::MxAfterInsert(ClientDataSet&) {
@@ -832,7 +813,7 @@ void TfrmComDj::MxBeforeEdit(ClientDataSet&) {
 
 void TfrmComDj::MxBeforePost(ClientDataSet& ds) {
     NormaliseNumberFields(ds);
-    if (!checkMustFields(ds, strMxMustFields, false)) throw platform::AbortOperation();
+    if (!checkMustFields(ds, m_mxMustFields, false)) throw platform::AbortOperation();
 }
 
 void TfrmComDj::MxAfterPost(ClientDataSet&) {
@@ -888,9 +869,8 @@ void TfrmComDj::IniRecord() {
 void TfrmComDj::aNewExecute() {
     if (FCanSave && FZbDataSet->state() == DataSetState::Insert && !SaveQuery()) return;
     FZbDataSet->append();
-    if (!windowTitle().contains(QStringLiteral("销售收款单")) && !windowTitle().contains(QStringLiteral("采购付款单")))
-        FMxDataSet->append();
-    FOpenMode = QStringLiteral("A");
+    if (m_kind.startsWithLine) FMxDataSet->append();
+    FOpenMode = BillOpenMode::New;
     BeginEditState();
 }
 
@@ -937,7 +917,7 @@ void TfrmComDj::aSaveExecute() {
     WaitCursor wait;
     // an unfinished new line without its required values is dropped
     if (FMxDataSet->state() == DataSetState::Insert) {
-        if (firstMissing(*FMxDataSet, strMxMustFields)) FMxDataSet->cancel();
+        if (firstMissing(*FMxDataSet, m_mxMustFields)) FMxDataSet->cancel();
         else FMxDataSet->post();
     } else if (FMxDataSet->state() == DataSetState::Edit) {
         FMxDataSet->post();
@@ -956,7 +936,7 @@ void TfrmComDj::aSaveExecute() {
     MxBeforeApplyUpdates();
     store.send();  // a refusal's message is shown; the bill stays as entered
     SetCanSave(false);
-    if (FOpenMode == QLatin1String("A") || FOpenMode == QLatin1String("I")) FOpenMode = QStringLiteral("M");
+    if (FOpenMode == BillOpenMode::New) FOpenMode = BillOpenMode::Modify;
     IniRecord();
     SetAuditButton();
     aUnAudit->setEnabled(false);
@@ -1005,15 +985,12 @@ void TfrmComDj::aAuditExecute() {
     }
     if (!yesNo(QStringLiteral("确定要审核此单据吗?"), QStringLiteral("审核单据"))) return;
     PostingInput posting;
-    posting.headerTable = strZbTable;
+    posting.headerTable = QLatin1String(m_kind.headerTable);
     posting.billNo = FZbDataSet->fieldByName(QStringLiteral("DJBH"))->asString();
-    if (Field* f = FZbDataSet->findField(QStringLiteral("CZY"))) posting.czy = f->asString();
+    // the stock bill's kind, as the bill keeps it: the stock take posts its
+    // difference to the book quantity, whichever window audits it
+    if (Field* f = FZbDataSet->findField(QStringLiteral("CZY"))) posting.billKind = f->asString();
     if (Field* f = FZbDataSet->findField(QStringLiteral("DBType"))) posting.dbType = f->asString();
-    // A stock take posts the difference to the book quantity: known by its
-    // window, and by the kind it keeps, whichever window audits it.
-    posting.stockTake = windowTitle() == QStringLiteral("盘点单") ||
-                        (strZbTable.compare(QLatin1String("KCPDZB"), Qt::CaseInsensitive) == 0 &&
-                         posting.czy.trimmed().compare(QLatin1String("KCPD"), Qt::CaseInsensitive) == 0);
     {
         QScopedValueRollback<bool> storing(m_storing, true);
         BillStore(billTables()).audit(levels, posting);
@@ -1047,8 +1024,8 @@ void TfrmComDj::aUnAuditExecute() {
 }
 
 void TfrmComDj::aReferExecute() {
-    if (FOpenMode == QLatin1String("V") || !FMxDataSet) return;
-    ReferLines(this, strZbTable, FMxDataSet);
+    if (FOpenMode == BillOpenMode::View || !FMxDataSet) return;
+    ReferLines(this, m_kind, FMxDataSet);
 }
 
 QStringList TfrmComDj::SaveStatements() { return {}; }
@@ -1141,26 +1118,26 @@ void TfrmComDj::DBGrid1EditButtonClick(int column) {
     if (column < 0 || column >= DBGrid1->gridColumnCount()) return;
     const platform::GridColumn& c = DBGrid1->column(column);
     Field* field = FMxDataSet->findField(c.fieldName);
-    if (FOpenMode == QLatin1String("V") || DBGrid1->isReadOnly() || c.readOnly || !field || field->isReadOnly()) return;
+    if (FOpenMode == BillOpenMode::View || DBGrid1->isReadOnly() || c.readOnly || !field || field->isReadOnly()) return;
     if (c.fieldName.compare(QLatin1String("aBH"), Qt::CaseInsensitive) == 0) {
         if (!BillGoodsPicker()) return;
         GoodsPickRequest request;
         request.parent = this;
         request.target = FMxDataSet;
         request.searchText = field->asString();
-        switch (scopeOf(strZbTable)) {
+        switch (m_kind.goods) {
         case GoodsScope::Products:
             request.kinds = GoodsKinds::ProductsOnly;
             break;
         case GoodsScope::AllInUse:
+        case GoodsScope::PurchasedMaterials:
             request.kinds = GoodsKinds::AsDesigned;
             break;
-        case GoodsScope::Materials: {
-            static const QStringList asDesigned{QStringLiteral("CGSHZB"), QStringLiteral("CGTHZB")};
-            request.kinds = asDesigned.contains(strZbTable.toUpper()) ? GoodsKinds::AsDesigned
-                                                                      : GoodsKinds::MaterialsOnly;
+        case GoodsScope::Materials:
+            request.kinds = GoodsKinds::MaterialsOnly;
             break;
-        }
+        case GoodsScope::None:
+            return;
         }
         BillGoodsPicker()(request);
     } else if (c.fieldName.compare(QLatin1String("DJ"), Qt::CaseInsensitive) == 0) {

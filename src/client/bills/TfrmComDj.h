@@ -2,9 +2,9 @@
 // The bill window: a header record (master) and its lines (detail) in two
 // shared data sets of the data module, edited in one window with numbering,
 // saving, audit levels, stock posting, copy, print and export. A concrete bill
-// names its tables and data sources in FormShow before calling the base one,
-// sets the lines' query in IniRecord and fills header defaults in
-// ZbOnNewRecord.
+// picks its kind's row (BillKinds.h: tables, required fields, goods, posting,
+// rights object), lays out its header and grid on its data sources, sets the
+// lines' query in IniRecord and fills header defaults in ZbOnNewRecord.
 
 #include "registers/TFrmBase.h"
 
@@ -24,6 +24,14 @@ class QToolButton;
 struct BillTables;
 class TCalendarExFrm;
 
+namespace shopdesk {
+struct BillKind;
+}
+
+// How the window was opened: on the list's bill to change it, on a new bill,
+// or to look at a bill without changing it.
+enum class BillOpenMode { Modify, New, View };
+
 namespace platform {
 class ClientDataSet;
 class DataGrid;
@@ -37,7 +45,7 @@ class Field;
 class TfrmComDj : public TFrmBase {
     Q_OBJECT
 public:
-    explicit TfrmComDj(QWidget* parent = nullptr);
+    explicit TfrmComDj(const shopdesk::BillKind& kind, QWidget* parent = nullptr);
     ~TfrmComDj() override;
 
     // Components.
@@ -62,21 +70,14 @@ public:
     QAction *aPrior, *aNext, *aFirst, *aLast, *aNew, *aSave, *aCancel, *aDel, *aInsert, *aDelete, *aModify, *aAudit,
         *aUnAudit, *aRefer, *aPrint, *aExit, *aPreview, *aCalendar, *aCalculator, *aHelp;
 
-    // Settings of the concrete bill (before the base FormShow).
-    QString strZbTable;
-    QString strMxDetailTables;
-    QString FObjectName;
-    QString strZbToMxFields;
-    QString strZbMustFields;
-    QString strMxMustFields;
-    QString strEmptyHelpFields;
-    QString strSeqField;
+    // The bill's kind.
+    const shopdesk::BillKind& Kind() const { return m_kind; }
     // The goods-code list of the grid's code cell (a window whose lines are
     // added otherwise, like the till, goes without it).
     bool FProductLookup = true;
 
     // State.
-    QString FOpenMode;        // "V" view, "A"/"I" new, "M" modify
+    BillOpenMode FOpenMode = BillOpenMode::Modify;
     bool FCanSave = false;
     bool FMxEditing = false;
     QVector<QVariant> FOldMxValues;
@@ -196,6 +197,8 @@ private:
     int auditCounter() const;
     int auditLevels() const;
 
+    const shopdesk::BillKind& m_kind;
+    QString m_zbMustFields, m_mxMustFields, m_emptyHelpFields;  // "A;B;" in upper case
     bool m_viewBarred = false;
     bool m_cancelling = false;
     bool m_storing = false;

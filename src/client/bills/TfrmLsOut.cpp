@@ -1,5 +1,7 @@
 #include "TfrmLsOut.h"
 
+#include "BillKinds.h"
+
 #include "BillRefusal.h"
 #include "BillWindows.h"
 #include "HeldSales.h"
@@ -70,7 +72,7 @@ const QString kTillWarehouseKey = QStringLiteral("TillCKID");
 
 // ---------------------------------------------------------------- construction
 
-TfrmLsOut::TfrmLsOut(QWidget* parent) : TfrmComDj(parent) {
+TfrmLsOut::TfrmLsOut(QWidget* parent) : TfrmComDj(shopdesk::billKind("LSKD"), parent) {
     setObjectName(QStringLiteral("frmLsOut"));
     setWindowTitle(QStringLiteral("销售单"));
     FProductLookup = false;  // lines come from the code box, never from the grid
@@ -254,7 +256,7 @@ void TfrmLsOut::showWarehouse() {
 void TfrmLsOut::saleChanged() { FPayRequestId.clear(); }
 
 void TfrmLsOut::ChooseWarehouse(int index) {
-    if (index < 0 || FOpenMode == QLatin1String("V")) return;
+    if (index < 0 || FOpenMode == BillOpenMode::View) return;
     const int id = DBLookupCK->itemData(index).toInt();
     if (id <= 0) return;
     FTillCkID = id;
@@ -281,19 +283,11 @@ void TfrmLsOut::FormCreate() {
 }
 
 void TfrmLsOut::FormShow() {
-    if (FFromList) FOpenMode = QStringLiteral("V");
-    strZbTable = QStringLiteral("LSKDZB");
-    strMxDetailTables = QStringLiteral("LSKD");
-    FObjectName = QStringLiteral("mnuLskd");
-    strZbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH");
-    strZbMustFields = QStringLiteral("DJBH;RQ;CKID;YWY");
-    strMxMustFields = QStringLiteral("ABH");
-    strEmptyHelpFields = QStringLiteral("AKHBH");
-    strSeqField = QStringLiteral("HH");
+    if (FFromList) FOpenMode = BillOpenMode::View;
     // Selling starts on an empty window, whatever the retail list left in
     // the shared header set; the list's own view shows the row it stands on.
     ClientDataSet* header = Data ? Data->Lskdzb : nullptr;
-    if (header && (!header->isActive() || FOpenMode != QLatin1String("V"))) {
+    if (header && (!header->isActive() || FOpenMode != BillOpenMode::View)) {
         header->close();
         header->setCommandText(TillHeaderSql(0));
         header->open();
@@ -312,7 +306,7 @@ void TfrmLsOut::FormShow() {
     DBGrid1->setRowSelect(true);
     DBGrid1->setReadOnly(true);
 
-    const bool selling = FOpenMode != QLatin1String("V");
+    const bool selling = FOpenMode != BillOpenMode::View;
     PanelBottom->setVisible(selling);
     PanelRight->setVisible(selling);
     pTitle->setEnabled(selling);
@@ -349,7 +343,7 @@ void TfrmLsOut::LoadSale(qint64 id) {
     h->open();  // a sale found shows its lines at once (after scroll)
     if (h->isEmpty()) IniRecord();
     SetCanSave(false);
-    SetModify(Panel1, FOpenMode != QLatin1String("V"));
+    SetModify(Panel1, FOpenMode != BillOpenMode::View);
     saleChanged();
     RefreshTotal();
     showWarehouse();
@@ -449,7 +443,7 @@ void TfrmLsOut::AddGoods(const QString& typed) {
 }
 
 void TfrmLsOut::PickGoods() {
-    if (FOpenMode == QLatin1String("V")) return;
+    if (FOpenMode == BillOpenMode::View) return;
     TfrmSelectItem picker(this);
     picker.FSimpleMode = true;
     picker.FTargetDataSet = FMxDataSet;
@@ -497,14 +491,14 @@ void TfrmLsOut::LockScreen() {
 }
 
 void TfrmLsOut::ModifyLine() {
-    if (!HasLines() || FOpenMode == QLatin1String("V")) return;
+    if (!HasLines() || FOpenMode == BillOpenMode::View) return;
     TFrmModify modify(DBGrid1->dataSource(), this);
     if (modify.exec() == QDialog::Accepted) saleChanged();
     RefreshTotal();
 }
 
 void TfrmLsOut::DiscountSale() {
-    if (!HasLines() || FOpenMode == QLatin1String("V")) return;
+    if (!HasLines() || FOpenMode == BillOpenMode::View) return;
     TFrmZk zk(this);
     if (zk.exec() != QDialog::Accepted) return;
     const double factor = zk.Factor();
@@ -525,14 +519,14 @@ void TfrmLsOut::DiscountSale() {
 }
 
 void TfrmLsOut::DeleteLine() {
-    if (!HasLines() || FOpenMode == QLatin1String("V")) return;
+    if (!HasLines() || FOpenMode == BillOpenMode::View) return;
     aDeleteExecute();  // asks first
     saleChanged();
     RefreshTotal();
 }
 
 void TfrmLsOut::DeleteSale() {
-    if (!HasLines() || FOpenMode == QLatin1String("V")) return;
+    if (!HasLines() || FOpenMode == BillOpenMode::View) return;
     if (platform::isEditing(FMxDataSet)) FMxDataSet->post();
     if (headerEditing()) FZbDataSet->post();
     if (FZbDataSet->updateStatus() == platform::UpdateStatus::Inserted) {
@@ -550,7 +544,7 @@ void TfrmLsOut::DeleteSale() {
 }
 
 void TfrmLsOut::HoldSale(bool ask) {
-    if (!HasLines() || FOpenMode == QLatin1String("V")) return;
+    if (!HasLines() || FOpenMode == BillOpenMode::View) return;
     if (ask && DialogService::ask(QStringLiteral("确实要挂单吗？"), QStringLiteral("挂单"), platform::MsgIcon::Question,
                                   platform::Yes | platform::No) == platform::No)
         return;
@@ -578,7 +572,7 @@ void TfrmLsOut::HoldSale(bool ask) {
 }
 
 void TfrmLsOut::RecallSale() {
-    if (FOpenMode == QLatin1String("V")) return;
+    if (FOpenMode == BillOpenMode::View) return;
     if (HasLines() && FCanSave) {  // the sale on screen would be lost
         DialogService::inform(QStringLiteral("当前销售单尚未收款，请先收款或挂单！"), windowTitle(),
                               platform::MsgIcon::Warning);
@@ -615,7 +609,7 @@ void TfrmLsOut::RecallSale() {
 }
 
 void TfrmLsOut::PaySale() {
-    if (!HasLines() || FOpenMode == QLatin1String("V")) return;
+    if (!HasLines() || FOpenMode == BillOpenMode::View) return;
     if (platform::isEditing(FMxDataSet)) FMxDataSet->post();
     TFrmCash cash(this);
     cash.chkPrint->setChecked(FPrintReceipt);
@@ -657,7 +651,7 @@ void TfrmLsOut::PaySale() {
 }
 
 void TfrmLsOut::ChooseMember() {
-    if (FOpenMode == QLatin1String("V")) return;
+    if (FOpenMode == BillOpenMode::View) return;
     TfrmVip members(this);
     members.SetSelectMode(true);
     if (members.exec() != QDialog::Accepted || !members.FSelected || members.FSelectID.isEmpty()) return;

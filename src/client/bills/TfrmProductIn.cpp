@@ -1,5 +1,7 @@
 #include "TfrmProductIn.h"
 
+#include "BillKinds.h"
+
 #include "BillHeaderFields.h"
 #include "BillWindows.h"
 
@@ -16,29 +18,17 @@ TfrmStockBill::Layout productReceipt() {
     l.priceField = QStringLiteral("JJ");
     l.unitFromGoods = false;
     l.prefixFromKind = true;
-    l.counterKey = QStringLiteral("CPJC");
     return l;
 }
 
 }  // namespace
 
 TfrmProductIn::TfrmProductIn(QWidget* parent)
-    : TfrmStockBill(productReceipt(), Data->sCpjczb, Data->sCpjc, parent) {
+    : TfrmStockBill(shopdesk::billKind("CPJC"), productReceipt(), Data->sCpjczb, Data->sCpjc, parent) {
     setObjectName(QStringLiteral("frmProductIn"));
     setWindowTitle(QStringLiteral("产品进仓单"));
     FBillKind = QStringLiteral("CJ");
     edPh = BillHeaderFields(Panel3, Panel3Layout, Data->sCpjczb).edit("edPh", QStringLiteral("批号"), QStringLiteral("PH"), 0, 2);
-}
-
-void TfrmProductIn::FormShow() {
-    strZbTable = QStringLiteral("CPJCZB");
-    strMxDetailTables = QStringLiteral("CPJC");
-    FObjectName = QStringLiteral("mnuCpjc");
-    strZbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH");
-    strZbMustFields = QStringLiteral("DJBH; RQ; CKID;JSR");
-    strMxMustFields = QStringLiteral("ABH");
-    strSeqField = QStringLiteral("HH");
-    TfrmStockBill::FormShow();
 }
 
 void TfrmProductIn::NewHeader(platform::ClientDataSet& header) {

@@ -13,7 +13,6 @@ class TfrmProductIn : public TfrmStockBill {
 public:
     explicit TfrmProductIn(QWidget* parent = nullptr);
     platform::DBEdit* edPh;
-    void FormShow() override;
 
 protected:
     void NewHeader(platform::ClientDataSet& header) override;

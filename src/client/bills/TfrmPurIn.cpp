@@ -1,5 +1,7 @@
 #include "TfrmPurIn.h"
 
+#include "BillKinds.h"
+
 #include "OpenBillByType.h"
 #include "BillWindows.h"
 
@@ -21,32 +23,18 @@ TfrmTradeBill::Layout purchaseReceipt() {
     l.accountLabel = QStringLiteral("付款账户");
     l.accountMissing = QStringLiteral("付款账户不能为空！");
     l.amountTitle = QStringLiteral("价税合计");
-    l.billPrefix = QStringLiteral("CS");
-    l.counterKey = QStringLiteral("CGSH");
     return l;
 }
 
 }  // namespace
 
-TfrmPurIn::TfrmPurIn(QWidget* parent) : TfrmTradeBill(purchaseReceipt(), Data->sCgshzb, Data->sCgsh, parent) {
+TfrmPurIn::TfrmPurIn(QWidget* parent) : TfrmTradeBill(shopdesk::billKind("CGSH"), purchaseReceipt(), Data->sCgshzb, Data->sCgsh, parent) {
     setObjectName(QStringLiteral("frmPurIn"));
     setWindowTitle(QStringLiteral("采购入库单"));
     aXzdd = AddOperation("aXzdd", QStringLiteral("选择订单"), QKeySequence(Qt::CTRL | Qt::Key_Z),
                          [this] { aReferExecute(); });
     aFkgc = AddOperation("aFkgc", QStringLiteral("付款过程(&H)"), QKeySequence(Qt::CTRL | Qt::Key_H),
                          [this] { aFkgcExecute(); });
-}
-
-void TfrmPurIn::FormShow() {
-    strZbTable = QStringLiteral("CGSHZB");
-    strMxDetailTables = QStringLiteral("CGSH");
-    FObjectName = QStringLiteral("mnuCgsh");
-    strZbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH");
-    strZbMustFields = QStringLiteral("DJBH;RQ;AGYSMC;CKID;ACGLX;AFPLX;YWY");
-    strMxMustFields = QStringLiteral("ABH");
-    strEmptyHelpFields = QStringLiteral("AGYSBH");
-    strSeqField = QStringLiteral("HH");
-    TfrmTradeBill::FormShow();
 }
 
 void TfrmPurIn::FillLine(const QVariantMap& goods) {

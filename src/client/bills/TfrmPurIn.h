@@ -12,7 +12,6 @@ public:
     QAction* aXzdd;  // "选择订单"
     QAction* aFkgc;  // "付款过程(&H)"
 
-    void FormShow() override;
     void aReferExecute() override;
     void aFkgcExecute();
 

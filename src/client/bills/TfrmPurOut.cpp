@@ -1,5 +1,7 @@
 #include "TfrmPurOut.h"
 
+#include "BillKinds.h"
+
 #include "BillWindows.h"
 
 #include "data/TData.h"
@@ -17,28 +19,14 @@ TfrmTradeBill::Layout purchaseReturn() {
     l.accountLabel = QStringLiteral("付款账户");
     l.accountMissing = QStringLiteral("付款账户不能为空！");
     l.amountTitle = QStringLiteral("金额");
-    l.billPrefix = QStringLiteral("CT");
-    l.counterKey = QStringLiteral("CGTH");
     return l;
 }
 
 }  // namespace
 
-TfrmPurOut::TfrmPurOut(QWidget* parent) : TfrmTradeBill(purchaseReturn(), Data->sCgthzb, Data->sCgth, parent) {
+TfrmPurOut::TfrmPurOut(QWidget* parent) : TfrmTradeBill(shopdesk::billKind("CGTH"), purchaseReturn(), Data->sCgthzb, Data->sCgth, parent) {
     setObjectName(QStringLiteral("frmPurOut"));
     setWindowTitle(QStringLiteral("采购退货单"));
-}
-
-void TfrmPurOut::FormShow() {
-    strZbTable = QStringLiteral("CGTHZB");
-    strMxDetailTables = QStringLiteral("CGTH");
-    FObjectName = QStringLiteral("mnuCgth");
-    strZbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH");
-    strZbMustFields = QStringLiteral("DJBH;RQ;AGYSMC;CKID;ATHLX;YWY");
-    strMxMustFields = QStringLiteral("ABH");
-    strEmptyHelpFields = QStringLiteral("AGYSBH");
-    strSeqField = QStringLiteral("HH");
-    TfrmTradeBill::FormShow();
 }
 
 // A price typed before the goods code is kept.

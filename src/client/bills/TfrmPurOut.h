@@ -9,7 +9,6 @@ class TfrmPurOut : public TfrmTradeBill {
 public:
     explicit TfrmPurOut(QWidget* parent = nullptr);
 
-    void FormShow() override;
 
 protected:
     void FillLine(const QVariantMap& goods) override;

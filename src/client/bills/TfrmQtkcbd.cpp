@@ -1,5 +1,7 @@
 #include "TfrmQtkcbd.h"
 
+#include "BillKinds.h"
+
 #include "BillHeaderFields.h"
 #include "BillWindows.h"
 
@@ -19,14 +21,12 @@ TfrmStockBill::Layout otherStockChange() {
     l.warehouseLabel = QStringLiteral("变动仓库");
     l.priceField = QStringLiteral("JJ");
     l.runningTotal = true;
-    l.billPrefix = QStringLiteral("QB");
-    l.counterKey = QStringLiteral("QTKCBD");
     return l;
 }
 
 }  // namespace
 
-TfrmQtkcbd::TfrmQtkcbd(QWidget* parent) : TfrmStockBill(otherStockChange(), Data->sQtkcbdzb, Data->sQtkcbd, parent) {
+TfrmQtkcbd::TfrmQtkcbd(QWidget* parent) : TfrmStockBill(shopdesk::billKind("QTKCBD"), otherStockChange(), Data->sQtkcbdzb, Data->sQtkcbd, parent) {
     setObjectName(QStringLiteral("frmQtkcbd"));
     setWindowTitle(QStringLiteral("其它库存变动"));
     BillHeaderFields h(Panel3, Panel3Layout, Data->sQtkcbdzb);
@@ -40,14 +40,6 @@ TfrmQtkcbd::TfrmQtkcbd(QWidget* parent) : TfrmStockBill(otherStockChange(), Data
 }
 
 void TfrmQtkcbd::FormShow() {
-    strZbTable = QStringLiteral("QTKCBDZB");
-    strMxDetailTables = QStringLiteral("QTKCBD");
-    FObjectName = QStringLiteral("mnuQtkcbd");
-    strZbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID; CRLX,CRLX;DJBH,DJBH");
-    // the change type must be chosen: without one the audit would post nothing
-    strZbMustFields = QStringLiteral("DJBH; RQ; CKID; QTKCBDLXID");
-    strMxMustFields = QStringLiteral("ABH");
-    strSeqField = QStringLiteral("HH");
     Data->Qtkcbdlx->close();
     Data->Qtkcbdlx->open();
     TfrmStockBill::FormShow();

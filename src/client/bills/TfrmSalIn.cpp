@@ -1,5 +1,7 @@
 #include "TfrmSalIn.h"
 
+#include "BillKinds.h"
+
 #include "BillWindows.h"
 
 #include "data/TData.h"
@@ -17,32 +19,18 @@ TfrmTradeBill::Layout salesReturn() {
     l.accountLabel = QStringLiteral("收款账户");
     l.accountMissing = QStringLiteral("收款账户不能为空！");
     l.amountTitle = QStringLiteral("金额");
-    l.billPrefix = QStringLiteral("XT");
-    l.counterKey = QStringLiteral("XSTH");
     return l;
 }
 
 }  // namespace
 
-TfrmSalIn::TfrmSalIn(QWidget* parent) : TfrmTradeBill(salesReturn(), Data->sXsthzb, Data->sXsth, parent) {
+TfrmSalIn::TfrmSalIn(QWidget* parent) : TfrmTradeBill(shopdesk::billKind("XSTH"), salesReturn(), Data->sXsthzb, Data->sXsth, parent) {
     setObjectName(QStringLiteral("frmSalIn"));
     setWindowTitle(QStringLiteral("销售退货单"));
     aYyXsd = AddOperation("aYyXsd", QStringLiteral("引用销售单(&Z)"), QKeySequence(Qt::CTRL | Qt::Key_Z),
                           [this] { aReferExecute(); });
     aKhXx = AddOperation("aKhXx", QStringLiteral("客户资料(&K)"), QKeySequence(Qt::CTRL | Qt::Key_K),
                          [this] { ShowCustomer(); });
-}
-
-void TfrmSalIn::FormShow() {
-    strZbTable = QStringLiteral("XSTHZB");
-    strMxDetailTables = QStringLiteral("XSTH");
-    FObjectName = QStringLiteral("mnuXsth");
-    strZbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH");
-    strZbMustFields = QStringLiteral("DJBH;RQ;AKHMC;CKID;ATHLX;YWY");
-    strMxMustFields = QStringLiteral("ABH");
-    strEmptyHelpFields = QStringLiteral("AKHBH");
-    strSeqField = QStringLiteral("HH");
-    TfrmTradeBill::FormShow();
 }
 
 void TfrmSalIn::FillLine(const QVariantMap& goods) {

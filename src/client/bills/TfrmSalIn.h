@@ -12,7 +12,6 @@ public:
     QAction* aYyXsd;  // "引用销售单(&Z)"
     QAction* aKhXx;   // "客户资料(&K)"
 
-    void FormShow() override;
 
 protected:
     void FillLine(const QVariantMap& goods) override;

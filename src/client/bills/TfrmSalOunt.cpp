@@ -1,5 +1,7 @@
 #include "TfrmSalOunt.h"
 
+#include "BillKinds.h"
+
 #include "OpenBillByType.h"
 #include "BillWindows.h"
 
@@ -21,14 +23,12 @@ TfrmTradeBill::Layout sale() {
     l.accountLabel = QStringLiteral("收款账户");
     l.accountMissing = QStringLiteral("收款账户不能为空！");
     l.amountTitle = QStringLiteral("价税合计");
-    l.billPrefix = QStringLiteral("XS");
-    l.counterKey = QStringLiteral("XSKD");
     return l;
 }
 
 }  // namespace
 
-TfrmSalOunt::TfrmSalOunt(QWidget* parent) : TfrmTradeBill(sale(), Data->sXskdzb, Data->sXskd, parent) {
+TfrmSalOunt::TfrmSalOunt(QWidget* parent) : TfrmTradeBill(shopdesk::billKind("XSKD"), sale(), Data->sXskdzb, Data->sXskd, parent) {
     setObjectName(QStringLiteral("frmSalOunt"));
     setWindowTitle(QStringLiteral("销售出库单"));
     aXzdd = AddOperation("aXzdd", QStringLiteral("选择订单(&Z)"), QKeySequence(Qt::CTRL | Qt::Key_Z),
@@ -37,18 +37,6 @@ TfrmSalOunt::TfrmSalOunt(QWidget* parent) : TfrmTradeBill(sale(), Data->sXskdzb,
                          [this] { aSkgcExecute(); });
     aKhXx = AddOperation("aKhXx", QStringLiteral("客户资料(&K)"), QKeySequence(Qt::CTRL | Qt::Key_K),
                          [this] { ShowCustomer(); });
-}
-
-void TfrmSalOunt::FormShow() {
-    strZbTable = QStringLiteral("XSKDZB");
-    strMxDetailTables = QStringLiteral("XSKD");
-    FObjectName = QStringLiteral("mnuXskd");
-    strZbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH");
-    strZbMustFields = QStringLiteral("DJBH;RQ;AKHMC;CKID;AXSLX;AFPLX;YWY");
-    strMxMustFields = QStringLiteral("ABH");
-    strEmptyHelpFields = QStringLiteral("AKHBH");
-    strSeqField = QStringLiteral("HH");
-    TfrmTradeBill::FormShow();
 }
 
 // Sales price and cost price (the purchase price) of the goods.

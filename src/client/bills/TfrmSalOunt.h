@@ -14,7 +14,6 @@ public:
     QAction* aSkgc;  // "收款过程(&H)"
     QAction* aKhXx;  // "客户资料(&K)"
 
-    void FormShow() override;
     void aReferExecute() override;
     void aSkgcExecute();
 

@@ -1,5 +1,7 @@
 #include "TfrmStockBill.h"
 
+#include "BillKinds.h"
+
 #include "BillHeaderFields.h"
 #include "BillLines.h"
 #include "BillParties.h"
@@ -39,9 +41,9 @@ QString nameFieldOf(const QString& keyField) {
 
 }  // namespace
 
-TfrmStockBill::TfrmStockBill(const Layout& layout, platform::DataSource* header, platform::DataSource* lines,
-                             QWidget* parent)
-    : TfrmComDj(parent), m_layout(layout) {
+TfrmStockBill::TfrmStockBill(const shopdesk::BillKind& kind, const Layout& layout, platform::DataSource* header,
+                             platform::DataSource* lines, QWidget* parent)
+    : TfrmComDj(kind, parent), m_layout(layout) {
     DBNavigator1->setDataSource(header);
     DBGrid1->setDataSource(lines);
 
@@ -93,7 +95,7 @@ void TfrmStockBill::FormShow() {
 void TfrmStockBill::IniRecord() {
     const qint64 id = FZbDataSet->isEmpty() ? 0 : FZbDataSet->fieldByName(QStringLiteral("ID"))->asLargeInt();
     FMxDataSet->close();
-    FMxDataSet->setCommandText(LinesQuery(strMxDetailTables, id));
+    FMxDataSet->setCommandText(LinesQuery(QLatin1String(Kind().lineTable), id));
     TfrmComDj::IniRecord();
 }
 
@@ -105,8 +107,8 @@ void TfrmStockBill::ZbOnNewRecord(ClientDataSet& ds) {
         ds.setValue(QStringLiteral("CKID"), DefaultCkID);
     ds.setValue(QStringLiteral("CZY"), m_layout.kindInCzy ? FBillKind : LoginUserName);
     NewHeader(ds);
-    const QString prefix = m_layout.prefixFromKind ? FBillKind.toUpper() : m_layout.billPrefix;
-    ds.setValue(QStringLiteral("DJBH"), MakeBillNo(prefix, date, m_layout.counterKey));
+    const QString prefix = m_layout.prefixFromKind ? FBillKind.toUpper() : QLatin1String(Kind().prefix);
+    ds.setValue(QStringLiteral("DJBH"), MakeBillNo(prefix, date, QLatin1String(Kind().code)));
 }
 
 void TfrmStockBill::sZbDataChange(Field* field) {
@@ -161,7 +163,7 @@ void TfrmStockBill::TotalField(char kind, Field* field) {
 }
 
 void TfrmStockBill::PickPerson() {
-    if (FOpenMode == QLatin1String("V") || !cbJsr || !cbJsr->isEnabled()) return;
+    if (FOpenMode == BillOpenMode::View || !cbJsr || !cbJsr->isEnabled()) return;
     const PickedParty p = PickStaff(this);
     if (!p.chosen) return;
     if (!platform::isEditing(FZbDataSet)) FZbDataSet->edit();

@@ -30,12 +30,11 @@ public:
         bool runningTotal = false;    // the header total follows every line change
         bool kindInCzy = false;       // the kind is kept in the header's CZY
         bool prefixFromKind = false;  // the bill number's prefix is the kind in upper case
-        QString billPrefix, counterKey;
         bool bookQuantity = false;    // the stock bill's "帐面数量" column
     };
 
-    TfrmStockBill(const Layout& layout, platform::DataSource* header, platform::DataSource* lines,
-                  QWidget* parent = nullptr);
+    TfrmStockBill(const shopdesk::BillKind& kind, const Layout& layout, platform::DataSource* header,
+                  platform::DataSource* lines, QWidget* parent = nullptr);
 
     // The bill's kind, set by the opener before the window is shown.
     QString FBillKind;

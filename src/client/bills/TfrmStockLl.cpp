@@ -1,5 +1,7 @@
 #include "TfrmStockLl.h"
 
+#include "BillKinds.h"
+
 #include "BillWindows.h"
 
 #include "data/TData.h"
@@ -15,13 +17,12 @@ TfrmStockBill::Layout requisition() {
     l.runningTotal = true;
     l.kindInCzy = true;
     l.prefixFromKind = true;
-    l.counterKey = QStringLiteral("LL");
     return l;
 }
 
 }  // namespace
 
-TfrmStockLl::TfrmStockLl(QWidget* parent) : TfrmStockBill(requisition(), Data->sLlzb, Data->sLl, parent) {
+TfrmStockLl::TfrmStockLl(QWidget* parent) : TfrmStockBill(shopdesk::billKind("LL"), requisition(), Data->sLlzb, Data->sLl, parent) {
     setObjectName(QStringLiteral("frmStockLl"));
     setWindowTitle(QStringLiteral("领料单"));
     FBillKind = QStringLiteral("ll");
@@ -30,17 +31,6 @@ TfrmStockLl::TfrmStockLl(QWidget* parent) : TfrmStockBill(requisition(), Data->s
 void TfrmStockLl::SetBillKind(const QString& kind) {
     TfrmStockBill::SetBillKind(kind);
     if (kind.compare(QLatin1String("ll"), Qt::CaseInsensitive) == 0) setWindowTitle(QStringLiteral("领料单"));
-}
-
-void TfrmStockLl::FormShow() {
-    strZbTable = QStringLiteral("LLZB");
-    strMxDetailTables = QStringLiteral("LL");
-    FObjectName = QStringLiteral("mnuLl");
-    strZbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH");
-    strZbMustFields = QStringLiteral("DJBH; RQ; CKID;JSR");
-    strMxMustFields = QStringLiteral("ABH");
-    strSeqField = QStringLiteral("HH");
-    TfrmStockBill::FormShow();
 }
 
 SHOPDESK_BILL_WINDOW_FACTORY(TfrmStockLl, CreateStockBill<TfrmStockLl>)

@@ -10,5 +10,4 @@ class TfrmStockLl : public TfrmStockBill {
 public:
     explicit TfrmStockLl(QWidget* parent = nullptr);
     void SetBillKind(const QString& kind) override;
-    void FormShow() override;
 };

@@ -1,5 +1,7 @@
 #include "TfrmStockTl.h"
 
+#include "BillKinds.h"
+
 #include "BillWindows.h"
 
 #include "data/SqlServices.h"
@@ -16,27 +18,14 @@ TfrmStockBill::Layout materialReturn() {
     l.personLabel = QStringLiteral("退料人");
     l.priceField = QStringLiteral("JQJ");
     l.runningTotal = true;
-    l.billPrefix = QStringLiteral("TL");
-    l.counterKey = QStringLiteral("TL");
     return l;
 }
 
 }  // namespace
 
-TfrmStockTl::TfrmStockTl(QWidget* parent) : TfrmStockBill(materialReturn(), Data->sTlzb, Data->sTl, parent) {
+TfrmStockTl::TfrmStockTl(QWidget* parent) : TfrmStockBill(shopdesk::billKind("TL"), materialReturn(), Data->sTlzb, Data->sTl, parent) {
     setObjectName(QStringLiteral("frmStockTl"));
     setWindowTitle(QStringLiteral("退料单"));
-}
-
-void TfrmStockTl::FormShow() {
-    strZbTable = QStringLiteral("TLZB");
-    strMxDetailTables = QStringLiteral("TL");
-    FObjectName = QStringLiteral("mnuTl");
-    strZbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH");
-    strZbMustFields = QStringLiteral("DJBH; RQ; CKID;JSR");
-    strMxMustFields = QStringLiteral("ABH");
-    strSeqField = QStringLiteral("HH");
-    TfrmStockBill::FormShow();
 }
 
 void TfrmStockTl::sZbDataChange(platform::Field* field) {

@@ -9,6 +9,5 @@ class TfrmStockTl : public TfrmStockBill {
     Q_OBJECT
 public:
     explicit TfrmStockTl(QWidget* parent = nullptr);
-    void FormShow() override;
     void sZbDataChange(platform::Field* field) override;
 };

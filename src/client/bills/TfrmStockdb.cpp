@@ -1,5 +1,7 @@
 #include "TfrmStockdb.h"
 
+#include "BillKinds.h"
+
 #include "BillWindows.h"
 
 #include "data/TData.h"
@@ -24,14 +26,12 @@ TfrmStockBill::Layout transfer() {
     l.secondWarehouseLabel = QStringLiteral("调入仓");
     l.personLabel = QStringLiteral("经手人");
     l.priceField = QStringLiteral("JJ");
-    l.billPrefix = QStringLiteral("DB");
-    l.counterKey = QStringLiteral("CKDB");
     return l;
 }
 
 }  // namespace
 
-TfrmStockdb::TfrmStockdb(QWidget* parent) : TfrmStockBill(transfer(), Data->sCkdbzb, Data->sCkdb, parent) {
+TfrmStockdb::TfrmStockdb(QWidget* parent) : TfrmStockBill(shopdesk::billKind("CKDB"), transfer(), Data->sCkdbzb, Data->sCkdb, parent) {
     setObjectName(QStringLiteral("frmStockdb"));
     setWindowTitle(QStringLiteral("仓库调拨单"));
     FBillKind = QStringLiteral("ckdb");
@@ -46,13 +46,6 @@ void TfrmStockdb::SetBillKind(const QString& kind) {
 }
 
 void TfrmStockdb::FormShow() {
-    strZbTable = QStringLiteral("CKDBZB");
-    strMxDetailTables = QStringLiteral("CKDB");
-    FObjectName = QStringLiteral("mnuCkdb");
-    strZbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; DCCID,DCCID; DRCID,DRCID;DJBH,DJBH");
-    strZbMustFields = QStringLiteral("DJBH; RQ; DCCID; DRCID;JSR");
-    strMxMustFields = QStringLiteral("ABH");
-    strSeqField = QStringLiteral("HH");
     TfrmStockBill::FormShow();
     // no copy, export or reference on a transfer
     for (QAction* a : ToolBar1->actions())

@@ -1,5 +1,7 @@
 #include "TfrmTradeBill.h"
 
+#include "BillKinds.h"
+
 #include "BillHeaderFields.h"
 #include "BillLines.h"
 #include "BillParties.h"
@@ -60,9 +62,9 @@ QString partnerMissing(bool vendor) {
 
 }  // namespace
 
-TfrmTradeBill::TfrmTradeBill(const Layout& layout, platform::DataSource* header, platform::DataSource* lines,
-                             QWidget* parent)
-    : TfrmComDj(parent), m_layout(layout) {
+TfrmTradeBill::TfrmTradeBill(const shopdesk::BillKind& kind, const Layout& layout, platform::DataSource* header,
+                             platform::DataSource* lines, QWidget* parent)
+    : TfrmComDj(kind, parent), m_layout(layout) {
     DBNavigator1->setDataSource(header);
     DBGrid1->setDataSource(lines);
     m_partnerIdField = layout.vendor ? QStringLiteral("GYSID") : QStringLiteral("KHID");
@@ -131,7 +133,7 @@ void TfrmTradeBill::FormShow() {
 void TfrmTradeBill::IniRecord() {
     const qint64 id = FZbDataSet->isEmpty() ? 0 : FZbDataSet->fieldByName(QStringLiteral("ID"))->asLargeInt();
     FMxDataSet->close();
-    FMxDataSet->setCommandText(LinesQuery(strMxDetailTables, id));
+    FMxDataSet->setCommandText(LinesQuery(QLatin1String(Kind().lineTable), id));
     TfrmComDj::IniRecord();
     UpdateSettlement();
 }
@@ -149,7 +151,7 @@ void TfrmTradeBill::ZbOnNewRecord(ClientDataSet& ds) {
         if (Field* f = ds.findField(QStringLiteral("aFPLX"))) f->setValue(InvoiceTypes().first());
         ds.setValue(QStringLiteral("FPLX"), 1);
     }
-    ds.setValue(QStringLiteral("DJBH"), MakeBillNo(m_layout.billPrefix, date, m_layout.counterKey));
+    ds.setValue(QStringLiteral("DJBH"), MakeBillNo(QLatin1String(Kind().prefix), date, QLatin1String(Kind().code)));
 }
 
 void TfrmTradeBill::sZbDataChange(Field* field) {
@@ -259,13 +261,13 @@ void TfrmTradeBill::SetModify(QWidget* container, bool editable) {
 
 void TfrmTradeBill::UpdateSettlement() {
     const bool paid = !IsZeroText(edPaid->text());
-    const bool open = edPaid->isEnabled() && FOpenMode != QLatin1String("V");
+    const bool open = edPaid->isEnabled() && FOpenMode != BillOpenMode::View;
     lcSfkfs->setEnabled(open && paid);
     lcZh->setEnabled(open && paid);
 }
 
 void TfrmTradeBill::PickPartner() {
-    if (FOpenMode == QLatin1String("V") || !cbPartner->isEnabled()) return;
+    if (FOpenMode == BillOpenMode::View || !cbPartner->isEnabled()) return;
     const PickedParty p = m_layout.vendor ? PickVendor(this) : PickCustomer(this);
     if (!p.chosen) return;
     if (!platform::isEditing(FZbDataSet)) FZbDataSet->edit();
@@ -274,7 +276,7 @@ void TfrmTradeBill::PickPartner() {
 }
 
 void TfrmTradeBill::PickSalesman() {
-    if (FOpenMode == QLatin1String("V") || !cbYwy->isEnabled()) return;
+    if (FOpenMode == BillOpenMode::View || !cbYwy->isEnabled()) return;
     const PickedParty p = PickStaff(this);
     if (!p.chosen) return;
     if (!platform::isEditing(FZbDataSet)) FZbDataSet->edit();

@@ -28,11 +28,10 @@ public:
         QString accountLabel;        // "付款账户"
         QString accountMissing;      // "付款账户不能为空！"
         QString amountTitle;         // title of the line amount column
-        QString billPrefix, counterKey;      // "CS", "CGSH"
     };
 
-    TfrmTradeBill(const Layout& layout, platform::DataSource* header, platform::DataSource* lines,
-                  QWidget* parent = nullptr);
+    TfrmTradeBill(const shopdesk::BillKind& kind, const Layout& layout, platform::DataSource* header,
+                  platform::DataSource* lines, QWidget* parent = nullptr);
 
     // Header controls.
     platform::DBButtonEdit* cbPartner;  // "cbGys" or "cbKh", on aGYSMC / aKHMC

@@ -1,5 +1,6 @@
 #include "InUseCheck.h"
 
+#include "BillKinds.h"
 #include "References.h"
 #include "data/SqlServices.h"
 #include "services/DialogService.h"
@@ -20,26 +21,16 @@ QString thingOf(const QString& kind) {
 }
 
 // What the user calls the rows of a referring table (a bill's header and
-// lines are the one bill).
+// lines are the one bill, named by its kind).
 QString userOf(const char* table) {
+    if (const shopdesk::BillKind* kind = shopdesk::billKindOfTable(table)) return QString::fromUtf8(kind->title);
     static const QHash<QString, QString> users{
         {QStringLiteral("HPKC"), QStringLiteral("库存")},          {QStringLiteral("INV_ITEMLIST"), QStringLiteral("库存帐")},
-        {QStringLiteral("CGDD"), QStringLiteral("采购订单")},      {QStringLiteral("CGSH"), QStringLiteral("采购进货单")},
-        {QStringLiteral("CGTH"), QStringLiteral("采购退货单")},    {QStringLiteral("XSDD"), QStringLiteral("销售订单")},
-        {QStringLiteral("XSKD"), QStringLiteral("销售单")},        {QStringLiteral("XSTH"), QStringLiteral("销售退货单")},
-        {QStringLiteral("LSKD"), QStringLiteral("前台销售单")},    {QStringLiteral("LL"), QStringLiteral("领料单")},
-        {QStringLiteral("TL"), QStringLiteral("退料单")},          {QStringLiteral("CPJC"), QStringLiteral("产品进仓单")},
-        {QStringLiteral("KCPD"), QStringLiteral("库存盘点单")},    {QStringLiteral("CKDB"), QStringLiteral("仓库调拨单")},
-        {QStringLiteral("QTKCBD"), QStringLiteral("其他库存变动单")}, {QStringLiteral("THGC"), QStringLiteral("其他库存变动单")},
-        {QStringLiteral("FYKZ"), QStringLiteral("费用开支单")},    {QStringLiteral("QTSR"), QStringLiteral("其它收入单")},
-        {QStringLiteral("CGFK"), QStringLiteral("采购付款单")},    {QStringLiteral("XSSK"), QStringLiteral("销售收款单")},
         {QStringLiteral("SFKFS"), QStringLiteral("收付款方式")},   {QStringLiteral("YHCKQK"), QStringLiteral("银行存取款单")},
         {QStringLiteral("VIP"), QStringLiteral("会员")},           {QStringLiteral("YG"), QStringLiteral("员工")},
         {QStringLiteral("CK"), QStringLiteral("仓库")},            {QStringLiteral("HP"), QStringLiteral("货品")},
         {QStringLiteral("APPUSER"), QStringLiteral("用户管理")}};
-    QString name = QString::fromLatin1(table).toUpper();
-    if (!users.contains(name) && name.endsWith(QLatin1String("ZB"))) name.chop(2);
-    return users.value(name, QString::fromLatin1(table));
+    return users.value(QString::fromLatin1(table).toUpper(), QString::fromLatin1(table));
 }
 
 }  // namespace

@@ -65,6 +65,12 @@ TSystemSetFrm::TSystemSetFrm(QWidget* parent) : TfrmComEdit(parent) {
     fWhich = addBoundField<platform::DBEdit>(JBXXLayout, src, "fWhich", "fWhich", "联系电话：");
     fTel = addBoundField<platform::DBEdit>(JBXXLayout, src, "fTel", "fTel", "传真：");
     fHomePage = addBoundField<platform::DBEdit>(JBXXLayout, src, "fHomePage", "fHomePage", "电子信箱：");
+    fUseCash = new platform::DBCheckBox(TabSheet_JBXX);
+    fUseCash->setObjectName(QStringLiteral("fUseCash"));
+    fUseCash->setText(QStringLiteral("使用现金管理"));
+    fUseCash->setDataSource(src);
+    fUseCash->setDataField(QStringLiteral("fUseCash"));
+    JBXXLayout->addRow(QString(), fUseCash);
 
     TabSheet_Dates = new QWidget;
     TabSheet_Dates->setObjectName(QStringLiteral("TabSheet_Dates"));

@@ -11,6 +11,7 @@ class QSpinBox;
 
 namespace platform {
 class DBEdit;
+class DBCheckBox;
 }
 
 class TSystemSetFrm : public TfrmComEdit {
@@ -19,6 +20,8 @@ public:
     explicit TSystemSetFrm(QWidget* parent = nullptr);
 
     platform::DBEdit *fLawMan, *fAddress, *fPostCode, *fWhich, *fTel, *fHomePage;
+    // The cash menu and the money registers (shown from the next start).
+    platform::DBCheckBox* fUseCash;
     QComboBox* fAuditNum;  // 1 to 9 levels
     QWidget* TabSheet_Dates;
     QButtonGroup* rgDateRange;

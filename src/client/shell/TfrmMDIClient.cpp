@@ -1,4 +1,5 @@
 #include "TfrmMDIClient.h"
+#include "data/CompanySettings.h"
 #include "TfrmMain.h"
 
 #include "commands/MenuCommands.h"
@@ -177,7 +178,7 @@ TfrmMDIClient::TfrmMDIClient(QWidget* mainWindow) : QWidget(nullptr), m_main(mai
     } buttons[] = {{"FlatBBase", "基本资料", true},     {"FlatBPur", "采购管理", true},
                    {"FlatBSale", "库存管理", true},     {"FlatBInvend", "销售管理", true},
                    {"FlatBSystem", "系统管理", true},   {"FlatBAbout", "联系信息", true},
-                   {"FlatBCw", "现金管理", false},      {"FlatBVIP", "会员管理", false}};
+                   {"FlatBCw", "现金管理", CashManagementUsed()}, {"FlatBVIP", "会员管理", false}};
     int top = 16;
     for (const auto& b : buttons) {
         auto* button = new QToolButton(m_left);
@@ -272,9 +273,9 @@ TfrmMDIClient::TfrmMDIClient(QWidget* mainWindow) : QWidget(nullptr), m_main(mai
 
     page = addPage(QStringLiteral("现金管理"));
     m_pageColor = colors[6];
-    addItem(page, 0, "mnuFykz", QStringLiteral("费用开支"), false);
-    addItem(page, 1, "mnuQtsr", QStringLiteral("其它收入"), false);
-    addItem(page, 2, "mnuYhckqk", QStringLiteral("银行存取款"), false);
+    addItem(page, 0, "mnuFykz", QStringLiteral("费用开支"), true);
+    addItem(page, 1, "mnuQtsr", QStringLiteral("其它收入"), true);
+    addItem(page, 2, "mnuYhckqk", QStringLiteral("银行存取款"), true);
     addItem(page, 4, "mnuXjyhBb", QStringLiteral("现金银行总帐"), true);
     addItem(page, 5, "mnuBbSzLsz", QStringLiteral("收入支出流水帐"), true);
     addItem(page, 6, "mnuBbSzHz", QStringLiteral("费用开支及其它收入汇总表"), true);

@@ -1,4 +1,5 @@
 #include "TfrmMain.h"
+#include "data/CompanySettings.h"
 #include "TfrmMDIClient.h"
 
 #include "commands/ChildWindows.h"
@@ -176,9 +177,11 @@ void TfrmMain::buildMenus() {
     item(base, "mnuGys", QStringLiteral("供应商资料"));
     item(base, "mnuHplb", QStringLiteral("货品类别"));
     item(base, "mnuHp", QStringLiteral("货品资料"));
-    item(base, "mnuSrzclb", QStringLiteral("收入支出类别"), false);
-    item(base, "mnuSfkfs", QStringLiteral("收付款方式"), false);
-    item(base, "mnuZh", QStringLiteral("帐户资料"), false);
+    // the money registers and the cash menu go with the company's setting
+    const bool cash = CashManagementUsed();
+    item(base, "mnuSrzclb", QStringLiteral("收入支出类别"), cash);
+    item(base, "mnuSfkfs", QStringLiteral("收付款方式"), cash);
+    item(base, "mnuZh", QStringLiteral("帐户资料"), cash);
     base->addSeparator();
     item(base, "mnuProject", QStringLiteral("设置..."));
 
@@ -209,15 +212,15 @@ void TfrmMain::buildMenus() {
     item(stock, "mnuBbCkkcMx", QStringLiteral("仓库明细帐"));
     item(stock, "mnuBbCkbj", QStringLiteral("库存报警明细表"));
 
-    QMenu* cash = menu("N7Cash", QStringLiteral("现金管理(&C)"), false);
-    item(cash, "mnuFykz", QStringLiteral("费用开支单"));
-    item(cash, "mnuYhckqk", QStringLiteral("银行存取款单"));
-    item(cash, "mnuQtsr", QStringLiteral("其它收入单"));
-    cash->addSeparator();
-    item(cash, "mnuXjyhBb", QStringLiteral("现金银行总帐表"));
-    item(cash, "mnuBbSzLsz", QStringLiteral("收入支出流水帐表"));
-    item(cash, "mnuBbSzHz", QStringLiteral("费用开支及其它收入汇总表"));
-    item(cash, "mnuBbSzMx", QStringLiteral("费用开支及其它收入明细表"));
+    QMenu* cashMenu = menu("N7Cash", QStringLiteral("现金管理(&C)"), cash);
+    item(cashMenu, "mnuFykz", QStringLiteral("费用开支单"));
+    item(cashMenu, "mnuYhckqk", QStringLiteral("银行存取款单"));
+    item(cashMenu, "mnuQtsr", QStringLiteral("其它收入单"));
+    cashMenu->addSeparator();
+    item(cashMenu, "mnuXjyhBb", QStringLiteral("现金银行总帐表"));
+    item(cashMenu, "mnuBbSzLsz", QStringLiteral("收入支出流水帐表"));
+    item(cashMenu, "mnuBbSzHz", QStringLiteral("费用开支及其它收入汇总表"));
+    item(cashMenu, "mnuBbSzMx", QStringLiteral("费用开支及其它收入明细表"));
 
     QMenu* window = menu("Window_mnu", QStringLiteral("窗口(&W)"));
     item(window, "Cascade_mnu", QStringLiteral("层叠"));

@@ -38,7 +38,7 @@ constexpr TableDef kTables[] = {
      "fIsAutoAlarm B, fIsAudit B, fIsMultiMoney B, fversion W50, fWhich W50, fCompanyName W50, "
      "fEnglishName W100, fCompanyType W50, fAddress W50, fTel W50, fPostCode W50, fLawMan W50, "
      "fTaxAccout W50, fBank W50, fBankAccount W50, fHomePage W200, fTaxAddRate C, fTaxRate C, "
-     "fStatus I, fAuditNum I=1"},
+     "fStatus I, fAuditNum I=1, fUseCash B=-1"},
     {"Sys_FuncTree_pos", "FuncNodeNo T20, FuncNodeName W50, PrevNodeNo T20, ObjectType T20, ObjectName T50"},
     {"Sys_FuncItem", "ObjectType T20, IndexNo T10, FuncItemNo T20, FuncItemName W50, FuncItemDesc W100, PrevItemNo T20"},
     // Six positional values: company code, group, node, object, items, grant date.
@@ -220,6 +220,26 @@ constexpr IndexDef kIndexes[] = {
     {"CGTH", "RQ", false},
     {"LSKD", "RQ", false},
     {"HPKC", "HPID,CKID", false},
+    // Balances are summed from a partner's or an account's bills at every
+    // audit; payments find what was paid on a bill.
+    {"CGSHZB", "GYSID", false},
+    {"CGTHZB", "GYSID", false},
+    {"CGFKZB", "GYSID", false},
+    {"XSKDZB", "KHID", false},
+    {"XSTHZB", "KHID", false},
+    {"XSSKZB", "KHID", false},
+    {"CGSHZB", "ZHID", false},
+    {"CGTHZB", "ZHID", false},
+    {"CGFKZB", "ZHID", false},
+    {"XSKDZB", "ZHID", false},
+    {"XSTHZB", "ZHID", false},
+    {"XSSKZB", "ZHID", false},
+    {"FYKZZB", "ZHID", false},
+    {"QTSRZB", "ZHID", false},
+    {"YHCKQK", "ZRZHID", false},
+    {"YHCKQK", "ZCZHID", false},
+    {"CGFK", "DDID", false},
+    {"XSSK", "DDID", false},
     {"Pub_ItemType", "ItemType", true},
     {"Pub_ItemType", "ParentCode", false},
     {"Pub_ItemType", "TypeName", false},
@@ -475,11 +495,28 @@ void ensureAccountIndexes(server::DbConnection& db) {
         const auto cols = columnSpecs(t);
         if (isBillHeader(cols) && !columnExists(db, t.name, kBillVersionColumn))
             exec(db, std::string("ALTER TABLE ") + t.name + " ADD COLUMN " + kBillVersionColumn + " INTEGER DEFAULT 0");
+        for (const AddedColumn& added : kAddedColumns) {
+            if (std::string_view(added.table) != t.name || columnExists(db, t.name, added.column)) continue;
+            for (const ColumnSpec& c : cols)
+                if (c.name == added.column)
+                    exec(db, std::string("ALTER TABLE ") + t.name + " ADD COLUMN " + c.name + " " +
+                                 declaredType(t.name, c.name, c.code, c.dflt));
+        }
         for (const IndexSpec& ix : automaticIndexes(t))
             if (ix.unique) makeIndexUnique(db, t.name, ix.columns);
     }
     for (const IndexDef& ix : kIndexes) {
         if (!tableExists(db, ix.table)) continue;
+        // a table cut down by hand lacks columns every set has: no index on them
+        bool columns = true;
+        std::string_view list = ix.columns;
+        while (columns && !list.empty()) {
+            const std::size_t comma = list.find(',');
+            const std::string column = trim(list.substr(0, comma));  // "BH COLLATE ..." names BH
+            columns = columnExists(db, ix.table, column.substr(0, column.find(' ')));
+            list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        }
+        if (!columns) continue;
         const std::string name = indexName(ix.table, ix.columns);
         Statement probe(db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1");
         probe.bind(1, name);

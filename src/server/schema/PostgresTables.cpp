@@ -134,6 +134,25 @@ std::vector<std::string> postgresAccountTables() {
     return out;
 }
 
+namespace {
+
+// The columns of kAddedColumns, each added where it is missing.
+std::string addedColumns() {
+    using namespace detail;
+    std::string out;
+    for (const AddedColumn& added : kAddedColumns)
+        for (const TableDef& t : accountTables()) {
+            if (std::string_view(t.name) != added.table) continue;
+            for (const ColumnSpec& c : columnSpecs(t))
+                if (c.name == added.column)
+                    out += "; ALTER TABLE IF EXISTS " + name(t.name) + " ADD COLUMN IF NOT EXISTS " + name(c.name) +
+                           " " + columnDecl(t.name, c);
+        }
+    return out;
+}
+
+}  // namespace
+
 std::string postgresMissingColumns() {
     using namespace detail;
     std::string tables;
@@ -150,7 +169,7 @@ std::string postgresMissingColumns() {
            "] LOOP IF to_regclass(quote_ident(t)) IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "
            "information_schema.columns WHERE table_schema = current_schema() AND table_name = t AND column_name = '" +
            column + "') THEN EXECUTE format('ALTER TABLE %I ADD COLUMN IF NOT EXISTS " + name(column) +
-           " bigint DEFAULT 0', t); END IF; END LOOP; END $$";
+           " bigint DEFAULT 0', t); END IF; END LOOP; END $$" + addedColumns();
 }
 
 std::vector<std::string> postgresRegistryTables() {

@@ -55,6 +55,16 @@ std::vector<ColumnSpec> declaredColumns(const TableDef& t);
 bool isBillHeader(const std::vector<ColumnSpec>& columns);
 inline constexpr const char* kBillVersionColumn = "uVersion";
 
+// Columns a table gained after account sets were made with it: an older set
+// gets them, with their declared type and default, when it is opened.
+struct AddedColumn {
+    const char* table;
+    const char* column;
+};
+inline constexpr AddedColumn kAddedColumns[] = {
+    {"CompanyInfo", "fUseCash"},  // the cash menu and its registers shown (yes by default)
+};
+
 // The indexes every table gets from its columns: unique ID; bill lines by
 // ZBID+HH (unique: one line number once per bill), HPID and source line;
 // bill headers by DJBH and RQ.

@@ -1,0 +1,56 @@
+#pragma once
+// Keeps the balances of vendors, customers and accounts (Balances.h) in
+// step with the bills, inside the transaction of every client write: the
+// rows a write may move are noted as it runs, and before the transaction
+// commits their balances are written again as their bills make them. So an
+// audit, an un-audit, a delete or any other write of a bill moves the
+// balances with it or not at all, and no client can leave them out or write
+// them otherwise (a balance a client writes is put right in the same
+// transaction).
+//
+// A change log names its rows; a statement does not, so a statement that
+// writes what a balance is made of has its whole side written again.
+
+#include <QJsonArray>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Balances.h"
+
+namespace jetsql {
+struct Translation;
+}
+
+namespace server {
+
+class DbConnection;
+struct TableInfo;
+
+class BalanceKeeper {
+public:
+    explicit BalanceKeeper(DbConnection& db) : m_db(db) {}
+
+    // A change log for `table`, before it is applied.
+    void beforeChanges(const TableInfo& table, const QJsonArray& changes);
+    // A statement that ran and changed `changed` rows.
+    void afterStatement(const jetsql::Translation& t, long long changed);
+    // Writes the balances of every row noted; before the commit.
+    void finish();
+
+private:
+    struct Touched {
+        std::string table;
+        long long id;
+    };
+    void noteRow(const std::string& table, long long id);
+    void noteEntities(const std::string& table, long long id);
+
+    DbConnection& m_db;
+    std::vector<Touched> m_rows;                       // bill rows to read again at the end
+    std::map<BalanceSide, std::set<long long>> m_ids;  // rows of each side to write
+    std::set<BalanceSide> m_whole;                     // sides written whole
+};
+
+}  // namespace server

@@ -1,0 +1,235 @@
+// Balances of vendors, customers and accounts follow the bills that the
+// clerks audit and un-audit, are kept by the server whatever a client sends,
+// and the check command compares them with the bills.
+//
+// A month, worked by hand (vendor 华联食品批发, customer 阳光便利店, cash
+// account 现金 and bank account 工商银行):
+//
+//   purchase receipt A  100 x 1.60 = 160.00, 60.00 paid in cash     vendor +100.00   cash -60.00
+//   purchase receipt B   50 x 2.00 = 100.00, audited, then un-audited  nothing
+//   purchase receipt C   draft, 10 x 1.00                            nothing
+//   purchase return      10 x 1.60 =  16.00                          vendor  -16.00
+//   sale                 20 x 2.20 =  44.00, 10.00 into the bank     customer +34.00  bank +10.00
+//   sales return          5 x 2.20 =  11.00                          customer -11.00
+//   payment              settles 80.00, pays 75.00 from the bank     vendor  -80.00   bank -75.00
+//   prepayment           30.00 in cash                               vendor advance 30.00, cash -30.00
+//   receipt              20.00 into cash                             customer -20.00  cash +20.00
+//   expense              12.50 in cash                                                cash -12.50
+//   other income          7.00 into the bank                                          bank  +7.00
+//   transfer            100.00 cash -> bank                                           cash -100.00, bank +100.00
+//
+// Ends: vendor payable 4.00, advance 30.00; customer receivable 3.00;
+// cash -182.50; bank 42.00.
+
+#include "BillFixture.h"
+#include "bills/BillPosting.h"
+
+#include "BillKinds.h"
+
+#include "AccountChecks.h"
+#include "ServerApi.h"
+
+#include "dataset/UpdateBatch.h"
+
+#include <QDate>
+#include <sstream>
+
+using namespace Qt::StringLiterals;
+using platform::ClientDataSet;
+
+namespace {
+
+struct Bill {
+    const char* header;   // CGSHZB
+    const char* lines;    // CGSH
+    const char* prefix;   // CS
+    const char* counter;  // CGSH
+};
+
+constexpr Bill kReceipt{"CGSHZB", "CGSH", "CS", "CGSH"};
+constexpr Bill kReturn{"CGTHZB", "CGTH", "CT", "CGTH"};
+constexpr Bill kSale{"XSKDZB", "XSKD", "XS", "XSKD"};
+constexpr Bill kSalesReturn{"XSTHZB", "XSTH", "XT", "XSTH"};
+constexpr Bill kPayment{"CGFKZB", "CGFK", "CF", "CGFK"};
+constexpr Bill kReceiptOfMoney{"XSSKZB", "XSSK", "XS", "XSSK"};
+constexpr Bill kExpense{"FYKZZB", "FYKZ", "KZ", "FYKZ"};
+constexpr Bill kIncome{"QTSRZB", "QTSR", "SR", "QTSR"};
+
+}  // namespace
+
+class BalancesTest : public BillFixture {
+protected:
+    void SetUp() override {
+        BillFixture::SetUp();
+        // the pool hands out its first closed set: take the second while the first is open
+        m_header = data->tempDataSet();
+        m_header->setCommandText(u"select * from CGSHZB where ID = -1"_s);
+        m_header->open();
+        m_lines = data->tempDataSet();
+    }
+
+    // A bill stored as its window stores it; audited when asked. Returns its ID.
+    qint64 enter(const Bill& kind, const QVariantMap& header, double sl = 0, double dj = 0, bool audit = true) {
+        openOn(kind, -1);
+        ClientDataSet& h = *m_header;
+        h.append();
+        const QString date = u"2026-03-10"_s;
+        h.setValue(u"DJBH"_s, MakeBillNo(QLatin1String(kind.prefix), date, QLatin1String(kind.counter)));
+        h.setValue(u"RQ"_s, QDate::fromString(date, Qt::ISODate));
+        h.setValue(u"CZY"_s, u"系统管理员"_s);
+        h.setValue(u"uFlag"_s, 0);
+        for (auto it = header.begin(); it != header.end(); ++it) h.setValue(it.key(), it.value());
+        h.post();
+        if (sl != 0) {
+            ClientDataSet& d = *m_lines;
+            d.append();
+            d.setValue(u"HPID"_s, 1);
+            d.setValue(u"SL"_s, sl);
+            d.setValue(u"DJ"_s, dj);
+            d.setValue(u"NSL"_s, 0);
+            d.setValue(u"CKID"_s, 1);
+            d.post();
+        }
+        BillStore store(tables(kind));
+        store.save();
+        const qint64 id = h.value(u"ID"_s).toLongLong();
+        if (audit) auditBill(kind, id);
+        return id;
+    }
+
+    void auditBill(const Bill& kind, qint64 id) {
+        openOn(kind, id);
+        PostingInput posting;
+        posting.headerTable = QLatin1String(kind.header);
+        posting.billNo = m_header->value(u"DJBH"_s).toString();
+        BillStore(tables(kind)).audit(data->AuditLevels, posting);
+    }
+
+    void unAuditBill(const Bill& kind, qint64 id) {
+        openOn(kind, id);
+        BillStore(tables(kind)).unAudit();
+    }
+
+    double balance(const QString& table, int id, const QString& column = u"QMJE"_s) {
+        return scalar(u"select %1 from %2 where ID = %3"_s.arg(column, table).arg(id)).toDouble();
+    }
+
+    int check(std::string* printed = nullptr) {
+        std::ostringstream out, err;
+        const int status = server::runCheckCommand(server->api().registry(), "001", out, err);
+        if (printed) *printed = out.str() + err.str();
+        return status;
+    }
+
+    // The month of the file's comment; returns receipt A's ID.
+    void enterMonth() {
+        enter(kReceipt, {{u"GYSID"_s, 1}, {u"CKID"_s, 1}, {u"XFJE"_s, 60}, {u"SFKFSID"_s, 1}, {u"ZHID"_s, 1}}, 100,
+              1.6);
+        const qint64 b = enter(kReceipt, {{u"GYSID"_s, 1}, {u"CKID"_s, 1}}, 50, 2);
+        enter(kReceipt, {{u"GYSID"_s, 1}, {u"CKID"_s, 1}}, 10, 1, false);
+        enter(kReturn, {{u"GYSID"_s, 1}, {u"CKID"_s, 1}}, 10, 1.6);
+        enter(kSale, {{u"KHID"_s, 2}, {u"CKID"_s, 1}, {u"XSJE"_s, 10}, {u"SFKFSID"_s, 2}, {u"ZHID"_s, 2}}, 20, 2.2);
+        enter(kSalesReturn, {{u"KHID"_s, 2}, {u"CKID"_s, 1}}, 5, 2.2);
+        enter(kPayment, {{u"GYSID"_s, 1},
+                         {u"FKLX"_s, 1},
+                         {u"YFJE"_s, 80},
+                         {u"FKJE"_s, 75},
+                         {u"JE"_s, 75},
+                         {u"SFKFSID"_s, 2},
+                         {u"ZHID"_s, 2}});
+        enter(kPayment, {{u"GYSID"_s, 1},
+                         {u"FKLX"_s, 2},
+                         {u"YFJE"_s, 30},
+                         {u"FKJE"_s, 30},
+                         {u"JE"_s, 30},
+                         {u"SFKFSID"_s, 1},
+                         {u"ZHID"_s, 1}});
+        enter(kReceiptOfMoney, {{u"KHID"_s, 2},
+                                {u"FKLX"_s, 1},
+                                {u"YFJE"_s, 20},
+                                {u"FKJE"_s, 20},
+                                {u"JE"_s, 20},
+                                {u"SFKFSID"_s, 1},
+                                {u"ZHID"_s, 1}});
+        enter(kExpense, {{u"JE"_s, 12.5}, {u"SFKFSID"_s, 1}, {u"ZHID"_s, 1}});
+        enter(kIncome, {{u"JE"_s, 7}, {u"SFKFSID"_s, 2}, {u"ZHID"_s, 2}});
+        platform::UpdateBatch transfer(*data->cn);
+        transfer.execute(u"pTmp"_s,
+                         u"insert into YHCKQK(ID, RQ, JSR, ZCZHID, ZRZHID, JE, CZY) "
+                         "values (1, #2026-03-11#, '张伟', 1, 2, 100, '系统管理员')"_s);
+        transfer.run();
+        unAuditBill(kReceipt, b);
+    }
+
+    void expectMonthEnds() {
+        EXPECT_NEAR(balance(u"GYS"_s, 1), 4.00, 0.001);
+        EXPECT_NEAR(balance(u"GYS"_s, 1, u"YXJE"_s), 30.00, 0.001);
+        EXPECT_NEAR(balance(u"KH"_s, 2), 3.00, 0.001);
+        EXPECT_NEAR(balance(u"KH"_s, 2, u"YXJE"_s), 0, 0.001);
+        EXPECT_NEAR(balance(u"ZH"_s, 1), -182.50, 0.001);
+        EXPECT_NEAR(balance(u"ZH"_s, 2), 42.00, 0.001);
+    }
+
+private:
+    void openOn(const Bill& kind, qint64 id) {
+        m_header->close();
+        m_header->setCommandText(u"select * from %1 where ID = %2"_s.arg(QLatin1String(kind.header)).arg(id));
+        m_header->open();
+        m_lines->close();
+        m_lines->setCommandText(
+            u"select * from %1 where ZBID = %2 order by HH"_s.arg(QLatin1String(kind.lines)).arg(id));
+        m_lines->open();
+    }
+
+    BillTables tables(const Bill& kind) { return BillTablesOf(shopdesk::billKind(kind.counter), m_header, m_lines); }
+
+    ClientDataSet* m_header = nullptr;
+    ClientDataSet* m_lines = nullptr;
+};
+
+TEST_F(BalancesTest, AMonthOfAuditsAndUnAuditsLeavesTheBalancesOfItsBills) {
+    enterMonth();
+    expectMonthEnds();
+    std::string printed;
+    EXPECT_EQ(check(&printed), 0) << printed;
+    EXPECT_NE(printed.find("balances: no difference"), std::string::npos) << printed;
+}
+
+TEST_F(BalancesTest, CheckFindsABalanceWrittenBehindTheBillsBack) {
+    enterMonth();
+    server->runAsServer("001", "UPDATE GYS SET QMJE = 999 WHERE ID = 1");
+    server->runAsServer("001", "UPDATE ZH SET QMJE = 0 WHERE ID = 2");
+    std::string printed;
+    EXPECT_EQ(check(&printed), 1);
+    EXPECT_NE(printed.find("GYS ID 1 QMJE: stored 999.00, from the bills 4.00"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("ZH ID 2 QMJE: stored 0.00, from the bills 42.00"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("2 difference(s)"), std::string::npos) << printed;
+}
+
+// A client may write a balance row (a register's save, a statement): the
+// balance it stores is still the one its bills make, and an opening amount
+// changed moves the balance with it.
+TEST_F(BalancesTest, BalancesAClientWritesArePutRightInTheSameTransaction) {
+    enterMonth();
+    const struct {
+        QString sql;
+        QString table;
+        int id;
+        double expected;
+    } cases[] = {
+        {u"update KH set QMJE = 5, YXJE = 9 where ID = 2"_s, u"KH"_s, 2, 3.00},
+        {u"update GYS set QMJE = QMJE + 1"_s, u"GYS"_s, 1, 4.00},
+        {u"update ZH set QCJE = 1000 where ID = 1"_s, u"ZH"_s, 1, 817.50},
+        {u"update CGSHZB set XFJE = 0 where GYSID = 1 and uFlag = 1"_s, u"ZH"_s, 1, 877.50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        platform::UpdateBatch write(*data->cn);
+        write.execute(u"pTmp"_s, c.sql);
+        write.run();
+        EXPECT_NEAR(balance(c.table, c.id), c.expected, 0.001);
+    }
+    EXPECT_NEAR(balance(u"KH"_s, 2, u"YXJE"_s), 0, 0.001);
+    EXPECT_NEAR(balance(u"GYS"_s, 1), 64.00, 0.001);  // receipt A no longer paid at purchase
+    EXPECT_EQ(check(), 0);
+}
