@@ -9,6 +9,7 @@
 #include "bills/BillWindows.h"
 #include "bills/OpenBillByType.h"
 #include "bills/TfrmComDj.h"
+#include "bills/TfrmYhckqkCk.h"
 #include "dataset/ClientDataSet.h"
 #include "net/ServerConnection.h"
 #include "registers/TfrmFindPublic.h"
@@ -76,6 +77,12 @@ protected:
         ReportFixture::TearDown();
     }
 
+    // The program's own windows of these classes in place of the stand-ins.
+    void useOwnWindows(std::initializer_list<const char*> windows) {
+        for (const char* window : windows)
+            for (int i = 0; i < previous.size(); ++i)
+                if (qstrcmp(kWindows[i], window) == 0) RegisterBillWindow(QLatin1String(window), previous[i]);
+    }
     // Rows of a ledger's data set.
     static Rows ledgerRows(TfrmComMx& ledger, const QStringList& fields) {
         Rows out;
@@ -445,7 +452,7 @@ namespace {
 
 TEST_F(CashReportsTest, TheLedgerOpensTheRealBillWindowReadOnly) {
     // Without the stand-ins: the program's own windows of the sales return and the purchase.
-    for (const char* window : {"TfrmSalIn", "TfrmPurIn"}) RegisterBillWindow(QLatin1String(window), {});
+    useOwnWindows({"TfrmSalIn", "TfrmPurIn"});
     TfrmBbXjyhMx ledger;
     ledger.FID = 1;
     ledger.FDateA = a;
@@ -484,7 +491,8 @@ TEST_F(CashReportsTest, TheLedgerOpensTheRealBillWindowReadOnly) {
 namespace {
 
 TEST_F(CashReportsTest, AnAccountDeletedSinceStillListsItsMovements) {
-    exec(u"insert into YHCKQK(ID,RQ,JSR,ZCZHID,ZRZHID,PH,JE,BZ,CZY) values (2,#2025-03-25#,'张伟',1,4,'',35,'','SYS')"_s);
+    exec(
+        u"insert into YHCKQK(ID,RQ,JSR,ZCZHID,ZRZHID,PH,JE,BZ,CZY) values (2,#2025-03-25#,'张伟',1,4,'',35,'','SYS')"_s);
     TfrmBbXjyhMx ledger;
     ledger.FID = 4;
     ledger.FDateA = a;
@@ -498,6 +506,67 @@ TEST_F(CashReportsTest, AnAccountDeletedSinceStillListsItsMovements) {
     EXPECT_TRUE(ledger.aDj->isEnabled());
     EXPECT_TRUE(dialogs->prompts().isEmpty());
     ledger.close();
+}
+
+}  // namespace
+
+namespace {
+
+// The expense and other-income bills and the transfer viewer of the program,
+// opened from the journal.
+TEST_F(CashReportsTest, TheJournalOpensTheMoneyBillsAndTheTransferViewer) {
+    useOwnWindows({"TfrmFykz", "TfrmQtsr", "TfrmYhckqkCk"});
+    TFrmRptSzLsz journal;
+    run(journal);
+    platform::ClientDataSet* ds = journal.cdsQry;
+    QStringList seen;
+    for (int r = 1; r <= ds->recordCount(); ++r) {
+        ds->setRecNo(r);
+        const QString type = ds->value(u"LX"_s).toString();
+        if (!QStringList{u"费用开支"_s, u"其它收入"_s, u"帐户转入"_s, u"帐户转出"_s}.contains(type)) continue;
+        platform::ModalWindowHook hook;
+        QString shown;
+        const auto close = [](QWidget* w) { QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection); };
+        hook.on(u"TfrmComDj"_s, [&](QWidget* w) {
+            auto* bill = static_cast<TfrmComDj*>(w);
+            shown = QLatin1String(w->metaObject()->className()) + u" "_s +
+                    (bill->FZbDataSet ? bill->FZbDataSet->value(u"DJBH"_s).toString() : QString());
+            close(w);
+        });
+        hook.on(u"TfrmYhckqkCk"_s, [&](QWidget* w) {
+            auto* viewer = static_cast<TfrmYhckqkCk*>(w);
+            shown = u"TfrmYhckqkCk "_s + viewer->lblZCZH->text() + u">"_s + viewer->lblZRZH->text() + u" "_s +
+                    viewer->lblJE->text();
+            close(w);
+        });
+        QApplication::setActiveWindow(&journal);
+        journal.DBGrid1->setFocus();
+        QTest::keyClick(journal.DBGrid1, Qt::Key_Return);
+        EXPECT_EQ(hook.fired(), 1) << type.toStdString();
+        seen << type + u": "_s + shown;
+    }
+    EXPECT_EQ(seen,
+              (QStringList{u"其它收入: TfrmQtsr SR2025030001"_s, u"帐户转入: TfrmYhckqkCk 现金>工商银行 100.00"_s,
+                           u"费用开支: TfrmFykz KZ2025030001"_s, u"帐户转出: TfrmYhckqkCk 现金>工商银行 100.00"_s}));
+    EXPECT_TRUE(dialogs->prompts().isEmpty());
+}
+
+// The account totals agree with the balance the server keeps for every
+// account at the period's end.
+TEST_F(CashReportsTest, TotalsAgreeWithTheKeptAccountBalances) {
+    TFrmRptXjyhHZ totals;
+    totals.show();
+    totals.dtpRqa->setDate(a);
+    totals.dtpRqb->setDate(QDate(2025, 12, 31));
+    totals.btnFind->click();
+    ASSERT_EQ(totals.cdsQry->recordCount(), 3);
+    for (int r = 1; r <= 3; ++r) {
+        totals.cdsQry->setRecNo(r);
+        SCOPED_TRACE(totals.cdsQry->value(u"MC"_s).toString().toStdString());
+        EXPECT_NEAR(totals.cdsQry->value(u"JED"_s).toDouble(),
+                    scalar(u"select QMJE from ZH where ID = "_s + totals.cdsQry->value(u"ID"_s).toString()).toDouble(),
+                    0.005);
+    }
 }
 
 }  // namespace
