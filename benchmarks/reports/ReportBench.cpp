@@ -1,5 +1,5 @@
 // The reports on a busy shop's year (300,000 goods, 1,000,000 ledger rows,
-// 200,000 retail lines) through the client and the server, beside the same
+// 200,000 retail lines, 24,000 money bills, 1,200 transfers) through the client and the server, beside the same
 // statements run directly on SQLite: time to the first screen of rows (the
 // first 50-row packet) and to the footer totals.
 
@@ -9,11 +9,14 @@
 #include "reports/TFrmRPTCkkcHz.h"
 #include "reports/TFrmRptCGHZ.h"
 #include "reports/TFrmRptModal.h"
+#include "reports/TFrmRptSzLsz.h"
 #include "reports/TFrmRptXSMLHZ.h"
+#include "reports/TFrmRptXjyhHZ.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
@@ -46,6 +49,10 @@ QString stockDetailYear() {
                                  QStringLiteral(" and A.PM ='") + world().busyGoods + QStringLiteral("'"));
 }
 QString purchaseSummaryYear() { return TFrmRptCGHZ::BuildSql(QStringLiteral(" uFlag=1"), QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"), QString()); }
+// The cash reports: account totals of the year (every movement up to the
+// year's end), and the money journal of one month.
+QString accountTotalsYear() { return TFrmRptXjyhHZ::BuildSql(QDate(2025, 1, 1), QDate(2025, 12, 31), 1); }
+QString journalMonth() { return TFrmRptSzLsz::BuildSql(QDate(2025, 6, 1), QDate(2025, 6, 30), 1); }
 QString grossProfitYear() { return TFrmRptXSMLHZ::BuildSql(QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"), QString()); }
 
 // The amount columns whose footers the report window sums.
@@ -53,6 +60,9 @@ QStringList sumFields(QString (*sql)()) {
     if (sql == stockTotalsMonth) return {QStringLiteral("JEA"), QStringLiteral("JEB"), QStringLiteral("JEC"), QStringLiteral("JED")};
     if (sql == stockDetailYear) return {QStringLiteral("JEA"), QStringLiteral("JEB")};
     if (sql == purchaseSummaryYear) return {QStringLiteral("SL"), QStringLiteral("JEA"), QStringLiteral("JEB"), QStringLiteral("JEC")};
+    if (sql == accountTotalsYear)
+        return {QStringLiteral("JEA"), QStringLiteral("JEB"), QStringLiteral("JEC"), QStringLiteral("JED")};
+    if (sql == journalMonth) return {QStringLiteral("JEA"), QStringLiteral("JEB")};
     return {QStringLiteral("XSJE"), QStringLiteral("CBJE"), QStringLiteral("XSMLJE")};
 }
 
@@ -113,6 +123,8 @@ REPORT_BENCH(StockTotalsMonth, stockTotalsMonth)
 REPORT_BENCH(StockDetailOneGoodsYear, stockDetailYear)
 REPORT_BENCH(PurchaseSummaryYear, purchaseSummaryYear)
 REPORT_BENCH(GrossProfitSummaryYear, grossProfitYear)
+REPORT_BENCH(AccountTotalsYear, accountTotalsYear)
+REPORT_BENCH(JournalMonth, journalMonth)
 
 }  // namespace
 
@@ -124,6 +136,8 @@ int main(int argc, char** argv) {
         printPlan(w.db, "stock detail ledger, one goods item, one year", w.translated(stockDetailYear()));
         printPlan(w.db, "purchase summary, one year", w.translated(purchaseSummaryYear()));
         printPlan(w.db, "gross profit summary, one year", w.translated(grossProfitYear()));
+        printPlan(w.db, "account totals, one year", w.translated(accountTotalsYear()));
+        printPlan(w.db, "money journal, one month", w.translated(journalMonth()));
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -37,19 +37,21 @@ TEST_F(DemoDataTest, LedgerFollowsThePostedBills) {
         const char* lines;
         const char* billType;
         int rowsPerLine;
-    } kinds[] = {{"CGSHZB", "CGSH", "CS", 1}, {"CGTHZB", "CGTH", "CT", 1}, {"XSKDZB", "XSKD", "XS", 1},
+    } kinds[] = {{"CGSHZB", "CGSH", "CS", 1}, {"CGTHZB", "CGTH", "CT", 1},   {"XSKDZB", "XSKD", "XS", 1},
                  {"XSTHZB", "XSTH", "XT", 1}, {"CKDBZB", "CKDB", "CKDB", 2}, {"KCPDZB", "KCPD", "KCPD", 1},
-                 {"LLZB", "LL", "LL", 1},     {"TLZB", "TL", "TL", 1},     {"CPJCZB", "CPJC", "CJ", 1}};
+                 {"LLZB", "LL", "LL", 1},     {"TLZB", "TL", "TL", 1},       {"CPJCZB", "CPJC", "CJ", 1}};
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.header);
         const QString posted = QStringLiteral("select count(*) from %1 Z, %2 D where Z.ID = D.ZBID and Z.uFlag = 1")
                                    .arg(QLatin1String(k.header), QLatin1String(k.lines));
         EXPECT_GT(count(posted), 0);
         EXPECT_EQ(count(posted) * k.rowsPerLine,
-                  count(QStringLiteral("select count(*) from Inv_ItemList where BillType = '%1'").arg(QLatin1String(k.billType))));
-        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 Z, Inv_ItemList L where Z.DJBH = L.DJBH and Z.uFlag = 0")
-                            .arg(QLatin1String(k.header))),
-                  0);
+                  count(QStringLiteral("select count(*) from Inv_ItemList where BillType = '%1'")
+                            .arg(QLatin1String(k.billType))));
+        EXPECT_EQ(
+            count(QStringLiteral("select count(*) from %1 Z, Inv_ItemList L where Z.DJBH = L.DJBH and Z.uFlag = 0")
+                      .arg(QLatin1String(k.header))),
+            0);
         // The header's key is its number's digits, and the lines repeat the number.
         EXPECT_EQ(count(QStringLiteral("select count(*) from %1 Z, %2 D where Z.ID = D.ZBID and "
                                        "(D.DJBH <> Z.DJBH or Z.ID <> val(mid(Z.DJBH, 3)))")
@@ -65,6 +67,45 @@ TEST_F(DemoDataTest, LedgerFollowsThePostedBills) {
     const QString next = MakeBillNo(QStringLiteral("CS"), QStringLiteral("2025-12-31"), QStringLiteral("CGSH"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from CGSHZB where DJBH = '%1'").arg(next)), 0);
     EXPECT_TRUE(next.startsWith(QStringLiteral("CS202512")));
+}
+
+TEST_F(DemoDataTest, MoneyBillsAndTransfersLookAsTheSystemWouldWriteThem) {
+    demodata::Scale s;
+    s.goods = 100;
+    s.ledgerRows = 1000;
+    s.retailLines = 100;
+    s.moneyBills = 400;
+    s.transfers = 30;
+    grow(s);
+
+    // Shares of the money bills; expenses and other income add up their lines.
+    const struct {
+        const char* header;
+        const char* lines;
+        int bills;
+    } kinds[] = {{"CGFKZB", nullptr, 140}, {"XSSKZB", nullptr, 140}, {"FYKZZB", "FYKZ", 80}, {"QTSRZB", "QTSR", 40}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.header);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(QLatin1String(k.header))), k.bills);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where ID <> val(mid(DJBH, 3)) or ZHID is null")
+                            .arg(QLatin1String(k.header))),
+                  0);
+        if (!k.lines) continue;
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 Z where abs(Z.JE - (select sum(JE) from %2 M where "
+                                       "M.ZBID = Z.ID)) > 0.005")
+                            .arg(QLatin1String(k.header), QLatin1String(k.lines))),
+                  0);
+    }
+    // Purchases and sales paid at once record the amount paid, the others none.
+    EXPECT_GT(count(u"select count(*) from CGSHZB where CGLX = 1 and XFJE = JE"_s), 0);
+    EXPECT_EQ(count(u"select count(*) from CGSHZB where CGLX = 2 and XFJE is not null"_s), 0);
+    EXPECT_GT(count(u"select count(*) from XSKDZB where XSLX = 1 and XSJE = JE"_s), 0);
+    // Transfers go from one account to another.
+    EXPECT_EQ(count(u"select count(*) from YHCKQK"_s), 30);
+    EXPECT_EQ(count(u"select count(*) from YHCKQK where ZCZHID = ZRZHID or JE <= 0"_s), 0);
+
+    const QString next = MakeBillNo(QStringLiteral("KZ"), QStringLiteral("2025-12-31"), QStringLiteral("FYKZ"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from FYKZZB where DJBH = '%1'").arg(next)), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // account set in SQLite and against one keeping it in PostgreSQL: the same
 // fields (names, types, sizes) and the same cells as the grid shows them.
 
+#include "CashMonth.h"
 #include "ReportFixture.h"
 
 #include "FieldTypes.h"
@@ -14,7 +15,12 @@
 #include "reports/TFrmRptXSMLHZ.h"
 #include "reports/TFrmRptXSMLMX.h"
 #include "reports/TFrmRptXSVIPMX.h"
+#include "reports/TFrmRptSzHZ.h"
+#include "reports/TFrmRptSzLsz.h"
+#include "reports/TFrmRptSzMx.h"
+#include "reports/TFrmRptXjyhHZ.h"
 #include "reports/TFrm_Static_Month.h"
+#include "net/ServerConnection.h"
 
 #include <QLineEdit>
 #include <utility>
@@ -78,6 +84,12 @@ protected:
             r.btnFind->click();
             out.emplace_back("monthly analysis", shown(r));
         }
+        // The cash reports over a month of money movements.
+        addCashMonth(*data->cn);
+        { TFrmRptXjyhHZ r; take("account totals", r); }
+        { TFrmRptSzLsz r; take("money journal", r); }
+        { TFrmRptSzHZ r; take("income and expense summary", r); }
+        { TFrmRptSzMx r; take("income and expense detail", r); }
         return out;
     }
 };

@@ -184,10 +184,10 @@ constexpr const char* kTradeHeader = "ID,DJBH,RQ,CKID,JE,CZY,uFlag,YWY,SFKFSID,Z
 constexpr const char* kTradeLine = "ZBID,HH,RQ,CKID,HPID,SL,DJ,NSL,DJBH";
 
 const Kind kKinds[] = {
-    {"CS", "CGSH", "CGSHZB", "CGSH", "GYSID,CGLX,FPLX", kTradeLine, 1, 400, Partner::Vendor, Price::Purchase},
-    {"CT", "CGTH", "CGTHZB", "CGTH", "GYSID,THLX", kTradeLine, -1, 30, Partner::Vendor, Price::Purchase},
-    {"XS", "XSKD", "XSKDZB", "XSKD", "KHID,XSLX,YSJE,FPLX", "CBDJ", -1, 350, Partner::Customer, Price::Sale},
-    {"XT", "XSTH", "XSTHZB", "XSTH", "KHID,THLX", "CBDJ", 1, 30, Partner::Customer, Price::Sale},
+    {"CS", "CGSH", "CGSHZB", "CGSH", "GYSID,CGLX,FPLX,XFJE", kTradeLine, 1, 400, Partner::Vendor, Price::Purchase},
+    {"CT", "CGTH", "CGTHZB", "CGTH", "GYSID,THLX,XFJE", kTradeLine, -1, 30, Partner::Vendor, Price::Purchase},
+    {"XS", "XSKD", "XSKDZB", "XSKD", "KHID,XSLX,YSJE,FPLX,XSJE", "CBDJ", -1, 350, Partner::Customer, Price::Sale},
+    {"XT", "XSTH", "XSTHZB", "XSTH", "KHID,THLX,XSJE", "CBDJ", 1, 30, Partner::Customer, Price::Sale},
     {"DB", "CKDB", "CKDBZB", "CKDB", "DCCID,DRCID,DBTYPE,JSR", "", 1, 100, Partner::None, Price::Purchase},
     {"PD", "KCPD", "KCPDZB", "KCPD", "JSR", "F1", 1, 50, Partner::None, Price::Purchase},
     {"LL", "LL", "LLZB", "LL", "JSR", "", -1, 20, Partner::None, Price::Purchase},
@@ -272,6 +272,7 @@ public:
             writeKind(k, isTransfer(k) ? rows / 2 : rows);
         }
         writeKind(kRetail, retail);
+        writeMoney();
         writeCounters();
         return counts_;
     }
@@ -478,10 +479,147 @@ private:
             if (k.partner == Partner::Vendor) header.set(":GYSID", partner);
             if (k.partner == Partner::Customer) header.set(":KHID", partner);
             header.set(":CGLX", payKind).set(":XSLX", payKind).set(":THLX", payKind).set(":YSJE", total);
+            // Paid at once (kind 1): the money moved with the bill.
+            if (s_.moneyBills > 0 && payKind == 1) header.set(":XFJE", total).set(":XSJE", total);
             if (isRetail(k) && rng_.below(10) < 3) header.set(":VIPID", firstMember_ + rng_.below(std::max(1, s_.members)));
             header.run();
             ++counts_.bills;
         }
+    }
+
+    // ------------------------------------------------------------ money
+
+    // The money bills of the year spread evenly over it, then the transfers.
+    void writeMoney() {
+        if (s_.moneyBills <= 0 && s_.transfers <= 0) return;
+        const int firstAccount = next("ZH");
+        Insert zh(db_, "INSERT INTO ZH(ID,MC,YHL,KHYH,YHZH,QCJE,QMJE) VALUES (:ID,:MC,-1,'',:YHZH,:QCJE,0)");
+        for (int i = 0; i < 3; ++i)
+            zh.set(":ID", firstAccount + i)
+                .set(":MC", fmt("银行帐户%lld", i + 1))
+                .set(":YHZH", fmt("62220000%08lld", firstAccount + i))
+                .set(":QCJE", 20000.0 * (i + 1))
+                .run();
+        std::vector<int> accounts, expense, income;
+        readIds("SELECT ID FROM ZH ORDER BY ID", accounts);
+        readIds("SELECT ID FROM SRZCLB WHERE SRL = 0 ORDER BY ID", expense);
+        readIds("SELECT ID FROM SRZCLB WHERE SRL <> 0 ORDER BY ID", income);
+        if (expense.empty() || income.empty())
+            throw std::runtime_error("demo money needs income and expense categories");
+        const auto pick = [this](const std::vector<int>& v) {
+            return v[static_cast<std::size_t>(rng_.below(static_cast<int>(v.size())))];
+        };
+
+        struct MoneyKind {
+            const char *prefix, *counter, *header, *lines, *partner;
+            int permille;
+        };
+        const MoneyKind kinds[] = {{"CF", "CGFK", "CGFKZB", nullptr, "GYSID", 350},
+                                   {"XS", "XSSK", "XSSKZB", nullptr, "KHID", 350},
+                                   {"KZ", "FYKZ", "FYKZZB", "FYKZ", nullptr, 200},
+                                   {"SR", "QTSR", "QTSRZB", "QTSR", nullptr, 100}};
+        const int days = leap(s_.year) ? 366 : 365;
+        for (const MoneyKind& k : kinds) {
+            const int bills = static_cast<int>(static_cast<std::int64_t>(s_.moneyBills) * k.permille / 1000);
+            if (bills <= 0) continue;
+            const bool settles = k.partner != nullptr;
+            Insert header(db_, std::string("INSERT INTO ") + k.header + "(ID,DJBH,RQ,SFKFSID,ZHID,JE,CZY,uFlag" +
+                                   (settles ? std::string(",") + k.partner + ",FKLX,YFJE,FKJE,ZK,ZKJE,SYJY"
+                                            : std::string(",JSR")) +
+                                   ") VALUES (:ID,:DJBH,:RQ,1,:ZHID,:JE,'系统管理员',:uFlag" +
+                                   (settles ? ",:PARTNER,1,:JE,:JE,100,0,0" : ",:JSR") + ")");
+            std::unique_ptr<Insert> line;
+            if (k.lines)
+                line =
+                    std::make_unique<Insert>(db_, std::string("INSERT INTO ") + k.lines +
+                                                      "(ZBID,HH,RQ,SRZCLBID,ZY,JE) VALUES (:ZBID,:HH,:RQ,:LB,:ZY,:JE)");
+            std::array<int, 13> seq{};
+            for (int m = 1; m <= 12; ++m) seq[static_cast<std::size_t>(m)] = lastNumber(k.header, k.counter, m);
+            for (int b = 0; b < bills; ++b) {
+                const Day d = dayOfYear(s_.year, static_cast<int>(static_cast<std::int64_t>(b) * days / bills));
+                const std::string rq = dateText(s_.year, d);
+                if (++seq[static_cast<std::size_t>(d.month)] > 9999)
+                    throw std::runtime_error(std::string("more than 9,999 bills a month of kind ") + k.prefix);
+                const std::string djbh = k.prefix + fmt("%04lld", s_.year) + fmt("%02lld", d.month) +
+                                         fmt("%04lld", seq[static_cast<std::size_t>(d.month)]);
+                const std::int64_t id = std::stoll(djbh.substr(2));
+                counters_[std::string(k.counter) + djbh.substr(2, 6)] = seq[static_cast<std::size_t>(d.month)];
+                const bool draft = rng_.below(100) < s_.draftPercent;
+                double total = 0;
+                if (line) {
+                    const int n = rng_.between(1, 3);
+                    for (int h = 1; h <= n; ++h) {
+                        const double je = rng_.between(100, 200000) / 100.0;
+                        total += je;
+                        line->set(":ZBID", id)
+                            .set(":HH", h)
+                            .set(":RQ", rq)
+                            .set(":LB", pick(std::string(k.prefix) == "KZ" ? expense : income))
+                            .set(":ZY", "摘要")
+                            .set(":JE", je)
+                            .run();
+                        ++counts_.billLines;
+                    }
+                } else {
+                    total = rng_.between(1000, 1000000) / 100.0;
+                }
+                const int partner = std::string(k.partner ? k.partner : "") == "GYSID"
+                                        ? firstVendor_ + rng_.below(std::max(1, s_.vendors))
+                                        : firstCustomer_ + rng_.below(std::max(1, s_.customers));
+                header.set(":ID", id)
+                    .set(":DJBH", djbh)
+                    .set(":RQ", rq)
+                    .set(":ZHID", pick(accounts))
+                    .set(":JE", total)
+                    .set(":uFlag", draft ? 0 : auditNum_)
+                    .set(":PARTNER", partner)
+                    .set(":JSR", staff_[static_cast<std::size_t>(rng_.below(static_cast<int>(staff_.size())))])
+                    .run();
+                ++counts_.bills;
+            }
+        }
+
+        const int firstTransfer = next("YHCKQK");
+        Insert yhck(db_,
+                    "INSERT INTO YHCKQK(ID,RQ,JSR,ZCZHID,ZRZHID,PH,JE,BZ,CZY) "
+                    "VALUES (:ID,:RQ,:JSR,:ZC,:ZR,'',:JE,'',:CZY)");
+        for (int t = 0; t < s_.transfers; ++t) {
+            const Day d = dayOfYear(s_.year, static_cast<int>(static_cast<std::int64_t>(t) * days / s_.transfers));
+            const int from = pick(accounts);
+            int to = pick(accounts);
+            if (to == from)
+                to = accounts[(static_cast<std::size_t>(std::find(accounts.begin(), accounts.end(), from) -
+                                                        accounts.begin()) +
+                               1) %
+                              accounts.size()];
+            yhck.set(":ID", firstTransfer + t)
+                .set(":RQ", dateText(s_.year, d))
+                .set(":JSR", staff_[static_cast<std::size_t>(rng_.below(static_cast<int>(staff_.size())))])
+                .set(":ZC", from)
+                .set(":ZR", to)
+                .set(":JE", rng_.between(10000, 5000000) / 100.0)
+                .set(":CZY", "系统管理员")
+                .run();
+        }
+    }
+
+    void readIds(const std::string& sql, std::vector<int>& out) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        while (sqlite3_step(st) == SQLITE_ROW) out.push_back(sqlite3_column_int(st, 0));
+        sqlite3_finalize(st);
+    }
+
+    // The last sequence number of a month that a table or its counter used.
+    int lastNumber(const char* table, const char* counter, int month) {
+        const std::int64_t base = (static_cast<std::int64_t>(s_.year) * 100 + month) * 10000;
+        const std::int64_t last = scalar(db_, std::string("SELECT coalesce(max(ID),0) FROM ") + table + " WHERE ID > " +
+                                                  std::to_string(base) + " AND ID <= " + std::to_string(base + 9999));
+        const std::int64_t count =
+            scalar(db_, "SELECT coalesce(max(MaxNo),1) FROM MaxBillNo WHERE TableName = '" + std::string(counter) +
+                            fmt("%04lld", s_.year) + fmt("%02lld", month) + "'");
+        return static_cast<int>(std::max(last ? last - base : 0, count - 1));
     }
 
     // Counters past every number used, so bills made afterwards never reuse one.
@@ -529,6 +667,8 @@ Scale busyYear() {
     s.staff = 60;
     s.ledgerRows = 1000000;
     s.retailLines = 200000;
+    s.moneyBills = 24000;
+    s.transfers = 1200;
     return s;
 }
 

@@ -9,7 +9,8 @@
 // present), so it can grow the demo account set of a test server. The ledger
 // follows the posting rules of the bills: a fully audited bill has one ledger
 // row per line (two for a transfer), a draft has none, a retail sale posts at
-// once. Bill numbers are prefix + yyyyMM + a four-digit sequence, the header
+// once. Money bills carry no lines into the ledger; expenses and other income
+// have one to three lines by category. Bill numbers are prefix + yyyyMM + a four-digit sequence, the header
 // ID is the number's digits, and MaxBillNo is advanced past every number used.
 //
 // The same seed and scale always give the same data.
@@ -34,11 +35,16 @@ struct Scale {
     std::int64_t retailLines = 2000;   // lines of retail sales (each posts one ledger row)
     int linesPerBill = 5;   // raised when a kind would need more than 9,999 bills a month
     int draftPercent = 2;   // bills left as drafts: lines but no ledger rows
+    // Money: payments, receipts, expenses and other income in the year, and
+    // transfers between money accounts. With money bills the purchases and
+    // sales paid at once (and their returns) also record the amount paid.
+    int moneyBills = 0;
+    int transfers = 0;
     std::uint64_t seed = 1;
 };
 
 // A busy shop's year: 300,000 goods, 1,000,000 ledger rows of which 200,000
-// are retail lines.
+// are retail lines; 24,000 money bills and 1,200 transfers.
 Scale busyYear();
 
 // A large catalogue with little trade: 300,000 goods, 20,000 ledger rows,

@@ -34,11 +34,11 @@ void mix(std::uint64_t& h, const std::string& s) {
 
 std::string cacheKey(sqlite3* db, const Scale& s) {
     std::uint64_t h = 14695981039346656037ULL;
-    for (std::int64_t v : {std::int64_t{s.year}, std::int64_t{s.goods}, std::int64_t{s.categories},
-                           std::int64_t{s.vendors}, std::int64_t{s.customers}, std::int64_t{s.members},
-                           std::int64_t{s.warehouses}, std::int64_t{s.staff}, s.ledgerRows, s.retailLines,
-                           std::int64_t{s.linesPerBill}, std::int64_t{s.draftPercent},
-                           static_cast<std::int64_t>(s.seed)})
+    for (std::int64_t v :
+         {std::int64_t{s.year}, std::int64_t{s.goods}, std::int64_t{s.categories}, std::int64_t{s.vendors},
+          std::int64_t{s.customers}, std::int64_t{s.members}, std::int64_t{s.warehouses}, std::int64_t{s.staff},
+          s.ledgerRows, s.retailLines, std::int64_t{s.linesPerBill}, std::int64_t{s.draftPercent},
+          std::int64_t{s.moneyBills}, std::int64_t{s.transfers}, static_cast<std::int64_t>(s.seed)})
         mix(h, std::to_string(v));
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "select name, coalesce(sql, '') from sqlite_master order by name", -1, &st, nullptr) !=
