@@ -24,7 +24,7 @@ SimpleTable ledger(int rows) {
     t.columns = {{u"日期"_s, 90, Qt::AlignLeft, {}}, {u"单号"_s, 120, Qt::AlignLeft, {}},
                  {u"收入金额"_s, 90, Qt::AlignRight, {}}};
     for (int i = 1; i <= rows; ++i)
-        t.rows.append({u"2026-03-%1"_s.arg(i % 28 + 1, 2, 10, QLatin1Char('0')), u"XS%1"_s.arg(i, 5, 10, QLatin1Char('0')),
+        t.rows.append({u"2026-03-%1"_s.arg(i % 28 + 1, 2, 10, QLatin1Char('0')), QString::number(100000 + i),
                        i * 1.25});
     return t;
 }
@@ -54,13 +54,24 @@ QString run(const QStringList& args) {
     QProcess p;
     p.start(QStandardPaths::findExecutable(args[0]), args.mid(1));
     p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    // The text layer of a CJK font may name a shared glyph by its radical (⻚ for 页).
+    return QString::fromUtf8(p.readAllStandardOutput())
+        .normalized(QString::NormalizationForm_KC)
+        .replace(QChar(0x2EDA), QChar(0x9875));
 }
 
 // The text of one page of a PDF (pdftotext, layout kept).
 QString pageText(const QString& pdf, int page) {
     return run({u"pdftotext"_s, u"-layout"_s, u"-f"_s, QString::number(page), u"-l"_s, QString::number(page), pdf,
                 u"-"_s});
+}
+
+// How far down the page (in points) a word stands.
+double wordTop(const QString& pdf, int page, const QString& word) {
+    const QString html = run({u"pdftotext"_s, u"-bbox"_s, u"-f"_s, QString::number(page), u"-l"_s,
+                              QString::number(page), pdf, u"-"_s});
+    const auto m = QRegularExpression(u"yMin=\"([\\d.]+)\"[^>]*>%1</word>"_s.arg(word)).match(html);
+    return m.hasMatch() ? m.captured(1).toDouble() : -1;
 }
 
 double amountOf(const QString& text) { return QString(text).remove(QLatin1Char(',')).toDouble(); }
@@ -110,17 +121,19 @@ TEST(BandReport, LedgerOf250RowsPagesSumsAndBands) {
         const int rows = report.rowsPerPage()[page - 1];
         double pageSum = 0;
         for (int i = 0; i < rows; ++i, ++row) {
-            EXPECT_TRUE(text.contains(u"XS%1"_s.arg(row + 1, 5, 10, QLatin1Char('0')))) << "row " << row + 1;
+            EXPECT_TRUE(text.contains(QString::number(100000 + row + 1))) << "row " << row + 1;
             pageSum += table.rows[row][2].toDouble();
         }
         // No row of another page strays here: the next page's first row is absent.
-        if (row < 250) EXPECT_FALSE(text.contains(u"XS%1"_s.arg(row + 1, 5, 10, QLatin1Char('0')))) << page;
+        if (row < 250) {
+            EXPECT_FALSE(text.contains(QString::number(100000 + row + 1))) << page;
+        }
         total += pageSum;
         EXPECT_EQ(text.contains(u"首页页眉"_s), page == 1) << page;
         EXPECT_EQ(text.contains(u"末页页脚"_s), page == pages) << page;
         EXPECT_EQ(text.count(u"现金银行明细帐"_s), 1) << page;
         EXPECT_TRUE(text.contains(QRegularExpression(u"第\\s*%1\\s*页"_s.arg(page)))) << page;
-        EXPECT_TRUE(text.contains(u"操作员: 张三            打印日期: 2026-12-13"_s)) << page;
+        EXPECT_TRUE(text.contains(QRegularExpression(u"操作员:\\s*张三\\s+打印日期:\\s*2026-12-13"_s))) << page;
         EXPECT_FALSE(text.contains(u"[当前"_s)) << page;
 
         const auto sub = QRegularExpression(u"小计\\s+([\\d,]+\\.\\d\\d)"_s).match(text);
@@ -128,7 +141,9 @@ TEST(BandReport, LedgerOf250RowsPagesSumsAndBands) {
         EXPECT_DOUBLE_EQ(amountOf(sub.captured(1)), pageSum) << page;
         const auto sum = QRegularExpression(u"合计\\s+([\\d,]+\\.\\d\\d)"_s).match(text);
         EXPECT_EQ(sum.hasMatch(), page == pages) << page;
-        if (sum.hasMatch()) EXPECT_DOUBLE_EQ(amountOf(sum.captured(1)), 250 * 251 / 2 * 1.25);
+        if (sum.hasMatch()) {
+            EXPECT_DOUBLE_EQ(amountOf(sum.captured(1)), 250 * 251 / 2 * 1.25);
+        }
     }
     EXPECT_EQ(row, 250);
     EXPECT_DOUBLE_EQ(total, 250 * 251 / 2 * 1.25);
@@ -151,20 +166,25 @@ TEST(BandReport, FewerBandsGiveRowsMoreRoomAndFillRowsReachThePageFoot) {
     lean.printToPdf(dir.filePath(u"b.pdf"_s));
     EXPECT_GT(lean.rowsPerPage()[1], full.rowsPerPage()[1]);
 
-    // Fill rows: the last page of a short ledger holds as many body rows as a
-    // page with the total would hold, and the sums do not change.
-    spec.fillRows = true;
-    const SimpleTable few = ledger(3);
-    BandReport filled(spec, few);
-    const QString pdf = dir.filePath(u"c.pdf"_s);
-    ASSERT_EQ(filled.printToPdf(pdf), 1);
+    // Fill rows: empty rows take the last page down to where the total and
+    // the page footer still fit; the sums do not change.
     if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty()) GTEST_SKIP() << "poppler-utils not installed";
-    const QString text = pageText(pdf, 1);
-    EXPECT_TRUE(text.contains(QRegularExpression(u"合计\\s+7\\.50"_s))) << text.toStdString();
-    // The total stands low on the page: every line above it is a row, so the
-    // page's text has many more lines than the three rows.
-    const int totalLine = int(text.left(text.indexOf(u"合计"_s)).count(QLatin1Char('\n')));
-    EXPECT_GT(totalLine, 30);
+    const SimpleTable few = ledger(3);
+    BandReport plain(spec, few);
+    const QString plainPdf = dir.filePath(u"c.pdf"_s);
+    ASSERT_EQ(plain.printToPdf(plainPdf), 1);
+    spec.fillRows = true;
+    BandReport filled(spec, few);
+    const QString filledPdf = dir.filePath(u"d.pdf"_s);
+    ASSERT_EQ(filled.printToPdf(filledPdf), 1);
+    EXPECT_TRUE(pageText(filledPdf, 1).contains(QRegularExpression(u"合计\\s+7\\.50"_s)));
+    const double plainTotal = wordTop(plainPdf, 1, u"合计"_s);
+    const double filledTotal = wordTop(filledPdf, 1, u"合计"_s);
+    const double filledFooter = wordTop(filledPdf, 1, u"末页页脚"_s);
+    ASSERT_GT(plainTotal, 0);
+    EXPECT_GT(filledTotal, 3 * plainTotal);
+    EXPECT_GT(filledFooter, filledTotal);
+    EXPECT_LT(filledFooter, 842 - 20 / 25.4 * 72);  // above the bottom margin
 }
 
 TEST(BandReport, TwoTablesSideBySideKeepTheMarginsOfTheBoxes) {
@@ -190,5 +210,5 @@ TEST(BandReport, TwoTablesSideBySideKeepTheMarginsOfTheBoxes) {
     const QString text = pageText(pdf, 1);
     EXPECT_TRUE(text.contains(QRegularExpression(u"收入金额.*收入金额"_s))) << text.toStdString();
     const int second = report.rowsPerPage()[0] / 2 + 1;
-    EXPECT_TRUE(text.contains(QRegularExpression(u"XS00001.*XS%1"_s.arg(second, 5, 10, QLatin1Char('0')))));
+    EXPECT_TRUE(text.contains(QRegularExpression(u"100001.*%1"_s.arg(100000 + second))));
 }

@@ -20,7 +20,8 @@ class TableSource;
 
 class BandReport {
 public:
-    BandReport(const BandReportSpec& spec, const TableSource& table) : m_spec(spec), m_table(table) {}
+    // The spec is copied; the table must outlive the report.
+    BandReport(BandReportSpec spec, const TableSource& table) : m_spec(std::move(spec)), m_table(table) {}
 
     // Sets the paper and margins on the device and prints every page; returns
     // the number of pages (0 when the device could not be painted on).
@@ -34,7 +35,7 @@ public:
     const QVector<int>& rowsPerPage() const { return m_rowsPerPage; }
 
 private:
-    const BandReportSpec& m_spec;
+    BandReportSpec m_spec;
     const TableSource& m_table;
     QMarginsF m_margins;
     QVector<int> m_rowsPerPage;
