@@ -73,12 +73,20 @@ protected:
         grid = new platform::DataGrid(&caller);
         grid->setObjectName(u"DBGrid1"_s);
         grid->setDataSource(&source);
-        grid->setColumns({{u"RQ"_s, u"日期"_s, 90}, {u"PH"_s, u"票号"_s, 100}, {u"JE"_s, u"金额"_s, 90}});
-        grid->updateColumn(2, [&] {
-            auto c = grid->column(2);
-            c.displayFormat = u"#,0.00"_s;
-            return c;
-        }());
+        QVector<platform::GridColumn> columns;
+        const struct {
+            QString field, title;
+            int width;
+        } shown[] = {{u"RQ"_s, u"日期"_s, 90}, {u"PH"_s, u"票号"_s, 100}, {u"JE"_s, u"金额"_s, 90}};
+        for (const auto& s : shown) {
+            platform::GridColumn c;
+            c.fieldName = s.field;
+            c.title = s.title;
+            c.width = s.width;
+            if (s.field == u"JE"_s) c.displayFormat = u"#,0.00"_s;
+            columns.append(c);
+        }
+        grid->setColumns(columns);
     }
     void TearDown() override { session::ResetSession(); }
 
@@ -100,6 +108,9 @@ protected:
         return out;
     }
 
+    struct AppFirst {
+        AppFirst() { app(); }
+    } appFirst;  // widgets below need the application
     TestServer server;
     platform::ServerConnection cn;
     platform::ClientDataSet ds;
