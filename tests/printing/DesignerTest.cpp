@@ -17,6 +17,8 @@
 #include "widgets/DataGrid.h"
 #include "widgets/ModalWindowHook.h"
 
+#include "PrintingTestApp.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -37,13 +39,7 @@ using platform::ScriptedDialogService;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "printing_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
+using printingtest::app;
 
 constexpr int kRows = 250;
 

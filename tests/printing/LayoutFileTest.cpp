@@ -5,6 +5,8 @@
 #include "printing/PrintLayout.h"
 #include "printing/RtfText.h"
 
+#include "PrintingTestApp.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,13 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "printing_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
+using printingtest::app;
 
 RichPart part(const QString& rtf, bool print, QColor bg, PartAlign a, int border) { return {rtf, print, bg, a, border}; }
 
