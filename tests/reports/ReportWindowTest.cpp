@@ -149,6 +149,10 @@ TEST_F(ReportWindowTest, EveryReportOpensFromItsMenuItem) {
         {"mnuBbHpXsMlMx", "TFrmRptXSMLMX", "销售毛利明细表", true},
         {"mnuBbVIPMX", "TFrmRptXSVIPMX", "会员消费明细表", true},
         {"mnu_CG_Static_Month", "TFrm_Static_Month", "月采购分析", true},
+        {"mnuXjyhBb", "TFrmRptXjyhHZ", "现金银行总帐", false},
+        {"mnuBbSzLsz", "TFrmRptSzLsz", "现金银行明细帐", false},
+        {"mnuBbSzHz", "TFrmRptSzHZ", "费用开支及其它收入汇总表", false},
+        {"mnuBbSzMx", "TFrmRptSzMx", "费用开支及其它收入明细表", false},
     };
     for (const auto& item : items) {
         SCOPED_TRACE(item.menu);

@@ -7,10 +7,6 @@ const std::vector<std::pair<QString, QString>>& pendingCommandList() {
     static const std::vector<std::pair<QString, QString>> items{
         {QStringLiteral("mnuFykz"), QStringLiteral("费用开支单")},
         {QStringLiteral("mnuQtsr"), QStringLiteral("其它收入单")},
-        {QStringLiteral("mnuXjyhBb"), QStringLiteral("现金银行总帐表")},
-        {QStringLiteral("mnuBbSzLsz"), QStringLiteral("收入支出流水帐表")},
-        {QStringLiteral("mnuBbSzHz"), QStringLiteral("费用开支及其它收入汇总表")},
-        {QStringLiteral("mnuBbSzMx"), QStringLiteral("费用开支及其它收入明细表")},
     };
     return items;
 }

@@ -168,6 +168,10 @@ public:
     QString title(int c) const override { return m_model->headerData(m_cols[c], Qt::Horizontal, Qt::DisplayRole).toString(); }
     QString text(int r, int c) const override { return m_model->displayText(r, m_cols[c]); }
     QVariant value(int r, int c) const override {
+        if (m_model->isComputed(m_cols[c])) {
+            const QVariant v = m_model->rawValue(r, m_cols[c]);
+            return v.typeId() == QMetaType::Double ? v : QVariant(text(r, c));
+        }
         Field* f = m_model->field(m_cols[c]);
         if (f && f->isNumeric() && !f->onGetText) {
             const QVariant v = m_model->rawValue(r, m_cols[c]);

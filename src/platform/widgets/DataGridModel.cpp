@@ -69,7 +69,26 @@ bool DataGridModel::isEditingRow(int row) const {
     return isEditing(ds) && row == ds->recNo() - 1;
 }
 
+void DataGridModel::setColumnValue(const QString& fieldName, ColumnValue value) {
+    beginResetModel();
+    if (value) m_computed.insert(fieldName.toUpper(), std::move(value));
+    else m_computed.remove(fieldName.toUpper());
+    m_footerValid = false;
+    endResetModel();
+    emit footerChanged();
+}
+
+bool DataGridModel::isComputed(int column) const {
+    return !m_computed.isEmpty() && column >= 0 && column < m_columns.size() &&
+           m_computed.contains(m_columns[column].fieldName.toUpper());
+}
+
 QVariant DataGridModel::rawValue(int row, int column) const {
+    if (isComputed(column)) {
+        ClientDataSet* ds = dataSet();
+        if (!ds || !ds->isActive() || row < 0 || row >= ds->recordCount()) return {};
+        return m_computed.value(m_columns[column].fieldName.toUpper())(row);
+    }
     Field* f = field(column);
     if (!f) return {};
     if (isEditingRow(row)) return f->value();
@@ -77,6 +96,13 @@ QVariant DataGridModel::rawValue(int row, int column) const {
 }
 
 QString DataGridModel::displayText(int row, int column) const {
+    if (isComputed(column)) {
+        const QVariant v = rawValue(row, column);
+        if (!v.isValid() || v.isNull()) return {};
+        const QString& format = m_columns[column].displayFormat;
+        const bool number = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong;
+        return number ? (format.isEmpty() ? floatText(v.toDouble()) : formatNumber(format, v.toDouble())) : v.toString();
+    }
     Field* f = field(column);
     if (!f) return {};
     const QVariant v = rawValue(row, column);
@@ -152,7 +178,7 @@ void DataGridModel::computeFooter() const {
     if (ds && ds->isActive()) {
         const int rows = ds->recordCount();
         for (int c = 0; c < m_columns.size(); ++c) {
-            if (m_columns[c].footer != FooterKind::Sum || !field(c)) continue;
+            if (m_columns[c].footer != FooterKind::Sum || (!field(c) && !isComputed(c))) continue;
             const auto given = m_givenSums.constFind(m_columns[c].fieldName.toUpper());
             if (given != m_givenSums.constEnd()) {
                 m_sums[c] = given.value();
@@ -206,7 +232,7 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const {
         Qt::Alignment h = c.alignment & Qt::AlignHorizontal_Mask;
         if (!h) {
             Field* f = field(index.column());
-            h = f ? (f->alignment() & Qt::AlignHorizontal_Mask) : Qt::AlignLeft;
+            h = f ? (f->alignment() & Qt::AlignHorizontal_Mask) : isComputed(index.column()) ? Qt::AlignRight : Qt::AlignLeft;
             if (!h) h = Qt::AlignLeft;
         }
         return QVariant::fromValue(h | Qt::AlignVCenter);

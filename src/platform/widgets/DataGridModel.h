@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QHash>
 #include <QVector>
+#include <functional>
 
 namespace platform {
 
@@ -53,6 +54,16 @@ public:
     // An empty map goes back to adding rows.
     void setFooterSums(const QHash<QString, double>& sums);
 
+    // A column whose values the window computes rather than reads from a
+    // field (a running balance): `value` gives the value of a row of the view.
+    // It belongs to the grid alone, so nothing of it ever reaches the data set
+    // or the server; the column is read-only and shows numbers with its
+    // display format. Keyed by the column's field name (no field of the data
+    // set should carry it); an empty function removes it.
+    using ColumnValue = std::function<QVariant(int row)>;
+    void setColumnValue(const QString& fieldName, ColumnValue value);
+    bool isComputed(int column) const;
+
     // How many edits the fields refused so far (setData returned false after
     // showing why).
     int refusals() const { return m_refusals; }
@@ -88,6 +99,7 @@ private:
     int m_refusals = 0;
     bool m_footerFetchesAll = true;
     QHash<QString, double> m_givenSums;
+    QHash<QString, ColumnValue> m_computed;  // by upper-case field name
     mutable bool m_footerValid = false;
     mutable QVector<double> m_sums;
     QVector<QMetaObject::Connection> m_connections;

@@ -1,0 +1,360 @@
+// The cash reports and ledgers over a month of money movements worked out by
+// hand: account totals, the money journal, the income and expense summary and
+// detail, the account ledger with its running balance and the category
+// ledger, and opening the bill behind a row.
+
+#include "ReportFixture.h"
+
+#include "bills/BillWindows.h"
+#include "bills/OpenBillByType.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/UpdateBatch.h"
+#include "net/ServerConnection.h"
+#include "reports/FilterCombo.h"
+#include "reports/TFrmRptSzHZ.h"
+#include "reports/TFrmRptSzLsz.h"
+#include "reports/TFrmRptSzMx.h"
+#include "reports/TFrmRptXjyhHZ.h"
+#include "reports/TfrmBbSzMx.h"
+#include "reports/TfrmBbXjyhMx.h"
+#include "widgets/DataGrid.h"
+#include "widgets/DataGridModel.h"
+#include "widgets/ModalWindowHook.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Rows = QList<QVariantList>;
+
+// Money accounts: 现金 (1) with 1000 stored as its opening amount, 工商银行
+// (2) with 5000, 备用金 (3) with 300 and no movement at all.
+// February: 200 paid at a purchase from 现金, 80 other income into 工商银行.
+// March (all fully audited unless said):
+//   03-02 purchase CS2025030101 paid 150 at once from 现金
+//   03-03 purchase CS2025030102 on credit (nothing paid: no movement)
+//   03-05 payment CF2025030001 of 120 from 工商银行
+//   03-06 payment CF2025030002 of 0 from 工商银行 (still a movement)
+//   03-08 sale XS2025030101 with 260 received into 现金
+//   03-10 receipt XS2025030102 of 500 into 工商银行
+//   03-12 sales return XT2025030001 paying back 50 from 现金
+//   03-14 purchase return CT2025030101 bringing back 30 into 现金
+//   03-15 expense KZ2025030001 of 75 from 现金: 房租水电 50, 办公费用 25
+//   03-18 other income SR2025030001 of 40 into 工商银行: 其它收入 40
+//   03-20 transfer of 100 from 现金 to 工商银行
+//   03-22 expense KZ2025030002 of 60 from 现金, a draft
+// April: expense KZ2025040001 of 10 from 现金.
+const char* const kMoney[] = {
+    "update ZH set QCJE = 1000 where ID = 1",
+    "update ZH set QCJE = 5000 where ID = 2",
+    "insert into ZH(ID, MC, YHL, KHYH, YHZH, QCJE, QMJE) values (3, '备用金', 0, '', '', 300, 0)",
+    "insert into CGSHZB(ID,DJBH,RQ,GYSID,CKID,CGLX,SFKFSID,ZHID,XFJE,JE,CZY,uFlag) values "
+    "(2025020101,'CS2025020101',#2025-02-20#,1,1,1,1,1,200,300,'SYS',1)",
+    "insert into QTSRZB(ID,DJBH,RQ,SFKFSID,ZHID,JE,CZY,uFlag) values (2025020001,'SR2025020001',#2025-02-28#,2,2,80,'SYS',1)",
+    "insert into QTSR(ZBID,HH,RQ,SRZCLBID,ZY,JE) values (2025020001,1,#2025-02-28#,3,'二月',80)",
+    "insert into CGSHZB(ID,DJBH,RQ,GYSID,CKID,CGLX,SFKFSID,ZHID,XFJE,JE,CZY,uFlag) values "
+    "(2025030101,'CS2025030101',#2025-03-02#,1,1,1,1,1,150,150,'SYS',1)",
+    "insert into CGSHZB(ID,DJBH,RQ,GYSID,CKID,CGLX,SFKFSID,ZHID,XFJE,JE,CZY,uFlag) values "
+    "(2025030102,'CS2025030102',#2025-03-03#,1,1,2,1,1,0,90,'SYS',1)",
+    "insert into CGFKZB(ID,DJBH,RQ,GYSID,FKLX,SFKFSID,ZHID,YFJE,FKJE,JE,CZY,uFlag) values "
+    "(2025030001,'CF2025030001',#2025-03-05#,1,1,2,2,120,120,120,'SYS',1)",
+    "insert into CGFKZB(ID,DJBH,RQ,GYSID,FKLX,SFKFSID,ZHID,YFJE,FKJE,JE,CZY,uFlag) values "
+    "(2025030002,'CF2025030002',#2025-03-06#,1,1,2,2,0,0,0,'SYS',1)",
+    "insert into XSKDZB(ID,DJBH,RQ,KHID,CKID,XSLX,SFKFSID,ZHID,XSJE,JE,CZY,uFlag) values "
+    "(2025030101,'XS2025030101',#2025-03-08#,1,1,1,1,1,260,260,'SYS',1)",
+    "insert into XSSKZB(ID,DJBH,RQ,KHID,FKLX,SFKFSID,ZHID,YFJE,FKJE,JE,CZY,uFlag) values "
+    "(2025030102,'XS2025030102',#2025-03-10#,1,1,2,2,500,500,500,'SYS',1)",
+    "insert into XSTHZB(ID,DJBH,RQ,KHID,CKID,THLX,SFKFSID,ZHID,XSJE,JE,CZY,uFlag) values "
+    "(2025030001,'XT2025030001',#2025-03-12#,1,1,1,1,1,50,50,'SYS',1)",
+    "insert into CGTHZB(ID,DJBH,RQ,GYSID,CKID,THLX,SFKFSID,ZHID,XFJE,JE,CZY,uFlag) values "
+    "(2025030101,'CT2025030101',#2025-03-14#,1,1,1,1,1,30,30,'SYS',1)",
+    "insert into FYKZZB(ID,DJBH,RQ,SFKFSID,ZHID,JE,CZY,uFlag) values (2025030001,'KZ2025030001',#2025-03-15#,1,1,75,'SYS',1)",
+    "insert into FYKZ(ZBID,HH,RQ,SRZCLBID,ZY,JE) values (2025030001,1,#2025-03-15#,1,'房租',50)",
+    "insert into FYKZ(ZBID,HH,RQ,SRZCLBID,ZY,JE) values (2025030001,2,#2025-03-15#,2,'文具',25)",
+    "insert into QTSRZB(ID,DJBH,RQ,SFKFSID,ZHID,JE,CZY,uFlag) values (2025030001,'SR2025030001',#2025-03-18#,2,2,40,'SYS',1)",
+    "insert into QTSR(ZBID,HH,RQ,SRZCLBID,ZY,JE) values (2025030001,1,#2025-03-18#,3,'废品',40)",
+    "insert into YHCKQK(ID,RQ,JSR,ZCZHID,ZRZHID,PH,JE,BZ,CZY) values (1,#2025-03-20#,'张伟',1,2,'',100,'存款','SYS')",
+    "insert into FYKZZB(ID,DJBH,RQ,SFKFSID,ZHID,JE,CZY,uFlag) values (2025030002,'KZ2025030002',#2025-03-22#,1,1,60,'SYS',0)",
+    "insert into FYKZ(ZBID,HH,RQ,SRZCLBID,ZY,JE) values (2025030002,1,#2025-03-22#,1,'水费',60)",
+    "insert into FYKZZB(ID,DJBH,RQ,SFKFSID,ZHID,JE,CZY,uFlag) values (2025040001,'KZ2025040001',#2025-04-02#,1,1,10,'SYS',1)",
+    "insert into FYKZ(ZBID,HH,RQ,SRZCLBID,ZY,JE) values (2025040001,1,#2025-04-02#,2,'邮费',10)",
+};
+
+// Numbers rounded to cents (so that sums of floats compare exactly), dates as
+// text, every null alike.
+Rows cents(Rows rows) {
+    for (auto& r : rows)
+        for (auto& v : r) {
+            if (!v.isValid() || v.isNull()) v = QVariant();
+            else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+                v = qRound64(v.toDouble() * 100) / 100.0;
+            else if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
+                v = v.toDate().toString(u"yyyy-MM-dd"_s);
+        }
+    return rows;
+}
+
+class CashReportsTest : public ReportFixture {
+protected:
+    void SetUp() override {
+        ReportFixture::SetUp();
+        platform::UpdateBatch batch(*data->cn);
+        for (const char* sql : kMoney) batch.execute(QStringLiteral("pTmp"), QString::fromUtf8(sql));
+        ASSERT_NO_THROW(batch.run());
+        // Stand-ins for the bill windows: they record what they were asked to show.
+        for (const char* window : kWindows)
+            previous << RegisterBillWindow(QLatin1String(window), [this, window](qint64 id) {
+                opened << QStringLiteral("%1 %2").arg(QLatin1String(window)).arg(id);
+            });
+    }
+    void TearDown() override {
+        for (int i = 0; i < previous.size(); ++i) RegisterBillWindow(QLatin1String(kWindows[i]), previous[i]);
+        ReportFixture::TearDown();
+    }
+
+    // Rows of a ledger's data set.
+    static Rows ledgerRows(TfrmComMx& ledger, const QStringList& fields) {
+        Rows out;
+        platform::ClientDataSet* ds = ledger.workingDataSet();
+        for (int r = 0; ds && r < ds->recordCount(); ++r) {
+            QVariantList row;
+            for (const QString& f : fields) row << ds->valueAt(r, ds->fieldByName(f)->index());
+            out << row;
+        }
+        return out;
+    }
+    // The balance column as the grid shows it.
+    static QStringList balances(TfrmBbXjyhMx& ledger) {
+        QStringList out;
+        const int column = ledger.DBGrid1->findColumn(u"YE"_s);
+        for (int r = 0; r < ledger.DBGrid1->gridModel()->rowCount(); ++r)
+            out << ledger.DBGrid1->gridModel()->displayText(r, column);
+        return out;
+    }
+
+    static constexpr const char* kWindows[] = {"TfrmPurIn", "TfrmPurOut", "TfrmSalOunt", "TfrmSalIn", "TfrmCgfk",
+                                               "TfrmXssk",  "TfrmFykz",   "TfrmQtsr",    "TfrmYhckqkCk"};
+    QStringList opened;
+    QList<BillWindowOpener> previous;
+};
+
+TEST_F(CashReportsTest, AccountTotalsGiveOpeningInOutAndClosingPerAccount) {
+    TFrmRptXjyhHZ report;
+    run(report);
+    ASSERT_TRUE(dialogs->prompts().isEmpty());
+    // 现金 opens at 1000 - 200 (February); 备用金 never moved and still shows its money.
+    EXPECT_EQ(cents(rows(report, {u"ID"_s, u"MC"_s, u"JEA"_s, u"JEB"_s, u"JEC"_s, u"JED"_s})),
+              (Rows{{1, u"现金"_s, 800.0, 210.0, 295.0, 715.0},
+                    {2, u"工商银行"_s, 5080.0, 640.0, 120.0, 5600.0},
+                    {3, u"备用金"_s, 300.0, 0.0, 0.0, 300.0}}));
+    EXPECT_NEAR(footer(report, u"JED"_s), 6615.0, 1e-6);
+}
+
+TEST_F(CashReportsTest, JournalListsEveryMovementOfThePeriodOnce) {
+    TFrmRptSzLsz report;
+    run(report);
+    ASSERT_TRUE(dialogs->prompts().isEmpty());
+    const Rows got = cents(rows(report, {u"ZHMC"_s, u"RQ"_s, u"LX"_s, u"DH"_s, u"JEA"_s, u"JEB"_s, u"SFKFSMC"_s}));
+    // 工商银行 sorts before 现金 (pinyin); within an account by date.
+    EXPECT_EQ(got, (Rows{{u"工商银行"_s, u"2025-03-05"_s, u"采购付款"_s, u"CF2025030001"_s, 0.0, 120.0, u"银行转帐"_s},
+                         {u"工商银行"_s, u"2025-03-06"_s, u"采购付款"_s, u"CF2025030002"_s, 0.0, 0.0, u"银行转帐"_s},
+                         {u"工商银行"_s, u"2025-03-10"_s, u"销售收款"_s, u"XS2025030102"_s, 500.0, 0.0, u"银行转帐"_s},
+                         {u"工商银行"_s, u"2025-03-18"_s, u"其它收入"_s, u"SR2025030001"_s, 40.0, 0.0, u"银行转帐"_s},
+                         {u"工商银行"_s, u"2025-03-20"_s, u"帐户转入"_s, u""_s, 100.0, 0.0, QVariant()},
+                         {u"现金"_s, u"2025-03-02"_s, u"采购收货"_s, u"CS2025030101"_s, 0.0, 150.0, u"现金"_s},
+                         {u"现金"_s, u"2025-03-08"_s, u"销售出库"_s, u"XS2025030101"_s, 260.0, 0.0, u"现金"_s},
+                         {u"现金"_s, u"2025-03-12"_s, u"销售退货"_s, u"XT2025030001"_s, -50.0, 0.0, u"现金"_s},
+                         {u"现金"_s, u"2025-03-14"_s, u"采购退货"_s, u"CT2025030101"_s, 0.0, -30.0, u"现金"_s},
+                         {u"现金"_s, u"2025-03-15"_s, u"费用开支"_s, u"KZ2025030001"_s, 0.0, 75.0, u"现金"_s},
+                         {u"现金"_s, u"2025-03-20"_s, u"帐户转出"_s, u""_s, 0.0, 100.0, QVariant()}}));
+    EXPECT_NEAR(footer(report, u"JEA"_s), 850.0, 1e-6);
+    EXPECT_NEAR(footer(report, u"JEB"_s), 415.0, 1e-6);
+}
+
+TEST_F(CashReportsTest, OnlyFullyAuditedBillsMoveMoneyWithTwoAuditLevels) {
+    // Two levels: the bills audited once are half-way; the draft expense of
+    // 60 is now fully audited, February's purchase only half-way.
+    FunctionRight()->AuditNum = 2;
+    exec(u"update FYKZZB set uFlag = 2 where ID = 2025030002"_s);
+    TFrmRptXjyhHZ totals;
+    run(totals);
+    EXPECT_EQ(cents(rows(totals, {u"ID"_s, u"JEA"_s, u"JEB"_s, u"JEC"_s, u"JED"_s})),
+              (Rows{{1, 1000.0, 0.0, 160.0, 840.0}, {2, 5000.0, 100.0, 0.0, 5100.0}, {3, 300.0, 0.0, 0.0, 300.0}}));
+
+    TFrmRptSzMx detail;
+    run(detail);
+    EXPECT_EQ(cents(rows(detail, {u"DJBH"_s, u"JEA"_s})), (Rows{{u"KZ2025030002"_s, 60.0}}));
+
+    TfrmBbXjyhMx ledger;
+    ledger.FID = 1;
+    ledger.FDateA = a;
+    ledger.FDateB = b;
+    ledger.show();
+    EXPECT_EQ(ledgerRows(ledger, {u"LX"_s}), (Rows{{u"帐户转出"_s}, {u"费用开支"_s}}));
+    EXPECT_DOUBLE_EQ(ledger.openingBalance(), 1000.0);
+    EXPECT_DOUBLE_EQ(ledger.closingBalance(), 840.0);
+    ledger.close();
+}
+
+TEST_F(CashReportsTest, AccountLedgerRunsTheBalanceFromTheTotalsOpening) {
+    TFrmRptXjyhHZ totals;
+    run(totals);
+    ASSERT_TRUE(totals.cdsQry->locate(u"ID"_s, {1}));
+    const double totalsOpening = totals.cdsQry->value(u"JEA"_s).toDouble();
+    const double totalsClosing = totals.cdsQry->value(u"JED"_s).toDouble();
+
+    // A double-click on the row opens the account's ledger for the same dates.
+    platform::ModalWindowHook hook;
+    bool seen = false;
+    hook.on(u"TfrmBbXjyhMx"_s, [&](QWidget* w) {
+        auto* ledger = static_cast<TfrmBbXjyhMx*>(w);
+        seen = true;
+        EXPECT_EQ(ledger->labMC->text(), u"现金"_s);
+        EXPECT_DOUBLE_EQ(ledger->openingBalance(), totalsOpening);
+        EXPECT_DOUBLE_EQ(ledger->closingBalance(), totalsClosing);
+        EXPECT_EQ(ledger->labQCYE->text(), u"800.00"_s);
+        EXPECT_EQ(ledger->labQMYE->text(), u"715.00"_s);
+        EXPECT_EQ(ledger->Label1->text(), u"现  金  银  行  明  细  帐"_s);
+        EXPECT_EQ(cents(ledgerRows(*ledger, {u"RQ"_s, u"LX"_s, u"DJBH"_s, u"JEA"_s, u"JEB"_s})),
+                  (Rows{{u"2025-03-02"_s, u"采购收货"_s, u"CS2025030101"_s, 0.0, 150.0},
+                        {u"2025-03-08"_s, u"销售出库"_s, u"XS2025030101"_s, 260.0, 0.0},
+                        {u"2025-03-12"_s, u"销售退货"_s, u"XT2025030001"_s, -50.0, 0.0},
+                        {u"2025-03-14"_s, u"采购退货"_s, u"CT2025030101"_s, 0.0, -30.0},
+                        {u"2025-03-15"_s, u"费用开支"_s, u"KZ2025030001"_s, 0.0, 75.0},
+                        {u"2025-03-20"_s, u"帐户转出"_s, u""_s, 0.0, 100.0}}));
+        EXPECT_EQ(balances(*ledger), (QStringList{u"650.00"_s, u"910.00"_s, u"860.00"_s, u"890.00"_s, u"815.00"_s, u"715.00"_s}));
+        // The balance's footer is the closing balance; the amounts' are sums.
+        const platform::DataGrid* grid = ledger->DBGrid1;
+        EXPECT_EQ(grid->footerText(grid->findColumn(u"YE"_s)), u"715.00"_s);
+        EXPECT_EQ(grid->footerText(grid->findColumn(u"JEA"_s)), u"210.00"_s);
+        EXPECT_EQ(grid->footerText(0), u"合计"_s);
+        // Only "打印" and "返回" on the tool bar.
+        EXPECT_TRUE(ledger->btnPrint->isVisible());
+        EXPECT_TRUE(ledger->btnClose->isVisible());
+        EXPECT_FALSE(ledger->btnPreview->isVisible());
+        EXPECT_FALSE(ledger->aPreview->isVisible());
+        QTest::keyClick(ledger->DBGrid1, Qt::Key_Escape);
+    });
+    totals.DBGrid1->setFocus();
+    QTest::keyClick(totals.DBGrid1, Qt::Key_Return);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(dialogs->prompts().isEmpty());
+    // The ledger gave its data set back closed.
+    EXPECT_FALSE(dataBb->XjyhMx->isActive());
+}
+
+TEST_F(CashReportsTest, TheRunningBalanceIsNeverAnEditAndFollowsARereading) {
+    TfrmBbXjyhMx ledger;
+    ledger.FID = 2;
+    ledger.FDateA = a;
+    ledger.FDateB = b;
+    ledger.show();
+    platform::ClientDataSet* ds = ledger.workingDataSet();
+    ASSERT_TRUE(ds && ds->isActive());
+    EXPECT_EQ(balances(ledger), (QStringList{u"4,960.00"_s, u"4,960.00"_s, u"5,460.00"_s, u"5,500.00"_s, u"5,600.00"_s}));
+    EXPECT_EQ(ds->changeCount(), 0);
+
+    // Another workstation stores a receipt of 1000 on 03-07; "全部" (Ctrl+A)
+    // reads the rows again and the balances follow.
+    exec(u"insert into XSSKZB(ID,DJBH,RQ,KHID,FKLX,SFKFSID,ZHID,YFJE,FKJE,JE,CZY,uFlag) values "
+         "(2025030103,'XS2025030103',#2025-03-07#,1,1,2,2,1000,1000,1000,'SYS',1)"_s);
+    ds->setRecNo(3);
+    ledger.aAll->trigger();
+    EXPECT_EQ(balances(ledger),
+              (QStringList{u"4,960.00"_s, u"4,960.00"_s, u"5,960.00"_s, u"6,460.00"_s, u"6,500.00"_s, u"6,600.00"_s}));
+    EXPECT_EQ(ledger.DBGrid1->footerText(ledger.DBGrid1->findColumn(u"YE"_s)), u"6,600.00"_s);
+    EXPECT_EQ(ledger.labQMYE->text(), u"6,600.00"_s);
+    EXPECT_EQ(ds->changeCount(), 0);
+    EXPECT_TRUE(dialogs->prompts().isEmpty());
+    ledger.close();
+}
+
+TEST_F(CashReportsTest, IncomeAndExpenseReportsCountAuditedLinesByCategory) {
+    TFrmRptSzHZ summary;
+    run(summary);
+    EXPECT_EQ(cents(rows(summary, {u"BH"_s, u"MC"_s, u"JEB"_s, u"JEA"_s})),
+              (Rows{{u"S01"_s, u"其它收入"_s, 40.0, 0.0}, {u"Z01"_s, u"房租水电"_s, 0.0, 50.0}, {u"Z02"_s, u"办公费用"_s, 0.0, 25.0}}));
+
+    TFrmRptSzMx detail;
+    run(detail);
+    EXPECT_EQ(cents(rows(detail, {u"RQ"_s, u"LX"_s, u"DJBH"_s, u"JEB"_s, u"JEA"_s})),
+              (Rows{{u"2025-03-15"_s, u"费用开支"_s, u"KZ2025030001"_s, 0.0, 50.0},
+                    {u"2025-03-15"_s, u"费用开支"_s, u"KZ2025030001"_s, 0.0, 25.0},
+                    {u"2025-03-18"_s, u"其它收入"_s, u"SR2025030001"_s, 40.0, 0.0}}));
+    // One category by name (a quote in a name is text, not SQL); an unknown
+    // name lists every category.
+    const struct {
+        const char* name;
+        int rows;
+    } picks[] = {{"房租水电", 1}, {"所有", 3}, {"没有'这类", 3}};
+    for (const auto& p : picks) {
+        SCOPED_TRACE(p.name);
+        detail.CombLB->setEditText(QString::fromUtf8(p.name));
+        detail.btnFind->click();
+        EXPECT_EQ(rows(detail, {u"JEA"_s}).size(), p.rows);
+    }
+    EXPECT_TRUE(dialogs->prompts().isEmpty());
+    EXPECT_TRUE(detail.CombLB->findText(u"办公费用"_s) >= 0);
+
+    // The summary's row opens the category ledger for the same dates.
+    ASSERT_TRUE(summary.cdsQry->locate(u"BH"_s, {u"Z01"_s}));
+    platform::ModalWindowHook hook;
+    bool seen = false;
+    hook.on(u"TfrmBbSzMx"_s, [&](QWidget* w) {
+        auto* ledger = static_cast<TfrmBbSzMx*>(w);
+        seen = true;
+        EXPECT_EQ(ledger->labBH->text(), u"Z01"_s);
+        EXPECT_EQ(ledger->labMC->text(), u"房租水电"_s);
+        EXPECT_EQ(cents(ledgerRows(*ledger, {u"DJBH"_s, u"JEA"_s, u"JEB"_s})), (Rows{{u"KZ2025030001"_s, 50.0, 0.0}}));
+        ledger->DBGrid1->setFocus();
+        QTest::keyClick(ledger->DBGrid1, Qt::Key_Return);  // the expense bill
+        ledger->aExit->trigger();
+    });
+    summary.DBGrid1DblClick();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(opened, (QStringList{u"TfrmFykz 2025030001"_s}));
+}
+
+TEST_F(CashReportsTest, EveryJournalRowOpensItsBillOrTransfer) {
+    TFrmRptSzLsz journal;
+    run(journal);
+    QStringList expected;
+    const QHash<QString, QString> windowOf{
+        {u"采购收货"_s, u"TfrmPurIn"_s},   {u"采购付款"_s, u"TfrmCgfk"_s},     {u"采购退货"_s, u"TfrmPurOut"_s},
+        {u"销售出库"_s, u"TfrmSalOunt"_s}, {u"销售收款"_s, u"TfrmXssk"_s},     {u"销售退货"_s, u"TfrmSalIn"_s},
+        {u"费用开支"_s, u"TfrmFykz"_s},    {u"其它收入"_s, u"TfrmQtsr"_s},     {u"帐户转入"_s, u"TfrmYhckqkCk"_s},
+        {u"帐户转出"_s, u"TfrmYhckqkCk"_s}};
+    journal.DBGrid1->setFocus();
+    platform::ClientDataSet* ds = journal.cdsQry;
+    for (int r = 1; r <= ds->recordCount(); ++r) {
+        ds->setRecNo(r);
+        expected << windowOf.value(ds->value(u"LX"_s).toString()) + u" "_s + ds->value(u"ID"_s).toString();
+        QTest::keyClick(journal.DBGrid1, Qt::Key_Return);
+    }
+    EXPECT_EQ(opened, expected);
+    EXPECT_EQ(opened.size(), 11);
+    EXPECT_TRUE(dialogs->prompts().isEmpty());
+
+    // and from the account ledger, by Enter and by a double-click
+    opened.clear();
+    TfrmBbXjyhMx ledger;
+    ledger.FID = 1;
+    ledger.FDateA = a;
+    ledger.FDateB = b;
+    ledger.show();
+    ledger.workingDataSet()->setRecNo(6);
+    ledger.DBGrid1->setFocus();
+    QTest::keyClick(ledger.DBGrid1, Qt::Key_Return);
+    const QRect cell = ledger.DBGrid1->visualRect(ledger.DBGrid1->gridModel()->index(2, 1));  // the sales return
+    QTest::mouseClick(ledger.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());  // a view takes a double-click on the cell it pressed
+    QTest::mouseDClick(ledger.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(opened, (QStringList{u"TfrmYhckqkCk 1"_s, u"TfrmSalIn 2025030001"_s}));
+    ledger.close();
+}
+
+}  // namespace
