@@ -12,6 +12,7 @@
 #include "bills/TfrmYhckqkCk.h"
 #include "dataset/ClientDataSet.h"
 #include "net/ServerConnection.h"
+#include "printing/TfrmSetPrint.h"
 #include "registers/TfrmFindPublic.h"
 #include "reports/FilterCombo.h"
 #include "reports/TFrmRptSzHZ.h"
@@ -32,9 +33,13 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -200,11 +205,11 @@ TEST_F(CashReportsTest, AccountLedgerRunsTheBalanceFromTheTotalsOpening) {
         EXPECT_EQ(grid->footerText(grid->findColumn(u"YE"_s)), u"715.00"_s);
         EXPECT_EQ(grid->footerText(grid->findColumn(u"JEA"_s)), u"210.00"_s);
         EXPECT_EQ(grid->footerText(0), u"合计"_s);
-        // Only "打印" and "返回" on the tool bar.
+        // "打印", "预览" and "返回" on the tool bar.
         EXPECT_TRUE(ledger->btnPrint->isVisible());
         EXPECT_TRUE(ledger->btnClose->isVisible());
-        EXPECT_FALSE(ledger->btnPreview->isVisible());
-        EXPECT_FALSE(ledger->aPreview->isVisible());
+        EXPECT_TRUE(ledger->btnPreview->isVisible());
+        EXPECT_EQ(ledger->aPreview->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
         QTest::keyClick(ledger->DBGrid1, Qt::Key_Escape);
     });
     totals.DBGrid1->setFocus();
@@ -570,3 +575,65 @@ TEST_F(CashReportsTest, TotalsAgreeWithTheKeptAccountBalances) {
 }
 
 }  // namespace
+TEST_F(CashReportsTest, CtrlDPrintsTheLedgerThroughALayoutTheUserDesigns) {
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    platform::ModalWindowHook hook;
+    TfrmBbXjyhMx ledger;
+    ledger.FID = 2;
+    ledger.FDateA = a;
+    ledger.FDateB = b;
+    ledger.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ledger));
+    platform::ClientDataSet* ds = ledger.workingDataSet();
+    ASSERT_TRUE(ds && ds->recordCount() > 2);
+    QStringList bills;
+    for (int r = 0; r < ds->recordCount(); ++r)
+        if (const QString no = ds->valueAt(r, ds->fieldByName(u"DJBH"_s)->index()).toString(); !no.isEmpty()) bills << no;
+    ASSERT_FALSE(bills.isEmpty());
+    ds->setRecNo(2);
+    QString layoutFile;
+    bool designed = false;
+    hook.on(u"frmInputString"_s, [](QWidget* w) {
+        w->findChild<QLineEdit*>(u"Edit1"_s)->setText(u"月报"_s);
+        w->findChild<QPushButton*>(u"btnOk"_s)->click();
+    });
+    hook.on(u"frmSetPrint"_s, [&](QWidget* w) {
+        auto* designer = static_cast<printing::TfrmSetPrint*>(w);
+        designed = true;
+        EXPECT_EQ(designer->windowTitle(), u"资料打印"_s);
+        designer->findChild<QPushButton*>(u"btnAdd"_s)->click();
+        layoutFile = designer->store().fileOf(u"月报"_s);
+        designer->findChild<QPushButton*>(u"btnPreview"_s)->click();
+        designer->reject();
+    });
+    QTest::keyClick(&ledger, Qt::Key_D, Qt::ControlModifier);
+    ASSERT_TRUE(designed);
+    EXPECT_EQ(QFileInfo(layoutFile).fileName(), u"frmBbXjyhMx_月报.ini"_s);
+    EXPECT_TRUE(layoutFile.startsWith(home.path()));
+    EXPECT_TRUE(QFileInfo::exists(layoutFile));
+    // The ledger is back on its row, its controls enabled and Esc its own again.
+    EXPECT_EQ(ds->recNo(), 2);
+    EXPECT_FALSE(ds->controlsDisabled());
+    EXPECT_EQ(ledger.aExit->shortcut(), QKeySequence(Qt::Key_Escape));
+
+    // The preview's document: the ledger's caption as title and its bill numbers.
+    const auto previews = dialogs->prompts(platform::ScriptedDialogService::Kind::PrintPreview);
+    ASSERT_EQ(previews.size(), 1);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(home.filePath(u"ledger.pdf"_s));
+    previews[0].paint(printer);
+    const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+    if (!pdftotext.isEmpty()) {
+        QProcess p;
+        p.start(pdftotext, {u"-layout"_s, home.filePath(u"ledger.pdf"_s), u"-"_s});
+        p.waitForFinished(30000);
+        const QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+        EXPECT_TRUE(text.contains(ledger.windowTitle())) << text.toStdString();
+        for (const QString& no : bills) EXPECT_TRUE(text.contains(no)) << no.toStdString();
+    }
+    ledger.close();
+    qputenv("XDG_DATA_HOME", oldHome);
+}

@@ -8,6 +8,7 @@
 #include "dataset/Field.h"
 #include "dataset/NumberFormat.h"
 #include "net/ServerConnection.h"
+#include "printing/TfrmSetPrint.h"
 #include "services/DialogService.h"
 #include "session/SessionState.h"
 #include "tools/TfrmWnl.h"
@@ -50,8 +51,8 @@ TfrmComMx::TfrmComMx(QWidget* parent) : TFrmBase(parent) {
     setStyleSheet(QStringLiteral("TfrmComMx { background: white; }"));
 
     aPrint = makeAction("aPrint", QStringLiteral("打印(&P)"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    // The print designer's entry: hidden with its button until a designer is wired in (LoadPrintForm).
-    aPreview = makeAction("aPreview", QStringLiteral("打印预览(&V)"), QKeySequence(), false);
+    // The print designer (LoadPrintForm), with a key of its own.
+    aPreview = makeAction("aPreview", QStringLiteral("打印预览(&V)"), QKeySequence(Qt::CTRL | Qt::Key_D));
     aExit = makeAction("aExit", QStringLiteral("退出"), QKeySequence(Qt::Key_Escape));
     aClose = makeAction("aClose", QStringLiteral("返回"), QKeySequence());
     aSetColumn = makeAction("aSetColumn", QStringLiteral("栏目布局(&O)"), QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -210,7 +211,7 @@ void TfrmComMx::FormShow() {
 
     // Only printing and closing show on the tool bar.
     for (QAction* a : ToolBar1->actions())
-        if (QWidget* w = ToolBar1->widgetForAction(a)) w->setVisible(w == btnPrint || w == btnClose);
+        if (QWidget* w = ToolBar1->widgetForAction(a)) w->setVisible(w == btnPrint || w == btnPreview || w == btnClose);
     const bool calculator = !calculatorProgram().isEmpty();
     aCalculator->setVisible(calculator);
     aCalculator->setEnabled(calculator);
@@ -308,7 +309,7 @@ void TfrmComMx::aPreviewExecute() {
     LoadPrintForm();
 }
 
-void TfrmComMx::LoadPrintForm() {}
+void TfrmComMx::LoadPrintForm() { printing::TfrmSetPrint::showFor(this, DBGrid1); }
 
 void TfrmComMx::aCalendarExecute() { TfrmWnl::showToday(this); }
 

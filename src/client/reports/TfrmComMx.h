@@ -6,8 +6,8 @@
 //
 // A subclass binds DBGrid1 to its data set, sets the query and calls the
 // base IniRecord, and keeps its bill action aDj (Enter or double-click) in
-// step through SetButton. Only "打印" and "返回" show on the tool bar; the
-// other actions work by their keys.
+// step through SetButton. "打印", "预览" (the print designer, Ctrl+D) and
+// "返回" show on the tool bar; the other actions work by their keys.
 
 #include "registers/TFrmBase.h"
 
@@ -61,7 +61,7 @@ public:
     virtual void aCalculatorExecute();
     virtual void aExitExecute();
     // Hands this window, DBGrid1, its data set and the preview flag to the
-    // print designer; the place where a designer is wired in.
+    // print designer (TfrmSetPrint), shown modally.
     virtual void LoadPrintForm();
     // Loads the data (the subclass sets the query first).
     virtual void IniRecord();

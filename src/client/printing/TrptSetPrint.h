@@ -1,0 +1,35 @@
+#pragma once
+// The band report of a print layout over the caller's data set: previewed,
+// printed on a chosen printer or written as PDF.
+
+#include "PrintLayout.h"
+#include "PrintSource.h"
+#include "widgets/BandReportSpec.h"
+
+#include <QString>
+
+namespace printing {
+
+class TrptSetPrint {
+public:
+    TrptSetPrint(const PrintLayout& layout, const PrintSource& source);
+
+    // The report as the engine prints it (placeholders filled for now and
+    // for the user signed in).
+    const platform::BandReportSpec& spec() const { return m_spec; }
+
+    bool preview(const QString& caption) const;
+    // Prints `copies` copies on the named printer; false when it cannot.
+    bool print(const QString& printerName, int copies) const;
+    // Returns the number of pages written.
+    int printToPdf(const QString& path) const;
+
+    // The insertable items of the rich-text parts, with their print widths.
+    static QList<platform::Placeholder> placeholders();
+
+private:
+    PrintSource m_source;
+    platform::BandReportSpec m_spec;
+};
+
+}  // namespace printing
