@@ -27,6 +27,7 @@
 #include "RequestLog.h"
 #include "DbConnection.h"
 #include "StagingFile.h"
+#include "StoredPassword.h"
 #include "WriteRights.h"
 #include "jetsql/Translator.h"
 
@@ -676,7 +677,18 @@ QJsonObject ServerApi::billNo(Context& c) {
 QJsonObject ServerApi::createAccount(Context& c) {
     if (!c.caller.local) auth_.requireRight(c.user, "mnuAcount");
     const std::string no = str(c.body, "AccountNo");
+    const QString sysPassword = c.body.value(shopdesk::protocol::key::SysPassword).toString();
     const bool created = registry_.create(no);
+    if (created && !sysPassword.isEmpty()) {
+        // The new set's SYS signs in with the password chosen at creation
+        // from the first moment (a database that existed keeps its own).
+        auto lease = registry_.open(no)->acquire();
+        WriteTransaction tx(lease.db());
+        auto st = lease.db().prepare("UPDATE AppUser SET uPassword = ? WHERE upper(uCode) = 'SYS'");
+        st->bind(1, shopdesk::hashPassword(sysPassword).toStdString());
+        st->step();
+        tx.commit();
+    }
     if (created) logOnOwnSet(c.user, "新建帐套 " + no);
     return {{QStringLiteral("created"), created}};
 }
