@@ -678,17 +678,10 @@ QJsonObject ServerApi::createAccount(Context& c) {
     if (!c.caller.local) auth_.requireRight(c.user, "mnuAcount");
     const std::string no = str(c.body, "AccountNo");
     const QString sysPassword = c.body.value(shopdesk::protocol::key::SysPassword).toString();
-    const bool created = registry_.create(no);
-    if (created && !sysPassword.isEmpty()) {
-        // The new set's SYS signs in with the password chosen at creation
-        // from the first moment (a database that existed keeps its own).
-        auto lease = registry_.open(no)->acquire();
-        WriteTransaction tx(lease.db());
-        auto st = lease.db().prepare("UPDATE AppUser SET uPassword = ? WHERE upper(uCode) = 'SYS'");
-        st->bind(1, shopdesk::hashPassword(sysPassword).toStdString());
-        st->step();
-        tx.commit();
-    }
+    // The new set's SYS signs in with the password chosen at creation from
+    // the first moment (a database that existed keeps its own).
+    const bool created =
+        registry_.create(no, sysPassword.isEmpty() ? std::string() : shopdesk::hashPassword(sysPassword).toStdString());
     if (created) logOnOwnSet(c.user, "新建帐套 " + no);
     return {{QStringLiteral("created"), created}};
 }
