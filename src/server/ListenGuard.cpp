@@ -7,6 +7,12 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -45,6 +51,39 @@ bool isIpAddress(const std::string& host) {
            (host.find('.') != std::string::npos || host.find(':') != std::string::npos);
 }
 
+// The names workstations may reach this machine by: the address listened
+// on (unless it is every address), the machine's name and every address of
+// its network interfaces, so that a client checking the name finds it.
+std::string alternativeNames(const std::string& host) {
+    std::vector<std::string> names;
+    auto add = [&](const std::string& n) {
+        if (n.empty() || std::find(names.begin(), names.end(), n) != names.end()) return;
+        names.push_back(n);
+    };
+    if (host != "0.0.0.0" && host != "::" && !host.empty()) add((isIpAddress(host) ? "IP:" : "DNS:") + host);
+    char machine[256] = {};
+    if (gethostname(machine, sizeof machine - 1) == 0) add(std::string("DNS:") + machine);
+    add("DNS:localhost");
+    add("IP:127.0.0.1");
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) == 0) {
+        for (ifaddrs* i = list; i; i = i->ifa_next) {
+            if (!i->ifa_addr || (i->ifa_addr->sa_family != AF_INET && i->ifa_addr->sa_family != AF_INET6)) continue;
+            char text[INET6_ADDRSTRLEN] = {};
+            const void* addr = i->ifa_addr->sa_family == AF_INET
+                                   ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr)
+                                   : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(i->ifa_addr)->sin6_addr);
+            if (!inet_ntop(i->ifa_addr->sa_family, addr, text, sizeof text)) continue;
+            const std::string a = text;
+            if (a.find('%') == std::string::npos) add("IP:" + a);
+        }
+        freeifaddrs(list);
+    }
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ",") + n;
+    return out;
+}
+
 // Self-signed, P-256, ten years: a shop's server is not renewed by hand.
 void makeCertificate(const std::filesystem::path& crt, const std::filesystem::path& key, const std::string& host) {
     Key pkey(EVP_EC_gen("P-256"));
@@ -68,7 +107,7 @@ void makeCertificate(const std::filesystem::path& crt, const std::filesystem::pa
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
     X509V3_set_ctx(&ctx, cert.get(), cert.get(), nullptr, nullptr, 0);
-    const std::string altName = (isIpAddress(cn) ? "IP:" : "DNS:") + cn;
+    const std::string altName = alternativeNames(host);
     for (const auto& [nid, value] : {std::pair{NID_subject_alt_name, altName.c_str()},
                                      std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
         X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);

@@ -5,6 +5,10 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+
+#include <cstdio>
 
 #include "AccountRegistry.h"
 #include "ListenGuard.h"
@@ -43,6 +47,18 @@ TEST(ListenGuard, TheServersCertificateIsMadeOnceAndKept) {
     EXPECT_TRUE(first.made);
     EXPECT_EQ(first.fingerprint.size(), 32u * 3 - 1);
     EXPECT_NO_THROW(server::TlsContext(first.certificatePath, first.keyPath));
+    {
+        // workstations reach it by the address listened on, or this machine's loopback
+        FILE* f = std::fopen(first.certificatePath.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        X509* cert = PEM_read_X509(f, nullptr, nullptr, nullptr);
+        std::fclose(f);
+        ASSERT_NE(cert, nullptr);
+        EXPECT_EQ(X509_check_ip_asc(cert, "192.168.1.10", 0), 1);
+        EXPECT_EQ(X509_check_ip_asc(cert, "127.0.0.1", 0), 1);
+        EXPECT_NE(X509_check_ip_asc(cert, "192.168.1.11", 0), 1);
+        X509_free(cert);
+    }
     EXPECT_EQ(QFile(QString::fromStdString(first.keyPath)).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
               QFileDevice::Permissions());
     const server::ServerCertificate again = server::ownCertificate(root.path().toStdString(), "192.168.1.10");
