@@ -7,6 +7,7 @@
 
 #include "AccountSet.h"
 #include "DbConnection.h"
+#include "DbLocation.h"
 #include "PgAccountStore.h"
 #include "SqliteAccountStore.h"
 #include "schema/AccountSchema.h"
@@ -161,10 +162,19 @@ void AccountRegistry::limitConnections(std::shared_ptr<ConnectionBudget> budget)
     for (auto& [no, open] : open_) open.set->limitConnections(budget);
 }
 
-bool AccountRegistry::create(const std::string& accountNo) {
+bool AccountRegistry::create(const std::string& accountNo, const std::string& sysPasswordHash) {
     validateAccountNo(accountNo);
     std::lock_guard lock(mutex_);
-    return store_->create(accountNo, false);
+    if (!store_->create(accountNo, false)) return false;
+    if (!sysPasswordHash.empty()) {
+        auto db = openDb(store_->location(accountNo));
+        db->begin();
+        auto st = db->prepare("UPDATE AppUser SET uPassword = ? WHERE upper(uCode) = 'SYS'");
+        st->bind(1, sysPasswordHash);
+        st->step();
+        db->commit();
+    }
+    return true;
 }
 
 void AccountRegistry::remove(const std::string& accountNo, const std::function<void(AccountSet&)>& closing,

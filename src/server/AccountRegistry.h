@@ -68,7 +68,9 @@ public:
 
     // Creates the account set's database from the template. False (and nothing
     // changed) when the database already exists. Throws on an invalid number.
-    bool create(const std::string& accountNo);
+    // `sysPasswordHash` (not empty): the stored form of the new set's SYS
+    // password, written before anyone can reach the set.
+    bool create(const std::string& accountNo, const std::string& sysPasswordHash = {});
     // Removes a listed account set's folder: closes the set first (new work
     // is refused), lets closing() end what holds its connections for long
     // (open cursors), and waits up to `wait` for running work to end. Throws

@@ -1,4 +1,5 @@
 #include "OperationLog.h"
+#include "RegisterTables.h"
 
 #include <QDateTime>
 #include <QString>
@@ -49,6 +50,8 @@ std::string OperationLog::operationForTable(const std::string& table, bool delet
     if (name.compare(QLatin1String("AppLog"), Qt::CaseInsensitive) == 0) return deletes ? "删除日志" : "修改日志";
     for (const auto& l : kLogged)
         if (name.compare(QLatin1String(l.table), Qt::CaseInsensitive) == 0) return l.operation;
+    // A statement that deletes register rows (a change log names each row).
+    if (const RegisterTable* r = registerTableOf(table); r && deletes) return std::string("删除") + r->caption;
     return {};
 }
 

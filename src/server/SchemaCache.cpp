@@ -17,6 +17,7 @@ std::string declaredOf(const std::string& code) {
     if (code == "DT") return "DATETIME";
     if (code == "D") return "DATE";
     if (code == "I") return "INTEGER";
+    if (code == "L") return "BIGINT";
     if (code == "S") return "SMALLINT";
     if (code == "F") return "DOUBLE";
     if (code == "C") return "DECIMAL(19,4)";

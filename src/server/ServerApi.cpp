@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QUuid>
 #include <new>
+#include <set>
 #include <system_error>
 
 #include "AccountRegistry.h"
@@ -16,15 +17,18 @@
 #include "CallerRights.h"
 #include "CancelScope.h"
 #include "ChangeApplier.h"
+#include "ChangeValues.h"
 #include "ColumnValues.h"
 #include "EngineErrors.h"
 #include "ConnectionBudget.h"
 #include "Cursor.h"
 #include "OperationLog.h"
 #include "Providers.h"
+#include "RegisterTables.h"
 #include "RequestLog.h"
 #include "DbConnection.h"
 #include "StagingFile.h"
+#include "StoredPassword.h"
 #include "WriteRights.h"
 #include "jetsql/Translator.h"
 
@@ -147,6 +151,20 @@ public:
     void noteTable(const std::string& table, bool changed, bool deletes = false) {
         if (!changed) return;
         add(OperationLog::operationForTable(table, deletes));
+    }
+    // A register's deleted rows, each by its key ("删除货品资料 A01"), as
+    // far as they were deleted.
+    void noteDeletions(const TableInfo& table, const QJsonArray& changes, const ApplyResult& r) {
+        const RegisterTable* reg = registerTableOf(table.name);
+        if (!reg || r.rolledBack) return;
+        std::set<int> failed;
+        for (const QJsonValue& e : r.errors) failed.insert(e.toObject().value(QStringLiteral("index")).toInt(-1));
+        for (int i = 0; i < changes.size(); ++i) {
+            if (failed.count(i)) continue;
+            const ChangeValues change(table, changes.at(i).toObject());
+            if (change.op() != ChangeValues::Op::Delete) continue;
+            add(std::string("删除") + reg->caption + " " + ChangeValues::text(change.original(reg->key)).toStdString());
+        }
     }
     void add(const std::string& operation) {
         if (operation.empty()) return;
@@ -524,6 +542,7 @@ QJsonObject ServerApi::apply(Context& c) {
         balances.finish();
         PendingLog log;
         log.noteTable(table->name, appliedCount(changes, r) > 0);
+        log.noteDeletions(*table, changes, r);
         log.writeTo(lease.db(), c.logUser());
     }
     const QJsonObject out = applyResultJson(r);
@@ -582,6 +601,7 @@ QJsonObject ServerApi::batch(Context& c) {
                                         item.value(QStringLiteral("maxErrors")).toInt(0));
                 });
                 log.noteTable(table->name, appliedCount(changes, r) > 0);
+                log.noteDeletions(*table, changes, r);
                 if (r.rolledBack) {
                     namespace key = shopdesk::protocol::key;
                     const QJsonObject first = r.errors.isEmpty() ? QJsonObject() : r.errors.at(0).toObject();
@@ -669,7 +689,11 @@ QJsonObject ServerApi::billNo(Context& c) {
 QJsonObject ServerApi::createAccount(Context& c) {
     if (!c.caller.local) auth_.requireRight(c.user, "mnuAcount");
     const std::string no = str(c.body, "AccountNo");
-    const bool created = registry_.create(no);
+    const QString sysPassword = c.body.value(shopdesk::protocol::key::SysPassword).toString();
+    // The new set's SYS signs in with the password chosen at creation from
+    // the first moment (a database that existed keeps its own).
+    const bool created =
+        registry_.create(no, sysPassword.isEmpty() ? std::string() : shopdesk::hashPassword(sysPassword).toStdString());
     if (created) logOnOwnSet(c.user, "新建帐套 " + no);
     return {{QStringLiteral("created"), created}};
 }

@@ -24,7 +24,7 @@ std::string lower(std::string_view s) {
 // SQLite compares names without regard to case.
 std::string quoted(std::string_view name) { return '"' + lower(name) + '"'; }
 
-bool numeric(const std::string& code) { return code == "I" || code == "S" || code == "F" || code == "C" || code == "B"; }
+bool numeric(const std::string& code) { return code == "I" || code == "L" || code == "S" || code == "F" || code == "C" || code == "B"; }
 
 // The tables of the connection's database (its current schema on PostgreSQL), in lower case.
 std::set<std::string> tablesOf(DbConnection& db) {

@@ -9,6 +9,7 @@
 #include "CallerRights.h"
 #include "ChangeValues.h"
 #include "DbConnection.h"
+#include "RegisterTables.h"
 #include "SchemaCache.h"
 #include "jetsql/Translator.h"
 
@@ -49,6 +50,31 @@ void WriteRights::checkAuditStep(const std::string& object, int from, int to) {
             m_rights.refuse("audit bills of " + object + " at level " + std::to_string(level));
 }
 
+// The stock ledger is written by the postings of bills: a caller holds a
+// bill kind that posts.
+void WriteRights::checkLedger() {
+    for (const shopdesk::BillKind& k : shopdesk::billKinds())
+        if ((k.postsOnSave || k.postsOnAudit) && *k.rightsObject && m_rights.holds(k.rightsObject)) return;
+    m_rights.refuse("write the stock ledger: no bill kind that posts stock");
+}
+
+bool WriteRights::checkRegister(std::string_view table, Write write) {
+    if (sameName(table, "Inv_ItemList")) {
+        checkLedger();
+        return true;
+    }
+    const RegisterTable* r = registerTableOf(table);
+    if (!r) return false;
+    for (const char* const* other = r->others; *other; ++other)
+        if (m_rights.holds(*other)) return true;
+    const std::string object = r->object;
+    if (object.empty()) m_rights.refuse(std::string("write table ") + r->table);
+    if (write == Write::Insert) m_rights.requireItem(object, "Insert");
+    else if (write == Write::Delete) m_rights.requireItem(object, "Delete");
+    else m_rights.require(object);
+    return true;
+}
+
 void WriteRights::checkStatement(const jetsql::Translation& t) {
     using jetsql::StatementKind;
     if (t.kind != StatementKind::Insert && t.kind != StatementKind::Update && t.kind != StatementKind::Delete) return;
@@ -60,7 +86,12 @@ void WriteRights::checkStatement(const jetsql::Translation& t) {
                         " by a statement: users, groups and the company record "
                         "are saved as change logs");
     const shopdesk::BillKind* kind = shopdesk::billKindOfTable(t.targetTable);
-    if (!kind) return;
+    if (!kind) {
+        checkRegister(t.targetTable, t.kind == StatementKind::Insert   ? Write::Insert
+                                     : t.kind == StatementKind::Delete ? Write::Delete
+                                                                       : Write::Update);
+        return;
+    }
     const std::string object = kind->rightsObject;
     if (!shopdesk::isHeaderTable(*kind, t.targetTable)) {
         m_rights.require(object);
@@ -104,7 +135,16 @@ void WriteRights::checkChanges(const TableInfo& table, const QJsonArray& changes
     }
     if (m_rights.all()) return;
     const shopdesk::BillKind* kind = shopdesk::billKindOfTable(table.name);
-    if (!kind) return;
+    if (!kind) {
+        for (const QJsonValue& v : changes) {
+            const ChangeValues change(table, v.toObject());
+            const Write write = change.op() == ChangeValues::Op::Insert   ? Write::Insert
+                                : change.op() == ChangeValues::Op::Delete ? Write::Delete
+                                                                           : Write::Update;
+            if (!checkRegister(table.name, write)) return;
+        }
+        return;
+    }
     const std::string object = kind->rightsObject;
     if (!shopdesk::isHeaderTable(*kind, table.name)) {
         m_rights.require(object);

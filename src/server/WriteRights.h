@@ -10,7 +10,10 @@
 // - the tables of a bill kind (BillKinds.h) by the rights of its object:
 //   a new header needs Insert, a deleted one Delete, raising the audit
 //   counter the item of each level reached, lowering it UnAudit; any other
-//   write of its header or lines a row for the object.
+//   write of its header or lines a row for the object;
+// - the register tables by the right of the window that edits them
+//   (RegisterTables.h), the stock ledger by a bill kind that posts; tables
+//   no window writes (the stock per warehouse, the bill counters) by SYS.
 //
 // Refusals are ApiError 403 forbidden; nothing of the request is stored.
 
@@ -42,7 +45,12 @@ public:
     static bool changeLogOnly(std::string_view table);
 
 private:
+    enum class Write { Insert, Update, Delete };
     void checkAuditStep(const std::string& object, int from, int to);
+    // A register table (RegisterTables.h) or the stock ledger; false for
+    // any other table, which this check leaves alone.
+    bool checkRegister(std::string_view table, Write write);
+    void checkLedger();
 
     DbConnection& m_db;
     CallerRights& m_rights;

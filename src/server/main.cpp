@@ -18,6 +18,7 @@
 #include "AccountSet.h"
 #include "CommandLine.h"
 #include "HttpFront.h"
+#include "ListenGuard.h"
 #include "Migrate.h"
 #include "ServerApi.h"
 #include "StopSignals.h"
@@ -88,6 +89,24 @@ int main(int argc, char** argv) {
         options.host = listen.substr(0, colon);
         options.port = std::stoi(listen.substr(colon + 1));
         options.logPath = registry.dataRoot() + "/server.log";
+        if (!server::isLoopback(options.host)) {
+            // Beyond this machine passwords cross the network: encrypted, and
+            // nobody with rights signs in without one.
+            const auto users = server::usersWithoutPassword(registry);
+            if (!users.empty()) {
+                std::fprintf(stderr, "shopdesk-server: not listening on %s: users with rights have no password "
+                                     "(set them, or listen on 127.0.0.1):\n", options.host.c_str());
+                for (const auto& u : users) std::fprintf(stderr, "  %s\n", u.c_str());
+                return 1;
+            }
+            if (tlsCert.empty()) {
+                const server::ServerCertificate own = server::ownCertificate(registry.dataRoot(), options.host);
+                tlsCert = own.certificatePath;
+                tlsKey = own.keyPath;
+                std::printf("shopdesk-server: %s certificate %s, fingerprint (SHA-256) %s\n",
+                            own.made ? "made the" : "using its", tlsCert.c_str(), own.fingerprint.c_str());
+            }
+        }
         options.tlsCertificate = tlsCert;
         options.tlsKey = tlsKey;
         server::HttpFront front(api, options);

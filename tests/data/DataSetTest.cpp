@@ -7,6 +7,7 @@
 #include "dataset/DataSetErrors.h"
 #include "dataset/DataSetEventScope.h"
 #include "dataset/DataSource.h"
+#include "dataset/JsonValues.h"
 #include "dataset/NumberFormat.h"
 #include "dataset/RowWalk.h"
 #include "dataset/UpdateBatch.h"
@@ -72,6 +73,28 @@ TEST(NumberFormat, Patterns) {
     for (const Case& c : cases)
         EXPECT_EQ(formatNumber(QString::fromLatin1(c.pattern), c.value), QString::fromLatin1(c.text))
             << c.pattern << " " << c.value;
+}
+
+// A whole number beyond 32 bits in an integer column (an ID over bill keys,
+// computed) stays whole; small ones stay plain ints.
+TEST(JsonValues, IntegersBeyondThirtyTwoBitsDoNotWrap) {
+    using platform::FieldType;
+    const struct {
+        QJsonValue json;
+        qint64 value;
+        bool narrow;
+    } cases[] = {
+        {QJsonValue(20261210000.0), 20261210000LL, false},
+        {QJsonValue(u"20261210001"_s), 20261210001LL, false},
+        {QJsonValue(-3000000000.0), -3000000000LL, false},
+        {QJsonValue(2026120001.0), 2026120001LL, true},
+        {QJsonValue(-5.0), -5, true},
+    };
+    for (const auto& c : cases) {
+        const QVariant v = platform::valueFromJson(c.json, FieldType::Integer);
+        EXPECT_EQ(v.toLongLong(), c.value) << c.value;
+        EXPECT_EQ(v.typeId() == QMetaType::Int, c.narrow) << c.value;
+    }
 }
 
 TEST(LocalDataSet, CursorEditAndCancel) {

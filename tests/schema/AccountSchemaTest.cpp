@@ -90,8 +90,8 @@ TEST_F(AccountSchema, RepresentativeTablesHaveTheDeclaredColumnsInOrder) {
         {"AppLog", {{"uName", kText20}, {"cName", kText20}, {"CZ", "VARCHAR(30)"}, {"RQ", "DATE"}, {"SJ", "VARCHAR(5)"}}},
         {"QTKCBDLX", {{"MC", kText20}, {"ID", "INTEGER"}, {"RKL", "BOOLEAN"}, {"THBZ", "BOOLEAN"}}},
         {"XSSK",
-         {{"ZBID", "INTEGER"}, {"HH", "INTEGER"}, {"RQ", "DATETIME"}, {"SRCBillNo", "NVARCHAR(255)"},
-          {"SRCRQ", "DATETIME"}, {"DDID", "INTEGER"}, {"JE", "DOUBLE"}, {"YSJE", "DOUBLE"}, {"FKJE", "DOUBLE"},
+         {{"ZBID", "BIGINT"}, {"HH", "INTEGER"}, {"RQ", "DATETIME"}, {"SRCBillNo", "NVARCHAR(255)"},
+          {"SRCRQ", "DATETIME"}, {"DDID", "BIGINT"}, {"JE", "DOUBLE"}, {"YSJE", "DOUBLE"}, {"FKJE", "DOUBLE"},
           {"refSL", "INTEGER"}, {"SRCNO", "NVARCHAR(20)"}, {"SRCSEQ", "INTEGER"}, {"DJBH", "NVARCHAR(14)"},
           {"S1", "NVARCHAR(50)"}, {"S2", "NVARCHAR(50)"}, {"F1", "DOUBLE"}, {"F2", "DOUBLE"}}},
     };
@@ -99,7 +99,7 @@ TEST_F(AccountSchema, RepresentativeTablesHaveTheDeclaredColumnsInOrder) {
 
     // Single columns of the wider tables: every type of the vocabulary.
     const std::vector<std::tuple<std::string, std::string, std::string>> probes = {
-        {"LSKDZB", "DJBH", "NVARCHAR(12)"}, {"LSKDZB", "RQ", "DATETIME"},     {"LSKDZB", "SFKFSID", "SMALLINT"},
+        {"LSKDZB", "DJBH", "NVARCHAR(14)"}, {"CGSHZB", "ID", "BIGINT"}, {"CGSHZB", "DJBH", "VARCHAR(14)"}, {"LSKDZB", "RQ", "DATETIME"},     {"LSKDZB", "SFKFSID", "SMALLINT"},
         {"CompanyInfo", "fTaxRate", "DECIMAL(19,4)"}, {"CompanyInfo", "fIsAudit", "BOOLEAN"},
         {"YG", "YGIMAGE", "BLOB"},       {"YG", "CSRQ", "DATE"},             {"HP", "DW", "VARCHAR(4)"},
         {"HP", "GG", "NVARCHAR(50)"},    {"CGTHZB", "ManualBillNo", "NVARCHAR(50)"},
@@ -360,4 +360,66 @@ TEST(AccountSchemaSetup, AddedColumnsReachOlderSetsWithTheirDefault) {
     ASSERT_EQ(db.exec("UPDATE CompanyInfo SET fUseCash = NULL"), SQLITE_OK);  // a yes/no column holds no null
     EXPECT_EQ(db.value("SELECT fUseCash FROM CompanyInfo"), "-1");
     EXPECT_NO_THROW(schema::ensureAccountIndexes(db.get()));
+}
+
+// Bill numbers take a fifth digit in a month of more than 9,999 bills, and
+// their IDs (the number after the prefix) go past 32 bits. A set made before
+// gets the wider declarations when opened, its rows and indexes as they were.
+TEST(AccountSchemaSetup, OlderSetsTakeBillNumbersOfFiveDigitsAndTheirWideIds) {
+    Db db;
+    schema::createAccountTables(db.get());
+    const std::string now = db.value("SELECT sql FROM sqlite_master WHERE name = 'CGSHZB'");
+    std::string older = now;
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"(ID BIGINT", "(ID INTEGER"}, {"VARCHAR(14)", "VARCHAR(12)"}, {"than 14 char", "than 12 char"},
+             {"<= 14)", "<= 12)"}})
+        older.replace(older.find(from), from.size(), to);
+    ASSERT_EQ(db.exec("DROP TABLE CGSHZB; " + older + "; CREATE UNIQUE INDEX ix_CGSHZBID ON CGSHZB(ID); "
+                      "INSERT INTO CGSHZB(ID, DJBH, JE, uFlag) VALUES (2008059999, 'CS2008059999', 2.5, 1)"),
+              SQLITE_OK);
+    ASSERT_NE(db.exec("INSERT INTO CGSHZB(ID, DJBH, uFlag) VALUES (20080510000, 'CS20080510000', 0)"), SQLITE_OK);
+    const std::string lines = db.value("SELECT sql FROM sqlite_master WHERE name = 'CGSH'");
+    ASSERT_EQ(db.exec("DROP TABLE CGSH; " + std::string(lines).replace(lines.find("(ZBID BIGINT"), 12, "(ZBID INTEGER")),
+              SQLITE_OK);
+
+    schema::ensureAccountIndexes(db.get());
+    EXPECT_EQ(db.value("SELECT sql FROM sqlite_master WHERE name = 'CGSHZB'"), now);
+    EXPECT_EQ(db.value("SELECT type FROM pragma_table_info('CGSH') WHERE name = 'ZBID'"), "BIGINT");
+    EXPECT_EQ(db.value("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(db.rows("SELECT ID, DJBH, JE, uFlag FROM CGSHZB")[0],
+              (std::vector<std::string>{"2008059999", "CS2008059999", "2.5", "1"}));
+    EXPECT_EQ(db.exec("INSERT INTO CGSHZB(ID, DJBH, uFlag) VALUES (20080510000, 'CS20080510000', 0)"), SQLITE_OK);
+    EXPECT_NE(db.exec("INSERT INTO CGSHZB(ID, DJBH, uFlag) VALUES (20080510000, 'CS20080510001', 0)"), SQLITE_OK);
+    EXPECT_NE(db.exec("INSERT INTO CGSHZB(ID, DJBH, uFlag) VALUES (1, 'CS2008051000001', 0)"), SQLITE_OK);  // 15
+    EXPECT_NO_THROW(schema::ensureAccountIndexes(db.get()));
+    EXPECT_EQ(db.value("SELECT sql FROM sqlite_master WHERE name = 'CGSHZB'"), now);
+}
+
+// A goods code names one goods item (in any letter case), and so does a bar
+// code that is set; goods without a bar code are many. A set made before
+// whose goods repeat a code still opens, its rows as they are, and gets the
+// unique index at the first opening after they are mended.
+TEST(AccountSchemaSetup, GoodsCodesAndSetBarCodesAreUniqueWhereTheRowsAllow) {
+    Db db;
+    schema::createAccountTables(db.get());
+    ASSERT_EQ(db.exec("INSERT INTO HP(ID, BH, BARCODE) VALUES (1, 'A01', '690001'), (2, 'A02', ''), (3, 'A03', ''), "
+                      "(4, 'A04', NULL), (5, 'A05', NULL), (6, 'A06', ' ')"),
+              SQLITE_OK);
+    for (const char* repeat : {"INSERT INTO HP(ID, BH) VALUES (7, 'a01')", "INSERT INTO HP(ID, BH, BARCODE) VALUES (7, 'A07', '690001')",
+                               "UPDATE HP SET BH = 'A01' WHERE ID = 2", "UPDATE HP SET BARCODE = '690001' WHERE ID = 3"})
+        EXPECT_NE(db.exec(repeat), SQLITE_OK) << repeat;
+
+    // as an older version kept them
+    ASSERT_EQ(db.exec("DROP INDEX ix_HPBH; CREATE INDEX ix_HPBH ON HP(BH); DROP INDEX ix_HPBARCODE_set; "
+                      "INSERT INTO HP(ID, BH, BARCODE) VALUES (7, 'A01', '690001'), (8, 'A08', '690001')"),
+              SQLITE_OK);
+    EXPECT_NO_THROW(schema::ensureAccountIndexes(db.get()));
+    EXPECT_EQ(db.count("SELECT count(*) FROM HP WHERE BH = 'A01' OR BARCODE = '690001'"), 3);
+    EXPECT_EQ(db.count("SELECT count(*) FROM sqlite_master WHERE name IN ('ix_HPBH', 'ix_HPBARCODE_set')"), 1);
+    ASSERT_EQ(db.exec("UPDATE HP SET BH = 'A07', BARCODE = '690007' WHERE ID = 7; UPDATE HP SET BARCODE = NULL WHERE ID = 8"),
+              SQLITE_OK);
+    schema::ensureAccountIndexes(db.get());
+    EXPECT_NE(db.exec("INSERT INTO HP(ID, BH) VALUES (9, 'A01')"), SQLITE_OK);
+    EXPECT_NE(db.exec("INSERT INTO HP(ID, BH, BARCODE) VALUES (9, 'A09', '690007')"), SQLITE_OK);
+    EXPECT_EQ(db.exec("INSERT INTO HP(ID, BH) VALUES (9, 'A09')"), SQLITE_OK);
 }

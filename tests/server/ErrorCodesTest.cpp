@@ -64,6 +64,54 @@ TEST_P(ErrorCodesOnEngines, RefusedChangesNameTheirCause) {
     EXPECT_EQ(x.json.value(u"columns"_s).toArray(), QJsonArray{u"ID"_s});
 }
 
+// However a workstation writes goods, a second item never takes a code or a
+// set bar code that one has (refused with the key's column named); goods
+// without a bar code are many.
+TEST_P(ErrorCodesOnEngines, AGoodsCodeOrSetBarCodeIsTakenOnce) {
+    std::unique_ptr<PgTestSchema> onPostgres;
+    TestServer server;
+    SERVE_ON_ENGINE(GetParam(), server, onPostgres);
+    HttpJson client(server.port());
+    client.ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
+    auto insert = [&](int id, const QString& code, const QJsonValue& barCode) {
+        return client.post("/v1/apply", q({{u"provider"_s, u"pHp"_s}, {u"table"_s, u"HP"_s}, {u"maxErrors"_s, -1},
+                                           {u"changes"_s, QJsonArray{q({{u"op"_s, u"insert"_s},
+                                                                         {u"values"_s, q({{u"ID"_s, id}, {u"BH"_s, code},
+                                                                                          {u"PM"_s, u"样品"_s},
+                                                                                          {u"BARCODE"_s, barCode}})}})}}}));
+    };
+    ASSERT_EQ(insert(9001, u"K9001"_s, u"6909001"_s).json.value(u"errorCount"_s).toInt(-1), 0);
+    struct Case {
+        const char* what;
+        int id;
+        QString code;
+        QJsonValue barCode;
+        const char* column;  // empty: stored
+    };
+    const Case cases[] = {
+        {"same code", 9002, u"K9001"_s, QJsonValue::Null, "BH"},
+        {"same code in other letters", 9002, u"k9001"_s, QJsonValue::Null, "BH"},
+        {"same bar code", 9002, u"K9002"_s, u"6909001"_s, "BARCODE"},
+        {"no bar code", 9003, u"K9003"_s, u""_s, ""},
+        {"no bar code again", 9004, u"K9004"_s, u""_s, ""},
+        {"null bar code", 9005, u"K9005"_s, QJsonValue::Null, ""},
+    };
+    for (const Case& c : cases) {
+        const auto r = insert(c.id, c.code, c.barCode);
+        ASSERT_EQ(r.status, 200) << c.what;
+        if (!*c.column) {
+            EXPECT_EQ(r.json.value(u"errorCount"_s).toInt(-1), 0) << c.what;
+            continue;
+        }
+        const QJsonObject e = r.json.value(u"errors"_s).toArray().at(0).toObject();
+        EXPECT_EQ(e.value(u"code"_s).toString(), u"duplicate_key"_s) << c.what;
+        EXPECT_EQ(e.value(u"columns"_s).toArray(), QJsonArray{QLatin1String(c.column)}) << c.what;
+    }
+    const auto stored = client.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s},
+                                                 {u"sql"_s, u"select count(*) from HP where ID between 9001 and 9005"_s}}));
+    EXPECT_EQ(stored.value(u"rows"_s).toArray().at(0).toArray().at(0).toInt(), 4);
+}
+
 TEST(ErrorCodes, EveryFailedCallCarriesACode) {
     TestServer server;
     HttpJson client(server.port());

@@ -318,6 +318,30 @@ TEST(SeveralServers, SignInHoldsAtEveryServer) {
     EXPECT_EQ(slowed.status, 429) << slowed.body;
 }
 
+// Wrong passwords sent at once to two servers of one database are counted
+// before any is checked, in one step of the shared store: no more than the
+// free tries are checked, the rest wait.
+TEST(SeveralServers, PasswordGuessesAtOnceAtTwoServersAreCountedBeforeTheyAreChecked) {
+    REQUIRE_PG();
+    TwoServers two(16);
+    ASSERT_TRUE(two.up());
+    const QJsonObject guess{{u"account"_s, u"001"_s}, {u"user"_s, u"SYS"_s}, {u"password"_s, u"guess"_s},
+                            {u"workstation"_s, u"x"_s}};
+    std::atomic<int> wrong{0}, throttled{0}, other{0};
+    std::vector<std::thread> guessers;
+    for (int i = 0; i < 24; ++i)
+        guessers.emplace_back([&, i] {
+            HttpJson client(i % 2 ? two.a.port() : two.b.port(), "guess-" + std::to_string(i), HttpJson::SignIn::None);
+            const HttpReply r = client.post("/v1/signIn", guess);
+            if (r.json.value(u"code"_s).toString() == u"wrong_password"_s) ++wrong;
+            else if (r.status == 429) ++throttled;
+            else ++other;
+        });
+    for (auto& t : guessers) t.join();
+    EXPECT_LE(wrong.load(), server::SignIns::kFreeFailures) << "checked before they were counted";
+    EXPECT_EQ(wrong + throttled, 24) << other.load() << " other answers";
+}
+
 // The server a till works with dies: the till's next call goes to the other
 // server with the same token and works; a cursor it had open at the dead
 // server is refused there as another server's, never read as one of its own.

@@ -70,7 +70,13 @@ protected:
             " || '|' || (select count(*) from AppLog)"
             " || '|' || (select group_concat(ID || DJBH || uFlag, ';') from XSKDZB)"
             " || '|' || (select count(*) from CGSHZB)"
-            " || '|' || (select count(*) from ServerRequestLog)");
+            " || '|' || (select count(*) from ServerRequestLog)"
+            " || '|' || (select group_concat(ID || BH || ifnull(PM, ''), ';') from HP)"
+            " || '|' || (select group_concat(ID || ifnull(MC, ''), ';') from (select ID, MC from GYS union all "
+            "select ID, MC from KH union all select ID, MC from CK union all select ID, VIPName from VIP))"
+            " || '|' || (select count(*) || ifnull(sum(SL), 0) from Inv_ItemList)"
+            " || '|' || (select count(*) || ifnull(sum(QCS), 0) from HPKC)"
+            " || '|' || (select group_concat(TableName || MaxNo, ';') from MaxBillNo)");
     }
 
     void expectRefused(HttpJson& who, const std::vector<Attempt>& attempts) {
@@ -250,6 +256,52 @@ TEST_F(ServerRights, TheServersOwnCallsWriteTheirLogLine) {
     EXPECT_EQ(server.scalarAsServer("001", "select group_concat(CZ, ';') from (select CZ from AppLog order by rowid)"),
               "删除日志 2020-01-01;修改组权限 店员组;修改企业资料");
     EXPECT_EQ(server.scalarAsServer("001", "select count(*) from Sys_GroupFuncRight where UserGroupNo = '店员组'"), "0");
+}
+
+// Registers are written by the rights of the window that edits them (a new
+// row needs its Insert, a deleted one its Delete), customers by a sales
+// bill's right, the stock ledger by a bill kind that posts, the stock per
+// warehouse and the bill counters by no window at all; a register's deleted
+// rows are logged by their key.
+TEST_F(ServerRights, RegistersAndTheLedgerAreWrittenByTheRightsOfTheirWindows) {
+    server.runAsServer("001",
+        "insert into AppUserGroup(gName, gMemo, bmid) values ('货品组', '', 1);"
+        "insert into Sys_GroupFuncRight values ('SD', '货品组', '0206', 'mnuHp', 'Insert', '2026-01-01');"
+        "insert into AppUser(ID, uCode, uName, gName, uPassword) values (9, 'G1', '货品员', '货品组', '');"
+        "insert into HPKC(HPID, CKID, QCS, JCS) values (1, 1, 5, 5);"
+        "insert into MaxBillNo(TableName, MaxNo) values ('XSKD202612', 4);");
+    HttpJson goods{server.port(), "goods", HttpJson::SignIn::None};
+    goods.signIn("001", "G1");
+    goods.ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
+    const QJsonObject item{{u"ID"_s, 1}};
+    expectRefused(goods, {
+        {"goods deleted without the delete item", "/v1/apply", apply(u"HP"_s, deleteRow(item)), 403, "forbidden"},
+        {"goods deleted by a statement", "/v1/execute", exec(u"delete from HP where ID = 1"_s), 403, "forbidden"},
+        {"a vendor", "/v1/apply", apply(u"GYS"_s, insertRow({{u"ID"_s, 90}, {u"BH"_s, u"V90"_s}})), 403, "forbidden"},
+        {"a customer without a sales right", "/v1/execute", exec(u"insert into KH(ID, BH, MC) values (90, 'K90', 'x')"_s),
+         403, "forbidden"},
+        {"a warehouse renamed", "/v1/execute", exec(u"update CK set MC = 'x'"_s), 403, "forbidden"},
+        {"a member", "/v1/apply", apply(u"VIP"_s, insertRow({{u"ID"_s, 90}, {u"VIPName"_s, u"x"_s}})), 403, "forbidden"},
+        {"stock forged in the ledger", "/v1/execute",
+         exec(u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, SL, CKID) values (#2026-12-01#, 'PS', 1, 'X', 1, 99, 1)"_s),
+         403, "forbidden"},
+        {"the stock per warehouse", "/v1/execute", exec(u"update HPKC set QCS = 99"_s), 403, "forbidden"},
+        {"a bill counter turned back", "/v1/execute", exec(u"update MaxBillNo set MaxNo = 1"_s), 403, "forbidden"},
+    });
+    // within the window's rights
+    goods.ok("/v1/apply", apply(u"HP"_s, insertRow({{u"ID"_s, 90}, {u"BH"_s, u"G90"_s}, {u"PM"_s, u"新货"_s}})));
+    goods.ok("/v1/apply", apply(u"HP"_s, updateRow({{u"ID"_s, 90}}, {{u"PM"_s, u"新货品"_s}})));
+    clerk.ok("/v1/execute", exec(u"insert into KH(ID, BH, MC) values (90, 'K90', '散客')"_s));
+    clerk.ok("/v1/execute", exec(u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, SL, CKID) "
+                                 "values (#2026-12-01#, 'XS', -1, 'XS2026120001', 1, 1, 1)"_s));
+    EXPECT_EQ(server.scalarAsServer("001", "select PM from HP where ID = 90"), "新货品");
+
+    // a register's deletions in the operation log, by key
+    server.runAsServer("001", "delete from AppLog");
+    admin.ok("/v1/apply", apply(u"HP"_s, deleteRow({{u"ID"_s, 90}, {u"BH"_s, u"G90"_s}})));
+    admin.ok("/v1/execute", exec(u"delete from KH where ID = 90"_s));
+    EXPECT_EQ(server.scalarAsServer("001", "select group_concat(CZ, ';') from (select CZ from AppLog order by rowid)"),
+              "删除货品资料 G90;删除客户资料");
 }
 
 }  // namespace

@@ -71,16 +71,26 @@ TEST_F(AccountManagerTest, CreateRenameAndDeleteThroughTheServer) {
             typeInto(d->edtAccountName, QStringLiteral("分店"));
             typeInto(d->edtCompanyName, QStringLiteral("分店公司"));
             d->btnCreateClick();
+            d->edtSysPassword->setText(QStringLiteral("分店pw"));
+            d->edtSysPassword2->setText(QStringLiteral("分店"));
+            d->btnCreateClick();
+            d->edtSysPassword2->setText(QStringLiteral("分店pw"));
+            d->btnCreateClick();
             if (d->isVisible()) d->reject();
         });
         m.mnuNewZT->trigger();
         EXPECT_EQ(dialogs->messageTexts(), (QStringList{QStringLiteral("帐套代码不能为空"), QStringLiteral("帐套代码只能由字母或数字组成"),
-                                                        QStringLiteral("帐套名称不能为空")}));
+                                                        QStringLiteral("帐套名称不能为空"), QStringLiteral("请输入系统管理员(SYS)的密码"),
+                                                        QStringLiteral("两次输入的密码不一致")}));
         EXPECT_TRUE(QFileInfo::exists(databaseOf(u"002"_s)));
         EXPECT_EQ(listed(u"002"_s), QString::fromLatin1(shopdesk::protocol::CompanyCode) + QStringLiteral("|分店"));
         EXPECT_EQ(m.Accounts->recordCount(), 2);
+        // its SYS signs in with the password chosen, and only with it
         platform::ServerConnection branch;
-        EXPECT_NO_THROW(connectAndSignIn(branch, *server, QStringLiteral("002")));
+        EXPECT_ANY_THROW(connectAndSignIn(branch, *server, QStringLiteral("002")));
+        platform::ServerConnection branchBySys;
+        EXPECT_NO_THROW(connectAndSignIn(branchBySys, *server, QStringLiteral("002"), QStringLiteral("SYS"),
+                                         QStringLiteral("分店pw")));
 
         // The same number again: said so, nothing replaced, no second row.
         dialogs->clear();
@@ -88,6 +98,8 @@ TEST_F(AccountManagerTest, CreateRenameAndDeleteThroughTheServer) {
             auto* d = static_cast<TNewZTFrm*>(w);
             typeInto(d->edtAccountNo, QStringLiteral("002"));
             typeInto(d->edtAccountName, QStringLiteral("又一个"));
+            d->edtSysPassword->setText(QStringLiteral("x"));
+            d->edtSysPassword2->setText(QStringLiteral("x"));
             d->btnCreate->click();
             if (d->isVisible()) d->reject();
         });
@@ -121,7 +133,7 @@ TEST_F(AccountManagerTest, CreateRenameAndDeleteThroughTheServer) {
         typed = QStringLiteral("猜的");
         dialogs->queueAnswer(platform::Ok);
         m.mnuDeleteZT->trigger();
-        typed.clear();
+        typed = QStringLiteral("分店pw");
         dialogs->queueAnswer(platform::Ok);
         m.mnuDeleteZT->trigger();
         EXPECT_EQ(dialogs->messageTexts(), (QStringList{QStringLiteral("删除帐套出错，帐套正在使用！"),
@@ -131,7 +143,7 @@ TEST_F(AccountManagerTest, CreateRenameAndDeleteThroughTheServer) {
                                                         QStringLiteral("删除帐套出错，帐套正在使用！")}));
         EXPECT_TRUE(QFileInfo::exists(databaseOf(u"002"_s)));
         EXPECT_FALSE(listed(u"002"_s).isEmpty());
-        branch.signOut();
+        branchBySys.signOut();
         dialogs->queueAnswer(platform::Ok);
         m.mnuDeleteZT->trigger();
         EXPECT_FALSE(QFileInfo::exists(server->dataRoot() + u"/data/002"_s));

@@ -180,10 +180,12 @@ QString MakeBillNoOn(platform::ServerConnection& connection, const QString& pref
     const QString key = counterKey + period;
     int seq = connection.billNo(key);
     if (seq <= 0) seq = 1;
-    if (seq > 9999)
-        throw DataSetError(QStringLiteral("%1年%2月的单号已用完(每月最多9999张), 不能再生成新单号!")
-                               .arg(period.left(4), period.mid(4, 2)));
-    return head + PadDigits(QString::number(seq), 4);
+    // Four digits; a busy month goes on with five (the bill's ID, the number
+    // after the prefix, then stays above every earlier one of the month).
+    if (seq > kMaxBillSeq)
+        throw DataSetError(QStringLiteral("%1年%2月的单号已用完(每月最多%3张), 不能再生成新单号!")
+                               .arg(period.left(4), period.mid(4, 2), QString::number(kMaxBillSeq)));
+    return head + PadDigits(QString::number(seq), seq > 9999 ? 5 : 4);
 }
 
 QString MakeBillNo(const QString& prefix, const QString& dateText, const QString& counterKey) {

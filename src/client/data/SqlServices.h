@@ -35,8 +35,9 @@ void SqlToStrings(QStringList& list, const QString& sql, platform::ClientDataSet
 QString GetItemTypeCode(const QString& typeName);
 
 // Bill numbers: prefix + yyyyMM + a four-digit sequence per counter key and
-// month, the sequence drawn atomically on the server. Throws
-// platform::DataSetError when the month's 9999 numbers are used up.
+// month (five digits from 10000 on), the sequence drawn atomically on the
+// server. Throws platform::DataSetError when the month's numbers are used up.
+inline constexpr int kMaxBillSeq = 99999;
 QString MakeBillNo(const QString& prefix, const QString& dateText, const QString& counterKey);
 void MakeBillNo(const QString& prefix, const QString& dateText, const QString& counterKey, QString& billNo,
                 platform::ClientDataSet& dataSet);

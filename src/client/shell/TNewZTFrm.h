@@ -1,9 +1,11 @@
 #pragma once
 // New account set: number, name and company name, bound to the row the
-// account-set manager appended to its list.
+// account-set manager appended to its list, and the password its SYS signs
+// in with from the start (typed twice).
 
 #include <QDialog>
 
+class QLineEdit;
 class QPushButton;
 
 namespace platform {
@@ -17,7 +19,9 @@ public:
     TNewZTFrm(platform::DataSource* source, QWidget* parent = nullptr);
 
     platform::DBEdit *edtAccountNo, *edtAccountName, *edtCompanyName;
+    QLineEdit *edtSysPassword, *edtSysPassword2;
     QPushButton *btnCreate, *btnCancel;
 
     void btnCreateClick();
+    QString sysPassword() const;
 };

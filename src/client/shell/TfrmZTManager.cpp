@@ -92,12 +92,14 @@ void TfrmZTManager::mnuNewZTClick() {
     if (!Accounts->isActive()) Accounts->open();
     Accounts->append();
     Accounts->setValue(QStringLiteral("CompanyCode"), QString::fromLatin1(shopdesk::protocol::CompanyCode));
+    QString sysPassword;
     {
         TNewZTFrm dialog(sAccounts, this);
         if (dialog.exec() != QDialog::Accepted) {
             Accounts->cancel();
             return;
         }
+        sysPassword = dialog.sysPassword();
     }
     const QString no = currentText("AccountNo");
     if (isListed(no)) {
@@ -108,7 +110,7 @@ void TfrmZTManager::mnuNewZTClick() {
     // The server makes the database from its template; it never replaces one.
     bool created = false;
     try {
-        created = Data->cn->createAccount(no);
+        created = Data->cn->createAccount(no, sysPassword);
     } catch (const std::exception&) {
         Accounts->cancel();
         DialogService::inform(QStringLiteral("新建帐套出错！"), kCaption, platform::MsgIcon::Error);

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <cmath>
+#include <limits>
 
 namespace platform {
 namespace {
@@ -26,10 +27,14 @@ QVariant valueFromJson(const QJsonValue& json, FieldType type) {
     if (json.isNull() || json.isUndefined()) return {};
     switch (type) {
     case FieldType::Integer:
-    case FieldType::SmallInt:
+    case FieldType::SmallInt: {
         if (json.isBool()) return json.toBool() ? -1 : 0;
-        if (json.isString()) return json.toString().toInt();
-        return int(std::llround(json.toDouble()));
+        // A whole number beyond 32 bits (a computed column over bill IDs)
+        // stays whole instead of wrapping.
+        const qint64 n = json.isString() ? json.toString().toLongLong() : qint64(std::llround(json.toDouble()));
+        if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()) return int(n);
+        return n;
+    }
     case FieldType::LargeInt:
         if (json.isString()) return json.toString().toLongLong();
         return qint64(std::llround(json.toDouble()));

@@ -429,8 +429,10 @@ int ServerConnection::billNo(const QString& counter) {
     return seq.toInt();
 }
 
-bool ServerConnection::createAccount(const QString& accountNo) {
-    return call(QLatin1String(route::AccountCreate), {{key::AccountNo, accountNo}}).value(key::Created).toBool();
+bool ServerConnection::createAccount(const QString& accountNo, const QString& sysPassword) {
+    QJsonObject body{{key::AccountNo, accountNo}};
+    if (!sysPassword.isEmpty()) body.insert(key::SysPassword, sysPassword);
+    return call(QLatin1String(route::AccountCreate), body).value(key::Created).toBool();
 }
 
 void ServerConnection::deleteAccount(const QString& accountNo) {

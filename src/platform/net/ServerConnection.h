@@ -123,7 +123,8 @@ public:
     int billNo(const QString& key);
 
     // Account sets.
-    bool createAccount(const QString& accountNo);
+    // `sysPassword` (not empty): the new set's SYS password, stored hashed by the server.
+    bool createAccount(const QString& accountNo, const QString& sysPassword = QString());
     void deleteAccount(const QString& accountNo);
     // Before sign-in (start-up list): the SYS password of that account set allows it.
     void deleteAccount(const QString& accountNo, const QString& sysPassword);

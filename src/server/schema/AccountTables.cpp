@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace schema {
@@ -255,11 +258,14 @@ constexpr IndexDef kIndexes[] = {
     {"GYS", "MC", false},
     {"KH", "BH", false},
     {"KH", "MC", false},
-    {"HP", "BH", false},
+    // A goods code names one goods item, and so does a bar code that is set
+    // (bill lines and the till take the goods of a code or a bar code).
+    {"HP", "BH", true},
     // Lists of goods sort by code in the order of ORDER BY's text collation;
     // in that order the first rows need no sort of the whole table.
     {"HP", "BH COLLATE JET_ZH", false},
     {"HP", "BARCODE", false},  // the till finds scanned goods by it
+    {"HP", "BARCODE", true, "trim(BARCODE) <> ''"},
     {"HP", "HPLBID", false},
     {"HP", "PM", false},
     {"YG", "BH", false},
@@ -297,6 +303,7 @@ std::string declaredType(const std::string& table, const std::string& column, co
     if (code == "DT") decl = "DATETIME";
     else if (code == "D") decl = "DATE";
     else if (code == "I") decl = "INTEGER";
+    else if (code == "L") decl = "BIGINT";
     else if (code == "S") decl = "SMALLINT";
     else if (code == "F") decl = "DOUBLE";
     else if (code == "C") decl = "DECIMAL(19,4)";
@@ -336,6 +343,14 @@ std::string indexSql(const std::string& table, const std::string& columns, bool 
     const std::string name = indexName(table, columns);
     return std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " + name + " ON " + table +
            "(" + columns + ")";
+}
+
+std::string indexName(const IndexDef& ix) { return indexName(ix.table, ix.columns) + (ix.where ? "_set" : ""); }
+
+std::string indexSql(const IndexDef& ix) {
+    if (!ix.where) return indexSql(ix.table, ix.columns, ix.unique);
+    return std::string("CREATE ") + (ix.unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " + indexName(ix) + " ON " +
+           ix.table + "(" + ix.columns + ") WHERE " + ix.where;
 }
 
 const SearchDef kSearchTables[] = {{"HP", {"BH", "PM", "S1"}}};
@@ -404,27 +419,112 @@ void ensureSearchTable(server::DbConnection& db, const SearchDef& d) {
     sp.commit();
 }
 
+// The stored statement of a table made before its columns were declared as
+// columnSpecs declares them now, with those declarations brought up to date;
+// empty when there is nothing to change (or the statement is not the one
+// this schema wrote, which is then left alone).
+std::string widenedStatement(const TableDef& t, std::string sql) {
+    const std::vector<ColumnSpec> before = declaredColumns(t);
+    const std::vector<ColumnSpec> now = columnSpecs(t);
+    bool changed = false;
+    for (std::size_t i = 0; i < before.size() && i < now.size(); ++i) {
+        if (before[i].code == now[i].code) continue;
+        const std::string from = before[i].name + " " + declaredType(t.name, before[i].name, before[i].code, before[i].dflt);
+        const std::string to = now[i].name + " " + declaredType(t.name, now[i].name, now[i].code, now[i].dflt);
+        for (const std::string lead : {"(", ", "}) {
+            const auto at = sql.find(lead + from);
+            const auto end = at == std::string::npos ? at : at + lead.size() + from.size();
+            if (at == std::string::npos || end >= sql.size() || (sql[end] != ',' && sql[end] != ')')) continue;
+            sql.replace(at + lead.size(), from.size(), to);
+            changed = true;
+            break;
+        }
+    }
+    return changed ? sql : std::string();
+}
+
+// Bill keys of a set made before they were wide. Only declarations change:
+// INTEGER and BIGINT share their affinity and a length check that grows
+// refuses nothing stored, so no row is rewritten and the tables' stored
+// statements are brought up to date in place (each first tried on a
+// temporary table, so a statement that would not parse is never written).
+void widenBillKeys(server::DbConnection& db) {
+    std::vector<std::pair<std::string, std::string>> tables;
+    for (const TableDef& t : kTables) {
+        Statement st(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1");
+        st.bind(1, t.name);
+        if (!st.step()) continue;
+        std::string sql = widenedStatement(t, st.columnText(0));
+        if (!sql.empty()) tables.emplace_back(t.name, std::move(sql));
+    }
+    // A table whose statement would not parse keeps its declarations (and
+    // refuses what does not fit them); the set opens either way.
+    std::erase_if(tables, [&](const std::pair<std::string, std::string>& t) {
+        try {
+            exec(db, "CREATE TEMP TABLE shopdesk_widen_check " + t.second.substr(t.second.find('(')));
+            exec(db, "DROP TABLE temp.shopdesk_widen_check");
+            return false;
+        } catch (const std::exception&) {
+            db.exec("DROP TABLE IF EXISTS temp.shopdesk_widen_check");
+            return true;
+        }
+    });
+    if (tables.empty()) return;
+    std::int64_t version = 0;
+    {
+        Statement st(db, "PRAGMA schema_version");
+        if (st.step()) version = st.columnInt(0);
+    }
+    exec(db, "PRAGMA writable_schema = ON");
+    try {
+        Savepoint sp(db, "widen_bill_keys");
+        for (const auto& [name, sql] : tables) {
+            Statement st(db, "UPDATE sqlite_master SET sql = ?1 WHERE type = 'table' AND name = ?2");
+            st.bind(1, sql);
+            st.bind(2, name);
+            st.run();
+        }
+        exec(db, "PRAGMA schema_version = " + std::to_string(version + 1));
+        sp.commit();
+    } catch (const std::exception&) {
+        // rolled back by the savepoint: the declarations stay as they were
+    }
+    exec(db, "PRAGMA writable_schema = RESET");
+}
+
 }  // namespace
 
 std::span<const TableDef> accountTables() { return kTables; }
 std::span<const IndexDef> accountIndexes() { return kIndexes; }
 std::span<const SearchDef> searchTables() { return kSearchTables; }
 
+namespace {
+
+std::string lowerName(std::string name) {
+    for (char& ch : name) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return name;
+}
+
+bool hasName(const std::vector<ColumnSpec>& cols, const char* name) {
+    return std::any_of(cols.begin(), cols.end(), [&](const ColumnSpec& c) { return lowerName(c.name) == lowerName(name); });
+}
+
+}  // namespace
+
 bool isBillHeader(const std::vector<ColumnSpec>& cols) {
-    auto has = [&](const char* name) {
-        return std::any_of(cols.begin(), cols.end(), [&](const ColumnSpec& c) {
-            return c.name.size() == std::char_traits<char>::length(name) &&
-                   std::equal(c.name.begin(), c.name.end(), name, [](char a, char b) {
-                       return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-                   });
-        });
-    };
-    return has("ID") && has("DJBH") && has("uFlag");
+    return hasName(cols, "ID") && hasName(cols, "DJBH") && hasName(cols, "uFlag");
 }
 
 std::vector<ColumnSpec> columnSpecs(const TableDef& t) {
     std::vector<ColumnSpec> out = declaredColumns(t);
-    if (isBillHeader(out)) out.push_back({kBillVersionColumn, "I", "0"});
+    const bool header = isBillHeader(out);
+    const bool lines = hasName(out, "ZBID");
+    for (ColumnSpec& c : out) {
+        const std::string name = lowerName(c.name);
+        if ((header && name == "id") || (lines && (name == "zbid" || name == "ddid"))) c.code = "L";
+        if (header && name == "djbh") c.code = c.code.substr(0, 1) + std::to_string(kBillNoSize);
+    }
+    if (header) out.push_back({kBillVersionColumn, "I", "0"});
     return out;
 }
 
@@ -482,13 +582,14 @@ void createAccountTables(server::DbConnection& db) {
         // Keys and the usual access paths of bills.
         for (const IndexSpec& ix : automaticIndexes(t)) exec(db, indexSql(t.name, ix.columns, ix.unique));
     }
-    for (const IndexDef& ix : kIndexes) exec(db, indexSql(ix.table, ix.columns, ix.unique));
+    for (const IndexDef& ix : kIndexes) exec(db, indexSql(ix));
     for (const SearchDef& d : kSearchTables) ensureSearchTable(db, d);
     sp.commit();
 }
 
 void ensureAccountIndexes(server::DbConnection& db) {
     using namespace detail;
+    widenBillKeys(db);
     const bool analyzed = tableExists(db, "sqlite_stat1");
     for (const TableDef& t : kTables) {
         if (!tableExists(db, t.name)) continue;
@@ -517,11 +618,29 @@ void ensureAccountIndexes(server::DbConnection& db) {
             list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
         }
         if (!columns) continue;
-        const std::string name = indexName(ix.table, ix.columns);
-        Statement probe(db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1");
-        probe.bind(1, name);
-        if (probe.step()) continue;
-        exec(db, indexSql(ix.table, ix.columns, ix.unique));
+        const std::string name = indexName(ix);
+        std::optional<std::string> made;
+        {
+            Statement probe(db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?1");
+            probe.bind(1, name);
+            if (probe.step()) made = probe.columnText(0);
+        }
+        if (made) {
+            // made plain by an older version: unique where the rows allow
+            if (ix.unique && !ix.where && made->rfind("CREATE UNIQUE", 0) != 0) makeIndexUnique(db, ix.table, ix.columns);
+            continue;
+        }
+        // Rows that repeat a unique key (kept by an older version, which did
+        // not refuse them) leave the index unmade, and the set opens as it
+        // did; it is tried again at the next opening, once they are mended.
+        Savepoint sp(db, "new_index");
+        try {
+            exec(db, indexSql(ix));
+        } catch (const std::exception&) {
+            if (!ix.unique) throw;
+            continue;  // rolled back by the savepoint
+        }
+        sp.commit();
         // The planner weighs a new index by its statistics, as it does the old ones.
         if (analyzed) exec(db, "ANALYZE " + name);
     }

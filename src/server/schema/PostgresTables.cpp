@@ -28,7 +28,7 @@ std::string columnDecl(const std::string& table, const detail::ColumnSpec& c) {
     const std::string& code = c.code;
     std::string decl;
     if (code == "D" || code == "DT") decl = "varchar";  // yyyy-mm-dd[ hh:mm:ss] as on SQLite
-    else if (code == "I") decl = "bigint";
+    else if (code == "I" || code == "L") decl = "bigint";
     else if (code == "S") decl = "smallint";
     else if (code == "F" || code == "C") decl = "double precision";  // as SQLite stores them
     else if (code == "M") decl = "public.citext";
@@ -50,7 +50,8 @@ std::string columnDecl(const std::string& table, const detail::ColumnSpec& c) {
 // The index over `columns` (comma-separated; a column may carry "COLLATE
 // JET_ZH", the SQLite name of the sort order, which is the database's
 // default collation here). Empty when `made` already holds the same index.
-std::string indexSql(const std::string& table, const std::string& columns, bool unique, std::set<std::string>& made) {
+std::string indexSql(const std::string& table, const std::string& columns, bool unique, std::set<std::string>& made,
+                     const char* where = nullptr) {
     std::string ixName = "ix_" + table, cols;
     std::size_t start = 0;
     while (start <= columns.size()) {
@@ -63,9 +64,10 @@ std::string indexSql(const std::string& table, const std::string& columns, bool 
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
-    if (!made.insert(name(table) + (unique ? " unique " : " ") + cols).second) return {};
+    if (where) ixName += "_set";
+    if (!made.insert(name(table) + (unique ? " unique " : " ") + cols + (where ? where : "")).second) return {};
     return std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " + name(ixName) + " ON " +
-           name(table) + " (" + cols + ")";
+           name(table) + " (" + cols + ")" + (where ? std::string(" WHERE ") + where : std::string());
 }
 
 // A Like with a fixed start is written lower(text) LIKE lower(pattern) by
@@ -83,6 +85,25 @@ std::string prefixIndexSql(const std::string& table, const std::vector<detail::C
     if (!made.insert(name(table) + " prefix " + name(col)).second) return {};
     return "CREATE INDEX IF NOT EXISTS " + name("ix_" + table + "_" + col + "_prefix") + " ON " + name(table) +
            " (lower(" + name(col) + "::text) text_pattern_ops)";
+}
+
+std::string quotedText(std::string_view text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') out += '\'';
+        out += c;
+    }
+    return out + "'";
+}
+
+// A name as written (a constraint's name keeps its case).
+std::string quotedName(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + '"';
 }
 
 }  // namespace
@@ -117,7 +138,8 @@ std::vector<std::string> postgresAccountTables() {
         }
     }
     for (const IndexDef& ix : accountIndexes()) {
-        if (auto sql = indexSql(ix.table, ix.columns, ix.unique, made); !sql.empty()) out.push_back(std::move(sql));
+        if (auto sql = indexSql(ix.table, ix.columns, ix.unique, made, ix.where); !sql.empty())
+            out.push_back(std::move(sql));
         const auto t = std::find_if(accountTables().begin(), accountTables().end(),
                                     [&](const TableDef& d) { return name(d.name) == name(ix.table); });
         if (t == accountTables().end()) continue;
@@ -164,12 +186,44 @@ std::string postgresMissingColumns() {
     }
     std::string column = kBillVersionColumn;
     for (char& c : column) c = char(std::tolower(static_cast<unsigned char>(c)));
+    // A header's bill number grew a fifth digit: its length check is
+    // replaced by the wider one (bill keys are bigint on this engine already).
+    std::string widen;
+    for (const TableDef& t : accountTables()) {
+        const auto cols = columnSpecs(t);
+        if (!isBillHeader(cols)) continue;
+        for (const ColumnSpec& c : declaredColumns(t)) {
+            const auto now = std::find_if(cols.begin(), cols.end(), [&](const ColumnSpec& n) { return n.name == c.name; });
+            if (now == cols.end() || now->code == c.code || (c.code[0] != 'T' && c.code[0] != 'W')) continue;
+            const std::string before = std::string(t.name) + "." + c.name + " is longer than " + c.code.substr(1) + " characters";
+            const std::string after = std::string(t.name) + "." + c.name + " is longer than " + now->code.substr(1) + " characters";
+            widen += "IF EXISTS (SELECT 1 FROM pg_constraint WHERE conrelid = to_regclass(" + quotedText(name(t.name)) +
+                     ") AND conname = " + quotedText(before) + ") THEN ALTER TABLE " + name(t.name) + " DROP CONSTRAINT " +
+                     quotedName(before) + ", ADD CONSTRAINT " + quotedName(after) + " CHECK (length(" + name(c.name) +
+                     ") <= " + now->code.substr(1) + "); END IF; ";
+        }
+    }
+    // Unique indexes an older set has plain or lacks: made where the rows
+    // allow, else left as they are (tried again at the next opening).
+    std::set<std::string> seen;
+    for (const IndexDef& ix : accountIndexes()) {
+        if (!ix.unique) continue;
+        std::set<std::string> made;
+        const std::string create = indexSql(ix.table, ix.columns, true, made, ix.where);
+        const std::string ixName = create.substr(create.find("EXISTS ") + 7, create.find(" ON ") - create.find("EXISTS ") - 7);
+        const std::string unquoted = ixName.substr(1, ixName.size() - 2);
+        if (!seen.insert(unquoted).second) continue;
+        widen += "IF to_regclass(" + quotedText(name(ix.table)) + ") IS NOT NULL AND NOT EXISTS (SELECT 1 FROM pg_index i "
+                 "JOIN pg_class c ON c.oid = i.indexrelid WHERE c.relname = " + quotedText(unquoted) +
+                 " AND c.relnamespace = current_schema()::regnamespace AND i.indisunique) THEN BEGIN DROP INDEX IF EXISTS " +
+                 ixName + "; " + create + "; EXCEPTION WHEN unique_violation THEN NULL; END; END IF; ";
+    }
     // Looked up first, so that a current set takes no table lock at open.
     return "DO $$ DECLARE t text; BEGIN FOREACH t IN ARRAY ARRAY[" + tables +
            "] LOOP IF to_regclass(quote_ident(t)) IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "
            "information_schema.columns WHERE table_schema = current_schema() AND table_name = t AND column_name = '" +
            column + "') THEN EXECUTE format('ALTER TABLE %I ADD COLUMN IF NOT EXISTS " + name(column) +
-           " bigint DEFAULT 0', t); END IF; END LOOP; END $$" + addedColumns();
+           " bigint DEFAULT 0', t); END IF; END LOOP; " + widen + "END $$" + addedColumns();
 }
 
 std::vector<std::string> postgresRegistryTables() {

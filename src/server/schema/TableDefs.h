@@ -14,7 +14,8 @@ namespace schema::detail {
 //   T   text of undeclared size     -> VARCHAR(20) COLLATE NOCASE
 //   Wn  wide text of n characters   -> NVARCHAR(n) COLLATE NOCASE
 //   M   long text                   -> TEXT COLLATE NOCASE
-//   I   integer, S small integer, F float (DOUBLE), C BCD (DECIMAL(19,4))
+//   I   integer, L large integer (BIGINT), S small integer, F float (DOUBLE),
+//   C   BCD (DECIMAL(19,4))
 //   D   date ('yyyy-mm-dd'), DT date-time ('yyyy-mm-dd hh:mm:ss')
 //   B   boolean (-1 true, 0 false; a null becomes the default, 0 unless given)
 //   BLOB binary
@@ -27,6 +28,9 @@ struct IndexDef {
     const char* table;
     const char* columns;  // comma-separated
     bool unique;
+    // A partial index: only rows that meet this condition (the same text on
+    // both engines); its name ends in "_set".
+    const char* where = nullptr;
 };
 
 std::span<const TableDef> accountTables();
@@ -50,10 +54,15 @@ struct ColumnSpec {
 // (a table with ID, DJBH and uFlag), the bill's version last: every write of
 // a stored bill checks the version it read and raises it, so a write based
 // on an older reading of the bill is refused.
+// Bill keys are wide: a bill's ID is the number of its DJBH (prefix, yyyyMM
+// and a sequence of four digits, five past 9,999 in a month), so header IDs,
+// the lines' ZBID and the DDID that names a source bill are large integers,
+// and a header's DJBH holds kBillNoSize characters.
 std::vector<ColumnSpec> columnSpecs(const TableDef& t);
 std::vector<ColumnSpec> declaredColumns(const TableDef& t);
 bool isBillHeader(const std::vector<ColumnSpec>& columns);
 inline constexpr const char* kBillVersionColumn = "uVersion";
+inline constexpr int kBillNoSize = 14;
 
 // Columns a table gained after account sets were made with it: an older set
 // gets them, with their declared type and default, when it is opened.

@@ -1,0 +1,51 @@
+// An account set in PostgreSQL made by an older version, brought up to date
+// when it is opened.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "DbConnection.h"
+#include "DbLocation.h"
+#include "EngineParam.h"
+#include "schema/PostgresSchema.h"
+
+namespace {
+
+std::string text(server::DbConnection& db, const std::string& sql) {
+    auto st = db.prepare(sql);
+    return st->step() && !st->columnIsNull(0) ? st->columnText(0) : std::string("<none>");
+}
+
+// Bill numbers of five digits fit an older set's headers once it is opened;
+// its goods codes become unique where the rows allow, and rows that repeat a
+// code are kept as they are (the set opens) until they are mended.
+TEST(PgSchemaUpgrade, OlderSetsTakeLongerBillNumbersAndUniqueGoodsCodesWhereTheRowsAllow) {
+    if (!PgTestSchema::conninfo()) GTEST_SKIP() << "PostgreSQL cases skipped: SHOPDESK_TEST_PG is not set";
+    PgTestSchema schema;
+    auto db = server::openDb(schema.location());
+    db->exec("ALTER TABLE cgshzb DROP CONSTRAINT \"CGSHZB.DJBH is longer than 14 characters\", ADD CONSTRAINT "
+             "\"CGSHZB.DJBH is longer than 12 characters\" CHECK (length(djbh) <= 12)");
+    db->exec("DROP INDEX ix_hp_bh; CREATE INDEX ix_hp_bh ON hp (bh); DROP INDEX ix_hp_barcode_set");
+    db->exec("INSERT INTO hp (id, bh, barcode) VALUES (1, 'A01', '69001'), (2, 'a01', '69001')");
+    EXPECT_THROW(db->exec("INSERT INTO cgshzb (id, djbh, uflag) VALUES (20080510000, 'CS20080510000', 0)"),
+                 server::SqlError);
+
+    const std::string unique = "SELECT string_agg(c.relname, ',' ORDER BY c.relname) FROM pg_index i JOIN pg_class c ON "
+                               "c.oid = i.indexrelid WHERE i.indisunique AND c.relname IN ('ix_hp_bh', 'ix_hp_barcode_set') "
+                               "AND c.relnamespace = current_schema()::regnamespace";
+    db->exec(schema::postgresMissingColumns());
+    db->exec("INSERT INTO cgshzb (id, djbh, uflag) VALUES (20080510000, 'CS20080510000', 0)");
+    EXPECT_EQ(text(*db, unique), "<none>");
+    EXPECT_EQ(text(*db, "SELECT count(*) FROM hp"), "2");
+
+    db->exec("UPDATE hp SET bh = 'A02', barcode = '69002' WHERE id = 2");
+    db->exec(schema::postgresMissingColumns());
+    EXPECT_EQ(text(*db, unique), "ix_hp_barcode_set,ix_hp_bh");
+    EXPECT_THROW(db->exec("INSERT INTO hp (id, bh) VALUES (3, 'a02')"), server::SqlError);
+    EXPECT_THROW(db->exec("INSERT INTO hp (id, bh, barcode) VALUES (3, 'A03', '69001')"), server::SqlError);
+    db->exec("INSERT INTO hp (id, bh, barcode) VALUES (3, 'A03', ''), (4, 'A04', '')");
+}
+
+}  // namespace
