@@ -24,6 +24,7 @@
 #include "RequestLog.h"
 #include "DbConnection.h"
 #include "StagingFile.h"
+#include "Version.h"
 #include "WriteRights.h"
 #include "jetsql/Translator.h"
 
@@ -333,7 +334,7 @@ std::string ServerApi::commandFor(Context& c, const std::string& provider, const
 }
 
 QJsonObject ServerApi::ping(Context&) {
-    return {{QStringLiteral("server"), QStringLiteral("shopdesk-server")}, {QStringLiteral("version"), QStringLiteral("1.2")}};
+    return {{QStringLiteral("server"), QStringLiteral("shopdesk-server")}, {QStringLiteral("version"), QLatin1String(shopdesk::version())}};
 }
 
 QJsonObject ServerApi::disconnect(Context& c) {
