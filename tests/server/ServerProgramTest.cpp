@@ -15,11 +15,18 @@
 #include <chrono>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "BackupSchedule.h"
 #include "HttpJson.h"
 #include "RawHttp.h"
+#include "TestServer.h"
+#include "HttpFront.h"
+#include "ServerLimits.h"
 #include "ServerOptions.h"
 #include "AccountStore.h"
 #include "Version.h"
@@ -175,6 +182,55 @@ TEST(ServerProgram, LogsStartSignInFailuresAndStopButNoPassword) {
     EXPECT_TRUE(log.contains("sign-in refused (wrong_user): unknown user code")) << log.toStdString();
     EXPECT_TRUE(log.contains("stop: shopdesk-server")) << log.toStdString();
     for (const char* secret : secrets) EXPECT_FALSE(log.contains(secret)) << secret << " in\n" << log.toStdString();
+}
+
+// This machine's first IPv4 address that is not loopback ("" when none).
+std::string outwardAddress() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return {};
+    std::string found;
+    for (ifaddrs* i = list; i != nullptr && found.empty(); i = i->ifa_next) {
+        if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET) continue;
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr, text, sizeof text);
+        if (std::string(text).rfind("127.", 0) != 0) found = text;
+    }
+    freeifaddrs(list);
+    return found;
+}
+
+int healthStatusFrom(const std::string& address, int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(std::uint16_t(port));
+    inet_pton(AF_INET, address.c_str(), &to.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    rawhttp::sendAll(fd, "GET /v1/health HTTP/1.1\r\nHost: x\r\n\r\n");
+    std::string pending;
+    const int status = rawhttp::readAnswer(fd, pending).status;
+    ::close(fd);
+    return status;
+}
+
+// The health call needs no sign-in, so only loopback and the addresses
+// allowed get it.
+TEST(Health, OtherAddressesOnlyWhenAllowed) {
+    const std::string outward = outwardAddress();
+    if (outward.empty()) GTEST_SKIP() << "this machine has no address besides loopback";
+    server::HttpOptions options;
+    options.host = "0.0.0.0";
+    {
+        TestServer server(server::ServerLimits(), options);
+        EXPECT_EQ(healthStatusFrom(outward, server.port()), 403);
+        EXPECT_EQ(healthStatusFrom("127.0.0.1", server.port()), 200);
+    }
+    options.healthFrom = {"192.0.2.250", outward};
+    TestServer server(server::ServerLimits(), options);
+    EXPECT_EQ(healthStatusFrom(outward, server.port()), 200);
 }
 
 TEST(ServerProgram, HealthAnswersLoopbackWithoutSignIn) {
