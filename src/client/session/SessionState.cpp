@@ -1,4 +1,5 @@
 #include "SessionState.h"
+#include "Version.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,7 +30,7 @@ QString ProgramFile(const QString& relativePath) { return QDir(ProgramFolder()).
 
 QString ProductTitle() { return QStringLiteral("商店管家进销存"); }
 
-QString WindowCaption() { return ProductTitle() + QStringLiteral(" V1.2"); }
+QString WindowCaption() { return ProductTitle() + QStringLiteral(" V") + QLatin1String(shopdesk::version()); }
 
 void ResetSession() {
     CurrentAccountNo.clear();
