@@ -72,9 +72,12 @@ if kill -0 "$server_pid" 2>/dev/null; then fail "the server did not stop within 
 wait "$server_pid" || fail "the server's exit status after SIGTERM: $?"
 server_pid=""
 
-# systemd accepts the unit (the program it starts is looked for in the scratch root).
+# systemd accepts the unit (the program it starts is taken from the scratch root).
 if command -v systemd-analyze > /dev/null; then
-  systemd-analyze verify --root="$root" /lib/systemd/system/shopdesk-server.service > "$work/verify.out" 2>&1 \
+  mkdir -p "$work/unit"
+  sed "s|^ExecStart=/usr/bin/|ExecStart=$root/usr/bin/|" "$root/lib/systemd/system/shopdesk-server.service" \
+      > "$work/unit/shopdesk-server.service"
+  systemd-analyze verify "$work/unit/shopdesk-server.service" > "$work/verify.out" 2>&1 \
     || { cat "$work/verify.out"; fail "systemd-analyze verify"; }
   if grep -v "^$" "$work/verify.out" | grep -q .; then cat "$work/verify.out"; fail "systemd-analyze verify complained"; fi
 fi
