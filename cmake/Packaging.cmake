@@ -10,7 +10,7 @@ execute_process(COMMAND gzip -9n -c ${SHOPDESK_PACKAGING}/changelog OUTPUT_FILE 
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SHOPDESK_PACKAGING}/changelog)
 
 install(TARGETS shopdesk-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
-install(FILES ${SHOPDESK_PACKAGING}/server/shopdesk-server.service DESTINATION lib/systemd/system COMPONENT server)
+install(FILES ${SHOPDESK_PACKAGING}/server/shopdesk-server.service DESTINATION /lib/systemd/system COMPONENT server)
 install(FILES ${SHOPDESK_PACKAGING}/server/server.conf DESTINATION /etc/shopdesk COMPONENT server)
 install(FILES ${SHOPDESK_PACKAGING}/copyright ${SHOPDESK_CHANGELOG} ${PROJECT_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/shopdesk-server COMPONENT server)
