@@ -1,6 +1,8 @@
 // The desktop client: start-up road, then the main window's message loop.
 
+#include "app/ProgramIcon.h"
 #include "app/StartUp.h"
+#include "Version.h"
 #include "services/DialogService.h"
 #include "widgets/GuardedApplication.h"
 #include "widgets/QtTranslations.h"
@@ -10,6 +12,8 @@
 #include <QFont>
 #include <QLocale>
 #include <QProxyStyle>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -26,9 +30,24 @@ public:
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Answered before any window system is needed.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) return std::printf("shopdesk %s\n", shopdesk::version()), 0;
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("usage: shopdesk [--splash-ms N] [--version] [--help]\n"
+                        "\n"
+                        "The desktop client of the ShopDesk shop system. The server it connects to is\n"
+                        "named in SysConfig.ini beside the program (hostname=, port=, https=, certfile=),\n"
+                        "asked for at start-up and written once the server has answered.\n"
+                        "  --splash-ms N   how long the start picture stays (milliseconds; also SHOPDESK_SPLASH_MS)\n"
+                        "  --version       print the version and exit\n");
+            return 0;
+        }
+    }
     platform::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("shopdesk"));
     QApplication::setStyle(new QuickHintStyle);
+    app::installProgramIcon();
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     platform::installQtTranslations();
     QFont font = QApplication::font();

@@ -87,6 +87,20 @@ bool AccountRegistry::isListed(const std::string& accountNo) {
     return isListedLocked(accountNo);
 }
 
+std::vector<std::string> AccountRegistry::listed() {
+    std::vector<std::string> numbers;
+    auto lease = registry_->acquire();
+    auto st = lease.db().prepareOnce("SELECT AccountNo FROM Act_UJSys ORDER BY AccountNo");
+    while (st->step())
+        if (!st->columnIsNull(0)) numbers.push_back(st->columnText(0));
+    return numbers;
+}
+
+std::size_t AccountRegistry::openCount() {
+    std::lock_guard lock(mutex_);
+    return open_.size();
+}
+
 bool AccountRegistry::isListedLocked(const std::string& accountNo) {
     auto lease = registry_->acquire();
     auto st = lease.db().prepare("SELECT 1 FROM Act_UJSys" + byNumber(*registry_));

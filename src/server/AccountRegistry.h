@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "TableCopy.h"
 
@@ -62,6 +63,10 @@ public:
     // deleted by another server is refused at once).
     std::shared_ptr<AccountSet> openChecked(const std::string& accountNo);
     bool isListed(const std::string& accountNo);
+    // Every listed account set's number, in order.
+    std::vector<std::string> listed();
+    // Account sets open now.
+    std::size_t openCount();
     // The number as the list spells it, found without regard to letter case
     // ("" when not listed).
     std::string listedAs(const std::string& accountNo);

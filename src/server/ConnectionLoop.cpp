@@ -316,6 +316,7 @@ void ConnectionLoop::acceptAll() {
         c->lastActive = c->requestStart = Clock::now();
         ++perAddress_[address];
         connections_.emplace(c->id, c);
+        open_.store(connections_.size(), std::memory_order_relaxed);
         watch(*c, EPOLLIN | EPOLLRDHUP, true);
     }
 }
@@ -649,6 +650,7 @@ void ConnectionLoop::sweep() {
 
 void ConnectionLoop::close(const ConnectionPtr& c) {
     if (connections_.erase(c->id) == 0) return;
+    open_.store(connections_.size(), std::memory_order_relaxed);
     if (!c->withWorker.load(std::memory_order_acquire)) c->body.release();
     epoll_ctl(epollFd_, EPOLL_CTL_DEL, c->stream->fd(), nullptr);
     if (auto it = perAddress_.find(c->address); it != perAddress_.end() && --it->second == 0) perAddress_.erase(it);

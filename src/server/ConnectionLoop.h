@@ -105,6 +105,8 @@ public:
 
     // Requests whose handler is running now.
     std::size_t requestsRunning() const { return running_.load(); }
+    // Connections open now (as the loop last counted them).
+    std::size_t connectionsOpen() const { return open_.load(std::memory_order_relaxed); }
 
 private:
     struct Connection;
@@ -148,6 +150,7 @@ private:
     std::vector<ConnectionPtr> handedBack_;
     std::atomic<bool> stopping_{false};
     std::atomic<std::size_t> running_{0};
+    std::atomic<std::size_t> open_{0};
 };
 
 }  // namespace server

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -72,6 +73,66 @@ std::string ErrorLog::outline(const std::string& body) {
     if (out.empty()) out = "(" + std::to_string(body.size()) + " bytes)";
     else out.pop_back();
     return out;
+}
+
+namespace {
+
+void collectPasswords(const QJsonValue& value, bool named, std::vector<std::string>& out) {
+    if (value.isString()) {
+        if (named && !value.toString().isEmpty()) out.push_back(value.toString().toStdString());
+    } else if (value.isArray()) {
+        for (const QJsonValue& v : value.toArray()) collectPasswords(v, named, out);
+    } else if (value.isObject()) {
+        const QJsonObject o = value.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            collectPasswords(it.value(), named || it.key().contains(QLatin1String("password"), Qt::CaseInsensitive), out);
+    }
+}
+
+// The quoted text values of a statement, with and without their quotes.
+void collectLiterals(const std::string& sql, std::vector<std::string>& out) {
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        const char q = sql[i];
+        if (q != '\'' && q != '"') continue;
+        std::size_t end = i + 1;
+        while (end < sql.size() && !(sql[end] == q && !(end + 1 < sql.size() && sql[end + 1] == q))) end += sql[end] == q ? 2 : 1;
+        const std::string inner = sql.substr(i + 1, std::min(end, sql.size()) - i - 1);
+        out.push_back(sql.substr(i, std::min(end + 1, sql.size()) - i));
+        // A value of one or two letters says little, and replacing it would garble the message.
+        if (inner.size() >= 3) out.push_back(inner);
+        i = end;
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> ErrorLog::secretsOf(const std::string& body) {
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(body));
+    std::vector<std::string> secrets;
+    collectPasswords(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()), false, secrets);
+    const QString sql = doc.object().value(QStringLiteral("sql")).toString();
+    if (!sql.isEmpty()) collectLiterals(sql.toStdString(), secrets);
+    // Longest first, so that a value inside another is not left half shown.
+    std::sort(secrets.begin(), secrets.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    return secrets;
+}
+
+std::string ErrorLog::scrub(std::string text, const std::vector<std::string>& secrets) {
+    for (const std::string& secret : secrets) {
+        if (secret.empty()) continue;
+        for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
+            text.replace(at, secret.size(), "***");
+    }
+    return text;
+}
+
+void ErrorLog::note(const std::string& text) {
+    std::string shown = text;
+    for (char& c : shown)
+        if (c == '\n' || c == '\r') c = ' ';
+    const std::string stamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
+    std::lock_guard lock(mutex_);
+    append(stamp + " " + shown + "\n");
 }
 
 void ErrorLog::write(int status, const std::string& path, const std::string& message, const std::string& outline) {

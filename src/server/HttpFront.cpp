@@ -13,8 +13,10 @@
 #include "JsonRequest.h"
 #include "MemoryBudget.h"
 #include "ServerApi.h"
+#include "ServerStatus.h"
 #include "StagingFile.h"
 #include "UploadGate.h"
+#include "Version.h"
 
 #include <sys/statvfs.h>
 
@@ -25,6 +27,7 @@ namespace {
 constexpr const char* kJson = "application/json";
 constexpr const char* kRestorePath = "/v1/accounts/restore";
 constexpr const char* kBackupPath = "/v1/accounts/backup";
+constexpr const char* kHealthPath = "/v1/health";
 // Answers up to this size are not counted against the memory budget.
 constexpr std::size_t kBudgetedAnswer = 1u << 20;
 
@@ -59,6 +62,10 @@ Caller callerOf(const HttpRequest& req, const std::atomic<bool>* gone) {
     return caller;
 }
 
+bool isLoopback(const std::string& address) {
+    return address == "::1" || address.rfind("127.", 0) == 0 || address.rfind("::ffff:127.", 0) == 0;
+}
+
 LoopOptions loopOptions(const HttpOptions& o, std::shared_ptr<MemoryBudget> memory) {
     LoopOptions l;
     l.host = o.host;
@@ -84,6 +91,7 @@ HttpFront::HttpFront(ServerApi& api, HttpOptions options)
       uploads_(std::make_unique<UploadGate>(api.limits().uploads, api.limits().uploadsPerAddress,
                                             api.limits().stagedBytes)),
       memory_(std::make_shared<MemoryBudget>(api.limits().memoryBytes)) {
+    if (!options_.status) options_.status = std::make_shared<ServerStatus>();
     // A request that brings the server down is named in its log.
     if (!options_.logPath.empty()) crashlog::install(options_.logPath);
     LoopHandlers handlers;
@@ -111,7 +119,9 @@ std::optional<HttpAnswer> HttpFront::admit(const HttpRequest& req) {
     const std::string encoding = req.header("Content-Encoding");
     int status = 0;
     std::string refusal;
-    if (req.method != "POST") {
+    if (req.path == kHealthPath && (req.method == "GET" || req.method == "POST")) {
+        // read by monitoring systems, which mostly GET
+    } else if (req.method != "POST") {
         status = 405;
         refusal = "every call is a POST";
     } else if (!encoding.empty() && encoding != "identity") {
@@ -137,6 +147,7 @@ HttpAnswer HttpFront::handle(HttpExchange& exchange) {
     const crashlog::RequestMark mark(req.path, caller.session, caller.call);
     if (req.path == kRestorePath) return restore(exchange);
     if (req.path == kBackupPath) return backup(req, exchange.clientGone());
+    if (req.path == kHealthPath) return health(req);
     if (req.path.rfind("/v1/", 0) != 0) return jsonAnswer(404, refusalBody(404, "unknown call: " + req.path));
     const JsonReply reply = handleJsonRequest(api_, req.path, caller, req.body, api_.limits().requestBytes);
     namespace route = shopdesk::protocol::route;
@@ -144,10 +155,12 @@ HttpAnswer HttpFront::handle(HttpExchange& exchange) {
         const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
         logManagement(req.path, caller, body.value(QStringLiteral("AccountNo")).toString().toStdString());
     }
-    if (reply.status != 200) {
+    if (reply.status != 200 && req.path == route::SignIn) {
+        logSignInFailure(req, reply);
+    } else if (reply.status != 200) {
         const std::string outline = reply.status == 413 ? "(body of " + std::to_string(req.body.size()) + " bytes)"
                                                         : ErrorLog::outline(req.body);
-        logError(req.path, outline, reply.status, reply.error);
+        logError(req.path, outline, reply.status, ErrorLog::scrub(reply.error, ErrorLog::secretsOf(req.body)));
     }
     HttpAnswer answer = jsonAnswer(reply.status, reply.body);
     // A large answer holds its share of the memory budget until it is sent.
@@ -249,6 +262,26 @@ HttpAnswer HttpFront::backup(const HttpRequest& req, const std::atomic<bool>& go
     }
 }
 
+// Needs no sign-in and so answers only loopback and the addresses allowed.
+HttpAnswer HttpFront::health(const HttpRequest& req) {
+    const auto& allowed = options_.healthFrom;
+    if (!isLoopback(req.address) && std::find(allowed.begin(), allowed.end(), req.address) == allowed.end()) {
+        logError(req.path, "", 403, "health asked from an address not allowed: " + req.address);
+        return jsonAnswer(403, {{QStringLiteral("error"), QStringLiteral("not allowed from this address")},
+                                {QStringLiteral("code"), QStringLiteral("forbidden")}});
+    }
+    const ServerStatus& status = *options_.status;
+    const auto text = [](const std::string& s) { return s.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(s)); };
+    return jsonAnswer(200, {{QStringLiteral("status"), QStringLiteral("ok")},
+                            {QStringLiteral("version"), QLatin1String(shopdesk::version())},
+                            {QStringLiteral("uptimeSeconds"), qint64(status.uptime().count())},
+                            {QStringLiteral("accountSetsOpen"), qint64(api_.registry().openCount())},
+                            {QStringLiteral("connections"), qint64(loop_->connectionsOpen())},
+                            {QStringLiteral("requestsRunning"), qint64(loop_->requestsRunning())},
+                            {QStringLiteral("lastBackup"), text(status.lastBackup())},
+                            {QStringLiteral("lastBackupFailure"), text(status.lastBackupFailure())}});
+}
+
 int HttpFront::bind() { return loop_->bind(); }
 
 void HttpFront::serve() {
@@ -291,6 +324,22 @@ void HttpFront::logManagement(const std::string& path, const Caller& caller, con
                                  : std::string(caller.local ? "the server's own tool" : "the SYS password of the set");
     log_->write(200, path, "account set " + account + " by " + who + " from " +
                                (caller.address.empty() ? std::string("?") : caller.address), "");
+}
+
+// Who tried to sign in where and from which address. A code that names no
+// user is left out: it is often a password typed into the wrong box.
+void HttpFront::logSignInFailure(const HttpRequest& req, const JsonReply& reply) {
+    namespace key = shopdesk::protocol::key;
+    const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
+    const QString code = reply.body.value(key::Code).toString();
+    std::string who = "account=" + body.value(key::Account).toString().left(40).toStdString();
+    if (code != shopdesk::protocol::errorCodeName(shopdesk::protocol::ErrorCode::WrongUser))
+        who += " user=" + body.value(key::User).toString().trimmed().left(40).toStdString();
+    who += " from " + (req.address.empty() ? std::string("?") : req.address);
+    const std::string cause = ErrorLog::scrub(reply.error, ErrorLog::secretsOf(req.body));
+    log_->write(reply.status, req.path, "sign-in refused (" + code.toStdString() + "): " +
+                    (code == shopdesk::protocol::errorCodeName(shopdesk::protocol::ErrorCode::WrongUser)
+                         ? std::string("unknown user code") : cause), who);
 }
 
 void HttpFront::logError(const std::string& path, const std::string& outline, int status, const std::string& message) {

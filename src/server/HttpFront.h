@@ -8,12 +8,15 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace server {
 
 class ConnectionLoop;
 class ErrorLog;
 class HttpExchange;
+struct JsonReply;
+class ServerStatus;
 class MemoryBudget;
 class ServerApi;
 struct Caller;
@@ -33,6 +36,10 @@ struct HttpOptions {
     std::string logPath;         // errors are logged here too when set
     std::string tlsCertificate;  // both set: serve HTTPS with this certificate chain (PEM)
     std::string tlsKey;          // and its private key (PEM)
+    // Addresses besides loopback that may read /v1/health.
+    std::vector<std::string> healthFrom;
+    // Uptime and backups for /v1/health (none: a fresh one made by the front).
+    std::shared_ptr<ServerStatus> status;
 };
 
 class HttpFront {
@@ -51,11 +58,16 @@ public:
     // Requests being handled at this moment.
     std::size_t requestsRunning() const;
 
+    // The server's log (also for lines of the program's own: start, stop, backups).
+    ErrorLog& log() { return *log_; }
+
 private:
     std::optional<HttpAnswer> admit(const HttpRequest& req);
     HttpAnswer handle(HttpExchange& exchange);
     HttpAnswer restore(HttpExchange& exchange);
     HttpAnswer backup(const HttpRequest& req, const std::atomic<bool>& gone);
+    HttpAnswer health(const HttpRequest& req);
+    void logSignInFailure(const HttpRequest& req, const JsonReply& reply);
     void logError(const std::string& path, const std::string& outline, int status, const std::string& message);
     // Account-set work that was done: which set, by whom, from which address.
     void logManagement(const std::string& path, const Caller& caller, const std::string& account);

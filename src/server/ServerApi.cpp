@@ -29,6 +29,7 @@
 #include "DbConnection.h"
 #include "StagingFile.h"
 #include "StoredPassword.h"
+#include "Version.h"
 #include "WriteRights.h"
 #include "jetsql/Translator.h"
 
@@ -352,7 +353,7 @@ std::string ServerApi::commandFor(Context& c, const std::string& provider, const
 }
 
 QJsonObject ServerApi::ping(Context&) {
-    return {{QStringLiteral("server"), QStringLiteral("shopdesk-server")}, {QStringLiteral("version"), QStringLiteral("1.2")}};
+    return {{QStringLiteral("server"), QStringLiteral("shopdesk-server")}, {QStringLiteral("version"), QLatin1String(shopdesk::version())}};
 }
 
 QJsonObject ServerApi::disconnect(Context& c) {

@@ -9,7 +9,7 @@
 
 namespace server {
 
-void serveUntilSignalled(HttpFront& front) {
+void serveUntilSignalled(HttpFront& front, const std::function<void()>& started) {
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
@@ -23,6 +23,7 @@ void serveUntilSignalled(HttpFront& front) {
         sigwait(&stopSignals, &signal);
         front.stop();
     });
+    if (started) started();
     front.serve();
     // Serving ended without a signal (the socket failed): wake the waiter.
     pthread_kill(waiter.native_handle(), SIGTERM);

@@ -1,40 +1,109 @@
-// shopdesk-server --data DIR [--database postgresql://...] [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE]
+// shopdesk-server [--config FILE] --data DIR [--database postgresql://...] [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE]
+//                 [--backup-at HH:MM | --backup-every N(s|m|h)] [--keep N] [--backup-to DIR] [--health-from ADDRESS,...]
 // shopdesk-server --data DIR [--database postgresql://...] sql ACCOUNT "STATEMENT"
 // shopdesk-server --data DIR translate   (statement on standard input)
 // shopdesk-server --data DIR [--database postgresql://...] check ACCOUNT
 // shopdesk-server --data DIR --database postgresql://... migrate to-postgresql|to-sqlite ACCOUNT
+// shopdesk-server --version | --help
 
 #include <malloc.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "AccountChecks.h"
 #include "AccountRegistry.h"
 #include "AccountSet.h"
+#include "BackupSchedule.h"
 #include "CommandLine.h"
+#include "ErrorLog.h"
 #include "HttpFront.h"
 #include "ListenGuard.h"
 #include "Migrate.h"
 #include "ServerApi.h"
+#include "ServerOptions.h"
+#include "ServerStatus.h"
 #include "StopSignals.h"
+#include "SystemdNotify.h"
+#include "Version.h"
 #include "jetsql/Translator.h"
 
 namespace {
 
 int usage() {
-    std::fputs("usage: shopdesk-server --data DIR [--database postgresql://...] [--listen HOST:PORT]\n"
-               "                       [--tls-cert FILE --tls-key FILE]\n"
-               "       shopdesk-server --data DIR [--database postgresql://...] sql ACCOUNT \"STATEMENT\"\n"
-               "       shopdesk-server --data DIR translate < statement.sql\n"
-               "       shopdesk-server --data DIR [--database postgresql://...] check ACCOUNT\n"
-               "       shopdesk-server --data DIR --database postgresql://... migrate to-postgresql|to-sqlite ACCOUNT\n",
-               stderr);
+    std::fputs(server::serverUsage(), stderr);
     return 2;
+}
+
+int serve(server::AccountRegistry& registry, server::ServerApi& api, const server::ServerOptions& o) {
+    server::HttpOptions options;
+    const auto colon = o.listen.rfind(':');
+    if (colon == std::string::npos) return usage();
+    options.host = o.listen.substr(0, colon);
+    options.port = std::stoi(o.listen.substr(colon + 1));
+    options.logPath = registry.dataRoot() + "/server.log";
+    std::string tlsCert = o.tlsCertificate, tlsKey = o.tlsKey;
+    if (!server::isLoopback(options.host)) {
+        // Beyond this machine passwords cross the network: encrypted, and
+        // nobody with rights signs in without one.
+        const auto users = server::usersWithoutPassword(registry);
+        if (!users.empty()) {
+            std::fprintf(stderr, "shopdesk-server: not listening on %s: users with rights have no password "
+                                 "(set them, or listen on 127.0.0.1):\n", options.host.c_str());
+            for (const auto& u : users) std::fprintf(stderr, "  %s\n", u.c_str());
+            return 1;
+        }
+        if (tlsCert.empty()) {
+            const server::ServerCertificate own = server::ownCertificate(registry.dataRoot(), options.host);
+            tlsCert = own.certificatePath;
+            tlsKey = own.keyPath;
+            std::printf("shopdesk-server: %s certificate %s, fingerprint (SHA-256) %s\n",
+                        own.made ? "made the" : "using its", tlsCert.c_str(), own.fingerprint.c_str());
+        }
+    }
+    options.tlsCertificate = tlsCert;
+    options.tlsKey = tlsKey;
+    options.healthFrom = o.healthFrom;
+    options.status = std::make_shared<server::ServerStatus>();
+    server::HttpFront front(api, options);
+    const int port = front.bind();
+    const std::string where = std::string(tlsCert.empty() ? "http" : "https") + "://" + options.host + ":" +
+                              std::to_string(port);
+    std::unique_ptr<server::BackupSchedule> backups;
+    std::string backupPlan = "no scheduled backups";
+    if (o.backupsScheduled()) {
+        server::BackupSchedule::Plan plan;
+        plan.at = o.backupAt;
+        plan.every = o.backupEvery;
+        plan.keep = o.keep;
+        plan.folder = o.backupTo.empty() ? registry.dataRoot() + "/data/Backup" : o.backupTo;
+        backupPlan = "backups " + (plan.at.empty() ? "every " + std::to_string(plan.every.count()) + " s" : "daily at " + plan.at) +
+                     " to " + plan.folder + ", keeping " + std::to_string(plan.keep);
+        backups = std::make_unique<server::BackupSchedule>(registry, front.log(), options.status, plan);
+    }
+    front.log().note(std::string("start: shopdesk-server ") + shopdesk::version() + " serving " +
+                     (registry.onPostgres() ? "account sets in PostgreSQL" : registry.dataRoot()) + " on " + where +
+                     "; " + backupPlan);
+    std::printf("shopdesk-server: serving %s on %s (Ctrl+C stops it)\n",
+                registry.onPostgres() ? "account sets in PostgreSQL" : registry.dataRoot().c_str(), where.c_str());
+    std::fflush(stdout);
+    server::notifySystemd("READY=1\nSTATUS=serving on " + where);
+    // The signals are blocked before the schedule's thread starts, so that
+    // only the waiting thread takes them.
+    server::serveUntilSignalled(front, [&] {
+        if (backups) backups->start();
+    });
+    server::notifySystemd("STOPPING=1");
+    if (backups) backups->stop();
+    front.log().note("stop: shopdesk-server " + std::string(shopdesk::version()) + " stopped after " +
+                     std::to_string(options.status->uptime().count()) + " s");
+    return 0;  // the account sets' databases are closed (and checkpointed) on the way out
 }
 
 }  // namespace
@@ -46,26 +115,23 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     mallopt(M_ARENA_MAX, 8);
     QCoreApplication app(argc, argv);
-    std::vector<std::string> args(argv + 1, argv + argc);
-    std::string dataRoot, database, listen = "127.0.0.1:7350", tlsCert, tlsKey;
-    std::vector<std::string> rest;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--data" && i + 1 < args.size()) dataRoot = args[++i];
-        else if (args[i] == "--database" && i + 1 < args.size()) database = args[++i];
-        else if (args[i] == "--listen" && i + 1 < args.size()) listen = args[++i];
-        else if (args[i] == "--tls-cert" && i + 1 < args.size()) tlsCert = args[++i];
-        else if (args[i] == "--tls-key" && i + 1 < args.size()) tlsKey = args[++i];
-        else if (args[i] == "--help" || args[i] == "-h") return usage(), 0;
-        else rest.push_back(args[i]);
+    server::ServerOptions o;
+    try {
+        o = server::parseServerOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const server::OptionError& e) {
+        std::fprintf(stderr, "shopdesk-server: %s\n", e.what());
+        return usage();
     }
-    if (dataRoot.empty() || tlsCert.empty() != tlsKey.empty()) return usage();
+    if (o.help) return std::fputs(server::serverUsage(), stdout), 0;
+    if (o.version) return std::printf("shopdesk-server %s\n", shopdesk::version()), 0;
+    const std::vector<std::string>& rest = o.command;
 
     if (!rest.empty() && rest[0] == "migrate") {
         if (rest.size() != 3) return usage();
-        return server::runMigrateCommand(dataRoot, database, rest[1], rest[2], std::cout, std::cerr);
+        return server::runMigrateCommand(o.dataRoot, o.database, rest[1], rest[2], std::cout, std::cerr);
     }
     try {
-        server::AccountRegistry registry(dataRoot, database);
+        server::AccountRegistry registry(o.dataRoot, o.database);
         server::ServerApi api(registry);
 
         if (!rest.empty() && rest[0] == "sql") {
@@ -82,41 +148,7 @@ int main(int argc, char** argv) {
             return server::runTranslateCommand(registry, text, std::cout, std::cerr);
         }
         if (!rest.empty()) return usage();
-
-        server::HttpOptions options;
-        const auto colon = listen.rfind(':');
-        if (colon == std::string::npos) return usage();
-        options.host = listen.substr(0, colon);
-        options.port = std::stoi(listen.substr(colon + 1));
-        options.logPath = registry.dataRoot() + "/server.log";
-        if (!server::isLoopback(options.host)) {
-            // Beyond this machine passwords cross the network: encrypted, and
-            // nobody with rights signs in without one.
-            const auto users = server::usersWithoutPassword(registry);
-            if (!users.empty()) {
-                std::fprintf(stderr, "shopdesk-server: not listening on %s: users with rights have no password "
-                                     "(set them, or listen on 127.0.0.1):\n", options.host.c_str());
-                for (const auto& u : users) std::fprintf(stderr, "  %s\n", u.c_str());
-                return 1;
-            }
-            if (tlsCert.empty()) {
-                const server::ServerCertificate own = server::ownCertificate(registry.dataRoot(), options.host);
-                tlsCert = own.certificatePath;
-                tlsKey = own.keyPath;
-                std::printf("shopdesk-server: %s certificate %s, fingerprint (SHA-256) %s\n",
-                            own.made ? "made the" : "using its", tlsCert.c_str(), own.fingerprint.c_str());
-            }
-        }
-        options.tlsCertificate = tlsCert;
-        options.tlsKey = tlsKey;
-        server::HttpFront front(api, options);
-        const int port = front.bind();
-        std::printf("shopdesk-server: serving %s on %s://%s:%d (Ctrl+C stops it)\n",
-                    registry.onPostgres() ? "account sets in PostgreSQL" : registry.dataRoot().c_str(),
-                    tlsCert.empty() ? "http" : "https", options.host.c_str(), port);
-        std::fflush(stdout);
-        server::serveUntilSignalled(front);
-        return 0;  // the account sets' databases are closed (and checkpointed) on the way out
+        return serve(registry, api, o);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "shopdesk-server: %s\n", e.what());
         return 1;

@@ -1,17 +1,22 @@
 #include "ShellFixture.h"
 
+#include "app/ProgramIcon.h"
 #include "commands/ChildWindows.h"
 #include "commands/MenuCommands.h"
 #include "rights/TGlobal.h"
+#include "session/THelpWindow.h"
 #include "rights/TSystemFunctionRight.h"
 #include "shell/TSystemSetFrm.h"
 #include "shell/TfrmMDIClient.h"
 #include "widgets/DataControls.h"
 #include "shell/TfrmMain.h"
+#include "widgets/ModalWindowHook.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QIcon>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTest>
 #include <QCoreApplication>
 #include <QDir>
@@ -26,7 +31,10 @@
 #include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QStackedWidget>
+#include <QTextBrowser>
 #include <QToolButton>
+
+using platform::ModalWindowHook;
 
 class MainWindowTest : public ShellFixture {
 protected:
@@ -196,29 +204,62 @@ TEST_F(MainWindowTest, LeavingAsksFirst) {
     EXPECT_FALSE(data->cn->isConnected());
 }
 
-TEST_F(MainWindowTest, HelpOpensTheShippedPageOrSaysItIsMissing) {
+// 系统帮助 shows the contents in the program's own help window (no browser
+// needed); F1 shows the page of the active window's family; a link to the
+// outside goes to the browser, and when none opens the address is said.
+TEST_F(MainWindowTest, HelpShowsItsPagesInAWindowOfItsOwn) {
+    using Kind = platform::ScriptedDialogService::Kind;
     signIn(QStringLiteral("SYS"), QStringLiteral("系统管理组"));
     openMain();
     QAction* help = main->menuItem(QStringLiteral("HelpBook_mnu"));
     help->trigger();
-    ASSERT_EQ(dialogs->prompts(platform::ScriptedDialogService::Kind::Error).size(), 1);
-    EXPECT_TRUE(dialogs->prompts(platform::ScriptedDialogService::Kind::Error).first().text.startsWith(
-        QStringLiteral("找不到帮助文件")));
+    ASSERT_EQ(dialogs->prompts(Kind::Error).size(), 1);
+    EXPECT_TRUE(dialogs->prompts(Kind::Error).first().text.startsWith(QStringLiteral("找不到帮助文件")));
 
+    // The shipped pages: the contents links a page for every family of windows.
+    const QDir shipped(QStringLiteral(SHOPDESK_HELP_FOLDER));
     ASSERT_TRUE(QDir(home->path()).mkpath(QStringLiteral("help")));
-    QFile page(home->path() + QStringLiteral("/help/index.html"));
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.write("<html></html>");
-    page.close();
-    help->trigger();
-    const QList<platform::ScriptedDialogService::Prompt> opened = dialogs->prompts(platform::ScriptedDialogService::Kind::OpenUrl);
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(QUrl(opened.first().text).toLocalFile(), QFileInfo(page).absoluteFilePath());
+    for (const QString& name : shipped.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(shipped.filePath(name), home->path() + QStringLiteral("/help/") + name));
+    QFile index(shipped.filePath(QStringLiteral("index.html")));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    const QString contents = QString::fromUtf8(index.readAll());
+    for (const char* page : {"start", "registers", "bills", "till", "reports", "money", "admin", "print", "import"}) {
+        EXPECT_TRUE(contents.contains(QStringLiteral("href=\"%1.html\"").arg(QLatin1String(page)))) << page;
+        EXPECT_TRUE(shipped.exists(QLatin1String(page) + QStringLiteral(".html"))) << page;
+    }
 
-    // A browser that cannot be started is said, not ignored.
-    dialogs->urlsOpen = false;
     help->trigger();
-    EXPECT_EQ(dialogs->prompts(platform::ScriptedDialogService::Kind::Error).size(), 2);
+    THelpWindow* window = main->findChild<THelpWindow*>();
+    if (!window)
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* h = qobject_cast<THelpWindow*>(w)) window = h;
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Browser->source().fileName(), QStringLiteral("index.html"));
+    EXPECT_TRUE(window->Browser->toPlainText().contains(QStringLiteral("目录")));
+    EXPECT_TRUE(dialogs->prompts(Kind::OpenUrl).isEmpty()) << "no browser is needed";
+
+    // F1 in a child window shows its family's page, in the same help window.
+    struct Case { const char* item; const char* page; };
+    for (const Case& c : {Case{"mnuBbCkbj", "reports.html"}, Case{"mnuHp", "registers.html"}, Case{"mnuLog", "admin.html"}}) {
+        main->menuItem(QLatin1String(c.item))->trigger();
+        QMdiSubWindow* active = main->mdiArea()->activeSubWindow();
+        ASSERT_NE(active, nullptr) << c.item;
+        QApplication::setActiveWindow(main.get());
+        active->widget()->setFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : active->widget(), Qt::Key_F1);
+        EXPECT_EQ(window->Browser->source().fileName().toStdString(), c.page) << c.item;
+        active->close();
+    }
+
+    // A link to the outside.
+    emit window->Browser->anchorClicked(QUrl(QStringLiteral("https://example.org/manual")));
+    ASSERT_EQ(dialogs->prompts(Kind::OpenUrl).size(), 1);
+    dialogs->urlsOpen = false;
+    emit window->Browser->anchorClicked(QUrl(QStringLiteral("https://example.org/manual")));
+    EXPECT_TRUE(dialogs->prompts(Kind::Error).last().text.contains(QStringLiteral("https://example.org/manual")));
+    window->close();
 }
 
 // 访问主页 without a browser says so, with the address.
@@ -234,6 +275,58 @@ TEST_F(MainWindowTest, HomePageWithoutABrowserSaysSo) {
     home->trigger();
     ASSERT_EQ(dialogs->prompts(Kind::Error).size(), 1);
     EXPECT_TRUE(dialogs->prompts(Kind::Error).first().text.contains(dialogs->prompts(Kind::OpenUrl).first().text));
+}
+
+// A menu item and its navigation item call a window by the name the window
+// shows in its title, and every window shows the program's icon.
+TEST_F(MainWindowTest, MenuAndNavigationItemsNameTheirWindowsAsTheWindowsDo) {
+    signIn(QStringLiteral("SYS"), QStringLiteral("系统管理组"));
+    app::installProgramIcon();
+    openMain();
+    const QIcon program = QApplication::windowIcon();
+    ASSERT_FALSE(program.isNull());
+    // Windows that come up modal (some reports): their title and icon, then closed.
+    ModalWindowHook hook;
+    QString modalTitle;
+    hook.on(QStringLiteral("TFrmBase"), [&](QWidget* w) {
+        modalTitle = w->windowTitle();
+        EXPECT_EQ(w->windowIcon().cacheKey(), program.cacheKey()) << modalTitle.toStdString();
+        w->close();
+    }, false);
+    const auto plain = [](QString text) {
+        text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));  // a report item's link
+        text.remove(QRegularExpression(QStringLiteral("\\(&.\\)$")));
+        text.remove(QLatin1Char('&'));
+        return text.remove(QRegularExpression(QStringLiteral("[.。…]+$")));
+    };
+    const char* items[] = {"mnuBm", "mnuYg", "mnuCk", "mnuGys", "mnuHplb", "mnuHp", "mnuVIP", "mnuBbVIPMX",
+                           "mnuCgsh", "mnuBbHpCgHz", "mnuBbHpCgMx", "mnu_CG_Static_Month", "mnuPOS",
+                           "mnuBbHpXsMlHz", "mnuBbHpXsMlMx", "mnuKcpd", "mnuCkdb", "mnuKctz", "mnuBbCkkcHz",
+                           "mnuBbCkkcMx", "mnuBbCkbj", "mnuLog"};
+    for (const char* name : items) {
+        QAction* item = main->menuItem(QLatin1String(name));
+        ASSERT_NE(item, nullptr) << name;
+        modalTitle.clear();
+        item->trigger();
+        QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
+        if (modalTitle.isEmpty()) {
+            ASSERT_NE(sub, nullptr) << name;
+            ASSERT_NE(sub->widget(), main->navigation()) << name;
+        }
+        // A bill kind's item opens the list of its bills, "<name>总表".
+        const QString title = modalTitle.isEmpty() ? sub->widget()->windowTitle() : modalTitle;
+        const auto names = [&title](const QString& text) { return title == text || title == text + QStringLiteral("总表"); };
+        EXPECT_TRUE(names(plain(item->text()))) << name << ": " << item->text().toStdString() << " / " << title.toStdString();
+        if (auto* nav = qobject_cast<TFrameBase*>(navItem(QLatin1String(name)))) {
+            EXPECT_TRUE(names(plain(nav->caption()))) << name << ": " << nav->caption().toStdString() << " / " << title.toStdString();
+        }
+        if (!modalTitle.isEmpty()) continue;
+        EXPECT_EQ(sub->windowIcon().cacheKey(), program.cacheKey()) << name;
+        sub->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    for (QAction* a : main->findChildren<QAction*>())
+        EXPECT_FALSE(a->text().contains(QLatin1String("...."))) << a->text().toStdString();
 }
 
 // Every menu of the menu bar opens with Alt and its own letter.
@@ -271,6 +364,8 @@ TEST_F(MainWindowTest, NavigationItemFollowsTheRightOfTheWindowItOpens) {
 // focused item shows that it has the focus.
 TEST_F(MainWindowTest, NavigationIsWalkedByKeyboard) {
     signIn(QStringLiteral("SYS"), QStringLiteral("系统管理组"));
+    server->runAsServer("001", "update CompanyInfo set fLawMan = '王经理', fWhich = '0571-88886666', "
+                               "fHomePage = 'shop@example.com'");
     openMain();
     QApplication::setActiveWindow(main.get());
     TfrmMDIClient* nav = main->navigation();
@@ -317,26 +412,24 @@ TEST_F(MainWindowTest, NavigationIsWalkedByKeyboard) {
     const QImage withoutFocus = nav->findChild<QWidget*>(QStringLiteral("mnuUser"))->grab().toImage();
     EXPECT_NE(withFocus, withoutFocus);
 
-    // The contact page's links: one stop each, walked like the items, opened
-    // by Enter; Shift+Tab goes back through them and not round among them.
+    // The contact page shows the company record's details; its e-mail is a
+    // link, one focus stop walked like the items and opened by Enter.
     nav->flatButton(QStringLiteral("FlatBSystem"))->setFocus();
     press(Qt::Key_Down);
     EXPECT_EQ(focused(), QStringLiteral("FlatBAbout"));
+    for (const auto& [name, text] : {std::pair{"lblContact1", "联系人：王经理"}, {"lblContact4", "联系电话：0571-88886666"}}) {
+        auto* label = nav->findChild<QLabel*>(QLatin1String(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->text(), QString::fromUtf8(text));
+    }
     press(Qt::Key_Right);
-    EXPECT_EQ(focused(), QStringLiteral("lblMail"));
-    press(Qt::Key_Down);
-    EXPECT_EQ(focused(), QStringLiteral("lblHomePage"));
-    press(Qt::Key_Tab);
-    EXPECT_EQ(focused(), QStringLiteral("lblIM"));
-    press(Qt::Key_Tab, Qt::ShiftModifier);
-    press(Qt::Key_Tab, Qt::ShiftModifier);
-    EXPECT_EQ(focused(), QStringLiteral("lblMail"));
-    auto* mail = nav->findChild<QWidget*>(QStringLiteral("lblMail"));
+    EXPECT_EQ(focused(), QStringLiteral("lblContact6"));
+    auto* mail = nav->findChild<QWidget*>(QStringLiteral("lblContact6"));
     const QImage mailFocused = mail->grab().toImage();
     press(Qt::Key_Return);
     const QList<platform::ScriptedDialogService::Prompt> opened = dialogs->prompts(platform::ScriptedDialogService::Kind::OpenUrl);
     ASSERT_FALSE(opened.isEmpty());
-    EXPECT_EQ(opened.last().text, QStringLiteral("mailto:support@shopdesk.example.com"));
+    EXPECT_EQ(opened.last().text, QStringLiteral("mailto:shop@example.com"));
     press(Qt::Key_Left);
     EXPECT_EQ(focused(), QStringLiteral("FlatBAbout"));
     EXPECT_NE(mail->grab().toImage(), mailFocused);

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTcpServer>
 
 using platform::ModalWindowHook;
@@ -34,15 +35,13 @@ QString fileText(const QString& path) {
 
 class StartUpTest : public ShellFixture {
 protected:
-    // Server dialog: adds the test server's port to the file and answers OK.
+    // Server dialog: types the test server's address and port and answers OK.
     void answerServer() {
         hook.on(QStringLiteral("TFrmSeverAdress"), [this](QWidget* w) {
             auto* d = static_cast<TFrmSeverAdress*>(w);
             serverShown = d->EditSeverAddress->text();
-            QFile f(session::SysConfigPath());
-            if (f.open(QIODevice::Append)) f.write(QStringLiteral("port=%1\r\n").arg(server->port()).toUtf8());
-            f.close();
             d->EditSeverAddress->setText(QStringLiteral("  127.0.0.1  "));
+            d->EditPort->setValue(server->port());
             d->btnOk->click();
         });
     }
@@ -97,9 +96,10 @@ TEST_F(StartUpTest, MissingConfigThenWrongCodesAndPasswordsThenTheRightOne) {
     answerLogin(attempts);
 
     ASSERT_TRUE(startUp->run());
-    // The missing file was written with the default before the dialog showed it.
+    // A missing file shows the default; what answered was written.
     EXPECT_EQ(serverShown, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(session::ReadSysConfigHost(session::SysConfigPath()), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(session::ReadSysConfigValue(session::SysConfigPath(), QStringLiteral("port")), QString::number(server->port()));
     EXPECT_GE(accountRows, 1);
     EXPECT_EQ(CurrentAccountNo, QStringLiteral("001"));
     EXPECT_EQ(proposedCode, QStringLiteral("SYS"));  // empty Login.ini
@@ -150,8 +150,7 @@ TEST_F(StartUpTest, LowerCaseSysSignsInAsAdministrator) {
     EXPECT_TRUE(popedom->isEnabled());
 }
 
-TEST_F(StartUpTest, CancelOrUnreachableServerEndsBeforeAnyWindow) {
-    // Cancel in the server dialog.
+TEST_F(StartUpTest, CancelInTheServerDialogEndsBeforeAnyWindow) {
     hook.on(QStringLiteral("TFrmSeverAdress"), [](QWidget* w) { static_cast<TFrmSeverAdress*>(w)->btnCancel->click(); });
     bool accountsShown = false;
     hook.on(QStringLiteral("TfrmZTLogin"), [&](QWidget* w) {
@@ -161,24 +160,55 @@ TEST_F(StartUpTest, CancelOrUnreachableServerEndsBeforeAnyWindow) {
     startUp->splashMs = 0;
     EXPECT_FALSE(startUp->run());
     EXPECT_FALSE(accountsShown);
+    EXPECT_FALSE(QFile::exists(session::SysConfigPath())) << "nothing is written before a server answered";
+}
 
-    // A HostName line under another section is honoured; nothing listens on its port.
+// An address that does not answer is said and never written; the dialog
+// stays until the user types one that answers.
+TEST_F(StartUpTest, AnUnansweredAddressIsNotWrittenAndTheDialogStaysForTheRightOne) {
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
     const int deadPort = probe.serverPort();
     probe.close();
+    // A HostName line under another section is honoured and shown.
+    const QByteArray before = QStringLiteral("[Server]\r\nHostName= 127.0.0.1 \r\nport=%1\r\n").arg(deadPort).toUtf8();
     QFile f(session::SysConfigPath());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("[Server]\r\nHostName= 127.0.0.1 \r\nport=%1\r\n").arg(deadPort).toUtf8());
+    f.write(before);
     f.close();
-    hook.on(QStringLiteral("TFrmSeverAdress"), [](QWidget* w) { static_cast<TFrmSeverAdress*>(w)->btnOk->click(); });
-    app::StartUp again;
-    again.splashMs = 0;
-    EXPECT_FALSE(again.run());
-    EXPECT_FALSE(accountsShown);
-    EXPECT_EQ(dialogs->messageTexts(),
-              QStringList{QStringLiteral("找不到服务器，请检查本软件包安装目录下面的SysConfig.ini配置文件！")});
-    EXPECT_TRUE(fileText(session::SysConfigPath()).contains(QLatin1String("[Server]")));
+    QStringList shown;
+    QByteArray fileAfterFailures;
+    bool stayed = false;
+    hook.on(QStringLiteral("TFrmSeverAdress"), [&](QWidget* w) {
+        auto* d = static_cast<TFrmSeverAdress*>(w);
+        shown << d->EditSeverAddress->text() << QString::number(d->EditPort->value());
+        d->btnOk->click();  // the file's address: nothing listens there
+        d->EditSeverAddress->setText(QStringLiteral("no-such-host.invalid"));
+        d->EditPort->setValue(server->port());
+        d->btnOk->click();
+        stayed = d->isVisible() && d->focusWidget() == d->EditSeverAddress;
+        QFile now(session::SysConfigPath());
+        if (now.open(QIODevice::ReadOnly)) fileAfterFailures = now.readAll();
+        d->EditSeverAddress->setText(QStringLiteral("127.0.0.1"));
+        d->btnOk->click();
+    });
+    bool accountsShown = false;
+    hook.on(QStringLiteral("TfrmZTLogin"), [&](QWidget* w) {
+        accountsShown = true;
+        static_cast<TfrmZTLogin*>(w)->btnCancel->click();
+    });
+    startUp->splashMs = 0;
+    EXPECT_FALSE(startUp->run());
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("127.0.0.1"), QString::number(deadPort)}));
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(fileAfterFailures, before);
+    EXPECT_EQ(dialogs->messageTexts().size(), 2);
+    for (const QString& text : dialogs->messageTexts()) EXPECT_TRUE(text.contains(QStringLiteral("没有应答"))) << text.toStdString();
+    EXPECT_TRUE(accountsShown) << "the address that answered was used";
+    const QString after = fileText(session::SysConfigPath());
+    EXPECT_TRUE(after.contains(QLatin1String("[Server]")));
+    EXPECT_EQ(session::ReadSysConfigHost(session::SysConfigPath()), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(session::ReadSysConfigValue(session::SysConfigPath(), QStringLiteral("port")), QString::number(server->port()));
 }
 
 // A failure after the server answered ends the road with an error box that

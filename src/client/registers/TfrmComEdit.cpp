@@ -12,6 +12,7 @@
 #include "net/ServerConnection.h"
 #include "services/DialogService.h"
 #include "services/ErrorBarrier.h"
+#include "session/HelpBook.h"
 #include "widgets/DataControlField.h"
 #include "widgets/DataControls.h"
 #include "widgets/EnterAsTab.h"
@@ -108,6 +109,7 @@ TfrmComEdit::TfrmComEdit(QWidget* parent) : TFrmBase(parent) {
     connect(btnOk_New, &QPushButton::clicked, this, [this] { btnOk_NewClick(); });
     connect(btnCancel_New, &QPushButton::clicked, this, [this] { btnCancel_NewClick(); });
     new platform::EnterAsTab(this);
+    AddHelpKey(this, QStringLiteral("registers"));
 }
 
 // The data set's handlers come back through the window base's scope, also

@@ -12,7 +12,7 @@
 
 TfrmVip::TfrmVip(QWidget* parent) : TPartnerRegister(parent) {
     setObjectName(QStringLiteral("frmVip"));
-    setWindowTitle(QStringLiteral("会员管理(VIP)"));
+    setWindowTitle(QStringLiteral("会员资料"));
     strTableName = QStringLiteral("VIP");
     FRightsObject = QStringLiteral("mnuVIP");  // its pickers add, change and delete with this right only
     if (Data) DBGrid1->setDataSource(Data->sVIP);

@@ -50,7 +50,7 @@ AccountSetDialog::AccountSetDialog(const QString& numberLabel, QWidget* parent) 
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     mnuNewZT = PopupMenu1->addAction(QStringLiteral("新建帐套..."));
     mnuNewZT->setObjectName(QStringLiteral("mnuNewZT"));
-    mnuDeleteZT = PopupMenu1->addAction(QStringLiteral("删除帐套...."));
+    mnuDeleteZT = PopupMenu1->addAction(QStringLiteral("删除帐套..."));
     mnuDeleteZT->setObjectName(QStringLiteral("mnuDeleteZT"));
     mnuEditZT = PopupMenu1->addAction(QStringLiteral("修改帐套名称..."));
     mnuEditZT->setObjectName(QStringLiteral("mnuEditZT"));

@@ -1,7 +1,10 @@
 #include "SessionState.h"
+#include "Version.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 QString CurrentAccountNo;
 QString CurrentAccountName;
@@ -22,14 +25,21 @@ bool IsSysUser(const QString& userCode) { return userCode.toUpper() == QLatin1St
 QString ProgramFolder() {
     const QString home = qEnvironmentVariable("SHOPDESK_HOME");
     if (!home.isEmpty()) return QDir(home).absolutePath();
-    return QCoreApplication::applicationDirPath();
+    // Installed by the package (program in /usr/bin, its files in
+    // /usr/share/shopdesk): each user's settings go to the user's own folder.
+    const QString program = QCoreApplication::applicationDirPath();
+    if (QFileInfo::exists(program + QStringLiteral("/../share/shopdesk/help/index.html"))) {
+        const QString own = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+        if (!own.isEmpty() && QDir().mkpath(own)) return own;
+    }
+    return program;
 }
 
 QString ProgramFile(const QString& relativePath) { return QDir(ProgramFolder()).filePath(relativePath); }
 
 QString ProductTitle() { return QStringLiteral("商店管家进销存"); }
 
-QString WindowCaption() { return ProductTitle() + QStringLiteral(" V1.2"); }
+QString WindowCaption() { return ProductTitle() + QStringLiteral(" V") + QLatin1String(shopdesk::version()); }
 
 void ResetSession() {
     CurrentAccountNo.clear();

@@ -22,7 +22,9 @@ namespace session {
 // The built-in administrator "SYS", in any letter case.
 bool IsSysUser(const QString& userCode);
 
-// The program's folder: SHOPDESK_HOME when set, else the executable's folder.
+// The program's folder (SysConfig.ini, Login.ini, backups): SHOPDESK_HOME
+// when set; for a program installed by the package the user's own settings
+// folder (~/.config/shopdesk); else the executable's folder.
 QString ProgramFolder();
 // A file of the program folder.
 QString ProgramFile(const QString& relativePath);

@@ -85,6 +85,25 @@ bool WriteSysConfigValue(const QString& path, const QString& key, const QString&
     return writeLines(path, lines);
 }
 
+bool ServerAnswers(const QString& path, const QString& host, int port) {
+    const platform::HostConfig config = platform::ServerConnection::readHostConfig(path, platform::HostConfig());
+    platform::ServerConnection probe;
+    probe.setHost(host);
+    probe.setPort(port);
+    QString certificate = config.certificateFile;
+    if (!certificate.isEmpty() && QDir::isRelativePath(certificate)) certificate = ProgramFile(certificate);
+    probe.setHttps(config.https, certificate);
+    probe.setTimeouts(3, 5);
+    try {
+        probe.open();
+    } catch (const std::exception&) {
+        return false;
+    }
+    const bool answered = probe.isConnected();
+    probe.close();
+    return answered;
+}
+
 bool ConnectServer(platform::ServerConnection& connection) {
     const QString path = SysConfigPath();
     if (!QFile::exists(path)) {

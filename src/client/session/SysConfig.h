@@ -24,6 +24,10 @@ bool WriteSysConfigHost(const QString& path, const QString& host);
 QString ReadSysConfigValue(const QString& path, const QString& key);
 bool WriteSysConfigValue(const QString& path, const QString& key, const QString& value);
 
+// Whether a server answers at host:port, reached as the file's https= and
+// certfile= say (a few seconds at most).
+bool ServerAnswers(const QString& path, const QString& host, int port);
+
 // Connects `connection` to the server SysConfig.ini names (written with the
 // computer's name when missing). Shows what went wrong and returns false when
 // the server cannot be reached.

@@ -1,7 +1,10 @@
 #include "TFrmSeverAdress.h"
+#include "HelpBook.h"
 #include "SessionState.h"
 #include "SysConfig.h"
 
+#include "net/ServerConnection.h"
+#include "services/DialogService.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/EnterAsTab.h"
 
@@ -13,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 TFrmSeverAdress::TFrmSeverAdress(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
@@ -38,6 +42,16 @@ TFrmSeverAdress::TFrmSeverAdress(QWidget* parent) : QDialog(parent, Qt::Frameles
     EditSeverAddress->setMinimumWidth(220);
     row->addWidget(label);
     row->addWidget(EditSeverAddress);
+    auto* portLabel = new QLabel(QStringLiteral("端口:"), this);
+    EditPort = new QSpinBox(this);
+    EditPort->setObjectName(QStringLiteral("EditPort"));
+    EditPort->setRange(1, 65535);
+    EditPort->setValue(platform::HostConfig().port);
+    EditPort->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    EditPort->setMinimumWidth(70);
+    portLabel->setBuddy(EditPort);
+    row->addWidget(portLabel);
+    row->addWidget(EditPort);
     layout->addLayout(row);
 
     const platform::DialogButtons buttons = platform::addDialogButtons(this, layout);
@@ -47,6 +61,7 @@ TFrmSeverAdress::TFrmSeverAdress(QWidget* parent) : QDialog(parent, Qt::Frameles
 
     connect(btnOk, &QPushButton::clicked, this, &TFrmSeverAdress::btnOkClick);
     new platform::EnterAsTab(this);
+    AddHelpKey(this, QStringLiteral("start"));
 }
 
 void TFrmSeverAdress::showEvent(QShowEvent* event) {
@@ -55,15 +70,37 @@ void TFrmSeverAdress::showEvent(QShowEvent* event) {
     m_shown = true;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    // Nothing is written before the server answered: a missing file shows the defaults.
     const QString path = session::SysConfigPath();
-    if (!QFile::exists(path)) session::WriteSysConfigHost(path, EditSeverAddress->text());
-    EditSeverAddress->setText(session::ReadSysConfigHost(path));
+    const platform::HostConfig config = platform::ServerConnection::readHostConfig(path, platform::HostConfig());
+    if (!config.host.isEmpty()) EditSeverAddress->setText(config.host);
+    EditPort->setValue(config.port);
     EditSeverAddress->setFocus();
     EditSeverAddress->selectAll();
 }
 
 void TFrmSeverAdress::btnOkClick() {
-    session::WriteSysConfigHost(session::SysConfigPath(), EditSeverAddress->text().trimmed());
+    const QString host = EditSeverAddress->text().trimmed();
+    const int port = EditPort->value();
+    const QString path = session::SysConfigPath();
+    if (host.isEmpty() || !session::ServerAnswers(path, host, port)) {
+        platform::DialogService::inform(
+            host.isEmpty() ? QStringLiteral("请输入服务器名称或IP地址。")
+                           : QStringLiteral("服务器 %1 端口 %2 没有应答，请检查服务器名称或IP地址和端口，"
+                                            "以及服务器是否已经启动。").arg(host).arg(port),
+            session::ProductTitle(), platform::MsgIcon::Warning);
+        EditSeverAddress->setFocus();
+        EditSeverAddress->selectAll();
+        return;
+    }
+    const bool portWritten = !session::ReadSysConfigValue(path, QStringLiteral("port")).isEmpty();
+    if (!session::WriteSysConfigHost(path, host) ||
+        ((portWritten || port != platform::HostConfig().port) &&
+         !session::WriteSysConfigValue(path, QStringLiteral("port"), QString::number(port)))) {
+        platform::DialogService::inform(QStringLiteral("无法写入配置文件 %1。").arg(path), session::ProductTitle(),
+                                        platform::MsgIcon::Warning);
+        return;
+    }
     accept();
 }
 

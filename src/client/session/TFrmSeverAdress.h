@@ -1,6 +1,8 @@
 #pragma once
-// Asks for the application server's host name or address; the answer is kept
-// in SysConfig.ini of the program folder.
+// Asks for the application server's host name or address and its port. OK
+// tries the server first: only an address that answered is kept (in
+// SysConfig.ini of the program folder); one that did not is said, and the
+// dialog stays for the user to correct it.
 
 #include <QDialog>
 #include <QPoint>
@@ -8,6 +10,7 @@
 class QLineEdit;
 class QPushButton;
 class QLabel;
+class QSpinBox;
 
 class TFrmSeverAdress : public QDialog {
     Q_OBJECT
@@ -15,6 +18,7 @@ public:
     explicit TFrmSeverAdress(QWidget* parent = nullptr);
 
     QLineEdit* EditSeverAddress;
+    QSpinBox* EditPort;
     QPushButton* btnOk;
     QPushButton* btnCancel;
 

@@ -1,6 +1,7 @@
 #include "TfrmLogin.h"
 #include "PasswordHash.h"
 #include "PasswordPrompt.h"
+#include "HelpBook.h"
 #include "SessionState.h"
 
 #include "Protocol.h"
@@ -87,6 +88,7 @@ TfrmLogin::TfrmLogin(QWidget* parent, Mode mode) : QDialog(parent), m_mode(mode)
                 showHint(text);
             });
     new platform::EnterAsTab(this);
+    AddHelpKey(this, QStringLiteral("start"));
 
     QString account = CurrentAccountNo;
     const bool blocked = Data->cn->connectAct(QString(), account, QString(), QString());

@@ -1,5 +1,6 @@
 #include "TfrmStart.h"
 #include "SessionState.h"
+#include "Version.h"
 
 #include <QEvent>
 #include <QFile>
@@ -12,17 +13,22 @@
 
 TfrmStart::TfrmStart(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
     setObjectName(QStringLiteral("frmStart"));
-    setFixedSize(400, 300);
+    setFixedSize(400, 324);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     ImageStart = new QLabel(this);
     ImageStart->setObjectName(QStringLiteral("ImageStart"));
     ImageStart->setScaledContents(true);
-    layout->addWidget(ImageStart);
+    layout->addWidget(ImageStart, 1);
+    lblVersion = new QLabel(QStringLiteral("版本 %1").arg(QLatin1String(shopdesk::version())), this);
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    lblVersion->setAlignment(Qt::AlignCenter);
+    lblVersion->setFixedHeight(24);
+    layout->addWidget(lblVersion);
 
     const QString picture = session::ProgramFile(QStringLiteral("erp.jpg"));
     QPixmap pixmap;
-    if (!QFile::exists(picture) || !pixmap.load(picture)) pixmap = builtInPicture(size());
+    if (!QFile::exists(picture) || !pixmap.load(picture)) pixmap = builtInPicture(QSize(400, 300));
     ImageStart->setPixmap(pixmap);
     ImageStart->installEventFilter(this);
 
@@ -58,6 +64,5 @@ QPixmap TfrmStart::builtInPicture(const QSize& size) {
     small.setBold(false);
     p.setFont(small);
     p.drawText(QRect(0, 135, size.width(), 30), Qt::AlignCenter, QStringLiteral("采购 · 销售 · 库存 · 资金"));
-    p.drawText(QRect(0, size.height() - 40, size.width(), 30), Qt::AlignCenter, QStringLiteral("V1.2"));
     return pixmap;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The splash picture: shown during start-up, and again by the main window's
-// "关于" command, where a click on the picture closes it.
+// "关于" command, where a click on the picture closes it; the program's
+// version below it.
 
 #include <QDialog>
 
@@ -23,5 +24,6 @@ protected:
 
 private:
     QLabel* ImageStart;
+    QLabel* lblVersion;
     bool m_about = false;
 };

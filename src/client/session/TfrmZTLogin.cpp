@@ -1,5 +1,6 @@
 #include "TfrmZTLogin.h"
 #include "PasswordPrompt.h"
+#include "HelpBook.h"
 #include "SessionState.h"
 #include "SysConfig.h"
 #include "TfrmAskSysPassword.h"
@@ -43,6 +44,7 @@ TfrmZTLogin::TfrmZTLogin(QWidget* parent) : AccountSetDialog(QStringLiteral("帐
         if (btnOk->isEnabled()) btnOkClick();
     });
     new platform::EnterAsTab(this);
+    AddHelpKey(this, QStringLiteral("start"));
 
     m_usable = session::ConnectServer(*Data->cn);
     if (m_usable) Accounts->open();

@@ -3,6 +3,9 @@
 #include "TfrmMain.h"
 
 #include "commands/MenuCommands.h"
+#include "data/TData.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/Field.h"
 #include "services/DialogService.h"
 #include "session/SessionState.h"
 
@@ -35,6 +38,26 @@ const QString kLinkFocus = QStringLiteral(
     "QLabel:focus { border-color: #1e5aa0; background: rgba(30, 90, 160, 30); }");
 
 bool isLink(const QObject* w) { return w->property("url").isValid(); }
+
+// Company name, contact, address, postcode, telephone, fax and e-mail from
+// the company record; empty texts where it has none (or cannot be read).
+QStringList companyContact() {
+    QStringList details(7);
+    if (Data == nullptr) return details;
+    platform::ClientDataSet* tmp = Data->Tmp;
+    try {
+        tmp->close();
+        tmp->setCommandText(QStringLiteral(
+            "select top 1 fCompanyName,fLawMan,fAddress,fPostCode,fWhich,fTel,fHomePage from CompanyInfo"));
+        tmp->open();
+        if (!tmp->isEmpty())
+            for (int i = 0; i < details.size(); ++i) details[i] = tmp->field(i)->asString().trimmed();
+        tmp->close();
+    } catch (const std::exception&) {
+        tmp->close();  // the page then says that nothing is filled in
+    }
+    return details;
+}
 
 bool isActivateKey(const QKeyEvent* key) {
     const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
@@ -211,18 +234,18 @@ TfrmMDIClient::TfrmMDIClient(QWidget* mainWindow) : QWidget(nullptr), m_main(mai
 
     page = addPage(QStringLiteral("采购管理"));
     m_pageColor = colors[1];
-    addItem(page, 0, "mnuCgsh", QStringLiteral("采购入库"), false);
+    addItem(page, 0, "mnuCgsh", QStringLiteral("采购入库单"), false);
     addItem(page, 4, "mnuBbHpCgHz", QStringLiteral("货品采购汇总表"), true);
-    addItem(page, 5, "mnuBbHpCgMx", QStringLiteral("货品采购明细表"), true);
-    addItem(page, 6, "mnu_CG_Static_Month", QStringLiteral("货品月采购分析表"), true);
+    addItem(page, 5, "mnuBbHpCgMx", QStringLiteral("采购明细表"), true);
+    addItem(page, 6, "mnu_CG_Static_Month", QStringLiteral("月采购分析"), true);
 
     page = addPage(QStringLiteral("库存管理"));
     m_pageColor = colors[2];
-    addItem(page, 0, "mnuKcpd", QStringLiteral("库存盘点"), false);
-    addItem(page, 1, "mnuKctz", QStringLiteral("库存调整"), false);
-    addItem(page, 2, "mnuCkdb", QStringLiteral("仓库调拨"), false);
-    addItem(page, 4, "mnuBbCkkcHz", QStringLiteral("库存帐表"), true);
-    addItem(page, 5, "mnuBbCkkcMx", QStringLiteral("仓库明细帐"), true);
+    addItem(page, 0, "mnuKcpd", QStringLiteral("盘点单"), false);
+    addItem(page, 1, "mnuKctz", QStringLiteral("库存调整单"), false);
+    addItem(page, 2, "mnuCkdb", QStringLiteral("仓库调拨单"), false);
+    addItem(page, 4, "mnuBbCkkcHz", QStringLiteral("库存总帐"), true);
+    addItem(page, 5, "mnuBbCkkcMx", QStringLiteral("库存明细表"), true);
     addItem(page, 6, "mnuBbCkbj", QStringLiteral("库存报警明细表"), true);
 
     page = addPage(QStringLiteral("销售管理"));
@@ -244,30 +267,44 @@ TfrmMDIClient::TfrmMDIClient(QWidget* mainWindow) : QWidget(nullptr), m_main(mai
     page = addPage(QStringLiteral("联系信息"));
     auto* contact = new QVBoxLayout(page);
     contact->setContentsMargins(40, 30, 40, 30);
-    const struct {
-        const char* name;
-        const char* text;
-        const char* url;
-    } links[] = {{"lblMail", "电子邮件：support@shopdesk.example.com", "mailto:support@shopdesk.example.com"},
-                 {"lblHomePage", "公司主页：https://shopdesk.example.com/", "https://shopdesk.example.com/"},
-                 {"lblIM", "在线客服：https://shopdesk.example.com/support", "https://shopdesk.example.com/support"}};
-    for (const auto& l : links) {
-        auto* label = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
-                                     .arg(QLatin1String(l.url), QString::fromUtf8(l.text).toHtmlEscaped()),
+    // The shop's own contact details, as 系统设置 keeps them (the company record).
+    const QStringList details = companyContact();
+    static const char* const labels[] = {"企业名称：", "联系人：", "联系地址：", "邮政编码：", "联系电话：", "传真：", "电子信箱："};
+    bool any = false;
+    for (int i = 0; i < details.size(); ++i) {
+        if (details.at(i).isEmpty()) continue;
+        any = true;
+        const bool mail = i == details.size() - 1;
+        const QString url = QStringLiteral("mailto:") + details.at(i);
+        auto* label = new QLabel(mail ? QStringLiteral("%1<a href=\"%2\">%3</a>")
+                                            .arg(QString::fromUtf8(labels[i]), url.toHtmlEscaped(), details.at(i).toHtmlEscaped())
+                                      : QString::fromUtf8(labels[i]) + details.at(i),
                                  page);
-        label->setObjectName(QLatin1String(l.name));
-        // One focus stop a link, walked like the other pages' items; the
-        // label's own link walking would add stops of its own and keep
-        // Shift+Tab among its links.
-        label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-        label->setFocusPolicy(Qt::StrongFocus);
-        label->setProperty("url", QLatin1String(l.url));
-        label->setStyleSheet(kLinkFocus);
-        label->installEventFilter(this);
-        connect(label, &QLabel::linkActivated, this,
-                [](const QString& url) { platform::DialogService::instance().openUrl(url); });
+        label->setObjectName(QStringLiteral("lblContact%1").arg(i));
+        label->setTextFormat(mail ? Qt::RichText : Qt::PlainText);
+        if (mail) {
+            // One focus stop a link, walked like the other pages' items; the
+            // label's own link walking would add stops of its own and keep
+            // Shift+Tab among its links.
+            label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+            label->setFocusPolicy(Qt::StrongFocus);
+            label->setProperty("url", url);
+            label->setStyleSheet(kLinkFocus);
+            label->installEventFilter(this);
+            connect(label, &QLabel::linkActivated, this, [](const QString& link) {
+                if (!platform::DialogService::instance().openUrl(link))
+                    platform::DialogService::instance().error(
+                        QStringLiteral("无法打开邮件程序，请写信到 %1").arg(link.mid(7)));
+            });
+            m_items << label;
+        }
         contact->addWidget(label);
-        m_items << label;
+    }
+    if (!any) {
+        auto* none = new QLabel(QStringLiteral("尚未填写联系信息：请在“文件 > 系统设置”中填写企业的联系人、地址、电话和电子信箱。"), page);
+        none->setObjectName(QStringLiteral("lblContactNone"));
+        none->setWordWrap(true);
+        contact->addWidget(none);
     }
     contact->addStretch();
 

@@ -16,6 +16,7 @@
 #include "session/SessionState.h"
 #include "session/TfrmStart.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
@@ -111,6 +112,26 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     sub->layout()->setSizeConstraint(QLayout::SetFixedSize);
     sub->move(0, 0);
     m_nav->show();
+
+    // F1 shows the help page of the active child window's family. A child
+    // with an F1 of its own (the bill windows) keeps it: two enabled keys
+    // would cancel each other.
+    aContextHelp = new QAction(QStringLiteral("帮助"), this);
+    aContextHelp->setObjectName(QStringLiteral("aContextHelp"));
+    aContextHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    aContextHelp->setShortcutContext(Qt::WindowShortcut);
+    addAction(aContextHelp);
+    connect(aContextHelp, &QAction::triggered, this, [this] {
+        QMdiSubWindow* active = m_mdi->activeSubWindow();
+        ShowHelp(active ? HelpTopicOf(active->widget()) : QString());
+    });
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* active) {
+        bool own = false;
+        if (active && active->widget())
+            for (const QAction* a : active->widget()->findChildren<QAction*>())
+                if (a->shortcut() == QKeySequence(Qt::Key_F1)) own = true;
+        aContextHelp->setEnabled(!own);
+    });
 }
 
 TfrmMain::~TfrmMain() {
@@ -172,7 +193,7 @@ void TfrmMain::buildMenus() {
 
     QMenu* base = menu("N2Base", QStringLiteral("基本资料(&B)"));
     item(base, "mnuBm", QStringLiteral("部门资料"));
-    item(base, "mnuYg", QStringLiteral("人员资料"));
+    item(base, "mnuYg", QStringLiteral("员工资料"));
     item(base, "mnuCk", QStringLiteral("仓库资料"));
     item(base, "mnuGys", QStringLiteral("供应商资料"));
     item(base, "mnuHplb", QStringLiteral("货品类别"));
@@ -190,16 +211,16 @@ void TfrmMain::buildMenus() {
     item(vip, "mnuBbVIPMX", QStringLiteral("会员消费明细表"));
 
     QMenu* pur = menu("N4Pur", QStringLiteral("采购管理(&P)"));
-    item(pur, "mnuCgsh", QStringLiteral("采购进货单"));
+    item(pur, "mnuCgsh", QStringLiteral("采购入库单"));
     item(pur, "mnuCgfk", QStringLiteral("采购付款单"));
     pur->addSeparator();
     item(pur, "mnuBbHpCgHz", QStringLiteral("货品采购汇总表"));
-    item(pur, "mnuBbHpCgMx", QStringLiteral("货品采购明细表"));
-    item(pur, "mnu_CG_Static_Month", QStringLiteral("月采购分析表"));
+    item(pur, "mnuBbHpCgMx", QStringLiteral("采购明细表"));
+    item(pur, "mnu_CG_Static_Month", QStringLiteral("月采购分析"));
 
     QMenu* sale = menu("N5Sale", QStringLiteral("销售管理(&S)"));
     item(sale, "mnuXXKD", QStringLiteral("前台销售"));
-    item(sale, "mnuPOS", QStringLiteral("POS单查询"));
+    item(sale, "mnuPOS", QStringLiteral("POS单"));
     item(sale, "mnuXssk", QStringLiteral("销售收款单"));
     sale->addSeparator();
     item(sale, "mnuBbHpXsMlHz", QStringLiteral("销售毛利汇总表"));
@@ -207,11 +228,11 @@ void TfrmMain::buildMenus() {
 
     QMenu* stock = menu("N6Stock", QStringLiteral("库存管理(&K)"));
     item(stock, "mnuKcpd", QStringLiteral("盘点单"));
-    item(stock, "mnuCkdb", QStringLiteral("仓库调拨"));
-    item(stock, "mnuKctz", QStringLiteral("库存调整"));
+    item(stock, "mnuCkdb", QStringLiteral("仓库调拨单"));
+    item(stock, "mnuKctz", QStringLiteral("库存调整单"));
     stock->addSeparator();
-    item(stock, "mnuBbCkkcHz", QStringLiteral("库存帐表"));
-    item(stock, "mnuBbCkkcMx", QStringLiteral("仓库明细帐"));
+    item(stock, "mnuBbCkkcHz", QStringLiteral("库存总帐"));
+    item(stock, "mnuBbCkkcMx", QStringLiteral("库存明细表"));
     item(stock, "mnuBbCkbj", QStringLiteral("库存报警明细表"));
 
     QMenu* cashMenu = menu("N7Cash", QStringLiteral("现金管理(&C)"), cash);
@@ -257,7 +278,7 @@ void TfrmMain::buildMenus() {
     QMenu* tools = menu("Tools1", QStringLiteral("工具(&T)"));
     item(tools, "Tool_mnu", QStringLiteral("万年历"));
     // Shown: the menu rights enable it for the groups that hold it.
-    item(tools, "mnuLog", QStringLiteral("系统日志"));
+    item(tools, "mnuLog", QStringLiteral("操作日志"));
 
     QMenu* help = menu("Help1", QStringLiteral("帮助(&H)"));
     item(help, "HelpBook_mnu", QStringLiteral("系统帮助"));

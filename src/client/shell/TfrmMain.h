@@ -56,6 +56,7 @@ private:
     void buildMenus();
     void applyMenuRights();
     QAction* item(QMenu* menu, const char* name, const QString& caption, bool visible = true);
+    QAction* aContextHelp = nullptr;
     QList<QMdiSubWindow*> otherChildren() const;
 
     QMdiArea* m_mdi;

@@ -1,0 +1,7 @@
+#include "Version.h"
+
+namespace shopdesk {
+
+const char* version() { return SHOPDESK_VERSION; }
+
+}  // namespace shopdesk
