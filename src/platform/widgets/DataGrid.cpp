@@ -631,7 +631,10 @@ void DataGrid::onCursorMoved(int row) {
     const QModelIndex cur = currentIndex();
     if (cur.isValid() && cur.row() == row) return;
     int col = cur.isValid() ? cur.column() : -1;
-    if (col < 0) {
+    // A new line starts where its typing starts: in its first cell that can be edited.
+    if (ClientDataSet* ds = dataSet(); ds && ds->state() == DataSetState::Insert && !m_rowSelect && !isReadOnly()) {
+        col = firstEditableColumn();
+    } else if (col < 0) {
         const QList<int> vis = visibleColumns();
         col = vis.isEmpty() ? 0 : vis.first();
     }
