@@ -128,16 +128,23 @@ TfrmComDj::TfrmComDj(QWidget* parent) : TFrmBase(parent) {
     aFirst = makeAction("aFirst", QStringLiteral("第一张单(&F)"), QKeySequence(Qt::CTRL | Qt::Key_Home));
     aLast = makeAction("aLast", QStringLiteral("最后一张单(&L)"), QKeySequence(Qt::CTRL | Qt::Key_End));
     aNew = makeAction("aNew", QStringLiteral("新增(&N)"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    aNew->setIconText(QStringLiteral("新增(N)"));
     aSave = makeAction("aSave", QStringLiteral("保存(&S)"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    aSave->setIconText(QStringLiteral("保存(S)"));
     aCancel = makeAction("aCancel", QStringLiteral("取消(&C)"), {});
+    aCancel->setIconText(QStringLiteral("取消(C)"));
     aDel = makeAction("aDel", QStringLiteral("整单删除(&D)"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    aDel->setIconText(QStringLiteral("删除(D)"));
     aInsert = makeAction("aInsert", QStringLiteral("增加项目(&A)"), QKeySequence(Qt::Key_Insert));
+    aInsert->setIconText(QStringLiteral("增行(A)"));
     aDelete = makeAction("aDelete", QStringLiteral("删除项目(&E)"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    aDelete->setIconText(QStringLiteral("删行(E)"));
     aModify = makeAction("aModify", QStringLiteral("修改"), {});
     aAudit = makeAction("aAudit", QStringLiteral("审核"), {});
     aUnAudit = makeAction("aUnAudit", QStringLiteral("反审"), {});
     aRefer = makeAction("aRefer", QStringLiteral("引入"), {});
     aPrint = makeAction("aPrint", QStringLiteral("打印(&P)"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    aPrint->setIconText(QStringLiteral("打印(P)"));
     aExit = makeAction("aExit", QStringLiteral("返回"), QKeySequence(Qt::Key_Escape));
     aPreview = makeAction("aPreview", QStringLiteral("退出"), {});
     aCalendar = makeAction("aCalendar", QStringLiteral("万年历(&C)"), {});
@@ -160,17 +167,11 @@ TfrmComDj::TfrmComDj(QWidget* parent) : TFrmBase(parent) {
     btnPrior = makeButton("btnPrior", aPrior);
     btnNext = makeButton("btnNext", aNext);
     btnNew = makeButton("btnNew", aNew);
-    btnNew->setText(QStringLiteral("新增"));
     btnSave = makeButton("btnSave", aSave);
-    btnSave->setText(QStringLiteral("保存"));
     btnCancel = makeButton("btnCancel", aCancel);
-    btnCancel->setText(QStringLiteral("取消"));
     btnDel = makeButton("btnDel", aDel);
-    btnDel->setText(QStringLiteral("删除"));
     btnInsert = makeButton("btnInsert", aInsert);
-    btnInsert->setText(QStringLiteral("增行"));
     btnDelete = makeButton("btnDelete", aDelete);
-    btnDelete->setText(QStringLiteral("删行"));
     btnAudit = makeButton("btnAudit", aAudit);
     btnUnAudit = makeButton("btnUnAudit", aUnAudit);
 
@@ -193,7 +194,6 @@ TfrmComDj::TfrmComDj(QWidget* parent) : TFrmBase(parent) {
     btnOpt->setMenu(PopupOpt);
     ToolBar1->addWidget(btnOpt);
     btnPrint = makeButton("btnPrint", aPrint);
-    btnPrint->setText(QStringLiteral("打印"));
     btnExit = makeButton("btnExit", aExit);
 
     // The bill area: title with date and number, header panel, lines.
