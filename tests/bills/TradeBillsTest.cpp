@@ -452,3 +452,58 @@ TEST_F(TradeBills, EnterMovesThroughTheBillHeader) {
         EXPECT_EQ(QApplication::focusWidget(), afterTab) << field->objectName().toStdString();
     }
 }
+
+// A line entered by keys alone: code, Enter, quantity, Enter through the rest
+// of the line; the next line then starts in its code cell, and what was typed
+// is what is stored.
+TEST_F(TradeBills, EnterFromALinesLastCellStartsTheNextLineInItsCodeCell) {
+    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, u"A"_s);
+    ClientDataSet* h = data->Cgshzb;
+    ClientDataSet* d = data->Cgsh;
+    h->setValue(u"GYSID"_s, 1);
+    h->setValue(u"aGYSMC"_s, QStringLiteral("华联食品批发"));
+    h->setValue(u"YWY"_s, QStringLiteral("张伟"));
+    platform::DataGrid* grid = w->DBGrid1;
+    const int codeColumn = grid->findColumn(u"aBH"_s);
+    ASSERT_GE(codeColumn, 0);
+
+    const auto typeInCell = [&](const QString& text) {
+        QWidget* cell = QApplication::focusWidget();
+        ASSERT_NE(cell, nullptr);
+        QTest::keyClicks(cell, text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    // a new bill's first line starts in its code cell too
+    grid->setFocus();
+    EXPECT_EQ(grid->currentColumn(), codeColumn);
+    QTest::keyClick(grid, Qt::Key_1);
+    ASSERT_NE(grid->activeLookup(), nullptr);
+    typeInCell(u"01001"_s);
+    ASSERT_EQ(grid->currentColumn(), grid->findColumn(u"SL"_s));
+    QTest::keyClick(grid, Qt::Key_2);  // typing opens the quantity cell
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // Enter on through the rest of the line until a new one starts.
+    for (int i = 0; i < 30 && d->recordCount() < 2; ++i) QTest::keyClick(grid, Qt::Key_Return);
+    ASSERT_EQ(d->recordCount(), 2);
+    EXPECT_EQ(grid->currentColumn(), codeColumn);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+
+    // the new line's code cell takes what is typed, as the first did
+    QTest::keyClick(grid, Qt::Key_1);
+    ASSERT_NE(grid->activeLookup(), nullptr);
+    typeInCell(u"01002"_s);
+    EXPECT_EQ(d->value(u"aPM"_s).toString(), QStringLiteral("雪碧"));
+    EXPECT_EQ(d->recordCount(), 2);
+    QTest::keyClick(grid, Qt::Key_3);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    QTest::keyClick(grid, Qt::Key_S, Qt::ControlModifier);
+    const qint64 id = h->value(u"ID"_s).toLongLong();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from CGSH where ZBID = %1 and ((HPID = %2 and SL = 2) or "
+                                   "(HPID = %3 and SL = 3))")
+                        .arg(id)
+                        .arg(goodsId(u"101001"_s))
+                        .arg(goodsId(u"101002"_s))),
+              2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from CGSH where ZBID = %1").arg(id)), 2);
+}

@@ -18,9 +18,11 @@
 #include "widgets/DataGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDate>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <functional>
 #include <memory>
@@ -135,6 +137,30 @@ TEST_F(Partners, NewMemberIsIssuedOnTheServersDayAndCardNumbersDoNotRepeat) {
     ASSERT_TRUE(data->VIP->locate(u"VIPCardID"_s, {u"V0002"_s}));
     reg.btnSelectExitClick();
     EXPECT_EQ(reg.FSelectName, u"王芳"_s);
+}
+
+// The member register shows no delete button; Ctrl+Delete deletes after its
+// question, and not at all in a picker without the register's right.
+TEST_F(Partners, MembersAreDeletedByCtrlDeleteWithoutAButton) {
+    exec(u"insert into VIP(ID, VIPCardID, VIPName, IsClose) values (901, 'V0901', '李雷', false)"_s);
+    TGlobal global;
+    const QString signedIn = LoginUserCode;
+    for (const bool picker : {true, false}) {
+        SCOPED_TRACE(picker ? "picker without the right" : "register");
+        LoginUserCode = picker ? u"C1"_s : signedIn;
+        TfrmVip reg;
+        reg.SetSelectMode(picker);
+        reg.show();
+        QApplication::setActiveWindow(&reg);
+        EXPECT_FALSE(reg.btnDel->isVisible());
+        ASSERT_TRUE(data->VIP->locate(u"VIPCardID"_s, {u"V0901"_s}));
+        reg.DBGrid1->setFocus();
+        dialogs->queueAnswer(Yes);
+        QTest::keyClick(reg.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(scalar(u"select count(*) from VIP where VIPCardID = 'V0901'"_s).toInt(), picker ? 1 : 0);
+        dialogs->clear();
+    }
+    LoginUserCode = signedIn;
 }
 
 // A picker opened from a bill or the till adds, changes and deletes rows

@@ -10,7 +10,10 @@
 #include "shell/TfrmMDIClient.h"
 #include "widgets/DataControls.h"
 #include "shell/TfrmMain.h"
+#include "dataset/ClientDataSet.h"
+#include "reports/TFrmRptModal.h"
 #include "widgets/ModalWindowHook.h"
+#include "widgets/TitleWidth.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +28,7 @@
 #include <QUrl>
 #include <QEvent>
 #include "net/ServerConnection.h"
+#include <QDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
@@ -466,4 +470,87 @@ TEST_F(MainWindowTest, CashManagementFollowsTheCompanySetting) {
         EXPECT_EQ(server->scalarAsServer("001", "select fUseCash <> 0 from CompanyInfo"), use ? "1" : "0");
         EXPECT_EQ(shown(), use ? 1 : 0);
     }
+}
+// Every report opened from its menu item has the keyboard and runs on F9,
+// those opened as child windows and those opened as dialogs alike.
+TEST_F(MainWindowTest, EveryReportRunsOnF9WhereItOpens) {
+    signIn(QStringLiteral("SYS"), QStringLiteral("系统管理组"));
+    openMain();
+    QApplication::setActiveWindow(main.get());
+    const auto pressF9 = [](TFrmRptModal* report) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        ASSERT_TRUE(report->isAncestorOf(focus)) << focus->objectName().toStdString();
+        QTest::keyClick(focus, Qt::Key_F9);
+        EXPECT_TRUE(report->cdsQry->isActive());
+    };
+    for (const char* item : {"mnuBbCkkcHz", "mnuBbCkkcMx", "mnuBbCkbj", "mnuBbHpCgMx", "mnuBbHpCgHz"}) {
+        SCOPED_TRACE(item);
+        main->menuItem(QLatin1String(item))->trigger();
+        auto* sub = main->findChild<QMdiArea*>()->activeSubWindow();
+        ASSERT_NE(sub, nullptr);
+        auto* report = qobject_cast<TFrmRptModal*>(sub->widget());
+        ASSERT_NE(report, nullptr);
+        pressF9(report);
+        sub->close();
+    }
+    for (const char* item : {"mnuBbHpXsMlHz", "mnuBbHpXsMlMx", "mnuBbVIPMX"}) {
+        SCOPED_TRACE(item);
+        platform::ModalWindowHook hook;
+        hook.on(QStringLiteral("TFrmRptModal"), [&](QWidget* w) {
+            auto* report = static_cast<TFrmRptModal*>(w);
+            QApplication::setActiveWindow(report);  // as the window manager does with a dialog
+            pressF9(report);
+            report->reject();
+        });
+        main->menuItem(QLatin1String(item))->trigger();
+        EXPECT_EQ(hook.fired(), 1);
+    }
+}
+
+// A child window opens where its user last left it, kept inside the main
+// window; another user has a place of their own.
+TEST_F(MainWindowTest, ChildWindowsOpenWhereTheirUserLeftThem) {
+    signIn(QStringLiteral("SYS"), QStringLiteral("系统管理组"));
+    openMain();
+    const auto open = [this] {
+        main->menuItem(QStringLiteral("mnuBbCkkcHz"))->trigger();
+        return main->mdiArea()->activeSubWindow();
+    };
+    QMdiSubWindow* sub = open();
+    ASSERT_NE(sub, nullptr);
+    const QRect first = sub->geometry();
+    const QRect left(37, 21, 610, 333);
+    sub->setGeometry(left);
+    sub->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    sub = open();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->geometry(), left);
+    sub->setGeometry(QRect(500, 400, 4000, 3000));  // larger than the main window
+    sub->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    sub = open();
+    EXPECT_TRUE(main->mdiArea()->viewport()->rect().contains(sub->geometry()));
+    sub->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    signIn(QStringLiteral("C1"), QStringLiteral("系统管理组"));
+    sub = open();
+    EXPECT_EQ(sub->geometry(), first);
+    sub->close();
+}
+
+// A dialog is at least as wide as its title needs; one of fixed width stays.
+TEST_F(MainWindowTest, DialogsAreAsWideAsTheirTitles) {
+    QDialog narrow;
+    narrow.setWindowTitle(QStringLiteral("设置密码 - 一个名字很长很长的收银员和他的班组"));
+    narrow.resize(160, 90);
+    narrow.show();
+    EXPECT_GE(narrow.width(), platform::titleBarWidth(&narrow));
+    QDialog fixed;
+    fixed.setWindowTitle(narrow.windowTitle());
+    fixed.setFixedSize(160, 90);
+    fixed.show();
+    EXPECT_EQ(fixed.width(), 160);
 }

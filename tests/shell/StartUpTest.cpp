@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "TestSignIn.h"
 
 #include "app/StartUp.h"
 #include "data/TData.h"
@@ -12,9 +13,12 @@
 #include "session/TfrmAskSysPassword.h"
 #include "session/TfrmZTLogin.h"
 #include "shell/TfrmMain.h"
+#include "shell/TfrmSysPassword.h"
+#include "Protocol.h"
 #include "widgets/ModalWindowHook.h"
 
 #include <QComboBox>
+#include <QJsonObject>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -113,6 +117,47 @@ TEST_F(StartUpTest, MissingConfigThenWrongCodesAndPasswordsThenTheRightOne) {
     EXPECT_NE(DefaultCkID, 0);
     QSettings ini(TfrmLogin::loginIniPath(), QSettings::IniFormat);
     EXPECT_EQ(ini.value(LoginComputer + QStringLiteral("/uCode")).toString(), QStringLiteral("SYS"));
+}
+
+// A user whose password the manager set chooses their own before the main
+// window opens; cancelling that ends the road without a window, and the
+// password stays to be changed at the next sign-in.
+TEST_F(StartUpTest, APasswordSetByTheManagerIsChangedBeforeTheMainWindowOpens) {
+    connectData();
+    makeGroup(QStringLiteral("收银组"), 1, {QStringLiteral("mnuXXKD")});
+    server->runAsServer("001", "insert into AppUser(ID, uCode, uName, gName, uPassword) values (6, 'C6', '收银员', '收银组', '')");
+    Data->cn->call(QLatin1String(shopdesk::protocol::route::SetPassword),
+                   QJsonObject{{QStringLiteral("ID"), 6}, {QStringLiteral("password"), QStringLiteral("init")}});
+    data.reset();
+    dataBb.reset();
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "changed");
+        app::StartUp road;
+        road.splashMs = 0;
+        answerServer();
+        answerAccounts();
+        answerLogin({qMakePair(QStringLiteral("C6"), QStringLiteral("init"))});
+        int asked = 0;
+        hook.on(QStringLiteral("TfrmSysPassword"), [&](QWidget* w) {
+            ++asked;
+            auto* d = static_cast<TfrmSysPassword*>(w);
+            if (cancel) {
+                d->btnCancel->click();
+                return;
+            }
+            d->edtOldPassword->setText(QStringLiteral("init"));
+            d->edtNewPassword->setText(QStringLiteral("mine"));
+            d->edtConfirm->setText(QStringLiteral("mine"));
+            d->btnOk->click();
+        });
+        EXPECT_EQ(road.run(), !cancel);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(road.mainWindow() != nullptr, !cancel);
+    }
+    platform::ServerConnection cn;
+    EXPECT_NO_THROW(connectAndSignIn(cn, *server, QStringLiteral("001"), QStringLiteral("C6"), QStringLiteral("mine")));
+    platform::ServerConnection old;
+    EXPECT_ANY_THROW(connectAndSignIn(old, *server, QStringLiteral("001"), QStringLiteral("C6"), QStringLiteral("init")));
 }
 
 TEST_F(StartUpTest, FifthWrongPasswordOrCodeEndsTheProgram) {

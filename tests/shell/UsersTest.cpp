@@ -3,6 +3,7 @@
 #include "ShellFixture.h"
 #include "TestSignIn.h"
 
+#include "Protocol.h"
 #include "dataset/ClientDataSet.h"
 #include "net/ServerConnection.h"
 #include "net/ServerError.h"
@@ -229,7 +230,7 @@ TEST_F(UsersTest, EnterWalksTheFieldsAndAnUnnamedUserIsRefused) {
         QApplication::setActiveWindow(e);
         ASSERT_EQ(QApplication::focusWidget(), e->RzDBEdit_ID);
         QTest::keyClicks(e->RzDBEdit_ID, QStringLiteral("C2"));
-        const QList<QWidget*> walk{e->edUName, e->cbGName, e->btnOk_New};
+        const QList<QWidget*> walk{e->edUName, e->cbGName, e->edPassword, e->edConfirm, e->btnOk_New};
         for (QWidget* next : walk) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             EXPECT_EQ(QApplication::focusWidget(), next)
@@ -251,4 +252,87 @@ TEST_F(UsersTest, EnterWalksTheFieldsAndAnUnnamedUserIsRefused) {
     ASSERT_EQ(hook.fired(), 1);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from AppUser where uCode = 'C2' and uName = '收银员'")).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from AppUser where uName is null or uName = ''")).toInt(), 0);
+}
+
+// The user editor sets a password through the server once the user is
+// stored; the user must change it at the first sign-in. The two boxes must
+// agree, and a password typed for one user never goes to another.
+TEST_F(UsersTest, TheEditorSetsAPasswordTheUserChangesAtTheFirstSignIn) {
+    makeGroup(QStringLiteral("收银组"), 1, {QStringLiteral("mnuXXKD")});
+    TfrmSysUser users;
+    users.show();
+    const auto chooseGroup = [](TfrmSysUserEdit* e) {
+        const int cashiers = e->cbGName->findText(QStringLiteral("收银组"));
+        e->cbGName->setCurrentIndex(cashiers);
+        emit e->cbGName->activated(cashiers);
+    };
+    bool refusedKeptOpen = false;
+    hook.on(QStringLiteral("TfrmSysUserEdit"), [&](QWidget* w) {
+        auto* e = static_cast<TfrmSysUserEdit*>(w);
+        typeInto(e->RzDBEdit_ID, QStringLiteral("C3"));
+        typeInto(e->edUName, QStringLiteral("收银员"));
+        chooseGroup(e);
+        e->edPassword->setText(QStringLiteral("abc"));
+        e->edConfirm->setText(QStringLiteral("abd"));
+        e->btnOk_New->click();
+        refusedKeptOpen = e->isVisible();
+        EXPECT_EQ(dialogs->messageTexts().value(0), QStringLiteral("口令核对错误，请重新输入！"));
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from AppUser where uCode = 'C3'")).toInt(), 0);
+        e->edConfirm->setText(QStringLiteral("abc"));
+        e->btnOk_New->click();
+        if (e->isVisible()) e->reject();
+    });
+    users.aNewExecute();
+    EXPECT_TRUE(refusedKeptOpen);
+    ASSERT_EQ(scalar(QStringLiteral("select count(*) from AppUser where uCode = 'C3'")).toInt(), 1);
+    const auto signsIn = [this](const QString& password, bool& mustChange) {
+        platform::ServerConnection till;
+        till.setHost(QStringLiteral("127.0.0.1"));
+        till.setPort(server->port());
+        till.open();
+        QString account = QStringLiteral("001");
+        till.connectAct(QString(), account, QString(), QString());
+        try {
+            mustChange = till.signIn(account, QStringLiteral("C3"), password, QStringLiteral("test"))
+                             .value(shopdesk::protocol::key::MustChangePassword)
+                             .toBool();
+        } catch (const std::exception&) {
+            return false;
+        }
+        return true;
+    };
+    bool mustChange = false;
+    EXPECT_FALSE(signsIn(QString(), mustChange));
+    ASSERT_TRUE(signsIn(QStringLiteral("abc"), mustChange));
+    EXPECT_TRUE(mustChange);
+
+    // A stored user: a password typed and the editor moved to the next row
+    // sets nothing there; typed again and saved, it replaces the old one.
+    ASSERT_TRUE(data->AppUser->locate(QStringLiteral("uCode"), {QStringLiteral("C3")}));
+    hook.on(QStringLiteral("TfrmSysUserEdit"), [&](QWidget* w) {
+        auto* e = static_cast<TfrmSysUserEdit*>(w);
+        e->edPassword->setText(QStringLiteral("xyz"));
+        e->edConfirm->setText(QStringLiteral("xyz"));
+        const QVariant c3 = e->FEditDataSet->value(QStringLiteral("ID"));
+        QPushButton* away = e->btnNext_New;
+        QPushButton* back = e->btnPrior_New;
+        away->click();
+        if (e->FEditDataSet->value(QStringLiteral("ID")) == c3) {  // C3 was the last row
+            std::swap(away, back);
+            away->click();
+        }
+        ASSERT_NE(e->FEditDataSet->value(QStringLiteral("ID")), c3);
+        EXPECT_TRUE(e->edPassword->text().isEmpty());
+        back->click();
+        ASSERT_EQ(e->FEditDataSet->value(QStringLiteral("ID")), c3);
+        e->edPassword->setText(QStringLiteral("xyz"));
+        e->edConfirm->setText(QStringLiteral("xyz"));
+        e->btnOk_New->click();
+        if (e->isVisible()) e->reject();
+    });
+    users.aModifyExecute();
+    EXPECT_FALSE(signsIn(QStringLiteral("abc"), mustChange));
+    EXPECT_TRUE(signsIn(QStringLiteral("xyz"), mustChange));
+    EXPECT_EQ(server->scalarAsServer("001", "select count(*) from AppUser where uCode = 'C3' and ifnull(uPassword, '') = ''"),
+              "0");
 }

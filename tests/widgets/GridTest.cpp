@@ -273,3 +273,38 @@ TEST(DataGrid, FirstColumnCanHideRepeatedValues) {
     // Exports and prints keep every value.
     EXPECT_EQ(grid.tableSource()->text(1, 0), QStringLiteral("A001"));
 }
+
+// A grid too narrow for its columns keeps the amounts in view: the long text
+// columns give way first, never below their titles; wide enough, the text
+// shows whole; a column the user sized keeps its width.
+TEST(DataGrid, NarrowGridsKeepAmountsInViewByNarrowingTextColumns) {
+    widgettest::app();
+    const QString longName = QStringLiteral("特级有机高山绿茶礼盒装五百克加赠品两件");
+    auto lines = widgettest::makeLines({{1, QStringLiteral("A001"), longName, 12345, 1234.5},
+                                        {2, QStringLiteral("B010"), QStringLiteral("香蕉"), 3, 1}});
+    DataSource source(lines.get());
+    DataGrid grid;
+    grid.setColumns(lineColumns());
+    grid.setDataSource(&source);
+    grid.resize(360, 200);
+    grid.show();
+    QApplication::processEvents();
+    const int name = grid.findColumn(QStringLiteral("aPM"));
+    const QFontMetrics fm(grid.font());
+    for (const char* amount : {"SL", "DJ", "JE"}) {
+        SCOPED_TRACE(amount);
+        const int c = grid.findColumn(QString::fromLatin1(amount));
+        EXPECT_LE(grid.columnViewportPosition(c) + grid.columnWidth(c), grid.viewport()->width());
+        EXPECT_GE(grid.columnWidth(c), fm.horizontalAdvance(grid.gridModel()->displayText(0, c)));
+    }
+    EXPECT_GE(grid.columnWidth(name), fm.horizontalAdvance(QStringLiteral("货品名称")));
+
+    grid.resize(1400, 200);
+    QApplication::processEvents();
+    EXPECT_GE(grid.columnWidth(name), fm.horizontalAdvance(longName));
+
+    grid.horizontalHeader()->resizeSection(name, 500);
+    grid.resize(360, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.columnWidth(name), 500);
+}

@@ -83,8 +83,9 @@ bool StartUp::run() {
         }
         // A password someone else set is replaced by the user's own before work starts.
         if (LoginMustChangePassword) {
-            TfrmSysPassword change;
-            if (change.exec() != QDialog::Accepted) {
+            // The window deletes itself when it closes.
+            auto* change = new TfrmSysPassword;
+            if (change->exec() != QDialog::Accepted) {
                 shutDown();
                 return false;
             }

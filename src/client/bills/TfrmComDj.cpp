@@ -161,6 +161,13 @@ TfrmComDj::TfrmComDj(const shopdesk::BillKind& kind, QWidget* parent)
     aCalculator = makeAction("aCalculator", QStringLiteral("计算器(&A)"), QKeySequence(Qt::Key_F11),
                              step(&TfrmComDj::aCalculatorExecute));
     aHelp = makeAction("aHelp", QStringLiteral("帮助"), QKeySequence(Qt::Key_F1), step(&TfrmComDj::aHelpExecute));
+    aNew->setIconText(QStringLiteral("新增(N)"));
+    aSave->setIconText(QStringLiteral("保存(S)"));
+    aCancel->setIconText(QStringLiteral("取消(C)"));
+    aDel->setIconText(QStringLiteral("删除(D)"));
+    aInsert->setIconText(QStringLiteral("增行(A)"));
+    aDelete->setIconText(QStringLiteral("删行(E)"));
+    aPrint->setIconText(QStringLiteral("打印(P)"));
 
     aPrior->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
     aNext->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
@@ -178,17 +185,11 @@ TfrmComDj::TfrmComDj(const shopdesk::BillKind& kind, QWidget* parent)
     btnPrior = makeButton("btnPrior", aPrior);
     btnNext = makeButton("btnNext", aNext);
     btnNew = makeButton("btnNew", aNew);
-    btnNew->setText(QStringLiteral("新增"));
     btnSave = makeButton("btnSave", aSave);
-    btnSave->setText(QStringLiteral("保存"));
     btnCancel = makeButton("btnCancel", aCancel);
-    btnCancel->setText(QStringLiteral("取消"));
     btnDel = makeButton("btnDel", aDel);
-    btnDel->setText(QStringLiteral("删除"));
     btnInsert = makeButton("btnInsert", aInsert);
-    btnInsert->setText(QStringLiteral("增行"));
     btnDelete = makeButton("btnDelete", aDelete);
-    btnDelete->setText(QStringLiteral("删行"));
     btnAudit = makeButton("btnAudit", aAudit);
     btnUnAudit = makeButton("btnUnAudit", aUnAudit);
 
@@ -211,7 +212,6 @@ TfrmComDj::TfrmComDj(const shopdesk::BillKind& kind, QWidget* parent)
     btnOpt->setMenu(PopupOpt);
     ToolBar1->addWidget(btnOpt);
     btnPrint = makeButton("btnPrint", aPrint);
-    btnPrint->setText(QStringLiteral("打印"));
     btnExit = makeButton("btnExit", aExit);
 
     // The bill area: title with date and number, header panel, lines.

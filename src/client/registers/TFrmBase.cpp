@@ -8,6 +8,7 @@
 #include "services/DialogService.h"
 #include "services/ErrorBarrier.h"
 #include "session/SessionState.h"
+#include "session/WindowPlaces.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
 #include "widgets/WindowEventFilter.h"
@@ -18,6 +19,9 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
+#include <QShortcut>
+#include <QToolButton>
 
 using platform::ClientDataSet;
 using platform::DialogService;
@@ -25,6 +29,19 @@ using platform::DialogService;
 namespace {
 
 QMdiSubWindow* subWindowOf(const QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); }
+
+// A window opens with the keyboard in it: when nothing of it has the focus
+// (a child window whose first control is not a text box), its first control
+// in tab order takes it, so that its keys (F9, Alt and a letter) work at once.
+void focusFirstControl(QWidget* window) {
+    if (QWidget* focus = window->focusWidget(); focus && window->isAncestorOf(focus)) return;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (!window->isAncestorOf(w) || !w->isVisibleTo(window) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        w->setFocus(Qt::TabFocusReason);
+        return;
+    }
+}
 
 }  // namespace
 
@@ -66,6 +83,62 @@ void TFrmBase::setVisible(bool visible) {
     if (first) {
         m_shown = true;
         runGuarded([this] { FormShow(); });
+        bindButtonLetters();
+        restorePlace();
+        focusFirstControl(this);
+    }
+}
+
+// ---------------------------------------------------------------- places
+
+// A window opens where its user last left it, kept inside the main window's
+// area (child windows) or the screen, so that a place left on a larger screen
+// still shows the whole window.
+void TFrmBase::restorePlace() {
+    session::WindowPlace place;
+    if (!session::ReadWindowPlace(objectName(), place)) return;
+    if (QMdiSubWindow* sub = subWindowOf(this)) {
+        if (!sub->mdiArea()) return;
+        sub->setGeometry(session::PlaceWithin(place.geometry, sub->mdiArea()->viewport()->rect()));
+        if (place.maximized) sub->showMaximized();
+        return;
+    }
+    if (!isWindow()) return;
+    const QScreen* where = screen();
+    setGeometry(session::PlaceWithin(place.geometry, where ? where->availableGeometry() : QRect()));
+    if (place.maximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TFrmBase::rememberPlace() {
+    if (QMdiSubWindow* sub = subWindowOf(this)) {
+        session::RememberWindowPlace(objectName(), {sub->geometry(), sub->isMaximized()});
+        return;
+    }
+    if (!isWindow()) return;
+    const bool maximized = isMaximized();
+    session::RememberWindowPlace(objectName(), {maximized ? normalGeometry() : geometry(), maximized});
+}
+
+// A tool button made from an action shows the action's caption letter
+// ("增加(A)" for "增加(&A)") but takes no mnemonic of its own: the letter
+// presses it here, while the button's action is visible and enabled.
+void TFrmBase::bindButtonLetters() {
+    QList<QKeySequence> bound;
+    for (QToolButton* button : findChildren<QToolButton*>()) {
+        QAction* action = button->defaultAction();
+        // (a tool bar the window hides, as the till hides the bill's, offers no letters)
+        if (!action || button->window() != window() || !button->shortcut().isEmpty() ||
+            !button->parentWidget()->isVisibleTo(this))
+            continue;
+        const QKeySequence key = QKeySequence::mnemonic(action->text());
+        if (key.isEmpty() || bound.contains(key)) continue;
+        bound << key;
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setObjectName(QStringLiteral("letter_") + action->objectName());
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, action, [action] {
+            if (action->isEnabled() && action->isVisible()) action->trigger();
+        });
     }
 }
 
@@ -180,6 +253,7 @@ bool TFrmBase::eventFilter(QObject* watched, QEvent* event) {
 void TFrmBase::runFormClose() {
     if (m_closed || !m_shown) return;
     m_closed = true;
+    rememberPlace();
     runGuarded([this] { FormClose(); });
     releaseDataSets();
 }

@@ -15,6 +15,9 @@
 //    the window runs and before the window asks whether it may close.
 //  - The standard grid commands (find, filter, print, export) and sizing to
 //    the main window's free area.
+//  - A window opens where its user last left it (size, position, maximised;
+//    session/WindowPlaces), and a tool button made from an action is pressed
+//    by the letter of the action's caption (Alt+A for "增加(&A)").
 
 #include <QDialog>
 #include <exception>
@@ -105,6 +108,9 @@ protected:
 
 private:
     void runFormClose();
+    void bindButtonLetters();
+    void restorePlace();
+    void rememberPlace();
     std::vector<std::unique_ptr<platform::DataSetEventScope>> m_scopes;
     bool m_created = false;
     bool m_shown = false;

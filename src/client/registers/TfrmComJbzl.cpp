@@ -246,16 +246,6 @@ QToolButton* TfrmComJbzl::makeButton(const char* name, QAction* action) {
     QAction* holder = ToolBar1->addWidget(b);
     holder->setVisible(action->isVisible());
     connect(action, &QAction::changed, holder, [holder, action] { holder->setVisible(action->isVisible()); });
-    // The caption's letter (Alt+A for "增加(&A)") presses the button: a tool
-    // button made from an action shows the letter but takes no mnemonic.
-    const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
-    if (!mnemonic.isEmpty()) {
-        auto* key = new QShortcut(mnemonic, this);
-        key->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(key, &QShortcut::activated, action, [action] {
-            if (action->isEnabled() && action->isVisible()) action->trigger();
-        });
-    }
     return b;
 }
 
@@ -387,8 +377,15 @@ void TfrmComJbzl::aRefreshExecute() {
 }
 
 bool TfrmComJbzl::FormKeyDown(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_F && mods == Qt::ControlModifier) {
         aSearch->trigger();
+        return true;
+    }
+    // A register that shows no delete button (the members) still deletes by
+    // Ctrl+Delete, with the same question and only where the button would.
+    if (event->key() == Qt::Key_Delete && mods == Qt::ControlModifier && !aDel->isVisible()) {
+        if (aDel->isEnabled() && flushGridEditors()) aDelExecute();
         return true;
     }
     return false;

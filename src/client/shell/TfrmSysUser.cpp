@@ -1,12 +1,11 @@
 #include "TfrmSysUser.h"
 
 #include "TfrmSysUserEdit.h"
+#include "UserPasswords.h"
 
-#include "Protocol.h"
 #include "commands/ChildWindows.h"
 #include "commands/MenuCommands.h"
 #include "data/TData.h"
-#include "net/ServerConnection.h"
 #include "dataset/ClientDataSet.h"
 #include "registers/GridColumns.h"
 #include "services/DialogService.h"
@@ -19,7 +18,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QJsonObject>
 #include <QLineEdit>
 #include <QToolBar>
 
@@ -41,14 +39,7 @@ TfrmSysUser::TfrmSysUser(QWidget* parent) : TSimpleRegister(parent) {
 
 bool TfrmSysUser::SetPassword(const QString& password) {
     if (!FDataSet || !FDataSet->isActive() || FDataSet->isEmpty()) return false;
-    try {
-        Data->cn->call(QLatin1String(shopdesk::protocol::route::SetPassword),
-                       QJsonObject{{QStringLiteral("ID"), FDataSet->value(QStringLiteral("ID")).toInt()},
-                                   {QStringLiteral("password"), password}});
-    } catch (const std::exception&) {
-        platform::DialogService::instance().error(platform::errorText(std::current_exception()));
-        return false;
-    }
+    if (!SetUserPassword(FDataSet->value(QStringLiteral("ID")).toInt(), password)) return false;
     platform::DialogService::inform(QStringLiteral("密码已设置，该用户下次登录时须更改密码。"), QStringLiteral("用户管理"));
     return true;
 }

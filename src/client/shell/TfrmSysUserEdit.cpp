@@ -1,6 +1,7 @@
 #include "TfrmSysUserEdit.h"
 
 #include "UserGroupFilter.h"
+#include "UserPasswords.h"
 
 #include "data/SqlServices.h"
 #include "data/TData.h"
@@ -9,7 +10,11 @@
 #include "dataset/Field.h"
 #include "registers/EditorFields.h"
 #include "services/DialogService.h"
+#include "session/PasswordPrompt.h"
 #include "session/SessionState.h"
+
+#include <QFormLayout>
+#include <QLineEdit>
 
 TfrmSysUserEdit::TfrmSysUserEdit(QWidget* parent) : TfrmComEdit(parent) {
     setObjectName(QStringLiteral("frmSysUserEdit"));
@@ -23,6 +28,10 @@ TfrmSysUserEdit::TfrmSysUserEdit(QWidget* parent) : TfrmComEdit(parent) {
     edUName->setMaxLength(20);
     cbGName = addBoundField<platform::DBComboBox>(JBXXLayout, src, "cbGName", "gName", "组别");
     cbGName->setEditable(false);
+    edPassword = session::NewPasswordEdit(this, QStringLiteral("edPassword"), 50);
+    edConfirm = session::NewPasswordEdit(this, QStringLiteral("edConfirm"), 50);
+    JBXXLayout->addRow(QStringLiteral("设置密码"), edPassword);
+    JBXXLayout->addRow(QStringLiteral("核对密码"), edConfirm);
 }
 
 void TfrmSysUserEdit::FormShow() {
@@ -35,12 +44,65 @@ void TfrmSysUserEdit::FormShow() {
             if (platform::Field* f = FEditDataSet->findField(QLatin1String(field)))
                 f->setDisplayLabel(QString::fromUtf8(label));
         cbGName->setCurrentIndex(cbGName->findText(FEditDataSet->value(QStringLiteral("gName")).toString()));
-        cbGName->setEnabled(!session::IsSysUser(FEditDataSet->value(QStringLiteral("uCode")).toString()));
+        const bool sys = session::IsSysUser(FEditDataSet->value(QStringLiteral("uCode")).toString());
+        cbGName->setEnabled(!sys);
+        for (QLineEdit* box : {edPassword, edConfirm}) {
+            box->setEnabled(!sys);
+            box->setPlaceholderText(isNewMode(FEditMode) ? QStringLiteral("空：暂无密码") : QStringLiteral("空：不更改"));
+        }
+    }
+}
+
+bool TfrmSysUserEdit::passwordsAgree() {
+    if (edPassword->text() == edConfirm->text()) return true;
+    platform::DialogService::inform(QStringLiteral("口令核对错误，请重新输入！"), windowTitle(), platform::MsgIcon::Warning);
+    edConfirm->setFocus();
+    edConfirm->selectAll();
+    return false;
+}
+
+void TfrmSysUserEdit::btnOk_NewClick() {
+    if (passwordsAgree()) TfrmComEdit::btnOk_NewClick();
+}
+
+void TfrmSysUserEdit::btnInsert_NewClick() {
+    if (passwordsAgree()) TfrmComEdit::btnInsert_NewClick();
+}
+
+void TfrmSysUserEdit::dsBeforePost(platform::ClientDataSet& ds) {
+    if (!passwordsAgree()) throw platform::AbortOperation();
+    TfrmComEdit::dsBeforePost(ds);
+}
+
+void TfrmSysUserEdit::MyAfterApplyUpdates() {
+    TfrmComEdit::MyAfterApplyUpdates();
+    const QString password = edPassword->text();
+    if (password.isEmpty() || password != edConfirm->text() ||
+        session::IsSysUser(FEditDataSet->value(QStringLiteral("uCode")).toString()))
+        return;
+    // The row is stored: the server now knows the user whose password it sets.
+    if (!SetUserPassword(FEditDataSet->value(QStringLiteral("ID")).toInt(), password)) {
+        platform::DialogService::inform(QStringLiteral("用户资料已保存，但密码未能设置，请用“设置密码”再设一次。"),
+                                        windowTitle(), platform::MsgIcon::Warning);
+        return;
+    }
+    edPassword->clear();
+    edConfirm->clear();
+}
+
+void TfrmSysUserEdit::dsAfterScroll(platform::ClientDataSet& ds) {
+    TfrmComEdit::dsAfterScroll(ds);
+    const bool sys = session::IsSysUser(ds.value(QStringLiteral("uCode")).toString());
+    for (QLineEdit* box : {edPassword, edConfirm}) {
+        box->clear();
+        box->setEnabled(!sys);  // SYS changes its own password, with the old one
     }
 }
 
 void TfrmSysUserEdit::dsOnNewRecord(platform::ClientDataSet& ds) {
     TfrmComEdit::dsOnNewRecord(ds);
+    edPassword->clear();
+    edConfirm->clear();
     // No group until one is chosen: a group left alone hands out no rights.
     ds.setValue(QStringLiteral("ID"), GetSqlValue(QStringLiteral("select max(ID) from AppUser")).toInt() + 1);
 }

@@ -1,5 +1,6 @@
 #include "DataGrid.h"
 
+#include "ColumnFit.h"
 #include "dataset/ClientDataSet.h"
 #include "DataGridModel.h"
 #include "EllipsisIcon.h"
@@ -22,6 +23,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+
+#include <limits>
 
 namespace platform {
 
@@ -218,6 +221,10 @@ DataGrid::DataGrid(QWidget* parent)
     m_footer->hide();
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::onHeaderClicked);
     connect(horizontalHeader(), &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
+    // A column the user widened or narrowed keeps its width until the rows are read again.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!m_applyingWidths) m_userSized = true;
+    });
     connect(horizontalHeader(), &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
     connect(m_model, &DataGridModel::footerChanged, m_footer, qOverload<>(&QWidget::update));
@@ -278,18 +285,36 @@ void DataGrid::updateColumn(int index, const GridColumn& column) {
 void DataGrid::applyColumns() {
     const QFontMetrics fm(font());
     const auto& cols = m_model->columns();
+    const int digit = fm.horizontalAdvance(QLatin1Char('0'));
+    // Columns without a width of their own take what their title and the
+    // first rows need, up to what their field declares; amounts (numbers and
+    // ledger cells) are never cut, text columns may give way to them.
+    const int sampled = qMin(m_model->rowCount(), 100);
+    m_wants.fill(ColumnWant(), cols.size());
     for (int c = 0; c < cols.size(); ++c) {
         setColumnHidden(c, !cols[c].visible);
-        int w = cols[c].width;
-        if (w <= 0) {
-            Field* f = m_model->field(c);
-            const int chars = f ? qBound(4, f->displayWidth(), 40) : 10;
-            w = fm.horizontalAdvance(QLatin1Char('0')) * chars + 10;
-            const QString title = m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-            for (const QString& line : title.split(QLatin1Char('\n'))) w = qMax(w, fm.horizontalAdvance(line) + 16);
-        }
-        setColumnWidth(c, w);
+        ColumnWant& want = m_wants[c];
+        want.want = cols[c].width;
+        if (!cols[c].visible || want.want > 0) continue;
+        Field* f = m_model->field(c);
+        const bool amount = cols[c].ledger || (f && f->isNumeric());
+        const int declared = digit * (f ? qBound(4, f->displayWidth(), 40) : 10) + 10;
+        int title = 0;
+        const QString caption = m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        for (const QString& line : caption.split(QLatin1Char('\n'))) title = qMax(title, fm.horizontalAdvance(line) + 16);
+        int content = 0;
+        for (int r = 0; r < sampled; ++r) content = qMax(content, fm.horizontalAdvance(m_model->displayText(r, c)) + 12);
+        if (cols[c].ledger)
+            want.want = qMax(title, declared);
+        else if (sampled == 0)
+            want.want = qMax(title, qMin(declared, digit * 10 + 10));
+        else
+            want.want = qMax(title, amount ? qMax(content, digit * 4 + 10) : qMin(content, declared));
+        want.floor = qMax(title, digit * 6 + 10);
+        want.shrinks = !amount;
     }
+    m_userSized = false;
+    fitColumns();
     int marked = -1;
     for (int c = 0; c < cols.size(); ++c)
         if (cols[c].sortMarker != 0) marked = c;
@@ -381,6 +406,18 @@ void DataGrid::layoutFooter() {
 void DataGrid::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     layoutFooter();
+    if (!m_userSized) fitColumns();
+}
+
+void DataGrid::fitColumns() {
+    // Until the grid has its size the widths are those wanted; a narrower
+    // view then takes width from the widest text columns first.
+    int available = viewport()->width() - 2;
+    if (!isVisible() || available <= 0) available = std::numeric_limits<int>::max() / 2;
+    const QVector<int> widths = fitColumnWidths(m_wants, available);
+    QScopedValueRollback<bool> applying(m_applyingWidths, true);
+    for (int c = 0; c < widths.size() && c < gridColumnCount(); ++c)
+        if (m_model->columns()[c].visible && widths[c] > 0) setColumnWidth(c, widths[c]);
 }
 
 void DataGrid::updateGeometries() {
@@ -635,7 +672,10 @@ void DataGrid::onCursorMoved(int row) {
     const QModelIndex cur = currentIndex();
     if (cur.isValid() && cur.row() == row) return;
     int col = cur.isValid() ? cur.column() : -1;
-    if (col < 0) {
+    // A new line starts where its typing starts: in its first cell that can be edited.
+    if (ClientDataSet* ds = dataSet(); ds && ds->state() == DataSetState::Insert && !m_rowSelect && !isReadOnly()) {
+        col = firstEditableColumn();
+    } else if (col < 0) {
         const QList<int> vis = visibleColumns();
         col = vis.isEmpty() ? 0 : vis.first();
     }

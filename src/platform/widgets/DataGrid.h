@@ -5,6 +5,7 @@
 // moving to the next cell (appending a line at the end), edit buttons, an
 // in-cell code lookup, ledger drawing of amounts, printing and export.
 
+#include "ColumnFit.h"
 #include "GridColumn.h"
 #include "GridExport.h"
 #include "LookupEdit.h"
@@ -139,6 +140,7 @@ private:
     void onHeaderClicked(int section);
     void onCursorMoved(int row);
     void layoutFooter();
+    void fitColumns();
     bool isEditable(int column) const;
     bool commitPendingRow();
 
@@ -153,6 +155,9 @@ private:
     bool m_moving = false;
     bool m_appendOnLookup = false;
     bool m_committing = false;
+    bool m_userSized = false;
+    bool m_applyingWidths = false;
+    QVector<ColumnWant> m_wants;
     QMetaObject::Connection m_postLink;
 };
 

@@ -1,6 +1,10 @@
 #include "GuardedApplication.h"
 
+#include "TitleWidth.h"
 #include "services/ErrorBarrier.h"
+
+#include <QEvent>
+#include <QWidget>
 
 namespace platform {
 
@@ -8,6 +12,9 @@ GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(ar
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     try {
+        // Every dialog as wide as its title, before it is first drawn.
+        if (event->type() == QEvent::Show && receiver->isWidgetType() && static_cast<QWidget*>(receiver)->isWindow())
+            fitDialogToTitle(static_cast<QWidget*>(receiver));
         return QApplication::notify(receiver, event);
     } catch (...) {
         reportError(std::current_exception());

@@ -1,7 +1,7 @@
 #pragma once
 // The application object of the client: every event is delivered inside the
 // error barrier, so an exception thrown by a handler shows the error box and
-// the program goes on.
+// the program goes on. Every dialog is shown at least as wide as its title.
 
 #include <QApplication>
 
