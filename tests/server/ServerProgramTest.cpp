@@ -231,6 +231,18 @@ TEST(Health, OtherAddressesOnlyWhenAllowed) {
     options.healthFrom = {"192.0.2.250", outward};
     TestServer server(server::ServerLimits(), options);
     EXPECT_EQ(healthStatusFrom(outward, server.port()), 200);
+
+    // Its body is judged as every other call's: no way round the limits.
+    struct Case { const char* head; int status; };
+    for (const Case& c : {Case{"PUT /v1/health HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 405},
+                          Case{"POST /v1/health HTTP/1.1\r\nContent-Length: 900000000\r\n\r\n", 413},
+                          Case{"POST /v1/health HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", 411}}) {
+        const int fd = rawhttp::connectTo(server.port());
+        rawhttp::sendAll(fd, c.head);
+        std::string pending;
+        EXPECT_EQ(rawhttp::readAnswer(fd, pending).status, c.status) << c.head;
+        ::close(fd);
+    }
 }
 
 TEST(ServerProgram, HealthAnswersLoopbackWithoutSignIn) {
