@@ -119,9 +119,10 @@ std::optional<HttpAnswer> HttpFront::admit(const HttpRequest& req) {
     const std::string encoding = req.header("Content-Encoding");
     int status = 0;
     std::string refusal;
-    if (req.path == kHealthPath && (req.method == "GET" || req.method == "POST")) {
-        // read by monitoring systems, which mostly GET
-    } else if (req.method != "POST") {
+    // The health call is read by monitoring systems, which mostly GET; its
+    // body is judged as any other.
+    const bool healthGet = req.path == kHealthPath && req.method == "GET";
+    if (req.method != "POST" && !healthGet) {
         status = 405;
         refusal = "every call is a POST";
     } else if (!encoding.empty() && encoding != "identity") {

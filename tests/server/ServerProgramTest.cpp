@@ -13,12 +13,15 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "BackupSchedule.h"
@@ -231,6 +234,18 @@ TEST(Health, OtherAddressesOnlyWhenAllowed) {
     options.healthFrom = {"192.0.2.250", outward};
     TestServer server(server::ServerLimits(), options);
     EXPECT_EQ(healthStatusFrom(outward, server.port()), 200);
+
+    // Its body is judged as every other call's: no way round the limits.
+    struct Case { const char* head; int status; };
+    for (const Case& c : {Case{"PUT /v1/health HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 405},
+                          Case{"POST /v1/health HTTP/1.1\r\nContent-Length: 900000000\r\n\r\n", 413},
+                          Case{"POST /v1/health HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", 411}}) {
+        const int fd = rawhttp::connectTo(server.port());
+        rawhttp::sendAll(fd, c.head);
+        std::string pending;
+        EXPECT_EQ(rawhttp::readAnswer(fd, pending).status, c.status) << c.head;
+        ::close(fd);
+    }
 }
 
 TEST(ServerProgram, HealthAnswersLoopbackWithoutSignIn) {
@@ -248,6 +263,34 @@ TEST(ServerProgram, HealthAnswersLoopbackWithoutSignIn) {
         EXPECT_TRUE(h.value(u"lastBackup"_s).isNull());
     }
     EXPECT_EQ(server.stop(), 0);
+}
+
+// Started by systemd (a unit of Type=notify), the server says when it is
+// ready, once it listens, and when it begins to stop.
+TEST(ServerProgram, TellsSystemdWhenReadyAndWhenStopping) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(u"notify"_s).toStdString();
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.size());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const auto next = [fd] {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 30000) != 1) return std::string();
+        char buffer[512] = {};
+        const auto n = ::recv(fd, buffer, sizeof buffer - 1, 0);
+        return n > 0 ? std::string(buffer, std::size_t(n)) : std::string();
+    };
+    qputenv("NOTIFY_SOCKET", QByteArray::fromStdString(path));
+    ServerProcess server({u"--data"_s, dir.path()});
+    qunsetenv("NOTIFY_SOCKET");
+    ASSERT_GT(server.port(), 0) << server.errors().toStdString();
+    EXPECT_NE(next().find("READY=1"), std::string::npos);
+    EXPECT_EQ(server.stop(), 0);
+    EXPECT_NE(next().find("STOPPING=1"), std::string::npos);
+    ::close(fd);
 }
 
 // Backups every second into a folder of the test's choosing, two kept per
