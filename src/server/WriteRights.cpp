@@ -54,7 +54,7 @@ void WriteRights::checkAuditStep(const std::string& object, int from, int to) {
 // bill kind that posts.
 void WriteRights::checkLedger() {
     for (const shopdesk::BillKind& k : shopdesk::billKinds())
-        if ((k.postsOnSave || k.postsOnAudit) && *k.rightsObject && m_rights.holds(k.rightsObject)) return;
+        if ((k.postsOnSave() || k.postsOnAudit()) && *k.rightsObject && m_rights.holds(k.rightsObject)) return;
     m_rights.refuse("write the stock ledger: no bill kind that posts stock");
 }
 

@@ -141,11 +141,11 @@ public:
     virtual void SetModify(QWidget* container, bool editable);
     virtual void TotalField(char kind, platform::Field* field);
     bool FormKeyDown(QKeyEvent* event) override;
-    void DBGrid1EditButtonClick(int column);
+    virtual void DBGrid1EditButtonClick(int column);
 
     // Further operations of the framework.
     virtual void aModifyExecute();
-    void aAuditExecute();
+    virtual void aAuditExecute();
     void aUnAuditExecute();
     virtual void aReferExecute();
     void MxBeforeApplyUpdates_RefeSequence();
