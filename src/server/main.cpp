@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
                 for (const auto& u : users) std::fprintf(stderr, "  %s\n", u.c_str());
                 return 1;
             }
+            api.requirePasswords(true);
             if (tlsCert.empty()) {
                 const server::ServerCertificate own = server::ownCertificate(registry.dataRoot(), options.host);
                 tlsCert = own.certificatePath;

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "AccountRegistry.h"
+#include "HttpJson.h"
 #include "ListenGuard.h"
 #include "ServerApi.h"
 #include "StoredPassword.h"
@@ -39,6 +40,25 @@ TEST(ListenGuard, UsersWithRightsAndNoPasswordAreNamedUntilTheyHaveOne) {
     const std::string hash = shopdesk::hashPassword(QStringLiteral("secret")).toStdString();
     server.runAsServer("001", "update AppUser set uPassword = '" + hash + "' where uCode in ('SYS', 'C1')");
     EXPECT_TRUE(server::usersWithoutPassword(registry).empty());
+}
+
+// A server reached over the network makes a new account set only with its
+// SYS password, which then signs in (and nothing else does).
+TEST(ListenGuard, OverTheNetworkANewSetIsMadeOnlyWithItsSysPassword) {
+    TestServer server;
+    server.api().requirePasswords(true);
+    HttpJson admin(server.port(), "admin");
+    const HttpReply bare = admin.post("/v1/accounts/create", QJsonObject{{QStringLiteral("AccountNo"), QStringLiteral("002")}});
+    EXPECT_EQ(bare.status, 400) << bare.body;
+    EXPECT_FALSE(QFile::exists(server.dataRoot() + QStringLiteral("/data/002/ZrData.mdb")));
+    admin.ok("/v1/accounts/create", QJsonObject{{QStringLiteral("AccountNo"), QStringLiteral("002")},
+                                                {QStringLiteral("sysPassword"), QStringLiteral("二号店")}});
+    admin.ok("/v1/execute", QJsonObject{{QStringLiteral("provider"), QStringLiteral("dspAccounts")},
+                                        {QStringLiteral("sql"), QStringLiteral("insert into Act_UJSys(AccountNo, AccountName) "
+                                                                               "values ('002', '二号店')")}});
+    HttpJson branch(server.port(), "branch", HttpJson::SignIn::None);
+    EXPECT_ANY_THROW(branch.signIn("002", "SYS", ""));
+    EXPECT_NO_THROW(branch.signIn("002", "SYS", "二号店"));
 }
 
 TEST(ListenGuard, TheServersCertificateIsMadeOnceAndKept) {
