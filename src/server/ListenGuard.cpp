@@ -102,14 +102,15 @@ void makeCertificate(const std::filesystem::path& crt, const std::filesystem::pa
     X509_set_pubkey(cert.get(), pkey.get());
     const std::string cn = host.empty() || host == "0.0.0.0" || host == "::" ? std::string("shopdesk-server") : host;
     X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(cn.c_str()), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(cn.c_str()), -1, -1,
+                               0);
     X509_set_issuer_name(cert.get(), name);
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
     X509V3_set_ctx(&ctx, cert.get(), cert.get(), nullptr, nullptr, 0);
     const std::string altName = alternativeNames(host);
-    for (const auto& [nid, value] : {std::pair{NID_subject_alt_name, altName.c_str()},
-                                     std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+    for (const auto& [nid, value] :
+         {std::pair{NID_subject_alt_name, altName.c_str()}, std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
         X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
         need(ext != nullptr, "extension");
         X509_add_ext(cert.get(), ext, -1);
@@ -119,7 +120,8 @@ void makeCertificate(const std::filesystem::path& crt, const std::filesystem::pa
     // The key first and readable by the server's user only; the certificate
     // last, so that a start cut short leaves no certificate without its key.
     const auto keyTemp = std::filesystem::path(key).concat(".new");
-    writePem(keyTemp, [&](FILE* f) { return PEM_write_PrivateKey(f, pkey.get(), nullptr, nullptr, 0, nullptr, nullptr); });
+    writePem(keyTemp,
+             [&](FILE* f) { return PEM_write_PrivateKey(f, pkey.get(), nullptr, nullptr, 0, nullptr, nullptr); });
     std::filesystem::permissions(keyTemp, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     std::filesystem::rename(keyTemp, key);
     const auto crtTemp = std::filesystem::path(crt).concat(".new");

@@ -14,9 +14,9 @@ namespace server {
 
 struct RegisterTable {
     const char* table;
-    const char* caption;  // as the operation log names the register
-    const char* key;      // the column a deletion is logged by
-    const char* object;   // the editing window's menu item, by items; "" when none
+    const char* caption;    // as the operation log names the register
+    const char* key;        // the column a deletion is logged by
+    const char* object;     // the editing window's menu item, by items; "" when none
     const char* others[4];  // objects whose row allows any write; null-ended
 };
 

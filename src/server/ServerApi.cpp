@@ -691,6 +691,8 @@ QJsonObject ServerApi::createAccount(Context& c) {
     if (!c.caller.local) auth_.requireRight(c.user, "mnuAcount");
     const std::string no = str(c.body, "AccountNo");
     const QString sysPassword = c.body.value(shopdesk::protocol::key::SysPassword).toString();
+    if (sysPassword.isEmpty() && requirePasswords_ && !c.caller.local)
+        badRequest("a new account set needs its SYS password (sysPassword): the server is reached over the network");
     // The new set's SYS signs in with the password chosen at creation from
     // the first moment (a database that existed keeps its own).
     const bool created =

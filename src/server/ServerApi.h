@@ -3,6 +3,7 @@
 // command-line tool both go through here.
 
 #include <QJsonObject>
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,10 @@ public:
                                              const std::string& accountName);
     QJsonObject restore(const Caller& caller, const std::string& accountNo, const std::string& accountName,
                         const std::string& uploadedFile);
+
+    // Set when the server listens beyond loopback: a new account set is made
+    // only with its SYS password, so that none is open on the network.
+    void requirePasswords(bool on) { requirePasswords_ = on; }
 
     Sessions& sessions() { return sessions_; }
     const ServerLimits& limits() const { return limits_; }
@@ -93,6 +98,7 @@ private:
     auto timed(DbConnection& db, Work work);
 
     AccountRegistry& registry_;
+    std::atomic<bool> requirePasswords_{false};
     ServerLimits limits_;
     Sessions sessions_;
     Auth auth_{registry_, sessions_};

@@ -59,6 +59,7 @@ int serve(server::AccountRegistry& registry, server::ServerApi& api, const serve
             for (const auto& u : users) std::fprintf(stderr, "  %s\n", u.c_str());
             return 1;
         }
+        api.requirePasswords(true);
         if (tlsCert.empty()) {
             const server::ServerCertificate own = server::ownCertificate(registry.dataRoot(), options.host);
             tlsCert = own.certificatePath;

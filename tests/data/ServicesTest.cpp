@@ -133,14 +133,17 @@ TEST_F(Services, MakeBillNoNumbersPerKindAndMonth) {
     EXPECT_EQ(MakeBillNo(u"CT"_s, u"2008-05-03"_s, u"CGTH"_s), u"CT2008050001"_s);
     EXPECT_EQ(GetSqlValue(u"select MaxNo from MaxBillNo where TableName = 'CGTH200805'"_s).toInt(), 2);
 
-    // the month's last number, then a clear refusal instead of a repeated number
+    // four digits, a fifth past 9,999, then a clear refusal instead of a repeated number
     ExecSql(u"insert into MaxBillNo(TableName, MaxNo) values ('LL200805', 9999)"_s);
     EXPECT_EQ(MakeBillNo(u"LL"_s, u"2008-05-03"_s, u"LL"_s), u"LL2008059999"_s);
+    EXPECT_EQ(MakeBillNo(u"LL"_s, u"2008-05-04"_s, u"LL"_s), u"LL20080510000"_s);
+    ExecSql(u"update MaxBillNo set MaxNo = 99999 where TableName = 'LL200805'"_s);
+    EXPECT_EQ(MakeBillNo(u"LL"_s, u"2008-05-04"_s, u"LL"_s), u"LL20080599999"_s);
     try {
         MakeBillNo(u"LL"_s, u"2008-05-04"_s, u"LL"_s);
-        FAIL() << "a number past 9999";
+        FAIL() << "a number past 99999";
     } catch (const DataSetError& e) {
-        EXPECT_TRUE(e.message().contains(u"9999"_s));
+        EXPECT_TRUE(e.message().contains(u"99999"_s));
     }
     EXPECT_THROW(MakeBillNo(u"CS"_s, u"05/03/2008"_s, u"CGSH"_s), DataSetError);
 }

@@ -204,7 +204,7 @@ TEST(CorpusOnBothEngines, RulesThatCouldDiffer) {
          "select RQ, Code as DJBH, Code from rpt_Rules) M order by M.DJBH",
          "RQ:date(0)[rpt_Rules.RQ], DJBH:string(8)[rpt_Rules.Code], Code:string(8)[rpt_Rules.Code]"},
         {"select RQ, DJBH from CGSHZB where 1 = 0 union all select RQ, Code from rpt_Rules order by 2",
-         "RQ:date(0)[CGSHZB.RQ], DJBH:string(12)[CGSHZB.DJBH]"},
+         "RQ:date(0)[CGSHZB.RQ], DJBH:string(14)[CGSHZB.DJBH]"},
         {"select count(*) as N from rpt_Rules where RQ = #2025-03-05# and SJ > #2025-03-05# and Code = 'a1'",
          "N:number(0)"},
         {"select * from rpt_Rules where Ok = false", nullptr},

@@ -25,16 +25,18 @@ TEST(PgSchemaUpgrade, OlderSetsTakeLongerBillNumbersAndUniqueGoodsCodesWhereTheR
     if (!PgTestSchema::conninfo()) GTEST_SKIP() << "PostgreSQL cases skipped: SHOPDESK_TEST_PG is not set";
     PgTestSchema schema;
     auto db = server::openDb(schema.location());
-    db->exec("ALTER TABLE cgshzb DROP CONSTRAINT \"CGSHZB.DJBH is longer than 14 characters\", ADD CONSTRAINT "
-             "\"CGSHZB.DJBH is longer than 12 characters\" CHECK (length(djbh) <= 12)");
+    db->exec(
+        "ALTER TABLE cgshzb DROP CONSTRAINT \"CGSHZB.DJBH is longer than 14 characters\", ADD CONSTRAINT "
+        "\"CGSHZB.DJBH is longer than 12 characters\" CHECK (length(djbh) <= 12)");
     db->exec("DROP INDEX ix_hp_bh; CREATE INDEX ix_hp_bh ON hp (bh); DROP INDEX ix_hp_barcode_set");
     db->exec("INSERT INTO hp (id, bh, barcode) VALUES (1, 'A01', '69001'), (2, 'a01', '69001')");
     EXPECT_THROW(db->exec("INSERT INTO cgshzb (id, djbh, uflag) VALUES (20080510000, 'CS20080510000', 0)"),
                  server::SqlError);
 
-    const std::string unique = "SELECT string_agg(c.relname, ',' ORDER BY c.relname) FROM pg_index i JOIN pg_class c ON "
-                               "c.oid = i.indexrelid WHERE i.indisunique AND c.relname IN ('ix_hp_bh', 'ix_hp_barcode_set') "
-                               "AND c.relnamespace = current_schema()::regnamespace";
+    const std::string unique =
+        "SELECT string_agg(c.relname, ',' ORDER BY c.relname) FROM pg_index i JOIN pg_class c ON "
+        "c.oid = i.indexrelid WHERE i.indisunique AND c.relname IN ('ix_hp_bh', 'ix_hp_barcode_set') "
+        "AND c.relnamespace = current_schema()::regnamespace";
     db->exec(schema::postgresMissingColumns());
     db->exec("INSERT INTO cgshzb (id, djbh, uflag) VALUES (20080510000, 'CS20080510000', 0)");
     EXPECT_EQ(text(*db, unique), "<none>");
