@@ -150,13 +150,15 @@ constexpr BillKind kKinds[] = {
                   "as aCRLX, iif(L.THBZ,'需要', '不需要') as aTH from QTKCBDZB Z, CK C, QTKCBDLX L, Z left join C on "
                   "Z.CKID = C.ID, Z inner join L on Z.QTKCBDLXID = L.ID where Z.ID = "},
     {.code = "CGFK", .headerTable = "CGFKZB", .lineTable = "CGFK", .rightsObject = "mnuCgfk", .prefix = "CF",
-     .title = "采购付款单", .startsWithLine = false, .linesCarrySource = true,
+     .title = "采购付款单", .headerToLines = kMoneyPairs, .headerRequired = "DJBH;RQ;GYSID;FKLX",
+     .startsWithLine = false, .linesCarrySource = true, .menu = "mnuCgfk",
      .window = "TfrmCgfk", .dataSet = "Cgfkzb", .typeNames = kPaymentNames,
      .readQuery = "select Z.*, switch(FKLX=1,'应付款', FKLX=2,'预付款') as aFKLX, K.BH as aGYSBH, K.MC as aGYSMC, "
                   "S.MC as aSFKFSMC, H.MC as aZHMC from CGFKZB Z, GYS K, SFKFS S, ZH H, Z left join K on Z.GYSID = "
                   "K.ID, Z left join S on Z.SFKFSID = S.ID, Z left join H on Z.ZHID = H.ID where Z.ID = "},
     {.code = "XSSK", .headerTable = "XSSKZB", .lineTable = "XSSK", .rightsObject = "mnuXssk", .prefix = "XS",
-     .title = "销售收款单", .startsWithLine = false, .linesCarrySource = true,
+     .title = "销售收款单", .headerToLines = kMoneyPairs, .headerRequired = "DJBH;RQ;KHID;FKLX",
+     .startsWithLine = false, .linesCarrySource = true, .menu = "mnuXssk",
      .window = "TfrmXssk", .dataSet = "Xsskzb", .typeNames = kSalesReceiptNames,
      .readQuery = "select Z.*, switch(FKLX=1,'应收款', FKLX=2,'预收款') as aFKLX, K.BH as aKHBH, K.MC as aKHMC, S.MC "
                   "as aSFKFSMC, H.MC as aZHMC from XSSKZB Z, KH K, SFKFS S, ZH H, Z left join K on Z.KHID = K.ID, Z "

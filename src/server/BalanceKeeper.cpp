@@ -7,6 +7,7 @@
 #include "DbConnection.h"
 #include "DbStatement.h"
 #include "SchemaCache.h"
+#include "Settlements.h"
 #include "jetsql/Translator.h"
 
 namespace server {
@@ -115,7 +116,10 @@ void BalanceKeeper::afterStatement(const jetsql::Translation& t, long long chang
 }
 
 void BalanceKeeper::finish() {
-    for (const Touched& row : m_rows) noteEntities(row.table, row.id);
+    for (const Touched& row : m_rows) {
+        checkSettlement(m_db, row.table, row.id);
+        noteEntities(row.table, row.id);
+    }
     m_rows.clear();
     for (BalanceSide side : {BalanceSide::Vendors, BalanceSide::Customers, BalanceSide::Accounts}) {
         if (m_whole.count(side)) {

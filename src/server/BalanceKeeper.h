@@ -9,7 +9,9 @@
 // transaction).
 //
 // A change log names its rows; a statement does not, so a statement that
-// writes what a balance is made of has its whole side written again.
+// writes what a balance is made of has its whole side written again. A
+// payment or receipt audited by a change log is checked against the bills
+// it settles (Settlements.h) in the same step.
 
 #include <QJsonArray>
 #include <map>

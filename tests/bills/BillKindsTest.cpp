@@ -20,7 +20,7 @@ protected:
 };
 
 // Windows of kinds the table already knows and the program does not build yet.
-const QSet<QString> kWindowsToCome{QStringLiteral("TfrmXssk"), QStringLiteral("TfrmCgfk")};
+const QSet<QString> kWindowsToCome{};
 
 }  // namespace
 

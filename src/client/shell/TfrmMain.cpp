@@ -191,6 +191,7 @@ void TfrmMain::buildMenus() {
 
     QMenu* pur = menu("N4Pur", QStringLiteral("采购管理(&P)"));
     item(pur, "mnuCgsh", QStringLiteral("采购进货单"));
+    item(pur, "mnuCgfk", QStringLiteral("采购付款单"));
     pur->addSeparator();
     item(pur, "mnuBbHpCgHz", QStringLiteral("货品采购汇总表"));
     item(pur, "mnuBbHpCgMx", QStringLiteral("货品采购明细表"));
@@ -199,6 +200,7 @@ void TfrmMain::buildMenus() {
     QMenu* sale = menu("N5Sale", QStringLiteral("销售管理(&S)"));
     item(sale, "mnuXXKD", QStringLiteral("前台销售"));
     item(sale, "mnuPOS", QStringLiteral("POS单查询"));
+    item(sale, "mnuXssk", QStringLiteral("销售收款单"));
     sale->addSeparator();
     item(sale, "mnuBbHpXsMlHz", QStringLiteral("销售毛利汇总表"));
     item(sale, "mnuBbHpXsMlMx", QStringLiteral("销售毛利明细表"));

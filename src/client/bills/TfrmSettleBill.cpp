@@ -1,0 +1,384 @@
+#include "TfrmSettleBill.h"
+
+#include "BillHeaderFields.h"
+#include "BillParties.h"
+#include "BillStore.h"
+
+#include "BillKinds.h"
+#include "data/SqlServices.h"
+#include "data/TData.h"
+#include "data/ValueHelpers.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/DataSource.h"
+#include "dataset/EditState.h"
+#include "dataset/Field.h"
+#include "dataset/RowWalk.h"
+#include "net/ServerConnection.h"
+#include "rights/TGlobal.h"
+#include "rights/TSystemFunctionRight.h"
+#include "services/DialogService.h"
+#include "session/SessionState.h"
+#include "widgets/DBNavigator.h"
+#include "widgets/DataControls.h"
+#include "widgets/DataGrid.h"
+
+#include <QDate>
+#include <QGridLayout>
+#include <QHash>
+#include <QScopedValueRollback>
+#include <algorithm>
+#include <cmath>
+
+using platform::ClientDataSet;
+using platform::DialogService;
+using platform::Field;
+
+namespace {
+
+bool named(const Field* f, const QString& name) { return f && f->fieldName().compare(name, Qt::CaseInsensitive) == 0; }
+
+double num(const ClientDataSet& ds, const QString& field) { return VarToFloatDef(ds.value(field)); }
+
+double cents(double v) { return RoundFloat(v, 2); }
+
+// A line settles within what it owes, in its sign.
+bool within(double amount, double owed) {
+    return owed >= 0 ? amount >= -0.005 && amount <= owed + 0.005 : amount <= 0.005 && amount >= owed - 0.005;
+}
+
+}  // namespace
+
+TfrmSettleBill::TfrmSettleBill(const shopdesk::BillKind& kind, const Layout& layout, platform::DataSource* header,
+                               platform::DataSource* lines, QWidget* parent)
+    : TfrmComDj(kind, parent), m_layout(layout) {
+    FProductLookup = false;
+    DBNavigator1->setDataSource(header);
+    DBGrid1->setDataSource(lines);
+
+    BillHeaderFields h(Panel3, Panel3Layout, header);
+    cbPartner = h.buttonEdit("cbPartner", layout.partnerLabel, layout.partnerName, 0, 0);
+    cbPartner->setReadOnly(true);  // chosen in the register, so the lines follow it
+    connect(cbPartner, &platform::DBButtonEdit::buttonClicked, this, [this] { runGuarded([this] { PickPartner(); }); });
+    cbFklx = h.combo("cbFklx", QStringLiteral("类型"), QStringLiteral("aFKLX"), layout.types, 0, 1);
+    lcSfkfs = h.lookup("lcSfkfs", QStringLiteral("结算方式"), QStringLiteral("SFKFSID"), Data->Sfkfs, 1, 0);
+    lcZh = h.lookup("lcZh", QStringLiteral("付款账户"), QStringLiteral("ZHID"), Data->Zh, 1, 1);
+    edYfje = h.edit("edYfje", QStringLiteral("结算金额"), QStringLiteral("YFJE"), 2, 0);
+    edFkje = h.edit("edFkje", layout.paidTitle, QStringLiteral("FKJE"), 2, 1);
+    edZk = h.edit("edZk", QStringLiteral("折扣率%"), QStringLiteral("ZK"), 3, 0);
+    edZkje = h.edit("edZkje", QStringLiteral("折扣额"), QStringLiteral("ZKJE"), 3, 1);
+    edZk->setReadOnly(true);
+    edZkje->setReadOnly(true);
+    edPh = h.edit("edPh", QStringLiteral("票  号"), QStringLiteral("PH"), 4, 0);
+    edBz = h.edit("edBz", QStringLiteral("备注"), QStringLiteral("BZ"), 4, 1);
+
+    QVector<platform::GridColumn> columns;
+    auto column = [&columns](const QString& field, const QString& title, bool readOnly = true) {
+        platform::GridColumn c;
+        c.fieldName = field;
+        c.title = title;
+        c.readOnly = readOnly;
+        columns.append(c);
+    };
+    column(QStringLiteral("SRCBillNo"), layout.lineNoTitle);
+    column(QStringLiteral("SRCRQ"), QStringLiteral("发生日期"));
+    column(QStringLiteral("JE"), QStringLiteral("总金额"));
+    column(layout.linePaid, layout.linePaidTitle);
+    column(layout.lineUnpaid, layout.lineUnpaidTitle);
+    column(QStringLiteral("FKJE"), layout.lineThisTitle, false);
+    DBGrid1->setColumns(columns);
+    for (const platform::GridColumn& c : columns) LabelField(*lines->dataSet(), c.fieldName, c.title);
+}
+
+int TfrmSettleBill::auditLevels() const {
+    const TSystemFunctionRight* r = FunctionRight();
+    return r && r->AuditNum > 0 ? r->AuditNum : 1;
+}
+
+void TfrmSettleBill::FormShow() {
+    for (ClientDataSet* list : {Data->Sfkfs, Data->Zh}) {
+        list->close();
+        list->open();
+    }
+    for (auto* lookup : {lcSfkfs, lcZh}) lookup->reloadList();
+    TfrmComDj::FormShow();
+}
+
+void TfrmSettleBill::IniRecord() {
+    const qint64 id = FZbDataSet->isEmpty() ? -1 : FZbDataSet->fieldByName(QStringLiteral("ID"))->asLargeInt();
+    FMxDataSet->close();
+    FMxDataSet->setCommandText(QStringLiteral(" select M.* from %1 M  where M.ZBID = %2 order by M.HH")
+                                   .arg(QLatin1String(Kind().lineTable))
+                                   .arg(id));
+    TfrmComDj::IniRecord();
+}
+
+void TfrmSettleBill::ZbOnNewRecord(ClientDataSet& ds) {
+    TfrmComDj::ZbOnNewRecord(ds);
+    const QString date = Data->cn->getServerDate();
+    ds.setValue(QStringLiteral("RQ"), QDate::fromString(date, Qt::ISODate));
+    ds.setValue(QStringLiteral("CZY"), LoginUserName);
+    ds.setValue(QStringLiteral("FKLX"), 1);
+    if (ds.findField(QStringLiteral("aFKLX"))) ds.setValue(QStringLiteral("aFKLX"), m_layout.types.value(0));
+    ds.setValue(QStringLiteral("ZK"), 100);
+    ds.setValue(QStringLiteral("SYJY"), false);
+    ds.setValue(QStringLiteral("DJBH"), MakeBillNo(m_layout.billPrefix, date, m_layout.counterKey));
+}
+
+void TfrmSettleBill::PickPartner() {
+    if (FOpenMode == BillOpenMode::View) return;
+    const PickedParty p = m_layout.vendor ? PickVendor(this) : PickCustomer(this);
+    if (!p.chosen) return;
+    if (!platform::isEditing(FZbDataSet)) FZbDataSet->edit();
+    FZbDataSet->setValue(m_layout.partnerId, p.id);
+    if (FZbDataSet->findField(m_layout.partnerName)) FZbDataSet->setValue(m_layout.partnerName, p.name);
+    LoadUnpaid();
+}
+
+void TfrmSettleBill::LoadUnpaid() {
+    ClientDataSet& d = *FMxDataSet;
+    QScopedValueRollback<bool> applying(m_applying, true);
+    // the lines on screen go: the partner or the kind changed
+    if (d.state() == platform::DataSetState::Insert) d.cancel();
+    for (d.first(); !d.isEmpty();) d.deleteRecord();
+    const qint64 partner = VarToIntDef(FZbDataSet->value(m_layout.partnerId));
+    const bool settles = VarToIntDef(FZbDataSet->value(QStringLiteral("FKLX"))) == 1;
+    if (partner > 0 && settles) {
+        const QString level = QString::number(auditLevels());
+        const QString lineTable = QLatin1String(Kind().lineTable);
+        const QString headerTable = QLatin1String(Kind().headerTable);
+        // what audited payments applied to each bill so far, by kind and bill
+        QHash<QString, double> paid;
+        ClientDataSet* s = GetTempDataSet();
+        s->setCommandText(
+            QStringLiteral("select M.S1, M.DDID, sum(M.FKJE) as P from %1 M, %2 Z where M.ZBID = Z.ID and "
+                           "Z.uFlag >= %3 and Z.%4 = %5 group by M.S1, M.DDID")
+                .arg(lineTable, headerTable, level, m_layout.partnerId)
+                .arg(partner));
+        s->open();
+        for (; !s->eof(); s->next())
+            paid.insert(s->value(QStringLiteral("S1")).toString() + QLatin1Char('|') +
+                            QString::number(VarToIntDef(s->value(QStringLiteral("DDID")))),
+                        VarToFloatDef(s->value(QStringLiteral("P"))));
+        s->close();
+        struct Owed {
+            QString code, number;
+            QDate date;
+            qint64 id;
+            double total, paid;
+        };
+        QVector<Owed> owed;
+        for (const auto& [table, code, sign] : {std::tuple{m_layout.billTable, m_layout.billCode, 1.0},
+                                                std::tuple{m_layout.returnTable, m_layout.returnCode, -1.0}}) {
+            s->setCommandText(
+                QStringLiteral("select ID, DJBH, RQ, JE, %1 as PAIDATBILL from %2 where %3 = %4 and uFlag >= %5")
+                    .arg(m_layout.paidAtBill, table, m_layout.partnerId)
+                    .arg(partner)
+                    .arg(level));
+            s->open();
+            for (; !s->eof(); s->next()) {
+                Owed o;
+                o.code = code;
+                o.id = VarToIntDef(s->value(QStringLiteral("ID")));
+                o.number = s->value(QStringLiteral("DJBH")).toString();
+                o.date = s->value(QStringLiteral("RQ")).toDate();
+                o.total = cents(sign * VarToFloatDef(s->value(QStringLiteral("JE"))));
+                o.paid = cents(sign * VarToFloatDef(s->value(QStringLiteral("PAIDATBILL"))) +
+                               paid.value(code + QLatin1Char('|') + QString::number(o.id)));
+                if (std::fabs(o.total - o.paid) >= 0.005) owed.append(o);
+            }
+            s->close();
+        }
+        std::sort(owed.begin(), owed.end(), [](const Owed& a, const Owed& b) {
+            return a.date != b.date ? a.date < b.date : a.number < b.number;
+        });
+        for (const Owed& o : owed) {
+            d.append();
+            d.setValue(QStringLiteral("DDID"), o.id);
+            d.setValue(QStringLiteral("S1"), o.code);
+            d.setValue(QStringLiteral("SRCBillNo"), o.number);
+            d.setValue(QStringLiteral("SRCRQ"), o.date);
+            d.setValue(QStringLiteral("JE"), o.total);
+            d.setValue(m_layout.linePaid, o.paid);
+            d.setValue(QStringLiteral("FKJE"), 0);
+            d.post();
+        }
+        d.first();
+    }
+    sumLines();
+}
+
+double TfrmSettleBill::lineUnpaid() const {
+    return cents(num(*FMxDataSet, QStringLiteral("JE")) - num(*FMxDataSet, m_layout.linePaid));
+}
+
+// The settlement amount is what the lines apply; the amount paid follows it.
+void TfrmSettleBill::sumLines() {
+    if (VarToIntDef(FZbDataSet->value(QStringLiteral("FKLX"))) != 1) return;
+    double total = 0;
+    {
+        platform::RowWalk walk(*FMxDataSet);
+        for (FMxDataSet->first(); !FMxDataSet->eof(); FMxDataSet->next())
+            total += num(*FMxDataSet, QStringLiteral("FKJE"));
+    }
+    QScopedValueRollback<bool> applying(m_applying, true);
+    if (!platform::isEditing(FZbDataSet)) FZbDataSet->edit();
+    FZbDataSet->setValue(QStringLiteral("YFJE"), cents(total));
+    FZbDataSet->setValue(QStringLiteral("FKJE"), cents(total));
+    settleAmounts();
+}
+
+// Discount and the header's amount from the settled and the paid amounts.
+void TfrmSettleBill::settleAmounts() {
+    const double settled = num(*FZbDataSet, QStringLiteral("YFJE"));
+    const double paid = num(*FZbDataSet, QStringLiteral("FKJE"));
+    FZbDataSet->setValue(QStringLiteral("ZKJE"), cents(settled - paid));
+    FZbDataSet->setValue(QStringLiteral("ZK"), settled != 0 ? RoundFloat(paid / settled * 100, 4) : 100);
+    FZbDataSet->setValue(QStringLiteral("JE"), cents(paid));
+}
+
+void TfrmSettleBill::ApplyOldestFirst(double amount) {
+    ClientDataSet& d = *FMxDataSet;
+    QScopedValueRollback<bool> applying(m_applying, true);
+    d.checkBrowseMode();
+    // returns give their credit first, then the bills take what is left in date order
+    double left = amount;
+    for (const bool returns : {true, false}) {
+        for (d.first(); !d.eof(); d.next()) {
+            const double owed = lineUnpaid();
+            if ((owed < 0) != returns) continue;
+            const double take = returns ? owed : std::clamp(left, 0.0, owed);
+            left = cents(left - take);
+            d.edit();
+            d.setValue(QStringLiteral("FKJE"), take);
+            d.post();
+        }
+    }
+    d.first();
+    if (left > 0.005)
+        DialogService::inform(QStringLiteral("结算金额超过未结金额 %1，多出的部分没有分配。").arg(cents(amount - left)),
+                              windowTitle(), platform::MsgIcon::Warning);
+    sumLines();
+}
+
+void TfrmSettleBill::sZbDataChange(Field* field) {
+    TfrmComDj::sZbDataChange(field);
+    if (!field || !platform::isEditing(FZbDataSet) || FNewHeader || m_applying) return;
+    if (named(field, QStringLiteral("aFKLX"))) {
+        const int type = m_layout.types.indexOf(field->asString().trimmed()) + 1;
+        if (type <= 0 || VarToIntDef(FZbDataSet->value(QStringLiteral("FKLX"))) == type) return;
+        FZbDataSet->setValue(QStringLiteral("FKLX"), type);
+        LoadUnpaid();
+    } else if (named(field, QStringLiteral("YFJE"))) {
+        if (VarToIntDef(FZbDataSet->value(QStringLiteral("FKLX"))) == 1) {
+            ApplyOldestFirst(VarToFloatDef(field->value()));
+        } else {
+            QScopedValueRollback<bool> applying(m_applying, true);
+            FZbDataSet->setValue(QStringLiteral("FKJE"), field->value());  // an advance has no discount
+            settleAmounts();
+        }
+    } else if (named(field, QStringLiteral("FKJE"))) {
+        QScopedValueRollback<bool> applying(m_applying, true);
+        settleAmounts();
+    } else if (named(field, QStringLiteral("SFKFSID"))) {
+        const qint64 method = VarToIntDef(field->value());
+        if (method <= 0) return;
+        const QVariant account =
+            GetSqlValue(QStringLiteral("select ZHID from SFKFS where ID = ") + QString::number(method));
+        if (VarToIntDef(account) > 0) FZbDataSet->setValue(QStringLiteral("ZHID"), account);
+    }
+}
+
+void TfrmSettleBill::sMxDataChange(Field* field) {
+    TfrmComDj::sMxDataChange(field);
+    if (!named(field, QStringLiteral("FKJE")) || !platform::isEditing(FMxDataSet) || m_applying) return;
+    const double owed = lineUnpaid();
+    if (!within(VarToFloatDef(field->value()), owed)) {
+        QScopedValueRollback<bool> applying(m_applying, true);
+        DialogService::inform(QStringLiteral("%1不能超过未结金额 %2！").arg(m_layout.lineThisTitle).arg(owed),
+                              windowTitle(), platform::MsgIcon::Warning);
+        field->setValue(GetOldMxValue(QStringLiteral("FKJE")));
+        return;
+    }
+    FMxDataSet->post();
+    sumLines();
+}
+
+void TfrmSettleBill::aSaveExecute() {
+    if (platform::isEditing(FZbDataSet)) FZbDataSet->post();
+    FMxDataSet->checkBrowseMode();
+    if (std::fabs(num(*FZbDataSet, QStringLiteral("FKJE"))) >= 0.005 &&
+        (VarToIntDef(FZbDataSet->value(QStringLiteral("SFKFSID"))) <= 0 ||
+         VarToIntDef(FZbDataSet->value(QStringLiteral("ZHID"))) <= 0)) {
+        DialogService::inform(QStringLiteral("请选择结算方式和帐户！"), windowTitle(), platform::MsgIcon::Warning);
+        return;
+    }
+    // lines that settle nothing are not kept
+    for (FMxDataSet->first(); !FMxDataSet->eof();) {
+        if (std::fabs(num(*FMxDataSet, QStringLiteral("FKJE"))) < 0.005)
+            FMxDataSet->deleteRecord();
+        else
+            FMxDataSet->next();
+    }
+    if (!FMxDataSet->isEmpty()) {
+        TfrmComDj::aSaveExecute();
+        return;
+    }
+    if (VarToIntDef(FZbDataSet->value(QStringLiteral("FKLX"))) == 1 ||
+        std::fabs(num(*FZbDataSet, QStringLiteral("FKJE"))) < 0.005) {
+        DialogService::inform(QStringLiteral("没有输入本次结算的金额，不能保存！"), windowTitle(),
+                              platform::MsgIcon::Warning);
+        return;
+    }
+    // an advance has no lines
+    BillStore store(BillTablesOf(Kind(), FZbDataSet, FMxDataSet));
+    store.assignHeaderId();
+    store.send();
+    SetCanSave(false);
+    if (FOpenMode == BillOpenMode::New) FOpenMode = BillOpenMode::Modify;
+    IniRecord();
+}
+
+int TfrmSettleBill::FirstOverpaidLine() {
+    const int levels = auditLevels();
+    platform::RowWalk walk(*FMxDataSet);
+    int n = 0;
+    for (FMxDataSet->first(); !FMxDataSet->eof(); FMxDataSet->next()) {
+        ++n;
+        const double amount = num(*FMxDataSet, QStringLiteral("FKJE"));
+        if (std::fabs(amount) < 0.005) continue;
+        const QString code = FMxDataSet->value(QStringLiteral("S1")).toString();
+        const qint64 bill = VarToIntDef(FMxDataSet->value(QStringLiteral("DDID")));
+        const bool isReturn = code == m_layout.returnCode;
+        const QString table = isReturn ? m_layout.returnTable : m_layout.billTable;
+        const double sign = isReturn ? -1 : 1;
+        const double total =
+            sign *
+            VarToFloatDef(GetSqlValue(
+                QStringLiteral("select JE - %1 from %2 where ID = %3").arg(m_layout.paidAtBill, table).arg(bill)));
+        const double before = VarToFloatDef(GetSqlValue(
+            QStringLiteral(
+                "select sum(M.FKJE) from %1 M, %2 Z where M.ZBID = Z.ID and Z.uFlag >= %3 and M.DDID = %4 and "
+                "M.S1 = %5")
+                .arg(QLatin1String(Kind().lineTable), QLatin1String(Kind().headerTable))
+                .arg(levels)
+                .arg(bill)
+                .arg(QuotedStr(code))));
+        if (!within(before + amount, total)) return n;
+    }
+    return 0;
+}
+
+void TfrmSettleBill::aAuditExecute() {
+    // the last level makes the payment count: say which line another payment already settled
+    const int counter = VarToIntDef(FZbDataSet->value(QStringLiteral("uFlag")));
+    if (counter + 1 >= auditLevels()) {
+        if (const int line = FirstOverpaidLine()) {
+            DialogService::inform(QStringLiteral("第%1行的单据已由其他单据结算，%2超过未结金额，不能审核！")
+                                      .arg(line)
+                                      .arg(m_layout.lineThisTitle),
+                                  windowTitle(), platform::MsgIcon::Warning);
+            return;
+        }
+    }
+    TfrmComDj::aAuditExecute();
+}

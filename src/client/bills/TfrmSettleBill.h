@@ -1,0 +1,76 @@
+#pragma once
+// The page of a payment to a vendor (TfrmCgfk) and a receipt from a
+// customer (TfrmXssk). The clerk picks the partner and the kind (应付款 /
+// 应收款 settles bills, 预付款 / 预收款 is an advance); the lines are the
+// partner's audited bills (a return with its amounts negative) that are not
+// settled yet, each with what was paid on it so far. 本次付款 is typed per
+// line, never beyond what the line owes in its sign, or the clerk types one
+// settlement amount (结算金额) and the window applies it oldest first, the
+// returns' credit taken first. 实付金额 is what leaves (enters) the account;
+// the difference is the discount. The server checks the lines again when
+// the bill is audited (no bill is settled twice over).
+
+#include "TfrmComDj.h"
+
+namespace platform {
+class DBButtonEdit;
+class DBComboBox;
+class DBEdit;
+class DBLookupComboBox;
+}  // namespace platform
+
+class TfrmSettleBill : public TfrmComDj {
+    Q_OBJECT
+public:
+    struct Layout {
+        bool vendor = true;
+        QString partnerLabel;  // "供应商" / "客户"
+        QString partnerId;     // "GYSID" / "KHID"
+        QString partnerName;   // "aGYSMC" / "aKHMC"
+        QStringList types;     // "应付款", "预付款"
+        QString paidTitle;     // "实付金额" / "实收金额"
+        QString lineNoTitle;   // "采购单号" / "销售单号"
+        QString linePaid;      // the line's paid column: "YFJE" / "YSJE"
+        QString lineUnpaid;    // "aWFJE" / "aWSJE"
+        QString linePaidTitle, lineUnpaidTitle, lineThisTitle;
+        QString billTable, returnTable;  // "CGSHZB", "CGTHZB"
+        QString billCode, returnCode;    // kinds of the bills settled: "CGSH", "CGTH"
+        QString paidAtBill;              // "XFJE" / "XSJE"
+        QString billPrefix, counterKey;
+    };
+
+    TfrmSettleBill(const shopdesk::BillKind& kind, const Layout& layout, platform::DataSource* header,
+                   platform::DataSource* lines, QWidget* parent = nullptr);
+
+    platform::DBButtonEdit* cbPartner;
+    platform::DBComboBox* cbFklx;
+    platform::DBLookupComboBox* lcSfkfs;
+    platform::DBLookupComboBox* lcZh;
+    platform::DBEdit *edYfje, *edFkje, *edZk, *edZkje, *edPh, *edBz;
+
+    void FormShow() override;
+    void IniRecord() override;
+    void ZbOnNewRecord(platform::ClientDataSet& dataSet) override;
+    void sZbDataChange(platform::Field* field) override;
+    void sMxDataChange(platform::Field* field) override;
+    void aSaveExecute() override;
+    void aAuditExecute() override;
+
+    void PickPartner();
+    // The partner's bills that still owe something, oldest first.
+    void LoadUnpaid();
+    // Applies `amount` to the lines oldest first (returns first).
+    void ApplyOldestFirst(double amount);
+    // The line that is settled beyond what it owes now (counting audited
+    // payments), 0 when none.
+    int FirstOverpaidLine();
+
+private:
+    double lineUnpaid() const;
+    void sumLines();
+    void settleAmounts();
+    int auditLevels() const;
+
+    const Layout m_layout;
+    bool m_applying = false;
+};

@@ -1,0 +1,13 @@
+#pragma once
+// A receipt from a customer ("销售收款单"): settles sales and sales returns, or takes an advance.
+// "查看销售单" (Ctrl+H) opens the bill of the current line.
+
+#include "TfrmSettleBill.h"
+
+class TfrmXssk : public TfrmSettleBill {
+    Q_OBJECT
+public:
+    explicit TfrmXssk(QWidget* parent = nullptr);
+    // The bill the current line settles, read-only; a return's line opens the return.
+    void ShowSettledBill();
+};

@@ -1,0 +1,112 @@
+#include "Settlements.h"
+
+#include <QString>
+#include <cmath>
+#include <vector>
+
+#include "ApiError.h"
+#include "Balances.h"
+#include "DbConnection.h"
+#include "DbStatement.h"
+
+namespace server {
+
+namespace {
+
+struct SettledKind {
+    const char* code;        // S1 of a line
+    const char* table;       // the bill's header table
+    const char* partner;     // its partner column
+    const char* paidAtBill;  // what was paid when the bill was made
+    int sign;                // a return owes the other way
+};
+
+struct PaymentTable {
+    const char* header;
+    const char* lines;
+    const char* partner;
+    SettledKind kinds[2];
+};
+
+const PaymentTable kPayments[] = {
+    {"CGFKZB", "CGFK", "GYSID", {{"CGSH", "CGSHZB", "GYSID", "XFJE", 1}, {"CGTH", "CGTHZB", "GYSID", "XFJE", -1}}},
+    {"XSSKZB", "XSSK", "KHID", {{"XSKD", "XSKDZB", "KHID", "XSJE", 1}, {"XSTH", "XSTHZB", "KHID", "XSJE", -1}}},
+};
+
+std::string upper(const std::string& s) { return QString::fromStdString(s).toUpper().toStdString(); }
+
+[[noreturn]] void refuse(const std::string& message) {
+    throw ApiError(shopdesk::protocol::ErrorCode::BadRequest, 409, message);
+}
+
+}  // namespace
+
+void checkSettlement(DbConnection& db, const std::string& table, long long id) {
+    const PaymentTable* p = nullptr;
+    for (const PaymentTable& t : kPayments)
+        if (upper(table) == t.header) p = &t;
+    if (!p) return;
+    const int level = fullAuditLevel(db);
+    long long partner = 0;
+    double settled = 0;
+    int type = 0;
+    std::string number;
+    {
+        auto st = db.prepare(std::string("SELECT uFlag, ") + p->partner + ", YFJE, FKLX, DJBH FROM " + p->header +
+                             " WHERE ID = ?");
+        st->bind(1, id);
+        if (!st->step() || st->columnIsNull(0) || st->columnInt(0) < level) return;
+        partner = st->columnIsNull(1) ? 0 : st->columnInt(1);
+        settled = st->columnIsNull(2) ? 0 : st->columnDouble(2);
+        type = st->columnIsNull(3) ? 0 : int(st->columnInt(3));
+        number = st->columnText(4);
+    }
+    struct Line {
+        long long bill;
+        std::string kind;
+    };
+    std::vector<Line> lines;
+    double sum = 0;
+    {
+        auto st = db.prepare(std::string("SELECT DDID, S1, FKJE FROM ") + p->lines + " WHERE ZBID = ? AND FKJE <> 0");
+        st->bind(1, id);
+        while (st->step()) {
+            lines.push_back({st->columnIsNull(0) ? 0 : st->columnInt(0), upper(st->columnText(1))});
+            sum += st->columnDouble(2);
+        }
+    }
+    if (type == 1 && !lines.empty() && std::fabs(sum - settled) >= 0.005)
+        refuse("payment " + number + " settles " + std::to_string(settled) + " but its lines apply " +
+               std::to_string(sum));
+    for (const Line& line : lines) {
+        const SettledKind* kind = nullptr;
+        for (const SettledKind& k : p->kinds)
+            if (line.kind == k.code) kind = &k;
+        if (!kind) refuse("payment " + number + " settles a bill of an unknown kind: " + line.kind);
+        double owed = 0;
+        std::string bill;
+        {
+            auto st = db.prepare(std::string("SELECT COALESCE(JE, 0) - COALESCE(") + kind->paidAtBill + ", 0), DJBH, " +
+                                 kind->partner + ", uFlag FROM " + kind->table + " WHERE ID = ?");
+            st->bind(1, line.bill);
+            if (!st->step() || st->columnIsNull(3) || st->columnInt(3) < level ||
+                (st->columnIsNull(2) ? 0 : st->columnInt(2)) != partner)
+                refuse("payment " + number + " settles a bill that is not an audited bill of its partner");
+            owed = kind->sign * st->columnDouble(0);
+            bill = st->columnText(1);
+        }
+        double paid = 0;
+        {
+            auto st = db.prepare(std::string("SELECT SUM(M.FKJE) FROM ") + p->lines + " M, " + p->header +
+                                 " Z WHERE M.ZBID = Z.ID AND Z.uFlag >= ? AND M.DDID = ? AND M.S1 = ?");
+            st->bind(1, static_cast<long long>(level));
+            st->bind(2, line.bill);
+            st->bind(3, std::string_view(kind->code));
+            if (st->step() && !st->columnIsNull(0)) paid = st->columnDouble(0);
+        }
+        const bool within = owed >= 0 ? paid >= -0.005 && paid <= owed + 0.005 : paid <= 0.005 && paid >= owed - 0.005;
+        if (!within) refuse("bill " + bill + " would be settled beyond what it owes by payment " + number);
+    }
+}
+
+}  // namespace server

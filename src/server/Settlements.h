@@ -1,0 +1,22 @@
+#pragma once
+// What a payment to a vendor (CGFKZB) or a receipt from a customer (XSSKZB)
+// settles, checked when it counts (fully audited) in the transaction that
+// audits it: each line names a bill of the partner (DDID, its kind's code in
+// S1: a purchase receipt or return, a sale or sales return) and the amount
+// applied to it (FKJE, negative for a return). Over every audited payment a
+// bill is never settled beyond what it owes (its total less what was paid
+// when it was made), so two clerks paying the same bill at once cannot pay
+// it twice; and the payment's settled amount (YFJE) is the sum of its lines.
+
+#include <string>
+
+namespace server {
+
+class DbConnection;
+
+// Throws ApiError 409 naming the payment and the bill when the fully
+// audited payment `id` of `table` breaks the rules above; nothing for a
+// payment that is not audited (yet) or not of those tables.
+void checkSettlement(DbConnection& db, const std::string& table, long long id);
+
+}  // namespace server

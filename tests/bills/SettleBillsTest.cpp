@@ -1,0 +1,199 @@
+// Payments to vendors and receipts from customers entered through their
+// windows and the real server: the partner's unpaid bills, an amount applied
+// oldest first (a return's credit first), the discount, the audit moving the
+// balances; what is left unpaid after; an over-payment refused by the window
+// and, when two clerks pay the same bill at once, by the server.
+
+#include "BillRoads.h"
+#include "bills/BillRefusal.h"
+#include "bills/BillStore.h"
+#include "bills/TfrmCgfk.h"
+#include "bills/TfrmXssk.h"
+#include "widgets/DataControls.h"
+
+#include "BillKinds.h"
+
+#include <QLineEdit>
+
+using namespace Qt::StringLiterals;
+using platform::ClientDataSet;
+
+namespace {
+
+const QString kPayments =
+    u"select Z.*, switch(FKLX=1,'应付款', FKLX=2,'预付款') as aFKLX, K.BH as aGYSBH, K.MC as aGYSMC, S.MC as "
+    "aSFKFSMC, H.MC as aZHMC from CGFKZB Z, GYS K, SFKFS S, ZH H, Z left join K on Z.GYSID = K.ID, Z left join S on "
+    "Z.SFKFSID = S.ID, Z left join H on Z.ZHID = H.ID order by Z.ID"_s;
+const QString kReceipts =
+    u"select Z.*, switch(FKLX=1,'应收款', FKLX=2,'预收款') as aFKLX, K.BH as aKHBH, K.MC as aKHMC, S.MC as "
+    "aSFKFSMC, H.MC as aZHMC from XSSKZB Z, KH K, SFKFS S, ZH H, Z left join K on Z.KHID = K.ID, Z left join S on "
+    "Z.SFKFSID = S.ID, Z left join H on Z.ZHID = H.ID order by Z.ID"_s;
+
+}  // namespace
+
+class SettleBills : public BillRoad {
+protected:
+    void SetUp() override {
+        BillRoad::SetUp();
+        // vendor 2: two receipts and a return (whose ID is the first receipt's: kinds are told apart by kind)
+        ExecSql(
+            u"insert into CGSHZB(ID, DJBH, RQ, GYSID, CKID, JE, XFJE, uFlag) values "
+            "(2026030001, 'CS2026030001', #2026-03-01#, 2, 1, 100, 0, 1)"_s);
+        ExecSql(
+            u"insert into CGSHZB(ID, DJBH, RQ, GYSID, CKID, JE, XFJE, uFlag) values "
+            "(2026030002, 'CS2026030002', #2026-03-05#, 2, 1, 50, 10, 1)"_s);
+        ExecSql(
+            u"insert into CGTHZB(ID, DJBH, RQ, GYSID, CKID, JE, XFJE, uFlag) values "
+            "(2026030001, 'CT2026030001', #2026-03-03#, 2, 1, 16, 0, 1)"_s);
+    }
+
+    static void typeText(QLineEdit* edit, const QString& text) {
+        QApplication::setActiveWindow(edit->window());  // back from a picker
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+
+    TfrmCgfk* newPayment() {
+        auto* w = open<TfrmCgfk>(data->Cgfkzb, kPayments, BillOpenMode::New);
+        pickFrom(u"TfrmVendCust"_s, u"MC"_s, u"洁美日化"_s);
+        w->cbPartner->button()->trigger();
+        return w;
+    }
+
+    // "number unpaid this" of every line.
+    static QStringList lines(TfrmSettleBill* w) {
+        QStringList out;
+        ClientDataSet* d = w->FMxDataSet;
+        for (d->first(); !d->eof(); d->next())
+            out << u"%1 %2 %3"_s.arg(d->value(u"SRCBillNo"_s).toString())
+                       .arg(d->value(u"JE"_s).toDouble() - d->value(u"YFJE"_s).toDouble())
+                       .arg(d->value(u"FKJE"_s).toDouble());
+        return out;
+    }
+
+    void save(TfrmComDj* w) {
+        QApplication::setActiveWindow(w);
+        w->DBEditBillNo->setFocus();
+        QTest::keyClick(w->DBEditBillNo, Qt::Key_S, Qt::ControlModifier);
+    }
+
+    double balance(const QString& sql) { return scalar(sql).toDouble(); }
+};
+
+TEST_F(SettleBills, APaymentSettlesOldestFirstMovesTheBalancesAndAnUnAuditRestoresThem) {
+    EXPECT_DOUBLE_EQ(balance(u"select QMJE from GYS where ID = 2"_s), 124);
+    const double bank = balance(u"select QMJE from ZH where ID = 2"_s);
+    TfrmCgfk* w = newPayment();
+    ClientDataSet* h = w->FZbDataSet;
+    EXPECT_EQ(lines(w), (QStringList{u"CS2026030001 100 0"_s, u"CT2026030001 -16 0"_s, u"CS2026030002 40 0"_s}));
+
+    typeText(w->edYfje, u"80"_s);  // one amount, applied oldest first after the return's credit
+    EXPECT_EQ(lines(w), (QStringList{u"CS2026030001 100 96"_s, u"CT2026030001 -16 -16"_s, u"CS2026030002 40 0"_s}));
+    typeText(w->edFkje, u"78"_s);  // paid less: a discount
+    EXPECT_DOUBLE_EQ(h->value(u"ZKJE"_s).toDouble(), 2);
+    EXPECT_DOUBLE_EQ(h->value(u"ZK"_s).toDouble(), 97.5);
+    save(w);
+    ASSERT_FALSE(dialogs->messageTexts().isEmpty());  // no method and account yet
+    dialogs->clear();
+    if (h->state() == platform::DataSetState::Browse) h->edit();
+    h->setValue(u"SFKFSID"_s, 2);
+    EXPECT_EQ(h->value(u"ZHID"_s).toInt(), 2);
+    save(w);
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+    auditFully(w);
+    dialogs->clear();
+    const qint64 id = h->value(u"ID"_s).toLongLong();
+    EXPECT_EQ(
+        scalar(u"select YFJE & '|' & FKJE & '|' & ZKJE & '|' & JE & '|' & uFlag from CGFKZB where ID = %1"_s.arg(id))
+            .toString(),
+        u"80|78|2|78|1"_s);
+    EXPECT_EQ(count(u"select count(*) from CGFK where ZBID = %1"_s.arg(id)), 2);  // the line paying nothing is not kept
+    EXPECT_DOUBLE_EQ(balance(u"select QMJE from GYS where ID = 2"_s), 44);
+    EXPECT_DOUBLE_EQ(balance(u"select QMJE from ZH where ID = 2"_s), bank - 78);
+    w->close();
+
+    // what is left, and a line never pays more than it owes
+    TfrmCgfk* next = newPayment();
+    EXPECT_EQ(lines(next), (QStringList{u"CS2026030001 4 0"_s, u"CS2026030002 40 0"_s}));
+    next->FMxDataSet->last();
+    next->FMxDataSet->edit();
+    next->FMxDataSet->setValue(u"FKJE"_s, 41);
+    EXPECT_FALSE(dialogs->messageTexts().isEmpty());
+    EXPECT_DOUBLE_EQ(next->FMxDataSet->value(u"FKJE"_s).toDouble(), 0);
+    next->aCancelExecute();
+    next->close();
+    dialogs->clear();
+
+    // back to draft: the vendor owes the receipt again
+    auto* again = open<TfrmCgfk>(data->Cgfkzb, kPayments, BillOpenMode::Modify);
+    ASSERT_TRUE(again->FZbDataSet->locate(u"ID"_s, {id}));
+    unAudit(again);
+    EXPECT_DOUBLE_EQ(balance(u"select QMJE from GYS where ID = 2"_s), 124);
+    EXPECT_DOUBLE_EQ(balance(u"select QMJE from ZH where ID = 2"_s), bank);
+}
+
+// Two clerks pay the same receipt's 100 at once: the window of the second
+// says so at its audit, and the server refuses it even when a client skips
+// that check.
+TEST_F(SettleBills, TwoClerksCannotPayTheSameBillTwice) {
+    QList<qint64> ids;
+    for (int clerk = 0; clerk < 2; ++clerk) {
+        TfrmCgfk* w = newPayment();
+        w->FMxDataSet->first();
+        w->FMxDataSet->edit();
+        w->FMxDataSet->setValue(u"FKJE"_s, 100);
+        w->FZbDataSet->setValue(u"SFKFSID"_s, 1);
+        save(w);
+        ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+        ids << w->FZbDataSet->value(u"ID"_s).toLongLong();
+        w->close();
+    }
+    auto* first = open<TfrmCgfk>(data->Cgfkzb, kPayments, BillOpenMode::Modify);
+    ASSERT_TRUE(first->FZbDataSet->locate(u"ID"_s, {ids[0]}));
+    auditFully(first);
+    EXPECT_EQ(count(u"select uFlag from CGFKZB where ID = %1"_s.arg(ids[0])), 1);
+    dialogs->clear();
+    ASSERT_TRUE(first->FZbDataSet->locate(u"ID"_s, {ids[1]}));
+    auditFully(first);
+    EXPECT_TRUE(dialogs->messageTexts().join(u',').contains(u"已由其他单据结算"_s))
+        << dialogs->messageTexts().join(u',').toStdString();
+    first->close();
+    dialogs->clear();
+
+    // as a client that does not look first
+    ClientDataSet* header = data->tempDataSet();
+    header->setCommandText(u"select * from CGFKZB where ID = %1"_s.arg(ids[1]));
+    header->open();
+    ClientDataSet* lines = data->tempDataSet();
+    lines->setCommandText(u"select * from CGFK where ZBID = %1"_s.arg(ids[1]));
+    lines->open();
+    PostingInput posting;
+    posting.headerTable = u"CGFKZB"_s;
+    posting.billNo = header->value(u"DJBH"_s).toString();
+    EXPECT_THROW(BillStore(BillTablesOf(shopdesk::billKind("CGFK"), header, lines)).audit(1, posting), BillRefusal);
+    EXPECT_EQ(count(u"select uFlag from CGFKZB where ID = %1"_s.arg(ids[1])), 0);
+    EXPECT_DOUBLE_EQ(balance(u"select QMJE from GYS where ID = 2"_s), 24);
+}
+
+// A customer's advance: no bills settled, the advance and the account move.
+TEST_F(SettleBills, AnAdvanceFromACustomerMovesItsAdvanceAndTheAccount) {
+    const double cash = balance(u"select QMJE from ZH where ID = 1"_s);
+    auto* w = open<TfrmXssk>(data->Xsskzb, kReceipts, BillOpenMode::New);
+    pickFrom(u"TfrmCust"_s, u"MC"_s, u"阳光便利店"_s);
+    w->cbPartner->button()->trigger();
+    w->cbFklx->setFocus();
+    QTest::keyClick(w->cbFklx, Qt::Key_Down);  // 预收款
+    w->cbFklx->commit();
+    EXPECT_EQ(w->FZbDataSet->value(u"FKLX"_s).toInt(), 2);
+    EXPECT_TRUE(w->FMxDataSet->isEmpty());
+    typeText(w->edYfje, u"30"_s);
+    EXPECT_DOUBLE_EQ(w->FZbDataSet->value(u"FKJE"_s).toDouble(), 30);
+    w->FZbDataSet->setValue(u"SFKFSID"_s, 1);
+    save(w);
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+    auditFully(w);
+    EXPECT_DOUBLE_EQ(balance(u"select YXJE from KH where ID = 2"_s), 30);
+    EXPECT_DOUBLE_EQ(balance(u"select QMJE from ZH where ID = 1"_s), cash + 30);
+}
