@@ -517,10 +517,9 @@ TEST_F(CashReportsTest, AnAccountDeletedSinceStillListsItsMovements) {
 
 namespace {
 
-// The expense and other-income bills and the transfer viewer of the program,
-// opened from the journal.
+// The money bills and the transfer viewer of the program, opened from the journal.
 TEST_F(CashReportsTest, TheJournalOpensTheMoneyBillsAndTheTransferViewer) {
-    useOwnWindows({"TfrmFykz", "TfrmQtsr", "TfrmYhckqkCk"});
+    useOwnWindows({"TfrmFykz", "TfrmQtsr", "TfrmCgfk", "TfrmXssk", "TfrmYhckqkCk"});
     TFrmRptSzLsz journal;
     run(journal);
     platform::ClientDataSet* ds = journal.cdsQry;
@@ -528,7 +527,9 @@ TEST_F(CashReportsTest, TheJournalOpensTheMoneyBillsAndTheTransferViewer) {
     for (int r = 1; r <= ds->recordCount(); ++r) {
         ds->setRecNo(r);
         const QString type = ds->value(u"LX"_s).toString();
-        if (!QStringList{u"费用开支"_s, u"其它收入"_s, u"帐户转入"_s, u"帐户转出"_s}.contains(type)) continue;
+        if (!QStringList{u"费用开支"_s, u"其它收入"_s, u"采购付款"_s, u"销售收款"_s, u"帐户转入"_s, u"帐户转出"_s}
+                 .contains(type))
+            continue;
         platform::ModalWindowHook hook;
         QString shown;
         const auto close = [](QWidget* w) { QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection); };
@@ -550,9 +551,10 @@ TEST_F(CashReportsTest, TheJournalOpensTheMoneyBillsAndTheTransferViewer) {
         EXPECT_EQ(hook.fired(), 1) << type.toStdString();
         seen << type + u": "_s + shown;
     }
-    EXPECT_EQ(seen,
-              (QStringList{u"其它收入: TfrmQtsr SR2025030001"_s, u"帐户转入: TfrmYhckqkCk 现金>工商银行 100.00"_s,
-                           u"费用开支: TfrmFykz KZ2025030001"_s, u"帐户转出: TfrmYhckqkCk 现金>工商银行 100.00"_s}));
+    EXPECT_EQ(seen, (QStringList{u"采购付款: TfrmCgfk CF2025030001"_s, u"采购付款: TfrmCgfk CF2025030002"_s,
+                                 u"销售收款: TfrmXssk XS2025030102"_s, u"其它收入: TfrmQtsr SR2025030001"_s,
+                                 u"帐户转入: TfrmYhckqkCk 现金>工商银行 100.00"_s, u"费用开支: TfrmFykz KZ2025030001"_s,
+                                 u"帐户转出: TfrmYhckqkCk 现金>工商银行 100.00"_s}));
     EXPECT_TRUE(dialogs->prompts().isEmpty());
 }
 

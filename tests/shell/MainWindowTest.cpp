@@ -129,6 +129,9 @@ TEST_F(MainWindowTest, EveryItemHasACommandOrSaysItIsNotYetAvailable) {
         EXPECT_FALSE(commands::menuCommand(name))
             << name.toStdString() << " has a command now: take it out of the list of items not yet available";
 
+    // An item still without a window says so when clicked (once every item
+    // has its window the list is empty).
+    if (commands::pendingMenuItems().isEmpty()) return;
     const QString pending = commands::pendingMenuItems().first();
     EXPECT_FALSE(commands::runMenuCommand(pending, main.get()));
     EXPECT_EQ(dialogs->messageTexts(), QStringList{commands::pendingMessage(pending)});
