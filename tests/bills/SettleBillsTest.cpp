@@ -197,3 +197,27 @@ TEST_F(SettleBills, AnAdvanceFromACustomerMovesItsAdvanceAndTheAccount) {
     EXPECT_DOUBLE_EQ(balance(u"select YXJE from KH where ID = 2"_s), 30);
     EXPECT_DOUBLE_EQ(balance(u"select QMJE from ZH where ID = 1"_s), cash + 30);
 }
+
+// Ctrl+H on a payment's line opens the bill it settles, read-only: a return's
+// line opens the return, though its ID is a receipt's too.
+TEST_F(SettleBills, ALineOpensTheBillItSettles) {
+    TfrmCgfk* w = newPayment();
+    QStringList opened;
+    for (const QString& window : {u"TfrmPurIn"_s, u"TfrmPurOut"_s}) {
+        hook->on(window, [&opened](QWidget* shown) {
+            auto* bill = qobject_cast<TfrmComDj*>(shown);
+            ASSERT_NE(bill, nullptr);
+            opened << bill->FZbDataSet->value(u"DJBH"_s).toString();
+            bill->close();
+        });
+    }
+    for (const int line : {1, 2}) {
+        w->FMxDataSet->first();
+        if (line == 2) w->FMxDataSet->next();
+        QApplication::setActiveWindow(w);
+        w->DBGrid1->setFocus();
+        QTest::keyClick(w->DBGrid1, Qt::Key_H, Qt::ControlModifier);
+    }
+    EXPECT_EQ(opened, (QStringList{u"CS2026030001"_s, u"CT2026030001"_s}));
+    w->aCancelExecute();
+}

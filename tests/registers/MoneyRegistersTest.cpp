@@ -105,7 +105,9 @@ TEST_F(MoneyRegisters, WarehouseAndAccountEditors) {
     data->Zh->setCommandText(u"select * from ZH order by ID"_s);
     data->Zh->open();
     ASSERT_TRUE(data->Zh->locate(u"ID"_s, {2}));
-    exec(u"update ZH set QMJE = 880 where ID = 2"_s);
+    // (the server keeps it from the bills: an audited income of 880 into the account)
+    exec(u"insert into QTSRZB(ID, DJBH, RQ, SFKFSID, ZHID, JE, uFlag) values (2026039001, 'SR2026039001', "
+         "#2026-03-01#, 2, 2, 880, 1)"_s);
     TfrmZhEdit account;
     account.FEditMode = u"M"_s;
     account.show();

@@ -79,7 +79,14 @@ TEST_F(Partners, CustomersAndVendorsSaveRefuseAndKeepServerBalances) {
         // a bill changes the balance while the list is on screen; a save shows the stored balance and leaves it alone
         reg->aRefreshExecute();
         ASSERT_TRUE(ds->locate(u"ID"_s, {id.toInt()}));
-        exec(u"update "_s + table + u" set QMJE = 500, YXJE = 200 where ID = "_s + id);
+        // (the server keeps the balances from the bills: an audited bill of 500 and an advance of 200)
+        const bool customer = table == u"KH"_s;
+        exec(u"insert into %1(ID, DJBH, RQ, %2, CKID, JE, %3, uFlag) values (2026039001, '%4', #2026-03-01#, %5, 1, "
+             "500, 0, 1)"_s.arg(customer ? u"XSKDZB"_s : u"CGSHZB"_s, customer ? u"KHID"_s : u"GYSID"_s,
+                              customer ? u"XSJE"_s : u"XFJE"_s, customer ? u"XS2026039001"_s : u"CS2026039001"_s, id));
+        exec(u"insert into %1(ID, DJBH, RQ, %2, FKLX, YFJE, FKJE, JE, uFlag) values (2026039001, '%3', #2026-03-01#, "
+             "%4, 2, 200, 200, 200, 1)"_s.arg(customer ? u"XSSKZB"_s : u"CGFKZB"_s, customer ? u"KHID"_s : u"GYSID"_s,
+                                             customer ? u"XS2026039001"_s : u"CF2026039001"_s, id));
         regtest::onNextModal(table == u"KH"_s ? u"TfrmCustomEdit"_s : u"TfrmVendCustEdit"_s, [&](QWidget* w) {
             auto* e = static_cast<TfrmComEdit*>(w);
             ds->edit();
