@@ -212,3 +212,31 @@ TEST(BandReport, TwoTablesSideBySideKeepTheMarginsOfTheBoxes) {
     const int second = report.rowsPerPage()[0] / 2 + 1;
     EXPECT_TRUE(text.contains(QRegularExpression(u"100001.*%1"_s.arg(100000 + second))));
 }
+
+TEST(BandReport, TablesWiderThanThePaperAreNarrowedToFit) {
+    widgettest::app();
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty()) GTEST_SKIP() << "poppler-utils not installed";
+    QTemporaryDir dir;
+    const SimpleTable table = ledger(80);
+    for (const int tables : {1, 2}) {
+        BandReportSpec spec = ledgerSpec();
+        spec.columnsPerPage = tables;
+        spec.autoMargins = false;
+        spec.rightMm = 12;
+        for (ReportColumn& c : spec.columns) c.screenWidth = 400;  // about 110 mm each
+        BandReport report(spec, table);
+        const QString pdf = dir.filePath(u"wide%1.pdf"_s.arg(tables));
+        ASSERT_GT(report.printToPdf(pdf), 0);
+        const QString html = run({u"pdftotext"_s, u"-bbox"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, pdf, u"-"_s});
+        double right = 0;
+        int amounts = 0;
+        auto it = QRegularExpression(u"xMax=\"([\\d.]+)\"[^>]*>([^<]*)</word>"_s).globalMatch(html);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            right = std::max(right, m.captured(1).toDouble());
+            if (m.captured(2) == u"收入金额"_s) ++amounts;
+        }
+        EXPECT_LE(right, 595 - 12 / 25.4 * 72) << tables;  // A4 is 595 points wide
+        EXPECT_EQ(amounts, tables);
+    }
+}

@@ -162,6 +162,13 @@ int BandReport::print(QPagedPaintDevice& device) {
     if (!p.begin(&device)) return 0;
     const double W = device.width();
     const double H = device.height();
+    // Tables wider than their place on the paper are narrowed to fit it:
+    // what stands beyond the paper's edge would be lost.
+    const double gapPx = tables > 1 ? s.columnGapMm / 25.4 * dpi : 0;
+    const double slot = (W - (tables - 1) * gapPx) / tables;
+    if (tableWidth > slot && slot > 0) {
+        for (double& x : colX) x *= slot / tableWidth;
+    }
 
     // Band heights, measured on the paper.
     auto gridRowHeight = [&](const GridBand& b) {
@@ -191,7 +198,7 @@ int BandReport::print(QPagedPaintDevice& device) {
     // Pages from the measured heights: a page holds the rows that fit under
     // the column titles with room for the subtotal; the last page also keeps
     // room for the total and the page footer.
-    const double stride = tables > 1 ? (W - (tables - 1) * s.columnGapMm / 25.4 * dpi) / tables + s.columnGapMm / 25.4 * dpi : 0;
+    const double stride = tables > 1 ? slot + gapPx : 0;
     auto rowsFit = [&](double height) {
         return height < titlesH + bodyH ? 0 : int(std::floor((height - titlesH) / bodyH + 1e-9));
     };
