@@ -19,6 +19,7 @@
 
 #include "PrintingTestApp.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -31,7 +32,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace printing;
 using namespace Qt::StringLiterals;
@@ -155,8 +155,7 @@ TEST_F(DesignerTest, ListPageAddsCopiesDeletesAndRefusesDuplicates) {
     const struct {
         QString name;
         QString message;
-    } refused[] = {{u"月报"_s, u"此报表名称已存在, 请重新新增."_s},
-                   {u"../x"_s, LayoutStore::nameProblem(u"../x"_s)}};
+    } refused[] = {{u"月报"_s, u"此报表名称已存在, 请重新新增."_s}, {u"../x"_s, LayoutStore::nameProblem(u"../x"_s)}};
     for (const auto& r : refused) {
         dialogs.clear();
         answerName(r.name);
@@ -280,7 +279,7 @@ TEST_F(DesignerTest, LedgerOf250RowsPrintsThroughASavedLayout) {
     const int pages = report.printToPdf(pdf);
     ASSERT_GE(pages, 3);
     EXPECT_EQ(ds.recordCount(), kRows);  // every packet fetched
-    EXPECT_EQ(ds.bookmark(), before);     // the designer reads only
+    EXPECT_EQ(ds.bookmark(), before);    // the designer reads only
 
     const QString text = run({u"pdftotext"_s, u"-layout"_s, pdf, u"-"_s});
     EXPECT_EQ(text.count(u"现金银行明细帐"_s), pages);

@@ -7,12 +7,12 @@
 
 #include "PrintingTestApp.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <gtest/gtest.h>
 
 using namespace printing;
 using namespace Qt::StringLiterals;
@@ -21,7 +21,9 @@ namespace {
 
 using printingtest::app;
 
-RichPart part(const QString& rtf, bool print, QColor bg, PartAlign a, int border) { return {rtf, print, bg, a, border}; }
+RichPart part(const QString& rtf, bool print, QColor bg, PartAlign a, int border) {
+    return {rtf, print, bg, a, border};
+}
 
 // Every element away from its default, so that a lost key shows.
 PrintLayout everyElementSet() {

@@ -1,13 +1,13 @@
+#include "WidgetTestSupport.h"
 #include "widgets/BandReport.h"
 #include "widgets/PlaceholderText.h"
 #include "widgets/TableSource.h"
-#include "WidgetTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace platform;
 using namespace Qt::StringLiterals;
@@ -15,17 +15,17 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Placeholders as the designer offers them.
-const QList<Placeholder> kItems = {{u"当前日期"_s, u"2026-12-13"_s, 10},
-                                   {u"当前时间"_s, u"16:05"_s, 5},
-                                   {u"当前操作员"_s, u"张三"_s, 12}};
+const QList<Placeholder> kItems = {
+    {u"当前日期"_s, u"2026-12-13"_s, 10}, {u"当前时间"_s, u"16:05"_s, 5}, {u"当前操作员"_s, u"张三"_s, 12}};
 
 SimpleTable ledger(int rows) {
     SimpleTable t;
-    t.columns = {{u"日期"_s, 90, Qt::AlignLeft, {}}, {u"单号"_s, 120, Qt::AlignLeft, {}},
+    t.columns = {{u"日期"_s, 90, Qt::AlignLeft, {}},
+                 {u"单号"_s, 120, Qt::AlignLeft, {}},
                  {u"收入金额"_s, 90, Qt::AlignRight, {}}};
     for (int i = 1; i <= rows; ++i)
-        t.rows.append({u"2026-03-%1"_s.arg(i % 28 + 1, 2, 10, QLatin1Char('0')), QString::number(100000 + i),
-                       i * 1.25});
+        t.rows.append(
+            {u"2026-03-%1"_s.arg(i % 28 + 1, 2, 10, QLatin1Char('0')), QString::number(100000 + i), i * 1.25});
     return t;
 }
 
@@ -62,14 +62,14 @@ QString run(const QStringList& args) {
 
 // The text of one page of a PDF (pdftotext, layout kept).
 QString pageText(const QString& pdf, int page) {
-    return run({u"pdftotext"_s, u"-layout"_s, u"-f"_s, QString::number(page), u"-l"_s, QString::number(page), pdf,
-                u"-"_s});
+    return run(
+        {u"pdftotext"_s, u"-layout"_s, u"-f"_s, QString::number(page), u"-l"_s, QString::number(page), pdf, u"-"_s});
 }
 
 // How far down the page (in points) a word stands.
 double wordTop(const QString& pdf, int page, const QString& word) {
-    const QString html = run({u"pdftotext"_s, u"-bbox"_s, u"-f"_s, QString::number(page), u"-l"_s,
-                              QString::number(page), pdf, u"-"_s});
+    const QString html =
+        run({u"pdftotext"_s, u"-bbox"_s, u"-f"_s, QString::number(page), u"-l"_s, QString::number(page), pdf, u"-"_s});
     const auto m = QRegularExpression(u"yMin=\"([\\d.]+)\"[^>]*>%1</word>"_s.arg(word)).match(html);
     return m.hasMatch() ? m.captured(1).toDouble() : -1;
 }
@@ -211,4 +211,32 @@ TEST(BandReport, TwoTablesSideBySideKeepTheMarginsOfTheBoxes) {
     EXPECT_TRUE(text.contains(QRegularExpression(u"收入金额.*收入金额"_s))) << text.toStdString();
     const int second = report.rowsPerPage()[0] / 2 + 1;
     EXPECT_TRUE(text.contains(QRegularExpression(u"100001.*%1"_s.arg(100000 + second))));
+}
+
+TEST(BandReport, TablesWiderThanThePaperAreNarrowedToFit) {
+    widgettest::app();
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty()) GTEST_SKIP() << "poppler-utils not installed";
+    QTemporaryDir dir;
+    const SimpleTable table = ledger(80);
+    for (const int tables : {1, 2}) {
+        BandReportSpec spec = ledgerSpec();
+        spec.columnsPerPage = tables;
+        spec.autoMargins = false;
+        spec.rightMm = 12;
+        for (ReportColumn& c : spec.columns) c.screenWidth = 400;  // about 110 mm each
+        BandReport report(spec, table);
+        const QString pdf = dir.filePath(u"wide%1.pdf"_s.arg(tables));
+        ASSERT_GT(report.printToPdf(pdf), 0);
+        const QString html = run({u"pdftotext"_s, u"-bbox"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, pdf, u"-"_s});
+        double right = 0;
+        int amounts = 0;
+        auto it = QRegularExpression(u"xMax=\"([\\d.]+)\"[^>]*>([^<]*)</word>"_s).globalMatch(html);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            right = std::max(right, m.captured(1).toDouble());
+            if (m.captured(2) == u"收入金额"_s) ++amounts;
+        }
+        EXPECT_LE(right, 595 - 12 / 25.4 * 72) << tables;  // A4 is 595 points wide
+        EXPECT_EQ(amounts, tables);
+    }
 }

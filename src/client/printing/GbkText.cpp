@@ -36,8 +36,8 @@ QString fromGbk(const QByteArray& bytes) {
     Converter c = open();
     QString out(int(bytes.size()) + 1, Qt::Uninitialized);
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t n = ucnv_toUChars(c.get(), reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), bytes.constData(),
-                                    int32_t(bytes.size()), &status);
+    const int32_t n = ucnv_toUChars(c.get(), reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
+                                    bytes.constData(), int32_t(bytes.size()), &status);
     if (U_FAILURE(status)) return QString::fromLocal8Bit(bytes);
     out.truncate(n);
     return out;

@@ -14,7 +14,8 @@ using namespace Qt::StringLiterals;
 
 namespace printing {
 
-GridPartEditor::GridPartEditor(const QString& caption, const Names& names, QWidget* parent) : QGroupBox(caption, parent) {
+GridPartEditor::GridPartEditor(const QString& caption, const Names& names, QWidget* parent)
+    : QGroupBox(caption, parent) {
     setObjectName(names.memo + u"Box"_s);
     auto* g = new QGridLayout(this);
     m_sample = new QLabel(caption, this);

@@ -35,11 +35,10 @@ struct GridNames {
     const char16_t* dotted;   // RadioButton2
     GridPart PrintLayout::*part;
 };
-const GridNames kGrid[] = {
-    {u"mmoLm", u"cbLmHx", u"edtLmXj", u"rbLmSx", u"RadioButton2", &PrintLayout::columnTitles},
-    {u"mmoNy", u"cbNyHx", u"edtNyXj", u"rbNySx", u"RadioButton3", &PrintLayout::body},
-    {u"mmoHj", u"cbHjHx", u"edtHjXj", u"rbHjSx", u"RadioButton4", &PrintLayout::total},
-    {u"mmoXj", u"cbXjHx", u"edtXjXj", u"rbXjSx", u"RadioButton5", &PrintLayout::subtotal}};
+const GridNames kGrid[] = {{u"mmoLm", u"cbLmHx", u"edtLmXj", u"rbLmSx", u"RadioButton2", &PrintLayout::columnTitles},
+                           {u"mmoNy", u"cbNyHx", u"edtNyXj", u"rbNySx", u"RadioButton3", &PrintLayout::body},
+                           {u"mmoHj", u"cbHjHx", u"edtHjXj", u"rbHjSx", u"RadioButton4", &PrintLayout::total},
+                           {u"mmoXj", u"cbXjHx", u"edtXjXj", u"rbXjSx", u"RadioButton5", &PrintLayout::subtotal}};
 
 QString s(const char16_t* text) { return QString::fromUtf16(text); }
 

@@ -40,9 +40,7 @@ QSize pageSizeMm(int index) {
     return index >= 0 && index < 5 ? sizes[index] : QSize();
 }
 
-QStringList pageNumberFormats() {
-    return {u"·[X]·"_s, u"-[X]-"_s, u"第[X]页"_s, u"Page:[X]"_s, u"[X]"_s, u"不打印"_s};
-}
+QStringList pageNumberFormats() { return {u"·[X]·"_s, u"-[X]-"_s, u"第[X]页"_s, u"Page:[X]"_s, u"[X]"_s, u"不打印"_s}; }
 
 QStringList lineChoices() { return {u"四周画线"_s, u"上下画线"_s, u"左右画线"_s, u"不画线"_s}; }
 

@@ -40,7 +40,7 @@ struct GridPart {
     FontSpec font;
     QColor background = Qt::white;
     QString spacing = QStringLiteral("1.0");  // digit, point, digit
-    int lines = 0;                             // as RichPart::border
+    int lines = 0;                            // as RichPart::border
     bool solid = true;
     bool operator==(const GridPart&) const = default;
 };

@@ -2,8 +2,8 @@
 
 #include "PrintLayout.h"
 #include "RtfText.h"
-#include "session/SessionState.h"
 #include "dataset/ClientDataSet.h"
+#include "session/SessionState.h"
 #include "widgets/DataGrid.h"
 
 #include <QApplication>

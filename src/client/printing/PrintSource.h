@@ -19,7 +19,7 @@ namespace printing {
 struct PrintLayout;
 
 struct PrintSource {
-    QString callerName;              // the window's object name: prefix of its layout files
+    QString callerName;  // the window's object name: prefix of its layout files
     QString callerCaption;
     QString gridName = QStringLiteral("DBGrid1");
     platform::ClientDataSet* dataSet = nullptr;

@@ -40,9 +40,8 @@ RichPartEditor::RichPartEditor(const QString& prefix, const QString& hint, QWidg
         b->setObjectName(prefix + name);
         b->setText(text);
         b->setCheckable(true);
-        connect(b, &QToolButton::clicked, this, [this, change](bool on) {
-            applyToSelection([&](QTextCharFormat& f) { change(f, on); });
-        });
+        connect(b, &QToolButton::clicked, this,
+                [this, change](bool on) { applyToSelection([&](QTextCharFormat& f) { change(f, on); }); });
         tools->addWidget(b);
     };
     tools->addWidget(m_fontName);

@@ -104,8 +104,8 @@ struct State {
     bool underline = false;
     int color = 0;
     int skipAfterUnicode = 1;
-    bool skip = false;          // inside a destination we do not print
-    int destination = 0;        // 1 font table, 2 colour table
+    bool skip = false;    // inside a destination we do not print
+    int destination = 0;  // 1 font table, 2 colour table
 };
 
 class Reader {
@@ -165,9 +165,12 @@ public:
                     continue;
                 }
                 flushBytes(state);
-                if (s == QLatin1Char('*')) state.skip = true;
-                else if (s == QLatin1Char('~')) text(state, QString(QChar(0xA0)));
-                else if (s == QLatin1Char('\\') || s == QLatin1Char('{') || s == QLatin1Char('}')) text(state, QString(s));
+                if (s == QLatin1Char('*'))
+                    state.skip = true;
+                else if (s == QLatin1Char('~'))
+                    text(state, QString(QChar(0xA0)));
+                else if (s == QLatin1Char('\\') || s == QLatin1Char('{') || s == QLatin1Char('}'))
+                    text(state, QString(s));
                 continue;
             }
             int j = i;
@@ -255,9 +258,12 @@ private:
                 pendingSkip = state.skipAfterUnicode;
             }
         } else if (state.destination == 2) {
-            if (w == u"red"_s) m_red = param;
-            else if (w == u"green"_s) m_green = param;
-            else if (w == u"blue"_s) m_blue = param;
+            if (w == u"red"_s)
+                m_red = param;
+            else if (w == u"green"_s)
+                m_green = param;
+            else if (w == u"blue"_s)
+                m_blue = param;
         } else if (w == u"par"_s) {
             m_cursor.setBlockFormat(blockFormat());
             m_cursor.insertBlock();

@@ -53,8 +53,8 @@ void TfrmInputString::setProposal(const QString& text) {
 void TfrmInputString::confirm() {
     m_result = m_edit->text().trimmed();
     if (m_result.isEmpty()) {
-        platform::DialogService::ask(m_label->text() + u"不能为空, 请重输入!"_s, windowTitle(), platform::MsgIcon::Warning,
-                                     platform::Ok);
+        platform::DialogService::ask(m_label->text() + u"不能为空, 请重输入!"_s, windowTitle(),
+                                     platform::MsgIcon::Warning, platform::Ok);
         reject();
         return;
     }

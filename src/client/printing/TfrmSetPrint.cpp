@@ -207,7 +207,8 @@ QWidget* TfrmSetPrint::buildContentTab() {
     auto* w = new QWidget;
     w->setObjectName(u"tsContent"_s);
     auto* g = new QGridLayout(w);
-    m_titles = new GridPartEditor(u"栏目标题"_s, {u"mmoLm"_s, u"cbLmHx"_s, u"edtLmXj"_s, u"rbLmSx"_s, u"RadioButton2"_s}, w);
+    m_titles =
+        new GridPartEditor(u"栏目标题"_s, {u"mmoLm"_s, u"cbLmHx"_s, u"edtLmXj"_s, u"rbLmSx"_s, u"RadioButton2"_s}, w);
     m_body = new GridPartEditor(u"正文"_s, {u"mmoNy"_s, u"cbNyHx"_s, u"edtNyXj"_s, u"rbNySx"_s, u"RadioButton3"_s}, w);
     g->addWidget(m_titles, 0, 0, 1, 4);
     g->addWidget(m_body, 1, 0, 1, 4);
@@ -236,7 +237,8 @@ QWidget* TfrmSetPrint::buildTotalTab() {
     w->setObjectName(u"tsTotal"_s);
     auto* g = new QGridLayout(w);
     m_total = new GridPartEditor(u"合计"_s, {u"mmoHj"_s, u"cbHjHx"_s, u"edtHjXj"_s, u"rbHjSx"_s, u"RadioButton4"_s}, w);
-    m_subtotal = new GridPartEditor(u"页小计"_s, {u"mmoXj"_s, u"cbXjHx"_s, u"edtXjXj"_s, u"rbXjSx"_s, u"RadioButton5"_s}, w);
+    m_subtotal =
+        new GridPartEditor(u"页小计"_s, {u"mmoXj"_s, u"cbXjHx"_s, u"edtXjXj"_s, u"rbXjSx"_s, u"RadioButton5"_s}, w);
     g->addWidget(m_total, 0, 0);
     g->addWidget(m_subtotal, 1, 0);
     m_printTotal = check(w, u"cbHj"_s, u"合计"_s);
@@ -312,7 +314,8 @@ QWidget* TfrmSetPrint::buildPaperTab() {
     });
     g->addWidget(font, 6, 2);
     m_pageNumberColor = new ColorButton(u"YmdyFontColor"_s, w);
-    connect(m_pageNumberColor, &ColorButton::colorChanged, this, [this](const QColor& c) { m_pageNumberFont.color = c; });
+    connect(m_pageNumberColor, &ColorButton::colorChanged, this,
+            [this](const QColor& c) { m_pageNumberFont.color = c; });
     g->addWidget(m_pageNumberColor, 6, 3);
     g->addWidget(new QLabel(u"底色:"_s, w), 7, 0);
     m_pageNumberBackground = new ColorButton(u"YmdyColor"_s, w);
@@ -344,10 +347,11 @@ QWidget* TfrmSetPrint::buildSchematic() {
         const char16_t* caption;
         QWidget* page;
         QWidget* sub;
-    } boxes[] = {{u"pnlYm", u"  页眉  ", m_tableTab, m_rich[0]},     {u"pnlBt", u"  标题  ", m_tableTab, m_rich[1]},
-                 {u"pnlBgbt", u"  表头  ", m_tableTab, m_rich[2]},   {u"pnlLm", u"  栏目标题  ", m_tableTab, m_contentTab},
-                 {u"pnlNy", u"  正文  ", m_tableTab, m_contentTab},  {u"pnlHj", u"  合计  ", m_tableTab, m_totalTab},
-                 {u"pnlBw", u"  表尾  ", m_tableTab, m_rich[3]},     {u"pnlYj", u"  页脚  ", m_tableTab, m_rich[4]}};
+    } boxes[] = {
+        {u"pnlYm", u"  页眉  ", m_tableTab, m_rich[0]},    {u"pnlBt", u"  标题  ", m_tableTab, m_rich[1]},
+        {u"pnlBgbt", u"  表头  ", m_tableTab, m_rich[2]},  {u"pnlLm", u"  栏目标题  ", m_tableTab, m_contentTab},
+        {u"pnlNy", u"  正文  ", m_tableTab, m_contentTab}, {u"pnlHj", u"  合计  ", m_tableTab, m_totalTab},
+        {u"pnlBw", u"  表尾  ", m_tableTab, m_rich[3]},    {u"pnlYj", u"  页脚  ", m_tableTab, m_rich[4]}};
     for (const auto& b : boxes) {
         auto* box = new QPushButton(QString::fromUtf16(b.caption), frame);
         box->setObjectName(QString::fromUtf16(b.name));
@@ -385,8 +389,8 @@ void TfrmSetPrint::selectName(const QString& name) {
 }
 
 void TfrmSetPrint::addLayout() {
-    const QString name = TfrmInputString::ask(this, u"新增"_s, u"报表名称"_s,
-                                              m_source.callerCaption + QString::number(m_list->count()));
+    const QString name =
+        TfrmInputString::ask(this, u"新增"_s, u"报表名称"_s, m_source.callerCaption + QString::number(m_list->count()));
     if (name.isEmpty()) return;
     if (const QString problem = LayoutStore::nameProblem(name); !problem.isEmpty()) {
         message(problem, u"新增"_s);
@@ -601,8 +605,10 @@ void TfrmSetPrint::backToList() {
 
 void TfrmSetPrint::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && m_pages->currentIndex() == 1) {
-        if (m_columnsTab->widthPanelOpen()) m_columnsTab->confirmWidthPanel();
-        else backToList();
+        if (m_columnsTab->widthPanelOpen())
+            m_columnsTab->confirmWidthPanel();
+        else
+            backToList();
         return;
     }
     QDialog::keyPressEvent(event);

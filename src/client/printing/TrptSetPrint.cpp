@@ -1,10 +1,10 @@
 #include "TrptSetPrint.h"
 
 #include "RtfText.h"
-#include "session/SessionState.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/NumberFormat.h"
 #include "services/DialogService.h"
+#include "session/SessionState.h"
 #include "widgets/BandReport.h"
 #include "widgets/TableSource.h"
 
@@ -119,7 +119,8 @@ TrptSetPrint::TrptSetPrint(const PrintLayout& layout, const PrintSource& source)
 
     if (layout.pageSize >= 0 && layout.pageSize < 5) {
         const QSize mm = pageSizeMm(layout.pageSize);
-        s.pageSize = QPageSize(QSizeF(mm), QPageSize::Millimeter, pageSizeNames()[layout.pageSize], QPageSize::FuzzyMatch);
+        s.pageSize =
+            QPageSize(QSizeF(mm), QPageSize::Millimeter, pageSizeNames()[layout.pageSize], QPageSize::FuzzyMatch);
     } else if (layout.pageWidth > 0 && layout.pageLength > 0) {
         s.pageSize = QPageSize(QSizeF(layout.pageWidth, layout.pageLength), QPageSize::Millimeter, u"自定义"_s,
                                QPageSize::ExactMatch);

@@ -110,7 +110,7 @@ int titleLines(const QString& title) {
 }
 
 struct Page {
-    QVector<QVector<int>> columns;    // rows of each side-by-side table; kFillRow for an empty row
+    QVector<QVector<int>> columns;  // rows of each side-by-side table; kFillRow for an empty row
     bool first = false;
     bool last = false;
 };
@@ -162,6 +162,13 @@ int BandReport::print(QPagedPaintDevice& device) {
     if (!p.begin(&device)) return 0;
     const double W = device.width();
     const double H = device.height();
+    // Tables wider than their place on the paper are narrowed to fit it:
+    // what stands beyond the paper's edge would be lost.
+    const double gapPx = tables > 1 ? s.columnGapMm / 25.4 * dpi : 0;
+    const double slot = (W - (tables - 1) * gapPx) / tables;
+    if (tableWidth > slot && slot > 0) {
+        for (double& x : colX) x *= slot / tableWidth;
+    }
 
     // Band heights, measured on the paper.
     auto gridRowHeight = [&](const GridBand& b) {
@@ -191,7 +198,7 @@ int BandReport::print(QPagedPaintDevice& device) {
     // Pages from the measured heights: a page holds the rows that fit under
     // the column titles with room for the subtotal; the last page also keeps
     // room for the total and the page footer.
-    const double stride = tables > 1 ? (W - (tables - 1) * s.columnGapMm / 25.4 * dpi) / tables + s.columnGapMm / 25.4 * dpi : 0;
+    const double stride = tables > 1 ? slot + gapPx : 0;
     auto rowsFit = [&](double height) {
         return height < titlesH + bodyH ? 0 : int(std::floor((height - titlesH) / bodyH + 1e-9));
     };
@@ -296,9 +303,10 @@ int BandReport::print(QPagedPaintDevice& device) {
             if (t > 0 && rows.isEmpty()) continue;
             const double x0 = t * stride;
             double yy = y;
-            drawRow(s.columnTitles, x0, yy, titlesH, s.columnTitles.background,
-                    [&](int j) { return QString(cols[j].title).replace(QLatin1Char('|'), QLatin1Char('\n')); },
-                    [](int) { return Qt::AlignHCenter; }, true);
+            drawRow(
+                s.columnTitles, x0, yy, titlesH, s.columnTitles.background,
+                [&](int j) { return QString(cols[j].title).replace(QLatin1Char('|'), QLatin1Char('\n')); },
+                [](int) { return Qt::AlignHCenter; }, true);
             yy += titlesH;
             for (const int row : rows) {
                 QColor background = s.body.background;
@@ -306,8 +314,9 @@ int BandReport::print(QPagedPaintDevice& device) {
                     const bool oddFirst = page.first;
                     background = (onPage % 2 == 0) == oddFirst ? s.oddColor : s.evenColor;
                 }
-                drawRow(s.body, x0, yy, bodyH, background, [&](int j) { return cellText(row, cols[j]); },
-                        [&](int j) { return cols[j].alignment; }, false);
+                drawRow(
+                    s.body, x0, yy, bodyH, background, [&](int j) { return cellText(row, cols[j]); },
+                    [&](int j) { return cols[j].alignment; }, false);
                 if (row != kFillRow) {
                     for (int j = 0; j < cols.size(); ++j) {
                         if (!cols[j].summed) continue;
@@ -324,15 +333,17 @@ int BandReport::print(QPagedPaintDevice& device) {
             flowEnd = std::max(flowEnd, yy);
         }
         auto drawSums = [&](const GridBand& band, double height, const QString& label, const QVector<double>& sums) {
-            drawRow(band, lastTable * stride, lastEnd, height, band.background,
-                    [&](int j) {
-                        if (cols[j].summed) return sumText(cols[j], sums[j]);
-                        return j == 0 ? label : QString();
-                    },
-                    [&](int j) { return cols[j].summed ? cols[j].alignment : Qt::AlignLeft; }, false);
+            drawRow(
+                band, lastTable * stride, lastEnd, height, band.background,
+                [&](int j) {
+                    if (cols[j].summed) return sumText(cols[j], sums[j]);
+                    return j == 0 ? label : QString();
+                },
+                [&](int j) { return cols[j].summed ? cols[j].alignment : Qt::AlignLeft; }, false);
             if (cols.size() > 0 && cols[0].summed) {
                 p.setPen(band.textColor);
-                p.drawText(QRectF(lastTable * stride, lastEnd, colX[1], height), Qt::AlignLeft | Qt::AlignVCenter, label);
+                p.drawText(QRectF(lastTable * stride, lastEnd, colX[1], height), Qt::AlignLeft | Qt::AlignVCenter,
+                           label);
             }
             lastEnd += height;
             flowEnd = std::max(flowEnd, lastEnd);

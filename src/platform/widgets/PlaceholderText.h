@@ -17,9 +17,9 @@ int codePageBytes(QStringView text);
 QString fitToBytes(const QString& text, int bytes);
 
 struct PlaceholderEdit {
-    int start = 0;       // character position in the line
-    int length = 0;      // characters replaced
-    QString text;        // what stands there instead
+    int start = 0;   // character position in the line
+    int length = 0;  // characters replaced
+    QString text;    // what stands there instead
 };
 
 // The next occurrence of `item`'s placeholder in `line` at or after `from`.
