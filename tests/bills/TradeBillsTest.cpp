@@ -15,6 +15,7 @@
 
 #include <QInputMethodEvent>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -506,4 +507,22 @@ TEST_F(TradeBills, EnterFromALinesLastCellStartsTheNextLineInItsCodeCell) {
                         .arg(goodsId(u"101002"_s))),
               2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from CGSH where ZBID = %1").arg(id)), 2);
+}
+
+// The letters the bill's tool bar shows press its buttons: Alt+A adds a line
+// (starting in its code cell), Alt+E deletes it after the question.
+TEST_F(TradeBills, ToolBarLettersPressTheirButtons) {
+    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, u"A"_s);
+    ClientDataSet* d = data->Cgsh;
+    platform::DataGrid* grid = w->DBGrid1;
+    EXPECT_EQ(w->btnInsert->text(), QStringLiteral("增行(A)"));
+    grid->setFocus();
+    enterLine(w, u"101001"_s, 1);
+    const int lines = d->recordCount();
+    QTest::keyClick(grid, Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(d->recordCount(), lines + 1);
+    EXPECT_EQ(grid->currentColumn(), grid->findColumn(u"aBH"_s));
+    dialogs->queueAnswer(platform::Yes);
+    QTest::keyClick(grid, Qt::Key_E, Qt::AltModifier);
+    EXPECT_EQ(d->recordCount(), lines);
 }

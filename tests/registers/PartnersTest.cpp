@@ -164,7 +164,8 @@ TEST_F(Partners, MembersAreDeletedByCtrlDeleteWithoutAButton) {
         reg.DBGrid1->setFocus();
         dialogs->queueAnswer(Yes);
         QTest::keyClick(reg.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
-        EXPECT_EQ(scalar(u"select count(*) from VIP where VIPCardID = 'V0901'"_s).toInt(), picker ? 1 : 0);
+        EXPECT_EQ(scalar(u"select count(*) from VIP where VIPCardID = 'V0901'"_s).toInt(), picker ? 1 : 0)
+            << messages().join(u'|').toStdString();
         dialogs->clear();
     }
     LoginUserCode = signedIn;

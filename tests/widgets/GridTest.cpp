@@ -286,7 +286,7 @@ TEST(DataGrid, NarrowGridsKeepAmountsInViewByNarrowingTextColumns) {
     DataGrid grid;
     grid.setColumns(lineColumns());
     grid.setDataSource(&source);
-    grid.resize(360, 200);
+    grid.resize(460, 200);
     grid.show();
     QApplication::processEvents();
     const int name = grid.findColumn(QStringLiteral("aPM"));
@@ -304,7 +304,7 @@ TEST(DataGrid, NarrowGridsKeepAmountsInViewByNarrowingTextColumns) {
     EXPECT_GE(grid.columnWidth(name), fm.horizontalAdvance(longName));
 
     grid.horizontalHeader()->resizeSection(name, 500);
-    grid.resize(360, 200);
+    grid.resize(460, 200);
     QApplication::processEvents();
     EXPECT_EQ(grid.columnWidth(name), 500);
 }

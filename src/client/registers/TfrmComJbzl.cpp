@@ -103,7 +103,14 @@ TfrmComJbzl::TfrmComJbzl(QWidget* parent) : TFrmBase(parent) {
     aNew = makeAction("aNew", QStringLiteral("增加(&A)"), QKeySequence(Qt::Key_Insert), true);
     aDel = makeAction("aDel", QStringLiteral("删除(&D)"), QKeySequence(Qt::CTRL | Qt::Key_Delete), false);
     // Delete alone too, as the help says (a text box keeps its own Delete).
-    aDel->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Delete), QKeySequence(Qt::Key_Delete)});
+    // A hidden delete holds no keys: a hidden action's shortcut would swallow
+    // them, and FormKeyDown deletes by Ctrl+Delete where the button is hidden.
+    const QList<QKeySequence> deleteKeys{QKeySequence(Qt::CTRL | Qt::Key_Delete), QKeySequence(Qt::Key_Delete)};
+    aDel->setShortcuts(aDel->isVisible() ? deleteKeys : QList<QKeySequence>());
+    connect(aDel, &QAction::changed, this, [this, deleteKeys] {
+        const bool shown = aDel->isVisible();
+        if (shown == aDel->shortcuts().isEmpty()) aDel->setShortcuts(shown ? deleteKeys : QList<QKeySequence>());
+    });
     aSearch = makeAction("aSearch", QStringLiteral("查找"), QKeySequence(Qt::Key_F3), true);
     aSearch->setShortcuts({QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_F)});
     aAll = makeAction("aAll", QStringLiteral("过滤"), QKeySequence(Qt::CTRL | Qt::Key_A), true);
@@ -385,7 +392,9 @@ bool TfrmComJbzl::FormKeyDown(QKeyEvent* event) {
     // A register that shows no delete button (the members) still deletes by
     // Ctrl+Delete, with the same question and only where the button would.
     if (event->key() == Qt::Key_Delete && mods == Qt::ControlModifier && !aDel->isVisible()) {
-        if (aDel->isEnabled() && flushGridEditors()) aDelExecute();
+        // (a hidden action is never enabled: the button's own condition decides)
+        const bool rows = FDataSet && FDataSet->isActive() && !FDataSet->isEmpty();
+        if (rows && MayEditRows() && flushGridEditors()) aDelExecute();
         return true;
     }
     return false;

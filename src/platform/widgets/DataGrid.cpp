@@ -304,12 +304,13 @@ void DataGrid::applyColumns() {
         for (const QString& line : caption.split(QLatin1Char('\n'))) title = qMax(title, fm.horizontalAdvance(line) + 16);
         int content = 0;
         for (int r = 0; r < sampled; ++r) content = qMax(content, fm.horizontalAdvance(m_model->displayText(r, c)) + 12);
+        // (text columns keep room for about ten characters: lines still to be typed)
         if (cols[c].ledger)
             want.want = qMax(title, declared);
-        else if (sampled == 0)
-            want.want = qMax(title, qMin(declared, digit * 10 + 10));
+        else if (amount)
+            want.want = qMax(title, qMax(content, digit * 4 + 10));
         else
-            want.want = qMax(title, amount ? qMax(content, digit * 4 + 10) : qMin(content, declared));
+            want.want = qMax(title, qMin(declared, qMax(content, digit * 10 + 10)));
         want.floor = qMax(title, digit * 6 + 10);
         want.shrinks = !amount;
     }
