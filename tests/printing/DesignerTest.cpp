@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -257,6 +258,30 @@ TEST_F(DesignerTest, ColumnsMoveByCtrlArrowsAndTheOrderIsSaved) {
     QTest::keyClick(d.get(), Qt::Key_Escape);
     EXPECT_EQ(d->windowTitle(), u"资料打印"_s);
     EXPECT_TRUE(d->isVisible());
+}
+
+TEST_F(DesignerTest, PreviewFromTheEditorShowsTheCentredMargins) {
+    auto d = designer();
+    answerName(u"月报"_s);
+    d->findChild<QPushButton*>(u"btnAdd"_s)->click();
+    d->findChild<QPushButton*>(u"btnSet"_s)->click();
+    auto* left = d->findChild<QSpinBox*>(u"edtPageLeft"_s);
+    auto* right = d->findChild<QSpinBox*>(u"edtPageRight"_s);
+    EXPECT_FALSE(left->isEnabled());  // automatic margins on
+    d->findChild<QPushButton*>(u"btnPreviewEdited"_s)->click();
+    EXPECT_EQ(dialogs.prompts(ScriptedDialogService::Kind::PrintPreview).size(), 1);
+    // A narrow table in the middle of A4: equal margins well above 10 mm.
+    EXPECT_GT(left->value(), 30);
+    EXPECT_LE(std::abs(left->value() - right->value()), 1);
+
+    // Two tables side by side: no centring, the boxes keep their values.
+    d->findChild<QSpinBox*>(u"edtLmsl"_s)->setValue(2);
+    EXPECT_TRUE(left->isEnabled());
+    left->setValue(15);
+    right->setValue(12);
+    d->findChild<QPushButton*>(u"btnPreviewEdited"_s)->click();
+    EXPECT_EQ(left->value(), 15);
+    EXPECT_EQ(right->value(), 12);
 }
 
 TEST_F(DesignerTest, LedgerOf250RowsPrintsThroughASavedLayout) {

@@ -594,7 +594,14 @@ void TfrmSetPrint::initialiseEdited() {
 void TfrmSetPrint::previewEdited() {
     if (m_columnsTab->widthPanelOpen()) m_columnsTab->confirmWidthPanel();
     platform::WaitCursor wait;
-    TrptSetPrint(editedLayout(), m_source).preview(m_editing);
+    const TrptSetPrint report(editedLayout(), m_source);
+    if (m_autoMargins->isChecked() && m_autoMargins->isEnabled()) {
+        // The boxes show the centred margins, cut to whole millimetres.
+        const QMarginsF margins = report.plannedMarginsMm();
+        m_margin[2]->setValue(int(margins.left()));
+        m_margin[3]->setValue(int(margins.right()));
+    }
+    report.preview(m_editing);
 }
 
 void TfrmSetPrint::backToList() {

@@ -8,7 +8,9 @@
 #include "widgets/BandReport.h"
 #include "widgets/TableSource.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QTextDocument>
 
@@ -156,6 +158,15 @@ bool TrptSetPrint::print(const QString& printerName, int copies) const {
     const DataSetTable table(m_source.dataSet);
     platform::BandReport report(m_spec, table);
     return report.print(printer) > 0;
+}
+
+QMarginsF TrptSetPrint::plannedMarginsMm() const {
+    QBuffer sink;
+    QPdfWriter writer(&sink);
+    writer.setResolution(300);
+    const platform::SimpleTable noRows;
+    platform::BandReport report(m_spec, noRows);
+    return report.planPage(writer);
 }
 
 int TrptSetPrint::printToPdf(const QString& path) const {

@@ -6,6 +6,7 @@
 #include "PrintSource.h"
 #include "widgets/BandReportSpec.h"
 
+#include <QMarginsF>
 #include <QString>
 
 namespace printing {
@@ -21,6 +22,9 @@ public:
     bool preview(const QString& caption) const;
     // Prints `copies` copies on the named printer; false when it cannot.
     bool print(const QString& printerName, int copies) const;
+    // The margins the report prints with (millimetres; centred ones when
+    // automatic margins apply).
+    QMarginsF plannedMarginsMm() const;
     // Returns the number of pages written.
     int printToPdf(const QString& path) const;
 

@@ -157,6 +157,7 @@ int BandReport::print(QPagedPaintDevice& device) {
         }
     }
     m_margins = margins;
+    if (m_planOnly) return 0;
 
     QPainter p;
     if (!p.begin(&device)) return 0;
@@ -365,6 +366,13 @@ int BandReport::print(QPagedPaintDevice& device) {
     }
     p.end();
     return int(pages.size());
+}
+
+QMarginsF BandReport::planPage(QPagedPaintDevice& device) {
+    m_planOnly = true;
+    print(device);
+    m_planOnly = false;
+    return m_margins;
 }
 
 int BandReport::printToPdf(const QString& path) {

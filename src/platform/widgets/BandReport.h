@@ -26,6 +26,9 @@ public:
     // Sets the paper and margins on the device and prints every page; returns
     // the number of pages (0 when the device could not be painted on).
     int print(QPagedPaintDevice& device);
+    // Sets the paper and margins on the device without printing; returns
+    // the margins that printing uses, in millimetres.
+    QMarginsF planPage(QPagedPaintDevice& device);
     // Writes a PDF file; returns the number of pages.
     int printToPdf(const QString& path);
 
@@ -39,6 +42,7 @@ private:
     const TableSource& m_table;
     QMarginsF m_margins;
     QVector<int> m_rowsPerPage;
+    bool m_planOnly = false;
 };
 
 }  // namespace platform

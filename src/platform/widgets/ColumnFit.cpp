@@ -9,8 +9,7 @@ namespace {
 // Every shrinking column capped at `cap` (but not below its floor).
 int widthUnderCap(const QVector<ColumnWant>& columns, int cap) {
     int sum = 0;
-    for (const ColumnWant& c : columns)
-        sum += c.shrinks ? std::min(c.want, std::max(cap, c.floor)) : c.want;
+    for (const ColumnWant& c : columns) sum += c.shrinks ? std::min(c.want, std::max(cap, c.floor)) : c.want;
     return sum;
 }
 
@@ -28,8 +27,10 @@ QVector<int> fitColumnWidths(const QVector<ColumnWant>& columns, int available) 
         int low = 0, high = widest;
         while (low < high) {
             const int mid = (low + high + 1) / 2;
-            if (widthUnderCap(columns, mid) <= available) low = mid;
-            else high = mid - 1;
+            if (widthUnderCap(columns, mid) <= available)
+                low = mid;
+            else
+                high = mid - 1;
         }
         cap = low;
     }

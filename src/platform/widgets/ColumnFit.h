@@ -9,8 +9,8 @@
 namespace platform {
 
 struct ColumnWant {
-    int want = 0;    // the width its title and content take
-    int floor = 0;   // the least it may shrink to
+    int want = 0;   // the width its title and content take
+    int floor = 0;  // the least it may shrink to
     bool shrinks = false;
 };
 
