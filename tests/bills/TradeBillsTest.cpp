@@ -458,7 +458,7 @@ TEST_F(TradeBills, EnterMovesThroughTheBillHeader) {
 // of the line; the next line then starts in its code cell, and what was typed
 // is what is stored.
 TEST_F(TradeBills, EnterFromALinesLastCellStartsTheNextLineInItsCodeCell) {
-    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, u"A"_s);
+    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, BillOpenMode::New);
     ClientDataSet* h = data->Cgshzb;
     ClientDataSet* d = data->Cgsh;
     h->setValue(u"GYSID"_s, 1);
@@ -512,7 +512,7 @@ TEST_F(TradeBills, EnterFromALinesLastCellStartsTheNextLineInItsCodeCell) {
 // The letters the bill's tool bar shows press its buttons: Alt+A adds a line
 // (starting in its code cell), Alt+E deletes it after the question.
 TEST_F(TradeBills, ToolBarLettersPressTheirButtons) {
-    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, u"A"_s);
+    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, BillOpenMode::New);
     ClientDataSet* d = data->Cgsh;
     platform::DataGrid* grid = w->DBGrid1;
     EXPECT_EQ(w->btnInsert->text(), QStringLiteral("增行(A)"));
