@@ -17,7 +17,8 @@ read -r -a qt_flags <<< "$(pkg-config --cflags Qt6Core cpp-httplib libpq)"
 # The same strict Qt string defines as the CMake build (cmake/Hygiene.cmake).
 flags=(-std=c++20 -O1 -g -fPIC -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
        -DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII -DQT_NO_CAST_FROM_BYTEARRAY -DQT_NO_URL_CAST_FROM_STRING
-       -DQT_NO_NARROWING_CONVERSIONS_IN_CONNECT -Isrc/server -Isrc/server/jetsql -Isrc/common "${qt_flags[@]}")
+       -DQT_NO_NARROWING_CONVERSIONS_IN_CONNECT -Isrc/server -Isrc/server/jetsql -Isrc/common "${qt_flags[@]}"
+       "-DSHOPDESK_VERSION=\"$(sed -n 's/^project(ShopDesk VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)\"")
 
 # Compiles a source once (again when it or any header of ours is newer) and prints its object.
 object() {
