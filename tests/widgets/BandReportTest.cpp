@@ -29,8 +29,8 @@ SimpleTable ledger(int rows) {
     return t;
 }
 
-BandReportSpec ledgerSpec() {
-    BandReportSpec s;
+BandReportDesign ledgerDesign() {
+    BandReportDesign s;
     const QFont font = QFont(u"Noto Sans CJK SC"_s, 9);
     s.columnTitles.font = s.body.font = s.subtotal.font = s.total.font = s.pageNumberFont = font;
     s.columnTitles.spacing = 1.5;
@@ -107,8 +107,8 @@ TEST(BandReport, LedgerOf250RowsPagesSumsAndBands) {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(u"ledger.pdf"_s);
     const SimpleTable table = ledger(250);
-    const BandReportSpec spec = ledgerSpec();
-    BandReport report(spec, table);
+    const BandReportDesign design = ledgerDesign();
+    BandReport report(design, table);
     const int pages = report.printToPdf(pdf);
     ASSERT_GE(pages, 3);
     ASSERT_EQ(report.rowsPerPage().size(), pages);
@@ -156,13 +156,13 @@ TEST(BandReport, FewerBandsGiveRowsMoreRoomAndFillRowsReachThePageFoot) {
     widgettest::app();
     QTemporaryDir dir;
     const SimpleTable table = ledger(250);
-    BandReportSpec spec = ledgerSpec();
-    BandReport full(spec, table);
+    BandReportDesign design = ledgerDesign();
+    BandReport full(design, table);
     full.printToPdf(dir.filePath(u"a.pdf"_s));
 
-    spec.pageNumberFormat = u"不打印"_s;
-    spec.tableFooter.print = false;
-    BandReport lean(spec, table);
+    design.pageNumberFormat = u"不打印"_s;
+    design.tableFooter.print = false;
+    BandReport lean(design, table);
     lean.printToPdf(dir.filePath(u"b.pdf"_s));
     EXPECT_GT(lean.rowsPerPage()[1], full.rowsPerPage()[1]);
 
@@ -170,11 +170,11 @@ TEST(BandReport, FewerBandsGiveRowsMoreRoomAndFillRowsReachThePageFoot) {
     // the page footer still fit; the sums do not change.
     if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty()) GTEST_SKIP() << "poppler-utils not installed";
     const SimpleTable few = ledger(3);
-    BandReport plain(spec, few);
+    BandReport plain(design, few);
     const QString plainPdf = dir.filePath(u"c.pdf"_s);
     ASSERT_EQ(plain.printToPdf(plainPdf), 1);
-    spec.fillRows = true;
-    BandReport filled(spec, few);
+    design.fillRows = true;
+    BandReport filled(design, few);
     const QString filledPdf = dir.filePath(u"d.pdf"_s);
     ASSERT_EQ(filled.printToPdf(filledPdf), 1);
     EXPECT_TRUE(pageText(filledPdf, 1).contains(QRegularExpression(u"合计\\s+7\\.50"_s)));
@@ -193,16 +193,16 @@ TEST(BandReport, TwoTablesSideBySideKeepTheMarginsOfTheBoxes) {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(u"two.pdf"_s);
     const SimpleTable table = ledger(250);
-    BandReportSpec spec = ledgerSpec();
-    spec.columnsPerPage = 2;
-    spec.columnGapMm = 5;
-    spec.leftMm = 15;
-    spec.rightMm = 12;
-    BandReport report(spec, table);
+    BandReportDesign design = ledgerDesign();
+    design.columnsPerPage = 2;
+    design.columnGapMm = 5;
+    design.leftMm = 15;
+    design.rightMm = 12;
+    BandReport report(design, table);
     const int pages = report.printToPdf(pdf);
     EXPECT_DOUBLE_EQ(report.marginsMm().left(), 15.0);
     EXPECT_DOUBLE_EQ(report.marginsMm().right(), 12.0);
-    BandReport single(ledgerSpec(), table);
+    BandReport single(ledgerDesign(), table);
     single.printToPdf(dir.filePath(u"one.pdf"_s));
     EXPECT_GT(report.rowsPerPage()[0], single.rowsPerPage()[0] * 3 / 2);
     EXPECT_LT(pages, int(single.rowsPerPage().size()));
@@ -219,12 +219,12 @@ TEST(BandReport, TablesWiderThanThePaperAreNarrowedToFit) {
     QTemporaryDir dir;
     const SimpleTable table = ledger(80);
     for (const int tables : {1, 2}) {
-        BandReportSpec spec = ledgerSpec();
-        spec.columnsPerPage = tables;
-        spec.autoMargins = false;
-        spec.rightMm = 12;
-        for (ReportColumn& c : spec.columns) c.screenWidth = 400;  // about 110 mm each
-        BandReport report(spec, table);
+        BandReportDesign design = ledgerDesign();
+        design.columnsPerPage = tables;
+        design.autoMargins = false;
+        design.rightMm = 12;
+        for (ReportColumn& c : design.columns) c.screenWidth = 400;  // about 110 mm each
+        BandReport report(design, table);
         const QString pdf = dir.filePath(u"wide%1.pdf"_s.arg(tables));
         ASSERT_GT(report.printToPdf(pdf), 0);
         const QString html = run({u"pdftotext"_s, u"-bbox"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, pdf, u"-"_s});

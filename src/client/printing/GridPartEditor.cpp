@@ -29,7 +29,7 @@ GridPartEditor::GridPartEditor(const QString& caption, const Names& names, QWidg
         bool ok = false;
         const QFont f = QFontDialog::getFont(&ok, m_font.font(), this);
         if (!ok) return;
-        m_font = FontSpec::from(f, m_font.color);
+        m_font = FontChoice::from(f, m_font.color);
         showSample();
     });
     g->addWidget(font, 1, 0);

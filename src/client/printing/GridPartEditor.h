@@ -29,7 +29,7 @@ public:
 private:
     void showSample();
 
-    FontSpec m_font;
+    FontChoice m_font;
     QLabel* m_sample;
     ColorButton* m_background;
     ColorButton* m_textColor;

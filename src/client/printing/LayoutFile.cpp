@@ -44,7 +44,7 @@ QString s(const char16_t* text) { return QString::fromUtf16(text); }
 
 QString twoDigits(int i) { return QString::number(i).rightJustified(2, QLatin1Char('0')); }
 
-void writeFont(IniFile& ini, const QString& section, const FontSpec& f, const QColor& background) {
+void writeFont(IniFile& ini, const QString& section, const FontChoice& f, const QColor& background) {
     ini.setText(section, u"FontName"_s, f.name);
     ini.setInteger(section, u"FontSize"_s, f.size);
     ini.setInteger(section, u"FontColor"_s, colorValue(f.color));
@@ -54,8 +54,8 @@ void writeFont(IniFile& ini, const QString& section, const FontSpec& f, const QC
     ini.setInteger(section, kColor, colorValue(background));
 }
 
-FontSpec readFont(const IniFile& ini, const QString& section) {
-    FontSpec f;
+FontChoice readFont(const IniFile& ini, const QString& section) {
+    FontChoice f;
     f.name = ini.text(section, u"FontName"_s);
     f.size = ini.integer(section, u"FontSize"_s);
     f.color = colorFromValue(ini.integer(section, u"FontColor"_s));

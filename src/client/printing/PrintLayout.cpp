@@ -12,7 +12,7 @@ namespace {
 constexpr int kTitleBytes = 50;
 }
 
-QFont FontSpec::font() const {
+QFont FontChoice::font() const {
     QFont f;
     if (!name.isEmpty()) f.setFamily(name);
     f.setPointSize(size > 0 ? size : 9);
@@ -22,8 +22,8 @@ QFont FontSpec::font() const {
     return f;
 }
 
-FontSpec FontSpec::from(const QFont& font, const QColor& color) {
-    FontSpec s;
+FontChoice FontChoice::from(const QFont& font, const QColor& color) {
+    FontChoice s;
     s.name = font.family();
     s.size = font.pointSize() > 0 ? font.pointSize() : 9;
     s.color = color;

@@ -24,7 +24,7 @@ struct RichPart {
     bool operator==(const RichPart&) const = default;
 };
 
-struct FontSpec {
+struct FontChoice {
     QString name;
     int size = 9;
     QColor color = Qt::black;
@@ -32,12 +32,12 @@ struct FontSpec {
     bool italic = false;
     bool underline = false;
     QFont font() const;
-    static FontSpec from(const QFont& font, const QColor& color = Qt::black);
-    bool operator==(const FontSpec&) const = default;
+    static FontChoice from(const QFont& font, const QColor& color = Qt::black);
+    bool operator==(const FontChoice&) const = default;
 };
 
 struct GridPart {
-    FontSpec font;
+    FontChoice font;
     QColor background = Qt::white;
     QString spacing = QStringLiteral("1.0");  // digit, point, digit
     int lines = 0;                            // as RichPart::border
@@ -92,7 +92,7 @@ struct PrintLayout {
     bool autoMargins = true;
 
     QString pageNumberFormat = QStringLiteral("·[X]·");
-    FontSpec pageNumberFont;
+    FontChoice pageNumberFont;
     QColor pageNumberBackground = Qt::white;
     PartAlign pageNumberAlign = PartAlign::Right;
 

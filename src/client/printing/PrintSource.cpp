@@ -81,7 +81,7 @@ RichPart rich(const QString& text, int points, bool bold, bool print, PartAlign 
 
 GridPart grid(const QString& spacing) {
     GridPart g;
-    g.font = FontSpec::from(QApplication::font());
+    g.font = FontChoice::from(QApplication::font());
     g.background = Qt::white;
     g.spacing = spacing;
     g.lines = 0;
@@ -126,7 +126,7 @@ PrintLayout defaultLayout(const PrintSource& source) {
     l.marginLeft = 10;
     l.marginRight = 10;
     l.pageNumberFormat = u"·[X]·"_s;
-    l.pageNumberFont = FontSpec::from(QApplication::font());
+    l.pageNumberFont = FontChoice::from(QApplication::font());
     l.pageNumberBackground = Qt::white;
     l.pageNumberAlign = PartAlign::Right;
     return l;

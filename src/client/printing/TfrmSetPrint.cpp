@@ -310,7 +310,7 @@ QWidget* TfrmSetPrint::buildPaperTab() {
     connect(font, &QPushButton::clicked, this, [this] {
         bool ok = false;
         const QFont f = QFontDialog::getFont(&ok, m_pageNumberFont.font(), this);
-        if (ok) m_pageNumberFont = FontSpec::from(f, m_pageNumberFont.color);
+        if (ok) m_pageNumberFont = FontChoice::from(f, m_pageNumberFont.color);
     });
     g->addWidget(font, 6, 2);
     m_pageNumberColor = new ColorButton(u"YmdyFontColor"_s, w);

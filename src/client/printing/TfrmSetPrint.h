@@ -122,7 +122,7 @@ private:
     QButtonGroup* m_orientation;
     QCheckBox* m_autoMargins;
     QComboBox* m_pageNumberFormat;
-    FontSpec m_pageNumberFont;
+    FontChoice m_pageNumberFont;
     ColorButton* m_pageNumberColor;
     ColorButton* m_pageNumberBackground;
     QButtonGroup* m_pageNumberAlign;

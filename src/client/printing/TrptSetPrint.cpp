@@ -79,7 +79,7 @@ QList<platform::Placeholder> TrptSetPrint::placeholders() {
 }
 
 TrptSetPrint::TrptSetPrint(const PrintLayout& layout, const PrintSource& source) : m_source(source) {
-    platform::BandReportSpec& s = m_spec;
+    platform::BandReportDesign& s = m_design;
     s.pageHeader = richBand(layout.pageHeader);
     s.title = richBand(layout.title);
     s.tableHeader = richBand(layout.tableHeader);
@@ -143,9 +143,9 @@ TrptSetPrint::TrptSetPrint(const PrintLayout& layout, const PrintSource& source)
 
 bool TrptSetPrint::preview(const QString& caption) const {
     auto table = std::make_shared<DataSetTable>(m_source.dataSet);
-    const platform::BandReportSpec spec = m_spec;
-    return platform::DialogService::instance().printPreview(caption, [table, spec](QPrinter& printer) {
-        platform::BandReport report(spec, *table);
+    const platform::BandReportDesign design = m_design;
+    return platform::DialogService::instance().printPreview(caption, [table, design](QPrinter& printer) {
+        platform::BandReport report(design, *table);
         report.print(printer);
     });
 }
@@ -156,7 +156,7 @@ bool TrptSetPrint::print(const QString& printerName, int copies) const {
     if (!printer.isValid()) return false;
     printer.setCopyCount(qBound(1, copies, 100));
     const DataSetTable table(m_source.dataSet);
-    platform::BandReport report(m_spec, table);
+    platform::BandReport report(m_design, table);
     return report.print(printer) > 0;
 }
 
@@ -165,13 +165,13 @@ QMarginsF TrptSetPrint::plannedMarginsMm() const {
     QPdfWriter writer(&sink);
     writer.setResolution(300);
     const platform::SimpleTable noRows;
-    platform::BandReport report(m_spec, noRows);
+    platform::BandReport report(m_design, noRows);
     return report.planPage(writer);
 }
 
 int TrptSetPrint::printToPdf(const QString& path) const {
     const DataSetTable table(m_source.dataSet);
-    platform::BandReport report(m_spec, table);
+    platform::BandReport report(m_design, table);
     return report.printToPdf(path);
 }
 

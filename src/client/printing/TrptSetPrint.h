@@ -4,7 +4,7 @@
 
 #include "PrintLayout.h"
 #include "PrintSource.h"
-#include "widgets/BandReportSpec.h"
+#include "widgets/BandReportDesign.h"
 
 #include <QMarginsF>
 #include <QString>
@@ -17,7 +17,7 @@ public:
 
     // The report as the engine prints it (placeholders filled for now and
     // for the user signed in).
-    const platform::BandReportSpec& spec() const { return m_spec; }
+    const platform::BandReportDesign& design() const { return m_design; }
 
     bool preview(const QString& caption) const;
     // Prints `copies` copies on the named printer; false when it cannot.
@@ -33,7 +33,7 @@ public:
 
 private:
     PrintSource m_source;
-    platform::BandReportSpec m_spec;
+    platform::BandReportDesign m_design;
 };
 
 }  // namespace printing

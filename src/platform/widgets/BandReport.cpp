@@ -118,7 +118,7 @@ struct Page {
 }  // namespace
 
 int BandReport::print(QPagedPaintDevice& device) {
-    const BandReportSpec& s = m_spec;
+    const BandReportDesign& s = m_design;
     m_rowsPerPage.clear();
     const int tables = std::clamp(s.columnsPerPage, 1, 20);
     const bool centre = s.autoMargins && tables == 1;
@@ -247,12 +247,12 @@ int BandReport::print(QPagedPaintDevice& device) {
     auto sumText = [](const ReportColumn& c, double v) {
         return c.sumFormat.isEmpty() ? floatText(v) : formatNumber(c.sumFormat, v);
     };
-    auto drawRich = [&](const RichLayout& band, const RichBand& spec, double y) {
+    auto drawRich = [&](const RichLayout& band, const RichBand& design, double y) {
         if (!band.doc) return;
         const QRectF r(0, y, W, band.height);
-        p.fillRect(r, spec.background);
+        p.fillRect(r, design.background);
         p.setPen(QPen(Qt::black, lineWidth));
-        drawLines(p, r, spec.border);
+        drawLines(p, r, design.border);
         p.save();
         p.translate(0, y + 5 * px);
         QAbstractTextDocumentLayout::PaintContext context;

@@ -1,12 +1,12 @@
 #pragma once
-// A band report: the layout of a BandReportSpec over the rows of a table,
+// A band report: the layout of a BandReportDesign over the rows of a table,
 // printed on any paged device (printer, preview, PDF). Pages are cut from
 // the measured heights of the bands, so no band is ever split across pages:
 // page header on the first page, title, table header, column titles, body
 // rows (in one or several tables side by side), page subtotal, total, page
 // footer on the last page, table footer and page number at the foot.
 
-#include "BandReportSpec.h"
+#include "BandReportDesign.h"
 
 #include <QMarginsF>
 #include <QString>
@@ -20,8 +20,8 @@ class TableSource;
 
 class BandReport {
 public:
-    // The spec is copied; the table must outlive the report.
-    BandReport(BandReportSpec spec, const TableSource& table) : m_spec(std::move(spec)), m_table(table) {}
+    // The design is copied; the table must outlive the report.
+    BandReport(BandReportDesign design, const TableSource& table) : m_design(std::move(design)), m_table(table) {}
 
     // Sets the paper and margins on the device and prints every page; returns
     // the number of pages (0 when the device could not be painted on).
@@ -38,7 +38,7 @@ public:
     const QVector<int>& rowsPerPage() const { return m_rowsPerPage; }
 
 private:
-    BandReportSpec m_spec;
+    BandReportDesign m_design;
     const TableSource& m_table;
     QMarginsF m_margins;
     QVector<int> m_rowsPerPage;

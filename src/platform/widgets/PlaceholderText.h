@@ -3,7 +3,7 @@
 // values in fields measured in bytes of the Chinese code page (a Chinese
 // character counts two), so that the text after a field keeps its column.
 
-#include "BandReportSpec.h"
+#include "BandReportDesign.h"
 
 #include <QList>
 #include <QString>

@@ -53,7 +53,7 @@ struct Placeholder {
     int width = 0;
 };
 
-struct BandReportSpec {
+struct BandReportDesign {
     RichBand pageHeader;  // first page only
     RichBand title;
     RichBand tableHeader;
