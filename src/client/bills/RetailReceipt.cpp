@@ -32,6 +32,12 @@ QString text(const ClientDataSet& ds, const char* name) {
 
 QString RetailReceipt::Caption() { return QStringLiteral("销售小票"); }
 
+QString RetailReceipt::Title() const {
+    QString title = shop.isEmpty() ? Caption() : shop + QLatin1Char(' ') + Caption();
+    if (reprint) title += QStringLiteral("（重印）");
+    return title;
+}
+
 RetailReceipt RetailReceipt::FromSale(const ClientDataSet& header, ClientDataSet& lines) {
     RetailReceipt r;
     r.billNo = text(header, "DJBH");
@@ -79,7 +85,7 @@ platform::SimpleTable RetailReceipt::Table() const {
 bool RetailReceipt::Preview() const {
     // the page is drawn whenever the preview asks: it keeps its own copy
     auto table = std::make_shared<platform::SimpleTable>(Table());
-    const QString header = shop.isEmpty() ? Caption() : shop + QLatin1Char(' ') + Caption();
+    const QString header = Title();
     return platform::DialogService::instance().printPreview(Caption(), [table, header](QPrinter& printer) {
         platform::GridPrinter p(*table);
         p.pageHeader = header;
@@ -90,6 +96,6 @@ bool RetailReceipt::Preview() const {
 int RetailReceipt::PrintToPdf(const QString& path) const {
     const platform::SimpleTable table = Table();
     platform::GridPrinter p(table);
-    p.pageHeader = shop.isEmpty() ? Caption() : shop + QLatin1Char(' ') + Caption();
+    p.pageHeader = Title();
     return p.printToPdf(path);
 }

@@ -26,6 +26,7 @@ public:
     double total = 0;
     double received = 0;
     double change = 0;
+    bool reprint = false;  // printed again: marked "重印"
 
     // The sale on screen (header row and every line); the amounts are added
     // by the caller.
@@ -33,6 +34,8 @@ public:
 
     // "销售小票"
     static QString Caption();
+    // The caption with the shop before it and the reprint mark after it.
+    QString Title() const;
     // The receipt as the printer draws it: a row per line, then the totals.
     platform::SimpleTable Table() const;
     // Print preview through the dialog service; false when nothing was shown.

@@ -12,6 +12,7 @@
 #include "TFrmZk.h"
 #include "TillEntry.h"
 #include "TillGoods.h"
+#include "TillReceipts.h"
 #include "TillStatements.h"
 
 #include "commands/MenuCommands.h"
@@ -150,6 +151,14 @@ TfrmLsOut::TfrmLsOut(QWidget* parent) : TfrmComDj(shopdesk::billKind("LSKD"), pa
     aDelLine = tillAction("aDelLine", QStringLiteral("删除单品F7"), Qt::Key_F7, [this] { DeleteLine(); });
     aDelSale = tillAction("aDelSale", QStringLiteral("删除整单F8"), Qt::Key_F8, [this] { DeleteSale(); });
     aPay = tillAction("aPay", QStringLiteral("收款F9"), Qt::Key_F9, [this] { PaySale(); });
+    FReceipts = new TillReceipts(this);
+    FPrintReceipt = FReceipts->Settings().HasPrinter();
+    FScaleLayout = ScaleBarcodeLayout::Read(session::SysConfigPath());
+    aReprint = tillAction("aReprint", QStringLiteral("重打小票F10"), Qt::Key_F10,
+                          [this] { FReceipts->Reprint(FTillCkID > 0 ? FTillCkID : DefaultCkID); });
+    aCalculator->setShortcut({});  // F11 is the day's sales on the till
+    aDaySales = tillAction("aDaySales", QStringLiteral("当日销售F11"), Qt::Key_F11,
+                           [this] { FReceipts->DaySales(FTillCkID > 0 ? FTillCkID : DefaultCkID, LoginUserName.left(8)); });
     PanelRight = new QWidget(this);
     PanelRight->setObjectName(QStringLiteral("PanelRight"));
     auto* right = new QVBoxLayout(PanelRight);
@@ -163,7 +172,8 @@ TfrmLsOut::TfrmLsOut(QWidget* parent) : TfrmComDj(shopdesk::billKind("LSKD"), pa
     btnPay = tillButton("btnPay", aPay);
     btnQuit = tillButton("btnQuit", aExit);
     btnQuit->setText(QStringLiteral("退出"));
-    for (QPushButton* b : {btnLock, btnHold, btnRecall, btnDiscount, btnDelLine, btnDelSale, btnModifyLine, btnPay, btnQuit})
+    for (QPushButton* b : {btnLock, btnHold, btnRecall, btnDiscount, btnDelLine, btnDelSale, btnModifyLine, btnPay,
+                           tillButton("btnReprint", aReprint), tillButton("btnDaySales", aDaySales), btnQuit})
         right->addWidget(b);
     right->addStretch(1);
 
@@ -211,6 +221,7 @@ TfrmLsOut::TfrmLsOut(QWidget* parent) : TfrmComDj(shopdesk::billKind("LSKD"), pa
         middle->addWidget(Panel1, 1);
         middle->addWidget(PanelRight);
         main->insertLayout(at, middle, 1);
+        main->addWidget(FReceipts->StatusLabel());
     }
 }
 
@@ -409,9 +420,17 @@ void TfrmLsOut::AddGoods(const QString& typed) {
     }
     TillGoods found;
     if (!FindTillGoods(*Data->Tmp, code, found)) {
-        DialogService::inform(QStringLiteral("没有该编号的货品"), windowTitle(), platform::MsgIcon::Warning);
-        RzButtonEdit_HP->selectAll();
-        return;
+        double weighed = 0;  // a scale's label: its goods, weight or amount
+        const ScaleGoodsKind scale = FindScaleGoods(*Data->Tmp, code, FScaleLayout, found, weighed);
+        if (scale != ScaleGoodsKind::Found) {
+            DialogService::inform(scale == ScaleGoodsKind::BadCheckDigit ? QStringLiteral("条码校验位错误！")
+                                  : scale == ScaleGoodsKind::ZeroValue   ? QStringLiteral("条码中的重量或金额为零！")
+                                                                         : QStringLiteral("没有该编号的货品"),
+                                  windowTitle(), platform::MsgIcon::Warning);
+            RzButtonEdit_HP->selectAll();
+            return;
+        }
+        quantity *= weighed;
     }
 
     if (found.price.isNull() || found.price.toDouble() <= 0) {
@@ -647,7 +666,7 @@ void TfrmLsOut::PaySale() {
     FRecalledID = 0;
     FLastReceipt = receipt;
     LoadSale(0);
-    if (FPrintReceipt) receipt.Preview();
+    FReceipts->Paid(receipt, FPrintReceipt, true);  // every payment here is in cash
 }
 
 void TfrmLsOut::ChooseMember() {

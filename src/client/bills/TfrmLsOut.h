@@ -9,9 +9,11 @@
 // window shows a stored sale read-only.
 
 #include "RetailReceipt.h"
+#include "ScaleBarcode.h"
 #include "TfrmComDj.h"
 
 class QComboBox;
+class TillReceipts;
 class QLineEdit;
 class QPushButton;
 
@@ -34,6 +36,8 @@ public:
     QPushButton *btnLock, *btnHold, *btnRecall, *btnDiscount, *btnDelLine, *btnDelSale, *btnModifyLine, *btnPay,
         *btnQuit, *btnPayBottom;
     QAction *aLock, *aHold, *aRecall, *aModifyLine, *aDiscount, *aDelLine, *aDelSale, *aPay;
+    QAction *aReprint, *aDaySales;           // F10 "重打小票", F11 "当日销售"
+    TillReceipts* FReceipts;                 // printer, drawer, reprints, the status line
     platform::ClientDataSet* cdsCk;          // the warehouses of the combo
 
     bool FFromList = false;       // opened from the retail list: the sale is only shown
@@ -41,6 +45,7 @@ public:
     bool FPrintReceipt = false;   // the payment's "打印小票", kept for the next sale
     RetailReceipt FLastReceipt;   // of the last sale paid here
     int FTillCkID = 0;            // the warehouse this till sells from
+    ScaleBarcodeLayout FScaleLayout;  // how the scales' bar codes carry the goods and the weight or price
     // The payment's request id while its answer is outstanding: F9 again
     // after a lost answer is the same request, stored once. A new one after
     // an answer or any change of the sale.

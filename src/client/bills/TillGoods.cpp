@@ -1,9 +1,13 @@
 #include "TillGoods.h"
 
+#include "ScaleBarcode.h"
 #include "TillStatements.h"
+#include "data/ValueHelpers.h"
 #include "dataset/ClientDataSet.h"
 
 #include <QString>
+
+#include <cmath>
 
 using platform::ClientDataSet;
 
@@ -32,4 +36,30 @@ void FillTillLine(ClientDataSet& lines, const TillGoods& goods, double quantity)
     lines.setValue(QStringLiteral("aDW"), goods.unit);
     lines.setValue(QStringLiteral("DJ"), goods.price);
     lines.setValue(QStringLiteral("SL"), quantity);
+}
+
+ScaleGoodsKind FindScaleGoods(ClientDataSet& goods, const QString& code, const ScaleBarcodeLayout& layout,
+                              TillGoods& found, double& quantity) {
+    ScaleBarcode read;
+    const ScaleCodeKind kind = ReadScaleBarcode(code, layout, read);
+    if (kind == ScaleCodeKind::NotScale) return ScaleGoodsKind::NotScale;
+    if (kind == ScaleCodeKind::BadCheckDigit) return ScaleGoodsKind::BadCheckDigit;
+    if (read.value <= 0) return ScaleGoodsKind::ZeroValue;
+    QString bare = read.goodsCode;
+    while (bare.size() > 1 && bare.startsWith(QLatin1Char('0'))) bare.remove(0, 1);
+    if (!FindTillGoods(goods, read.goodsCode, found) && (bare == read.goodsCode || !FindTillGoods(goods, bare, found)))
+        return ScaleGoodsKind::NoGoods;
+    if (layout.value == ScaleBarcodeLayout::Value::Weight) {
+        quantity = read.value;
+        return ScaleGoodsKind::Found;
+    }
+    const double price = found.price.isNull() ? 0 : found.price.toDouble();
+    if (price <= 0) {
+        quantity = 1;
+        found.price = read.value;
+        return ScaleGoodsKind::Found;
+    }
+    quantity = qMax(0.001, std::round(read.value / price * 1000) / 1000);
+    if (RoundCents(quantity * price) != RoundCents(read.value)) found.price = read.value / quantity;
+    return ScaleGoodsKind::Found;
 }

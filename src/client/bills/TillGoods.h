@@ -5,6 +5,7 @@
 #include <QVariant>
 
 class QString;
+struct ScaleBarcodeLayout;
 namespace platform {
 class ClientDataSet;
 }
@@ -19,3 +20,13 @@ bool FindTillGoods(platform::ClientDataSet& goods, const QString& code, TillGood
 
 // Fills the line being inserted into `lines` with the item and the quantity.
 void FillTillLine(platform::ClientDataSet& lines, const TillGoods& goods, double quantity);
+
+enum class ScaleGoodsKind { NotScale, BadCheckDigit, ZeroValue, NoGoods, Found };
+
+// A scale's bar code (ScaleBarcode.h): the goods of its code (as printed, or
+// without its leading zeros) and the quantity of the line, the weight, or
+// for a printed price the amount divided by the goods' price to the gram;
+// the line's price then makes its amount the one printed. Goods without a
+// price are sold once at the amount printed.
+ScaleGoodsKind FindScaleGoods(platform::ClientDataSet& goods, const QString& code, const ScaleBarcodeLayout& layout,
+                              TillGoods& found, double& quantity);

@@ -1,0 +1,34 @@
+#pragma once
+// "当日销售": this till's paid sales of the day (number, time, total), the
+// latest first. Enter on a row reprints its receipt and leaves the list
+// open for the next; Esc closes.
+
+#include "widgets/FrmRoot.h"
+
+#include <functional>
+
+namespace platform {
+class ClientDataSet;
+class DataGrid;
+class DataSource;
+}  // namespace platform
+
+class TFrmDaySales : public platform::TFrmRoot {
+    Q_OBJECT
+public:
+    explicit TFrmDaySales(QWidget* parent = nullptr);
+
+    platform::DataGrid* DBGrid1;
+    platform::ClientDataSet* cdsSales;
+    // Called with the chosen sale's ID.
+    std::function<void(qint64)> FOnReprint;
+
+    // Reads the sales of `sql`, then runs the dialog (also when there are none).
+    int Show(const QString& sql);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    platform::DataSource* m_source;
+};

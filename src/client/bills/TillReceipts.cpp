@@ -1,0 +1,138 @@
+#include "TillReceipts.h"
+
+#include "RetailReceiptEscPos.h"
+#include "TFrmDaySales.h"
+#include "TFrmReprint.h"
+#include "TillStatements.h"
+
+#include "data/SqlServices.h"
+#include "data/TData.h"
+#include "data/ValueHelpers.h"
+#include "dataset/ClientDataSet.h"
+#include "net/ServerConnection.h"
+#include "printing/EscPos.h"
+#include "rights/TGlobal.h"
+#include "rights/TSystemFunctionRight.h"
+#include "services/DialogService.h"
+#include "session/SysConfig.h"
+
+#include <QDate>
+#include <QLabel>
+
+using platform::ClientDataSet;
+using platform::DialogService;
+
+namespace {
+
+// The day's paid sales of a warehouse: held ones ("1", "2") are not sales yet.
+QString dayWhere(int warehouseId) {
+    const QDate today = QDate::fromString(Data->cn->getServerDate(), QStringLiteral("yyyy-MM-dd"));
+    return QStringLiteral(
+               " where Z.RQ >= #%1# and Z.RQ < #%2# and Z.CKID = %3 and (Z.BillType is null or Z.BillType not in "
+               "('1','2')) ")
+        .arg(today.toString(QStringLiteral("yyyy-MM-dd")), today.addDays(1).toString(QStringLiteral("yyyy-MM-dd")))
+        .arg(warehouseId);
+}
+
+void openOn(ClientDataSet& ds, const QString& sql) {
+    ds.setProviderName(QStringLiteral("pTmp"));
+    ds.setPacketRecords(-1);
+    ds.setConnection(Data->cn.get());
+    ds.setCommandText(sql);
+    ds.open();
+}
+
+}  // namespace
+
+TillReceipts::TillReceipts(QWidget* till) : QObject(till), m_till(till) {
+    setObjectName(QStringLiteral("TillReceipts"));
+    m_status = new QLabel(till);
+    m_status->setObjectName(QStringLiteral("LabelReceipt"));
+    m_settings = ReceiptPrinterSettings::Read(session::SysConfigPath());
+}
+
+void TillReceipts::tell(const QString& text, bool failure) {
+    m_status->setStyleSheet(failure ? QStringLiteral("color: red; font-weight: bold;") : QString());
+    m_status->setText(text);
+}
+
+bool TillReceipts::Print(const RetailReceipt& receipt, bool openDrawer) {
+    if (!m_settings.HasPrinter()) {
+        receipt.Preview();
+        return true;
+    }
+    const QString failure = printing::sendRaw(m_settings.target, RetailReceiptEscPos(receipt, m_settings, openDrawer));
+    if (!failure.isEmpty()) {
+        tell(QStringLiteral("小票%1未打印：%2（%3）。销售已保存，可按F10重打小票。")
+                 .arg(receipt.billNo, failure, m_settings.target.describe()),
+             true);
+        return false;
+    }
+    tell(receipt.reprint ? QStringLiteral("已重打小票%1").arg(receipt.billNo)
+                         : QStringLiteral("小票%1已打印").arg(receipt.billNo),
+         false);
+    return true;
+}
+
+void TillReceipts::Paid(const RetailReceipt& receipt, bool print, bool cash) {
+    m_last = receipt;
+    m_paid.insert(receipt.billNo, receipt);
+    const bool drawer = cash && m_settings.drawer && m_settings.HasPrinter();
+    if (print) {
+        Print(receipt, drawer);
+        return;
+    }
+    tell(QString(), false);
+    if (!drawer) return;
+    printing::EscPos pulse(m_settings.columns);
+    pulse.init().openDrawer();
+    const QString failure = printing::sendRaw(m_settings.target, pulse.bytes());
+    if (!failure.isEmpty())
+        tell(QStringLiteral("钱箱未打开：%1（%2）").arg(failure, m_settings.target.describe()), true);
+}
+
+RetailReceipt TillReceipts::StoredReceipt(qint64 id) {
+    ClientDataSet header;
+    openOn(header, TillHeaderSql(id));
+    if (header.isEmpty()) return {};
+    const QString billNo = header.value(QStringLiteral("DJBH")).toString();
+    if (m_paid.contains(billNo)) return m_paid.value(billNo);
+    ClientDataSet lines;
+    openOn(lines, TillLinesSql(id));
+    RetailReceipt r = RetailReceipt::FromSale(header, lines);
+    r.total = 0;
+    for (RetailReceipt::Line& l : r.lines) {
+        // stored lines carry no amount: as the till works it out, in cents
+        l.amount = RoundCents(l.quantity * l.price * l.discount);
+        r.total += l.amount;
+    }
+    if (const TSystemFunctionRight* f = FunctionRight()) r.shop = f->CompanyName;
+    return r;
+}
+
+void TillReceipts::Reprint(int warehouseId) {
+    TFrmReprint dialog(m_till);
+    dialog.SetBillNo(m_last.billNo);
+    if (dialog.exec() != QDialog::Accepted || dialog.BillNo().isEmpty()) return;
+    const QVariant id = GetSqlValue(QStringLiteral("select Z.ID from LSKDZB Z") + dayWhere(warehouseId) +
+                                    QStringLiteral(" and Z.DJBH = ") + QuotedStr(dialog.BillNo()));
+    if (id.isNull() || id.toLongLong() == 0) {
+        DialogService::inform(QStringLiteral("今天没有单号为%1的销售！").arg(dialog.BillNo()),
+                              QStringLiteral("重打小票"), platform::MsgIcon::Warning);
+        return;
+    }
+    RetailReceipt r = StoredReceipt(id.toLongLong());
+    r.reprint = true;
+    Print(r, false);
+}
+
+void TillReceipts::DaySales(int warehouseId, const QString& cashier) {
+    TFrmDaySales list(m_till);
+    list.FOnReprint = [this](qint64 id) {
+        RetailReceipt r = StoredReceipt(id);
+        r.reprint = true;
+        Print(r, false);
+    };
+    list.Show(QStringLiteral("select Z.ID, Z.DJBH, Z.RQ, Z.JE from LSKDZB Z") + dayWhere(warehouseId) +
+              QStringLiteral(" and Z.CZY = ") + QuotedStr(cashier) + QStringLiteral(" order by Z.DJBH desc"));
+}

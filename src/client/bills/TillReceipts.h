@@ -1,0 +1,53 @@
+#pragma once
+// The till's receipts: printed after each payment on this workstation's
+// receipt printer (the cash drawer opened with it) or shown as a print
+// preview where there is none; printed again ("重打小票") by number, and
+// listed for the day ("当日销售"). A printer that fails never touches the
+// sale, which is stored before: the status line tells the cashier, and the
+// receipt can be printed again.
+
+#include "ReceiptPrinterSettings.h"
+#include "RetailReceipt.h"
+
+#include <QHash>
+#include <QObject>
+
+class QLabel;
+class QWidget;
+
+class TillReceipts : public QObject {
+    Q_OBJECT
+public:
+    // `till` is the dialogs' parent; the status line is made for it to place.
+    explicit TillReceipts(QWidget* till);
+
+    QLabel* StatusLabel() const { return m_status; }
+    const ReceiptPrinterSettings& Settings() const { return m_settings; }
+    const RetailReceipt& LastReceipt() const { return m_last; }
+
+    // The sale was stored: the receipt is kept for reprints, then printed
+    // when `print` (a cash payment opens the drawer in any case).
+    void Paid(const RetailReceipt& receipt, bool print, bool cash);
+    // F10: asks for the number (the last sale's to begin with) and prints
+    // that receipt of the day again.
+    void Reprint(int warehouseId);
+    // F11: this till's sales of the day (its warehouse, its cashier); Enter
+    // on one prints it again.
+    void DaySales(int warehouseId, const QString& cashier);
+
+    // The receipt of the stored sale `id`, as printed when it was paid
+    // where this till still knows it, else read back from the server.
+    RetailReceipt StoredReceipt(qint64 id);
+    // Sends `receipt` to the printer (or the preview); false when the
+    // printer did not take it (told in the status line).
+    bool Print(const RetailReceipt& receipt, bool openDrawer);
+
+private:
+    void tell(const QString& text, bool failure);
+
+    QWidget* m_till;
+    QLabel* m_status;
+    ReceiptPrinterSettings m_settings;
+    RetailReceipt m_last;
+    QHash<QString, RetailReceipt> m_paid;  // this run's receipts by number, with cash and change
+};
