@@ -7,15 +7,15 @@
 #include "bills/TFrmZk.h"
 
 #include <QDir>
-#include <QLabel>
 #include <QFile>
+#include <QLabel>
 #include <QStandardPaths>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -38,11 +38,11 @@ public:
 
 private:
     KioskDisplay() {
-        if (QStandardPaths::findExecutable(u"Xvfb"_s).isEmpty() || QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+        if (QStandardPaths::findExecutable(u"Xvfb"_s).isEmpty() ||
+            QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
             return;
         int number = 90 + int(getpid() % 200);  // a free display number
-        while (QFile::exists(u"/tmp/.X%1-lock"_s.arg(number)) ||
-               QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(number)))
+        while (QFile::exists(u"/tmp/.X%1-lock"_s.arg(number)) || QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(number)))
             ++number;
         const std::string display = ":" + std::to_string(number);
         m_pid = fork();
@@ -140,4 +140,39 @@ TEST_F(KioskTill, AfterEachDialogTheTillTakesTheKeysBackWithoutAWindowManager) {
     EXPECT_EQ(lines(), 0) << "F9 after the first payment reaches the till";
     EXPECT_TRUE(hasKeyboard(till));
     EXPECT_EQ(count(u"select count(*) from LSKDZB"_s), 2);
+}
+
+TEST_F(KioskTill, DaySalesAndReprintGiveTheKeysBackWithoutAWindowManager) {
+    open();
+    till->activateWindow();
+    ASSERT_TRUE(hasKeyboard(till));
+    typeKeys({u"1"_s, u"0"_s, u"1"_s, u"0"_s, u"0"_s, u"1"_s, u"Return"_s});
+    hook->on(u"TFrmCash"_s, [](QWidget* w) {
+        if (!hasKeyboard(w)) return;
+        typeKeys({u"Return"_s, u"Return"_s});
+    });
+    typeKeys({u"F9"_s});
+    ASSERT_EQ(count(u"select count(*) from LSKDZB"_s), 1);
+    ASSERT_TRUE(hasKeyboard(till));
+
+    // F11, Enter reprints the sale (a preview here: no printer), Esc closes the list
+    hook->on(u"TFrmDaySales"_s, [](QWidget* w) {
+        if (!hasKeyboard(w)) return;
+        typeKeys({u"Return"_s, u"Escape"_s});
+    });
+    typeKeys({u"F11"_s});
+    EXPECT_EQ(dialogs->prompts(platform::ScriptedDialogService::Kind::PrintPreview).size(), 1);
+    ASSERT_TRUE(hasKeyboard(till));
+
+    // F10 and Enter twice reprint the last receipt
+    hook->on(u"TFrmReprint"_s, [](QWidget* w) {
+        if (!hasKeyboard(w)) return;
+        typeKeys({u"Return"_s, u"Return"_s});
+    });
+    typeKeys({u"F10"_s});
+    EXPECT_EQ(dialogs->prompts(platform::ScriptedDialogService::Kind::PrintPreview).size(), 2);
+    ASSERT_TRUE(hasKeyboard(till));
+    EXPECT_EQ(QApplication::focusWidget(), till->RzButtonEdit_HP);
+    typeKeys({u"1"_s, u"0"_s, u"1"_s, u"0"_s, u"0"_s, u"1"_s, u"Return"_s});
+    EXPECT_EQ(lines(), 1) << "the scan after both dialogs reaches the code box";
 }
