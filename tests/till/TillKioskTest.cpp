@@ -7,15 +7,15 @@
 #include "bills/TFrmZk.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLabel>
+#include <QFile>
 #include <QStandardPaths>
 
-#include <sys/wait.h>
-#include <unistd.h>
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -38,11 +38,11 @@ public:
 
 private:
     KioskDisplay() {
-        if (QStandardPaths::findExecutable(u"Xvfb"_s).isEmpty() ||
-            QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+        if (QStandardPaths::findExecutable(u"Xvfb"_s).isEmpty() || QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
             return;
         int number = 90 + int(getpid() % 200);  // a free display number
-        while (QFile::exists(u"/tmp/.X%1-lock"_s.arg(number)) || QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(number)))
+        while (QFile::exists(u"/tmp/.X%1-lock"_s.arg(number)) ||
+               QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(number)))
             ++number;
         const std::string display = ":" + std::to_string(number);
         m_pid = fork();
