@@ -7,6 +7,7 @@
 #include "bills/TFrmDaySales.h"
 #include "bills/TFrmReprint.h"
 #include "bills/TFrmZk.h"
+#include "bills/TillCustomerDisplay.h"
 #include "bills/TillReceipts.h"
 #include "printing/GbkText.h"
 #include "session/SysConfig.h"
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QTableView>
 
 using namespace Qt::StringLiterals;
 using platform::ScriptedDialogService;
@@ -298,4 +300,30 @@ TEST_F(TillReceipt, ScaleLabelPutsTheGoodsWithItsWeightOrAmountOnTheLineAndBadCh
         EXPECT_NEAR(scalar(u"select JE from LSKDZB where DJBH = '%1'"_s.arg(number)).toDouble(), c.amount, 1e-9);
         delete till.data();
     }
+}
+
+TEST_F(TillReceipt, CustomerDisplayFollowsTheSaleAndShowsTheChangeWithoutTakingTheKeys) {
+    configure(u"CustomerDisplay"_s, u"1"_s);
+    open();
+    TillCustomerDisplay* display = till->FCustomerDisplay;
+    ASSERT_NE(display, nullptr);
+    EXPECT_FALSE(display->isVisible()) << "one screen: the till's alone";
+    scan(u"101001"_s);
+    till->EditSL->setText(u"2"_s);
+    scan(u"101002"_s);
+    QAbstractItemModel* shown = display->ViewLines->model();
+    ASSERT_EQ(shown->rowCount(), 2);
+    QStringList titles;
+    for (int c = 0; c < shown->columnCount(); ++c)
+        if (!display->ViewLines->isColumnHidden(c)) titles << shown->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{u"货品名称"_s, u"数量"_s, u"单价"_s, u"金额"_s}));
+    EXPECT_EQ(display->LabelTotal->text(), u"合计：￥30.00"_s);
+
+    pay(u"50"_s);
+    EXPECT_EQ(display->LabelTotal->text(), u"合计：￥30.00"_s);
+    EXPECT_FALSE(display->LabelPaid->isHidden());
+    EXPECT_EQ(display->LabelPaid->text(), u"实收：￥50.00    找零：￥20.00"_s);
+    scan(u"101001"_s);  // the next customer: the code box kept the keys
+    EXPECT_TRUE(display->LabelPaid->isHidden());
+    EXPECT_EQ(display->LabelTotal->text(), u"合计：￥10.00"_s);
 }

@@ -12,6 +12,7 @@
 #include "TFrmZk.h"
 #include "TillEntry.h"
 #include "TillGoods.h"
+#include "TillCustomerDisplay.h"
 #include "TillReceipts.h"
 #include "TillStatements.h"
 
@@ -154,6 +155,7 @@ TfrmLsOut::TfrmLsOut(QWidget* parent) : TfrmComDj(shopdesk::billKind("LSKD"), pa
     FReceipts = new TillReceipts(this);
     FPrintReceipt = FReceipts->Settings().HasPrinter();
     FScaleLayout = ScaleBarcodeLayout::Read(session::SysConfigPath());
+    FCustomerDisplay = TillCustomerDisplay::ForTill(this, DBGrid1);
     aReprint = tillAction("aReprint", QStringLiteral("重打小票F10"), Qt::Key_F10,
                           [this] { FReceipts->Reprint(FTillCkID > 0 ? FTillCkID : DefaultCkID); });
     aCalculator->setShortcut({});  // F11 is the day's sales on the till
@@ -325,6 +327,7 @@ void TfrmLsOut::FormShow() {
         setGeometry(ClientArea.left(), ClientArea.top() + 15, ClientArea.width() + 10, ClientArea.height() + 40);
     RefreshTotal();
     showWarehouse();
+    if (FCustomerDisplay && selling) FCustomerDisplay->ShowOnCustomerScreen();
     focusCode();
 }
 
@@ -407,6 +410,7 @@ double TfrmLsOut::Total() const {
 void TfrmLsOut::RefreshTotal() {
     DBGrid1->refreshFooter();
     Label_HJ->setText(platform::floatText(Total()));
+    if (FCustomerDisplay) FCustomerDisplay->ShowTotal(Total());
 }
 
 void TfrmLsOut::AddGoods(const QString& typed) {
@@ -666,6 +670,7 @@ void TfrmLsOut::PaySale() {
     FRecalledID = 0;
     FLastReceipt = receipt;
     LoadSale(0);
+    if (FCustomerDisplay) FCustomerDisplay->ShowPaid(receipt.total, receipt.received, receipt.change);
     FReceipts->Paid(receipt, FPrintReceipt, true);  // every payment here is in cash
 }
 

@@ -13,6 +13,7 @@
 #include "TfrmComDj.h"
 
 class QComboBox;
+class TillCustomerDisplay;
 class TillReceipts;
 class QLineEdit;
 class QPushButton;
@@ -37,7 +38,8 @@ public:
         *btnQuit, *btnPayBottom;
     QAction *aLock, *aHold, *aRecall, *aModifyLine, *aDiscount, *aDelLine, *aDelSale, *aPay;
     QAction *aReprint, *aDaySales;           // F10 "重打小票", F11 "当日销售"
-    TillReceipts* FReceipts;                 // printer, drawer, reprints, the status line
+    TillReceipts* FReceipts = nullptr;       // printer, drawer, reprints, the status line
+    TillCustomerDisplay* FCustomerDisplay = nullptr;  // the customer's screen, null where there is none
     platform::ClientDataSet* cdsCk;          // the warehouses of the combo
 
     bool FFromList = false;       // opened from the retail list: the sale is only shown
