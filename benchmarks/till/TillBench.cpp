@@ -4,13 +4,18 @@
 // statements run directly on SQLite (as the translator emits them).
 //
 // Per-scan times are collected and reported as median and 99th percentile
-// (counters "median_ms", "p99_ms").
+// (counters "median_ms", "p99_ms"). The payment of an 8-line sale is timed
+// with and without its receipt sent to a network receipt printer (a fake one
+// on loopback, answering as a printer does). SHOPDESK_TILL_BENCH_GOODS makes
+// the catalogue smaller for a quick run.
 
 #include "BenchShop.h"
+#include "FakeReceiptPrinter.h"
 
 #include "bills/TFrmCash.h"
 #include "bills/TfrmLsOut.h"
 #include "data/SqlServices.h"
+#include "session/SysConfig.h"
 #include "dataset/ClientDataSet.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
@@ -23,6 +28,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -33,13 +39,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+demodata::Scale tillScale() {
+    demodata::Scale s = demodata::manyGoods();
+    const int goods = qEnvironmentVariableIntValue("SHOPDESK_TILL_BENCH_GOODS");
+    if (goods > 0) s.goods = goods;
+    return s;
+}
+
 struct World : BenchShop {
     std::unique_ptr<TGlobal> global;  // reads the company settings: after the sign-in
     std::vector<QString> codes;  // goods codes and bar codes, alternately
     platform::ModalWindowHook hook;
     TfrmLsOut* till = nullptr;
 
-    World() : BenchShop(demodata::manyGoods(), Data::Fresh) {
+    World() : BenchShop(tillScale(), Data::Fresh) {
         // the raw engine writes as the server does
         sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
         sqlite3_stmt* st = nullptr;
@@ -66,16 +79,42 @@ struct World : BenchShop {
     void checkpoint() { exec("PRAGMA wal_checkpoint(TRUNCATE)"); }
 
     // Code + Enter into the code box, then the window painted.
-    void scan(const QString& code) {
-        till->RzButtonEdit_HP->setText(code);
+    void scan(const QString& code, TfrmLsOut* on = nullptr) {
+        TfrmLsOut* t = on ? on : till;
+        t->RzButtonEdit_HP->setText(code);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        QApplication::sendEvent(till->RzButtonEdit_HP, &press);
-        till->repaint();
+        QApplication::sendEvent(t->RzButtonEdit_HP, &press);
+        t->repaint();
     }
-    void pay() {
-        till->aPay->trigger();
-        till->repaint();
+    void pay(TfrmLsOut* on = nullptr) {
+        TfrmLsOut* t = on ? on : till;
+        t->aPay->trigger();
+        t->repaint();
     }
+    // A second till whose workstation has a receipt printer and a cash drawer.
+    TfrmLsOut* printingTill() {
+        if (m_printing) return m_printing;
+        m_printer = std::make_unique<FakeReceiptPrinter>();
+        qputenv("SHOPDESK_HOME", m_home.path().toUtf8());
+        const QString ini = session::SysConfigPath();
+        session::WriteSysConfigValue(ini, QStringLiteral("ReceiptPrinter"),
+                                     QStringLiteral("127.0.0.1:%1").arg(m_printer->port()));
+        session::WriteSysConfigValue(ini, QStringLiteral("CashDrawer"), QStringLiteral("1"));
+        m_printing = new TfrmLsOut;
+        qunsetenv("SHOPDESK_HOME");
+        m_printing->resize(1024, 700);
+        m_printing->show();
+        QApplication::setActiveWindow(m_printing);
+        return m_printing;
+    }
+    int printed() const { return m_printer ? int(m_printer->jobs().size()) : 0; }
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<FakeReceiptPrinter> m_printer;
+    TfrmLsOut* m_printing = nullptr;
+
+public:
     // The sale on screen dropped (no server work but the empty reload).
     void dropSale() { till->aCancelExecute(); }
 };
@@ -192,6 +231,33 @@ void BM_PayThirtyLinesOnTheTill(benchmark::State& state) {
     report(state, ms);
 }
 BENCHMARK(BM_PayThirtyLinesOnTheTill)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// ---------------------------------------------------------------- payment of 8 lines, receipt or not
+
+void payEightLines(benchmark::State& state, bool printed) {
+    World& w = world();
+    TfrmLsOut* till = printed ? w.printingTill() : w.till;
+    std::vector<double> ms;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < 8; ++i) w.scan(w.codes[next++ % w.codes.size()], till);
+        w.checkpoint();
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        w.pay(till);
+        ms.push_back(since(t0));
+        if (till->HasLines()) state.SkipWithError("the sale was not paid");
+    }
+    if (printed && w.printed() < int(ms.size()) - 1) state.SkipWithError("receipts missing at the printer");
+    report(state, ms);
+}
+
+void BM_PayEightLinesOnTheTill(benchmark::State& state) { payEightLines(state, false); }
+BENCHMARK(BM_PayEightLinesOnTheTill)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+void BM_PayEightLinesWithReceiptPrinted(benchmark::State& state) { payEightLines(state, true); }
+BENCHMARK(BM_PayEightLinesWithReceiptPrinted)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 void BM_PayThirtyLinesRawSqlite(benchmark::State& state) {
     World& w = world();

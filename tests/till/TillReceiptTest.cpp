@@ -307,7 +307,13 @@ TEST_F(TillReceipt, CustomerDisplayFollowsTheSaleAndShowsTheChangeWithoutTakingT
     open();
     TillCustomerDisplay* display = till->FCustomerDisplay;
     ASSERT_NE(display, nullptr);
-    EXPECT_FALSE(display->isVisible()) << "one screen: the till's alone";
+    // on a second screen where there is one (QT_QPA_PLATFORM=offscreen:configfile= with two
+    // screens); with one, the till's screen stays the till's
+    const bool twoScreens = QGuiApplication::screens().size() > 1;
+    EXPECT_EQ(display->isVisible(), twoScreens);
+    if (twoScreens) {
+        EXPECT_NE(display->screen(), till->screen());
+    }
     scan(u"101001"_s);
     till->EditSL->setText(u"2"_s);
     scan(u"101002"_s);
@@ -322,7 +328,7 @@ TEST_F(TillReceipt, CustomerDisplayFollowsTheSaleAndShowsTheChangeWithoutTakingT
     pay(u"50"_s);
     EXPECT_EQ(display->LabelTotal->text(), u"合计：￥30.00"_s);
     EXPECT_FALSE(display->LabelPaid->isHidden());
-    EXPECT_EQ(display->LabelPaid->text(), u"实收：￥50.00    找零：￥20.00"_s);
+    EXPECT_EQ(display->LabelPaid->text(), u"实收：￥50.00\n找零：￥20.00"_s);
     scan(u"101001"_s);  // the next customer: the code box kept the keys
     EXPECT_TRUE(display->LabelPaid->isHidden());
     EXPECT_EQ(display->LabelTotal->text(), u"合计：￥10.00"_s);

@@ -20,17 +20,22 @@ QString money(double v) { return platform::formatNumber(QStringLiteral("#,0.00")
 TillCustomerDisplay* TillCustomerDisplay::ForTill(QWidget* till, platform::DataGrid* grid) {
     if (session::ReadSysConfigValue(session::SysConfigPath(), QStringLiteral("CustomerDisplay")) != QLatin1String("1"))
         return nullptr;
-    return new TillCustomerDisplay(till, grid);
+    // a window without a parent: a child window would follow the till onto
+    // the till's screen; it goes with the till all the same
+    auto* display = new TillCustomerDisplay(till, grid);
+    QObject::connect(till, &QObject::destroyed, display, [display] { delete display; });
+    return display;
 }
 
-QScreen* TillCustomerDisplay::CustomerScreen() {
+QScreen* TillCustomerDisplay::CustomerScreen(const QWidget* till) {
+    const QScreen* own = till && till->screen() ? till->screen() : QGuiApplication::primaryScreen();
     for (QScreen* s : QGuiApplication::screens())
-        if (s != QGuiApplication::primaryScreen()) return s;
+        if (s != own) return s;
     return nullptr;
 }
 
 TillCustomerDisplay::TillCustomerDisplay(QWidget* till, platform::DataGrid* grid)
-    : QWidget(till, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), m_till(till) {
     setObjectName(QStringLiteral("TillCustomerDisplay"));
     setWindowTitle(QStringLiteral("顾客显示"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -53,7 +58,8 @@ TillCustomerDisplay::TillCustomerDisplay(QWidget* till, platform::DataGrid* grid
         if (c >= 0) ViewLines->setColumnHidden(c, false);
     }
     ViewLines->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    ViewLines->horizontalHeader()->setStretchLastSection(true);
+    if (const int name = grid->findColumn(QStringLiteral("aPM")); name >= 0)  // the name takes the room left
+        ViewLines->horizontalHeader()->setSectionResizeMode(name, QHeaderView::Stretch);
     // the newest line stays in sight
     connect(grid->model(), &QAbstractItemModel::rowsInserted, ViewLines, [this] { ViewLines->scrollToBottom(); });
 
@@ -74,7 +80,7 @@ TillCustomerDisplay::TillCustomerDisplay(QWidget* till, platform::DataGrid* grid
 }
 
 void TillCustomerDisplay::ShowOnCustomerScreen() {
-    QScreen* screen = CustomerScreen();
+    QScreen* screen = CustomerScreen(m_till);
     if (!screen) return;  // on the cashier's only screen it would hide the till
     setScreen(screen);
     setGeometry(screen->geometry());
@@ -88,6 +94,6 @@ void TillCustomerDisplay::ShowTotal(double total) {
 
 void TillCustomerDisplay::ShowPaid(double total, double received, double change) {
     LabelTotal->setText(QStringLiteral("合计：￥") + money(total));
-    LabelPaid->setText(QStringLiteral("实收：￥%1    找零：￥%2").arg(money(received), money(change)));
+    LabelPaid->setText(QStringLiteral("实收：￥%1\n找零：￥%2").arg(money(received), money(change)));
     LabelPaid->show();
 }

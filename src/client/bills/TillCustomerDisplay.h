@@ -4,6 +4,7 @@
 // its own on the second screen when SysConfig.ini says "CustomerDisplay=1"
 // and there is one; it never takes the cashier's keyboard.
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -20,8 +21,8 @@ public:
     // The display of the till whose lines `grid` shows, or null where the
     // workstation has none.
     static TillCustomerDisplay* ForTill(QWidget* till, platform::DataGrid* grid);
-    // A screen other than the primary one, or null.
-    static QScreen* CustomerScreen();
+    // A screen other than the one `till` is on, or null.
+    static QScreen* CustomerScreen(const QWidget* till);
 
     QTableView* ViewLines;
     QLabel* LabelTotal;
@@ -35,4 +36,5 @@ public:
 
 private:
     TillCustomerDisplay(QWidget* till, platform::DataGrid* grid);
+    QPointer<QWidget> m_till;
 };

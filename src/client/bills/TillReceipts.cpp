@@ -48,6 +48,7 @@ TillReceipts::TillReceipts(QWidget* till) : QObject(till), m_till(till) {
     setObjectName(QStringLiteral("TillReceipts"));
     m_status = new QLabel(till);
     m_status->setObjectName(QStringLiteral("LabelReceipt"));
+    m_status->setContentsMargins(8, 2, 8, 2);
     m_settings = ReceiptPrinterSettings::Read(session::SysConfigPath());
 }
 
