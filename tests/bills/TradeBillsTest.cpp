@@ -2,6 +2,7 @@
 // pickers, saved, audited to the last level and posted to the ledger,
 // un-audited; tax rates by invoice type; settlement fields.
 
+#include "widgets/LayoutTabOrder.h"
 #include "BillRoads.h"
 #include "bills/TReferBaseFrm.h"
 #include "bills/OpenBillByType.h"
@@ -12,6 +13,7 @@
 #include "bills/TfrmSalOunt.h"
 #include "registers/TfrmSelectItem.h"
 #include "widgets/DataControls.h"
+#include "widgets/LayoutTabOrder.h"
 
 #include <QInputMethodEvent>
 #include <QPushButton>
@@ -452,6 +454,22 @@ TEST_F(TradeBills, EnterMovesThroughTheBillHeader) {
         QTest::keyClick(field, Qt::Key_Return);
         EXPECT_EQ(QApplication::focusWidget(), afterTab) << field->objectName().toStdString();
     }
+}
+
+// From the number Enter goes into the header, and from the header's last
+// field into the lines: the header is never skipped on the way to the lines.
+TEST_F(TradeBills, EnterWalksDateNumberHeaderThenLines) {
+    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, BillOpenMode::New);
+    QApplication::setActiveWindow(w);
+    w->DBEditBillNo->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(w->DBEditBillNo, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->cbPartner));
+    QWidget* last = nullptr;
+    for (QWidget* c : platform::controlsAsLaidOut(w->Panel3)) last = c;
+    ASSERT_NE(last, nullptr);
+    last->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(last, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->DBGrid1)) << last->objectName().toStdString();
 }
 
 // A line entered by keys alone: code, Enter, quantity, Enter through the rest

@@ -33,6 +33,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/EnterAsTab.h"
 #include "widgets/GridExport.h"
+#include "widgets/LayoutTabOrder.h"
 #include "widgets/WaitCursor.h"
 
 #include <QAction>
@@ -382,8 +383,19 @@ void TfrmComDj::FormCreate() {
     DBEditBillNo->setReadOnly(true);
 }
 
+// The header's fields are added by the concrete bill after the lines were
+// made: Tab and Enter walk date and number, then the header as laid out,
+// then the lines.
+void TfrmComDj::orderTabs() {
+    QList<QWidget*> order{BillDate, DBEditBillNo};
+    order += platform::controlsAsLaidOut(Panel3);
+    order.append(DBGrid1);
+    platform::setTabOrder(order);
+}
+
 void TfrmComDj::FormShow() {
     // 1-2: focus and size
+    orderTabs();
     if (pTitle->isVisible() && BillDate->isVisible() && BillDate->isEnabled()) BillDate->setFocus();
     if (!ClientArea.isEmpty())
         resize(ClientArea.width() - ClientArea.width() / 4, ClientArea.height() - ClientArea.height() / 5);
