@@ -394,6 +394,35 @@ TEST_F(TradeBills, ATypedVendorBecomesItsIdAndAReceiptWithoutOneStaysListed) {
     EXPECT_EQ(list.FDataSet->recordCount(), 2);
 }
 
+// A salesman typed by code is stored by name, as the picker stores him;
+// a name nobody has opens the picker, and without a choice nothing is stored.
+TEST_F(TradeBills, ATypedSalesmanIsStoredByTheEmployeesName) {
+    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, BillOpenMode::New);
+    ClientDataSet* h = data->Cgshzb;
+    typeInto(w->cbPartner, u"G001"_s);
+    typeCode(w, u"101001"_s);
+    data->Cgsh->setValue(u"SL"_s, 2);
+    data->Cgsh->post();
+
+    typeInto(w->cbYwy, u"无此人"_s);
+    bool pickerShown = false;
+    hook->on(u"TfrmEemployee"_s, [&pickerShown](QWidget* picker) {
+        pickerShown = true;
+        picker->close();
+    });
+    w->aSave->trigger();
+    EXPECT_TRUE(pickerShown);
+    EXPECT_EQ(count(u"select count(*) from CGSHZB"_s), 0);
+
+    typeInto(w->cbYwy, u"002"_s);
+    dialogs->clear();
+    w->aSave->trigger();
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select YWY from CGSHZB where DJBH = '%1'").arg(h->value(u"DJBH"_s).toString()))
+                  .toString(),
+              QStringLiteral("李娜"));
+}
+
 // A goods code cell takes what the till takes: a scanned bar code or a typed
 // mnemonic completes the line as the code does, and the cell then shows the
 // goods' own code; letters that find no goods reach the picker's mnemonic box.
