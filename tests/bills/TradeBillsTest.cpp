@@ -573,3 +573,24 @@ TEST_F(TradeBills, ToolBarLettersPressTheirButtons) {
     QTest::keyClick(grid, Qt::Key_E, Qt::AltModifier);
     EXPECT_EQ(d->recordCount(), lines);
 }
+
+// Audit and un-audit have keys of their own: a bill is saved, audited and
+// un-audited without the mouse, and the stored state follows.
+TEST_F(TradeBills, ABillIsAuditedAndUnAuditedByKeys) {
+    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, BillOpenMode::New);
+    ClientDataSet* h = data->Cgshzb;
+    typeInto(w->cbPartner, u"G001"_s);
+    h->setValue(u"YWY"_s, QStringLiteral("张伟"));
+    typeCode(w, u"101001"_s);
+    data->Cgsh->setValue(u"SL"_s, 3);
+    data->Cgsh->post();
+    QTest::keyClick(w->DBGrid1, Qt::Key_S, Qt::ControlModifier);
+    const QString flag = QStringLiteral("select uFlag from CGSHZB where DJBH = '%1'").arg(h->value(u"DJBH"_s).toString());
+    ASSERT_EQ(count(flag), 0) << dialogs->messageTexts().join(u',').toStdString();
+    dialogs->queueAnswer(platform::Yes);
+    QTest::keyClick(w->DBGrid1, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(count(flag), 1);
+    dialogs->queueAnswer(platform::Yes);
+    QTest::keyClick(w->DBGrid1, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(count(flag), 0);
+}

@@ -151,8 +151,14 @@ TfrmComDj::TfrmComDj(const shopdesk::BillKind& kind, QWidget* parent)
     aDelete = makeAction("aDelete", QStringLiteral("删除项目(&E)"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
                          step(&TfrmComDj::aDeleteExecute));
     aModify = makeAction("aModify", QStringLiteral("修改"), {}, step(&TfrmComDj::aModifyExecute));
-    aAudit = makeAction("aAudit", QStringLiteral("审核"), {}, step(&TfrmComDj::aAuditExecute));
-    aUnAudit = makeAction("aUnAudit", QStringLiteral("反审"), {}, step(&TfrmComDj::aUnAuditExecute));
+    // Audit and un-audit carry no letter (the audit caption changes with the
+    // level reached) but keys of their own, so a bill is audited by keyboard.
+    aAudit = makeAction("aAudit", QStringLiteral("审核"), QKeySequence(Qt::CTRL | Qt::Key_U),
+                        step(&TfrmComDj::aAuditExecute));
+    aUnAudit = makeAction("aUnAudit", QStringLiteral("反审"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U),
+                          step(&TfrmComDj::aUnAuditExecute));
+    aAudit->setToolTip(QStringLiteral("审核 (Ctrl+U)"));
+    aUnAudit->setToolTip(QStringLiteral("反审 (Ctrl+Shift+U)"));
     aRefer = makeAction("aRefer", QStringLiteral("引入"), {}, step(&TfrmComDj::aReferExecute));
     aPrint = makeAction("aPrint", QStringLiteral("打印(&P)"), QKeySequence(Qt::CTRL | Qt::Key_P),
                         step(&TfrmComDj::aPrintExecute));
