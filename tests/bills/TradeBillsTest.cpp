@@ -588,9 +588,12 @@ TEST_F(TradeBills, ABillIsAuditedAndUnAuditedByKeys) {
     const QString flag = QStringLiteral("select uFlag from CGSHZB where DJBH = '%1'").arg(h->value(u"DJBH"_s).toString());
     ASSERT_EQ(count(flag), 0) << dialogs->messageTexts().join(u',').toStdString();
     dialogs->queueAnswer(platform::Yes);
-    QTest::keyClick(w->DBGrid1, Qt::Key_U, Qt::ControlModifier);
+    w->BillDate->setFocus();  // a text box keeps Ctrl+letters: the key works from any field
+    QTest::keyClick(w->BillDate, Qt::Key_F9);
     EXPECT_EQ(count(flag), 1);
     dialogs->queueAnswer(platform::Yes);
-    QTest::keyClick(w->DBGrid1, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+    // the date box is closed to input now; the keys went on to the lines
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->DBGrid1));
+    QTest::keyClick(w->DBGrid1, Qt::Key_F9, Qt::ShiftModifier);
     EXPECT_EQ(count(flag), 0);
 }

@@ -152,13 +152,14 @@ TfrmComDj::TfrmComDj(const shopdesk::BillKind& kind, QWidget* parent)
                          step(&TfrmComDj::aDeleteExecute));
     aModify = makeAction("aModify", QStringLiteral("修改"), {}, step(&TfrmComDj::aModifyExecute));
     // Audit and un-audit carry no letter (the audit caption changes with the
-    // level reached) but keys of their own, so a bill is audited by keyboard.
-    aAudit = makeAction("aAudit", QStringLiteral("审核"), QKeySequence(Qt::CTRL | Qt::Key_U),
+    // level reached) but keys of their own, so a bill is audited by keyboard;
+    // function keys, since text boxes keep Ctrl+letters for editing.
+    aAudit = makeAction("aAudit", QStringLiteral("审核"), QKeySequence(Qt::Key_F9),
                         step(&TfrmComDj::aAuditExecute));
-    aUnAudit = makeAction("aUnAudit", QStringLiteral("反审"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U),
+    aUnAudit = makeAction("aUnAudit", QStringLiteral("反审"), QKeySequence(Qt::SHIFT | Qt::Key_F9),
                           step(&TfrmComDj::aUnAuditExecute));
-    aAudit->setToolTip(QStringLiteral("审核 (Ctrl+U)"));
-    aUnAudit->setToolTip(QStringLiteral("反审 (Ctrl+Shift+U)"));
+    aAudit->setToolTip(QStringLiteral("审核 (F9)"));
+    aUnAudit->setToolTip(QStringLiteral("反审 (Shift+F9)"));
     aRefer = makeAction("aRefer", QStringLiteral("引入"), {}, step(&TfrmComDj::aReferExecute));
     aPrint = makeAction("aPrint", QStringLiteral("打印(&P)"), QKeySequence(Qt::CTRL | Qt::Key_P),
                         step(&TfrmComDj::aPrintExecute));
@@ -651,6 +652,12 @@ void TfrmComDj::SetModify(QWidget* container, bool editable) {
             continue;
         w->setEnabled(editable);
     }
+    // A field that was just closed to input took the focus with it: the keys
+    // go on to the lines (read-only, still browsed), never to nowhere.
+    QWidget* focus = QApplication::focusWidget();
+    if (!editable && (focus == nullptr || !isAncestorOf(focus) || !focus->isEnabled()) && DBGrid1->isEnabled() &&
+        isVisible())
+        DBGrid1->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmComDj::SetAuditButton() {
