@@ -56,6 +56,8 @@ int remaining(const QDeadlineTimer& d) { return int(qMax<qint64>(0, d.remainingT
 
 QString sendTcp(const PrinterTarget& t, const QByteArray& bytes, const QDeadlineTimer& deadline) {
     QTcpSocket socket;
+    // an address connects within the deadline; a host name is looked up
+    // first, as long as the resolver takes (the settings ask for addresses)
     socket.connectToHost(t.host, t.port);
     if (!socket.waitForConnected(remaining(deadline))) return QStringLiteral("打印机无应答");
     // DLE EOT 4: the paper roll sensor. A printer that does not answer in a
