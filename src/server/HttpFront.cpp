@@ -10,7 +10,9 @@
 #include "ConnectionLoop.h"
 #include "CrashLog.h"
 #include "ErrorLog.h"
+#include "JsonPieces.h"
 #include "JsonRequest.h"
+#include "LiveTokens.h"
 #include "MemoryBudget.h"
 #include "ServerApi.h"
 #include "ServerStatus.h"
@@ -18,6 +20,7 @@
 #include "UploadGate.h"
 #include "Version.h"
 
+#include <malloc.h>
 #include <sys/statvfs.h>
 
 namespace server {
@@ -28,8 +31,13 @@ constexpr const char* kJson = "application/json";
 constexpr const char* kRestorePath = "/v1/accounts/restore";
 constexpr const char* kBackupPath = "/v1/accounts/backup";
 constexpr const char* kHealthPath = "/v1/health";
-// Answers up to this size are not counted against the memory budget.
+// Answers up to this size are not counted against the memory budget, and
+// are sent as one text; larger ones go out in pieces of about kAnswerPiece.
 constexpr std::size_t kBudgetedAnswer = 1u << 20;
+constexpr std::size_t kAnswerPiece = 256u << 10;
+// How long a request waits for room in the memory budget.
+constexpr std::chrono::seconds kMemoryWait{2};
+constexpr const char* kShortOfMemory = "服务器内存暂时不足，请稍后重试 (the server is short of memory now, try again)";
 
 HttpAnswer jsonAnswer(int status, const QJsonObject& body) {
     HttpAnswer a;
@@ -38,6 +46,12 @@ HttpAnswer jsonAnswer(int status, const QJsonObject& body) {
     a.body.assign(bytes.constData(), std::size_t(bytes.size()));
     a.contentType = kJson;
     return a;
+}
+
+// Calls whose answers carry rows: room for a full packet is taken while they are built.
+bool answersWithRows(const std::string& path) {
+    namespace route = shopdesk::protocol::route;
+    return path == route::Open || path == route::Fetch || path == route::Method;
 }
 
 QJsonObject refusalBody(int status, const std::string& message) {
@@ -66,6 +80,38 @@ bool isLoopback(const std::string& address) {
     return address == "::1" || address.rfind("127.", 0) == 0 || address.rfind("::ffff:127.", 0) == 0;
 }
 
+HttpAnswer shortOfMemory() {
+    HttpAnswer a = jsonAnswer(503, refusalBody(503, kShortOfMemory));
+    a.retryAfter = 1;
+    return a;
+}
+
+// A large answer is written out piece by piece from its object, never as
+// one whole text, and holds its length of the memory budget until sent.
+HttpAnswer jsonCallAnswer(int status, const QJsonObject& body, MemoryBudget& memory, MemoryBudget::Hold building,
+                          MemoryBudget::Share share) {
+    auto pieces = std::make_shared<JsonPieces>(body);
+    if (pieces->length(kBudgetedAnswer) <= kBudgetedAnswer) return jsonAnswer(status, body);
+    const std::uint64_t length = pieces->length();
+    auto hold = std::make_shared<MemoryBudget::Hold>(std::move(building));
+    const bool room = *hold ? memory.resize(*hold, length, kMemoryWait)
+                            : bool(*hold = memory.take(length, kMemoryWait, share));
+    if (!room) return shortOfMemory();
+    HttpAnswer a;
+    a.status = status;
+    a.contentType = kJson;
+    a.length = length;
+    a.next = [pieces](std::string& piece) {
+        pieces->next(piece, kAnswerPiece);
+        return true;
+    };
+    a.finished = [pieces, hold] {
+        pieces->clear();
+        hold->release();
+    };
+    return a;
+}
+
 LoopOptions loopOptions(const HttpOptions& o, std::shared_ptr<MemoryBudget> memory) {
     LoopOptions l;
     l.host = o.host;
@@ -90,18 +136,23 @@ HttpFront::HttpFront(ServerApi& api, HttpOptions options)
       log_(std::make_unique<ErrorLog>(options_.logPath)),
       uploads_(std::make_unique<UploadGate>(api.limits().uploads, api.limits().uploadsPerAddress,
                                             api.limits().stagedBytes)),
-      memory_(std::make_shared<MemoryBudget>(api.limits().memoryBytes)) {
+      memory_(std::make_shared<MemoryBudget>(api.limits().memoryBytes)),
+      liveTokens_(std::make_unique<LiveTokens>()) {
     if (!options_.status) options_.status = std::make_shared<ServerStatus>();
     // A request that brings the server down is named in its log.
     if (!options_.logPath.empty()) crashlog::install(options_.logPath);
     LoopHandlers handlers;
     handlers.admit = [this](const HttpRequest& req) { return admit(req); };
     handlers.streamsBody = [](const HttpRequest& req) { return req.path == kRestorePath; };
+    handlers.signedIn = [this](const HttpRequest& req) {
+        return liveTokens_->known(req.header(shopdesk::protocol::header::Token));
+    };
     handlers.handle = [this](HttpExchange& exchange) { return handle(exchange); };
     handlers.refusal = [this](int status, const std::string& message) {
         if (status != 503 || message != "the server is stopping") logError("(connection)", "", status, message);
         HttpAnswer a = jsonAnswer(status, refusalBody(status, message));
         a.close = true;
+        if (status == 503) a.retryAfter = 1;
         return a;
     };
     loop_ = std::make_unique<ConnectionLoop>(loopOptions(options_, memory_), std::move(handlers));
@@ -150,6 +201,19 @@ HttpAnswer HttpFront::handle(HttpExchange& exchange) {
     if (req.path == kBackupPath) return backup(req, exchange.clientGone());
     if (req.path == kHealthPath) return health(req);
     if (req.path.rfind("/v1/", 0) != 0) return jsonAnswer(404, refusalBody(404, "unknown call: " + req.path));
+    // Signed-in callers take from the larger share of the memory budget; a
+    // large body's sender is remembered so that its next one counts so too.
+    const bool budgeted = answersWithRows(req.path) || req.body.size() > (64u << 10);
+    const MemoryBudget::Share share =
+        budgeted && signedIn(caller) ? MemoryBudget::Share::SignedIn : MemoryBudget::Share::Unsigned;
+    MemoryBudget::Hold building;
+    if (answersWithRows(req.path)) {
+        building = memory_->take(api_.limits().answerBytes, kMemoryWait, share);
+        if (!building) {
+            logError(req.path, "(answer not built)", 503, kShortOfMemory);
+            return shortOfMemory();
+        }
+    }
     const JsonReply reply = handleJsonRequest(api_, req.path, caller, req.body, api_.limits().requestBytes);
     namespace route = shopdesk::protocol::route;
     if (reply.status == 200 && (req.path == route::AccountCreate || req.path == route::AccountDelete)) {
@@ -163,18 +227,20 @@ HttpAnswer HttpFront::handle(HttpExchange& exchange) {
                                                         : ErrorLog::outline(req.body);
         logError(req.path, outline, reply.status, ErrorLog::scrub(reply.error, ErrorLog::secretsOf(req.body)));
     }
-    HttpAnswer answer = jsonAnswer(reply.status, reply.body);
-    // A large answer holds its share of the memory budget until it is sent.
-    if (answer.body.size() > kBudgetedAnswer) {
-        auto hold = std::make_shared<MemoryBudget::Hold>(memory_->take(answer.body.size(), std::chrono::seconds(1)));
-        if (!*hold) {
-            const std::string busy = "the server is short of memory now, try again";
-            logError(req.path, "(answer of " + std::to_string(answer.body.size()) + " bytes)", 503, busy);
-            return jsonAnswer(503, refusalBody(503, busy));
-        }
-        answer.finished = [hold] { hold->release(); };
-    }
+    HttpAnswer answer = jsonCallAnswer(reply.status, reply.body, *memory_, std::move(building), share);
+    if (answer.status == 503 && reply.status != 503) logError(req.path, "(answer built)", 503, kShortOfMemory);
     return answer;
+}
+
+bool HttpFront::signedIn(const Caller& caller) {
+    if (caller.token.empty()) return false;
+    try {
+        return liveTokens_->check(caller.token, [this](const std::string& token) {
+            return api_.auth().signIns().isLive(token);
+        });
+    } catch (const std::exception&) {
+        return false;  // the sign-in store cannot be reached now: the smaller share
+    }
 }
 
 // The uploaded database goes to a staging file piece by piece, once the
@@ -292,8 +358,16 @@ void HttpFront::serve() {
         sweeper_ = std::thread([this] {
             using namespace std::chrono;
             auto next = steady_clock::now() + seconds(60);
+            bool heldMemory = false;
             while (!stopping_) {
                 std::this_thread::sleep_for(milliseconds(200));
+                // Once large bodies and answers are all done, the heaps give
+                // their free pages back: a burst leaves no lasting size.
+                heldMemory = memory_->takePeak() > 0 || heldMemory;
+                if (heldMemory && memory_->inUse() == 0) {
+                    malloc_trim(0);
+                    heldMemory = false;
+                }
                 if (steady_clock::now() < next) continue;
                 next = steady_clock::now() + seconds(60);
                 api_.sessions().sweep(minutes(10), hours(12));

@@ -13,6 +13,7 @@
 namespace server {
 
 class ConnectionLoop;
+class LiveTokens;
 class ErrorLog;
 class HttpExchange;
 struct JsonReply;
@@ -64,6 +65,8 @@ public:
 private:
     std::optional<HttpAnswer> admit(const HttpRequest& req);
     HttpAnswer handle(HttpExchange& exchange);
+    // Whether the caller's token is live (which share of the memory budget it takes).
+    bool signedIn(const Caller& caller);
     HttpAnswer restore(HttpExchange& exchange);
     HttpAnswer backup(const HttpRequest& req, const std::atomic<bool>& gone);
     HttpAnswer health(const HttpRequest& req);
@@ -77,6 +80,7 @@ private:
     std::unique_ptr<ErrorLog> log_;
     std::unique_ptr<UploadGate> uploads_;
     std::shared_ptr<MemoryBudget> memory_;
+    std::unique_ptr<LiveTokens> liveTokens_;
     std::unique_ptr<ConnectionLoop> loop_;
     std::atomic<bool> stopping_{false};
     std::mutex stopMutex_;

@@ -1,5 +1,6 @@
 // shopdesk-server [--config FILE] --data DIR [--database postgresql://...] [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE]
 //                 [--backup-at HH:MM | --backup-every N(s|m|h)] [--keep N] [--backup-to DIR] [--health-from ADDRESS,...]
+//                 [--memory-budget MIB]
 // shopdesk-server --data DIR [--database postgresql://...] sql ACCOUNT "STATEMENT"
 // shopdesk-server --data DIR translate   (statement on standard input)
 // shopdesk-server --data DIR [--database postgresql://...] check ACCOUNT
@@ -27,6 +28,7 @@
 #include "ListenGuard.h"
 #include "Migrate.h"
 #include "ServerApi.h"
+#include "ServerLimits.h"
 #include "ServerOptions.h"
 #include "ServerStatus.h"
 #include "StopSignals.h"
@@ -133,7 +135,9 @@ int main(int argc, char** argv) {
     }
     try {
         server::AccountRegistry registry(o.dataRoot, o.database);
-        server::ServerApi api(registry);
+        server::ServerLimits limits;
+        limits.memoryBytes = std::uint64_t(o.memoryBudgetMiB) << 20;
+        server::ServerApi api(registry, limits);
 
         if (!rest.empty() && rest[0] == "sql") {
             if (rest.size() != 3) return usage();
