@@ -37,6 +37,10 @@ constexpr std::chrono::seconds kLingerTime{10};
 constexpr std::chrono::seconds kLingerIdle{2};
 // How long a worker waits for a connection's next request after an answer.
 constexpr std::chrono::milliseconds kStayForNext{2};
+// A client that ends its sending side this soon after its request has
+// arrived is taken to wait for the answer (it had nothing more to send); a
+// connection that ends later, while its request runs, has been given up.
+constexpr std::chrono::milliseconds kHalfCloseGrace{500};
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 constexpr const char* kShortOfMemory = "服务器内存暂时不足，请稍后重试 (the server is short of memory now, try again)";
 
@@ -71,6 +75,7 @@ struct ConnectionLoop::Connection {
     MemoryBudget::Hold body;     // the memory budget's share for the body now arriving
     Clock::time_point memoryWaitUntil{};  // set while the body waits, unread, for room in the budget
     bool peerShut = false;       // the client ended its sending side: what it sent is still answered
+    Clock::time_point dispatched{};  // the request now with a worker was handed over
     bool draining = false;       // refused with its body unsent: what still comes is read and dropped
     Clock::time_point drainUntil{};
     std::uint32_t watching = 0;  // the events asked for (loop thread only)
@@ -330,9 +335,12 @@ void ConnectionLoop::acceptAll() {
 void ConnectionLoop::onEvent(const ConnectionPtr& c, std::uint32_t events) {
     if (c->withWorker.load(std::memory_order_acquire)) {
         // Its request is running: the only news can be that the client left.
-        // A client that ended its sending side before the request ran has
-        // not left: it waits for the answer.
-        if ((events & EPOLLRDHUP) && !c->peerShut) c->gone = true;
+        // A client that ended its sending side with its request, before it
+        // ran or just after, has not left: it waits for the answer.
+        if ((events & EPOLLRDHUP) && !c->peerShut) {
+            if (Clock::now() - c->dispatched < kHalfCloseGrace) c->peerShut = true;
+            else c->gone = true;
+        }
         // Only a broken connection takes the answer away: a client that
         // merely ended its sending side still reads.
         if (events & (EPOLLHUP | EPOLLERR)) c->gone = c->hungUp = true;
@@ -497,6 +505,7 @@ void ConnectionLoop::retryMemoryWaits() {
 }
 
 void ConnectionLoop::dispatch(const ConnectionPtr& c) {
+    c->dispatched = Clock::now();
     c->withWorker.store(true, std::memory_order_release);
     // Only a hang-up is reported while the request runs (once).
     watch(*c, EPOLLRDHUP | EPOLLONESHOT);

@@ -220,6 +220,12 @@ HttpAnswer HttpFront::handle(HttpExchange& exchange) {
         const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
         logManagement(req.path, caller, body.value(QStringLiteral("AccountNo")).toString().toStdString());
     }
+    if (reply.status == 200 && req.path == route::SignIn)
+        liveTokens_->remember(reply.body.value(shopdesk::protocol::key::Token).toString().toStdString());
+    else if (reply.status == 200 && req.path == route::SignOut)
+        liveTokens_->forget(caller.token);
+    else if (reply.status == 200)
+        liveTokens_->refresh(caller.token);
     if (reply.status != 200 && req.path == route::SignIn) {
         logSignInFailure(req, reply);
     } else if (reply.status != 200) {
@@ -392,6 +398,8 @@ void HttpFront::stop() {
 }
 
 std::size_t HttpFront::requestsRunning() const { return loop_->requestsRunning(); }
+
+std::uint64_t HttpFront::memoryInUse() const { return memory_->inUse(); }
 
 void HttpFront::logManagement(const std::string& path, const Caller& caller, const std::string& account) {
     const auto user = api_.auth().signIns().find(caller.token);

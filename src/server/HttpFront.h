@@ -3,6 +3,7 @@
 // The connections themselves are kept by a ConnectionLoop.
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -58,6 +59,8 @@ public:
 
     // Requests being handled at this moment.
     std::size_t requestsRunning() const;
+    // Bytes of the memory budget held now by bodies and answers in flight.
+    std::uint64_t memoryInUse() const;
 
     // The server's log (also for lines of the program's own: start, stop, backups).
     ErrorLog& log() { return *log_; }

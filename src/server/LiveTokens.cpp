@@ -3,7 +3,7 @@
 namespace server {
 
 namespace {
-constexpr std::chrono::seconds kRemembered{60};
+constexpr std::chrono::minutes kRemembered{10};
 constexpr std::size_t kMostRemembered = 20000;
 }  // namespace
 
@@ -18,6 +18,23 @@ bool LiveTokens::check(const std::string& token, const std::function<bool(const 
     if (token.empty()) return false;
     if (known(token)) return true;
     if (!isLive(token)) return false;
+    remember(token);
+    return true;
+}
+
+void LiveTokens::refresh(const std::string& token) {
+    if (token.empty()) return;
+    std::lock_guard lock(mutex_);
+    if (const auto it = seen_.find(token); it != seen_.end()) it->second = Clock::now();
+}
+
+void LiveTokens::forget(const std::string& token) {
+    std::lock_guard lock(mutex_);
+    seen_.erase(token);
+}
+
+void LiveTokens::remember(const std::string& token) {
+    if (token.empty()) return;
     std::lock_guard lock(mutex_);
     if (seen_.size() >= kMostRemembered) {
         const Clock::time_point now = Clock::now();
@@ -25,7 +42,6 @@ bool LiveTokens::check(const std::string& token, const std::function<bool(const 
         if (seen_.size() >= kMostRemembered) seen_.clear();
     }
     seen_[token] = Clock::now();
-    return true;
 }
 
 }  // namespace server
