@@ -91,7 +91,13 @@ HttpAnswer shortOfMemory() {
 HttpAnswer jsonCallAnswer(int status, const QJsonObject& body, MemoryBudget& memory, MemoryBudget::Hold building,
                           MemoryBudget::Share share) {
     auto pieces = std::make_shared<JsonPieces>(body);
-    if (pieces->length(kBudgetedAnswer) <= kBudgetedAnswer) return jsonAnswer(status, body);
+    HttpAnswer small;
+    if (pieces->text(small.body, kBudgetedAnswer)) {
+        small.status = status;
+        small.contentType = kJson;
+        return small;
+    }
+    std::string().swap(small.body);
     const std::uint64_t length = pieces->length();
     auto hold = std::make_shared<MemoryBudget::Hold>(std::move(building));
     const bool room = *hold ? memory.resize(*hold, length, kMemoryWait)

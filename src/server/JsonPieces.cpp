@@ -89,6 +89,15 @@ std::uint64_t JsonPieces::length(std::uint64_t atMost) {
     return total;
 }
 
+bool JsonPieces::text(std::string& out, std::uint64_t atMost) {
+    rewind();
+    out.clear();
+    bool whole = true;
+    while (whole && step(out)) whole = out.size() <= atMost;
+    rewind();
+    return whole;
+}
+
 bool JsonPieces::next(std::string& piece, std::size_t size) {
     const std::size_t start = piece.size();
     while (piece.size() - start < size && step(piece)) {

@@ -18,6 +18,9 @@ public:
     // The text's length in bytes. Counted by writing it out once, without
     // keeping it; stops counting past `atMost` (the result is then > atMost).
     std::uint64_t length(std::uint64_t atMost = ~std::uint64_t(0));
+    // The whole text into `out` when it is at most `atMost` bytes; false
+    // when it is longer (`out` then holds a part of it).
+    bool text(std::string& out, std::uint64_t atMost);
     // Appends the next part of the text to `piece`, about `size` bytes
     // (more when one element is larger); false once all was given.
     bool next(std::string& piece, std::size_t size);

@@ -47,6 +47,10 @@ TEST(LargeAnswers, PiecesMakeTheTextTheObjectIsWrittenAs) {
         server::JsonPieces pieces(object);
         EXPECT_EQ(pieces.length(), expected.size());
         EXPECT_EQ(pieces.length(10) > 10, expected.size() > 10);  // counting may stop early
+        std::string whole;
+        EXPECT_EQ(pieces.text(whole, 10), expected.size() <= 10);
+        EXPECT_TRUE(pieces.text(whole, expected.size()));
+        EXPECT_EQ(whole, expected);
         for (std::size_t size : {std::size_t(1), std::size_t(7), std::size_t(1) << 20}) {
             std::string text, piece;
             while (pieces.next(piece, size)) {
