@@ -42,7 +42,6 @@ constexpr std::chrono::milliseconds kStayForNext{2};
 // connection that ends later, while its request runs, has been given up.
 constexpr std::chrono::milliseconds kHalfCloseGrace{500};
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-constexpr const char* kShortOfMemory = "服务器内存暂时不足，请稍后重试 (the server is short of memory now, try again)";
 
 std::string addressOf(const sockaddr_storage& addr) {
     char text[INET6_ADDRSTRLEN] = {};
@@ -489,7 +488,7 @@ bool ConnectionLoop::reserveBody(const ConnectionPtr& c) {
         return false;
     }
     c->memoryWaitUntil = {};
-    answerNowAndClose(c, handlers_.refusal(503, kShortOfMemory));
+    answerNowAndClose(c, handlers_.refusal(503, MemoryBudget::kRefusal));
     return false;
 }
 

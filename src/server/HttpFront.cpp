@@ -37,7 +37,6 @@ constexpr std::size_t kBudgetedAnswer = 1u << 20;
 constexpr std::size_t kAnswerPiece = 256u << 10;
 // How long a request waits for room in the memory budget.
 constexpr std::chrono::seconds kMemoryWait{2};
-constexpr const char* kShortOfMemory = "服务器内存暂时不足，请稍后重试 (the server is short of memory now, try again)";
 
 HttpAnswer jsonAnswer(int status, const QJsonObject& body) {
     HttpAnswer a;
@@ -81,7 +80,7 @@ bool isLoopback(const std::string& address) {
 }
 
 HttpAnswer shortOfMemory() {
-    HttpAnswer a = jsonAnswer(503, refusalBody(503, kShortOfMemory));
+    HttpAnswer a = jsonAnswer(503, refusalBody(503, MemoryBudget::kRefusal));
     a.retryAfter = 1;
     return a;
 }
@@ -216,7 +215,7 @@ HttpAnswer HttpFront::handle(HttpExchange& exchange) {
     if (answersWithRows(req.path)) {
         building = memory_->take(api_.limits().answerBytes, kMemoryWait, share);
         if (!building) {
-            logError(req.path, "(answer not built)", 503, kShortOfMemory);
+            logError(req.path, "(answer not built)", 503, MemoryBudget::kRefusal);
             return shortOfMemory();
         }
     }
@@ -240,7 +239,7 @@ HttpAnswer HttpFront::handle(HttpExchange& exchange) {
         logError(req.path, outline, reply.status, ErrorLog::scrub(reply.error, ErrorLog::secretsOf(req.body)));
     }
     HttpAnswer answer = jsonCallAnswer(reply.status, reply.body, *memory_, std::move(building), share);
-    if (answer.status == 503 && reply.status != 503) logError(req.path, "(answer built)", 503, kShortOfMemory);
+    if (answer.status == 503 && reply.status != 503) logError(req.path, "(answer built)", 503, MemoryBudget::kRefusal);
     return answer;
 }
 

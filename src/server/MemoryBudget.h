@@ -17,6 +17,9 @@ namespace server {
 class MemoryBudget : public std::enable_shared_from_this<MemoryBudget> {
 public:
     enum class Share { SignedIn, Unsigned };
+    // What a caller is told when no room came in time (503, try again).
+    static constexpr const char* kRefusal =
+        "服务器内存暂时不足，请稍后重试 (the server is short of memory now, try again)";
 
     // unsignedBytes: what unsigned callers may hold together (a quarter of
     // the whole when not given).
