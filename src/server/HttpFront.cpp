@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "AccountRegistry.h"
+#include "AnswerMeter.h"
 #include "ConnectionLoop.h"
 #include "CrashLog.h"
 #include "ErrorLog.h"
@@ -47,7 +48,7 @@ HttpAnswer jsonAnswer(int status, const QJsonObject& body) {
     return a;
 }
 
-// Calls whose answers carry rows: room for a full packet is taken while they are built.
+// Calls whose answers carry rows: their rows take room as they are read.
 bool answersWithRows(const std::string& path) {
     namespace route = shopdesk::protocol::route;
     return path == route::Open || path == route::Fetch || path == route::Method;
@@ -86,7 +87,8 @@ HttpAnswer shortOfMemory() {
 }
 
 // A large answer is written out piece by piece from its object, never as
-// one whole text, and holds its length of the memory budget until sent.
+// one whole text, and holds room for its object in the memory budget until
+// it is sent.
 HttpAnswer jsonCallAnswer(int status, const QJsonObject& body, MemoryBudget& memory, MemoryBudget::Hold building,
                           MemoryBudget::Share share) {
     auto pieces = std::make_shared<JsonPieces>(body);
@@ -99,9 +101,10 @@ HttpAnswer jsonCallAnswer(int status, const QJsonObject& body, MemoryBudget& mem
     std::string().swap(small.body);
     const std::uint64_t length = pieces->length();
     auto hold = std::make_shared<MemoryBudget::Hold>(std::move(building));
-    const bool room = *hold ? memory.resize(*hold, length, kMemoryWait)
-                            : bool(*hold = memory.take(length, kMemoryWait, share));
-    if (!room) return shortOfMemory();
+    // Rows read under a meter already hold their room (the packet was ended
+    // where room ran out); any other large answer takes it now.
+    if (!*hold && !(*hold = memory.take(length * AnswerMeter::kRowsInMemory, kMemoryWait, share)))
+        return shortOfMemory();
     HttpAnswer a;
     a.status = status;
     a.contentType = kJson;
@@ -211,15 +214,10 @@ HttpAnswer HttpFront::handle(HttpExchange& exchange) {
     const bool budgeted = answersWithRows(req.path) || req.body.size() > (64u << 10);
     const MemoryBudget::Share share =
         budgeted && signedIn(caller) ? MemoryBudget::Share::SignedIn : MemoryBudget::Share::Unsigned;
-    MemoryBudget::Hold building;
-    if (answersWithRows(req.path)) {
-        building = memory_->take(api_.limits().answerBytes, kMemoryWait, share);
-        if (!building) {
-            logError(req.path, "(answer not built)", 503, MemoryBudget::kRefusal);
-            return shortOfMemory();
-        }
-    }
-    const JsonReply reply = handleJsonRequest(api_, req.path, caller, req.body, api_.limits().requestBytes);
+    AnswerMeter meter(memory_, share, kMemoryWait);
+    Caller metered = caller;
+    if (answersWithRows(req.path)) metered.meter = &meter;
+    const JsonReply reply = handleJsonRequest(api_, req.path, metered, req.body, api_.limits().requestBytes);
     namespace route = shopdesk::protocol::route;
     if (reply.status == 200 && (req.path == route::AccountCreate || req.path == route::AccountDelete)) {
         const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
@@ -238,7 +236,7 @@ HttpAnswer HttpFront::handle(HttpExchange& exchange) {
                                                         : ErrorLog::outline(req.body);
         logError(req.path, outline, reply.status, ErrorLog::scrub(reply.error, ErrorLog::secretsOf(req.body)));
     }
-    HttpAnswer answer = jsonCallAnswer(reply.status, reply.body, *memory_, std::move(building), share);
+    HttpAnswer answer = jsonCallAnswer(reply.status, reply.body, *memory_, meter.release(), share);
     if (answer.status == 503 && reply.status != 503) logError(req.path, "(answer built)", 503, MemoryBudget::kRefusal);
     return answer;
 }

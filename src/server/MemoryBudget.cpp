@@ -51,6 +51,7 @@ bool MemoryBudget::resize(Hold& hold, std::uint64_t bytes, std::chrono::millisec
         return true;
     }
     const std::uint64_t more = bytes - hold.bytes_;
+    if (bytes > (hold.share_ == Share::SignedIn ? limit_ : unsignedLimit_)) return false;  // never fits
     std::unique_lock lock(mutex_);
     const auto room = [&] { return fits(more, hold.share_); };
     if (!room() && !room_.wait_for(lock, wait, room)) return false;

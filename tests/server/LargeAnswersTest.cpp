@@ -16,6 +16,7 @@
 #include "HttpJson.h"
 #include "JsonPieces.h"
 #include "RawHttp.h"
+#include "ServerLimits.h"
 #include "TestServer.h"
 
 using namespace Qt::StringLiterals;
@@ -86,6 +87,31 @@ TEST(LargeAnswers, ALargeAnswerArrivesWholeAndEqualToSmallPackets) {
     ASSERT_GE(rows.size(), bigRows.size());
     while (rows.size() > bigRows.size()) rows.removeLast();
     EXPECT_TRUE(rows == bigRows);
+    EXPECT_EQ(server.front().memoryInUse(), 0u);
+}
+
+// Rows held in memory count against the budget as they are read: past it a
+// packet ends early (it says so), and the rest comes in the packets after.
+TEST(LargeAnswers, APacketEndsWhereTheMemoryBudgetRunsOut) {
+    server::ServerLimits limits;
+    limits.memoryBytes = 8u << 20;
+    TestServer server(limits);
+    HttpJson client(server.port());
+    const int total = client.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s},
+                                               {u"sql"_s, u"select count(*) from HP a, HP b, HP c"_s}}))
+                          .value(u"rows"_s).toArray().at(0).toArray().at(0).toInt();
+    QJsonObject packet = client.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s}, {u"sql"_s, kManyRows}}));
+    EXPECT_EQ(packet.value(u"limit"_s).toString(), u"memory"_s);
+    EXPECT_FALSE(packet.value(u"eof"_s).toBool());
+    const QJsonValue cursor = packet.value(u"cursor"_s);
+    int rows = 0, packets = 0;
+    for (; packets < 1000; ++packets) {
+        rows += int(packet.value(u"rows"_s).toArray().size());
+        if (packet.value(u"eof"_s).toBool()) break;
+        packet = client.ok("/v1/fetch", q({{u"cursor"_s, cursor}, {u"count"_s, 1000000}}));
+    }
+    EXPECT_EQ(rows, total);
+    EXPECT_GE(packets, 1) << "the rest came by fetch";
     EXPECT_EQ(server.front().memoryInUse(), 0u);
 }
 
