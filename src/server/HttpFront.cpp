@@ -202,6 +202,7 @@ std::optional<HttpAnswer> HttpFront::admit(const HttpRequest& req) {
 }
 
 HttpAnswer HttpFront::handle(HttpExchange& exchange) {
+    handled_.fetch_add(1, std::memory_order_relaxed);
     const HttpRequest& req = exchange.request();
     const Caller caller = callerOf(req, &exchange.clientGone());
     const crashlog::RequestMark mark(req.path, caller.session, caller.call);
@@ -367,15 +368,24 @@ void HttpFront::serve() {
         sweeper_ = std::thread([this] {
             using namespace std::chrono;
             auto next = steady_clock::now() + seconds(60);
-            bool heldMemory = false;
+            bool heldMemory = false, worked = false;
+            std::uint64_t handledBefore = 0;
+            auto trimmed = steady_clock::now();
             while (!stopping_) {
                 std::this_thread::sleep_for(milliseconds(200));
-                // Once large bodies and answers are all done, the heaps give
-                // their free pages back: a burst leaves no lasting size.
+                // Once large bodies and answers are all done, and whenever the
+                // server falls idle after work (at most every few seconds),
+                // the heaps give their free pages back: a burst leaves no
+                // lasting size.
                 heldMemory = memory_->takePeak() > 0 || heldMemory;
-                if (heldMemory && memory_->inUse() == 0) {
+                const std::uint64_t handled = handled_.load(std::memory_order_relaxed);
+                worked = handled != handledBefore || worked;
+                handledBefore = handled;
+                const bool idle = memory_->inUse() == 0 && loop_->requestsRunning() == 0;
+                if (idle && (heldMemory || (worked && steady_clock::now() - trimmed >= seconds(5)))) {
                     malloc_trim(0);
-                    heldMemory = false;
+                    heldMemory = worked = false;
+                    trimmed = steady_clock::now();
                 }
                 if (steady_clock::now() < next) continue;
                 next = steady_clock::now() + seconds(60);

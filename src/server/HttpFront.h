@@ -86,6 +86,7 @@ private:
     std::unique_ptr<LiveTokens> liveTokens_;
     std::unique_ptr<ConnectionLoop> loop_;
     std::atomic<bool> stopping_{false};
+    std::atomic<std::uint64_t> handled_{0};  // requests handled so far (the sweeper sees work done)
     std::mutex stopMutex_;
     std::thread sweeper_;
 };
