@@ -8,6 +8,8 @@
 // shopdesk-server --version | --help
 
 #include <malloc.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -96,6 +98,13 @@ int serve(server::AccountRegistry& registry, server::ServerApi& api, const serve
     std::printf("shopdesk-server: serving %s on %s (Ctrl+C stops it)\n",
                 registry.onPostgres() ? "account sets in PostgreSQL" : registry.dataRoot().c_str(), where.c_str());
     std::fflush(stdout);
+    // From here on a stop signal waits for the thread that takes it: one sent
+    // the moment READY is heard stops the server cleanly, not by default.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     server::notifySystemd("READY=1\nSTATUS=serving on " + where);
     // The signals are blocked before the schedule's thread starts, so that
     // only the waiting thread takes them.
