@@ -14,6 +14,7 @@
 namespace server {
 
 class AccountRegistry;
+class AnswerMeter;
 class Sessions;
 
 // The caller of one request.
@@ -25,6 +26,8 @@ struct Caller {
     std::uint64_t call = 0;  // X-Call: the connection's call number; 0 when not sent
     // Raised by the front when the client hangs up while its request runs.
     const std::atomic<bool>* clientGone = nullptr;
+    // The front's share of memory for the rows of this call's answer (none: not counted).
+    AnswerMeter* meter = nullptr;
 };
 
 class Auth {

@@ -37,6 +37,10 @@ constexpr std::chrono::seconds kLingerTime{10};
 constexpr std::chrono::seconds kLingerIdle{2};
 // How long a worker waits for a connection's next request after an answer.
 constexpr std::chrono::milliseconds kStayForNext{2};
+// A client that ends its sending side this soon after its request has
+// arrived is taken to wait for the answer (it had nothing more to send); a
+// connection that ends later, while its request runs, has been given up.
+constexpr std::chrono::milliseconds kHalfCloseGrace{500};
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 std::string addressOf(const sockaddr_storage& addr) {
@@ -68,6 +72,9 @@ struct ConnectionLoop::Connection {
     bool lingerAfter = false;    // and drop what the client still sends for a while first
     std::optional<HttpAnswer> refusal;  // a request a worker read and refused unrun
     MemoryBudget::Hold body;     // the memory budget's share for the body now arriving
+    Clock::time_point memoryWaitUntil{};  // set while the body waits, unread, for room in the budget
+    bool peerShut = false;       // the client ended its sending side: what it sent is still answered
+    Clock::time_point dispatched{};  // the request now with a worker was handed over
     bool draining = false;       // refused with its body unsent: what still comes is read and dropped
     Clock::time_point drainUntil{};
     std::uint32_t watching = 0;  // the events asked for (loop thread only)
@@ -218,7 +225,7 @@ void ConnectionLoop::run() {
     std::vector<epoll_event> events(256);
     Clock::time_point nextSweep = Clock::now();
     while (!stopping_) {
-        const int n = epoll_wait(epollFd_, events.data(), int(events.size()), 100);
+        const int n = epoll_wait(epollFd_, events.data(), int(events.size()), waitingForMemory_.empty() ? 100 : 20);
         if (n < 0 && errno != EINTR) break;
         for (int i = 0; i < n; ++i) {
             const std::uint64_t id = events[std::size_t(i)].data.u64;
@@ -233,6 +240,7 @@ void ConnectionLoop::run() {
             }
         }
         takeHandbacks();
+        retryMemoryWaits();
         if (Clock::now() >= nextSweep) {
             sweep();
             nextSweep = Clock::now() + std::chrono::milliseconds(200);
@@ -248,6 +256,7 @@ void ConnectionLoop::run() {
     }
     connections_.clear();
     perAddress_.clear();
+    waitingForMemory_.clear();
 }
 
 void ConnectionLoop::watch(Connection& c, std::uint32_t events, bool add) {
@@ -299,7 +308,8 @@ void ConnectionLoop::acceptAll() {
             // Plain clients are told why; a TLS client only sees the connection end.
             if (!tls_) {
                 const HttpAnswer refusal = handlers_.refusal(503, "too many connections from " + address);
-                const std::string head = answerHead(503, refusal.contentType, refusal.body.size(), false, 0);
+                const std::string head =
+                    answerHead(503, refusal.contentType, refusal.body.size(), false, 0, refusal.retryAfter);
                 SocketStream(fd, nullptr).writeNow(head + refusal.body);
             } else {
                 ::close(fd);
@@ -324,10 +334,20 @@ void ConnectionLoop::acceptAll() {
 void ConnectionLoop::onEvent(const ConnectionPtr& c, std::uint32_t events) {
     if (c->withWorker.load(std::memory_order_acquire)) {
         // Its request is running: the only news can be that the client left.
-        if (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) c->gone = true;
+        // A client that ended its sending side with its request, before it
+        // ran or just after, has not left: it waits for the answer.
+        if ((events & EPOLLRDHUP) && !c->peerShut) {
+            if (Clock::now() - c->dispatched < kHalfCloseGrace) c->peerShut = true;
+            else c->gone = true;
+        }
         // Only a broken connection takes the answer away: a client that
         // merely ended its sending side still reads.
-        if (events & (EPOLLHUP | EPOLLERR)) c->hungUp = true;
+        if (events & (EPOLLHUP | EPOLLERR)) c->gone = c->hungUp = true;
+        return;
+    }
+    if (c->memoryWaitUntil != Clock::time_point{}) {
+        // Waiting for room with its body unread: only a broken connection is news.
+        if (events & (EPOLLHUP | EPOLLERR)) close(c);
         return;
     }
     if (c->draining) {
@@ -358,9 +378,14 @@ void ConnectionLoop::drive(const ConnectionPtr& c) {
         const bool hadHead = c->haveHead;
         advance(c);
         // Once handed to a worker the connection is not touched here again.
-        if (c->withWorker.load(std::memory_order_acquire) || !connections_.count(c->id) || c->draining || hadHead ||
-            !c->haveHead)
+        if (c->withWorker.load(std::memory_order_acquire) || !connections_.count(c->id) || c->draining) return;
+        if (c->memoryWaitUntil != Clock::time_point{}) return;
+        // The client sends nothing more: what is here was answered or can never be whole.
+        if (c->peerShut) {
+            close(c);
             return;
+        }
+        if (hadHead || !c->haveHead) return;
     }
 }
 
@@ -381,6 +406,11 @@ bool ConnectionLoop::readAvailable(Connection& c) {
             // TLS may need to send before it can read on.
             watch(c, (c.stream->wantsWrite() ? EPOLLOUT : EPOLLIN) | EPOLLRDHUP);
             return true;
+        }
+        if (io == SocketStream::Io::Closed) {
+            // Ended sending (or closed): a request that arrived whole is still served.
+            c.peerShut = true;
+            return !c.in.empty();
         }
         if (io != SocketStream::Io::Done) return false;
         if (before == 0 && !c.haveHead) c.requestStart = Clock::now();
@@ -408,15 +438,8 @@ void ConnectionLoop::advance(const ConnectionPtr& c) {
             }
         }
         c->streamed = handlers_.streamsBody && handlers_.streamsBody(c->request);
-        // A large body is held whole in memory: its length must fit the budget first.
-        if (!c->streamed && options_.memory && c->request.contentLength > kReadAhead) {
-            c->body = options_.memory->take(c->request.contentLength);
-            if (!c->body) {
-                answerNowAndClose(c, handlers_.refusal(503, "the server is short of memory now, try again"));
-                return;
-            }
-        }
     }
+    if (!reserveBody(c)) return;
     if (c->streamed) {
         c->in.erase(0, c->headLength);
         c->bodyLeft = c->request.contentLength;
@@ -438,7 +461,50 @@ void ConnectionLoop::advance(const ConnectionPtr& c) {
     }
 }
 
+// A large body is held whole in memory: its length must fit the budget
+// before it is read. One that does not fit waits a moment, unread and not
+// polled, and is tried again from the loop; then it is refused.
+bool ConnectionLoop::reserveBody(const ConnectionPtr& c) {
+    if (c->streamed || !options_.memory || c->request.contentLength <= kReadAhead || c->body) return true;
+    const MemoryBudget::Share share = handlers_.signedIn && handlers_.signedIn(c->request)
+                                          ? MemoryBudget::Share::SignedIn
+                                          : MemoryBudget::Share::Unsigned;
+    c->body = options_.memory->take(c->request.contentLength, std::chrono::milliseconds(0), share);
+    const bool waited = c->memoryWaitUntil != Clock::time_point{};
+    if (c->body) {
+        c->memoryWaitUntil = {};
+        if (waited) watch(*c, EPOLLIN | EPOLLRDHUP);
+        return true;
+    }
+    const Clock::time_point now = Clock::now();
+    if (!waited) {
+        c->memoryWaitUntil = now + options_.memoryWait;
+        watch(*c, 0);
+        waitingForMemory_.push_back(c);
+        return false;
+    }
+    if (now < c->memoryWaitUntil) {
+        waitingForMemory_.push_back(c);
+        return false;
+    }
+    c->memoryWaitUntil = {};
+    answerNowAndClose(c, handlers_.refusal(503, MemoryBudget::kRefusal));
+    return false;
+}
+
+void ConnectionLoop::retryMemoryWaits() {
+    if (waitingForMemory_.empty()) return;
+    std::vector<ConnectionPtr> waiting;
+    waiting.swap(waitingForMemory_);
+    for (const ConnectionPtr& c : waiting) {
+        if (!connections_.count(c->id) || c->memoryWaitUntil == Clock::time_point{}) continue;
+        // Room now: the body is read on (and the request served once whole).
+        if (reserveBody(c)) drive(c);
+    }
+}
+
 void ConnectionLoop::dispatch(const ConnectionPtr& c) {
+    c->dispatched = Clock::now();
     c->withWorker.store(true, std::memory_order_release);
     // Only a hang-up is reported while the request runs (once).
     watch(*c, EPOLLRDHUP | EPOLLONESHOT);
@@ -556,7 +622,8 @@ bool ConnectionLoop::writeAnswer(Connection& c, HttpAnswer& answer, bool keepAli
     const int keepSeconds = int(options_.keepAlive.count());
     const std::atomic<bool>* stopping = &stopping_;
     if (!answer.next) {
-        std::string head = answerHead(answer.status, answer.contentType, answer.body.size(), keepAlive, keepSeconds);
+        std::string head =
+            answerHead(answer.status, answer.contentType, answer.body.size(), keepAlive, keepSeconds, answer.retryAfter);
         if (answer.body.size() <= (64u << 10)) return c.stream->writeAll(head + answer.body, stall, stopping);
         return c.stream->writeAll(head, stall, stopping) && c.stream->writeAll(answer.body, stall, stopping);
     }
@@ -567,8 +634,9 @@ bool ConnectionLoop::writeAnswer(Connection& c, HttpAnswer& answer, bool keepAli
     std::string piece;
     while (sent < answer.length) {
         piece.clear();
-        // A stopping server sends no more of a streamed answer (a backup being downloaded).
-        if (stopping_ || !answer.next(piece) || piece.empty() || c.gone) return false;
+        // A stopping server sends no more of a streamed answer (a backup being
+        // downloaded); a client that left is found out by the writes failing.
+        if (stopping_ || !answer.next(piece) || piece.empty() || c.hungUp) return false;
         if (!c.stream->writeAll(piece, stall, stopping)) return false;
         sent += piece.size();
     }
@@ -581,7 +649,7 @@ void ConnectionLoop::refuseNow(const ConnectionPtr& c, int status, const std::st
 
 void ConnectionLoop::answerNowAndClose(const ConnectionPtr& c, const HttpAnswer& answer) {
     // Refusals are short: what the socket does not take at once is dropped.
-    const std::string head = answerHead(answer.status, answer.contentType, answer.body.size(), false, 0);
+    const std::string head = answerHead(answer.status, answer.contentType, answer.body.size(), false, 0, answer.retryAfter);
     if (c->stream->writeNow(head + answer.body)) linger(c);
     else close(c);
 }

@@ -36,6 +36,7 @@ struct HttpAnswer {
     std::string contentType = "application/json";
     std::string body;
     bool close = false;  // the connection ends after this answer
+    int retryAfter = 0;  // seconds, for a refusal the client may try again after
     // A streamed answer: `length` bytes handed out piece by piece by `next`
     // (an empty piece ends it, false means the source failed).
     std::uint64_t length = 0;
@@ -72,8 +73,10 @@ struct LoopOptions {
     std::string tlsCertificate;  // both set: TLS on every connection
     std::string tlsKey;
     // Bodies being received take their length from it before they are read
-    // (none: no bound but the per-request one).
+    // (none: no bound but the per-request one); one that does not fit waits
+    // this long for room, unread, then is refused.
     std::shared_ptr<MemoryBudget> memory;
+    std::chrono::milliseconds memoryWait{2000};
 };
 
 struct LoopHandlers {
@@ -82,6 +85,9 @@ struct LoopHandlers {
     std::function<std::optional<HttpAnswer>(const HttpRequest&)> admit;
     // Loop thread: the handler reads this request's body itself (streamed).
     std::function<bool(const HttpRequest&)> streamsBody;
+    // Loop thread, cheap: whether the request comes from a signed-in caller
+    // (its body then counts against the larger share of the memory budget).
+    std::function<bool(const HttpRequest&)> signedIn;
     // Worker thread: the answer to a whole request.
     std::function<HttpAnswer(HttpExchange&)> handle;
     // Any thread: the answer for a refusal the loop makes itself.
@@ -120,6 +126,8 @@ private:
     bool readAvailable(Connection& c);
     void advance(const ConnectionPtr& c);
     void dispatch(const ConnectionPtr& c);
+    bool reserveBody(const ConnectionPtr& c);
+    void retryMemoryWaits();
     void serveOnWorker(const ConnectionPtr& c);
     bool takeNextRequest(Connection& c);
     bool writeAnswer(Connection& c, HttpAnswer& answer, bool keepAlive);
@@ -146,6 +154,7 @@ private:
     std::uint64_t nextId_ = 2;  // 0: the listening socket, 1: the wake-up
     std::unordered_map<std::uint64_t, ConnectionPtr> connections_;  // loop thread only
     std::unordered_map<std::string, std::size_t> perAddress_;       // loop thread only
+    std::vector<ConnectionPtr> waitingForMemory_;                    // loop thread only
     std::mutex handbackMutex_;
     std::vector<ConnectionPtr> handedBack_;
     std::atomic<bool> stopping_{false};

@@ -1,5 +1,6 @@
 #include "Cursor.h"
 
+#include "AnswerMeter.h"
 #include "DbConnection.h"
 
 namespace server {
@@ -47,7 +48,7 @@ void Cursor::finish() {
 
 bool Cursor::holdsPgConnection() const { return holding_.load() && set_ && set_->engine() == jetsql::Engine::Postgres; }
 
-bool Cursor::fetch(int count, QJsonArray& rows) {
+bool Cursor::fetch(int count, QJsonArray& rows, AnswerMeter* meter) {
     int sent = 0;
     std::size_t bytes = 0;
     cutBy_.clear();
@@ -55,6 +56,7 @@ bool Cursor::fetch(int count, QJsonArray& rows) {
         if (count > 0 && sent >= count) return true;
         if (sent >= limits_.answerRows) cutBy_ = "rows";
         else if (bytes >= limits_.answerBytes) cutBy_ = "bytes";
+        else if (meter && sent > 0 && !meter->reach(bytes)) cutBy_ = "memory";
         return !cutBy_.empty();
     };
     while (!ahead_.empty() && !full()) {

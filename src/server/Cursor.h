@@ -18,6 +18,8 @@
 
 namespace server {
 
+class AnswerMeter;
+
 class Cursor {
 public:
     // Prepares the statement and steps to its first row, within the time limit.
@@ -28,9 +30,10 @@ public:
 
     const std::vector<FieldDef>& fields() const { return fields_; }
     // Appends up to count rows (count <= 0: all rows), but no more than one
-    // answer may carry; true when the last row was sent. cutBy() then names
-    // the limit that ended the packet early ("rows", "bytes"), or is empty.
-    bool fetch(int count, QJsonArray& rows);
+    // answer may carry, nor more than the meter finds room for (at least
+    // one row); true when the last row was sent. cutBy() then names the
+    // limit that ended the packet early ("rows", "bytes", "memory"), or is empty.
+    bool fetch(int count, QJsonArray& rows, AnswerMeter* meter = nullptr);
     const std::string& cutBy() const { return cutBy_; }
     // Reads up to n rows ahead; when the result ends within them the
     // statement is finished and the connection given back.

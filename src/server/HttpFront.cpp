@@ -7,10 +7,13 @@
 #include <chrono>
 
 #include "AccountRegistry.h"
+#include "AnswerMeter.h"
 #include "ConnectionLoop.h"
 #include "CrashLog.h"
 #include "ErrorLog.h"
+#include "JsonPieces.h"
 #include "JsonRequest.h"
+#include "LiveTokens.h"
 #include "MemoryBudget.h"
 #include "ServerApi.h"
 #include "ServerStatus.h"
@@ -18,6 +21,7 @@
 #include "UploadGate.h"
 #include "Version.h"
 
+#include <malloc.h>
 #include <sys/statvfs.h>
 
 namespace server {
@@ -28,8 +32,12 @@ constexpr const char* kJson = "application/json";
 constexpr const char* kRestorePath = "/v1/accounts/restore";
 constexpr const char* kBackupPath = "/v1/accounts/backup";
 constexpr const char* kHealthPath = "/v1/health";
-// Answers up to this size are not counted against the memory budget.
+// Answers up to this size are not counted against the memory budget, and
+// are sent as one text; larger ones go out in pieces of about kAnswerPiece.
 constexpr std::size_t kBudgetedAnswer = 1u << 20;
+constexpr std::size_t kAnswerPiece = 256u << 10;
+// How long a request waits for room in the memory budget.
+constexpr std::chrono::seconds kMemoryWait{2};
 
 HttpAnswer jsonAnswer(int status, const QJsonObject& body) {
     HttpAnswer a;
@@ -38,6 +46,12 @@ HttpAnswer jsonAnswer(int status, const QJsonObject& body) {
     a.body.assign(bytes.constData(), std::size_t(bytes.size()));
     a.contentType = kJson;
     return a;
+}
+
+// Calls whose answers carry rows: their rows take room as they are read.
+bool answersWithRows(const std::string& path) {
+    namespace route = shopdesk::protocol::route;
+    return path == route::Open || path == route::Fetch || path == route::Method;
 }
 
 QJsonObject refusalBody(int status, const std::string& message) {
@@ -66,6 +80,46 @@ bool isLoopback(const std::string& address) {
     return address == "::1" || address.rfind("127.", 0) == 0 || address.rfind("::ffff:127.", 0) == 0;
 }
 
+HttpAnswer shortOfMemory() {
+    HttpAnswer a = jsonAnswer(503, refusalBody(503, MemoryBudget::kRefusal));
+    a.retryAfter = 1;
+    return a;
+}
+
+// A large answer is written out piece by piece from its object, never as
+// one whole text, and holds room for its object in the memory budget until
+// it is sent.
+HttpAnswer jsonCallAnswer(int status, const QJsonObject& body, MemoryBudget& memory, MemoryBudget::Hold building,
+                          MemoryBudget::Share share) {
+    auto pieces = std::make_shared<JsonPieces>(body);
+    HttpAnswer small;
+    if (pieces->text(small.body, kBudgetedAnswer)) {
+        small.status = status;
+        small.contentType = kJson;
+        return small;
+    }
+    std::string().swap(small.body);
+    const std::uint64_t length = pieces->length();
+    auto hold = std::make_shared<MemoryBudget::Hold>(std::move(building));
+    // Rows read under a meter already hold their room (the packet was ended
+    // where room ran out); any other large answer takes it now.
+    if (!*hold && !(*hold = memory.take(length * AnswerMeter::kRowsInMemory, kMemoryWait, share)))
+        return shortOfMemory();
+    HttpAnswer a;
+    a.status = status;
+    a.contentType = kJson;
+    a.length = length;
+    a.next = [pieces](std::string& piece) {
+        pieces->next(piece, kAnswerPiece);
+        return true;
+    };
+    a.finished = [pieces, hold] {
+        pieces->clear();
+        hold->release();
+    };
+    return a;
+}
+
 LoopOptions loopOptions(const HttpOptions& o, std::shared_ptr<MemoryBudget> memory) {
     LoopOptions l;
     l.host = o.host;
@@ -90,18 +144,23 @@ HttpFront::HttpFront(ServerApi& api, HttpOptions options)
       log_(std::make_unique<ErrorLog>(options_.logPath)),
       uploads_(std::make_unique<UploadGate>(api.limits().uploads, api.limits().uploadsPerAddress,
                                             api.limits().stagedBytes)),
-      memory_(std::make_shared<MemoryBudget>(api.limits().memoryBytes)) {
+      memory_(std::make_shared<MemoryBudget>(api.limits().memoryBytes)),
+      liveTokens_(std::make_unique<LiveTokens>()) {
     if (!options_.status) options_.status = std::make_shared<ServerStatus>();
     // A request that brings the server down is named in its log.
     if (!options_.logPath.empty()) crashlog::install(options_.logPath);
     LoopHandlers handlers;
     handlers.admit = [this](const HttpRequest& req) { return admit(req); };
     handlers.streamsBody = [](const HttpRequest& req) { return req.path == kRestorePath; };
+    handlers.signedIn = [this](const HttpRequest& req) {
+        return liveTokens_->known(req.header(shopdesk::protocol::header::Token));
+    };
     handlers.handle = [this](HttpExchange& exchange) { return handle(exchange); };
     handlers.refusal = [this](int status, const std::string& message) {
         if (status != 503 || message != "the server is stopping") logError("(connection)", "", status, message);
         HttpAnswer a = jsonAnswer(status, refusalBody(status, message));
         a.close = true;
+        if (status == 503) a.retryAfter = 1;
         return a;
     };
     loop_ = std::make_unique<ConnectionLoop>(loopOptions(options_, memory_), std::move(handlers));
@@ -143,6 +202,7 @@ std::optional<HttpAnswer> HttpFront::admit(const HttpRequest& req) {
 }
 
 HttpAnswer HttpFront::handle(HttpExchange& exchange) {
+    handled_.fetch_add(1, std::memory_order_relaxed);
     const HttpRequest& req = exchange.request();
     const Caller caller = callerOf(req, &exchange.clientGone());
     const crashlog::RequestMark mark(req.path, caller.session, caller.call);
@@ -150,12 +210,26 @@ HttpAnswer HttpFront::handle(HttpExchange& exchange) {
     if (req.path == kBackupPath) return backup(req, exchange.clientGone());
     if (req.path == kHealthPath) return health(req);
     if (req.path.rfind("/v1/", 0) != 0) return jsonAnswer(404, refusalBody(404, "unknown call: " + req.path));
-    const JsonReply reply = handleJsonRequest(api_, req.path, caller, req.body, api_.limits().requestBytes);
+    // Signed-in callers take from the larger share of the memory budget; a
+    // large body's sender is remembered so that its next one counts so too.
+    const bool budgeted = answersWithRows(req.path) || req.body.size() > (64u << 10);
+    const MemoryBudget::Share share =
+        budgeted && signedIn(caller) ? MemoryBudget::Share::SignedIn : MemoryBudget::Share::Unsigned;
+    AnswerMeter meter(memory_, share, kMemoryWait);
+    Caller metered = caller;
+    if (answersWithRows(req.path)) metered.meter = &meter;
+    const JsonReply reply = handleJsonRequest(api_, req.path, metered, req.body, api_.limits().requestBytes);
     namespace route = shopdesk::protocol::route;
     if (reply.status == 200 && (req.path == route::AccountCreate || req.path == route::AccountDelete)) {
         const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
         logManagement(req.path, caller, body.value(QStringLiteral("AccountNo")).toString().toStdString());
     }
+    if (reply.status == 200 && req.path == route::SignIn)
+        liveTokens_->remember(reply.body.value(shopdesk::protocol::key::Token).toString().toStdString());
+    else if (reply.status == 200 && req.path == route::SignOut)
+        liveTokens_->forget(caller.token);
+    else if (reply.status == 200)
+        liveTokens_->refresh(caller.token);
     if (reply.status != 200 && req.path == route::SignIn) {
         logSignInFailure(req, reply);
     } else if (reply.status != 200) {
@@ -163,18 +237,20 @@ HttpAnswer HttpFront::handle(HttpExchange& exchange) {
                                                         : ErrorLog::outline(req.body);
         logError(req.path, outline, reply.status, ErrorLog::scrub(reply.error, ErrorLog::secretsOf(req.body)));
     }
-    HttpAnswer answer = jsonAnswer(reply.status, reply.body);
-    // A large answer holds its share of the memory budget until it is sent.
-    if (answer.body.size() > kBudgetedAnswer) {
-        auto hold = std::make_shared<MemoryBudget::Hold>(memory_->take(answer.body.size(), std::chrono::seconds(1)));
-        if (!*hold) {
-            const std::string busy = "the server is short of memory now, try again";
-            logError(req.path, "(answer of " + std::to_string(answer.body.size()) + " bytes)", 503, busy);
-            return jsonAnswer(503, refusalBody(503, busy));
-        }
-        answer.finished = [hold] { hold->release(); };
-    }
+    HttpAnswer answer = jsonCallAnswer(reply.status, reply.body, *memory_, meter.release(), share);
+    if (answer.status == 503 && reply.status != 503) logError(req.path, "(answer built)", 503, MemoryBudget::kRefusal);
     return answer;
+}
+
+bool HttpFront::signedIn(const Caller& caller) {
+    if (caller.token.empty()) return false;
+    try {
+        return liveTokens_->check(caller.token, [this](const std::string& token) {
+            return api_.auth().signIns().isLive(token);
+        });
+    } catch (const std::exception&) {
+        return false;  // the sign-in store cannot be reached now: the smaller share
+    }
 }
 
 // The uploaded database goes to a staging file piece by piece, once the
@@ -292,8 +368,25 @@ void HttpFront::serve() {
         sweeper_ = std::thread([this] {
             using namespace std::chrono;
             auto next = steady_clock::now() + seconds(60);
+            bool heldMemory = false, worked = false;
+            std::uint64_t handledBefore = 0;
+            auto trimmed = steady_clock::now();
             while (!stopping_) {
                 std::this_thread::sleep_for(milliseconds(200));
+                // Once large bodies and answers are all done, and whenever the
+                // server falls idle after work (at most every few seconds),
+                // the heaps give their free pages back: a burst leaves no
+                // lasting size.
+                heldMemory = memory_->takePeak() > 0 || heldMemory;
+                const std::uint64_t handled = handled_.load(std::memory_order_relaxed);
+                worked = handled != handledBefore || worked;
+                handledBefore = handled;
+                const bool idle = memory_->inUse() == 0 && loop_->requestsRunning() == 0;
+                if (idle && (heldMemory || (worked && steady_clock::now() - trimmed >= seconds(5)))) {
+                    malloc_trim(0);
+                    heldMemory = worked = false;
+                    trimmed = steady_clock::now();
+                }
                 if (steady_clock::now() < next) continue;
                 next = steady_clock::now() + seconds(60);
                 api_.sessions().sweep(minutes(10), hours(12));
@@ -318,6 +411,8 @@ void HttpFront::stop() {
 }
 
 std::size_t HttpFront::requestsRunning() const { return loop_->requestsRunning(); }
+
+std::uint64_t HttpFront::memoryInUse() const { return memory_->inUse(); }
 
 void HttpFront::logManagement(const std::string& path, const Caller& caller, const std::string& account) {
     const auto user = api_.auth().signIns().find(caller.token);

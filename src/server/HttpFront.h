@@ -3,6 +3,7 @@
 // The connections themselves are kept by a ConnectionLoop.
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,6 +14,7 @@
 namespace server {
 
 class ConnectionLoop;
+class LiveTokens;
 class ErrorLog;
 class HttpExchange;
 struct JsonReply;
@@ -57,6 +59,8 @@ public:
 
     // Requests being handled at this moment.
     std::size_t requestsRunning() const;
+    // Bytes of the memory budget held now by bodies and answers in flight.
+    std::uint64_t memoryInUse() const;
 
     // The server's log (also for lines of the program's own: start, stop, backups).
     ErrorLog& log() { return *log_; }
@@ -64,6 +68,8 @@ public:
 private:
     std::optional<HttpAnswer> admit(const HttpRequest& req);
     HttpAnswer handle(HttpExchange& exchange);
+    // Whether the caller's token is live (which share of the memory budget it takes).
+    bool signedIn(const Caller& caller);
     HttpAnswer restore(HttpExchange& exchange);
     HttpAnswer backup(const HttpRequest& req, const std::atomic<bool>& gone);
     HttpAnswer health(const HttpRequest& req);
@@ -77,8 +83,10 @@ private:
     std::unique_ptr<ErrorLog> log_;
     std::unique_ptr<UploadGate> uploads_;
     std::shared_ptr<MemoryBudget> memory_;
+    std::unique_ptr<LiveTokens> liveTokens_;
     std::unique_ptr<ConnectionLoop> loop_;
     std::atomic<bool> stopping_{false};
+    std::atomic<std::uint64_t> handled_{0};  // requests handled so far (the sweeper sees work done)
     std::mutex stopMutex_;
     std::thread sweeper_;
 };

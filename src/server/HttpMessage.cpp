@@ -195,7 +195,7 @@ HeadParse parseRequestHead(std::string_view buffer, HttpRequest& out, std::size_
 }
 
 std::string answerHead(int status, std::string_view contentType, std::uint64_t length, bool keepAlive,
-                       int keepAliveSeconds) {
+                       int keepAliveSeconds, int retryAfterSeconds) {
     std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reason(status) + "\r\n";
     if (!contentType.empty()) {
         head += "Content-Type: ";
@@ -203,6 +203,7 @@ std::string answerHead(int status, std::string_view contentType, std::uint64_t l
         head += "\r\n";
     }
     head += "Content-Length: " + std::to_string(length) + "\r\n";
+    if (retryAfterSeconds > 0) head += "Retry-After: " + std::to_string(retryAfterSeconds) + "\r\n";
     if (keepAlive) head += "Connection: keep-alive\r\nKeep-Alive: timeout=" + std::to_string(keepAliveSeconds) + "\r\n";
     else head += "Connection: close\r\n";
     head += "\r\n";

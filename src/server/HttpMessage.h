@@ -45,9 +45,10 @@ struct HeadParse {
 // maxHeadBytes are refused (431).
 HeadParse parseRequestHead(std::string_view buffer, HttpRequest& out, std::size_t maxHeadBytes);
 
-// Status line and headers of an answer, up to and with the blank line.
+// Status line and headers of an answer, up to and with the blank line
+// (Retry-After when retryAfterSeconds is given).
 std::string answerHead(int status, std::string_view contentType, std::uint64_t length, bool keepAlive,
-                       int keepAliveSeconds);
+                       int keepAliveSeconds, int retryAfterSeconds = 0);
 
 std::string percentDecode(std::string_view text, bool plusIsSpace);
 

@@ -442,7 +442,7 @@ QJsonObject ServerApi::open(Context& c) {
     auto cursor = std::make_shared<Cursor>(set->acquire(), t->sql, limits_, &t->columns);
     const int packet = c.body.value(QStringLiteral("packet")).toInt(0);
     QJsonArray rows;
-    const bool eof = cursor->fetch(packet, rows);
+    const bool eof = cursor->fetch(packet, rows, c.caller.meter);
     if (!eof) cursor->readAhead(limits_.readAheadRows);
     QJsonObject out{{QStringLiteral("fields"), fieldsToJson(cursor->fields())},
                     {QStringLiteral("rows"), rows},
@@ -471,7 +471,7 @@ QJsonObject ServerApi::fetch(Context& c) {
     std::string cutBy;
     try {
         std::lock_guard lock(cursor->mutex());
-        eof = cursor->atEnd() || cursor->fetch(c.body.value(QStringLiteral("count")).toInt(50), rows);
+        eof = cursor->atEnd() || cursor->fetch(c.body.value(QStringLiteral("count")).toInt(50), rows, c.caller.meter);
         cutBy = cursor->cutBy();
     } catch (...) {
         sessions_.closeCursor(c.sessionId, id);

@@ -11,7 +11,8 @@ namespace server {
 namespace {
 
 const std::vector<std::string> kValueOptions = {"config",    "data", "database", "listen",      "tls-cert", "tls-key",
-                                                "backup-at", "keep", "backup-to", "backup-every", "health-from"};
+                                                "backup-at", "keep", "backup-to", "backup-every", "health-from",
+                                                "memory-budget"};
 
 bool takesValue(const std::string& name) {
     return std::find(kValueOptions.begin(), kValueOptions.end(), name) != kValueOptions.end();
@@ -47,6 +48,7 @@ void set(ServerOptions& o, const std::string& name, const std::string& value) {
     else if (name == "tls-key") o.tlsKey = value;
     else if (name == "backup-to") o.backupTo = value;
     else if (name == "keep") o.keep = number(name, value, 1);
+    else if (name == "memory-budget") o.memoryBudgetMiB = number(name, value, 1);
     else if (name == "backup-every") o.backupEvery = value.empty() ? std::chrono::seconds(0) : duration(value);
     else if (name == "backup-at") {
         if (!value.empty() && !QTime::fromString(QString::fromStdString(value), QStringLiteral("HH:mm")).isValid())
@@ -111,7 +113,7 @@ const char* serverUsage() {
     return "usage: shopdesk-server [--config FILE] --data DIR [--database postgresql://...] [--listen HOST:PORT]\n"
            "                       [--tls-cert FILE --tls-key FILE]\n"
            "                       [--backup-at HH:MM | --backup-every 30s|15m|2h] [--keep N] [--backup-to DIR]\n"
-           "                       [--health-from ADDRESS,...]\n"
+           "                       [--health-from ADDRESS,...] [--memory-budget MIB]\n"
            "       shopdesk-server --data DIR [--database postgresql://...] sql ACCOUNT \"STATEMENT\"\n"
            "       shopdesk-server --data DIR translate < statement.sql\n"
            "       shopdesk-server --data DIR [--database postgresql://...] check ACCOUNT\n"
@@ -120,7 +122,7 @@ const char* serverUsage() {
            "\n"
            "  --config FILE      settings as lines \"key = value\" (keys as the long options: data, database,\n"
            "                     listen, tls-cert, tls-key, backup-at, backup-every, keep, backup-to,\n"
-           "                     health-from); the command line wins over the file\n"
+           "                     health-from, memory-budget); the command line wins over the file\n"
            "  --data DIR         the data root: account sets, the server's log (server.log), backups\n"
            "  --database URL     keep the account sets in this PostgreSQL database instead of files\n"
            "  --listen HOST:PORT where to serve (127.0.0.1:7350; 0.0.0.0:7350 for other workstations)\n"
@@ -129,7 +131,10 @@ const char* serverUsage() {
            "                     again an hour later); --backup-every does it at an interval instead\n"
            "  --keep N           backups kept per account set (14); older ones are removed\n"
            "  --backup-to DIR    where backups go (DIR/<account set>/); default <data>/data/Backup\n"
-           "  --health-from A,B  addresses besides loopback that may read /v1/health\n";
+           "  --health-from A,B  addresses besides loopback that may read /v1/health\n"
+           "  --memory-budget N  MiB that request bodies and answers in flight may hold at once (512);\n"
+           "                     past it a request waits up to 2 s, then is answered 503 (try again);\n"
+           "                     callers not signed in share a quarter of it\n";
 }
 
 }  // namespace server

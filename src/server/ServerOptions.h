@@ -29,6 +29,7 @@ struct ServerOptions {
     int keep = 14;            // backups kept per account set
     std::string backupTo;     // empty: <data>/data/Backup
     std::vector<std::string> healthFrom;  // addresses besides loopback that may read /v1/health
+    int memoryBudgetMiB = 512;  // memory for request bodies and answers in flight at once
     std::vector<std::string> command;     // a tool (sql, translate, migrate) and its arguments
     bool help = false;
     bool version = false;

@@ -1,5 +1,6 @@
 // shopdesk-server [--config FILE] --data DIR [--database postgresql://...] [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE]
 //                 [--backup-at HH:MM | --backup-every N(s|m|h)] [--keep N] [--backup-to DIR] [--health-from ADDRESS,...]
+//                 [--memory-budget MIB]
 // shopdesk-server --data DIR [--database postgresql://...] sql ACCOUNT "STATEMENT"
 // shopdesk-server --data DIR translate   (statement on standard input)
 // shopdesk-server --data DIR [--database postgresql://...] check ACCOUNT
@@ -7,6 +8,8 @@
 // shopdesk-server --version | --help
 
 #include <malloc.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,6 +30,7 @@
 #include "ListenGuard.h"
 #include "Migrate.h"
 #include "ServerApi.h"
+#include "ServerLimits.h"
 #include "ServerOptions.h"
 #include "ServerStatus.h"
 #include "StopSignals.h"
@@ -94,6 +98,13 @@ int serve(server::AccountRegistry& registry, server::ServerApi& api, const serve
     std::printf("shopdesk-server: serving %s on %s (Ctrl+C stops it)\n",
                 registry.onPostgres() ? "account sets in PostgreSQL" : registry.dataRoot().c_str(), where.c_str());
     std::fflush(stdout);
+    // From here on a stop signal waits for the thread that takes it: one sent
+    // the moment READY is heard stops the server cleanly, not by default.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     server::notifySystemd("READY=1\nSTATUS=serving on " + where);
     // The signals are blocked before the schedule's thread starts, so that
     // only the waiting thread takes them.
@@ -133,7 +144,9 @@ int main(int argc, char** argv) {
     }
     try {
         server::AccountRegistry registry(o.dataRoot, o.database);
-        server::ServerApi api(registry);
+        server::ServerLimits limits;
+        limits.memoryBytes = std::uint64_t(o.memoryBudgetMiB) << 20;
+        server::ServerApi api(registry, limits);
 
         if (!rest.empty() && rest[0] == "sql") {
             if (rest.size() != 3) return usage();

@@ -181,26 +181,53 @@ TEST(HostileClients, UploadsAreCappedInAllPerAddressAndByStagedBytes) {
     EXPECT_TRUE(staged(server).isEmpty()) << staged(server).join(u' ').toStdString();
 }
 
-// Bodies being received count against one memory budget: past it a request
-// is refused at once (try again), and a body given up frees its share.
+// Bodies being received count against one memory budget, of which callers
+// never signed in share a quarter: past it a body waits, unread, for a
+// moment, then is refused (try again, with Retry-After), while a signed-in
+// workstation's body still goes in; a body given up frees its share.
 TEST(HostileClients, BodiesInFlightAreBoundedByTheMemoryBudget) {
     server::ServerLimits limits;
-    limits.memoryBytes = 4u << 20;
+    limits.memoryBytes = 8u << 20;  // 2 MiB for callers not signed in
     TestServer server(limits);
-    const std::string head =
-        "POST /v1/ping HTTP/1.1\r\nHost: x\r\nX-Session: big\r\nContent-Length: " + std::to_string(3u << 20) +
-        "\r\n\r\n";
+    HttpJson till(server.port(), "till");
+    const auto head = [](std::size_t length, const std::string& extra) {
+        return "POST /v1/ping HTTP/1.1\r\nHost: x\r\n" + extra + "Content-Length: " + std::to_string(length) +
+               "\r\n\r\n";
+    };
+    const auto body = [](std::size_t length) { return "{}" + std::string(length - 2, ' '); };
+    const std::string unsignedCaller = "X-Session: big\r\n";
+    const std::size_t big = 3u << 19;  // 1.5 MiB
+
     const int first = rawhttp::connectTo(server.port());
-    ASSERT_TRUE(rawhttp::sendAll(first, head + std::string(1000, ' ')));
-    std::this_thread::sleep_for(200ms);  // its head is read and its share taken
-    rawhttp::Answer a = once(server.port(), head + std::string(1000, ' '), nullptr, 5s);
+    ASSERT_TRUE(rawhttp::sendAll(first, head(big, unsignedCaller) + std::string(1000, ' ')));
+    for (int i = 0; i < 500 && server.front().memoryInUse() == 0; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(server.front().memoryInUse(), big);
+
+    // A second such body does not fit the unsigned share: refused after the wait.
+    rawhttp::Answer a = once(server.port(), head(big, unsignedCaller) + body(big), nullptr, 10s);
     EXPECT_EQ(a.status, 503);
     EXPECT_NE(a.body.find("short of memory"), std::string::npos) << a.body;
+    EXPECT_NE(a.body.find("服务器内存暂时不足"), std::string::npos) << a.body;
+    EXPECT_NE(a.head.find("Retry-After: 1\r\n"), std::string::npos) << a.head;
 
-    ::close(first);
-    std::this_thread::sleep_for(200ms);
-    a = once(server.port(), head + "{}" + std::string((3u << 20) - 2, ' '), nullptr, 10s);
+    // The shop's signed-in till is not held up by it.
+    const std::string signedIn = "X-Session: till\r\nX-Token: " + till.token() + "\r\n";
+    a = once(server.port(), head(3u << 20, signedIn) + body(3u << 20), nullptr, 10s);
     EXPECT_EQ(a.status, 200) << a.body;
+
+    // One that arrives while the share is full waits, and goes in once the
+    // first is given up.
+    const int third = rawhttp::connectTo(server.port());
+    ASSERT_TRUE(rawhttp::sendAll(third, head(big, unsignedCaller)));
+    std::this_thread::sleep_for(100ms);  // its head is read while the first still holds the share
+    ::close(first);
+    ASSERT_TRUE(rawhttp::sendAll(third, body(big)));
+    std::string pending;
+    a = rawhttp::readAnswer(third, pending, 10s);
+    EXPECT_EQ(a.status, 200) << a.body;
+    ::close(third);
+    for (int i = 0; i < 500 && server.front().memoryInUse() != 0; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(server.front().memoryInUse(), 0u);
 }
 
 // Sessions that never signed in make room among themselves only: the shop's

@@ -99,6 +99,7 @@ TEST(ServerProgram, AnswersItsCommandLine) {
         {{}, 2, "no data root"},
         {{u"--data"_s, u"/nonexistent/x"_s, u"--backup-at"_s, u"25:00"_s}, 2, "not a time of day"},
         {{u"--data"_s, u"/nonexistent/x"_s, u"--keep"_s, u"0"_s}, 2, "keep"},
+        {{u"--data"_s, u"/nonexistent/x"_s, u"--memory-budget"_s, u"0"_s}, 2, "memory-budget"},
         {{u"--config"_s, u"/nonexistent/server.conf"_s}, 2, "cannot read the configuration file"},
         {{u"--frobnicate"_s}, 2, "unknown option"},
     };
@@ -122,7 +123,7 @@ TEST(ServerOptions, TheCommandLineWinsOverTheConfigurationFile) {
     QFile f(conf);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("# a shop's settings\ndata = /var/lib/shopdesk\nlisten = 0.0.0.0:7350\nbackup-at = 02:00\nkeep = 14\n"
-            "backup-to = /mnt/usb\nhealth-from = 10.0.0.5, 10.0.0.6\n");
+            "backup-to = /mnt/usb\nhealth-from = 10.0.0.5, 10.0.0.6\nmemory-budget = 1024\n");
     f.close();
     const auto o = server::parseServerOptions({"--keep", "3", "--config", conf.toStdString(), "--listen", "127.0.0.1:9000"});
     EXPECT_EQ(o.dataRoot, "/var/lib/shopdesk");
@@ -131,6 +132,7 @@ TEST(ServerOptions, TheCommandLineWinsOverTheConfigurationFile) {
     EXPECT_EQ(o.keep, 3);
     EXPECT_EQ(o.backupTo, "/mnt/usb");
     EXPECT_EQ(o.healthFrom, (std::vector<std::string>{"10.0.0.5", "10.0.0.6"}));
+    EXPECT_EQ(o.memoryBudgetMiB, 1024);
 
     f.open(QIODevice::Append);
     f.write("backup_at = 03:00\n");
@@ -246,6 +248,33 @@ TEST(Health, OtherAddressesOnlyWhenAllowed) {
         EXPECT_EQ(rawhttp::readAnswer(fd, pending).status, c.status) << c.head;
         ::close(fd);
     }
+}
+
+// The memory budget as the program is told it: with 4 MiB, callers not
+// signed in share 1 MiB, and a second body of 600 KiB from them is refused
+// (after a short wait) while the first is still arriving.
+TEST(ServerProgram, KeepsToTheMemoryBudgetItIsGiven) {
+    QTemporaryDir dir;
+    ServerProcess server({u"--data"_s, dir.path(), u"--memory-budget"_s, u"4"_s});
+    ASSERT_GT(server.port(), 0) << server.errors().toStdString();
+    const std::string head = "POST /v1/ping HTTP/1.1\r\nHost: x\r\nX-Session: big\r\nContent-Length: " +
+                             std::to_string(600u << 10) + "\r\n\r\n";
+    const int first = rawhttp::connectTo(server.port());
+    ASSERT_TRUE(rawhttp::sendAll(first, head + "{}"));
+    std::string pending;
+    rawhttp::Answer a;
+    // Until the first body's head is read and its share taken, the second may still go in.
+    for (int attempt = 0; attempt < 20 && a.status != 503; ++attempt) {
+        const int second = rawhttp::connectTo(server.port());
+        ASSERT_TRUE(rawhttp::sendAll(second, head + "{}" + std::string((600u << 10) - 2, ' ')));
+        pending.clear();
+        a = rawhttp::readAnswer(second, pending, 10s);
+        ::close(second);
+    }
+    EXPECT_EQ(a.status, 503) << a.body;
+    EXPECT_NE(a.head.find("Retry-After:"), std::string::npos) << a.head;
+    ::close(first);
+    EXPECT_EQ(server.stop(), 0);
 }
 
 TEST(ServerProgram, HealthAnswersLoopbackWithoutSignIn) {

@@ -69,6 +69,7 @@ Answer readAnswer(int fd, std::string& pending, std::chrono::milliseconds within
     const std::size_t size = length < end ? std::size_t(std::atoll(pending.c_str() + length + 16)) : 0;
     while (pending.size() < end + 4 + size)
         if (!fill()) return {};
+    a.head = pending.substr(0, end + 2);
     a.body = pending.substr(end + 4, size);
     pending.erase(0, end + 4 + size);
     return a;

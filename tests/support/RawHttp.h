@@ -17,6 +17,7 @@ std::string request(const std::string& path, const std::string& body, const std:
 
 struct Answer {
     int status = 0;  // 0: the connection ended (or nothing came in time) before a whole answer
+    std::string head;  // the status line and headers
     std::string body;
 };
 // Reads one answer from the socket; `pending` keeps bytes of later answers.
