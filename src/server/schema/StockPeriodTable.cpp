@@ -116,6 +116,9 @@ void ensureStockPeriods(server::DbConnection& db, const std::function<void(const
         note("stock periods: summing " + std::to_string(ledger) + " ledger rows by goods, warehouse and month");
     exec(db, "DELETE FROM Inv_ItemMonth");
     exec(db, "INSERT INTO Inv_ItemMonth(HPID, CKID, YM, SL, JE, HS) " + stockPeriodsFromLedgerSql());
+    // the planner weighs the table as it now is, not as the empty one it was made
+    if (!pg && detail::hasRow(db, "SELECT 1 FROM sqlite_master WHERE name = 'sqlite_stat1'"))
+        exec(db, "ANALYZE Inv_ItemMonth");
     sp.commit();
     if (note && ledger > 0) {
         const auto ms =
