@@ -21,8 +21,10 @@ void serverNote(const std::string& text) {
         std::lock_guard lock(g_mutex);
         sink = g_sink;
     }
-    if (sink) sink(text);
-    else std::cerr << "shopdesk-server: " << text << "\n";
+    if (sink)
+        sink(text);
+    else
+        std::cerr << "shopdesk-server: " << text << "\n";
 }
 
 }  // namespace server

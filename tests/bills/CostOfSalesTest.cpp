@@ -101,7 +101,8 @@ private:
         m_header->setCommandText(u"select * from %1 where ID = %2"_s.arg(QLatin1String(kind.header)).arg(id));
         m_header->open();
         m_lines->close();
-        m_lines->setCommandText(u"select * from %1 where ZBID = %2 order by HH"_s.arg(QLatin1String(kind.lines)).arg(id));
+        m_lines->setCommandText(
+            u"select * from %1 where ZBID = %2 order by HH"_s.arg(QLatin1String(kind.lines)).arg(id));
         m_lines->open();
     }
     BillTables tables(const Kind& kind) { return BillTablesOf(shopdesk::billKind(kind.code), m_header, m_lines); }

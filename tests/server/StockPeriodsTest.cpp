@@ -28,11 +28,15 @@ TEST_P(StockPeriodsOnEngines, MonthsFollowEveryLedgerWriteAndTheCheckFindsThemEq
     SERVE_ON_ENGINE(GetParam(), server, onPostgres);
     HttpJson client(server.port());
     client.ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
-    const auto run = [&](const QString& sql) { client.ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, sql}})); };
+    const auto run = [&](const QString& sql) {
+        client.ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, sql}}));
+    };
     const auto months = [&] {
         const QJsonArray rows =
-            client.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s},
-                                     {u"sql"_s, u"select HPID, CKID, YM, SL, JE, HS from Inv_ItemMonth order by HPID, CKID, YM"_s}}))
+            client
+                .ok("/v1/open",
+                    q({{u"provider"_s, u"pTmp"_s},
+                       {u"sql"_s, u"select HPID, CKID, YM, SL, JE, HS from Inv_ItemMonth order by HPID, CKID, YM"_s}}))
                 .value(u"rows"_s)
                 .toArray();
         QStringList out;

@@ -79,12 +79,16 @@ void makePgTrigger(server::DbConnection& db) {
          "\"ckid\", \"ym\")");
     exec(db, std::string("CREATE OR REPLACE FUNCTION ") + kPgFunction +
                  "() RETURNS trigger LANGUAGE plpgsql SET search_path FROM CURRENT AS $keep$ BEGIN "
-                 "IF TG_OP <> 'INSERT' THEN " + removeRow("OLD") + " END IF; "
-                 "IF TG_OP <> 'DELETE' THEN " + addRow("NEW") + " END IF; RETURN NULL; END $keep$");
+                 "IF TG_OP <> 'INSERT' THEN " +
+                 removeRow("OLD") +
+                 " END IF; "
+                 "IF TG_OP <> 'DELETE' THEN " +
+                 addRow("NEW") + " END IF; RETURN NULL; END $keep$");
     exec(db, std::string("DROP TRIGGER IF EXISTS ") + kPgFunction + " ON inv_itemlist");
     exec(db, std::string("CREATE TRIGGER ") + kPgFunction +
                  " AFTER INSERT OR DELETE OR UPDATE OF rq, flag, hpid, ckid, sl, je ON inv_itemlist FOR EACH ROW "
-                 "EXECUTE FUNCTION " + kPgFunction + "()");
+                 "EXECUTE FUNCTION " +
+                 kPgFunction + "()");
 }
 
 std::int64_t count(server::DbConnection& db, const char* sql) {
@@ -109,8 +113,10 @@ void ensureStockPeriods(server::DbConnection& db, const std::function<void(const
     // all at once.
     const auto start = std::chrono::steady_clock::now();
     detail::Savepoint sp(db, "stock_periods");
-    if (pg) makePgTrigger(db);
-    else makeSqliteTriggers(db);
+    if (pg)
+        makePgTrigger(db);
+    else
+        makeSqliteTriggers(db);
     const std::int64_t ledger = count(db, "SELECT count(*) FROM Inv_ItemList");
     if (note && ledger > 0)
         note("stock periods: summing " + std::to_string(ledger) + " ledger rows by goods, warehouse and month");
