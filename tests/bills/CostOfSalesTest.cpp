@@ -138,6 +138,8 @@ TEST_F(CostOfSales, SalesCostTheMovingAverageAndALaterPurchasePriceMovesNoPastFi
         const QStringList before = report(stock) + report(profit);
         ExecSql(u"update HP set JJ = 100 where ID = 1"_s);
         EXPECT_EQ(report(stock) + report(profit), before);
-        if (sale == &kRetail) EXPECT_EQ(report(profit).size(), 2);  // both days' sales, at their own cost
+        if (sale == &kRetail) {
+            EXPECT_EQ(report(profit).size(), 2);  // both days' sales, at their own cost
+        }
     }
 }
