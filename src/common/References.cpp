@@ -12,6 +12,7 @@ constexpr ReferenceColumn kGoods[] = {
     {"XSKD", "HPID"},   {"XSTH", "HPID"}, {"LSKD", "HPID"},         {"LL", "HPID"},
     {"TL", "HPID"},     {"CPJC", "HPID"}, {"KCPD", "HPID"},         {"CKDB", "HPID"},
     {"QTKCBD", "HPID"}, {"THGC", "HPID"}, {"Inv_ItemList", "HPID"}, {"HPKC", "HPID"},
+    {"Inv_ItemMonth", "HPID"},
 };
 
 // Warehouses: bill headers and lines, transfers out of and into, ledger, stock figures.
@@ -21,7 +22,7 @@ constexpr ReferenceColumn kWarehouses[] = {
     {"LLZB", "CKID"},         {"LL", "CKID"},     {"TLZB", "CKID"},     {"TL", "CKID"},      {"CPJCZB", "CKID"},
     {"CPJC", "CKID"},         {"KCPDZB", "CKID"}, {"KCPD", "CKID"},     {"CKDBZB", "DCCID"}, {"CKDBZB", "DRCID"},
     {"CKDB", "DCCID"},        {"CKDB", "DRCID"},  {"QTKCBDZB", "CKID"}, {"QTKCBD", "CKID"},  {"THGC", "CKID"},
-    {"Inv_ItemList", "CKID"}, {"HPKC", "CKID"},
+    {"Inv_ItemList", "CKID"}, {"HPKC", "CKID"},       {"Inv_ItemMonth", "CKID"},
 };
 
 constexpr ReferenceColumn kCustomers[] = {

@@ -7,6 +7,7 @@
 #include "AccountSet.h"
 #include "Balances.h"
 #include "DbConnection.h"
+#include "StockPeriods.h"
 #include "jetsql/Translator.h"
 
 namespace server {
@@ -27,8 +28,26 @@ std::vector<std::string> checkBalances(DbConnection& db) {
     return out;
 }
 
+std::string quantity(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6g", v);
+    return text;
+}
+
+std::vector<std::string> checkStockPeriods(DbConnection& db) {
+    std::vector<std::string> out;
+    for (const StockPeriodDifference& d : stockPeriodDifferences(db))
+        out.push_back("Inv_ItemMonth HPID " + std::to_string(d.hpid) + " CKID " + std::to_string(d.ckid) + " YM " +
+                      std::to_string(d.month) + ": stored " + quantity(d.storedQuantity) + " / " +
+                      money(d.storedAmount) + " (" + std::to_string(d.storedRows) + " rows), from the ledger " +
+                      quantity(d.ledgerQuantity) + " / " + money(d.ledgerAmount) + " (" +
+                      std::to_string(d.ledgerRows) + " rows)");
+    return out;
+}
+
 constexpr AccountCheck kChecks[] = {
     {"balances", checkBalances},
+    {"stock periods", checkStockPeriods},
 };
 
 // A read of its own: writers go on meanwhile, the checks see one state.

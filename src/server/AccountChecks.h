@@ -1,6 +1,7 @@
 #pragma once
 // shopdesk-server check ACCOUNT: what an account set keeps beside its bills
-// (balances today; further kept figures add a check of their own) computed
+// (balances, the ledger's sums by month; further kept figures add a check
+// of their own) computed
 // again from the bills and compared with what is stored. Read in one
 // snapshot while the server may go on serving the set; nothing is written.
 

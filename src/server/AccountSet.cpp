@@ -5,6 +5,7 @@
 #include "ConnectionBudget.h"
 #include "PasswordResets.h"
 #include "RequestLog.h"
+#include "ServerNotes.h"
 #include "PgDb.h"
 #include "SqliteDb.h"
 #include "schema/AccountSchema.h"
@@ -38,6 +39,11 @@ AccountSet::AccountSet(std::string name, DbLocation location)
     if (auto* lite = dynamic_cast<SqliteDb*>(db.get()); lite && !name_.empty())
         schema::ensureAccountIndexes(*lite);  // a set made by an older version
     if (auto* pg = dynamic_cast<PgDb*>(db.get()); pg && !name_.empty()) pg->exec(schema::postgresMissingColumns());
+    if (!name_.empty()) {
+        WriteTransaction tx(*db);
+        schema::ensureStockPeriods(*db, [&](const std::string& text) { serverNote("account set " + name_ + ": " + text); });
+        tx.commit();
+    }
     if (auto* pg = dynamic_cast<PgDb*>(db.get())) pg->prepareClientView();
     schema_->load(*db);
     translator_ = std::make_unique<jetsql::Translator>(schema_, location_.engine);

@@ -34,7 +34,7 @@ const char* const kAuditColumn = "uFlag";
 
 bool WriteRights::serverOnly(std::string_view table) {
     return oneOf(table, {"AppLog", "ServerRequestLog", "ServerPasswordReset", "Sys_FuncTree_pos", "Sys_FuncItem",
-                         "Sys_GroupFuncRight", "AppGroupMenu", "AppGroupAction", "AppAction"});
+                         "Sys_GroupFuncRight", "AppGroupMenu", "AppGroupAction", "AppAction", "Inv_ItemMonth"});
 }
 
 bool WriteRights::changeLogOnly(std::string_view table) { return AdminChanges::covers(table); }

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -26,6 +27,7 @@
 #include "BackupSchedule.h"
 #include "CommandLine.h"
 #include "ErrorLog.h"
+#include "ServerNotes.h"
 #include "HttpFront.h"
 #include "ListenGuard.h"
 #include "Migrate.h"
@@ -77,6 +79,8 @@ int serve(server::AccountRegistry& registry, server::ServerApi& api, const serve
     options.healthFrom = o.healthFrom;
     options.status = std::make_shared<server::ServerStatus>();
     server::HttpFront front(api, options);
+    server::setServerNotes([&front](const std::string& text) { front.log().note(text); });
+    const auto quiet = qScopeGuard([] { server::setServerNotes({}); });
     const int port = front.bind();
     const std::string where = std::string(tlsCert.empty() ? "http" : "https") + "://" + options.host + ":" +
                               std::to_string(port);

@@ -54,6 +54,8 @@ constexpr Bill kPayment{"CGFKZB", "CGFK", "CF", "CGFK"};
 constexpr Bill kReceiptOfMoney{"XSSKZB", "XSSK", "XS", "XSSK"};
 constexpr Bill kExpense{"FYKZZB", "FYKZ", "KZ", "FYKZ"};
 constexpr Bill kIncome{"QTSRZB", "QTSR", "SR", "QTSR"};
+constexpr Bill kStockTake{"KCPDZB", "KCPD", "PD", "KCPD"};
+constexpr Bill kRetail{"LSKDZB", "LSKD", "PS", "LSKD"};
 
 }  // namespace
 
@@ -69,7 +71,8 @@ protected:
     }
 
     // A bill stored as its window stores it; audited when asked. Returns its ID.
-    qint64 enter(const Bill& kind, const QVariantMap& header, double sl = 0, double dj = 0, bool audit = true) {
+    qint64 enter(const Bill& kind, const QVariantMap& header, double sl = 0, double dj = 0, bool audit = true,
+                 const QVariantMap& line = {}) {
         openOn(kind, -1);
         ClientDataSet& h = *m_header;
         h.append();
@@ -86,8 +89,9 @@ protected:
             d.setValue(u"HPID"_s, 1);
             d.setValue(u"SL"_s, sl);
             d.setValue(u"DJ"_s, dj);
-            d.setValue(u"NSL"_s, 0);
+            if (d.findField(u"NSL"_s)) d.setValue(u"NSL"_s, 0);  // a stock take has no discount
             d.setValue(u"CKID"_s, 1);
+            for (auto it = line.begin(); it != line.end(); ++it) d.setValue(it.key(), it.value());
             d.post();
         }
         BillStore store(tables(kind));
@@ -102,12 +106,18 @@ protected:
         PostingInput posting;
         posting.headerTable = QLatin1String(kind.header);
         posting.billNo = m_header->value(u"DJBH"_s).toString();
+        if (&kind == &kStockTake) posting.billKind = u"KCPD"_s;
         BillStore(tables(kind)).audit(data->AuditLevels, posting);
     }
 
     void unAuditBill(const Bill& kind, qint64 id) {
         openOn(kind, id);
         BillStore(tables(kind)).unAudit();
+    }
+
+    void deleteBill(const Bill& kind, qint64 id) {
+        openOn(kind, id);
+        BillStore(tables(kind)).deleteBill();
     }
 
     double balance(const QString& table, int id, const QString& column = u"QMJE"_s) {
@@ -159,6 +169,15 @@ protected:
                          "values (1, #2026-03-11#, '张伟', 1, 2, 100, '系统管理员')"_s);
         transfer.run();
         unAuditBill(kReceipt, b);
+        // stock without money: a stock take (book 80, counted 78), audited,
+        // un-audited and audited again; a paid retail sale posted when saved,
+        // then deleted
+        const qint64 take = enter(kStockTake, {{u"CKID"_s, 1}}, 78, 1.6, true, {{u"F1"_s, 80}});
+        unAuditBill(kStockTake, take);
+        auditBill(kStockTake, take);
+        const qint64 retail = enter(kRetail, {{u"CKID"_s, 1}, {u"YWY"_s, u"张伟"_s}}, 3, 2.5, false);
+        EXPECT_EQ(scalar(u"select count(*) from Inv_ItemList where BillType = 'PS'"_s).toInt(), 1);
+        deleteBill(kRetail, retail);
     }
 
     void expectMonthEnds() {
@@ -192,6 +211,33 @@ TEST_F(BalancesTest, AMonthOfAuditsAndUnAuditsLeavesTheBalancesOfItsBills) {
     expectMonthEnds();
     std::string printed;
     EXPECT_EQ(check(&printed), 0) << printed;
+    EXPECT_NE(printed.find("balances: no difference"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("stock periods: no difference"), std::string::npos) << printed;
+    // 100 in, 10 returned, 20 sold, 5 back, 2 short at the stock take
+    const QString month = u" from Inv_ItemMonth where HPID = 1 and CKID = 1 and YM = 202603"_s;
+    EXPECT_DOUBLE_EQ(scalar(u"select SL"_s + month).toDouble(), 73);
+    EXPECT_EQ(scalar(u"select HS"_s + month).toInt(), 5);
+}
+
+// The ledger's sums by month are the server's: a client cannot write them,
+// and a sum changed behind the ledger's back (or a month it does not have)
+// is found by the check.
+TEST_F(BalancesTest, CheckFindsAStockMonthWrittenBehindTheLedgersBack) {
+    enterMonth();
+    platform::UpdateBatch write(*data->cn);
+    write.execute(u"pTmp"_s, u"update Inv_ItemMonth set SL = 0"_s);
+    EXPECT_ANY_THROW(write.run());
+    server->runAsServer("001", "UPDATE Inv_ItemMonth SET SL = SL + 1 WHERE HPID = 1 AND CKID = 1 AND YM = 202603");
+    server->runAsServer("001", "INSERT INTO Inv_ItemMonth(HPID, CKID, YM, SL, JE, HS) VALUES (2, 1, 202601, 5, 10, 1)");
+    std::string printed;
+    EXPECT_EQ(check(&printed), 1);
+    EXPECT_NE(printed.find("Inv_ItemMonth HPID 1 CKID 1 YM 202603: stored 74 / "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("from the ledger 73 / "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Inv_ItemMonth HPID 2 CKID 1 YM 202601: stored 5 / 10.00 (1 rows), from the ledger 0 / 0.00 "
+                           "(0 rows)"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("stock periods: 2 difference(s)"), std::string::npos) << printed;
     EXPECT_NE(printed.find("balances: no difference"), std::string::npos) << printed;
 }
 

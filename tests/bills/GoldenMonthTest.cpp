@@ -2,17 +2,19 @@
 // purchase price 1.60, sales price 2.20, retail price 2.50): its reports
 // agree with each other and with figures worked out by hand.
 //
+// Stock leaves at its cost (1.60, the only price it came in at):
+//
 //   purchase receipt   100 x 1.60 into 总仓              +100   160.00
-//   purchase return     10 x 1.60                        -10    16.00
-//   sale                20 x 2.20                        -20    44.00
-//   retail sale          3 x 2.50 at 0.9, paid           -3     7.50 in the ledger, 6.75 paid
+//   purchase return     10 at cost                       -10    16.00
+//   sale                20 x 2.20, at cost               -20    32.00
+//   retail sale          3 x 2.50 at 0.9, paid           -3     4.80 at cost, 6.75 paid
 //   held sale            5 x 2.50                        none (not sold)
-//   stock take          book 67, counted 65 x 1.60       -2    -3.20 (posted as a receipt)
-//   transfer            10 x 1.60 总仓 -> 门店仓          -10/+10 16.00 each
+//   stock take          book 67, counted 65              -2    -3.20 at cost (posted as a receipt)
+//   transfer            10 at cost 总仓 -> 门店仓          -10/+10 16.00 each
 //
 // In (receipts, the stock take, the transfer in): 108, 172.80. Out (return,
-// sale, retail, transfer out): 43, 83.50. End: 65, 89.30. Purchases: 90,
-// 144.00. Gross profit: 3 sold, 6.75 - 4.80 = 1.95.
+// sale, retail, transfer out): 43, 68.80. End: 65, 104.00 (65 at 1.60).
+// Purchases: 90, 144.00. Gross profit: 3 sold, 6.75 - 4.80 = 1.95.
 
 #include "BillRoads.h"
 #include "bills/TFrmCash.h"
@@ -183,15 +185,15 @@ TEST_F(GoldenMonth, TheReportsOfAMonthAgreeWithEachOtherAndWithTheFiguresByHand)
     TFrmRPTCkkcHz totals;
     run(totals);
     EXPECT_EQ(rounded(rows(totals, {u"PM"_s, u"SLA"_s, u"SLB"_s, u"JEB"_s, u"SLC"_s, u"JEC"_s, u"SLD"_s, u"JED"_s})),
-              (Rows{{u"可口可乐"_s, 0.0, 108.0, 172.8, 43.0, 83.5, 65.0, 89.3}}));
-    EXPECT_NEAR(footer(totals, u"JED"_s), 89.3, 1e-9);
+              (Rows{{u"可口可乐"_s, 0.0, 108.0, 172.8, 43.0, 68.8, 65.0, 104.0}}));
+    EXPECT_NEAR(footer(totals, u"JED"_s), 104.0, 1e-9);
 
     // stock detail: every movement once, the same sums
     TFrmRPTCkMx detail;
     run(detail);
     EXPECT_EQ(rows(detail, {u"DJBH"_s}).size(), 7);
     EXPECT_NEAR(footer(detail, u"JEA"_s), 172.8, 1e-9);
-    EXPECT_NEAR(footer(detail, u"JEB"_s), 83.5, 1e-9);
+    EXPECT_NEAR(footer(detail, u"JEB"_s), 68.8, 1e-9);
     double in = 0, out = 0;
     for (const QVariantList& r : rows(detail, {u"SLA"_s, u"SLB"_s})) {
         in += r[0].toDouble();

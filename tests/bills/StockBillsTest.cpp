@@ -50,12 +50,15 @@ public:
             if (!kind.isEmpty()) w->SetBillKind(kind);
         });
     }
-    void seedStock(int goods, int warehouse, double quantity) {
+    // Stock on hand, valued at `cost` a piece.
+    void seedStock(int goods, int warehouse, double quantity, double cost = 0) {
         ExecSql(QStringLiteral("insert into Inv_ItemList(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CKID) values "
-                               "(#2020-01-01#,'QC',1,'QC0001',%1,1,%2,0,0,%3)")
+                               "(#2020-01-01#,'QC',1,'QC0001',%1,1,%2,%4,%5,%3)")
                     .arg(goods)
                     .arg(quantity)
-                    .arg(warehouse));
+                    .arg(warehouse)
+                    .arg(cost)
+                    .arg(quantity * cost));
     }
 };
 
@@ -171,7 +174,7 @@ TEST_F(StockBills, StockTakePostsOnlyDifferencesAgainstTheBookOfItsWarehouse) {
 // item is counted on one line. The ledger's amount is that of the difference.
 TEST_F(StockBills, StockTakeCountsAGoodsItemOnceAndPostsTheAmountOfTheDifference) {
     const int cola = goodsId(u"101001"_s);
-    seedStock(cola, 1, 10);
+    seedStock(cola, 1, 10, 1.5);
     auto* w = openKind<TFrmpd>(data->Kcpdzb, withWarehouse(u"KCPDZB"_s), u"KCPD"_s);
     ClientDataSet* d = data->Kcpd;
     enterLine(w, QStringLiteral("101001"), 5);
@@ -196,7 +199,8 @@ TEST_F(StockBills, StockTakeCountsAGoodsItemOnceAndPostsTheAmountOfTheDifference
     const QString no = data->Kcpdzb->value(u"DJBH"_s).toString();
     auditFully(w);
     EXPECT_EQ(ledger(no), QStringList{QStringLiteral("KCPD 1 %1 1 -2").arg(cola)});
-    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select JE from Inv_ItemList where DJBH = '%1'").arg(no)).toDouble(), -5);
+    // a shortage leaves at the stock's cost (1.50), not at the line's price (2.50)
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select JE from Inv_ItemList where DJBH = '%1'").arg(no)).toDouble(), -3);
     EXPECT_DOUBLE_EQ(stock(cola, 1), 8);
 }
 

@@ -3,6 +3,7 @@
 
 #include "ReportFixture.h"
 
+#include "data/SqlServices.h"
 #include "reports/FilterCombo.h"
 #include "reports/TFrmRPTCkMx.h"
 #include "reports/TFrmRPTCkkcBj.h"
@@ -71,6 +72,60 @@ TEST_F(StockReportsTest, LedgerTotalsPerGoodsItem) {
         EXPECT_NEAR(footer(report, u"JEB"_s), c.jeb, 1e-9);
         EXPECT_NEAR(footer(report, u"JEC"_s), c.jec, 1e-9);
         EXPECT_NEAR(footer(report, u"JED"_s), c.jed, 1e-9);
+    }
+}
+
+// The opening balance comes from the months' sums and the ledger rows of the
+// first day's month: over any dates the totals are those of the whole ledger
+// summed row by row (first day mid-month, across months, after or before
+// every movement, the dates the wrong way round).
+TEST_F(StockReportsTest, LedgerTotalsOfAnyDatesAreThoseOfTheWholeLedger) {
+    const auto figures = [](double v) { return QString::number(v, 'f', 3); };
+    for (const auto& [from, to] : std::vector<std::pair<QDate, QDate>>{{{2025, 3, 1}, {2025, 3, 31}},
+                                                                       {{2025, 3, 10}, {2025, 3, 31}},
+                                                                       {{2025, 3, 26}, {2025, 4, 30}},
+                                                                       {{2025, 5, 1}, {2025, 5, 31}},
+                                                                       {{2025, 3, 31}, {2025, 3, 20}},
+                                                                       {{2025, 1, 1}, {2025, 1, 31}}}) {
+        SCOPED_TRACE(from.toString(Qt::ISODate).toStdString() + " .. " + to.toString(Qt::ISODate).toStdString());
+        const QString a = from.toString(Qt::ISODate), b = to.toString(Qt::ISODate);
+        const auto sum = [&](const QString& when, const QString& e) {
+            return u"sum(iif(%1, %2, 0)) & ' ' & "_s.arg(when, e).replace(u"#a#"_s, u"#"_s + a + u"#"_s);
+        };
+        QStringList expected;
+        SqlToStrings(expected,
+                     u"select A.PM & ' ' & "_s + sum(u"M.RQ < #a#"_s, u"M.SL * M.Flag"_s) +
+                         sum(u"M.RQ < #a#"_s, u"M.JE * M.Flag"_s) + sum(u"M.Flag = 1 and M.RQ >= #a#"_s, u"M.SL"_s) +
+                         sum(u"M.Flag = 1 and M.RQ >= #a#"_s, u"M.JE"_s) + sum(u"M.Flag = -1 and M.RQ >= #a#"_s, u"M.SL"_s) +
+                         sum(u"M.Flag = -1 and M.RQ >= #a#"_s, u"M.JE"_s) +
+                         u"sum(M.SL * M.Flag) & ' ' & sum(M.JE * M.Flag) from Inv_ItemList M, HP A, CK C "
+                         "where M.HPID = A.ID and M.CKID = C.ID and M.RQ <= #"_s + b + u"# group by A.PM"_s,
+                     *data->Tmp);
+        QStringList want;
+        for (const QString& line : expected) {
+            QStringList parts = line.split(u' ');
+            for (int i = 1; i < parts.size(); ++i) parts[i] = figures(parts[i].toDouble());
+            // goods whose quantities are all zero are left out
+            if (parts[1] != figures(0) || parts[3] != figures(0) || parts[5] != figures(0) || parts[7] != figures(0))
+                want << parts.join(u' ');
+        }
+        TFrmRPTCkkcHz report;
+        report.show();
+        report.dtpRqa->setDate(from);
+        report.dtpRqb->setDate(to);
+        report.btnFind->click();
+        QStringList got;
+        for (const QVariantList& r : rows(report, kTotals)) {
+            QStringList parts{r[0].toString()};
+            for (int i = 1; i < r.size(); ++i) parts << figures(r[i].toDouble());
+            got << parts.join(u' ');
+        }
+        want.sort();
+        got.sort();
+        EXPECT_EQ(got, want);
+        if (from == QDate(2025, 5, 1)) {
+            EXPECT_FALSE(got.isEmpty());  // openings alone
+        }
     }
 }
 

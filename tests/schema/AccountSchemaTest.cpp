@@ -423,3 +423,57 @@ TEST(AccountSchemaSetup, GoodsCodesAndSetBarCodesAreUniqueWhereTheRowsAllow) {
     EXPECT_NE(db.exec("INSERT INTO HP(ID, BH, BARCODE) VALUES (9, 'A09', '690007')"), SQLITE_OK);
     EXPECT_EQ(db.exec("INSERT INTO HP(ID, BH) VALUES (9, 'A09')"), SQLITE_OK);
 }
+
+// The ledger's sums by goods item, warehouse and month follow every write of
+// the ledger; a set made before them, or a restored file (which comes
+// without triggers), has them made from its ledger when opened.
+TEST(AccountSchemaSetup, LedgerMonthsFollowEveryLedgerWriteAndAreMadeForOlderSets) {
+    Db db;
+    schema::createAccountTables(db.get());
+    const std::string kept = "SELECT HPID, CKID, YM, SL, JE, HS FROM Inv_ItemMonth ORDER BY 1, 2, 3";
+    const std::string fromLedger = "SELECT * FROM (" + schema::stockPeriodsFromLedgerSql() + ") ORDER BY 1, 2, 3";
+    using Rows = std::vector<std::vector<std::string>>;
+    ASSERT_EQ(db.exec("INSERT INTO Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, SL, DJ, JE, CKID) VALUES "
+                      "('2025-02-10', 'CS', 1, 'CS1', 1, 10, 5, 50, 1), ('2025-02-20', 'XS', -1, 'XS1', 1, 4, 5, 20, 1), "
+                      "('2025-03-01', 'CS', 1, 'CS2', 1, 3, 2, 6, 2), ('2025-03-05', 'CS', 1, 'CS3', 2, 1, 1, 1, NULL), "
+                      "('2025-12-31', 'KCPD', 1, 'PD1', 2, -1.5, 2, -3, 1)"),
+              SQLITE_OK);
+    EXPECT_EQ(db.rows(kept), (Rows{{"1", "1", "202502", "6.0", "30.0", "2"},
+                                   {"1", "2", "202503", "3.0", "6.0", "1"},
+                                   {"2", "1", "202512", "-1.5", "-3.0", "1"}}));
+    // moved into another month, a bill's rows deleted, a quantity changed
+    ASSERT_EQ(db.exec("UPDATE Inv_ItemList SET RQ = '2025-03-02' WHERE DJBH = 'XS1'; "
+                      "DELETE FROM Inv_ItemList WHERE DJBH = 'CS2'; UPDATE Inv_ItemList SET SL = 2, JE = 4 WHERE DJBH = 'PD1'"),
+              SQLITE_OK);
+    EXPECT_EQ(db.rows(kept), (Rows{{"1", "1", "202502", "10.0", "50.0", "1"},
+                                   {"1", "1", "202503", "-4.0", "-20.0", "1"},
+                                   {"2", "1", "202512", "2.0", "4.0", "1"}}));
+    EXPECT_EQ(db.rows(kept), db.rows(fromLedger));
+
+    std::vector<std::string> notes;
+    const auto note = [&](const std::string& text) { notes.push_back(text); };
+    schema::ensureStockPeriods(db.get(), note);
+    EXPECT_TRUE(notes.empty());  // kept already: nothing to make
+
+    // an older set: no table, no triggers, a ledger written meanwhile
+    ASSERT_EQ(db.exec("DROP TABLE Inv_ItemMonth; DROP TRIGGER Inv_ItemMonth_Insert; DROP TRIGGER Inv_ItemMonth_Delete; "
+                      "DROP TRIGGER Inv_ItemMonth_Update; "
+                      "INSERT INTO Inv_ItemList(RQ, Flag, DJBH, HPID, SL, JE, CKID) VALUES ('2025-02-11', 1, 'CS4', 1, 1, 7, 1)"),
+              SQLITE_OK);
+    schema::ensureAccountIndexes(db.get());
+    schema::ensureStockPeriods(db.get(), note);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_NE(notes[0].find("summing 5 ledger rows"), std::string::npos) << notes[0];
+    EXPECT_EQ(db.rows(kept), db.rows(fromLedger));
+    EXPECT_EQ(db.value("SELECT JE FROM Inv_ItemMonth WHERE HPID = 1 AND CKID = 1 AND YM = 202502"), "57.0");
+
+    // a restored file: its own sums are not trusted, they are made again
+    ASSERT_EQ(db.exec("DROP TRIGGER Inv_ItemMonth_Insert; UPDATE Inv_ItemMonth SET SL = 99; "
+                      "INSERT INTO Inv_ItemMonth VALUES (9, 9, 202501, 1, 1, 1)"),
+              SQLITE_OK);
+    schema::ensureStockPeriods(db.get(), note);
+    EXPECT_EQ(db.rows(kept), db.rows(fromLedger));
+    ASSERT_EQ(db.exec("INSERT INTO Inv_ItemList(RQ, Flag, DJBH, HPID, SL, JE, CKID) VALUES ('2025-02-12', -1, 'XS2', 1, 1, 7, 1)"),
+              SQLITE_OK);
+    EXPECT_EQ(db.value("SELECT SL FROM Inv_ItemMonth WHERE HPID = 1 AND CKID = 1 AND YM = 202502"), "10.0");
+}

@@ -78,14 +78,16 @@ TEST_F(Till, CashierRoadScanDiscountPayWithChangeThenNextSale) {
     press(Qt::Key_F9);
     EXPECT_EQ(change, u"82"_s);
 
-    // empty and ready; the sale whole with its ledger rows (amount without the discount)
+    // empty and ready; the sale whole with its ledger rows, valued at cost (no
+    // stock on hand: the purchase price, 1.60) and the line keeping that cost
     EXPECT_EQ(lines(), 0);
     EXPECT_TRUE(till->FZbDataSet->isEmpty());
     EXPECT_EQ(till->Label_HJ->text(), u"0"_s);
     const QString where = QStringLiteral(" where DJBH = '%1'").arg(first);
     EXPECT_EQ(count(u"select count(*) from LSKDZB"_s + where + u" and JE = 18 and CKID = 1"_s), 1);
     EXPECT_EQ(count(u"select count(*) from LSKD"_s + where + u" and NSL = 0.9 and SL = 1"_s), 2);
-    EXPECT_EQ(count(u"select count(*) from Inv_ItemList"_s + where + u" and Flag = -1 and BillType = 'PS' and JE = 10"_s), 2);
+    EXPECT_EQ(count(u"select count(*) from Inv_ItemList"_s + where + u" and Flag = -1 and BillType = 'PS' and JE = 1.6"_s), 2);
+    EXPECT_EQ(count(u"select count(*) from LSKD"_s + where + u" and CBDJ = 1.6"_s), 2);
 
     // the receipt went to the print layer with what was received and given back
     const auto previews = dialogs->prompts(ScriptedDialogService::Kind::PrintPreview);

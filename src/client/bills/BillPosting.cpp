@@ -15,6 +15,25 @@ const QString H11 =
 const QString H10 = QStringLiteral(" insert into Inv_Itemlist(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CKID)  select D.RQ,");
 const QString kLineColumns = QStringLiteral(",M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,");
 
+// The moving-average cost of the goods item `goods` (a column of the
+// statement) as the ledger stands: the value of the stock on hand over its
+// quantity, from the ledger's sums by month. Without stock on hand there is
+// no average: the goods' purchase price stands in for it.
+QString MovingAverageCost(const QString& goods) {
+    const QString sums = QStringLiteral(" from Inv_ItemMonth P where P.HPID = ") + goods;
+    return QStringLiteral("iif((select sum(P.SL)") + sums + QStringLiteral(") > 0, (select sum(P.JE) / sum(P.SL)") +
+           sums + QStringLiteral("), (select iif(isnull(G.JJ), 0, G.JJ) from HP G where G.ID = ") + goods +
+           QStringLiteral("))");
+}
+
+// The line columns of rows valued at `price`: ",M.DJBH,D.HPID,D.HH,D.SL,<price>,D.SL*<price>,".
+QString lineColumnsAt(const QString& price) {
+    return QStringLiteral(",M.DJBH,D.HPID,D.HH,D.SL,") + price + QStringLiteral(",D.SL*") + price +
+           QStringLiteral(",");
+}
+
+const QString kAtCost = lineColumnsAt(MovingAverageCost(QStringLiteral("D.HPID")));
+
 QString tail(const QString& billNo) {
     return QStringLiteral(" where M.ID=D.ZBID   and M.DJBH=") + QuotedStr(billNo);
 }
@@ -37,9 +56,30 @@ QString ledgerType(const shopdesk::BillKind& k, const QString& billNo) {
 
 QString sign(const shopdesk::BillKind& k) { return QLatin1Char(',') + QString::number(k.ledgerSign); }
 
+// Stock leaves (and a sale comes back) at its moving-average cost, so the
+// ledger's amounts value the stock at cost; receipts come in at their price.
+// A sale's and a retail sale's line keep that cost (CBDJ), set by the posting
+// just before their rows are written.
+bool keepsLineCost(const shopdesk::BillKind& k) {
+    return k.ledger == LedgerRule::RetailSale || std::string_view(k.code) == "XSKD" || std::string_view(k.code) == "XSTH";
+}
+
+QString tradeColumns(const shopdesk::BillKind& k) {
+    if (keepsLineCost(k)) return lineColumnsAt(QStringLiteral("D.CBDJ"));
+    return k.ledgerSign < 0 ? kAtCost : kLineColumns;
+}
+
+// The statement that sets the lines' cost (CBDJ) of a bill that keeps it.
+QString lineCostStatement(const shopdesk::BillKind& k, const QString& billNo) {
+    const QString lines = QLatin1String(k.lineTable);
+    return QStringLiteral(" update %1 set CBDJ = ").arg(lines) + MovingAverageCost(lines + QStringLiteral(".HPID")) +
+           QStringLiteral(" where ZBID in (select ID from %1 where DJBH = ").arg(QLatin1String(k.headerTable)) +
+           QuotedStr(billNo) + QStringLiteral(")");
+}
+
 // Trade rows: partner, salesman, warehouse and the header's kind column (as F1).
 QString tradeRows(const shopdesk::BillKind& k, const QString& billNo) {
-    return H13 + ledgerType(k, billNo) + sign(k) + kLineColumns +
+    return H13 + ledgerType(k, billNo) + sign(k) + tradeColumns(k) +
            QStringLiteral("M.%1,M.YWY,M.CKID,M.%2 ").arg(QLatin1String(k.ledgerPartner), QLatin1String(k.ledgerKind)) +
            fromTables(k) + tail(billNo);
 }
@@ -51,33 +91,41 @@ QStringList insertStatements(const PostingInput& in) {
     const shopdesk::BillKind& k = *kind;
     const QString w = tail(in.billNo);
     switch (k.ledger) {
-    case LedgerRule::Trade: return {tradeRows(k, in.billNo)};
+    case LedgerRule::Trade:
+        if (keepsLineCost(k)) return {lineCostStatement(k, in.billNo), tradeRows(k, in.billNo)};
+        return {tradeRows(k, in.billNo)};
     case LedgerRule::Staff:
-        return {H11 + ledgerType(k, in.billNo) + sign(k) + kLineColumns + QStringLiteral("M.JSR,M.CKID ") +
-                fromTables(k) + w};
+        return {H11 + ledgerType(k, in.billNo) + sign(k) + (k.ledgerSign < 0 ? kAtCost : kLineColumns) +
+                QStringLiteral("M.JSR,M.CKID ") + fromTables(k) + w};
     case LedgerRule::Warehouse:
-        return {H10 + ledgerType(k, in.billNo) + sign(k) + kLineColumns + QStringLiteral("M.CKID ") + fromTables(k) +
-                w};
+        return {H10 + ledgerType(k, in.billNo) + sign(k) + (k.ledgerSign < 0 ? kAtCost : kLineColumns) +
+                QStringLiteral("M.CKID ") + fromTables(k) + w};
     case LedgerRule::StockBill: {
         // A stock take posts the difference between the counted and the book
         // quantity; an adjustment posts its quantity. Lines without a
-        // difference write nothing; the amount is that of the quantity posted.
+        // difference write nothing; the amount is that of the quantity posted,
+        // a shortage at the stock's cost, a surplus at the line's price.
         const bool stockTake = in.billKind.trimmed().compare(QLatin1String("KCPD"), Qt::CaseInsensitive) == 0;
         const QString q = stockTake ? QStringLiteral("D.SL-D.F1") : QStringLiteral("D.SL");
-        return {H10 + QuotedStr(in.billKind) + QStringLiteral(",1,M.DJBH,D.HPID,D.HH,") + q +
-                QStringLiteral(",D.DJ,(") + q + QStringLiteral(")*D.DJ,M.CKID ") + fromTables(k) + w +
-                QStringLiteral(" and (") + q + QStringLiteral(") <> 0")};
+        const QString price = QStringLiteral("iif((") + q + QStringLiteral(") < 0, ") +
+                              MovingAverageCost(QStringLiteral("D.HPID")) + QStringLiteral(", D.DJ)");
+        return {H10 + QuotedStr(in.billKind) + QStringLiteral(",1,M.DJBH,D.HPID,D.HH,") + q + QLatin1Char(',') + price +
+                QStringLiteral(",(") + q + QStringLiteral(")*") + price + QStringLiteral(",M.CKID ") + fromTables(k) +
+                w + QStringLiteral(" and (") + q + QStringLiteral(") <> 0")};
     }
-    case LedgerRule::Transfer:  // into the receiving, out of the sending warehouse
-        return {H10 + QuotedStr(in.dbType) + QStringLiteral(",1") + kLineColumns + QStringLiteral("M.DRCID ") +
+    case LedgerRule::Transfer:  // into the receiving, out of the sending warehouse, both at cost
+        return {H10 + QuotedStr(in.dbType) + QStringLiteral(",1") + kAtCost + QStringLiteral("M.DRCID ") +
                     fromTables(k) + w,
-                H10 + QuotedStr(in.dbType) + QStringLiteral(",-1") + kLineColumns + QStringLiteral("M.DCCID ") +
+                H10 + QuotedStr(in.dbType) + QStringLiteral(",-1") + kAtCost + QStringLiteral("M.DCCID ") +
                     fromTables(k) + w};
-    case LedgerRule::OtherChange:  // the change type says in or out
-        return {H10 + ledgerType(k, in.billNo) + QStringLiteral(",iif(L.RKL,1,-1)") + kLineColumns +
+    case LedgerRule::OtherChange: {  // the change type says in or out
+        const QString price = QStringLiteral("iif(L.RKL, D.DJ, ") + MovingAverageCost(QStringLiteral("D.HPID")) +
+                              QLatin1Char(')');
+        return {H10 + ledgerType(k, in.billNo) + QStringLiteral(",iif(L.RKL,1,-1)") + lineColumnsAt(price) +
                 QStringLiteral("M.CKID from %1 M,%2 D,QTKCBDLX L where M.ID=D.ZBID and M.QTKCBDLXID=L.ID and M.DJBH=")
                     .arg(QLatin1String(k.headerTable), QLatin1String(k.lineTable)) +
                 QuotedStr(in.billNo)};
+    }
     case LedgerRule::None:
     case LedgerRule::RetailSale: break;
     }
@@ -111,7 +159,7 @@ bool PostsStockOnSave(const QString& headerTable) {
 QStringList SavePostingStatements(const QString& headerTable, const QString& billNo) {
     const shopdesk::BillKind* kind = kindOf(headerTable);
     if (!kind || !kind->postsOnSave()) return {};
-    // only a paid sale is in the ledger
-    return {UnpostingStatement(billNo),
+    // only a paid sale is in the ledger, its lines at the cost of the stock they leave
+    return {UnpostingStatement(billNo), lineCostStatement(*kind, billNo),
             tradeRows(*kind, billNo) + QStringLiteral(" and ") + PaidRetailSale(QStringLiteral("M"))};
 }

@@ -23,3 +23,10 @@ inline QString CentsSql(const QString& amount) {
 inline QString RetailLineAmountSql(const QString& line) {
     return CentsSql(QStringLiteral("%1.DJ*%1.SL*nz(%1.NSL,1)").arg(line));
 }
+
+// A retail line's unit cost: the stock's cost its posting recorded (CBDJ),
+// so that a later purchase price changes no past profit; a line posted before
+// costs were recorded falls back to the goods' purchase price (alias `goods`).
+inline QString RetailLineCostSql(const QString& line, const QString& goods) {
+    return QStringLiteral("iif(isnull(%1.CBDJ), %2.JJ, %1.CBDJ)").arg(line, goods);
+}

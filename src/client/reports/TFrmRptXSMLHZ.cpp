@@ -32,7 +32,8 @@ QString TFrmRptXSMLHZ::BuildSql(const QString& a, const QString& b, const QStrin
     // paid sales only, each line as the till rounded it; goods without a
     // category still count
     const QString s = QStringLiteral(" select M.RQ, M.SL, ") + RetailLineAmountSql(QStringLiteral("M")) +
-                      QStringLiteral(" as XSJE , H.JJ*M.SL as CBJE , (XSJE-CBJE) as XSMLJE from "
+                      QStringLiteral(" as XSJE , ") + RetailLineCostSql(QStringLiteral("M"), QStringLiteral("H")) +
+                      QStringLiteral("*M.SL as CBJE , (XSJE-CBJE) as XSMLJE from "
                                      "LSKD M, LSKDZB Z, HP H ,CK CK ,Pub_ItemType L, M inner join Z on Z.ID = M.ZBID, "
                                      "M inner join H on H.ID = M.HPID, M inner join CK on M.CKID=CK.ID, H left join L on "
                                      "H.HPLBID=L.ItemType  where ") +

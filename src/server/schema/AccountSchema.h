@@ -5,6 +5,9 @@
 // has its own statements in PostgresSchema.h); the seed rows go through the
 // connection on either engine.
 
+#include <functional>
+#include <string>
+
 struct sqlite3;
 
 namespace server {
@@ -33,6 +36,16 @@ void createAccountTables(server::DbConnection& db);
 // older template lacks (tables it does not have are skipped). Idempotent.
 void ensureAccountIndexes(server::DbConnection& db);
 
+// Makes the triggers that keep Inv_ItemMonth (the ledger summed per goods
+// item, warehouse and month) on either engine, and fills the table from the
+// ledger when they were missing (a set made by an older version, or a
+// restored file); `note` hears of a long build. Idempotent.
+void ensureStockPeriods(server::DbConnection& db, const std::function<void(const std::string&)>& note = {});
+
+// The rows of Inv_ItemMonth as the ledger makes them: HPID, CKID, YM, SL,
+// JE, HS (the check compares them with the table).
+std::string stockPeriodsFromLedgerSql();
+
 // Writes the seed rows of the template: company record, user SYS in the
 // administrators' group, root department, warehouse, function tree and
 // grantable items, the administrators' rights, option groups, goods kinds,
@@ -49,6 +62,7 @@ void seedDemo(server::DbConnection& db);
 // The same on a plain SQLite handle (tools and tests that open one themselves).
 void createAccountTables(sqlite3* db);
 void ensureAccountIndexes(sqlite3* db);
+void ensureStockPeriods(sqlite3* db, const std::function<void(const std::string&)>& note = {});
 void seedTemplate(sqlite3* db);
 void seedDemo(sqlite3* db);
 void createRegistryTables(sqlite3* db);

@@ -52,6 +52,9 @@ constexpr TableDef kTables[] = {
     {"MaxBillNo", "TableName T30, MaxNo I"},
     {"Inv_ItemList",
      "RQ D, BillType T20, Flag I, DJBH T20, HPID I, HH I, SL F, DJ F, JE F, CustVendID I, Employee W20, CKID I, F1 I"},
+    // The ledger summed per goods item, warehouse and month (YM: yyyymm), with
+    // the number of its rows (HS); kept by the server (StockPeriods.h).
+    {"Inv_ItemMonth", "HPID I, CKID I, YM I, SL F, JE F, HS I"},
     {"HPKC", "HPID I, CKID I, QCS F, JCS F"},
     {"Pub_ItemType", "ItemType I, TypeName W50, ParentCode I, ZT B, S1 W50, S2 W50"},
     {"Pub_Project", "ItemType I, TypeName W50, ParentCode I, ZT B, S1 W50, S2 W50, F1 F, F2 F"},
@@ -218,6 +221,7 @@ constexpr IndexDef kIndexes[] = {
     {"Inv_ItemList", "HPID,CKID,RQ", false},
     {"Inv_ItemList", "DJBH", false},
     {"Inv_ItemList", "CKID,RQ", false},
+    {"Inv_ItemMonth", "HPID,CKID,YM", true},
     // Reports read purchase and retail lines by date.
     {"CGSH", "RQ", false},
     {"CGTH", "RQ", false},
@@ -564,26 +568,33 @@ std::vector<IndexSpec> automaticIndexes(const TableDef& t) {
     return out;
 }
 
+namespace {
+
+void createTable(server::DbConnection& db, const TableDef& t) {
+    const auto cols = parseColumns(t);
+    std::string sql = std::string("CREATE TABLE IF NOT EXISTS ") + t.name + " (";
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        if (i) sql += ", ";
+        sql += cols[i].name + " " + cols[i].decl;
+    }
+    sql += ")";
+    exec(db, sql);
+
+    // Keys and the usual access paths of bills.
+    for (const IndexSpec& ix : automaticIndexes(t)) exec(db, indexSql(t.name, ix.columns, ix.unique));
+}
+
+}  // namespace
+
 }  // namespace detail
 
 void createAccountTables(server::DbConnection& db) {
     using namespace detail;
     Savepoint sp(db, "create_account_tables");
-    for (const TableDef& t : kTables) {
-        const auto cols = parseColumns(t);
-        std::string sql = std::string("CREATE TABLE IF NOT EXISTS ") + t.name + " (";
-        for (std::size_t i = 0; i < cols.size(); ++i) {
-            if (i) sql += ", ";
-            sql += cols[i].name + " " + cols[i].decl;
-        }
-        sql += ")";
-        exec(db, sql);
-
-        // Keys and the usual access paths of bills.
-        for (const IndexSpec& ix : automaticIndexes(t)) exec(db, indexSql(t.name, ix.columns, ix.unique));
-    }
+    for (const TableDef& t : kTables) createTable(db, t);
     for (const IndexDef& ix : kIndexes) exec(db, indexSql(ix));
     for (const SearchDef& d : kSearchTables) ensureSearchTable(db, d);
+    ensureStockPeriods(db);
     sp.commit();
 }
 
@@ -591,6 +602,9 @@ void ensureAccountIndexes(server::DbConnection& db) {
     using namespace detail;
     widenBillKeys(db);
     const bool analyzed = tableExists(db, "sqlite_stat1");
+    // tables of the server's own that came later (their indexes follow below)
+    for (const TableDef& t : kTables)
+        if (std::string_view(t.name) == "Inv_ItemMonth" && !tableExists(db, t.name)) createTable(db, t);
     for (const TableDef& t : kTables) {
         if (!tableExists(db, t.name)) continue;
         const auto cols = columnSpecs(t);
@@ -674,6 +688,11 @@ void createAccountTables(sqlite3* db) {
 void ensureAccountIndexes(sqlite3* db) {
     server::SqliteDb c(db, server::SqliteDb::Borrowed{});
     ensureAccountIndexes(c);
+}
+
+void ensureStockPeriods(sqlite3* db, const std::function<void(const std::string&)>& note) {
+    server::SqliteDb c(db, server::SqliteDb::Borrowed{});
+    ensureStockPeriods(c, note);
 }
 
 void seedTemplate(sqlite3* db) {

@@ -1,0 +1,137 @@
+// The ledger's sums per goods item, warehouse and month (Inv_ItemMonth), kept
+// by triggers of the ledger on both engines: whatever writes a ledger row
+// (an audit, an un-audit, a till payment, a deleted sale, a stock take, a
+// copy) moves its month in the same transaction, and nothing else does.
+
+#include "AccountSchema.h"
+#include "SqlExec.h"
+
+#include "DbConnection.h"
+#include "DbStatement.h"
+#include "jetsql/Translator.h"
+
+#include <chrono>
+
+namespace schema {
+
+namespace {
+
+using detail::exec;
+using detail::Statement;
+
+// yyyymm of a ledger date (yyyy-mm-dd), the same text on both engines.
+std::string month(const std::string& date) {
+    return "CAST(substr(" + date + ", 1, 4) || substr(" + date + ", 6, 2) AS INTEGER)";
+}
+
+// The row `r` ("new" or "old") counted into its month; a row without goods,
+// warehouse or date belongs to no month (the stock reports never show it).
+std::string addRow(const std::string& r) {
+    return "INSERT INTO Inv_ItemMonth(HPID, CKID, YM, SL, JE, HS) SELECT " + r + ".HPID, " + r + ".CKID, " +
+           month(r + ".RQ") + ", coalesce(" + r + ".SL * " + r + ".Flag, 0), coalesce(" + r + ".JE * " + r +
+           ".Flag, 0), 1 WHERE " + r + ".HPID IS NOT NULL AND " + r + ".CKID IS NOT NULL AND " + r +
+           ".RQ IS NOT NULL ON CONFLICT (HPID, CKID, YM) DO UPDATE SET SL = Inv_ItemMonth.SL + excluded.SL, "
+           "JE = Inv_ItemMonth.JE + excluded.JE, HS = Inv_ItemMonth.HS + 1;";
+}
+
+// The row taken out of its month; a month left without rows goes, so that
+// no sum rounded away from zero outlives its rows.
+std::string removeRow(const std::string& r) {
+    const std::string key = " WHERE HPID = " + r + ".HPID AND CKID = " + r + ".CKID AND YM = " + month(r + ".RQ");
+    return "UPDATE Inv_ItemMonth SET SL = SL - coalesce(" + r + ".SL * " + r + ".Flag, 0), JE = JE - coalesce(" + r +
+           ".JE * " + r + ".Flag, 0), HS = HS - 1" + key + "; DELETE FROM Inv_ItemMonth" + key + " AND HS <= 0;";
+}
+
+const char* const kSqliteTriggers[] = {"Inv_ItemMonth_Insert", "Inv_ItemMonth_Delete", "Inv_ItemMonth_Update"};
+const char* const kPgFunction = "inv_itemmonth_keep";
+
+bool sqliteTriggersMade(server::DbConnection& db) {
+    for (const char* name : kSqliteTriggers) {
+        Statement st(db, "SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = ?1");
+        st.bind(1, name);
+        if (!st.step()) return false;
+    }
+    return true;
+}
+
+void makeSqliteTriggers(server::DbConnection& db) {
+    for (const char* name : kSqliteTriggers) exec(db, std::string("DROP TRIGGER IF EXISTS ") + name);
+    exec(db, "CREATE TRIGGER Inv_ItemMonth_Insert AFTER INSERT ON Inv_ItemList BEGIN " + addRow("new") + " END");
+    exec(db, "CREATE TRIGGER Inv_ItemMonth_Delete AFTER DELETE ON Inv_ItemList BEGIN " + removeRow("old") + " END");
+    exec(db, "CREATE TRIGGER Inv_ItemMonth_Update AFTER UPDATE OF RQ, Flag, HPID, CKID, SL, JE ON Inv_ItemList BEGIN " +
+                 removeRow("old") + " " + addRow("new") + " END");
+}
+
+bool pgTriggerMade(server::DbConnection& db) {
+    Statement st(db, "SELECT 1 FROM pg_trigger WHERE tgrelid = to_regclass('inv_itemlist') AND tgname = ?");
+    st.bind(1, kPgFunction);
+    return st.step();
+}
+
+// The function runs with the search path of the set's schema, whoever's
+// statement writes the ledger.
+void makePgTrigger(server::DbConnection& db) {
+    exec(db,
+         "CREATE TABLE IF NOT EXISTS \"inv_itemmonth\" (\"hpid\" bigint, \"ckid\" bigint, \"ym\" bigint, "
+         "\"sl\" double precision, \"je\" double precision, \"hs\" bigint)");
+    exec(db,
+         "CREATE UNIQUE INDEX IF NOT EXISTS \"ix_inv_itemmonth_hpid_ckid_ym\" ON \"inv_itemmonth\" (\"hpid\", "
+         "\"ckid\", \"ym\")");
+    exec(db, std::string("CREATE OR REPLACE FUNCTION ") + kPgFunction +
+                 "() RETURNS trigger LANGUAGE plpgsql SET search_path FROM CURRENT AS $keep$ BEGIN "
+                 "IF TG_OP <> 'INSERT' THEN " +
+                 removeRow("OLD") +
+                 " END IF; "
+                 "IF TG_OP <> 'DELETE' THEN " +
+                 addRow("NEW") + " END IF; RETURN NULL; END $keep$");
+    exec(db, std::string("DROP TRIGGER IF EXISTS ") + kPgFunction + " ON inv_itemlist");
+    exec(db, std::string("CREATE TRIGGER ") + kPgFunction +
+                 " AFTER INSERT OR DELETE OR UPDATE OF rq, flag, hpid, ckid, sl, je ON inv_itemlist FOR EACH ROW "
+                 "EXECUTE FUNCTION " +
+                 kPgFunction + "()");
+}
+
+std::int64_t count(server::DbConnection& db, const char* sql) {
+    Statement st(db, sql);
+    return st.step() ? st.columnInt(0) : 0;
+}
+
+}  // namespace
+
+std::string stockPeriodsFromLedgerSql() {
+    return "SELECT HPID, CKID, " + month("RQ") +
+           " AS YM, coalesce(sum(SL * Flag), 0), coalesce(sum(JE * Flag), 0), count(*) FROM Inv_ItemList "
+           "WHERE HPID IS NOT NULL AND CKID IS NOT NULL AND RQ IS NOT NULL GROUP BY HPID, CKID, " +
+           month("RQ");
+}
+
+void ensureStockPeriods(server::DbConnection& db, const std::function<void(const std::string&)>& note) {
+    const bool pg = db.engine() == jetsql::Engine::Postgres;
+    if (pg ? pgTriggerMade(db) : sqliteTriggersMade(db)) return;
+    // A set made before the table was kept, or a restored file (which brings
+    // no triggers): the table is made again from the ledger, with its keepers,
+    // all at once.
+    const auto start = std::chrono::steady_clock::now();
+    detail::Savepoint sp(db, "stock_periods");
+    if (pg)
+        makePgTrigger(db);
+    else
+        makeSqliteTriggers(db);
+    const std::int64_t ledger = count(db, "SELECT count(*) FROM Inv_ItemList");
+    if (note && ledger > 0)
+        note("stock periods: summing " + std::to_string(ledger) + " ledger rows by goods, warehouse and month");
+    exec(db, "DELETE FROM Inv_ItemMonth");
+    exec(db, "INSERT INTO Inv_ItemMonth(HPID, CKID, YM, SL, JE, HS) " + stockPeriodsFromLedgerSql());
+    // the planner weighs the table as it now is, not as the empty one it was made
+    if (!pg && detail::hasRow(db, "SELECT 1 FROM sqlite_master WHERE name = 'sqlite_stat1'"))
+        exec(db, "ANALYZE Inv_ItemMonth");
+    sp.commit();
+    if (note && ledger > 0) {
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        note("stock periods: " + std::to_string(count(db, "SELECT count(*) FROM Inv_ItemMonth")) + " months kept, in " +
+             std::to_string(ms) + " ms");
+    }
+}
+
+}  // namespace schema
