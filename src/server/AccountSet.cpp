@@ -5,6 +5,7 @@
 #include "ConnectionBudget.h"
 #include "PasswordResets.h"
 #include "RequestLog.h"
+#include "TillApprovals.h"
 #include "PgDb.h"
 #include "SqliteDb.h"
 #include "schema/AccountSchema.h"
@@ -35,9 +36,15 @@ AccountSet::AccountSet(std::string name, DbLocation location)
     std::unique_ptr<DbConnection> db = openDb(location_);
     RequestLog::prepare(*db);
     if (!name_.empty()) PasswordResets::prepare(*db);
+    if (!name_.empty()) TillApprovals::prepare(*db);
     if (auto* lite = dynamic_cast<SqliteDb*>(db.get()); lite && !name_.empty())
         schema::ensureAccountIndexes(*lite);  // a set made by an older version
     if (auto* pg = dynamic_cast<PgDb*>(db.get()); pg && !name_.empty()) pg->exec(schema::postgresMissingColumns());
+    if (!name_.empty()) {
+        WriteTransaction tx(*db);
+        schema::ensureTillRights(*db);
+        tx.commit();
+    }
     if (auto* pg = dynamic_cast<PgDb*>(db.get())) pg->prepareClientView();
     schema_->load(*db);
     translator_ = std::make_unique<jetsql::Translator>(schema_, location_.engine);

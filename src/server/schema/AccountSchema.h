@@ -33,6 +33,12 @@ void createAccountTables(server::DbConnection& db);
 // older template lacks (tables it does not have are skipped). Idempotent.
 void ensureAccountIndexes(server::DbConnection& db);
 
+// Gives an account set made by an older version the till's rights items
+// (the till's node becomes of type "Till"; the administrators' group gets
+// every item, other groups keep selling only). Idempotent; run it inside a
+// transaction.
+void ensureTillRights(server::DbConnection& db);
+
 // Writes the seed rows of the template: company record, user SYS in the
 // administrators' group, root department, warehouse, function tree and
 // grantable items, the administrators' rights, option groups, goods kinds,
