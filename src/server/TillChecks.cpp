@@ -234,7 +234,11 @@ void TillChecks::settle(const std::string& billNo, std::vector<Need>& needs) {
         if (!n.required || m_rights.holdsItem(t::kObject, n.action)) continue;
         bool covered = false;
         for (std::size_t i = 0; i < pool.size() && !covered; ++i) {
-            if (taken[i] || pool[i].action != n.action || (pool[i].goods != 0 && pool[i].goods != n.goods)) continue;
+            // an approval of one goods item serves that item's line; one of the whole
+            // sale (goods 0) any line, and a whole-sale action takes any
+            if (taken[i] || pool[i].action != n.action ||
+                (pool[i].goods != 0 && n.goods != 0 && pool[i].goods != n.goods))
+                continue;
             taken[i] = covered = true;
             if (fresh[i]) TillApprovals::markUsed(m_db, pool[i].id);
         }
