@@ -58,8 +58,8 @@ std::optional<TillApproval> TillApprovals::find(DbConnection& db, const std::str
     return read(*st);
 }
 
-std::vector<TillApproval> TillApprovals::usedFor(DbConnection& db, const std::string& sale) {
-    auto st = db.prepare(std::string("SELECT ") + kColumns + " FROM ServerTillApproval WHERE Sale = ? AND Used <> 0");
+std::vector<TillApproval> TillApprovals::forSale(DbConnection& db, const std::string& sale) {
+    auto st = db.prepare(std::string("SELECT ") + kColumns + " FROM ServerTillApproval WHERE Sale = ? ORDER BY Made, ID");
     st->bind(1, sale);
     std::vector<TillApproval> out;
     while (st->step()) out.push_back(read(*st));

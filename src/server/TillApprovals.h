@@ -29,8 +29,8 @@ public:
     // Stores a new approval and returns its id.
     static std::string issue(DbConnection& db, const TillApproval& approval);
     static std::optional<TillApproval> find(DbConnection& db, const std::string& id);
-    // Approvals of `sale` already used by an earlier write of that sale.
-    static std::vector<TillApproval> usedFor(DbConnection& db, const std::string& sale);
+    // The approvals issued for `sale`.
+    static std::vector<TillApproval> forSale(DbConnection& db, const std::string& sale);
     static void markUsed(DbConnection& db, const std::string& id);
 };
 

@@ -173,20 +173,27 @@ void TillChecks::noteRequest(const QJsonObject& body) {
 std::vector<TillChecks::Need> TillChecks::needsOfSale(long long id, std::string& billNo) {
     std::vector<Need> needs;
     double saleFactor = 1;
+    long long warehouse = 0;
     {
-        auto st = m_db.prepare("SELECT DJBH, BillType, F1 FROM LSKDZB WHERE ID = ?");
+        auto st = m_db.prepare("SELECT DJBH, BillType, F1, CKID FROM LSKDZB WHERE ID = ?");
         st->bind(1, id);
         if (!st->step()) return needs;
         const std::string mark = st->columnIsNull(1) ? std::string() : QString::fromStdString(st->columnText(1)).trimmed().toStdString();
         if (!mark.empty()) return needs;  // held or taken: judged when paid
         billNo = st->columnIsNull(0) ? std::string() : st->columnText(0);
         if (!st->columnIsNull(2)) saleFactor = st->columnDouble(2);
+        warehouse = st->columnIsNull(3) ? 0 : st->columnInt(3);
     }
     double lowest = 1;
+    bool refuseBeyondStock = false;
     {
-        auto st = m_db.prepare("SELECT fMinDiscount FROM CompanyInfo");
-        if (st->step() && !st->columnIsNull(0)) lowest = st->columnDouble(0);
+        auto st = m_db.prepare("SELECT fMinDiscount, fStockMode FROM CompanyInfo");
+        if (st->step()) {
+            if (!st->columnIsNull(0)) lowest = st->columnDouble(0);
+            refuseBeyondStock = !st->columnIsNull(1) && st->columnInt(1) == 1;
+        }
     }
+    if (refuseBeyondStock) checkStock(id, billNo, warehouse);
     if (saleFactor <= 0 || saleFactor > 1) saleFactor = 1;
     if (saleFactor < 1 - 1e-9)
         needs.push_back({t::kSaleDiscount, 0, "整单折扣 " + billNo + " " + factor(saleFactor), true,
@@ -216,18 +223,46 @@ std::vector<TillChecks::Need> TillChecks::needsOfSale(long long id, std::string&
     return needs;
 }
 
+// The company refuses to sell beyond stock: what the sale takes of each
+// goods item is on hand in its warehouse, not counting the sale's own
+// ledger rows (written in the same call, or not yet).
+void TillChecks::checkStock(long long id, const std::string& billNo, long long warehouse) {
+    auto lines = m_db.prepare(
+        "SELECT M.HPID, sum(M.SL), max(H.BH) FROM LSKD M LEFT JOIN HP H ON H.ID = M.HPID WHERE M.ZBID = ? "
+        "GROUP BY M.HPID HAVING sum(M.SL) > 0");
+    lines->bind(1, id);
+    auto onHand = m_db.prepare(
+        "SELECT coalesce(sum(Flag * SL), 0) FROM Inv_ItemList WHERE HPID = ? AND CKID = ? "
+        "AND NOT (DJBH = ? AND BillType = 'PS')");
+    while (lines->step()) {
+        const long long goods = lines->columnInt(0);
+        const double taken = lines->columnDouble(1);
+        onHand->reset();
+        onHand->bind(1, goods).bind(2, warehouse).bind(3, billNo);
+        const double stock = onHand->step() ? onHand->columnDouble(0) : 0;
+        if (taken > stock + 1e-9) {
+            const std::string code = lines->columnIsNull(2) ? std::to_string(goods) : lines->columnText(2);
+            refuseCashier("库存不足，不能超出库存销售：" + code + " 库存 " + factor(stock) + "，本单 " + factor(taken) + "。");
+        }
+    }
+}
+
 void TillChecks::settle(const std::string& billNo, std::vector<Need>& needs) {
-    // Approvals issued for this sale: those the call carries and those an
-    // earlier write of the sale used (the sale saved again keeps them).
-    std::vector<TillApproval> pool = TillApprovals::usedFor(m_db, billNo);
-    std::vector<bool> fresh(pool.size(), false);
+    // The approvals the call carries must be this cashier's and unused.
     for (const std::string& id : m_approvals) {
         const auto a = TillApprovals::find(m_db, id);
         if (!a || a->cashier != m_user->userId) refuseCashier("主管授权无效，请重新授权。");
         if (a->used) refuseCashier("此主管授权已经用过，请重新授权。");
-        if (a->sale != billNo) continue;
-        pool.push_back(*a);
-        fresh.push_back(true);
+    }
+    // Approvals issued for this sale: those an earlier write of the sale
+    // used (the sale saved again keeps them), and this cashier's unused ones
+    // (also those asked for before the sale was held and recalled).
+    std::vector<TillApproval> pool;
+    std::vector<bool> fresh;
+    for (const TillApproval& a : TillApprovals::forSale(m_db, billNo)) {
+        if (!a.used && a.cashier != m_user->userId) continue;
+        pool.push_back(a);
+        fresh.push_back(!a.used);
     }
     std::vector<bool> taken(pool.size(), false);
     for (const Need& n : needs) {

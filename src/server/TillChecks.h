@@ -14,9 +14,11 @@
 // - refusing to sell beyond stock (CompanyInfo.fStockMode 1): a paid line
 //   may not take the warehouse's stock below zero.
 //
-// A missing right is replaced by a supervisor's approval the call carries
-// ("approvals"), issued for this cashier, this sale and this action (and
-// goods item), each used once. Every such action writes its log line, also
+// A missing right is replaced by a supervisor's approval issued for this
+// cashier, this sale and this action (and goods item), each used once by
+// the write that makes the sale what it approved (a later write of the same
+// sale keeps it); an approval the call names ("approvals") that is not the
+// cashier's or was used already refuses the call. Every such action writes its log line, also
 // when the cashier holds the right. A refusal is 403 forbidden with a
 // message for the cashier; the call then stores nothing.
 //
@@ -74,6 +76,7 @@ private:
     [[noreturn]] void unnamed(const std::string& table) const;
     std::vector<Need> needsOfSale(long long id, std::string& billNo);
     void settle(const std::string& billNo, std::vector<Need>& needs);
+    void checkStock(long long id, const std::string& billNo, long long warehouse);
 
     DbConnection& m_db;
     CallerRights& m_rights;
