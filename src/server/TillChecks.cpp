@@ -113,8 +113,25 @@ void TillChecks::unnamed(const std::string& table) const {
     refuseCashier("the writes of " + table + " must name their sale (ID or ZBID = number)");
 }
 
+std::string TillChecks::paidSale(long long id) {
+    std::string out;
+    auto header = m_db.prepare("SELECT BillType, F1, CKID, VIPID FROM LSKDZB WHERE ID = ?");
+    header->bind(1, id);
+    if (!header->step()) return {};
+    if (!header->columnIsNull(0) && !QString::fromStdString(header->columnText(0)).trimmed().isEmpty()) return {};
+    for (int c = 1; c < 4; ++c) out += (header->columnIsNull(c) ? std::string("-") : header->columnText(c)) + "|";
+    auto lines = m_db.prepare("SELECT HPID, SL, DJ, NSL FROM LSKD WHERE ZBID = ? ORDER BY HH, HPID, SL, DJ, NSL");
+    lines->bind(1, id);
+    while (lines->step())
+        for (int c = 0; c < 4; ++c) out += (lines->columnIsNull(c) ? std::string("-") : lines->columnText(c)) + ",";
+    return out;
+}
+
 void TillChecks::noteSale(long long id, bool deleted) {
-    m_sales.insert(id);
+    if (m_sales.insert(id).second) {
+        const std::string paid = paidSale(id);
+        if (!paid.empty()) m_paidBefore[id] = paid;
+    }
     if (!deleted || m_deleted.count(id)) return;
     auto st = m_db.prepare("SELECT DJBH FROM LSKDZB WHERE ID = ?");
     st->bind(1, id);
@@ -297,6 +314,11 @@ void TillChecks::finish() {
                 continue;
             }
         }
+        // A paid sale stays as it was paid (returns are sales of their own);
+        // only the retail bills' own right changes one.
+        const auto before = m_paidBefore.find(id);
+        if (before != m_paidBefore.end() && paidSale(id) != before->second && !m_rights.holds("mnuLskd"))
+            refuseCashier("已收款的销售单不能修改。");
         std::string billNo;
         std::vector<Need> needs = needsOfSale(id, billNo);
         if (!billNo.empty()) sales.push_back({billNo, std::move(needs)});

@@ -10,7 +10,8 @@
 //   LineDiscount; a sale factor below 1 needs SaleDiscount;
 // - a negative quantity needs Refund; a stored sale deleted needs
 //   RemoveSale (or the retail bills' Delete, the list's right); lines the
-//   till reports deleted ("removedLines") need RemoveLine;
+//   till reports deleted ("removedLines") need RemoveLine; a sale paid
+//   before the call is not changed (only with the retail bills' own right);
 // - refusing to sell beyond stock (CompanyInfo.fStockMode 1): a paid line
 //   may not take the warehouse's stock below zero.
 //
@@ -73,6 +74,8 @@ private:
     };
     bool watched(const std::string& table, bool& header) const;
     void noteSale(long long id, bool deleted);
+    // What a paid sale holds (header and lines), "" when it is not stored or not paid.
+    std::string paidSale(long long id);
     [[noreturn]] void unnamed(const std::string& table) const;
     std::vector<Need> needsOfSale(long long id, std::string& billNo);
     void settle(const std::string& billNo, std::vector<Need>& needs);
@@ -82,7 +85,8 @@ private:
     CallerRights& m_rights;
     const SignedInUser* m_user;
     std::set<long long> m_sales;
-    std::map<long long, std::string> m_deleted;  // stored sales deleted: ID -> DJBH
+    std::map<long long, std::string> m_deleted;     // stored sales deleted: ID -> DJBH
+    std::map<long long, std::string> m_paidBefore;  // sales paid before the call, as they were
     std::vector<std::string> m_approvals;
     QJsonArray m_removedLines;
 };

@@ -116,6 +116,8 @@ TEST_F(TillRightsServer, ACashierWhoMayOnlySellIsRefusedEveryOtherActionAndNothi
          sale(17, {{1, 10, 1}}, QString(), 1, {}, QJsonArray{q({{u"goods"_s, 1}})})},
         {"a held sale paid by a statement", "/v1/execute", exec(u"update LSKDZB set BillType = '' where ID = 2026120002"_s)},
         {"a price written by a statement", "/v1/execute", exec(u"update LSKD set DJ = 0.01 where ZBID = 2026120001"_s)},
+        {"a paid sale's lines deleted", "/v1/execute", exec(u"delete from LSKD where ZBID = 2026120001"_s)},
+        {"a paid sale taken back on hold", "/v1/execute", exec(u"update LSKDZB set BillType = '1' where ID = 2026120001"_s)},
         {"lines written without naming their sale", "/v1/execute", exec(u"update LSKD set DJ = 0.01"_s)},
         {"a sale named beside an OR", "/v1/execute",
          exec(u"update LSKD set DJ = 0.01 where ZBID = 2026120002 or ZBID = 2026120001"_s)},

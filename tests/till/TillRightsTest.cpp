@@ -7,6 +7,7 @@
 #include "bills/TFrmModify.h"
 #include "bills/TFrmSupervisor.h"
 #include "bills/TFrmZk.h"
+#include "widgets/DataControls.h"
 
 #include <QLabel>
 
@@ -88,8 +89,11 @@ TEST_F(TillCashier, EveryActionBeyondSellingIsRefusedUnlessApprovedAndTheSaleIsS
         till->RzButtonEdit_HP->clear();
         till->EditSL->setText(u"1"_s);
         a.keys();
-        EXPECT_TRUE(dialogs->messageTexts().value(0).startsWith(QString::fromUtf8(a.message)))
-            << dialogs->messageTexts().join(u'|').toStdString();
+        if (*a.message)
+            EXPECT_TRUE(dialogs->messageTexts().value(0).startsWith(QString::fromUtf8(a.message)))
+                << dialogs->messageTexts().join(u'|').toStdString();
+        else
+            EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u'|').toStdString();
         EXPECT_EQ(lines(), 2);
         EXPECT_EQ(till->focusWidget(), till->RzButtonEdit_HP);
     }
@@ -100,7 +104,7 @@ TEST_F(TillCashier, EveryActionBeyondSellingIsRefusedUnlessApprovedAndTheSaleIsS
     // line discount logged
     EXPECT_EQ(stored("select group_concat(SL || 'x' || DJ || '*' || NSL, ';') from (select * from LSKD order by HH)"),
               "1.0x10.0*1.0;1.0x10.0*0.9");
-    EXPECT_EQ(stored("select ifnull(F1, 1) || '/' || JE from LSKDZB"), "1/19.0");
+    EXPECT_EQ(stored("select F1 || '/' || JE from LSKDZB"), "1.0/19.0");
     EXPECT_EQ(log(), "单品折扣 101002 0.9");
 }
 

@@ -198,6 +198,9 @@ TfrmLsOut::TfrmLsOut(QWidget* parent) : TfrmComDj(shopdesk::billKind("LSKD"), pa
     Label_HJ = new QLabel(QStringLiteral("0"), PanelBottom);
     Label_HJ->setObjectName(QStringLiteral("Label_HJ"));
     Label_HJ->setStyleSheet(QStringLiteral("color: red; font-size: 32pt; font-weight: bold;"));
+    LabelStock = new QLabel(PanelBottom);
+    LabelStock->setObjectName(QStringLiteral("LabelStock"));
+    LabelStock->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     btnPayBottom = tillButton("btnPayBottom", aPay);
     auto* bottom = new QHBoxLayout(PanelBottom);
     auto* codeLabel = new QLabel(QStringLiteral("货品编号+回车键："), PanelBottom);
@@ -208,6 +211,7 @@ TfrmLsOut::TfrmLsOut(QWidget* parent) : TfrmComDj(shopdesk::billKind("LSKD"), pa
     bottom->addWidget(RzButtonEdit_HP, 2);
     bottom->addWidget(slLabel);
     bottom->addWidget(EditSL);
+    bottom->addWidget(LabelStock);
     bottom->addStretch(1);
     bottom->addWidget(new QLabel(QStringLiteral("合计金额："), PanelBottom));
     bottom->addWidget(new QLabel(QStringLiteral("￥"), PanelBottom));
@@ -294,6 +298,7 @@ double TfrmLsOut::quantityOnSale(qint64 goods) const {
 }
 
 bool TfrmLsOut::stockAllows(qint64 goods, const QString& code, double wanted) {
+    LabelStock->clear();
     if (FPermits.Stock() == TillPermits::StockRule::Allow || wanted <= 0 || FZbDataSet->isEmpty()) return true;
     const QString date = FZbDataSet->value(QStringLiteral("RQ")).toDateTime().date().toString(Qt::ISODate);
     const qint64 warehouse = FZbDataSet->value(QStringLiteral("CKID")).toLongLong();
@@ -301,13 +306,13 @@ bool TfrmLsOut::stockAllows(qint64 goods, const QString& code, double wanted) {
     if (wanted <= stock + 1e-9) return true;
     const QString shortage = QStringLiteral("库存不足：%1 现有库存 %2，本单数量 %3。")
                                  .arg(code, platform::floatText(stock), platform::floatText(wanted));
-    bool allowed = false;
-    if (FPermits.Stock() == TillPermits::StockRule::Refuse)
-        DialogService::inform(shortage + QStringLiteral("\n不能超出库存销售！"), windowTitle(), platform::MsgIcon::Warning);
-    else
-        allowed = yesNo(shortage + QStringLiteral("\n是否继续销售？"), windowTitle());
+    if (FPermits.Stock() != TillPermits::StockRule::Refuse) {
+        LabelStock->setText(shortage);  // a warning: the cashier sells on
+        return true;
+    }
+    DialogService::inform(shortage + QStringLiteral("\n不能超出库存销售！"), windowTitle(), platform::MsgIcon::Warning);
     focusCode();
-    return allowed;
+    return false;
 }
 
 QJsonObject TfrmLsOut::tillExtra() const {
@@ -401,6 +406,7 @@ void TfrmLsOut::LoadSale(qint64 id) {
     ClientDataSet* h = FZbDataSet;
     FApprovals = QJsonArray();
     FRemovedLines = QJsonArray();
+    LabelStock->clear();
     if (platform::isEditing(FMxDataSet)) FMxDataSet->cancel();
     if (platform::isEditing(h)) h->cancel();
     h->close();
@@ -428,6 +434,7 @@ void TfrmLsOut::ZbOnNewRecord(ClientDataSet& ds) {
     ds.setValue(QStringLiteral("CKID"), FTillCkID > 0 ? FTillCkID : DefaultCkID);
     ds.setValue(QStringLiteral("YWY"), LoginUserName.left(8));  // the columns hold 8 characters
     ds.setValue(QStringLiteral("CZY"), LoginUserName.left(8));
+    ds.setValue(QStringLiteral("F1"), 1);  // the sale's own discount factor (F6)
     ds.setValue(QStringLiteral("DJBH"), MakeBillNo(QStringLiteral("PS"), now.left(10), QStringLiteral("LSKD")));
 }
 

@@ -33,6 +33,7 @@ public:
     QAction* RzButtonEdit_HPButton;
     QLineEdit* EditSL;                       // quantity of the next goods, "1" again after each
     QLabel* Label_HJ;                        // the total in large figures
+    QLabel* LabelStock;                      // the warning of a line beyond stock on hand (empty otherwise)
     QWidget* PanelRight;
     QPushButton *btnLock, *btnHold, *btnRecall, *btnDiscount, *btnDelLine, *btnDelSale, *btnModifyLine, *btnPay,
         *btnQuit, *btnPayBottom;
@@ -107,7 +108,8 @@ private:
     // The quantity of goods `goods` on the sale's lines.
     double quantityOnSale(qint64 goods) const;
     // Whether `wanted` of the goods may be sold from the sale's warehouse by
-    // the company's rule: within stock on hand, or beyond it after a warning
-    // the cashier answered with Yes (refused when the rule forbids it).
+    // the company's rule: within stock on hand; beyond it with a warning
+    // beside the total (the cashier is not stopped), or refused with a
+    // message when the rule forbids it.
     bool stockAllows(qint64 goods, const QString& code, double wanted);
 };

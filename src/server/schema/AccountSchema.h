@@ -57,6 +57,7 @@ void createAccountTables(sqlite3* db);
 void ensureAccountIndexes(sqlite3* db);
 void seedTemplate(sqlite3* db);
 void seedDemo(sqlite3* db);
+void ensureTillRights(sqlite3* db);
 void createRegistryTables(sqlite3* db);
 
 // Creates the registry of account sets kept in the server's own database:

@@ -686,6 +686,11 @@ void seedDemo(sqlite3* db) {
     seedDemo(c);
 }
 
+void ensureTillRights(sqlite3* db) {
+    server::SqliteDb c(db, server::SqliteDb::Borrowed{});
+    ensureTillRights(c);
+}
+
 void createRegistryTables(sqlite3* db) {
     server::SqliteDb c(db, server::SqliteDb::Borrowed{});
     createRegistryTables(c);
