@@ -207,4 +207,18 @@ TEST_F(TillRightsServer, TheAdministratorsMayDoEveryTillActionAndItIsLogged) {
               403);
 }
 
+TEST_F(TillRightsServer, ACompanyThatRefusesToSellBeyondStockRefusesItAtPayment) {
+    server.runAsServer("001", "update CompanyInfo set fStockMode = 1;"
+                              "insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, SL, CKID) "
+                              "values ('2026-11-01', 'CS', 1, 'CS2026110001', 1, 2, 1)");
+    const HttpReply r = admin.post("/v1/batch", sale(1, {{2, 10, 1}, {1, 10, 1}}));
+    EXPECT_EQ(r.status, 403) << r.body;
+    EXPECT_NE(r.json.value(u"error"_s).toString().indexOf(u"库存不足"_s), -1) << r.body;
+    EXPECT_EQ(count("LSKDZB"), "0");
+    // within stock; a held sale is judged when it is paid
+    cashier.ok("/v1/batch", sale(1, {{2, 10, 1}}));
+    cashier.ok("/v1/batch", sale(2, {{5, 10, 1}}, u"1"_s));
+    EXPECT_EQ(cashier.post("/v1/execute", exec(u"update LSKDZB set BillType = '' where ID = 2026120002"_s)).status, 403);
+}
+
 }  // namespace

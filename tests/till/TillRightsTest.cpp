@@ -131,4 +131,29 @@ TEST_F(TillCashier, ASupervisorsCodeAndPasswordAllowOneActionCheckedByTheServer)
     EXPECT_EQ(stored("select Used || Approver || Cashier from ServerTillApproval"), "1M17");
 }
 
+// Selling beyond the stock on hand of the sale's warehouse: by default the
+// till warns beside the total and sells on; a company that refuses it gets
+// the line refused.
+TEST_F(Till, BeyondStockTheTillWarnsOrRefusesByTheCompanysRule) {
+    server->runAsServer("001", "insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, SL, CKID) "
+                               "select '2026-01-01', 'CS', 1, 'CS2026010001', ID, 1, 1 from HP where BH = '101001'");
+    open();
+    scan(u"101001"_s);
+    EXPECT_TRUE(till->LabelStock->text().isEmpty());
+    scan(u"101001"_s);
+    EXPECT_EQ(lines(), 2);
+    EXPECT_EQ(till->LabelStock->text(), u"库存不足：101001 现有库存 1，本单数量 2。"_s);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    till->aCancelExecute();
+    delete till.data();
+
+    server->runAsServer("001", "update CompanyInfo set fStockMode = 1");
+    open();
+    scan(u"101001"_s);
+    scan(u"101001"_s);
+    EXPECT_EQ(lines(), 1);
+    EXPECT_EQ(dialogs->messageTexts().value(0), u"库存不足：101001 现有库存 1，本单数量 2。\n不能超出库存销售！"_s);
+    EXPECT_EQ(till->focusWidget(), till->RzButtonEdit_HP);
+}
+
 }  // namespace
