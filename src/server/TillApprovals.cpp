@@ -34,8 +34,9 @@ void TillApprovals::prepare(DbConnection& db) {
         "Made varchar(19))";
     if (db.engine() == jetsql::Engine::Postgres) {
         // Servers opening the set at once make the table one after the other.
-        db.exec(std::string("BEGIN; SELECT pg_advisory_xact_lock(hashtext(current_schema() || '.servertillapproval')); ") +
-                table + "; COMMIT");
+        db.exec(
+            std::string("BEGIN; SELECT pg_advisory_xact_lock(hashtext(current_schema() || '.servertillapproval')); ") +
+            table + "; COMMIT");
         return;
     }
     db.exec(table);
@@ -45,7 +46,12 @@ std::string TillApprovals::issue(DbConnection& db, const TillApproval& a) {
     const std::string id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
     auto st = db.prepare(std::string("INSERT INTO ServerTillApproval (") + kColumns +
                          ", Made) VALUES (?, ?, ?, ?, ?, ?, 0, ?)");
-    st->bind(1, id).bind(2, a.action).bind(3, a.sale).bind(4, a.goods).bind(5, (long long)a.cashier).bind(6, a.approver);
+    st->bind(1, id)
+        .bind(2, a.action)
+        .bind(3, a.sale)
+        .bind(4, a.goods)
+        .bind(5, (long long)a.cashier)
+        .bind(6, a.approver);
     st->bind(7, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString());
     st->step();
     return id;
@@ -59,7 +65,8 @@ std::optional<TillApproval> TillApprovals::find(DbConnection& db, const std::str
 }
 
 std::vector<TillApproval> TillApprovals::forSale(DbConnection& db, const std::string& sale) {
-    auto st = db.prepare(std::string("SELECT ") + kColumns + " FROM ServerTillApproval WHERE Sale = ? ORDER BY Made, ID");
+    auto st =
+        db.prepare(std::string("SELECT ") + kColumns + " FROM ServerTillApproval WHERE Sale = ? ORDER BY Made, ID");
     st->bind(1, sale);
     std::vector<TillApproval> out;
     while (st->step()) out.push_back(read(*st));
@@ -78,7 +85,7 @@ std::string tillActionName(const std::string& action) {
         const char* action;
         const char* name;
     } kNames[] = {{t::kPriceChange, "改价"}, {t::kLineDiscount, "单品折扣"}, {t::kSaleDiscount, "整单折扣"},
-                  {t::kRefund, "退货"},      {t::kRemoveLine, "删除单品"},  {t::kRemoveSale, "删除整单"}};
+                  {t::kRefund, "退货"},      {t::kRemoveLine, "删除单品"},   {t::kRemoveSale, "删除整单"}};
     for (const auto& n : kNames)
         if (action == n.action) return n.name;
     return {};

@@ -16,10 +16,10 @@ class DbConnection;
 struct TillApproval {
     std::string id;
     std::string action;
-    std::string sale;        // the sale's bill number (DJBH)
-    long long goods = 0;     // HPID, 0 for the whole sale
-    int cashier = 0;         // AppUser.ID the approval is for
-    std::string approver;    // the supervisor's user code
+    std::string sale;      // the sale's bill number (DJBH)
+    long long goods = 0;   // HPID, 0 for the whole sale
+    int cashier = 0;       // AppUser.ID the approval is for
+    std::string approver;  // the supervisor's user code
     bool used = false;
 };
 

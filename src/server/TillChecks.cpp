@@ -22,7 +22,9 @@ namespace t = shopdesk::till;
 
 namespace {
 
-bool sameName(const std::string& a, const char* b) { return QString::fromStdString(a).compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+bool sameName(const std::string& a, const char* b) {
+    return QString::fromStdString(a).compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
 
 bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
@@ -50,9 +52,12 @@ std::vector<bool> topLevel(const std::string& text) {
             quote = c == '[' ? ']' : c;
             continue;
         }
-        if (c == '(') ++depth;
-        else if (c == ')') --depth;
-        else top[i] = depth == 0;
+        if (c == '(')
+            ++depth;
+        else if (c == ')')
+            --depth;
+        else
+            top[i] = depth == 0;
     }
     return top;
 }
@@ -142,7 +147,8 @@ void TillChecks::noteStatement(const jetsql::Translation& tr, const std::string&
     using jetsql::StatementKind;
     bool header = false;
     if (!m_user || !watched(tr.targetTable, header)) return;
-    if (tr.kind != StatementKind::Insert && tr.kind != StatementKind::Update && tr.kind != StatementKind::Delete) return;
+    if (tr.kind != StatementKind::Insert && tr.kind != StatementKind::Update && tr.kind != StatementKind::Delete)
+        return;
     const char* key = header ? "ID" : "ZBID";
     long long id = -1;
     if (tr.kind == StatementKind::Insert) {
@@ -165,13 +171,15 @@ void TillChecks::noteChanges(const TableInfo& table, const QJsonArray& changes) 
     for (const QJsonValue& v : changes) {
         const ChangeValues change(table, v.toObject());
         QJsonValue named = change.op() == ChangeValues::Op::Insert ? change.value(key) : change.original(key);
-        if ((named.isUndefined() || named.isNull()) && change.op() == ChangeValues::Op::Update) named = change.value(key);
+        if ((named.isUndefined() || named.isNull()) && change.op() == ChangeValues::Op::Update)
+            named = change.value(key);
         if (named.isUndefined() || named.isNull()) {
             if (m_rights.all()) continue;
             unnamed(table.name);
         }
         // an update that moves lines to another sale touches both
-        if (change.op() == ChangeValues::Op::Update && change.sets(key)) noteSale(ChangeValues::integer(change.value(key)), false);
+        if (change.op() == ChangeValues::Op::Update && change.sets(key))
+            noteSale(ChangeValues::integer(change.value(key)), false);
         noteSale(ChangeValues::integer(named), header && change.op() == ChangeValues::Op::Delete);
     }
 }
@@ -195,7 +203,8 @@ std::vector<TillChecks::Need> TillChecks::needsOfSale(long long id, std::string&
         auto st = m_db.prepare("SELECT DJBH, BillType, F1, CKID FROM LSKDZB WHERE ID = ?");
         st->bind(1, id);
         if (!st->step()) return needs;
-        const std::string mark = st->columnIsNull(1) ? std::string() : QString::fromStdString(st->columnText(1)).trimmed().toStdString();
+        const std::string mark =
+            st->columnIsNull(1) ? std::string() : QString::fromStdString(st->columnText(1)).trimmed().toStdString();
         if (!mark.empty()) return needs;  // held or taken: judged when paid
         billNo = st->columnIsNull(0) ? std::string() : st->columnText(0);
         if (!st->columnIsNull(2)) saleFactor = st->columnDouble(2);
@@ -226,8 +235,7 @@ std::vector<TillChecks::Need> TillChecks::needsOfSale(long long id, std::string&
         const double discount = st->columnIsNull(3) ? 1 : st->columnDouble(3);
         const double retail = st->columnIsNull(4) ? 0 : st->columnDouble(4);
         const std::string code = st->columnIsNull(5) ? std::to_string(goods) : st->columnText(5);
-        if (quantity < 0)
-            needs.push_back({t::kRefund, goods, "退货 " + billNo + " " + code, true, "退货 " + code});
+        if (quantity < 0) needs.push_back({t::kRefund, goods, "退货 " + billNo + " " + code, true, "退货 " + code});
         // goods without a retail price sell at the price the cashier typed
         if ((retail > 0 && std::fabs(price - retail) >= 0.005) || discount > 1 + 1e-9)
             needs.push_back({t::kPriceChange, goods, "改价 " + code + " " + money(retail) + "→" + money(price), true,
@@ -259,7 +267,8 @@ void TillChecks::checkStock(long long id, const std::string& billNo, long long w
         const double stock = onHand->step() ? onHand->columnDouble(0) : 0;
         if (taken > stock + 1e-9) {
             const std::string code = lines->columnIsNull(2) ? std::to_string(goods) : lines->columnText(2);
-            refuseCashier("库存不足，不能超出库存销售：" + code + " 库存 " + factor(stock) + "，本单 " + factor(taken) + "。");
+            refuseCashier("库存不足，不能超出库存销售：" + code + " 库存 " + factor(stock) + "，本单 " + factor(taken) +
+                          "。");
         }
     }
 }

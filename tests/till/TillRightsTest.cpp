@@ -72,11 +72,18 @@ TEST_F(TillCashier, EveryActionBeyondSellingIsRefusedUnlessApprovedAndTheSaleIsS
         const char* message;  // the question shown, "" when the till allows it
     };
     const Attempt attempts[] = {
-        {"a price of 0.01", [this] { modify("DJ", u"0.01"_s); }, "您没有改价的权限（101002 10.00→0.01）。\n是否请主管授权？"},
-        {"a line discount below the limit", [this] { modify("NSL", u"0.5"_s); }, "您没有单品折扣的权限（101002 0.5）。\n是否请主管授权？"},
+        {"a price of 0.01", [this] { modify("DJ", u"0.01"_s); },
+         "您没有改价的权限（101002 10.00→0.01）。\n是否请主管授权？"},
+        {"a line discount below the limit", [this] { modify("NSL", u"0.5"_s); },
+         "您没有单品折扣的权限（101002 0.5）。\n是否请主管授权？"},
         {"a return on the line", [this] { modify("SL", u"-1"_s); }, "您没有退货的权限（101002）。\n是否请主管授权？"},
-        {"a whole-sale discount", [this] { discountSale(u"0.9"_s); }, "您没有整单折扣的权限（0.9）。\n是否请主管授权？"},
-        {"a return scanned", [this] { till->EditSL->setText(u"-1"_s); scan(u"101001"_s); },
+        {"a whole-sale discount", [this] { discountSale(u"0.9"_s); },
+         "您没有整单折扣的权限（0.9）。\n是否请主管授权？"},
+        {"a return scanned",
+         [this] {
+             till->EditSL->setText(u"-1"_s);
+             scan(u"101001"_s);
+         },
          "您没有退货的权限（101001）。\n是否请主管授权？"},
         {"a line deleted", [this] { press(Qt::Key_F7); }, "您没有删除单品的权限（101002）。\n是否请主管授权？"},
         {"the sale deleted", [this] { press(Qt::Key_F8); }, "您没有删除整单的权限（"},
@@ -135,8 +142,9 @@ TEST_F(TillCashier, ASupervisorsCodeAndPasswordAllowOneActionCheckedByTheServer)
 // till warns beside the total and sells on; a company that refuses it gets
 // the line refused.
 TEST_F(Till, BeyondStockTheTillWarnsOrRefusesByTheCompanysRule) {
-    server->runAsServer("001", "insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, SL, CKID) "
-                               "select '2026-01-01', 'CS', 1, 'CS2026010001', ID, 1, 1 from HP where BH = '101001'");
+    server->runAsServer("001",
+                        "insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, SL, CKID) "
+                        "select '2026-01-01', 'CS', 1, 'CS2026010001', ID, 1, 1 from HP where BH = '101001'");
     open();
     scan(u"101001"_s);
     EXPECT_TRUE(till->LabelStock->text().isEmpty());

@@ -24,8 +24,9 @@ void TillPermits::Load() {
     m_items.clear();
     if (!m_all) {
         const QString items =
-            GetSqlValue(QStringLiteral("select FuncItems from Sys_GroupFuncRight where UserGroupNo = %1 and ObjectName = %2")
-                            .arg(QuotedStr(LoginUserGroup), QuotedStr(QLatin1String(t::kObject))))
+            GetSqlValue(
+                QStringLiteral("select FuncItems from Sys_GroupFuncRight where UserGroupNo = %1 and ObjectName = %2")
+                    .arg(QuotedStr(LoginUserGroup), QuotedStr(QLatin1String(t::kObject))))
                 .toString();
         for (const QString& item : items.split(QLatin1Char(','), Qt::SkipEmptyParts)) m_items << item.trimmed();
     }
@@ -59,8 +60,9 @@ bool TillPermits::Permit(const char* action, const QString& what, const QString&
                          QJsonArray& approvals, QWidget* parent) const {
     if (Holds(action)) return true;
     const QString name = ActionName(action);
-    if (DialogService::ask(QStringLiteral("您没有%1的权限（%2）。\n是否请主管授权？").arg(name, what), QStringLiteral("主管授权"),
-                           platform::MsgIcon::Warning, platform::Yes | platform::No, platform::No) != platform::Yes)
+    if (DialogService::ask(QStringLiteral("您没有%1的权限（%2）。\n是否请主管授权？").arg(name, what),
+                           QStringLiteral("主管授权"), platform::MsgIcon::Warning, platform::Yes | platform::No,
+                           platform::No) != platform::Yes)
         return false;
     TFrmSupervisor supervisor(name + QLatin1Char(' ') + what, parent);
     if (supervisor.exec() != QDialog::Accepted) return false;
@@ -75,7 +77,7 @@ bool TillPermits::Permit(const char* action, const QString& what, const QString&
         return true;
     } catch (const platform::ServerError& e) {
         using Code = platform::ServerError::ErrorCode;
-        const QString why = e.code() == Code::Throttled     ? QStringLiteral("密码错误次数太多，请稍后再试！")
+        const QString why = e.code() == Code::Throttled ? QStringLiteral("密码错误次数太多，请稍后再试！")
                             : e.code() == Code::WrongUser     ? QStringLiteral("没有该主管编号！")
                             : e.code() == Code::WrongPassword ? QStringLiteral("主管密码错误！")
                                                               : e.message();
