@@ -6,6 +6,7 @@
 #include "PasswordResets.h"
 #include "RequestLog.h"
 #include "ServerNotes.h"
+#include "TillApprovals.h"
 #include "PgDb.h"
 #include "SqliteDb.h"
 #include "schema/AccountSchema.h"
@@ -36,12 +37,14 @@ AccountSet::AccountSet(std::string name, DbLocation location)
     std::unique_ptr<DbConnection> db = openDb(location_);
     RequestLog::prepare(*db);
     if (!name_.empty()) PasswordResets::prepare(*db);
+    if (!name_.empty()) TillApprovals::prepare(*db);
     if (auto* lite = dynamic_cast<SqliteDb*>(db.get()); lite && !name_.empty())
         schema::ensureAccountIndexes(*lite);  // a set made by an older version
     if (auto* pg = dynamic_cast<PgDb*>(db.get()); pg && !name_.empty()) pg->exec(schema::postgresMissingColumns());
     if (!name_.empty()) {
         WriteTransaction tx(*db);
         schema::ensureStockPeriods(*db, [&](const std::string& text) { serverNote("account set " + name_ + ": " + text); });
+        schema::ensureTillRights(*db);
         tx.commit();
     }
     if (auto* pg = dynamic_cast<PgDb*>(db.get())) pg->prepareClientView();

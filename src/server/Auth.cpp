@@ -243,6 +243,25 @@ QJsonObject Auth::changePassword(const SignedInUser& user, const QJsonObject& bo
     return {};
 }
 
+SignedInUser Auth::checkUser(const std::string& account, const QString& code, const QString& password,
+                             const std::string& address) {
+    const auto row = readUser(account, code.trimmed());
+    if (!row) {
+        const auto wait = signIns_.claimTry(account, code.trimmed().toStdString(), address);
+        if (wait.count() > 0) throw ApiError(ErrorCode::Throttled, 429, "too many failed tries: try again later");
+        throw ApiError(ErrorCode::WrongUser, 403, "unknown user code: " + code.trimmed().toStdString());
+    }
+    verify(account, *row, password, address);
+    SignedInUser user;
+    user.account = account;
+    user.userId = row->id;
+    user.userCode = row->code.toStdString();
+    user.userName = row->name.toStdString();
+    user.group = row->group.toStdString();
+    user.sys = isSysCode(row->code);
+    return user;
+}
+
 void Auth::checkSysPassword(const std::string& account, const QString& password, const std::string& address) {
     const auto row = readUser(account, QStringLiteral("SYS"));
     if (!row) throw ApiError(ErrorCode::WrongUser, 403, "the account set has no SYS user");

@@ -63,6 +63,10 @@ public:
     // Throws unless `password` is the SYS password of the account set
     // (slowed like a sign-in after repeated failures).
     void checkSysPassword(const std::string& account, const QString& password, const std::string& address);
+    // The user of `account` whose code and password these are (a supervisor
+    // approving a till action), slowed like a sign-in; throws when refused.
+    SignedInUser checkUser(const std::string& account, const QString& code, const QString& password,
+                           const std::string& address);
 
 private:
     struct UserRow;

@@ -8,7 +8,8 @@
 // company record (found by the table a change log writes), the server's own
 // calls for rights, audit levels and log deletion, and the line a batch names
 // under "operation" (bills log their audit, un-audit and delete this way, in
-// the same transaction as the work).
+// the same transaction as the work); the till's actions beyond selling and
+// the supervisors' approvals of them (TillChecks, the approval call).
 
 #include <string>
 

@@ -31,6 +31,9 @@
 #include "StoredPassword.h"
 #include "Version.h"
 #include "WriteRights.h"
+#include "TillApprovals.h"
+#include "TillChecks.h"
+#include "TillRights.h"
 #include "jetsql/Translator.h"
 
 namespace server {
@@ -264,6 +267,7 @@ QJsonObject ServerApi::call(const std::string& path, const Caller& caller, const
         {route::AuditLevels, &ServerApi::auditLevels, SignedIn},
         {route::DeleteLog, &ServerApi::deleteLog, SignedIn},
         {route::SetPassword, &ServerApi::setPassword, SignedIn},
+        {shopdesk::till::kApprovalRoute, &ServerApi::tillApproval, SignedIn},
     };
     for (const Route& r : kRoutes) {
         if (path != r.path) continue;
@@ -499,15 +503,20 @@ QJsonObject ServerApi::execute(Context& c) {
     ClientModeScope client(lease.db());
     WriteTransaction tx(lease.db());
     if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
+    std::optional<CallerRights> rights;
+    std::optional<TillChecks> till;
     if (!isAccountListProvider(provider)) {
-        CallerRights rights(lease.db(), c.rightsUser());
-        WriteRights(lease.db(), rights).checkStatement(*t);
+        rights.emplace(lease.db(), c.rightsUser());
+        WriteRights(lease.db(), *rights).checkStatement(*t);
+        till.emplace(lease.db(), *rights, c.rightsUser());
+        till->noteStatement(*t, str(c.body, "sql"));
     }
     const int changed = timed(lease.db(), [&] { return runStatement(lease.db(), *t); });
     if (!isAccountListProvider(provider)) {
         BalanceKeeper balances(lease.db());
         balances.afterStatement(*t, changed);
         balances.finish();
+        till->finish();
         PendingLog log;
         log.noteTable(t->targetTable, writes(t->kind) && changed > 0, t->kind == jetsql::StatementKind::Delete);
         log.writeTo(lease.db(), c.logUser());
@@ -535,12 +544,18 @@ QJsonObject ServerApi::apply(Context& c) {
     std::optional<CallerRights> rights;
     if (!isAccountListProvider(provider)) rights.emplace(lease.db(), c.rightsUser());
     BalanceKeeper balances(lease.db());
-    if (rights) balances.beforeChanges(*table, changes);
+    std::optional<TillChecks> till;
+    if (rights) {
+        balances.beforeChanges(*table, changes);
+        till.emplace(lease.db(), *rights, c.rightsUser());
+        till->noteChanges(*table, changes);
+    }
     ApplyResult r = timed(lease.db(), [&] {
         return checkedApply(lease.db(), rights ? &*rights : nullptr, *table, changes, maxErrors);
     });
     if (!isAccountListProvider(provider)) {
         balances.finish();
+        till->finish();
         PendingLog log;
         log.noteTable(table->name, appliedCount(changes, r) > 0);
         log.noteDeletions(*table, changes, r);
@@ -570,6 +585,11 @@ QJsonObject ServerApi::batch(Context& c) {
     std::optional<CallerRights> rights;
     if (!isAccountListProvider(firstProvider)) rights.emplace(lease.db(), c.rightsUser());
     BalanceKeeper balances(lease.db());
+    std::optional<TillChecks> till;
+    if (rights) {
+        till.emplace(lease.db(), *rights, c.rightsUser());
+        till->noteRequest(c.body);
+    }
     for (int i = 0; i < items.size(); ++i) {
         const QJsonObject item = items.at(i).toObject();
         const std::string kind = str(item, "kind");
@@ -580,6 +600,7 @@ QJsonObject ServerApi::batch(Context& c) {
             if (kind == "execute") {
                 auto t = translateWrite(*set, str(item, "sql"));
                 if (rights) WriteRights(lease.db(), *rights).checkStatement(*t);
+                if (till) till->noteStatement(*t, str(item, "sql"));
                 ddl = ddl || isDdl(t->kind);
                 const int changed = timed(lease.db(), [&] { return runStatement(lease.db(), *t); });
                 if (rights) balances.afterStatement(*t, changed);
@@ -597,6 +618,7 @@ QJsonObject ServerApi::batch(Context& c) {
                 auto table = baseTable(*set, item, provider, command);
                 const QJsonArray changes = item.value(QStringLiteral("changes")).toArray();
                 if (rights) balances.beforeChanges(*table, changes);
+                if (till) till->noteChanges(*table, changes);
                 ApplyResult r = timed(lease.db(), [&] {
                     return checkedApply(lease.db(), rights ? &*rights : nullptr, *table, changes,
                                         item.value(QStringLiteral("maxErrors")).toInt(0));
@@ -640,6 +662,7 @@ QJsonObject ServerApi::batch(Context& c) {
     if (!isAccountListProvider(firstProvider)) {
         // the balances as the bills now make them, in the same transaction
         balances.finish();
+        till->finish();
         // The batch's own line first (a bill's audit), then what its tables stand for.
         PendingLog lines;
         lines.add(str(c.body, "operation"));
@@ -672,6 +695,38 @@ QJsonObject ServerApi::groupRights(Context& c) { return ownCall(c, setGroupRight
 QJsonObject ServerApi::auditLevels(Context& c) { return ownCall(c, setAuditLevels); }
 QJsonObject ServerApi::deleteLog(Context& c) { return ownCall(c, server::deleteLog); }
 QJsonObject ServerApi::setPassword(Context& c) { return ownCall(c, setUserPassword); }
+
+// A supervisor approves one till action for the signed-in cashier: the
+// supervisor's password and right are checked here, never by the till.
+QJsonObject ServerApi::tillApproval(Context& c) {
+    namespace t = shopdesk::till;
+    if (!c.user) Auth::requireSignedIn(c.user);
+    TillApproval a;
+    a.action = str(c.body, t::kAction.data());
+    a.sale = str(c.body, t::kSale.data());
+    a.goods = c.body.value(t::kGoods).toInteger();
+    a.cashier = c.user->userId;
+    const std::string actionName = tillActionName(a.action);
+    if (actionName.empty()) badRequest("unknown till action: " + a.action);
+    if (a.sale.empty() || a.sale.size() > 20) badRequest("the approval names the sale by its number");
+    const SignedInUser supervisor =
+        auth_.checkUser(c.user->account, c.body.value(shopdesk::protocol::key::User).toString(),
+                        c.body.value(shopdesk::protocol::key::Password).toString(), c.caller.address);
+    a.approver = supervisor.userCode;
+    auto set = target(c, "pTmp");
+    auto lease = set->acquire();
+    WriteTransaction tx(lease.db());
+    CallerRights rights(lease.db(), &supervisor);
+    if (!rights.holdsItem(t::kObject, a.action))
+        throw ApiError(shopdesk::protocol::ErrorCode::Forbidden, 403,
+                       supervisor.userCode + " 没有" + actionName + "的权限，不能授权。");
+    const std::string id = TillApprovals::issue(lease.db(), a);
+    SignedInUser who = supervisor;
+    who.workstation = c.user->workstation;
+    OperationLog::write(lease.db(), who, "授权" + actionName + " 给" + c.user->userCode + " " + a.sale);
+    tx.commit();
+    return {{t::kApproval, QString::fromStdString(id)}};
+}
 
 QJsonObject ServerApi::billNo(Context& c) {
     const std::string key = str(c.body, "key");

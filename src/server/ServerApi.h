@@ -79,6 +79,7 @@ private:
     QJsonObject auditLevels(Context&);
     QJsonObject deleteLog(Context&);
     QJsonObject setPassword(Context&);
+    QJsonObject tillApproval(Context&);
     // One of the server's own write calls (AdminCalls.h) in a transaction
     // of its own, with its log line.
     template <typename Work>

@@ -11,6 +11,7 @@
 #include "DbConnection.h"
 #include "RegisterTables.h"
 #include "SchemaCache.h"
+#include "TillRights.h"
 #include "jetsql/Translator.h"
 
 namespace server {
@@ -32,9 +33,16 @@ const char* const kAuditColumn = "uFlag";
 
 }  // namespace
 
+// The till sells through the retail kind's tables with its own right; what a
+// sale holds is judged by TillChecks when it is paid.
+bool WriteRights::tillSells(const shopdesk::BillKind& kind) {
+    return std::string_view(kind.code) == "LSKD" && m_rights.holds(shopdesk::till::kObject);
+}
+
 bool WriteRights::serverOnly(std::string_view table) {
     return oneOf(table, {"AppLog", "ServerRequestLog", "ServerPasswordReset", "Sys_FuncTree_pos", "Sys_FuncItem",
-                         "Sys_GroupFuncRight", "AppGroupMenu", "AppGroupAction", "AppAction", "Inv_ItemMonth"});
+                         "Sys_GroupFuncRight", "AppGroupMenu", "AppGroupAction", "AppAction", "Inv_ItemMonth",
+                         "ServerTillApproval"});
 }
 
 bool WriteRights::changeLogOnly(std::string_view table) { return AdminChanges::covers(table); }
@@ -55,6 +63,7 @@ void WriteRights::checkAuditStep(const std::string& object, int from, int to) {
 void WriteRights::checkLedger() {
     for (const shopdesk::BillKind& k : shopdesk::billKinds())
         if ((k.postsOnSave() || k.postsOnAudit()) && *k.rightsObject && m_rights.holds(k.rightsObject)) return;
+    if (m_rights.holds(shopdesk::till::kObject)) return;  // the till posts its sales
     m_rights.refuse("write the stock ledger: no bill kind that posts stock");
 }
 
@@ -93,6 +102,11 @@ void WriteRights::checkStatement(const jetsql::Translation& t) {
         return;
     }
     const std::string object = kind->rightsObject;
+    if (tillSells(*kind)) {
+        bool touchesAudit = false;
+        for (const std::string& c : t.writtenColumns) touchesAudit = touchesAudit || sameName(c, kAuditColumn);
+        if (!touchesAudit) return;
+    }
     if (!shopdesk::isHeaderTable(*kind, t.targetTable)) {
         m_rights.require(object);
         return;
@@ -146,12 +160,15 @@ void WriteRights::checkChanges(const TableInfo& table, const QJsonArray& changes
         return;
     }
     const std::string object = kind->rightsObject;
+    const bool till = tillSells(*kind);
     if (!shopdesk::isHeaderTable(*kind, table.name)) {
-        m_rights.require(object);
+        if (!till) m_rights.require(object);
         return;
     }
     for (const QJsonValue& v : changes) {
         const ChangeValues change(table, v.toObject());
+        // the till's sale stays a draft (its audit counter is the list's business)
+        if (till && !(change.sets(kAuditColumn) && ChangeValues::integer(change.value(kAuditColumn)) != 0)) continue;
         switch (change.op()) {
         case ChangeValues::Op::Insert:
             m_rights.requireItem(object, "Insert");

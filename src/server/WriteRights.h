@@ -20,6 +20,10 @@
 #include <QJsonArray>
 #include <string_view>
 
+namespace shopdesk {
+struct BillKind;
+}
+
 namespace jetsql {
 struct Translation;
 }
@@ -51,6 +55,7 @@ private:
     // any other table, which this check leaves alone.
     bool checkRegister(std::string_view table, Write write);
     void checkLedger();
+    bool tillSells(const shopdesk::BillKind& kind);
 
     DbConnection& m_db;
     CallerRights& m_rights;

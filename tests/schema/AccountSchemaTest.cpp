@@ -362,6 +362,32 @@ TEST(AccountSchemaSetup, AddedColumnsReachOlderSetsWithTheirDefault) {
     EXPECT_NO_THROW(schema::ensureAccountIndexes(db.get()));
 }
 
+// A set made before the till had items beside selling: its till node gets
+// them, the administrators every one, a group that sold keeps selling only;
+// its company record gets the till's settings with their defaults.
+TEST(AccountSchemaSetup, OlderSetsGetTheTillItemsAndOnlyTheAdministratorsHoldThemAll) {
+    Db db;
+    schema::createAccountTables(db.get());
+    schema::seedTemplate(db.get());
+    ASSERT_EQ(db.exec("DELETE FROM Sys_FuncItem WHERE ObjectType = 'Till';"
+                      "UPDATE Sys_FuncTree_pos SET ObjectType = 'Function' WHERE ObjectName = 'mnuXXKD';"
+                      "UPDATE Sys_GroupFuncRight SET FuncItems = 'Run' WHERE ObjectName = 'mnuXXKD';"
+                      "INSERT INTO Sys_GroupFuncRight VALUES ('SD', '收银组', '0501', 'mnuXXKD', 'Run', '2026-01-01');"),
+              SQLITE_OK);
+    for (int run = 0; run < 2; ++run) {  // idempotent
+        schema::ensureTillRights(db.get());
+        EXPECT_EQ(db.value("SELECT group_concat(FuncItemNo, ',') FROM (SELECT FuncItemNo FROM Sys_FuncItem "
+                           "WHERE ObjectType = 'Till' ORDER BY IndexNo)"),
+                  "Run,PriceChange,LineDiscount,SaleDiscount,Refund,RemoveLine,RemoveSale");
+        EXPECT_EQ(db.value("SELECT ObjectType FROM Sys_FuncTree_pos WHERE ObjectName = 'mnuXXKD'"), "Till");
+        EXPECT_EQ(db.value(std::string("SELECT FuncItems FROM Sys_GroupFuncRight WHERE ObjectName = 'mnuXXKD' AND "
+                                       "UserGroupNo = '") + schema::kAdminGroupName + "'"),
+                  "Run,PriceChange,LineDiscount,SaleDiscount,Refund,RemoveLine,RemoveSale");
+        EXPECT_EQ(db.value("SELECT FuncItems FROM Sys_GroupFuncRight WHERE UserGroupNo = '收银组'"), "Run");
+    }
+    EXPECT_EQ(db.value("SELECT fMinDiscount || '/' || fStockMode FROM CompanyInfo"), "1.0/0");
+}
+
 // Bill numbers take a fifth digit in a month of more than 9,999 bills, and
 // their IDs (the number after the prefix) go past 32 bits. A set made before
 // gets the wider declarations when opened, its rows and indexes as they were.

@@ -197,3 +197,26 @@ TEST_F(PopedomTest, ARefusedSaveKeepsTheOldRights) {
     tmp->close();
     EXPECT_EQ(rows, QStringList{QStringLiteral("mnuHp")});
 }
+
+// The till's node offers what a cashier does beyond selling; a group given
+// selling and price changes keeps exactly those.
+TEST_F(PopedomTest, TheTillNodeOffersItsActionsBesideSelling) {
+    QTreeWidgetItem* till = node("mnuXXKD");
+    EXPECT_EQ(till->text(0), QStringLiteral("前台销售"));
+    form->fcTreeView1->setCurrentItem(till);
+    QTest::keyClick(form->fcTreeView1, Qt::Key_Y);
+    QStringList offered;
+    for (QTreeWidgetItem* item : form->fcTreeView2->allNodes()) offered << item->text(0).section(QLatin1Char(':'), 0, 0);
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("使用"), QStringLiteral("改价"), QStringLiteral("单品折扣"),
+                                    QStringLiteral("整单折扣"), QStringLiteral("退货"), QStringLiteral("删除单品"),
+                                    QStringLiteral("删除整单")}));
+    for (QTreeWidgetItem* item : form->fcTreeView2->allNodes()) {
+        const QString no = CheckTreeView::nodeData(item).toString();
+        if (no != QLatin1String("Run") && no != QLatin1String("PriceChange")) item->setCheckState(0, Qt::Unchecked);
+    }
+    ASSERT_TRUE(form->SaveRights());
+    EXPECT_EQ(GetSqlValue(QStringLiteral("select FuncItems from Sys_GroupFuncRight where UserGroupNo = '收银组' and "
+                                         "ObjectName = 'mnuXXKD'"))
+                  .toString(),
+              QStringLiteral("Run,PriceChange"));
+}

@@ -92,6 +92,29 @@ protected:
         });
     }
 
+    // The till's user becomes cashier C1, whose group may only sell; M1 (password
+    // "m1pw") is a supervisor who may do everything at the till; line
+    // discounts down to 0.8 are free. The log starts empty.
+    void signInCashier() {
+        server->runAsServer("001",
+            "insert into AppUserGroup(gName, gMemo, bmid) values ('收银组', '', 1), ('主管组', '', 1);"
+            "insert into Sys_GroupFuncRight values ('SD', '收银组', '0501', 'mnuXXKD', 'Run', '2026-01-01');"
+            "insert into Sys_GroupFuncRight values ('SD', '主管组', '0501', 'mnuXXKD', "
+            "'Run,PriceChange,LineDiscount,SaleDiscount,Refund,RemoveLine,RemoveSale', '2026-01-01');"
+            "insert into AppUser(ID, uCode, uName, gName, uPassword) values (7, 'C1', '收银员', '收银组', '');"
+            "insert into AppUser(ID, uCode, uName, gName, uPassword) values (8, 'M1', '主管', '主管组', 'm1pw');"
+            "update CompanyInfo set fMinDiscount = 0.8;");
+        data->cn->signOut();
+        data->cn->signIn(QStringLiteral("001"), QStringLiteral("C1"), QString(), QStringLiteral("TILL-1"));
+        LoginUserCode = QStringLiteral("C1");
+        LoginUserName = QStringLiteral("收银员");
+        LoginUserGroup = QStringLiteral("收银组");
+        server->runAsServer("001", "delete from AppLog");
+    }
+    std::string log() {
+        return server->scalarAsServer("001", "select ifnull(group_concat(CZ, ';'), '') from (select CZ from AppLog order by rowid)");
+    }
+
     int lines() const { return till->FMxDataSet->recordCount(); }
     QString billNo() const { return till->FZbDataSet->isEmpty() ? QString() : till->FZbDataSet->value(QStringLiteral("DJBH")).toString(); }
 

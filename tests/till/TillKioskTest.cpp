@@ -142,6 +142,43 @@ TEST_F(KioskTill, AfterEachDialogTheTillTakesTheKeysBackWithoutAWindowManager) {
     EXPECT_EQ(count(u"select count(*) from LSKDZB"_s), 2);
 }
 
+TEST_F(KioskTill, TheSupervisorsApprovalTakesTheKeysAndGivesThemBackToTheTill) {
+    ASSERT_EQ(QGuiApplication::platformName(), u"xcb"_s);
+    signInCashier();
+    open();
+    till->activateWindow();
+    ASSERT_TRUE(hasKeyboard(till));
+    typeKeys({u"1"_s, u"0"_s, u"1"_s, u"0"_s, u"0"_s, u"1"_s, u"Return"_s});
+    ASSERT_EQ(lines(), 1);
+    const QString sale = billNo();
+
+    // F6 as a cashier without the right: "是否请主管授权？" Yes, then the
+    // supervisor types code and password on the keyboard
+    dialogs->queueAnswer(platform::Yes);
+    hook->on(u"TFrmZk"_s, [](QWidget* w) {
+        if (!hasKeyboard(w)) return;
+        typeKeys({u"ctrl+a"_s, u"0"_s, u"period"_s, u"5"_s, u"Return"_s, u"Return"_s});
+    });
+    hook->on(u"TFrmSupervisor"_s, [](QWidget* w) {
+        if (!hasKeyboard(w)) return;
+        typeKeys({u"M"_s, u"1"_s, u"Return"_s, u"m"_s, u"1"_s, u"p"_s, u"w"_s, u"Return"_s, u"Return"_s});
+    });
+    typeKeys({u"F6"_s});
+    EXPECT_EQ(till->Label_HJ->text(), u"5"_s);
+    ASSERT_TRUE(hasKeyboard(till));
+    EXPECT_EQ(QApplication::focusWidget(), till->RzButtonEdit_HP);
+    typeKeys({u"1"_s, u"0"_s, u"1"_s, u"0"_s, u"0"_s, u"2"_s, u"Return"_s});
+    EXPECT_EQ(lines(), 2) << "the scan after the approval reaches the code box";
+
+    hook->on(u"TFrmCash"_s, [](QWidget* w) {
+        if (!hasKeyboard(w)) return;
+        typeKeys({u"Return"_s, u"Return"_s});
+    });
+    typeKeys({u"F9"_s});
+    EXPECT_EQ(lines(), 0) << "paid";
+    EXPECT_EQ(QString::fromStdString(log()), u"授权整单折扣 给C1 "_s + sale + u";整单折扣 "_s + sale + u" 0.5"_s);
+}
+
 TEST_F(KioskTill, DaySalesAndReprintGiveTheKeysBackWithoutAWindowManager) {
     open();
     till->activateWindow();

@@ -263,6 +263,7 @@ void BillStore::send() {
     for (const QString& sql : SavePostingStatements(zbTable(), h.fieldByName(QStringLiteral("DJBH"))->asString()))
         batch.execute(kTmp, sql);
     batch.setRequestId(m_t.requestId);
+    batch.setExtra(m_t.batchExtra);
     try {
         batch.run();
     } catch (const platform::ServerError& e) {
@@ -295,6 +296,7 @@ void BillStore::deleteBill() {
         throw BillRefusal(QStringLiteral("单据还没有保存，不能删除！"));
     platform::UpdateBatch batch(*h.connection());
     batch.setOperation(QStringLiteral("删除单据 ") + billNo);  // the server's log, in the batch
+    batch.setExtra(m_t.batchExtra);
     const int guardItem = batch.size();
     batch.execute(kTmp, guardSql(0), 1);
     // no other bill copies from it, checked in the transaction that deletes it

@@ -17,6 +17,7 @@
 #include "BillKinds.h"
 #include "BillPosting.h"
 
+#include <QJsonObject>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,9 @@ struct BillTables {
     // answered (the till's payment): sent again after a lost answer, the save
     // is stored once.
     QString requestId;
+    // Keys the server reads beside the batch's items on a save or delete
+    // (the till's approvals and deleted lines).
+    QJsonObject batchExtra;
 };
 
 // The header and line sets of a bill of `kind`.

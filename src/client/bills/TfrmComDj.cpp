@@ -360,7 +360,11 @@ int TfrmComDj::auditLevels() const {
     return r && r->AuditNum > 0 ? r->AuditNum : 1;
 }
 
-BillTables TfrmComDj::billTables() const { return BillTablesOf(m_kind, FZbDataSet, FMxDataSet); }
+BillTables TfrmComDj::billTables() const {
+    BillTables t = BillTablesOf(m_kind, FZbDataSet, FMxDataSet);
+    t.batchExtra = FSaveExtra;
+    return t;
+}
 
 // ---------------------------------------------------------------- creation and showing
 

@@ -8,6 +8,7 @@
 
 #include "registers/TFrmBase.h"
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
@@ -87,7 +88,8 @@ public:
     QString FNewBillNo;
     bool FSingleBill = false;
     bool FNewHeader = false;  // while ZbOnNewRecord fills a new header (the lines are still the last bill's)
-    QString FSaveRequestId;   // the next save's request id, when the window keeps one (BillTables::requestId)
+    QString FSaveRequestId;
+    QJsonObject FSaveExtra;   // what the next save or delete carries beside its items (BillTables::batchExtra)
     QString strHpFilter;
     platform::ClientDataSet* FZbDataSet = nullptr;
     platform::ClientDataSet* FMxDataSet = nullptr;

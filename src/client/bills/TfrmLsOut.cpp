@@ -15,6 +15,7 @@
 #include "TillCustomerDisplay.h"
 #include "TillReceipts.h"
 #include "TillStatements.h"
+#include "TillRights.h"
 
 #include "commands/MenuCommands.h"
 #include "data/SqlServices.h"
@@ -46,14 +47,18 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QToolBar>
 #include <QUuid>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using platform::ClientDataSet;
 using platform::DataSetState;
@@ -69,6 +74,12 @@ bool yesNo(const QString& text, const QString& caption) {
 
 // The key of this workstation's warehouse in SysConfig.ini.
 const QString kTillWarehouseKey = QStringLiteral("TillCKID");
+
+QString money(double v) { return QString::number(v, 'f', 2); }
+
+double numberOr(const QVariant& v, double otherwise) { return v.isNull() ? otherwise : v.toDouble(); }
+
+namespace rights = shopdesk::till;
 
 }  // namespace
 
@@ -199,6 +210,9 @@ TfrmLsOut::TfrmLsOut(QWidget* parent) : TfrmComDj(shopdesk::billKind("LSKD"), pa
     Label_HJ = new QLabel(QStringLiteral("0"), PanelBottom);
     Label_HJ->setObjectName(QStringLiteral("Label_HJ"));
     Label_HJ->setStyleSheet(QStringLiteral("color: red; font-size: 32pt; font-weight: bold;"));
+    LabelStock = new QLabel(PanelBottom);
+    LabelStock->setObjectName(QStringLiteral("LabelStock"));
+    LabelStock->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     btnPayBottom = tillButton("btnPayBottom", aPay);
     auto* bottom = new QHBoxLayout(PanelBottom);
     auto* codeLabel = new QLabel(QStringLiteral("货品编号+回车键："), PanelBottom);
@@ -209,6 +223,7 @@ TfrmLsOut::TfrmLsOut(QWidget* parent) : TfrmComDj(shopdesk::billKind("LSKD"), pa
     bottom->addWidget(RzButtonEdit_HP, 2);
     bottom->addWidget(slLabel);
     bottom->addWidget(EditSL);
+    bottom->addWidget(LabelStock);
     bottom->addStretch(1);
     bottom->addWidget(new QLabel(QStringLiteral("合计金额："), PanelBottom));
     bottom->addWidget(new QLabel(QStringLiteral("￥"), PanelBottom));
@@ -268,6 +283,58 @@ void TfrmLsOut::showWarehouse() {
 
 void TfrmLsOut::saleChanged() { FPayRequestId.clear(); }
 
+QString TfrmLsOut::saleNo() const {
+    return FZbDataSet->isActive() && !FZbDataSet->isEmpty() ? FZbDataSet->value(QStringLiteral("DJBH")).toString()
+                                                            : QString();
+}
+
+double TfrmLsOut::saleFactor() const {
+    if (!FZbDataSet->isActive() || FZbDataSet->isEmpty()) return 1;
+    const double f = numberOr(FZbDataSet->value(QStringLiteral("F1")), 1);
+    return f > 0 && f <= 1 ? f : 1;
+}
+
+bool TfrmLsOut::permit(const char* action, const QString& what, qint64 goods) {
+    const bool allowed = FPermits.Permit(action, what, saleNo(), goods, FApprovals, this);
+    focusCode();
+    return allowed;
+}
+
+double TfrmLsOut::quantityOnSale(qint64 goods) const {
+    ClientDataSet& d = *FMxDataSet;
+    if (!d.isActive()) return 0;
+    double quantity = 0;
+    platform::RowWalk walk(d);
+    for (d.first(); !d.eof(); d.next())
+        if (d.value(QStringLiteral("HPID")).toLongLong() == goods) quantity += numberOr(d.value(QStringLiteral("SL")), 0);
+    return quantity;
+}
+
+bool TfrmLsOut::stockAllows(qint64 goods, const QString& code, double wanted) {
+    LabelStock->clear();
+    if (FPermits.Stock() == TillPermits::StockRule::Allow || wanted <= 0 || FZbDataSet->isEmpty()) return true;
+    const QString date = FZbDataSet->value(QStringLiteral("RQ")).toDateTime().date().toString(Qt::ISODate);
+    const qint64 warehouse = FZbDataSet->value(QStringLiteral("CKID")).toLongLong();
+    const double stock = GetStockQty(goods, date, warehouse, *Data->Tmp);
+    if (wanted <= stock + 1e-9) return true;
+    const QString shortage = QStringLiteral("库存不足：%1 现有库存 %2，本单数量 %3。")
+                                 .arg(code, platform::floatText(stock), platform::floatText(wanted));
+    if (FPermits.Stock() != TillPermits::StockRule::Refuse) {
+        LabelStock->setText(shortage);  // a warning: the cashier sells on
+        return true;
+    }
+    DialogService::inform(shortage + QStringLiteral("\n不能超出库存销售！"), windowTitle(), platform::MsgIcon::Warning);
+    focusCode();
+    return false;
+}
+
+QJsonObject TfrmLsOut::tillExtra() const {
+    QJsonObject extra;
+    if (!FApprovals.isEmpty()) extra.insert(rights::kApprovals, FApprovals);
+    if (!FRemovedLines.isEmpty()) extra.insert(rights::kRemovedLines, FRemovedLines);
+    return extra;
+}
+
 void TfrmLsOut::ChooseWarehouse(int index) {
     if (index < 0 || FOpenMode == BillOpenMode::View) return;
     const int id = DBLookupCK->itemData(index).toInt();
@@ -314,6 +381,7 @@ void TfrmLsOut::FormShow() {
     // this workstation's warehouse; the lowest one when it has none (or it is gone)
     FTillCkID = session::ReadSysConfigValue(session::SysConfigPath(), kTillWarehouseKey).toInt();
     if (DBLookupCK->findData(FTillCkID) < 0) FTillCkID = DBLookupCK->count() > 0 ? DBLookupCK->itemData(0).toInt() : 0;
+    FPermits.Load();
     TfrmComDj::FormShow();
     DBEditVIP->setDataSource(DBNavigator1->dataSource());
     DBGrid1->setRowSelect(true);
@@ -350,6 +418,9 @@ void TfrmLsOut::IniRecord() {
 
 void TfrmLsOut::LoadSale(qint64 id) {
     ClientDataSet* h = FZbDataSet;
+    FApprovals = QJsonArray();
+    FRemovedLines = QJsonArray();
+    LabelStock->clear();
     if (platform::isEditing(FMxDataSet)) FMxDataSet->cancel();
     if (platform::isEditing(h)) h->cancel();
     h->close();
@@ -377,6 +448,7 @@ void TfrmLsOut::ZbOnNewRecord(ClientDataSet& ds) {
     ds.setValue(QStringLiteral("CKID"), FTillCkID > 0 ? FTillCkID : DefaultCkID);
     ds.setValue(QStringLiteral("YWY"), LoginUserName.left(8));  // the columns hold 8 characters
     ds.setValue(QStringLiteral("CZY"), LoginUserName.left(8));
+    ds.setValue(QStringLiteral("F1"), 1);  // the sale's own discount factor (F6)
     ds.setValue(QStringLiteral("DJBH"), MakeBillNo(QStringLiteral("PS"), now.left(10), QStringLiteral("LSKD")));
 }
 
@@ -455,9 +527,13 @@ void TfrmLsOut::AddGoods(const QString& typed) {
         found.price = price;
     }
 
+    if (FZbDataSet->isEmpty()) FZbDataSet->append();  // the first goods starts a sale
+    if (quantity < 0 && !permit(rights::kRefund, found.code.toString(), found.id.toLongLong())) return;
+    if (quantity > 0 &&
+        !stockAllows(found.id.toLongLong(), found.code.toString(), quantityOnSale(found.id.toLongLong()) + quantity))
+        return;
     RzButtonEdit_HP->clear();
     EditSL->setText(QStringLiteral("1"));
-    if (FZbDataSet->isEmpty()) FZbDataSet->append();  // the first goods starts a sale
     FMxDataSet->append();
     FillTillLine(*FMxDataSet, found, quantity);
     FMxDataSet->post();
@@ -515,8 +591,43 @@ void TfrmLsOut::LockScreen() {
 
 void TfrmLsOut::ModifyLine() {
     if (!HasLines() || FOpenMode == BillOpenMode::View) return;
+    ClientDataSet& d = *FMxDataSet;
+    const QVariant oldSL = d.value(QStringLiteral("SL")), oldDJ = d.value(QStringLiteral("DJ")),
+                   oldNSL = d.value(QStringLiteral("NSL"));
     TFrmModify modify(DBGrid1->dataSource(), this);
-    if (modify.exec() == QDialog::Accepted) saleChanged();
+    const bool changed = modify.exec() == QDialog::Accepted;
+    focusCode();
+    if (changed) {
+        saleChanged();
+        // what goes beyond selling needs its right or a supervisor's approval
+        const qint64 goods = d.value(QStringLiteral("HPID")).toLongLong();
+        const QString code = d.value(QStringLiteral("aBH")).toString();
+        const double quantity = numberOr(d.value(QStringLiteral("SL")), 0);
+        const double price = numberOr(d.value(QStringLiteral("DJ")), 0);
+        const double discount = numberOr(d.value(QStringLiteral("NSL")), 1);
+        bool allowed = true;
+        if (quantity < 0 && numberOr(oldSL, 0) >= 0) allowed = permit(rights::kRefund, code, goods);
+        if (allowed && quantity > numberOr(oldSL, 0)) allowed = stockAllows(goods, code, quantityOnSale(goods));
+        if (allowed && std::fabs(price - numberOr(oldDJ, 0)) >= 0.005) {
+            const double retail =
+                numberOr(GetSqlValue(QStringLiteral("select JQJ from HP where ID = %1").arg(goods)), 0);
+            if (retail > 0 && std::fabs(price - retail) >= 0.005)
+                allowed = permit(rights::kPriceChange, QStringLiteral("%1 %2→%3").arg(code, money(retail), money(price)),
+                                 goods);
+        }
+        if (allowed && std::fabs(discount - numberOr(oldNSL, 1)) > 1e-9) {
+            const double own = discount / saleFactor();
+            if (own < FPermits.MinDiscount() - 1e-9)
+                allowed = permit(rights::kLineDiscount, QStringLiteral("%1 %2").arg(code).arg(own), goods);
+        }
+        if (!allowed) {  // the line as it was
+            d.edit();
+            d.setValue(QStringLiteral("SL"), oldSL);
+            d.setValue(QStringLiteral("DJ"), oldDJ);
+            d.setValue(QStringLiteral("NSL"), oldNSL);
+            d.post();
+        }
+    }
     RefreshTotal();
 }
 
@@ -525,7 +636,11 @@ void TfrmLsOut::DiscountSale() {
     TFrmZk zk(this);
     if (zk.exec() != QDialog::Accepted) return;
     const double factor = zk.Factor();
+    focusCode();
+    if (factor < 1 && !permit(rights::kSaleDiscount, QString::number(factor), 0)) return;
     ensureHeaderEditing();
+    // the sale's own factor, so that a line's own discount stays known
+    FZbDataSet->setValue(QStringLiteral("F1"), saleFactor() * factor);
     ClientDataSet& d = *FMxDataSet;
     {
         // on top of each line's own discount: a sale discount never raises a price
@@ -543,13 +658,18 @@ void TfrmLsOut::DiscountSale() {
 
 void TfrmLsOut::DeleteLine() {
     if (!HasLines() || FOpenMode == BillOpenMode::View) return;
+    const qint64 goods = FMxDataSet->value(QStringLiteral("HPID")).toLongLong();
+    if (!permit(rights::kRemoveLine, FMxDataSet->value(QStringLiteral("aBH")).toString(), goods)) return;
+    const int before = FMxDataSet->recordCount();
     aDeleteExecute();  // asks first
+    if (FMxDataSet->recordCount() < before) FRemovedLines.append(QJsonObject{{rights::kGoods, goods}});
     saleChanged();
     RefreshTotal();
 }
 
 void TfrmLsOut::DeleteSale() {
     if (!HasLines() || FOpenMode == BillOpenMode::View) return;
+    if (!permit(rights::kRemoveSale, saleNo(), 0)) return;
     if (platform::isEditing(FMxDataSet)) FMxDataSet->post();
     if (headerEditing()) FZbDataSet->post();
     if (FZbDataSet->updateStatus() == platform::UpdateStatus::Inserted) {
@@ -559,6 +679,8 @@ void TfrmLsOut::DeleteSale() {
         LoadSale(0);
         return;
     }
+    FSaveExtra = tillExtra();
+    const auto noExtra = qScopeGuard([this] { FSaveExtra = QJsonObject(); });
     TfrmComDj::aDelExecute();  // asks; lines, header and ledger rows in one batch
     if (FZbDataSet->isEmpty()) {
         FRecalledID = 0;
@@ -647,6 +769,8 @@ void TfrmLsOut::PaySale() {
     // the payment is the same request and stored once.
     if (FPayRequestId.isEmpty()) FPayRequestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     FSaveRequestId = FPayRequestId;
+    FSaveExtra = tillExtra();  // the server judges the sale with its approvals
+    const auto noExtra = qScopeGuard([this] { FSaveExtra = QJsonObject(); });
     try {
         aSaveExecute();  // a refusal is shown and the sale stays on screen
     } catch (const platform::ServerError& e) {

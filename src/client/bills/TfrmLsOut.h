@@ -11,6 +11,9 @@
 #include "RetailReceipt.h"
 #include "ScaleBarcode.h"
 #include "TfrmComDj.h"
+#include "TillPermits.h"
+
+#include <QJsonArray>
 
 class QComboBox;
 class TillCustomerDisplay;
@@ -33,6 +36,7 @@ public:
     QAction* RzButtonEdit_HPButton;
     QLineEdit* EditSL;                       // quantity of the next goods, "1" again after each
     QLabel* Label_HJ;                        // the total in large figures
+    QLabel* LabelStock;                      // the warning of a line beyond stock on hand (empty otherwise)
     QWidget* PanelRight;
     QPushButton *btnLock, *btnHold, *btnRecall, *btnDiscount, *btnDelLine, *btnDelSale, *btnModifyLine, *btnPay,
         *btnQuit, *btnPayBottom;
@@ -52,6 +56,9 @@ public:
     // after a lost answer is the same request, stored once. A new one after
     // an answer or any change of the sale.
     QString FPayRequestId;
+    TillPermits FPermits;      // what the cashier may do beyond selling, read when the till opens
+    QJsonArray FApprovals;     // the supervisor's approvals asked for on the sale on screen
+    QJsonArray FRemovedLines;  // lines deleted from the sale on screen, sent with its payment
 
     // Virtual operations of the bill window.
     void FormCreate() override;
@@ -98,4 +105,18 @@ private:
     void focusCode();
     void showWarehouse();
     void saleChanged();
+    // The till's permit for `action` on the sale on screen (TillPermits::Permit).
+    bool permit(const char* action, const QString& what, qint64 goods);
+    QString saleNo() const;
+    // The whole-sale discount factor of the sale on screen (LSKDZB.F1; 1 when none).
+    double saleFactor() const;
+    // What the next payment or delete carries beside its items.
+    QJsonObject tillExtra() const;
+    // The quantity of goods `goods` on the sale's lines.
+    double quantityOnSale(qint64 goods) const;
+    // Whether `wanted` of the goods may be sold from the sale's warehouse by
+    // the company's rule: within stock on hand; beyond it with a warning
+    // beside the total (the cashier is not stopped), or refused with a
+    // message when the rule forbids it.
+    bool stockAllows(qint64 goods, const QString& code, double wanted);
 };

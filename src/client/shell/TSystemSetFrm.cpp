@@ -71,6 +71,22 @@ TSystemSetFrm::TSystemSetFrm(QWidget* parent) : TfrmComEdit(parent) {
     fUseCash->setDataSource(src);
     fUseCash->setDataField(QStringLiteral("fUseCash"));
     JBXXLayout->addRow(QString(), fUseCash);
+    fMinDiscount = new platform::DBSpinEdit(TabSheet_JBXX);
+    fMinDiscount->setObjectName(QStringLiteral("fMinDiscount"));
+    fMinDiscount->setRange(0.01, 1);
+    fMinDiscount->setDecimals(2);
+    fMinDiscount->setSingleStep(0.05);
+    fMinDiscount->setToolTip(QStringLiteral("收银员可以自行给出的最低单品折扣；更低的折扣需要“单品折扣”权限或主管授权"));
+    fMinDiscount->setDataSource(src);
+    fMinDiscount->setDataField(QStringLiteral("fMinDiscount"));
+    JBXXLayout->addRow(QStringLiteral("最低折扣："), fMinDiscount);
+    fStockMode = new platform::DBRadioGroup(TabSheet_JBXX);
+    fStockMode->setObjectName(QStringLiteral("fStockMode"));
+    fStockMode->setTitle(QStringLiteral("超出库存销售"));
+    fStockMode->setItems({QStringLiteral("提示"), QStringLiteral("禁止"), QStringLiteral("允许")}, {0, 1, 2});
+    fStockMode->setDataSource(src);
+    fStockMode->setDataField(QStringLiteral("fStockMode"));
+    JBXXLayout->addRow(QString(), fStockMode);
 
     TabSheet_Dates = new QWidget;
     TabSheet_Dates->setObjectName(QStringLiteral("TabSheet_Dates"));

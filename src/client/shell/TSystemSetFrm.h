@@ -12,6 +12,8 @@ class QSpinBox;
 namespace platform {
 class DBEdit;
 class DBCheckBox;
+class DBRadioGroup;
+class DBSpinEdit;
 }
 
 class TSystemSetFrm : public TfrmComEdit {
@@ -22,6 +24,10 @@ public:
     platform::DBEdit *fLawMan, *fAddress, *fPostCode, *fWhich, *fTel, *fHomePage;
     // The cash menu and the money registers (shown from the next start).
     platform::DBCheckBox* fUseCash;
+    // The till: the lowest line discount a cashier gives without the right,
+    // and selling beyond the stock on hand (提示 0, 禁止 1, 允许 2).
+    platform::DBSpinEdit* fMinDiscount;
+    platform::DBRadioGroup* fStockMode;
     QComboBox* fAuditNum;  // 1 to 9 levels
     QWidget* TabSheet_Dates;
     QButtonGroup* rgDateRange;

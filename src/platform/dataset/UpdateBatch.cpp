@@ -45,7 +45,17 @@ void UpdateBatch::execute(const QString& provider, const QString& sql, int expec
 
 void UpdateBatch::run() {
     if (m_items.isEmpty()) return;
-    const QJsonArray results = m_connection.batch(m_items, m_operation, m_requestId);
+    QJsonArray results;
+    if (m_extra.isEmpty()) {
+        results = m_connection.batch(m_items, m_operation, m_requestId);
+    } else {
+        namespace key = shopdesk::protocol::key;
+        QJsonObject body = m_extra;
+        body.insert(key::Items, m_items);
+        if (!m_operation.isEmpty()) body.insert(key::Operation, m_operation);
+        if (!m_requestId.isEmpty()) body.insert(key::RequestId, m_requestId);
+        results = m_connection.call(QLatin1String(shopdesk::protocol::route::Batch), body).value(key::Results).toArray();
+    }
     for (size_t i = 0; i < m_sets.size(); ++i) {
         const Target& t = m_sets[i];
         if (!t.dataSet) continue;

@@ -11,6 +11,7 @@
 #include "ClientDataSet.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -43,6 +44,9 @@ public:
     // The write's own id, kept by a caller that may send the same batch again
     // after its answer was lost (see ServerConnection::batch); fresh when empty.
     void setRequestId(const QString& id) { m_requestId = id; }
+    // Further keys of the batch's body beside its items (the till's
+    // approvals and deleted lines, which the server judges with the sale).
+    void setExtra(const QJsonObject& extra) { m_extra = extra; }
     int size() const { return int(m_items.size()); }
     bool isEmpty() const { return m_items.isEmpty(); }
 
@@ -56,6 +60,7 @@ private:
     QJsonArray m_items;
     QString m_operation;
     QString m_requestId;
+    QJsonObject m_extra;
     struct Target {
         ClientDataSet* dataSet = nullptr;  // null for statements
         ClientDataSet::Bookmark row;       // applyRow's row

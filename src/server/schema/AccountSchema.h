@@ -46,6 +46,12 @@ void ensureStockPeriods(server::DbConnection& db, const std::function<void(const
 // JE, HS (the check compares them with the table).
 std::string stockPeriodsFromLedgerSql();
 
+// Gives an account set made by an older version the till's rights items
+// (the till's node becomes of type "Till"; the administrators' group gets
+// every item, other groups keep selling only). Idempotent; run it inside a
+// transaction.
+void ensureTillRights(server::DbConnection& db);
+
 // Writes the seed rows of the template: company record, user SYS in the
 // administrators' group, root department, warehouse, function tree and
 // grantable items, the administrators' rights, option groups, goods kinds,
@@ -65,6 +71,7 @@ void ensureAccountIndexes(sqlite3* db);
 void ensureStockPeriods(sqlite3* db, const std::function<void(const std::string&)>& note = {});
 void seedTemplate(sqlite3* db);
 void seedDemo(sqlite3* db);
+void ensureTillRights(sqlite3* db);
 void createRegistryTables(sqlite3* db);
 
 // Creates the registry of account sets kept in the server's own database:

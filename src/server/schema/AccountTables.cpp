@@ -41,7 +41,7 @@ constexpr TableDef kTables[] = {
      "fIsAutoAlarm B, fIsAudit B, fIsMultiMoney B, fversion W50, fWhich W50, fCompanyName W50, "
      "fEnglishName W100, fCompanyType W50, fAddress W50, fTel W50, fPostCode W50, fLawMan W50, "
      "fTaxAccout W50, fBank W50, fBankAccount W50, fHomePage W200, fTaxAddRate C, fTaxRate C, "
-     "fStatus I, fAuditNum I=1, fUseCash B=-1"},
+     "fStatus I, fAuditNum I=1, fUseCash B=-1, fMinDiscount F=1, fStockMode I=0"},
     {"Sys_FuncTree_pos", "FuncNodeNo T20, FuncNodeName W50, PrevNodeNo T20, ObjectType T20, ObjectName T50"},
     {"Sys_FuncItem", "ObjectType T20, IndexNo T10, FuncItemNo T20, FuncItemName W50, FuncItemDesc W100, PrevItemNo T20"},
     // Six positional values: company code, group, node, object, items, grant date.
@@ -703,6 +703,11 @@ void seedTemplate(sqlite3* db) {
 void seedDemo(sqlite3* db) {
     server::SqliteDb c(db, server::SqliteDb::Borrowed{});
     seedDemo(c);
+}
+
+void ensureTillRights(sqlite3* db) {
+    server::SqliteDb c(db, server::SqliteDb::Borrowed{});
+    ensureTillRights(c);
 }
 
 void createRegistryTables(sqlite3* db) {

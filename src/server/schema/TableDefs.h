@@ -72,6 +72,11 @@ struct AddedColumn {
 };
 inline constexpr AddedColumn kAddedColumns[] = {
     {"CompanyInfo", "fUseCash"},  // the cash menu and its registers shown (yes by default)
+    // The till: the lowest line discount a cashier gives without the right
+    // (1: every discount needs it), and selling beyond the stock on hand
+    // (0 warn, 1 refuse, 2 allow).
+    {"CompanyInfo", "fMinDiscount"},
+    {"CompanyInfo", "fStockMode"},
 };
 
 // The indexes every table gets from its columns: unique ID; bill lines by

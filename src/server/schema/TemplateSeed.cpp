@@ -43,6 +43,14 @@ constexpr FuncItemDef kFuncItems[] = {
     {"Register", "06", "Print", "打印", "打印及导出列表"},
     {"Report", "06", "Print", "打印", "打印及导出报表"},
     {"Function", "07", "Run", "使用", "使用此功能"},
+    // The till: selling, and what a cashier does beyond it.
+    {"Till", "07", "Run", "使用", "按零售价销售"},
+    {"Till", "11", "PriceChange", "改价", "改变货品的零售价"},
+    {"Till", "12", "LineDiscount", "单品折扣", "低于最低折扣的单品折扣"},
+    {"Till", "13", "SaleDiscount", "整单折扣", "整单打折"},
+    {"Till", "14", "Refund", "退货", "负数量（退货）"},
+    {"Till", "15", "RemoveLine", "删除单品", "删除销售单中的货品"},
+    {"Till", "16", "RemoveSale", "删除整单", "删除整张销售单"},
 };
 
 // ---- the function tree -------------------------------------------------------
@@ -94,7 +102,7 @@ constexpr FuncNodeDef kFuncTree[] = {
     {"0406", "月采购分析表", "04", "Report", "mnu_CG_Static_Month"},
 
     {"05", "销售管理", "", "", ""},
-    {"0501", "前台销售", "05", "Function", "mnuXXKD"},
+    {"0501", "前台销售", "05", "Till", "mnuXXKD"},
     {"0502", "前台销售单", "05", "Bill", "mnuLskd"},
     {"0503", "POS单查询", "05", "Function", "mnuPOS"},
     {"0504", "销售出库单", "05", "Bill", "mnuXskd"},
@@ -256,6 +264,24 @@ void seedRegisters(server::DbConnection& db) {
 }
 
 }  // namespace
+
+void ensureTillRights(server::DbConnection& db) {
+    if (detail::hasRow(db, "SELECT 1 FROM Sys_FuncItem WHERE ObjectType = 'Till'")) return;
+    Statement item(db,
+                   "INSERT INTO Sys_FuncItem(ObjectType, IndexNo, FuncItemNo, FuncItemName, FuncItemDesc, PrevItemNo) "
+                   "VALUES (?, ?, ?, ?, ?, '')");
+    std::string all;
+    for (const auto& f : kFuncItems) {
+        if (std::string(f.objectType) != "Till") continue;
+        item.bind(1, f.objectType).bind(2, f.indexNo).bind(3, f.itemNo).bind(4, f.name).bind(5, f.desc).run();
+        all += std::string(all.empty() ? "" : ",") + f.itemNo;
+    }
+    detail::exec(db, "UPDATE Sys_FuncTree_pos SET ObjectType = 'Till' WHERE ObjectName = 'mnuXXKD'");
+    // Groups that sold keep selling and nothing more; the administrators get
+    // every till item, as a new account set gives them.
+    Statement admin(db, "UPDATE Sys_GroupFuncRight SET FuncItems = ? WHERE ObjectName = 'mnuXXKD' AND UserGroupNo = ?");
+    admin.bind(1, all).bind(2, kAdminGroupName).run();
+}
 
 void seedTemplate(server::DbConnection& db) {
     if (detail::hasRow(db, "SELECT 1 FROM CompanyInfo")) return;

@@ -1,0 +1,88 @@
+#include "TillPermits.h"
+
+#include "TFrmSupervisor.h"
+#include "TillRights.h"
+
+#include <QLineEdit>
+
+#include "data/SqlServices.h"
+#include "data/TData.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/Field.h"
+#include "net/ServerConnection.h"
+#include "net/ServerError.h"
+#include "services/DialogService.h"
+#include "session/SessionState.h"
+
+#include <QJsonObject>
+
+using platform::DialogService;
+namespace t = shopdesk::till;
+
+void TillPermits::Load() {
+    m_all = session::IsSysUser(LoginUserCode);
+    m_items.clear();
+    if (!m_all) {
+        const QString items =
+            GetSqlValue(
+                QStringLiteral("select FuncItems from Sys_GroupFuncRight where UserGroupNo = %1 and ObjectName = %2")
+                    .arg(QuotedStr(LoginUserGroup), QuotedStr(QLatin1String(t::kObject))))
+                .toString();
+        for (const QString& item : items.split(QLatin1Char(','), Qt::SkipEmptyParts)) m_items << item.trimmed();
+    }
+    platform::ClientDataSet* tmp = Data->Tmp;
+    tmp->close();
+    tmp->setCommandText(QStringLiteral("select top 1 fMinDiscount, fStockMode from CompanyInfo"));
+    tmp->open();
+    if (!tmp->isEmpty()) {
+        const QVariant lowest = tmp->field(0)->value();
+        m_minDiscount = lowest.isNull() ? 1.0 : lowest.toDouble();
+        const int rule = tmp->field(1)->value().toInt();
+        m_stock = rule == 1 ? StockRule::Refuse : rule == 2 ? StockRule::Allow : StockRule::Warn;
+    }
+    tmp->close();
+}
+
+bool TillPermits::Holds(const char* action) const { return m_all || m_items.contains(QLatin1String(action)); }
+
+QString TillPermits::ActionName(const char* action) {
+    const QLatin1String a(action);
+    if (a == QLatin1String(t::kPriceChange)) return QStringLiteral("改价");
+    if (a == QLatin1String(t::kLineDiscount)) return QStringLiteral("单品折扣");
+    if (a == QLatin1String(t::kSaleDiscount)) return QStringLiteral("整单折扣");
+    if (a == QLatin1String(t::kRefund)) return QStringLiteral("退货");
+    if (a == QLatin1String(t::kRemoveLine)) return QStringLiteral("删除单品");
+    if (a == QLatin1String(t::kRemoveSale)) return QStringLiteral("删除整单");
+    return QString::fromLatin1(action);
+}
+
+bool TillPermits::Permit(const char* action, const QString& what, const QString& saleNo, qint64 goods,
+                         QJsonArray& approvals, QWidget* parent) const {
+    if (Holds(action)) return true;
+    const QString name = ActionName(action);
+    if (DialogService::ask(QStringLiteral("您没有%1的权限（%2）。\n是否请主管授权？").arg(name, what),
+                           QStringLiteral("主管授权"), platform::MsgIcon::Warning, platform::Yes | platform::No,
+                           platform::No) != platform::Yes)
+        return false;
+    TFrmSupervisor supervisor(name + QLatin1Char(' ') + what, parent);
+    if (supervisor.exec() != QDialog::Accepted) return false;
+    try {
+        const QJsonObject answer = Data->cn->call(QLatin1String(t::kApprovalRoute),
+                                                  {{QStringLiteral("user"), supervisor.EditUser->text().trimmed()},
+                                                   {QStringLiteral("password"), supervisor.EditPassword->text()},
+                                                   {t::kAction, QLatin1String(action)},
+                                                   {t::kSale, saleNo},
+                                                   {t::kGoods, goods}});
+        approvals.append(answer.value(t::kApproval).toString());
+        return true;
+    } catch (const platform::ServerError& e) {
+        using Code = platform::ServerError::ErrorCode;
+        const QString why = e.code() == Code::Throttled ? QStringLiteral("密码错误次数太多，请稍后再试！")
+                            : e.code() == Code::WrongUser     ? QStringLiteral("没有该主管编号！")
+                            : e.code() == Code::WrongPassword ? QStringLiteral("主管密码错误！")
+                                                              : e.message();
+        DialogService::inform(QStringLiteral("主管授权失败：%1").arg(why), QStringLiteral("主管授权"),
+                              platform::MsgIcon::Warning);
+        return false;
+    }
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The till's rights held on the server, for one write call: every retail
+// sale the call writes (LSKDZB, LSKD) is noted before its write runs, and
+// before the call commits each paid sale is judged as it is now stored:
+//
+// - a price other than the goods' retail price needs PriceChange (goods
+//   without a retail price take the price the cashier typed);
+// - a line's own discount (its factor over the sale's, LSKDZB.F1) below the
+//   company's lowest free discount (CompanyInfo.fMinDiscount) needs
+//   LineDiscount; a sale factor below 1 needs SaleDiscount;
+// - a negative quantity needs Refund; a stored sale deleted needs
+//   RemoveSale (or the retail bills' Delete, the list's right); lines the
+//   till reports deleted ("removedLines") need RemoveLine; a sale paid
+//   before the call is not changed (only with the retail bills' own right);
+// - refusing to sell beyond stock (CompanyInfo.fStockMode 1): a paid line
+//   may not take the warehouse's stock below zero.
+//
+// A missing right is replaced by a supervisor's approval issued for this
+// cashier, this sale and this action (and goods item), each used once by
+// the write that makes the sale what it approved (a later write of the same
+// sale keeps it); an approval the call names ("approvals") that is not the
+// cashier's or was used already refuses the call. Every such action writes its log line, also
+// when the cashier holds the right. A refusal is 403 forbidden with a
+// message for the cashier; the call then stores nothing.
+//
+// To be judged, a client's write names its sale: a change log by the sale's
+// ID (lines by ZBID), a statement by a constant ID (lines ZBID) of the rows it
+// inserts or in the top level of its WHERE clause.
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace jetsql {
+struct Translation;
+}
+
+namespace server {
+
+class CallerRights;
+class DbConnection;
+struct SignedInUser;
+struct TableInfo;
+
+class TillChecks {
+public:
+    // `user` null: the server's own tool, which is neither checked nor logged.
+    TillChecks(DbConnection& db, CallerRights& rights, const SignedInUser* user);
+
+    void noteStatement(const jetsql::Translation& t, const std::string& jetSql);
+    void noteChanges(const TableInfo& table, const QJsonArray& changes);
+    // The call's approvals and the lines the till says it deleted.
+    void noteRequest(const QJsonObject& body);
+
+    // Judges the noted sales as stored now and writes the log lines; throws
+    // ApiError 403 when an action lacks both right and approval.
+    void finish();
+
+    // The sale number a statement's WHERE clause names at its top level as
+    // `[alias.]column = number` (the first condition, and no OR beside it);
+    // -1 when it names none so.
+    static long long topLevelId(const std::string& jetSql, const char* column);
+
+private:
+    struct Need {
+        std::string action;
+        long long goods = 0;
+        std::string logLine;
+        bool required = true;  // false: logged only (a discount within the free limit)
+        std::string why;       // for the refusal
+    };
+    bool watched(const std::string& table, bool& header) const;
+    void noteSale(long long id, bool deleted);
+    // What a paid sale holds (header and lines), "" when it is not stored or not paid.
+    std::string paidSale(long long id);
+    [[noreturn]] void unnamed(const std::string& table) const;
+    std::vector<Need> needsOfSale(long long id, std::string& billNo);
+    void settle(const std::string& billNo, std::vector<Need>& needs);
+    void checkStock(long long id, const std::string& billNo, long long warehouse);
+
+    DbConnection& m_db;
+    CallerRights& m_rights;
+    const SignedInUser* m_user;
+    std::set<long long> m_sales;
+    std::map<long long, std::string> m_deleted;     // stored sales deleted: ID -> DJBH
+    std::map<long long, std::string> m_paidBefore;  // sales paid before the call, as they were
+    std::vector<std::string> m_approvals;
+    QJsonArray m_removedLines;
+};
+
+}  // namespace server

@@ -1,0 +1,256 @@
+// The till's rights hold on the server, whatever a hand-made client sends: a
+// cashier who may only sell pays a sale at the goods' retail prices, and a
+// changed price, a discount below the company's limit, a whole-sale
+// discount, a return, a deleted line or sale needs its right or a
+// supervisor's approval, used once. Every such action is in the log.
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+
+#include "HttpJson.h"
+#include "TestServer.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return QJsonObject(args); }
+
+struct Line {
+    double quantity = 1, price = 10, discount = 1;
+};
+
+// The batch a till sends to pay (or hold) sale `no` (PS2026120<no>).
+QJsonObject sale(int no, const std::vector<Line>& lines, const QString& mark = QString(), double saleFactor = 1,
+                 const QJsonArray& approvals = {}, const QJsonArray& removed = {}) {
+    const qint64 id = 2026120000 + no;
+    QJsonArray lineChanges;
+    int hh = 0;
+    for (const Line& l : lines)
+        lineChanges.append(q({{u"op"_s, u"insert"_s},
+                              {u"values"_s, q({{u"ZBID"_s, id},
+                                               {u"HH"_s, ++hh},
+                                               {u"HPID"_s, 1},
+                                               {u"CKID"_s, 1},
+                                               {u"SL"_s, l.quantity},
+                                               {u"DJ"_s, l.price},
+                                               {u"NSL"_s, l.discount}})}}));
+    const QJsonObject header{{u"ID"_s, id},
+                             {u"DJBH"_s, u"PS%1"_s.arg(id)},
+                             {u"RQ"_s, u"2026-12-01 10:00:00"_s},
+                             {u"CKID"_s, 1},
+                             {u"YWY"_s, u"C1"_s},
+                             {u"uFlag"_s, 0},
+                             {u"BillType"_s, mark},
+                             {u"F1"_s, saleFactor}};
+    QJsonObject body{
+        {u"items"_s, QJsonArray{q({{u"kind"_s, u"apply"_s},
+                                   {u"provider"_s, u"pTmp"_s},
+                                   {u"table"_s, u"LSKD"_s},
+                                   {u"changes"_s, lineChanges}}),
+                                q({{u"kind"_s, u"apply"_s},
+                                   {u"provider"_s, u"pTmp"_s},
+                                   {u"table"_s, u"LSKDZB"_s},
+                                   {u"changes"_s, QJsonArray{q({{u"op"_s, u"insert"_s}, {u"values"_s, header}})}}})}}};
+    if (!approvals.isEmpty()) body.insert(u"approvals"_s, approvals);
+    if (!removed.isEmpty()) body.insert(u"removedLines"_s, removed);
+    return body;
+}
+
+QJsonObject exec(const QString& sql) { return q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, sql}}); }
+
+QJsonObject deleteSale(int no) {
+    const qint64 id = 2026120000 + no;
+    return q({{u"items"_s, QJsonArray{q({{u"kind"_s, u"execute"_s},
+                                         {u"provider"_s, u"pTmp"_s},
+                                         {u"sql"_s, u"delete from LSKD where ZBID = %1"_s.arg(id)}}),
+                                      q({{u"kind"_s, u"execute"_s},
+                                         {u"provider"_s, u"pTmp"_s},
+                                         {u"sql"_s, u"delete from LSKDZB where ID = %1"_s.arg(id)}})}}});
+}
+
+class TillRightsServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // a cashier who may only sell, a supervisor who holds every till
+        // item, goods 1 at 10.00 and the lowest free line discount 0.8
+        server.runAsServer(
+            "001",
+            "insert into AppUserGroup(gName, gMemo, bmid) values ('收银组', '', 1), ('主管组', '', 1);"
+            "insert into Sys_GroupFuncRight values ('SD', '收银组', '0501', 'mnuXXKD', 'Run', '2026-01-01');"
+            "insert into Sys_GroupFuncRight values ('SD', '主管组', '0501', 'mnuXXKD', "
+            "'Run,PriceChange,LineDiscount,SaleDiscount,Refund,RemoveLine,RemoveSale', '2026-01-01');"
+            "insert into AppUser(ID, uCode, uName, gName, uPassword) values (7, 'C1', '收银员', '收银组', '');"
+            "insert into AppUser(ID, uCode, uName, gName, uPassword) values (8, 'M1', '主管', '主管组', 'm1pw');"
+            "update HP set JQJ = 10 where ID = 1;"
+            "update CompanyInfo set fMinDiscount = 0.8;");
+        cashier.signIn("001", "C1");
+        for (HttpJson* c : {&cashier, &admin})
+            c->ok("/v1/method",
+                  q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
+        server.runAsServer("001", "delete from AppLog");
+    }
+
+    std::string count(const std::string& sql) { return server.scalarAsServer("001", "select count(*) from " + sql); }
+    std::string log() {
+        return server.scalarAsServer("001", "select group_concat(CZ, ';') from (select CZ from AppLog order by rowid)");
+    }
+    QString approve(const char* action, int sale, const char* user = "M1", const char* password = "m1pw",
+                    int* status = nullptr) {
+        const HttpReply r = cashier.post("/v1/tillApproval", q({{u"user"_s, QLatin1String(user)},
+                                                                {u"password"_s, QLatin1String(password)},
+                                                                {u"action"_s, QLatin1String(action)},
+                                                                {u"sale"_s, u"PS%1"_s.arg(2026120000 + sale)},
+                                                                {u"goods"_s, 1}}));
+        if (status) *status = r.status;
+        return r.json.value(u"approval"_s).toString();
+    }
+
+    TestServer server;
+    HttpJson cashier{server.port(), "cashier", HttpJson::SignIn::None};
+    HttpJson admin{server.port(), "admin"};
+};
+
+TEST_F(TillRightsServer, ACashierWhoMayOnlySellIsRefusedEveryOtherActionAndNothingIsStored) {
+    // selling is allowed: the retail price, a discount within the limit, a
+    // held sale with any price (judged when it is paid)
+    cashier.ok("/v1/batch", sale(1, {{1, 10, 1}, {2, 10, 0.9}}));
+    cashier.ok("/v1/batch", sale(2, {{1, 0.01, 1}}, u"1"_s));
+    EXPECT_EQ(count("LSKDZB"), "2");
+
+    struct Attempt {
+        const char* what;
+        const char* path;
+        QJsonObject body;
+    };
+    const Attempt attempts[] = {
+        {"a price of 0.01", "/v1/batch", sale(11, {{1, 0.01, 1}})},
+        {"a price above the retail price", "/v1/batch", sale(12, {{1, 12, 1}})},
+        {"a discount above 1 (a higher price)", "/v1/batch", sale(13, {{1, 10, 1.5}})},
+        {"a line discount below the limit", "/v1/batch", sale(14, {{1, 10, 0.5}})},
+        {"a whole-sale discount", "/v1/batch", sale(15, {{1, 10, 0.95}}, QString(), 0.95)},
+        {"a return by a negative quantity", "/v1/batch", sale(16, {{-1, 10, 1}})},
+        {"a deleted line reported with the payment", "/v1/batch",
+         sale(17, {{1, 10, 1}}, QString(), 1, {}, QJsonArray{q({{u"goods"_s, 1}})})},
+        {"a held sale paid by a statement", "/v1/execute",
+         exec(u"update LSKDZB set BillType = '' where ID = 2026120002"_s)},
+        {"a price written by a statement", "/v1/execute", exec(u"update LSKD set DJ = 0.01 where ZBID = 2026120001"_s)},
+        {"a paid sale's lines deleted", "/v1/execute", exec(u"delete from LSKD where ZBID = 2026120001"_s)},
+        {"a paid sale taken back on hold", "/v1/execute",
+         exec(u"update LSKDZB set BillType = '1' where ID = 2026120001"_s)},
+        {"lines written without naming their sale", "/v1/execute", exec(u"update LSKD set DJ = 0.01"_s)},
+        {"a sale named beside an OR", "/v1/execute",
+         exec(u"update LSKD set DJ = 0.01 where ZBID = 2026120002 or ZBID = 2026120001"_s)},
+        {"a paid sale deleted", "/v1/batch", deleteSale(1)},
+        {"an approval that was never issued", "/v1/batch",
+         sale(18, {{1, 8, 1}}, QString(), 1, QJsonArray{u"forged"_s})},
+    };
+    for (const Attempt& a : attempts) {
+        SCOPED_TRACE(a.what);
+        const std::string before = server.scalarAsServer(
+            "001",
+            "select (select count(*) || ifnull(sum(ID), 0) from LSKDZB) || '/' || "
+            "(select group_concat(ZBID || ':' || SL || 'x' || DJ || '*' || NSL, ';') from LSKD) || '/' || "
+            "(select ifnull(group_concat(BillType, ';'), '') from LSKDZB) || '/' || (select count(*) from AppLog)");
+        const HttpReply r = cashier.post(a.path, a.body);
+        EXPECT_EQ(r.status, 403) << r.body;
+        EXPECT_EQ(r.json.value(u"code"_s).toString(), u"forbidden"_s);
+        EXPECT_EQ(
+            server.scalarAsServer(
+                "001",
+                "select (select count(*) || ifnull(sum(ID), 0) from LSKDZB) || '/' || "
+                "(select group_concat(ZBID || ':' || SL || 'x' || DJ || '*' || NSL, ';') from LSKD) || '/' || "
+                "(select ifnull(group_concat(BillType, ';'), '') from LSKDZB) || '/' || (select count(*) from AppLog)"),
+            before);
+    }
+    // the message names what is missing, for the cashier
+    const HttpReply r = cashier.post("/v1/batch", sale(11, {{1, 0.01, 1}}));
+    EXPECT_NE(r.json.value(u"error"_s).toString().indexOf(u"没有改价的权限"_s), -1) << r.body;
+    // the line discount within the limit is logged all the same
+    EXPECT_EQ(log(), "单品折扣 101001 0.9");
+}
+
+TEST_F(TillRightsServer, ASupervisorsApprovalHoldsForOneActionOfOneSaleOnce) {
+    int status = 0;
+    // the server checks the password and the supervisor's own right
+    EXPECT_TRUE(approve("PriceChange", 1, "M1", "wrong", &status).isEmpty());
+    EXPECT_EQ(status, 403);
+    EXPECT_TRUE(approve("PriceChange", 1, "C1", "", &status).isEmpty());
+    EXPECT_EQ(status, 403);
+    EXPECT_EQ(count("ServerTillApproval"), "0");
+
+    const QString price = approve("PriceChange", 1);
+    ASSERT_FALSE(price.isEmpty());
+    // a second changed line is a second action: one approval does not cover it
+    EXPECT_EQ(cashier.post("/v1/batch", sale(1, {{1, 8, 1}, {1, 8, 1}}, QString(), 1, QJsonArray{price})).status, 403);
+    cashier.ok("/v1/batch", sale(1, {{1, 8, 1}, {1, 10, 1}}, QString(), 1, QJsonArray{price}));
+    EXPECT_EQ(count("LSKD where ZBID = 2026120001 and DJ = 8"), "1");
+
+    // used: refused on another sale and on the same one
+    const HttpReply again = cashier.post("/v1/batch", sale(2, {{1, 8, 1}}, QString(), 1, QJsonArray{price}));
+    EXPECT_EQ(again.status, 403);
+    EXPECT_NE(again.json.value(u"error"_s).toString().indexOf(u"已经用过"_s), -1) << again.body;
+    EXPECT_EQ(count("LSKDZB where ID = 2026120002"), "0");
+    // an approval for one sale does not serve another
+    const QString other = approve("PriceChange", 3);
+    EXPECT_EQ(cashier.post("/v1/batch", sale(2, {{1, 8, 1}}, QString(), 1, QJsonArray{other})).status, 403);
+
+    // a return, a whole-sale discount and deleting the paid sale, each approved
+    const QString refund = approve("Refund", 4);
+    cashier.ok("/v1/batch", sale(4, {{-1, 10, 1}}, QString(), 1, QJsonArray{refund}));
+    const QString discount = approve("SaleDiscount", 5);
+    cashier.ok("/v1/batch", sale(5, {{1, 10, 0.9}}, QString(), 0.9, QJsonArray{discount}));
+    const QString removal = approve("RemoveSale", 5);
+    QJsonObject del = deleteSale(5);
+    del.insert(u"approvals"_s, QJsonArray{removal});
+    cashier.ok("/v1/batch", del);
+    EXPECT_EQ(count("LSKDZB where ID = 2026120005"), "0");
+
+    // who approved what for whom, and each action, in the log
+    EXPECT_EQ(log(),
+              "授权改价 给C1 PS2026120001;改价 101001 10.00→8.00;授权改价 给C1 PS2026120003;"
+              "授权退货 给C1 PS2026120004;退货 PS2026120004 101001;授权整单折扣 给C1 PS2026120005;"
+              "整单折扣 PS2026120005 0.9;授权删除整单 给C1 PS2026120005;删除整单 PS2026120005");
+    EXPECT_EQ(server.scalarAsServer("001", "select group_concat(distinct uName) from AppLog where CZ like '授权%'"),
+              "主管");
+}
+
+TEST_F(TillRightsServer, TheAdministratorsMayDoEveryTillActionAndItIsLogged) {
+    admin.ok("/v1/batch", sale(1, {{-1, 7, 0.5}}, QString(), 1, {}, QJsonArray{q({{u"goods"_s, 1}})}));
+    EXPECT_EQ(log(),
+              "退货 PS2026120001 101001;改价 101001 10.00→7.00;单品折扣 101001 0.5;删除单品 PS2026120001 101001");
+    // existing groups that sold keep selling only; the administrators' group holds every item
+    EXPECT_EQ(server.scalarAsServer("001",
+                                    "select FuncItems from Sys_GroupFuncRight where ObjectName = 'mnuXXKD' and "
+                                    "UserGroupNo = '系统管理组'"),
+              "Run,PriceChange,LineDiscount,SaleDiscount,Refund,RemoveLine,RemoveSale");
+    EXPECT_EQ(server.scalarAsServer("001",
+                                    "select group_concat(FuncItemName, ',') from (select FuncItemName from "
+                                    "Sys_FuncItem where ObjectType = 'Till' order by IndexNo)"),
+              "使用,改价,单品折扣,整单折扣,退货,删除单品,删除整单");
+    // nobody writes the approvals but the server
+    EXPECT_EQ(cashier
+                  .post("/v1/execute", exec(u"insert into ServerTillApproval(ID, Action, Sale, Goods, Cashier, Used) "
+                                            "values ('x', 'PriceChange', 'PS2026120009', 0, 7, 0)"_s))
+                  .status,
+              403);
+}
+
+TEST_F(TillRightsServer, ACompanyThatRefusesToSellBeyondStockRefusesItAtPayment) {
+    server.runAsServer("001",
+                       "update CompanyInfo set fStockMode = 1;"
+                       "insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, SL, CKID) "
+                       "values ('2026-11-01', 'CS', 1, 'CS2026110001', 1, 2, 1)");
+    const HttpReply r = admin.post("/v1/batch", sale(1, {{2, 10, 1}, {1, 10, 1}}));
+    EXPECT_EQ(r.status, 403) << r.body;
+    EXPECT_NE(r.json.value(u"error"_s).toString().indexOf(u"库存不足"_s), -1) << r.body;
+    EXPECT_EQ(count("LSKDZB"), "0");
+    // within stock; a held sale is judged when it is paid
+    cashier.ok("/v1/batch", sale(1, {{2, 10, 1}}));
+    cashier.ok("/v1/batch", sale(2, {{5, 10, 1}}, u"1"_s));
+    EXPECT_EQ(cashier.post("/v1/execute", exec(u"update LSKDZB set BillType = '' where ID = 2026120002"_s)).status,
+              403);
+}
+
+}  // namespace
