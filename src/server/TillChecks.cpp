@@ -236,8 +236,16 @@ std::vector<TillChecks::Need> TillChecks::needsOfSale(long long id, std::string&
         const double retail = st->columnIsNull(4) ? 0 : st->columnDouble(4);
         const std::string code = st->columnIsNull(5) ? std::to_string(goods) : st->columnText(5);
         if (quantity < 0) needs.push_back({t::kRefund, goods, "退货 " + billNo + " " + code, true, "退货 " + code});
-        // goods without a retail price sell at the price the cashier typed
-        if ((retail > 0 && std::fabs(price - retail) >= 0.005) || discount > 1 + 1e-9)
+        // goods without a retail price sell at the price the cashier typed. A
+        // weighed line (a quantity in thousandths, from a scale's label) may
+        // carry a price that makes the label's printed amount: that is no
+        // price change while the line's amount stays within the weight's
+        // last digit at the retail price.
+        const bool weighed = std::fabs(quantity - std::round(quantity)) > 1e-9;
+        const double slack = 0.005 + (weighed ? 0.0005 * retail : 0);
+        const bool priceChanged = weighed ? std::fabs(quantity * (price - retail)) >= slack
+                                          : std::fabs(price - retail) >= 0.005;
+        if ((retail > 0 && priceChanged) || discount > 1 + 1e-9)
             needs.push_back({t::kPriceChange, goods, "改价 " + code + " " + money(retail) + "→" + money(price), true,
                              "改价 " + code});
         const double own = discount / saleFactor;

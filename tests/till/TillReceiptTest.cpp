@@ -267,8 +267,11 @@ TEST(ScaleBarcode, CodesAreReadAsTheLayoutSays) {
     EXPECT_FALSE(CheckDigitHolds(u"6901234567893"_s));
 }
 
+// Sold by a cashier who may not change prices: the price a price label
+// makes is the label's, not a price change.
 TEST_F(TillReceipt, ScaleLabelPutsTheGoodsWithItsWeightOrAmountOnTheLineAndBadCheckDigitIsRefused) {
     ExecSql(u"update HP set JQJ = 25.8 where BH = '101002'"_s);
+    signInCashier();
     struct Case {
         const char* value;
         const char* code;
