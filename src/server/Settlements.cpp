@@ -89,9 +89,13 @@ void checkSettlement(DbConnection& db, const std::string& table, long long id) {
             auto st = db.prepare(std::string("SELECT COALESCE(JE, 0) - COALESCE(") + kind->paidAtBill + ", 0), DJBH, " +
                                  kind->partner + ", uFlag FROM " + kind->table + " WHERE ID = ?");
             st->bind(1, line.bill);
-            if (!st->step() || st->columnIsNull(3) || st->columnInt(3) < level ||
+            if (!st->step())
+                refuse("payment " + number + " settles bill #" + std::to_string(line.bill) +
+                       ", which does not exist: while the payment is audited the bill stays");
+            if (st->columnIsNull(3) || st->columnInt(3) < level ||
                 (st->columnIsNull(2) ? 0 : st->columnInt(2)) != partner)
-                refuse("payment " + number + " settles a bill that is not an audited bill of its partner");
+                refuse("payment " + number + " settles bill " + st->columnText(1) +
+                       ", which is not an audited bill of its partner: while the payment is audited the bill stays so");
             owed = kind->sign * st->columnDouble(0);
             bill = st->columnText(1);
         }
@@ -106,6 +110,52 @@ void checkSettlement(DbConnection& db, const std::string& table, long long id) {
         }
         const bool within = owed >= 0 ? paid >= -0.005 && paid <= owed + 0.005 : paid <= 0.005 && paid >= owed - 0.005;
         if (!within) refuse("bill " + bill + " would be settled beyond what it owes by payment " + number);
+    }
+}
+
+void checkSettledBill(DbConnection& db, const std::string& table, long long id) {
+    const std::string t = upper(table);
+    for (const PaymentTable& p : kPayments) {
+        for (const SettledKind& k : p.kinds) {
+            if (t != k.table) continue;
+            std::vector<long long> payments;
+            {
+                auto st = db.prepare(std::string("SELECT DISTINCT Z.ID FROM ") + p.lines + " M, " + p.header +
+                                     " Z WHERE M.ZBID = Z.ID AND Z.uFlag >= ? AND M.DDID = ? AND UPPER(M.S1) = ? "
+                                     "AND M.FKJE <> 0");
+                st->bind(1, static_cast<long long>(fullAuditLevel(db)));
+                st->bind(2, id);
+                st->bind(3, std::string_view(k.code));
+                while (st->step()) payments.push_back(st->columnInt(0));
+            }
+            for (long long payment : payments) checkSettlement(db, p.header, payment);
+        }
+    }
+}
+
+bool bearsOnSettlements(const std::string& table) {
+    const std::string t = upper(table);
+    for (const PaymentTable& p : kPayments) {
+        if (t == p.header || t == p.lines) return true;
+        for (const SettledKind& k : p.kinds)
+            if (t == k.table) return true;
+    }
+    return false;
+}
+
+void checkSettlementsOfTable(DbConnection& db, const std::string& table) {
+    const std::string t = upper(table);
+    for (const PaymentTable& p : kPayments) {
+        bool bears = t == p.header || t == p.lines;
+        for (const SettledKind& k : p.kinds) bears = bears || t == k.table;
+        if (!bears) continue;
+        std::vector<long long> payments;
+        {
+            auto st = db.prepare(std::string("SELECT ID FROM ") + p.header + " WHERE uFlag >= ?");
+            st->bind(1, static_cast<long long>(fullAuditLevel(db)));
+            while (st->step()) payments.push_back(st->columnInt(0));
+        }
+        for (long long payment : payments) checkSettlement(db, p.header, payment);
     }
 }
 
