@@ -1,0 +1,83 @@
+// Keys of a bill's header as a cashier uses them, against the real server:
+// the customer's details from the bills that name a customer, and saving
+// from whichever header box holds the focus.
+
+#include "BillRoads.h"
+#include "bills/TfrmSalIn.h"
+#include "bills/TfrmSalOunt.h"
+#include "bills/TfrmXssk.h"
+#include "registers/TfrmKhXx.h"
+#include "widgets/DataControls.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace Qt::StringLiterals;
+
+using platform::ClientDataSet;
+
+namespace {
+
+const QString kSales = QStringLiteral(
+    "select Z.*, switch(FPLX=1,'收据', FPLX=2,'普通发票',FPLX=3,'增值税发票') as aFPLX, K.BH as aKHBH, K.MC as "
+    "aKHMC, C.MC as aCKMC, H.MC as aZHMC from XSKDZB Z,KH K,CK C, ZH H, Z inner join K on Z.KHID = K.ID, Z inner "
+    "join C on Z.CKID = C.ID, Z left join H on Z.ZHID = H.ID order by Z.DJBH");
+const QString kSalesReturns = QStringLiteral(
+    "select Z.*, K.BH as aKHBH, K.MC as aKHMC, C.MC as aCKMC from XSTHZB Z, KH K, CK C, Z inner join K on Z.KHID = "
+    "K.ID, Z inner join C on Z.CKID = C.ID order by Z.DJBH");
+const QString kReceipts =
+    u"select Z.*, switch(FKLX=1,'应收款', FKLX=2,'预收款') as aFKLX, K.BH as aKHBH, K.MC as aKHMC, S.MC as "
+    "aSFKFSMC, H.MC as aZHMC from XSSKZB Z, KH K, SFKFS S, ZH H, Z left join K on Z.KHID = K.ID, Z left join S on "
+    "Z.SFKFSID = S.ID, Z left join H on Z.ZHID = H.ID order by Z.ID"_s;
+
+}  // namespace
+
+class HeaderKeys : public BillRoad {
+protected:
+    // Ctrl+K where the focus is, as a person presses it.
+    static void pressCtrl(TfrmComDj* w, Qt::Key key) {
+        QApplication::setActiveWindow(w);
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == w ? focus : w, key, Qt::ControlModifier);
+    }
+};
+
+// Ctrl+K (客户资料) on a sale, a sales return and a receipt shows the
+// details of the header's customer as the server holds them.
+TEST_F(HeaderKeys, CtrlKShowsTheCustomerOfTheHeader) {
+    ExecSql(u"update KH set QC = '城东百货有限公司', DZ = '东门路 8 号', YHZH = '6222 0001' where ID = 2"_s);
+    ExecSql(u"insert into XSKDZB(ID, DJBH, RQ, KHID, CKID, JE, XSJE, uFlag) values "
+            "(2026040001, 'XS2026040001', #2026-04-01#, 2, 1, 30, 0, 0)"_s);
+    ExecSql(u"insert into XSTHZB(ID, DJBH, RQ, KHID, CKID, JE, XSJE, uFlag) values "
+            "(2026040001, 'XT2026040001', #2026-04-02#, 2, 1, 10, 0, 0)"_s);
+    ExecSql(u"insert into XSSKZB(ID, DJBH, RQ, KHID, FKLX, YFJE, FKJE, JE, uFlag) values "
+            "(2026040001, 'SK2026040001', #2026-04-03#, 2, 2, 5, 5, 5, 0)"_s);
+    struct Case {
+        const char* window;
+        std::function<TfrmComDj*()> open;
+    } cases[] = {
+        {"sale", [this] { return open<TfrmSalOunt>(data->Xskdzb, kSales, BillOpenMode::Modify); }},
+        {"sales return", [this] { return open<TfrmSalIn>(data->Xsthzb, kSalesReturns, BillOpenMode::Modify); }},
+        {"receipt", [this] { return open<TfrmXssk>(data->Xsskzb, kReceipts, BillOpenMode::Modify); }},
+    };
+    for (const Case& c : cases) {
+        TfrmComDj* w = c.open();
+        ASSERT_TRUE(w->FZbDataSet->locate(u"ID"_s, {2026040001})) << c.window;
+        QStringList shown;
+        bool modal = false;
+        hook->on(u"TfrmKhXx"_s, [&](QWidget* dialog) {
+            auto* info = static_cast<TfrmKhXx*>(dialog);
+            modal = info->isModal();
+            shown << info->lblQC->text() << info->lblDZ->text() << info->lblYHZH->text();
+            QTest::keyClick(info->btnClose, Qt::Key_Escape);
+        });
+        pressCtrl(w, Qt::Key_K);
+        EXPECT_TRUE(modal) << c.window;
+        EXPECT_EQ(shown, (QStringList{scalar(u"select QC from KH where ID = 2"_s).toString(), u"东门路 8 号"_s,
+                                      u"6222 0001"_s}))
+            << c.window;
+        EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << c.window;
+        w->close();
+    }
+}
