@@ -70,7 +70,7 @@ TEST_F(HeaderKeys, CtrlKShowsTheCustomerOfTheHeader) {
             auto* info = static_cast<TfrmKhXx*>(dialog);
             modal = info->isModal();
             shown << info->lblQC->text() << info->lblDZ->text() << info->lblYHZH->text();
-            QTest::keyClick(info->btnClose, Qt::Key_Escape);
+            QTest::keyClick(static_cast<QWidget*>(info), Qt::Key_Escape);
         });
         pressCtrl(w, Qt::Key_K);
         EXPECT_TRUE(modal) << c.window;
