@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -70,7 +71,7 @@ TEST_F(HeaderKeys, CtrlKShowsTheCustomerOfTheHeader) {
             auto* info = static_cast<TfrmKhXx*>(dialog);
             modal = info->isModal();
             shown << info->lblQC->text() << info->lblDZ->text() << info->lblYHZH->text();
-            QTest::keyClick(static_cast<QWidget*>(info), Qt::Key_Escape);
+            info->btnClose->click();
         });
         pressCtrl(w, Qt::Key_K);
         EXPECT_TRUE(modal) << c.window;
@@ -79,5 +80,43 @@ TEST_F(HeaderKeys, CtrlKShowsTheCustomerOfTheHeader) {
             << c.window;
         EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << c.window;
         w->close();
+    }
+}
+
+// Ctrl+S saves from a header's drop-down box as from anywhere else in the
+// bill, with the entry chosen there by keyboard: each box in turn takes the
+// next entry and Ctrl+S is pressed in it; the server holds what it shows.
+TEST_F(HeaderKeys, CtrlSInAHeaderBoxSavesTheBillWithItsChoice) {
+    auto* w = open<TfrmSalOunt>(data->Xskdzb, kSales, BillOpenMode::New);
+    ClientDataSet* h = data->Xskdzb;
+    pickFrom(u"TfrmCust"_s, u"BH"_s, u"K002"_s);
+    w->cbPartner->button()->trigger();
+    typeCode(w, u"102003"_s);
+    data->Xskd->setValue(u"SL"_s, 2);
+    data->Xskd->post();
+    const QString no = h->value(u"DJBH"_s).toString();
+    struct Case {
+        QComboBox* box;
+        const char* column;
+        std::function<QString()> shown;  // what the box now means, as stored
+    } cases[] = {
+        {w->lcZh, "ZHID", [w] { return w->lcZh->keyValue().toString(); }},
+        {w->lcCk, "CKID", [w] { return w->lcCk->keyValue().toString(); }},
+        {w->cbFplx, "FPLX", [w] { return QString::number(w->cbFplx->currentIndex() + 1); }},
+    };
+    for (const Case& c : cases) {
+        QApplication::setActiveWindow(w);
+        c.box->setFocus();
+        ASSERT_GE(c.box->count(), 2) << c.column;
+        const int before = c.box->currentIndex();
+        QTest::keyClick(c.box, before + 1 < c.box->count() ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_NE(c.box->currentIndex(), before) << c.column;
+        QTest::keyClick(c.box, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << c.column << ": " << dialogs->messageTexts().join(u',').toStdString();
+        dialogs->clear();
+        EXPECT_FALSE(w->aSave->isEnabled()) << c.column << ": nothing left to save";
+        EXPECT_EQ(scalar(u"select %1 from XSKDZB where DJBH = '%2'"_s.arg(QLatin1String(c.column), no)).toString(),
+                  c.shown())
+            << c.column;
     }
 }

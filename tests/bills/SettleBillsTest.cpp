@@ -247,9 +247,12 @@ TEST_F(SettleBills, ASettledBillStaysAndAStatementAuditCannotPayItTwice) {
         ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
         ids << w->FZbDataSet->value(u"ID"_s).toLongLong();
         numbers << w->FZbDataSet->value(u"DJBH"_s).toString();
-        if (clerk == 0) auditFully(w);
         w->close();
     }
+    auto* first = open<TfrmCgfk>(data->Cgfkzb, kPayments, BillOpenMode::Modify);
+    ASSERT_TRUE(first->FZbDataSet->locate(u"ID"_s, {ids[0]}));
+    auditFully(first);
+    first->close();
     dialogs->clear();
     ASSERT_EQ(count(u"select uFlag from CGFKZB where ID = %1"_s.arg(ids[0])), 1);
     const QString receipt = u"select uFlag from CGSHZB where ID = 2026030001"_s;

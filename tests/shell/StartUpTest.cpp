@@ -456,6 +456,10 @@ TEST_F(StartUpTest, AServersCertificateIsTrustedAtFirstContactAndAnotherOneIsRef
         ++received;
         res.set_content("{}", "application/json");
     });
+    impostor.set_socket_options([](socket_t sock) {  // the port's closed connections wait out their time
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     ASSERT_TRUE(impostor.bind_to_port("127.0.0.1", port));
     std::thread serving([&] { impostor.listen_after_bind(); });
     bool stayed = false;
