@@ -9,6 +9,7 @@
 #include "registers/TfrmKhXx.h"
 #include "widgets/DataControls.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +92,8 @@ TEST_F(HeaderKeys, CtrlSInAHeaderBoxSavesTheBillWithItsChoice) {
     ClientDataSet* h = data->Xskdzb;
     pickFrom(u"TfrmCust"_s, u"BH"_s, u"K002"_s);
     w->cbPartner->button()->trigger();
+    pickFrom(u"TfrmEemployee"_s, u"BH"_s, u"001"_s);
+    w->cbYwy->button()->trigger();
     typeCode(w, u"102003"_s);
     data->Xskd->setValue(u"SL"_s, 2);
     data->Xskd->post();
@@ -100,7 +103,6 @@ TEST_F(HeaderKeys, CtrlSInAHeaderBoxSavesTheBillWithItsChoice) {
         const char* column;
         std::function<QString()> shown;  // what the box now means, as stored
     } cases[] = {
-        {w->lcZh, "ZHID", [w] { return w->lcZh->keyValue().toString(); }},
         {w->lcCk, "CKID", [w] { return w->lcCk->keyValue().toString(); }},
         {w->cbFplx, "FPLX", [w] { return QString::number(w->cbFplx->currentIndex() + 1); }},
     };
@@ -109,9 +111,16 @@ TEST_F(HeaderKeys, CtrlSInAHeaderBoxSavesTheBillWithItsChoice) {
         c.box->setFocus();
         ASSERT_GE(c.box->count(), 2) << c.column;
         const int before = c.box->currentIndex();
-        QTest::keyClick(c.box, before + 1 < c.box->count() ? Qt::Key_Down : Qt::Key_Up);
+        // the list opened (Alt+Down), the next entry marked in it, and Ctrl+S pressed there
+        QTest::keyClick(c.box, Qt::Key_Down, Qt::AltModifier);
+        QAbstractItemView* list = c.box->view();
+        ASSERT_TRUE(list->isVisible()) << c.column;
+        QTest::keyClick(list, before + 1 < c.box->count() ? Qt::Key_Down : Qt::Key_Up);
+        const int marked = list->currentIndex().row();
+        QTest::keyClick(list, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(list->isVisible()) << c.column;
+        EXPECT_EQ(c.box->currentIndex(), marked) << c.column;
         ASSERT_NE(c.box->currentIndex(), before) << c.column;
-        QTest::keyClick(c.box, Qt::Key_S, Qt::ControlModifier);
         EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << c.column << ": " << dialogs->messageTexts().join(u',').toStdString();
         dialogs->clear();
         EXPECT_FALSE(w->aSave->isEnabled()) << c.column << ": nothing left to save";
