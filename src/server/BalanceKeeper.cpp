@@ -58,6 +58,21 @@ bool feeds(std::string_view table) {
     return false;
 }
 
+// Whether a statement writes what a settlement is judged by: an insert or a
+// delete, or an update of one of these columns (of a payment's header or
+// lines, or of a bill it settles).
+bool settlementColumnsWritten(const jetsql::Translation& t) {
+    if (t.kind != jetsql::StatementKind::Update) return true;
+    static const char* const columns[] = {"ID",   "UFLAG", "YFJE", "FKLX", "GYSID", "KHID", "ZBID",
+                                          "DDID", "S1",    "FKJE", "JE",   "XFJE",  "XSJE"};
+    for (const std::string& c : t.writtenColumns) {
+        const std::string column = upper(c);
+        for (const char* name : columns)
+            if (column == name) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void BalanceKeeper::noteEntities(const std::string& table, long long id) {
@@ -95,6 +110,7 @@ void BalanceKeeper::beforeChanges(const TableInfo& table, const QJsonArray& chan
             const std::string t = upper(table.name);
             for (const Feed& f : kFeeds)
                 if (t == f.table) m_whole.insert(f.side);
+            if (bearsOnSettlements(t)) m_settlementTables.insert(t);
         }
     }
 }
@@ -104,6 +120,7 @@ void BalanceKeeper::afterStatement(const jetsql::Translation& t, long long chang
     if (changed <= 0) return;
     if (t.kind != StatementKind::Insert && t.kind != StatementKind::Update && t.kind != StatementKind::Delete) return;
     const std::string target = upper(t.targetTable);
+    if (bearsOnSettlements(target) && settlementColumnsWritten(t)) m_settlementTables.insert(target);
     for (const Feed& f : kFeeds) {
         if (target != f.table) continue;
         bool moves = t.kind != StatementKind::Update;
@@ -118,9 +135,12 @@ void BalanceKeeper::afterStatement(const jetsql::Translation& t, long long chang
 void BalanceKeeper::finish() {
     for (const Touched& row : m_rows) {
         checkSettlement(m_db, row.table, row.id);
+        checkSettledBill(m_db, row.table, row.id);
         noteEntities(row.table, row.id);
     }
     m_rows.clear();
+    for (const std::string& table : m_settlementTables) checkSettlementsOfTable(m_db, table);
+    m_settlementTables.clear();
     for (BalanceSide side : {BalanceSide::Vendors, BalanceSide::Customers, BalanceSide::Accounts}) {
         if (m_whole.count(side)) {
             storeBalances(m_db, side, nullptr);

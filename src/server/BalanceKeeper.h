@@ -10,8 +10,9 @@
 //
 // A change log names its rows; a statement does not, so a statement that
 // writes what a balance is made of has its whole side written again. A
-// payment or receipt audited by a change log is checked against the bills
-// it settles (Settlements.h) in the same step.
+// payment or receipt audited, and a bill it settles changed, are checked
+// against each other (Settlements.h) in the same step: by the rows of a change
+// log, and for a statement every audited payment of the tables it wrote.
 
 #include <QJsonArray>
 #include <map>
@@ -53,6 +54,7 @@ private:
     std::vector<Touched> m_rows;                       // bill rows to read again at the end
     std::map<BalanceSide, std::set<long long>> m_ids;  // rows of each side to write
     std::set<BalanceSide> m_whole;                     // sides written whole
+    std::set<std::string> m_settlementTables;          // written by statements: their payments checked whole
 };
 
 }  // namespace server

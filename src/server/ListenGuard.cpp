@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <system_error>
 
@@ -189,6 +190,28 @@ ServerCertificate ownCertificate(const std::string& dataRoot, const std::string&
     }
     c.fingerprint = fingerprintOf(c.certificatePath);
     return c;
+}
+
+}  // namespace server
+
+namespace server {
+
+int runFingerprintCommand(const std::string& dataRoot, const std::string& tlsCertificate, std::ostream& out,
+                          std::ostream& err) {
+    const std::filesystem::path crt =
+        tlsCertificate.empty() ? std::filesystem::path(dataRoot) / "tls" / "server.crt" : std::filesystem::path(tlsCertificate);
+    if (!std::filesystem::exists(crt)) {
+        err << "shopdesk-server: no certificate at " << crt.string()
+            << " (the server makes its own when it first listens beyond this machine)\n";
+        return 1;
+    }
+    try {
+        out << "certificate " << crt.string() << "\nSHA-256 fingerprint " << fingerprintOf(crt) << "\n";
+    } catch (const std::exception& e) {
+        err << "shopdesk-server: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace server

@@ -4,6 +4,7 @@
 // connection is encrypted (a certificate of its own, made once when none is
 // given). On loopback nothing crosses a network and none of this is asked.
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,12 @@ struct ServerCertificate {
 // clients that pinned it keep trusting this server. Throws
 // std::runtime_error when it cannot be made or read.
 ServerCertificate ownCertificate(const std::string& dataRoot, const std::string& host);
+
+// `shopdesk-server --data DIR [--tls-cert FILE] fingerprint`: prints the
+// SHA-256 fingerprint of the certificate the server serves with (the given
+// one, else its own under DIR/tls), for comparing with what a workstation
+// shows at first contact. Makes nothing; exit 1 when there is none yet.
+int runFingerprintCommand(const std::string& dataRoot, const std::string& tlsCertificate, std::ostream& out,
+                          std::ostream& err);
 
 }  // namespace server

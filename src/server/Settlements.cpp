@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <cmath>
+#include <set>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "ApiError.h"
@@ -34,6 +37,12 @@ const PaymentTable kPayments[] = {
 };
 
 std::string upper(const std::string& s) { return QString::fromStdString(s).toUpper().toStdString(); }
+
+// What all audited payments together apply to a bill stays between nothing
+// and what it owes (a return owes the other way).
+bool settledWithin(double paid, double owed) {
+    return owed >= 0 ? paid >= -0.005 && paid <= owed + 0.005 : paid <= 0.005 && paid >= owed - 0.005;
+}
 
 [[noreturn]] void refuse(const std::string& message) {
     throw ApiError(shopdesk::protocol::ErrorCode::BadRequest, 409, message);
@@ -89,9 +98,13 @@ void checkSettlement(DbConnection& db, const std::string& table, long long id) {
             auto st = db.prepare(std::string("SELECT COALESCE(JE, 0) - COALESCE(") + kind->paidAtBill + ", 0), DJBH, " +
                                  kind->partner + ", uFlag FROM " + kind->table + " WHERE ID = ?");
             st->bind(1, line.bill);
-            if (!st->step() || st->columnIsNull(3) || st->columnInt(3) < level ||
+            if (!st->step())
+                refuse("payment " + number + " settles bill #" + std::to_string(line.bill) +
+                       ", which does not exist: while the payment is audited the bill stays");
+            if (st->columnIsNull(3) || st->columnInt(3) < level ||
                 (st->columnIsNull(2) ? 0 : st->columnInt(2)) != partner)
-                refuse("payment " + number + " settles a bill that is not an audited bill of its partner");
+                refuse("payment " + number + " settles bill " + st->columnText(1) +
+                       ", which is not an audited bill of its partner: while the payment is audited the bill stays so");
             owed = kind->sign * st->columnDouble(0);
             bill = st->columnText(1);
         }
@@ -104,8 +117,91 @@ void checkSettlement(DbConnection& db, const std::string& table, long long id) {
             st->bind(3, std::string_view(kind->code));
             if (st->step() && !st->columnIsNull(0)) paid = st->columnDouble(0);
         }
-        const bool within = owed >= 0 ? paid >= -0.005 && paid <= owed + 0.005 : paid <= 0.005 && paid >= owed - 0.005;
-        if (!within) refuse("bill " + bill + " would be settled beyond what it owes by payment " + number);
+        if (!settledWithin(paid, owed)) refuse("bill " + bill + " would be settled beyond what it owes by payment " + number);
+    }
+}
+
+void checkSettledBill(DbConnection& db, const std::string& table, long long id) {
+    const std::string t = upper(table);
+    for (const PaymentTable& p : kPayments) {
+        for (const SettledKind& k : p.kinds) {
+            if (t != k.table) continue;
+            std::vector<long long> payments;
+            {
+                auto st = db.prepare(std::string("SELECT DISTINCT Z.ID FROM ") + p.lines + " M, " + p.header +
+                                     " Z WHERE M.ZBID = Z.ID AND Z.uFlag >= ? AND M.DDID = ? AND UPPER(M.S1) = ? "
+                                     "AND M.FKJE <> 0");
+                st->bind(1, static_cast<long long>(fullAuditLevel(db)));
+                st->bind(2, id);
+                st->bind(3, std::string_view(k.code));
+                while (st->step()) payments.push_back(st->columnInt(0));
+            }
+            for (long long payment : payments) checkSettlement(db, p.header, payment);
+        }
+    }
+}
+
+bool bearsOnSettlements(const std::string& table) {
+    const std::string t = upper(table);
+    for (const PaymentTable& p : kPayments) {
+        if (t == p.header || t == p.lines) return true;
+        for (const SettledKind& k : p.kinds)
+            if (t == k.table) return true;
+    }
+    return false;
+}
+
+void checkSettlementsOfTable(DbConnection& db, const std::string& table) {
+    const std::string t = upper(table);
+    for (const PaymentTable& p : kPayments) {
+        bool bears = t == p.header || t == p.lines;
+        for (const SettledKind& k : p.kinds) bears = bears || t == k.table;
+        if (!bears) continue;
+        const long long level = fullAuditLevel(db);
+        // The payments that may break a rule, found over the whole table at
+        // once; each is then judged by the check above, which says why.
+        std::set<long long> suspects;
+        using Param = std::variant<long long, std::string_view>;
+        const auto collect = [&](const std::string& sql, const std::vector<Param>& params) {
+            auto st = db.prepare(sql);
+            int i = 1;
+            for (const Param& param : params) std::visit([&](const auto& v) { st->bind(i++, v); }, param);
+            while (st->step()) suspects.insert(st->columnInt(0));
+        };
+        const std::string lines = std::string(p.lines) + " M INNER JOIN " + p.header + " Z ON Z.ID = M.ZBID";
+        // settled amounts that do not add up to the payment's
+        collect(std::string("SELECT Z.ID FROM ") + p.header + " Z INNER JOIN (SELECT ZBID, SUM(FKJE) AS S FROM " +
+                    p.lines + " WHERE FKJE <> 0 GROUP BY ZBID) T ON T.ZBID = Z.ID WHERE Z.uFlag >= ? AND Z.FKLX = 1 "
+                    "AND ABS(COALESCE(Z.YFJE, 0) - T.S) >= 0.005",
+                {level});
+        // lines of a kind no payment of the table settles
+        collect("SELECT DISTINCT M.ZBID FROM " + lines + " WHERE Z.uFlag >= ? AND M.FKJE <> 0 AND (M.S1 IS NULL OR "
+                "UPPER(M.S1) NOT IN (?, ?))",
+                {level, std::string_view(p.kinds[0].code), std::string_view(p.kinds[1].code)});
+        for (const SettledKind& k : p.kinds) {
+            // a bill that is gone, not audited or another partner's
+            collect("SELECT DISTINCT M.ZBID FROM " + lines + " LEFT JOIN " + k.table +
+                        " B ON B.ID = M.DDID WHERE Z.uFlag >= ? AND M.FKJE <> 0 AND UPPER(M.S1) = ? AND (B.ID IS "
+                        "NULL OR B.uFlag IS NULL OR B.uFlag < ? OR COALESCE(B." + k.partner + ", 0) <> COALESCE(Z." +
+                        p.partner + ", 0))",
+                    {level, std::string_view(k.code), level});
+            // a bill settled beyond what it owes
+            auto st = db.prepare("SELECT S.DDID, S.PAID, COALESCE(B.JE, 0) - COALESCE(B." + std::string(k.paidAtBill) +
+                                 ", 0) FROM (SELECT M.DDID AS DDID, SUM(M.FKJE) AS PAID FROM " + lines +
+                                 " WHERE Z.uFlag >= ? AND M.S1 = ? GROUP BY M.DDID) S INNER JOIN " + k.table +
+                                 " B ON B.ID = S.DDID");
+            st->bind(1, level);
+            st->bind(2, std::string_view(k.code));
+            std::vector<long long> overSettled;
+            while (st->step())
+                if (!settledWithin(st->columnDouble(1), k.sign * st->columnDouble(2)))
+                    overSettled.push_back(st->columnInt(0));
+            for (long long bill : overSettled)
+                collect("SELECT DISTINCT M.ZBID FROM " + lines + " WHERE Z.uFlag >= ? AND M.DDID = ? AND M.S1 = ? AND "
+                        "M.FKJE <> 0",
+                        {level, bill, std::string_view(k.code)});
+        }
+        for (long long payment : suspects) checkSettlement(db, p.header, payment);
     }
 }
 

@@ -19,4 +19,19 @@ class DbConnection;
 // payment that is not audited (yet) or not of those tables.
 void checkSettlement(DbConnection& db, const std::string& table, long long id);
 
+// A bill of `table` (a purchase receipt or return, a sale or sales return)
+// that was written: every fully audited payment that settles it is checked
+// again as above, so a bill a payment settles is not un-audited, deleted or
+// given to another partner, nor lowered below what was paid, while the
+// payment counts. Nothing for other tables.
+void checkSettledBill(DbConnection& db, const std::string& table, long long id);
+
+// A statement names no rows: every fully audited payment of the payment
+// tables that `table` (a payment's header or lines, or a bill they settle)
+// bears on is checked. Nothing for other tables.
+void checkSettlementsOfTable(DbConnection& db, const std::string& table);
+
+// Whether a write of `table` can bear on settlements at all.
+bool bearsOnSettlements(const std::string& table);
+
 }  // namespace server

@@ -4,6 +4,7 @@
 // shopdesk-server --data DIR [--database postgresql://...] sql ACCOUNT "STATEMENT"
 // shopdesk-server --data DIR translate   (statement on standard input)
 // shopdesk-server --data DIR [--database postgresql://...] check ACCOUNT
+// shopdesk-server --data DIR [--tls-cert FILE] fingerprint
 // shopdesk-server --data DIR --database postgresql://... migrate to-postgresql|to-sqlite ACCOUNT
 // shopdesk-server --version | --help
 
@@ -55,6 +56,7 @@ int serve(server::AccountRegistry& registry, server::ServerApi& api, const serve
     options.port = std::stoi(o.listen.substr(colon + 1));
     options.logPath = registry.dataRoot() + "/server.log";
     std::string tlsCert = o.tlsCertificate, tlsKey = o.tlsKey;
+    std::string certificateNote;  // workstations show the fingerprint at first contact: the log keeps it to compare
     if (!server::isLoopback(options.host)) {
         // Beyond this machine passwords cross the network: encrypted, and
         // nobody with rights signs in without one.
@@ -72,6 +74,7 @@ int serve(server::AccountRegistry& registry, server::ServerApi& api, const serve
             tlsKey = own.keyPath;
             std::printf("shopdesk-server: %s certificate %s, fingerprint (SHA-256) %s\n",
                         own.made ? "made the" : "using its", tlsCert.c_str(), own.fingerprint.c_str());
+            certificateNote = "; certificate fingerprint (SHA-256) " + own.fingerprint;
         }
     }
     options.tlsCertificate = tlsCert;
@@ -98,7 +101,7 @@ int serve(server::AccountRegistry& registry, server::ServerApi& api, const serve
     }
     front.log().note(std::string("start: shopdesk-server ") + shopdesk::version() + " serving " +
                      (registry.onPostgres() ? "account sets in PostgreSQL" : registry.dataRoot()) + " on " + where +
-                     "; " + backupPlan);
+                     certificateNote + "; " + backupPlan);
     std::printf("shopdesk-server: serving %s on %s (Ctrl+C stops it)\n",
                 registry.onPostgres() ? "account sets in PostgreSQL" : registry.dataRoot().c_str(), where.c_str());
     std::fflush(stdout);
@@ -145,6 +148,10 @@ int main(int argc, char** argv) {
     if (!rest.empty() && rest[0] == "migrate") {
         if (rest.size() != 3) return usage();
         return server::runMigrateCommand(o.dataRoot, o.database, rest[1], rest[2], std::cout, std::cerr);
+    }
+    if (!rest.empty() && rest[0] == "fingerprint") {
+        if (rest.size() != 1) return usage();
+        return server::runFingerprintCommand(o.dataRoot, o.tlsCertificate, std::cout, std::cerr);
     }
     try {
         server::AccountRegistry registry(o.dataRoot, o.database);

@@ -8,8 +8,10 @@
 #include "bills/BillRefusal.h"
 #include "bills/BillStore.h"
 #include "bills/TfrmCgfk.h"
+#include "bills/TfrmPurIn.h"
 #include "bills/TfrmXssk.h"
 #include "widgets/DataControls.h"
+#include "net/ServerError.h"
 
 #include "BillKinds.h"
 
@@ -28,6 +30,11 @@ const QString kReceipts =
     u"select Z.*, switch(FKLX=1,'应收款', FKLX=2,'预收款') as aFKLX, K.BH as aKHBH, K.MC as aKHMC, S.MC as "
     "aSFKFSMC, H.MC as aZHMC from XSSKZB Z, KH K, SFKFS S, ZH H, Z left join K on Z.KHID = K.ID, Z left join S on "
     "Z.SFKFSID = S.ID, Z left join H on Z.ZHID = H.ID order by Z.ID"_s;
+
+const QString kReceiptsList = u"select Z.*,   switch(FPLX=1,'收据', FPLX=2,'普通发票', FPLX=3,'增值税发票') as aFPLX, "
+    "K.BH as aGYSBH, K.MC as aGYSMC, C.MC as aCKMC, S.MC as aSFKFSMC, H.MC as aZHMC from CGSHZB Z,GYS K,CK C, SFKFS S, "
+    "ZH H, Z inner join K on Z.GYSID = K.ID, Z inner join C on Z.CKID = C.ID, Z left join S on Z.SFKFSID = S.ID, Z "
+    "left join H on Z.ZHID = H.ID  order by Z.DJBH"_s;
 
 }  // namespace
 
@@ -220,4 +227,94 @@ TEST_F(SettleBills, ALineOpensTheBillItSettles) {
     }
     EXPECT_EQ(opened, (QStringList{u"CS2026030001"_s, u"CT2026030001"_s}));
     w->aCancelExecute();
+}
+
+// While an audited payment settles a receipt, the receipt stays audited and
+// stored: its window names the payment, and the server refuses, in the
+// write's own transaction, the un-audit or the delete a client sends without
+// looking first, by change log or by statement. The administrator's audit by
+// a plain statement is held to the same settlement check as the window's.
+TEST_F(SettleBills, ASettledBillStaysAndAStatementAuditCannotPayItTwice) {
+    QList<qint64> ids;
+    QStringList numbers;
+    for (int clerk = 0; clerk < 2; ++clerk) {
+        TfrmCgfk* w = newPayment();
+        w->FMxDataSet->first();
+        w->FMxDataSet->edit();
+        w->FMxDataSet->setValue(u"FKJE"_s, 100);
+        w->FZbDataSet->setValue(u"SFKFSID"_s, 1);
+        save(w);
+        ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+        ids << w->FZbDataSet->value(u"ID"_s).toLongLong();
+        numbers << w->FZbDataSet->value(u"DJBH"_s).toString();
+        w->close();
+    }
+    auto* first = open<TfrmCgfk>(data->Cgfkzb, kPayments, BillOpenMode::Modify);
+    ASSERT_TRUE(first->FZbDataSet->locate(u"ID"_s, {ids[0]}));
+    auditFully(first);
+    first->close();
+    dialogs->clear();
+    ASSERT_EQ(count(u"select uFlag from CGFKZB where ID = %1"_s.arg(ids[0])), 1);
+    const QString receipt = u"select uFlag from CGSHZB where ID = 2026030001"_s;
+
+    // the second payment audited by a plain statement would pay the receipt twice
+    try {
+        Data->cn->execute(u"pTmp"_s, u"update CGFKZB set uFlag = 1 where ID = %1"_s.arg(ids[1]));
+        ADD_FAILURE() << "a statement audited a payment beyond what the bill owes";
+    } catch (const platform::ServerError& e) {
+        EXPECT_EQ(e.status(), 409) << e.message().toStdString();
+    }
+    EXPECT_EQ(count(u"select uFlag from CGFKZB where ID = %1"_s.arg(ids[1])), 0);
+    EXPECT_DOUBLE_EQ(balance(u"select QMJE from GYS where ID = 2"_s), 24);
+
+    // the receipt's window
+    auto* w = open<TfrmPurIn>(data->Cgshzb, kReceiptsList, BillOpenMode::Modify);
+    ASSERT_TRUE(w->FZbDataSet->locate(u"ID"_s, {2026030001}));
+    unAudit(w);
+    ASSERT_EQ(dialogs->messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs->messageTexts().first().contains(u"付款单 "_s + numbers[0]))
+        << dialogs->messageTexts().first().toStdString();
+    w->close();
+    EXPECT_EQ(count(receipt), 1);
+
+    // a client that does not look first
+    struct Attempt {
+        const char* what;
+        std::function<void(ClientDataSet*)> change;  // null: the statement below
+        const char* statement;
+    } attempts[] = {
+        {"un-audit by change log", [](ClientDataSet* d) { d->edit(); d->setValue(u"uFlag"_s, 0); d->post(); }, ""},
+        {"delete by change log", [](ClientDataSet* d) { d->deleteRecord(); }, ""},
+        {"un-audit by statement", nullptr, "update CGSHZB set uFlag = 0 where ID = 2026030001"},
+        {"delete by statement", nullptr, "delete from CGSHZB where ID = 2026030001"},
+    };
+    for (const Attempt& a : attempts) {
+        bool refused = false;
+        try {
+            if (a.change) {
+                ClientDataSet* d = data->tempDataSet();
+                d->setCommandText(u"select * from CGSHZB where ID = 2026030001"_s);
+                d->open();
+                a.change(d);
+                refused = d->applyUpdates(0) > 0;
+            } else {
+                Data->cn->execute(u"pTmp"_s, QString::fromUtf8(a.statement));
+            }
+        } catch (const platform::ServerError& e) {
+            refused = e.status() == 409;
+            EXPECT_TRUE(e.message().contains(numbers[0])) << a.what << ": " << e.message().toStdString();
+        }
+        EXPECT_TRUE(refused) << a.what;
+        EXPECT_EQ(count(receipt), 1) << a.what;
+    }
+    EXPECT_DOUBLE_EQ(balance(u"select QMJE from GYS where ID = 2"_s), 24);
+
+    // once the payment is back to draft the receipt may go back too
+    auto* payment = open<TfrmCgfk>(data->Cgfkzb, kPayments, BillOpenMode::Modify);
+    ASSERT_TRUE(payment->FZbDataSet->locate(u"ID"_s, {ids[0]}));
+    unAudit(payment);
+    payment->close();
+    dialogs->clear();
+    Data->cn->execute(u"pTmp"_s, u"update CGSHZB set uFlag = 0 where ID = 2026030001"_s);
+    EXPECT_EQ(count(receipt), 0);
 }

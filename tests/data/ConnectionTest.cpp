@@ -6,6 +6,7 @@
 #include "ServerLimits.h"
 #include "DemoData.h"
 #include "TestCertificate.h"
+#include "ListenGuard.h"
 #include "net/ServerError.h"
 
 #include <QDir>
@@ -32,6 +33,7 @@ TEST(HostConfig, HostNameUnderAnySectionAndOptionalPort) {
         int port;
         bool https = false;
         const char* certificate = "";
+        bool tls = true;  // without an https= line: TLS unless the server is this machine
     } cases[] = {
         {"[hostname]\nhostname=192.168.1.5\n", "192.168.1.5", 7350},
         {"[other]\r\n  HOSTNAME =  shop-server  \r\n", "shop-server", 7350},
@@ -39,7 +41,10 @@ TEST(HostConfig, HostNameUnderAnySectionAndOptionalPort) {
         {"[x]\nport=notanumber\nhostname=h\n", "h", 7350},
         {"[x]\nnothing=here\n", "fallback", 7350},
         {"[hostname]\nhostname=h\nport=7443\nhttps=1\ncertfile=shop.pem\n", "h", 7443, true, "shop.pem"},
-        {"[hostname]\nhostname=h\nHTTPS=0\n", "h", 7350, false},
+        {"[hostname]\nhostname=h\nHTTPS=0\n", "h", 7350, false, "", false},
+        {"[hostname]\nhostname=127.0.0.1\n", "127.0.0.1", 7350, false, "", false},
+        {"[hostname]\nhostname=LocalHost\n", "LocalHost", 7350, false, "", false},
+        {"[hostname]\nhostname=127.0.0.1\nhttps=1\n", "127.0.0.1", 7350, true, "", true},
     };
     for (const Case& c : cases) {
         QFile f(path);
@@ -53,6 +58,7 @@ TEST(HostConfig, HostNameUnderAnySectionAndOptionalPort) {
         EXPECT_EQ(cfg.port, c.port) << c.text;
         EXPECT_EQ(cfg.https, c.https) << c.text;
         EXPECT_EQ(cfg.certificateFile, QString::fromLatin1(c.certificate)) << c.text;
+        EXPECT_EQ(cfg.tlsFor(cfg.host), c.tls) << c.text;
     }
     HostConfig other;
     other.host = u"x"_s;
@@ -81,6 +87,68 @@ TEST(Connection, HttpsRoundTripVerifiesTheServerCertificate) {
     plain.setPort(tls.port());
     plain.setTimeouts(5, 5);
     EXPECT_THROW(plain.open(), ServerError);
+}
+
+// A server's own self-signed certificate is trusted only by its pin: unknown
+// or other than pinned, the handshake stops before a call goes out and the
+// refusal names the fingerprint the server shows (as the server prints it).
+TEST(Connection, ASelfSignedServerIsTrustedOnlyByItsPinnedFingerprint) {
+    QTemporaryDir root;
+    // Made for another address: a pinned certificate is trusted whatever name it carries.
+    const server::ServerCertificate own = server::ownCertificate(root.path().toStdString(), "192.168.1.10");
+    TestServer tls(server::ServerLimits(), own.certificatePath, own.keyPath);
+    const QString shown = QString::fromStdString(own.fingerprint);
+    TestCertificate other;
+    TestServer otherServer(server::ServerLimits(), other.certificatePath(), other.keyPath());
+
+    struct Case {
+        const char* what;
+        QString pin;
+        bool opens;
+        bool changed;
+    } cases[] = {
+        {"first contact", QString(), false, false},
+        {"another certificate pinned", u"AB:CD"_s, false, true},
+        {"its own pinned", shown, true, false},
+    };
+    for (const Case& c : cases) {
+        ServerConnection cn;
+        cn.setHttps(true);
+        cn.setPinnedCertificate(c.pin);
+        cn.setHost(tls.host());
+        cn.setPort(tls.port());
+        cn.setTimeouts(5, 5);
+        if (c.opens) {
+            connectAndSignIn(cn, tls);
+            EXPECT_EQ(cn.getServerDate().size(), 10) << c.what;
+            continue;
+        }
+        try {
+            cn.open();
+            ADD_FAILURE() << c.what << ": opened";
+        } catch (const UntrustedCertificate& e) {
+            EXPECT_EQ(e.presented(), shown) << c.what;
+            EXPECT_EQ(e.changed(), c.changed) << c.what;
+            EXPECT_TRUE(e.message().contains(shown)) << c.what;
+        }
+        EXPECT_FALSE(cn.isConnected()) << c.what;
+    }
+
+    // The report connection follows the main one's pin; the pin of one server
+    // opens no other.
+    ServerConnection main;
+    main.setHttps(true);
+    main.setPinnedCertificate(shown);
+    connectAndSignIn(main, tls);
+    ServerConnection report;
+    report.followAddressOf(&main);
+    EXPECT_EQ(report.getServerDate(), main.getServerDate());
+    ServerConnection wrongServer;
+    wrongServer.setHttps(true);
+    wrongServer.setPinnedCertificate(shown);
+    wrongServer.setHost(otherServer.host());
+    wrongServer.setPort(otherServer.port());
+    EXPECT_THROW(wrongServer.open(), UntrustedCertificate);
 }
 
 TEST(Connection, UnreachableServerIsAServerError) {

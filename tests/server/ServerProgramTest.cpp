@@ -24,6 +24,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "ListenGuard.h"
 #include "BackupSchedule.h"
 #include "HttpJson.h"
 #include "RawHttp.h"
@@ -115,6 +116,26 @@ TEST(ServerProgram, AnswersItsCommandLine) {
     p.start(QStringLiteral(SHOPDESK_SERVER_PROGRAM), {u"--version"_s});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.readAllStandardOutput().trimmed(), QByteArray("shopdesk-server ") + shopdesk::version());
+}
+
+// The fingerprint a workstation shows at first contact is compared with what
+// this command prints on the server; it makes no certificate of its own.
+TEST(ServerProgram, PrintsItsCertificatesFingerprint) {
+    QTemporaryDir root;
+    const auto fingerprint = [&] {
+        QProcess p;
+        p.start(QStringLiteral(SHOPDESK_SERVER_PROGRAM), {u"--data"_s, root.path(), u"fingerprint"_s});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return std::pair{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+    };
+    const auto none = fingerprint();
+    EXPECT_EQ(none.first, 1);
+    EXPECT_TRUE(none.second.contains(u"no certificate"_s)) << none.second.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(root.filePath(u"tls/server.crt"_s)));
+    const server::ServerCertificate own = server::ownCertificate(root.path().toStdString(), "192.168.1.10");
+    const auto made = fingerprint();
+    EXPECT_EQ(made.first, 0);
+    EXPECT_TRUE(made.second.contains(QString::fromStdString(own.fingerprint))) << made.second.toStdString();
 }
 
 TEST(ServerOptions, TheCommandLineWinsOverTheConfigurationFile) {

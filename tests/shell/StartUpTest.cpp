@@ -1,4 +1,7 @@
 #include "ShellFixture.h"
+#include "ListenGuard.h"
+#include "ServerLimits.h"
+#include "TestCertificate.h"
 #include "TestSignIn.h"
 
 #include "app/StartUp.h"
@@ -7,6 +10,7 @@
 #include "dataset/ClientDataSet.h"
 #include "registers/SavePath.h"
 #include "session/PasswordHash.h"
+#include "session/ServerTrust.h"
 #include "session/SysConfig.h"
 #include "session/TFrmSeverAdress.h"
 #include "session/TfrmLogin.h"
@@ -25,6 +29,11 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTcpServer>
+#include <QTemporaryDir>
+#include <atomic>
+#include <thread>
+
+#include <httplib.h>
 
 using platform::ModalWindowHook;
 
@@ -393,4 +402,87 @@ TEST_F(StartUpTest, AServerRestartIsReportedAndEveryWindowKeepsItsWork) {
     EXPECT_TRUE(SendChanges(*ck, QStringLiteral("仓库")));
     EXPECT_EQ(scalar(QStringLiteral("select WZ from CK where ID = %1").arg(id.toInt())).toString(),
               QStringLiteral("三号货架"));
+}
+
+// Over the network the server speaks TLS with a certificate of its own. The
+// first contact shows its fingerprint (as the server prints it) and asks
+// once; accepted, it is kept for that address and the road signs in over it.
+// Another server later answering on that address with another certificate is
+// refused before anything, a password least of all, is sent to it.
+TEST_F(StartUpTest, AServersCertificateIsTrustedAtFirstContactAndAnotherOneIsRefused) {
+    QTemporaryDir root;
+    const server::ServerCertificate own = server::ownCertificate(root.path().toStdString(), "192.168.1.10");
+    const QString fingerprint = QString::fromStdString(own.fingerprint);
+    auto tls = std::make_unique<TestServer>(server::ServerLimits(), own.certificatePath, own.keyPath);
+    const int port = tls->port();
+    {
+        platform::ServerConnection cn;
+        cn.setHttps(true);
+        cn.setPinnedCertificate(fingerprint);
+        connectAndSignIn(cn, *tls);
+        cn.changePassword(QString(), QStringLiteral("abc"));
+    }
+    QFile f(session::SysConfigPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[hostname]\r\nhostname=127.0.0.1\r\nport=%1\r\nhttps=1\r\n").arg(port).toUtf8());
+    f.close();
+    QStringList asked;
+    dialogs->onMessage = [&](const platform::MessageRequest& r) {
+        if (!r.text.contains(QStringLiteral("信任此服务器？"))) return int(platform::NoButton);
+        asked << r.text;
+        return int(platform::Yes);
+    };
+    hook.on(QStringLiteral("TFrmSeverAdress"), [](QWidget* w) { static_cast<TFrmSeverAdress*>(w)->btnOk->click(); });
+    answerAccounts();
+    answerLogin({qMakePair(QStringLiteral("SYS"), QStringLiteral("abc"))});
+    startUp->splashMs = 0;
+    ASSERT_TRUE(startUp->run());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(session::FingerprintLines(fingerprint))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("fingerprint")));
+    EXPECT_EQ(session::TrustedFingerprint(session::TrustedServersPath(), QStringLiteral("127.0.0.1"), port), fingerprint);
+    EXPECT_EQ(LoginUserCode, QStringLiteral("SYS"));
+    EXPECT_EQ(Data->cn->pinnedCertificate(), fingerprint);
+    startUp.reset();
+    session::ResetSession();
+
+    // Another server on the same address, with a certificate of its own, that
+    // would take any call it were sent.
+    tls->stop();
+    TestCertificate otherCertificate;
+    httplib::SSLServer impostor(otherCertificate.certificatePath().c_str(), otherCertificate.keyPath().c_str());
+    std::atomic<int> received{0};
+    impostor.Post(".*", [&](const httplib::Request&, httplib::Response& res) {
+        ++received;
+        res.set_content("{}", "application/json");
+    });
+    impostor.set_socket_options([](socket_t sock) {  // the port's closed connections wait out their time
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    ASSERT_TRUE(impostor.bind_to_port("127.0.0.1", port));
+    std::thread serving([&] { impostor.listen_after_bind(); });
+    bool stayed = false;
+    hook.on(QStringLiteral("TFrmSeverAdress"), [&](QWidget* w) {
+        auto* d = static_cast<TFrmSeverAdress*>(w);
+        d->btnOk->click();
+        stayed = d->isVisible();
+        d->btnCancel->click();
+    });
+    dialogs->clear();
+    startUp = std::make_unique<app::StartUp>();
+    startUp->splashMs = 0;
+    EXPECT_FALSE(startUp->run());
+    impostor.stop();
+    serving.join();
+    EXPECT_EQ(received.load(), 0);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(asked.size(), 1) << "a changed certificate is refused, never offered";
+    ASSERT_EQ(dialogs->messageTexts().size(), 1);
+    const QString refused = dialogs->messageTexts().first();
+    EXPECT_TRUE(refused.contains(session::FingerprintLines(fingerprint))) << refused.toStdString();
+    EXPECT_TRUE(refused.contains(QStringLiteral("shopdesk-server --data")));
+    EXPECT_TRUE(refused.contains(session::TrustedServersPath()));
+    EXPECT_TRUE(refused.contains(QStringLiteral("127.0.0.1:%1=").arg(port)));
+    EXPECT_EQ(session::TrustedFingerprint(session::TrustedServersPath(), QStringLiteral("127.0.0.1"), port), fingerprint);
 }

@@ -1,6 +1,7 @@
 #include "BillStore.h"
 #include "BillRefusal.h"
 #include "LineReferences.h"
+#include "SettlingPayment.h"
 
 #include "data/RetailSales.h"
 #include "data/SqlServices.h"
@@ -294,6 +295,9 @@ void BillStore::deleteBill() {
     const QString billNo = h.fieldByName(QStringLiteral("DJBH"))->asString();
     if (h.updateStatus() == platform::UpdateStatus::Inserted)
         throw BillRefusal(QStringLiteral("单据还没有保存，不能删除！"));
+    // a bill an audited payment settles stays; the server holds to it in the batch
+    if (const QString payment = SettlingPayment(*m_t.kind, id); !payment.isEmpty())
+        throw BillRefusal(SettledBillMessage(*m_t.kind, payment, QStringLiteral("删除")));
     platform::UpdateBatch batch(*h.connection());
     batch.setOperation(QStringLiteral("删除单据 ") + billNo);  // the server's log, in the batch
     batch.setExtra(m_t.batchExtra);
@@ -319,6 +323,9 @@ void BillStore::deleteBill() {
         if (const auto* server = dynamic_cast<const platform::ServerError*>(&e);
             server && server->status() == 409 && server->item() == usedItem && !billNo.isEmpty())
             throw BillRefusal(QStringLiteral("本单据已被其他单据引用，不能删除！"));
+        if (const auto* server = dynamic_cast<const platform::ServerError*>(&e); server && server->status() == 409)
+            if (const QString payment = SettlingPayment(*m_t.kind, id); !payment.isEmpty())
+                throw BillRefusal(SettledBillMessage(*m_t.kind, payment, QStringLiteral("删除")));
         refuse(e, guardItem, QStringLiteral("单据删除失败！"));
     }
 }
@@ -393,6 +400,9 @@ void BillStore::unAudit() {
     h.checkBrowseMode();
     const int stored = storedAuditCounter();
     const QString billNo = h.fieldByName(QStringLiteral("DJBH"))->asString();
+    // a bill an audited payment settles stays audited; the server holds to it in the batch
+    if (const QString payment = SettlingPayment(*m_t.kind, headerId()); !payment.isEmpty())
+        throw BillRefusal(SettledBillMessage(*m_t.kind, payment, QStringLiteral("反审")));
     Writable writable(h);
     platform::UpdateBatch batch(*h.connection());
     batch.setOperation(QStringLiteral("反审核 ") + billNo);
@@ -413,6 +423,9 @@ void BillStore::unAudit() {
         h.cancelUpdates();
         if (e.status() == 409 && e.item() == usedItem && !billNo.isEmpty())
             throw BillRefusal(QStringLiteral("本单据已被其他单据引用，不能反审！"));
+        if (e.status() == 409)
+            if (const QString payment = SettlingPayment(*m_t.kind, headerId()); !payment.isEmpty())
+                throw BillRefusal(SettledBillMessage(*m_t.kind, payment, QStringLiteral("反审")));
         refuse(e, guardItem, QStringLiteral("主表保存出错！"));
     } catch (...) {
         h.cancelUpdates();

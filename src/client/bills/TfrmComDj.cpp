@@ -6,6 +6,7 @@
 #include "BillSheet.h"
 #include "BillStore.h"
 #include "LineReferences.h"
+#include "SettlingPayment.h"
 
 #include "BillKinds.h"
 
@@ -1015,6 +1016,13 @@ void TfrmComDj::aUnAuditExecute() {
     const QString usedBy = BillStore(billTables()).billUsingLines();
     if (!usedBy.isEmpty()) {
         DialogService::inform(QStringLiteral("本单据已被单据 %1 引用，不能反审！").arg(usedBy), windowTitle(),
+                              platform::MsgIcon::Warning);
+        return;
+    }
+    // a bill an audited payment settles stays audited
+    if (const QString payment = SettlingPayment(m_kind, FZbDataSet->value(QStringLiteral("ID")).toLongLong());
+        !payment.isEmpty()) {
+        DialogService::inform(SettledBillMessage(m_kind, payment, QStringLiteral("反审")), windowTitle(),
                               platform::MsgIcon::Warning);
         return;
     }

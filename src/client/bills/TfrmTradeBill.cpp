@@ -335,9 +335,4 @@ void TfrmTradeBill::FillGoodsColumns(const QVariantMap& goods) {
     d.setValue(QStringLiteral("aDW"), goods.value(QStringLiteral("DW")));
 }
 
-void TfrmTradeBill::ShowCustomer() {
-    if (FZbDataSet->isEmpty()) return;
-    TfrmKhXx info(this);
-    info.FCustomerID = FZbDataSet->fieldByName(QStringLiteral("KHID"))->asLargeInt();
-    info.exec();
-}
+void TfrmTradeBill::ShowCustomer() { TfrmKhXx::showCustomerOf(this, *FZbDataSet); }

@@ -1,5 +1,7 @@
 #include "TfrmXssk.h"
 
+#include "registers/TfrmKhXx.h"
+
 #include "BillWindows.h"
 #include "OpenBillByType.h"
 
@@ -44,6 +46,8 @@ TfrmXssk::TfrmXssk(QWidget* parent)
     setWindowTitle(QStringLiteral("销售收款单"));
     AddOperation("aShowBill", QStringLiteral("查看销售单(&H)"), QKeySequence(Qt::CTRL | Qt::Key_H),
                  [this] { ShowSettledBill(); });
+    aKhXx = AddOperation("aKhXx", QStringLiteral("客户资料(&K)"), QKeySequence(Qt::CTRL | Qt::Key_K),
+                         [this] { TfrmKhXx::showCustomerOf(this, *FZbDataSet); });
 }
 
 void TfrmXssk::ShowSettledBill() {

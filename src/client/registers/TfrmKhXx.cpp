@@ -2,6 +2,7 @@
 
 #include "data/SqlServices.h"
 #include "dataset/ClientDataSet.h"
+#include "dataset/Field.h"
 #include "services/DialogService.h"
 #include "services/ErrorBarrier.h"
 
@@ -47,6 +48,17 @@ void TfrmKhXx::setVisible(bool visible) {
         m_shown = true;
         FormShow();
     }
+}
+
+void TfrmKhXx::showCustomerOf(QWidget* parent, const platform::ClientDataSet& header) {
+    const platform::Field* customer = header.isActive() ? header.findField(QStringLiteral("KHID")) : nullptr;
+    if (!customer || customer->isNull() || customer->asLargeInt() == 0) {
+        platform::DialogService::inform(QStringLiteral("请先选择客户！"), QStringLiteral("客户资料"));
+        return;
+    }
+    TfrmKhXx info(parent);
+    info.FCustomerID = customer->asLargeInt();
+    info.exec();
 }
 
 void TfrmKhXx::FormShow() {

@@ -5,6 +5,9 @@
 #include <QDialog>
 
 class QLabel;
+namespace platform {
+class ClientDataSet;
+}
 class QPushButton;
 
 class TfrmKhXx : public QDialog {
@@ -17,6 +20,9 @@ public:
     QPushButton* btnClose;
 
     void FormShow();
+    // Shows, modally, the customer (KHID) of a bill's header; a header
+    // without one says so.
+    static void showCustomerOf(QWidget* parent, const platform::ClientDataSet& header);
     void setVisible(bool visible) override;
 
 private:

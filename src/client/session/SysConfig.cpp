@@ -1,5 +1,6 @@
 #include "SysConfig.h"
 #include "SessionState.h"
+#include "ServerTrust.h"
 
 #include "data/SqlServices.h"
 #include "net/ServerConnection.h"
@@ -85,23 +86,23 @@ bool WriteSysConfigValue(const QString& path, const QString& key, const QString&
     return writeLines(path, lines);
 }
 
-bool ServerAnswers(const QString& path, const QString& host, int port) {
+ServerReply ReachServer(const QString& path, const QString& host, int port) {
     const platform::HostConfig config = platform::ServerConnection::readHostConfig(path, platform::HostConfig());
     platform::ServerConnection probe;
     probe.setHost(host);
     probe.setPort(port);
     QString certificate = config.certificateFile;
     if (!certificate.isEmpty() && QDir::isRelativePath(certificate)) certificate = ProgramFile(certificate);
-    probe.setHttps(config.https, certificate);
+    probe.setHttps(config.tlsFor(host), certificate);
     probe.setTimeouts(3, 5);
     try {
-        probe.open();
+        if (!OpenTrusted(probe)) return ServerReply::NotTrusted;
     } catch (const std::exception&) {
-        return false;
+        return ServerReply::Silent;
     }
     const bool answered = probe.isConnected();
     probe.close();
-    return answered;
+    return answered ? ServerReply::Answered : ServerReply::Silent;
 }
 
 bool ConnectServer(platform::ServerConnection& connection) {
@@ -122,10 +123,10 @@ bool ConnectServer(platform::ServerConnection& connection) {
     connection.setPort(config.port);
     QString certificate = config.certificateFile;
     if (!certificate.isEmpty() && QDir::isRelativePath(certificate)) certificate = ProgramFile(certificate);
-    connection.setHttps(config.https, certificate);
+    connection.setHttps(config.tlsFor(config.host), certificate);
     connection.close();
     try {
-        connection.open();
+        if (!OpenTrusted(connection)) return false;
     } catch (const std::exception&) {
         platform::DialogService::inform(
             QStringLiteral("找不到服务器，请检查本软件包安装目录下面的SysConfig.ini配置文件！"), ProductTitle(),

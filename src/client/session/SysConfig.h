@@ -25,8 +25,11 @@ QString ReadSysConfigValue(const QString& path, const QString& key);
 bool WriteSysConfigValue(const QString& path, const QString& key, const QString& value);
 
 // Whether a server answers at host:port, reached as the file's https= and
-// certfile= say (a few seconds at most).
-bool ServerAnswers(const QString& path, const QString& host, int port);
+// certfile= say (without https=: TLS unless the host is this machine), a few
+// seconds at most. A server met for the first time with a certificate nothing
+// trusts yet is trusted or not by the user (ServerTrust.h).
+enum class ServerReply { Answered, Silent, NotTrusted };
+ServerReply ReachServer(const QString& path, const QString& host, int port);
 
 // Connects `connection` to the server SysConfig.ini names (written with the
 // computer's name when missing). Shows what went wrong and returns false when

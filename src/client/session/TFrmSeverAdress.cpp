@@ -83,7 +83,13 @@ void TFrmSeverAdress::btnOkClick() {
     const QString host = EditSeverAddress->text().trimmed();
     const int port = EditPort->value();
     const QString path = session::SysConfigPath();
-    if (host.isEmpty() || !session::ServerAnswers(path, host, port)) {
+    const session::ServerReply reply = host.isEmpty() ? session::ServerReply::Silent : session::ReachServer(path, host, port);
+    if (reply == session::ServerReply::NotTrusted) {  // the user was told or asked already
+        EditSeverAddress->setFocus();
+        EditSeverAddress->selectAll();
+        return;
+    }
+    if (reply != session::ServerReply::Answered) {
         platform::DialogService::inform(
             host.isEmpty() ? QStringLiteral("请输入服务器名称或IP地址。")
                            : QStringLiteral("服务器 %1 端口 %2 没有应答，请检查服务器名称或IP地址和端口，"

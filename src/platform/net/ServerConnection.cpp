@@ -7,10 +7,15 @@
 #include <QTemporaryFile>
 #include <QThread>
 #include <QJsonDocument>
+#include <QStringList>
 #include <QUrl>
 #include <QUuid>
 
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 
 #include <atomic>
 #include <chrono>
@@ -25,8 +30,16 @@ namespace proto = shopdesk::protocol;
 namespace route = shopdesk::protocol::route;
 namespace key = shopdesk::protocol::key;
 
+// What one HTTP client's handshakes compare: the pinned fingerprint (empty:
+// the system store decides) and the fingerprint the server last showed.
+struct CertificateCheck {
+    QString pinned;
+    QString presented;
+};
+
 struct ServerConnection::Client {
     std::unique_ptr<httplib::Client> http;
+    CertificateCheck pin;
     // The socket may be cut from another thread (abort); the pointer is
     // replaced and dropped under this lock.
     std::mutex lock;
@@ -74,7 +87,38 @@ ServerError transferFailure(const QString& host, int port, httplib::Error err) {
                            .arg(QString::fromStdString(httplib::to_string(err))));
 }
 
+QString fingerprintOf(X509* certificate) {
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (X509_digest(certificate, EVP_sha256(), md, &n) != 1) return QString();
+    QStringList pairs;
+    for (unsigned int i = 0; i < n; ++i) pairs << QStringLiteral("%1").arg(md[i], 2, 16, QLatin1Char('0')).toUpper();
+    return pairs.join(QLatin1Char(':'));
+}
+
+// The handshake's verdict on the server's certificate (OpenSSL calls it for
+// each certificate of the chain and each fault found; 0 ends the handshake).
+// With a pin only the pinned certificate passes, whatever signed it; without
+// one, what the system store and the host check decided.
+int verifyServerCertificate(int preverified, X509_STORE_CTX* store) {
+    auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+    auto* check = ssl ? static_cast<CertificateCheck*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), 0)) : nullptr;
+    X509* leaf = X509_STORE_CTX_get0_cert(store);
+    if (!check || !leaf) return 0;
+    check->presented = fingerprintOf(leaf);
+    if (!check->pinned.isEmpty()) return check->presented == check->pinned ? 1 : 0;
+    return preverified;
+}
+
 }  // namespace
+
+bool isLoopbackHost(const QString& host) {
+    const QString h = host.trimmed();
+    return h.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || h == QLatin1String("::1") ||
+           h == QLatin1String("[::1]") || h.startsWith(QLatin1String("127."));
+}
+
+bool HostConfig::tlsFor(const QString& serverHost) const { return httpsGiven ? https : !isLoopbackHost(serverHost); }
 
 ServerConnection::ServerConnection()
     : m_client(std::make_unique<Client>()),
@@ -125,6 +169,7 @@ HostConfig ServerConnection::readHostConfig(const QString& iniPath, const HostCo
             portSeen = true;
         } else if (!httpsSeen && name.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) {
             config.https = value == QLatin1String("1") || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+            config.httpsGiven = true;
             httpsSeen = true;
         } else if (!certSeen && name.compare(QLatin1String("certfile"), Qt::CaseInsensitive) == 0) {
             config.certificateFile = value;
@@ -132,6 +177,12 @@ HostConfig ServerConnection::readHostConfig(const QString& iniPath, const HostCo
         }
     }
     return config;
+}
+
+void ServerConnection::setPinnedCertificate(const QString& fingerprint) {
+    if (fingerprint == m_pin) return;
+    close();
+    m_pin = fingerprint;
 }
 
 void ServerConnection::setHttps(bool on, const QString& certificateFile) {
@@ -144,12 +195,13 @@ void ServerConnection::setHttps(bool on, const QString& certificateFile) {
 void ServerConnection::adoptLeaderAddress() {
     if (!m_leader) return;
     if (m_leader->m_host != m_host || m_leader->m_port != m_port || m_leader->m_https != m_https ||
-        m_leader->m_certificateFile != m_certificateFile) {
+        m_leader->m_certificateFile != m_certificateFile || m_leader->m_pin != m_pin) {
         m_client->drop();
         m_host = m_leader->m_host;
         m_port = m_leader->m_port;
         m_https = m_leader->m_https;
         m_certificateFile = m_leader->m_certificateFile;
+        m_pin = m_leader->m_pin;
     }
 }
 
@@ -197,16 +249,36 @@ void ServerConnection::ensureClient() {
     const std::string address =
         (m_https ? "https://" : "http://") + m_host.toStdString() + ":" + std::to_string(m_port);
     auto http = std::make_unique<httplib::Client>(address);
-    if (m_https) {
-        http->enable_server_certificate_verification(true);
-        if (!m_certificateFile.isEmpty()) http->set_ca_cert_path(m_certificateFile.toStdString());
-    }
+    configureTls(*http, &m_client->pin);
     http->set_keep_alive(true);
     http->set_tcp_nodelay(true);
     http->set_connection_timeout(m_connectTimeout, 0);
     http->set_read_timeout(m_readTimeout, 0);
     http->set_write_timeout(m_readTimeout, 0);
     m_client->install(std::move(http));
+}
+
+void ServerConnection::configureTls(httplib::Client& http, CertificateCheck* check) const {
+    if (!m_https) return;
+    if (!m_certificateFile.isEmpty()) {
+        // A certificate file of the shop's own: verified against it, host included.
+        http.enable_server_certificate_verification(true);
+        http.set_ca_cert_path(m_certificateFile.toStdString());
+        return;
+    }
+    // The verdict is ours (verifyServerCertificate): the library's own check
+    // would refuse every self-signed certificate, pinned or not.
+    http.enable_server_certificate_verification(false);
+    SSL_CTX* ctx = http.ssl_context();
+    if (!ctx) return;
+    check->pinned = m_pin;
+    check->presented.clear();
+    SSL_CTX_set_ex_data(ctx, 0, check);
+    SSL_CTX_set_default_verify_paths(ctx);
+    X509_VERIFY_PARAM* param = SSL_CTX_get0_param(ctx);
+    const std::string host = m_host.toStdString();
+    if (X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) != 1) X509_VERIFY_PARAM_set1_host(param, host.c_str(), 0);
+    SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, verifyServerCertificate);
 }
 
 void ServerConnection::dropClient() { m_client->drop(); }
@@ -222,6 +294,7 @@ QByteArray ServerConnection::send(const std::string& path, const std::string& bo
         httplib::Headers headers = headersFor(m_sessionId, signIn);
         headers.emplace(proto::header::Call, std::to_string(++m_client->calls));
         ensureClient();
+        m_client->pin.presented.clear();  // set again by a handshake of this call
         httplib::Result res = m_client->http->Post(path, headers, body, contentType);
         if (res) {
             if (res->status >= 200 && res->status < 300) return QByteArray::fromStdString(res->body);
@@ -234,6 +307,18 @@ QByteArray ServerConnection::send(const std::string& path, const std::string& bo
             throw refused;
         }
         const httplib::Error err = res.error();
+        const CertificateCheck seen = m_client->pin;
+        if (err == httplib::Error::SSLConnection && !seen.presented.isEmpty() && seen.presented != seen.pinned) {
+            m_client->drop();
+            throw UntrustedCertificate(
+                seen.pinned.isEmpty()
+                    ? QStringLiteral("服务器 %1:%2 的证书不受本机信任 (SHA-256 指纹 %3)").arg(m_host).arg(m_port).arg(seen.presented)
+                    : QStringLiteral("服务器 %1:%2 的证书与本机记住的不同 (现在 %3，记住的 %4)")
+                          .arg(m_host)
+                          .arg(m_port)
+                          .arg(seen.presented, seen.pinned),
+                seen.presented, seen.pinned);
+        }
         // A keep-alive socket the server closed while idle fails on write (or at
         // once on read); a fresh connection is tried once. A read failure is
         // retried only for calls that are safe to repeat: reads, and writes
@@ -315,10 +400,8 @@ void ServerConnection::abort() {
     const std::string address =
         (m_https ? "https://" : "http://") + m_host.toStdString() + ":" + std::to_string(m_port);
     httplib::Client http(address);
-    if (m_https) {
-        http.enable_server_certificate_verification(true);
-        if (!m_certificateFile.isEmpty()) http.set_ca_cert_path(m_certificateFile.toStdString());
-    }
+    CertificateCheck check;
+    configureTls(http, &check);
     http.set_connection_timeout(2, 0);
     http.set_read_timeout(2, 0);
     const httplib::Headers headers = headersFor(m_sessionId, token());

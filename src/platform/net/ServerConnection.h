@@ -11,15 +11,30 @@
 #include <functional>
 #include <memory>
 
+namespace httplib {
+class Client;
+}
+
 namespace platform {
+
+struct CertificateCheck;
 
 // Host and port of the server as the configuration file names them.
 struct HostConfig {
     QString host;
     int port = 7350;
     bool https = false;          // "https=1": the server speaks TLS
+    bool httpsGiven = false;     // the file has an "https=" line
     QString certificateFile;     // "certfile=": trust this certificate (PEM) instead of the system store
+
+    // Whether the server at `host` is reached over TLS: as the file says, else
+    // TLS unless the server is this machine (a server listening beyond its
+    // own machine always speaks TLS).
+    bool tlsFor(const QString& serverHost) const;
 };
+
+// "localhost", "::1" and any 127.x.y.z address.
+bool isLoopbackHost(const QString& host);
 
 // Progress of a long transfer: bytes done and in all (0: not known yet).
 // Returning false cancels the transfer.
@@ -56,6 +71,13 @@ public:
     // TLS: the scheme and the certificate to trust (empty: the system store).
     void setHttps(bool on, const QString& certificateFile = QString());
     bool https() const { return m_https; }
+    // TLS without a certificate file: the SHA-256 fingerprint ("AB:CD:...") of
+    // the one certificate trusted for this server (a self-signed one pinned at
+    // first contact). Empty: only a certificate the system store trusts for
+    // the host is accepted. Any other is refused during the handshake, before
+    // a byte of a call is sent, with an UntrustedCertificate naming it.
+    void setPinnedCertificate(const QString& fingerprint);
+    QString pinnedCertificate() const { return m_pin; }
 
     // Reads "hostname=" (any section, name compared case-insensitively, value
     // trimmed) and optional "port=", "https=" and "certfile=" lines from a
@@ -153,6 +175,9 @@ public:
 
 private:
     struct Client;
+    // The TLS settings of this connection on a new HTTP client; `check`
+    // receives the certificate the server shows.
+    void configureTls(httplib::Client& http, CertificateCheck* check) const;
     QByteArray post(const QString& path, const QByteArray& body, const char* contentType, bool retryable);
     QByteArray send(const std::string& path, const std::string& body, const char* contentType, bool retryable);
     // The HTTP client, made on first use.
@@ -177,6 +202,7 @@ private:
     bool m_renewing = false;
     bool m_https = false;
     QString m_certificateFile;
+    QString m_pin;
     bool m_connected = false;
     int m_connectTimeout = 5;
     int m_readTimeout = 300;

@@ -40,4 +40,21 @@ private:
     QStringList m_columns;
 };
 
+// The server's certificate is not one this workstation trusts: nothing was
+// sent over the connection. `presented` is the SHA-256 fingerprint of the
+// certificate the server showed ("AB:CD:..."); `pinned` the one trusted for
+// this address before (empty: first contact).
+class UntrustedCertificate : public ServerError {
+public:
+    UntrustedCertificate(const QString& message, QString presented, QString pinned)
+        : ServerError(message), m_presented(std::move(presented)), m_pinned(std::move(pinned)) {}
+    QString presented() const { return m_presented; }
+    QString pinned() const { return m_pinned; }
+    bool changed() const { return !m_pinned.isEmpty(); }
+
+private:
+    QString m_presented;
+    QString m_pinned;
+};
+
 }  // namespace platform

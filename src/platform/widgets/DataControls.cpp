@@ -6,6 +6,7 @@
 #include "dataset/DataSetErrors.h"
 #include "dataset/Field.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QButtonGroup>
 #include <QFocusEvent>
@@ -20,7 +21,51 @@ namespace platform {
 
 namespace {
 bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
-}
+
+// An open drop-down list is a window of its own, so a command key of the
+// box's window (Ctrl+S saving a bill) would reach nothing there. Such a key
+// takes the entry marked in the list, as Enter does, closes the list and
+// runs the command as from the box. Keys without Ctrl or Alt stay the list's.
+class ListCommandKeys : public QObject {
+public:
+    explicit ListCommandKeys(QComboBox* box) : QObject(box), m_box(box) {}
+
+    void watch(QAbstractItemView* list) {
+        if (list) list->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool overriding = event->type() == QEvent::ShortcutOverride;
+        if (!overriding && event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) || !m_box->view()->isVisible()) return false;
+        const QKeySequence pressed(key->keyCombination());
+        QAction* command = nullptr;
+        for (QAction* a : m_box->window()->findChildren<QAction*>())
+            if (a->shortcuts().contains(pressed)) {  // may be enabled by the entry taken
+                command = a;
+                break;
+            }
+        if (!command) return false;
+        const int marked = m_box->view()->currentIndex().row();
+        m_box->hidePopup();
+        if (marked >= 0 && marked != m_box->currentIndex()) {
+            m_box->setCurrentIndex(marked);
+            emit m_box->activated(marked);
+        }
+        // Before the shortcut is looked up the list is closed: the window's
+        // shortcut then runs the command. A key that reached the list runs it here.
+        if (overriding) return false;
+        if (command->isEnabled()) command->trigger();
+        return true;
+    }
+
+private:
+    QComboBox* m_box;
+};
+
+}  // namespace
 
 // ---------------------------------------------------------------- DBEdit
 
@@ -168,6 +213,7 @@ DBText::DBText(QWidget* parent) : QLabel(parent) {
 // ------------------------------------------------------------ DBComboBox
 
 DBComboBox::DBComboBox(QWidget* parent) : QComboBox(parent) {
+    (new ListCommandKeys(this))->watch(view());
     connect(&m_link, &FieldDataLink::refresh, this, &DBComboBox::load);
     connect(&m_link, &FieldDataLink::updateRecord, this, &DBComboBox::commit);
     connect(this, &QComboBox::activated, this, [this](int index) {
@@ -221,6 +267,7 @@ void DBComboBox::focusOutEvent(QFocusEvent* event) {
 
 DBLookupComboBox::DBLookupComboBox(QWidget* parent) : QComboBox(parent), m_model(new QStandardItemModel(this)) {
     setModel(m_model);
+    (new ListCommandKeys(this))->watch(view());
     connect(&m_link, &FieldDataLink::refresh, this, &DBLookupComboBox::load);
     connect(this, &QComboBox::activated, this, &DBLookupComboBox::chosen);
 }
@@ -274,6 +321,8 @@ void DBLookupComboBox::reloadList() {
             view->setSelectionBehavior(QAbstractItemView::SelectRows);
             view->setEditTriggers(QAbstractItemView::NoEditTriggers);
             setView(view);
+            for (QObject* child : children())
+                if (auto* keys = dynamic_cast<ListCommandKeys*>(child)) keys->watch(view);
             const int unit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
             int total = 0;
             for (int c = 0; c < m_model->columnCount(); ++c) {

@@ -1,0 +1,17 @@
+#pragma once
+// Purchase receipts and returns are settled by payments to the vendor, sales
+// and sales returns by receipts from the customer. While such a payment
+// counts (fully audited), the bill it settles stays audited and stored.
+
+#include <QString>
+
+namespace shopdesk {
+struct BillKind;
+}
+
+// The number of a fully audited payment (or receipt) that settles bill `id`
+// of `kind`, "" when none does or the kind is never settled.
+QString SettlingPayment(const shopdesk::BillKind& kind, qint64 id);
+
+// Why the bill cannot be `action` ("反审", "删除"), naming the payment.
+QString SettledBillMessage(const shopdesk::BillKind& kind, const QString& payment, const QString& action);
