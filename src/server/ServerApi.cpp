@@ -419,7 +419,8 @@ QJsonObject ServerApi::method(Context& c) {
             const std::string probe = "select * from (select 1 as X) as Filtered where " + filter;
             try {
                 jetsql::Translator check;
-                check.translate(probe);
+                // a parameter would leave every later query of the provider without its value
+                if (check.translate(probe)->parameters > 0) badRequest("a filter takes no parameters (?)");
             } catch (const jetsql::TranslateError& e) {
                 badRequest(std::string("SQL syntax error in the filter: ") + e.what());
             }

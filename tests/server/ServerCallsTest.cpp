@@ -421,6 +421,11 @@ TEST_P(ServerCalls, SetFilterNarrowsTheProvidersNextQueries) {
     client->ok("/v1/method", q({{u"name"_s, u"SetFilter"_s}, {u"args"_s, QJsonArray{u"Hp"_s, u""_s}}}));
     r = client->ok("/v1/open", q({{u"provider"_s, u"pHp"_s}, {u"sql"_s, u"select * from HP"_s}}));
     EXPECT_EQ(r.value(u"rows"_s).toArray().size(), int(all));
+    // a filter is refused when it is set, not at every later query
+    EXPECT_EQ(client->post("/v1/method", q({{u"name"_s, u"SetFilter"_s}, {u"args"_s, QJsonArray{u"Hp"_s, u"ID <= ?"_s}}}))
+                  .status,
+              400);
+    client->ok("/v1/open", q({{u"provider"_s, u"pHp"_s}, {u"sql"_s, u"select * from HP"_s}}));
 }
 
 }  // namespace
