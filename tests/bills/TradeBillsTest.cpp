@@ -2,6 +2,7 @@
 // pickers, saved, audited to the last level and posted to the ledger,
 // un-audited; tax rates by invoice type; settlement fields.
 
+#include "widgets/LayoutTabOrder.h"
 #include "BillRoads.h"
 #include "bills/TReferBaseFrm.h"
 #include "bills/OpenBillByType.h"
@@ -12,6 +13,7 @@
 #include "bills/TfrmSalOunt.h"
 #include "registers/TfrmSelectItem.h"
 #include "widgets/DataControls.h"
+#include "widgets/LayoutTabOrder.h"
 
 #include <QInputMethodEvent>
 #include <QPushButton>
@@ -392,6 +394,35 @@ TEST_F(TradeBills, ATypedVendorBecomesItsIdAndAReceiptWithoutOneStaysListed) {
     EXPECT_EQ(list.FDataSet->recordCount(), 2);
 }
 
+// A salesman typed by code is stored by name, as the picker stores him;
+// a name nobody has opens the picker, and without a choice nothing is stored.
+TEST_F(TradeBills, ATypedSalesmanIsStoredByTheEmployeesName) {
+    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, BillOpenMode::New);
+    ClientDataSet* h = data->Cgshzb;
+    typeInto(w->cbPartner, u"G001"_s);
+    typeCode(w, u"101001"_s);
+    data->Cgsh->setValue(u"SL"_s, 2);
+    data->Cgsh->post();
+
+    typeInto(w->cbYwy, u"无此人"_s);
+    bool pickerShown = false;
+    hook->on(u"TfrmEemployee"_s, [&pickerShown](QWidget* picker) {
+        pickerShown = true;
+        picker->close();
+    });
+    w->aSave->trigger();
+    EXPECT_TRUE(pickerShown);
+    EXPECT_EQ(count(u"select count(*) from CGSHZB"_s), 0);
+
+    typeInto(w->cbYwy, u"002"_s);
+    dialogs->clear();
+    w->aSave->trigger();
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select YWY from CGSHZB where DJBH = '%1'").arg(h->value(u"DJBH"_s).toString()))
+                  .toString(),
+              QStringLiteral("李娜"));
+}
+
 // A goods code cell takes what the till takes: a scanned bar code or a typed
 // mnemonic completes the line as the code does, and the cell then shows the
 // goods' own code; letters that find no goods reach the picker's mnemonic box.
@@ -452,6 +483,22 @@ TEST_F(TradeBills, EnterMovesThroughTheBillHeader) {
         QTest::keyClick(field, Qt::Key_Return);
         EXPECT_EQ(QApplication::focusWidget(), afterTab) << field->objectName().toStdString();
     }
+}
+
+// From the number Enter goes into the header, and from the header's last
+// field into the lines: the header is never skipped on the way to the lines.
+TEST_F(TradeBills, EnterWalksDateNumberHeaderThenLines) {
+    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, BillOpenMode::New);
+    QApplication::setActiveWindow(w);
+    w->DBEditBillNo->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(w->DBEditBillNo, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->cbPartner));
+    QWidget* last = nullptr;
+    for (QWidget* c : platform::controlsAsLaidOut(w->Panel3)) last = c;
+    ASSERT_NE(last, nullptr);
+    last->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(last, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->DBGrid1)) << last->objectName().toStdString();
 }
 
 // A line entered by keys alone: code, Enter, quantity, Enter through the rest
@@ -525,4 +572,28 @@ TEST_F(TradeBills, ToolBarLettersPressTheirButtons) {
     dialogs->queueAnswer(platform::Yes);
     QTest::keyClick(grid, Qt::Key_E, Qt::AltModifier);
     EXPECT_EQ(d->recordCount(), lines);
+}
+
+// Audit and un-audit have keys of their own: a bill is saved, audited and
+// un-audited without the mouse, and the stored state follows.
+TEST_F(TradeBills, ABillIsAuditedAndUnAuditedByKeys) {
+    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, BillOpenMode::New);
+    ClientDataSet* h = data->Cgshzb;
+    typeInto(w->cbPartner, u"G001"_s);
+    h->setValue(u"YWY"_s, QStringLiteral("张伟"));
+    typeCode(w, u"101001"_s);
+    data->Cgsh->setValue(u"SL"_s, 3);
+    data->Cgsh->post();
+    QTest::keyClick(w->DBGrid1, Qt::Key_S, Qt::ControlModifier);
+    const QString flag = QStringLiteral("select uFlag from CGSHZB where DJBH = '%1'").arg(h->value(u"DJBH"_s).toString());
+    ASSERT_EQ(count(flag), 0) << dialogs->messageTexts().join(u',').toStdString();
+    dialogs->queueAnswer(platform::Yes);
+    w->BillDate->setFocus();  // a text box keeps Ctrl+letters: the key works from any field
+    QTest::keyClick(w->BillDate, Qt::Key_F9);
+    EXPECT_EQ(count(flag), 1);
+    dialogs->queueAnswer(platform::Yes);
+    // the date box is closed to input now; the keys went on to the lines
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->DBGrid1));
+    QTest::keyClick(w->DBGrid1, Qt::Key_F9, Qt::ShiftModifier);
+    EXPECT_EQ(count(flag), 0);
 }

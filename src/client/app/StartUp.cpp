@@ -118,7 +118,10 @@ bool StartUp::run() {
     // control, but no control shows that it has the focus.
     m_main->raise();
     m_main->activateWindow();
-    QApplication::setApplicationDisplayName(session::ProductTitle());
+    // The platform adds the display name to every window's title unless the
+    // title ends with it: with the version in it the main window's own title
+    // is not repeated, and each window says which program it belongs to.
+    QApplication::setApplicationDisplayName(session::WindowCaption());
     return true;
 }
 

@@ -33,6 +33,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/EnterAsTab.h"
 #include "widgets/GridExport.h"
+#include "widgets/LayoutTabOrder.h"
 #include "widgets/WaitCursor.h"
 
 #include <QAction>
@@ -150,8 +151,15 @@ TfrmComDj::TfrmComDj(const shopdesk::BillKind& kind, QWidget* parent)
     aDelete = makeAction("aDelete", QStringLiteral("删除项目(&E)"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
                          step(&TfrmComDj::aDeleteExecute));
     aModify = makeAction("aModify", QStringLiteral("修改"), {}, step(&TfrmComDj::aModifyExecute));
-    aAudit = makeAction("aAudit", QStringLiteral("审核"), {}, step(&TfrmComDj::aAuditExecute));
-    aUnAudit = makeAction("aUnAudit", QStringLiteral("反审"), {}, step(&TfrmComDj::aUnAuditExecute));
+    // Audit and un-audit carry no letter (the audit caption changes with the
+    // level reached) but keys of their own, so a bill is audited by keyboard;
+    // function keys, since text boxes keep Ctrl+letters for editing.
+    aAudit = makeAction("aAudit", QStringLiteral("审核"), QKeySequence(Qt::Key_F9),
+                        step(&TfrmComDj::aAuditExecute));
+    aUnAudit = makeAction("aUnAudit", QStringLiteral("反审"), QKeySequence(Qt::SHIFT | Qt::Key_F9),
+                          step(&TfrmComDj::aUnAuditExecute));
+    aAudit->setToolTip(QStringLiteral("审核 (F9)"));
+    aUnAudit->setToolTip(QStringLiteral("反审 (Shift+F9)"));
     aRefer = makeAction("aRefer", QStringLiteral("引入"), {}, step(&TfrmComDj::aReferExecute));
     aPrint = makeAction("aPrint", QStringLiteral("打印(&P)"), QKeySequence(Qt::CTRL | Qt::Key_P),
                         step(&TfrmComDj::aPrintExecute));
@@ -382,8 +390,19 @@ void TfrmComDj::FormCreate() {
     DBEditBillNo->setReadOnly(true);
 }
 
+// The header's fields are added by the concrete bill after the lines were
+// made: Tab and Enter walk date and number, then the header as laid out,
+// then the lines.
+void TfrmComDj::orderTabs() {
+    QList<QWidget*> order{BillDate, DBEditBillNo};
+    order += platform::controlsAsLaidOut(Panel3);
+    order.append(DBGrid1);
+    platform::setTabOrder(order);
+}
+
 void TfrmComDj::FormShow() {
     // 1-2: focus and size
+    orderTabs();
     if (pTitle->isVisible() && BillDate->isVisible() && BillDate->isEnabled()) BillDate->setFocus();
     if (!ClientArea.isEmpty())
         resize(ClientArea.width() - ClientArea.width() / 4, ClientArea.height() - ClientArea.height() / 5);
@@ -633,6 +652,12 @@ void TfrmComDj::SetModify(QWidget* container, bool editable) {
             continue;
         w->setEnabled(editable);
     }
+    // A field that was just closed to input took the focus with it: the keys
+    // go on to the lines (read-only, still browsed), never to nowhere.
+    QWidget* focus = QApplication::focusWidget();
+    if (!editable && (focus == nullptr || !isAncestorOf(focus) || !focus->isEnabled()) && DBGrid1->isEnabled() &&
+        isVisible())
+        DBGrid1->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmComDj::SetAuditButton() {

@@ -186,6 +186,7 @@ private:
     bool checkMustFields(platform::ClientDataSet& dataSet, const QString& list, bool header);
     void openProductList();
     void bindProductLookup();
+    void orderTabs();
     BillTables billTables() const;
     bool masterEditing() const;
     bool masterEmpty() const;

@@ -228,8 +228,44 @@ bool TfrmTradeBill::ResolvePartner() {
     return true;
 }
 
+// The salesman is kept by name, as the picker writes it: a typed code,
+// mnemonic or name of one employee becomes that employee's name; anything
+// else is chosen in the picker, so that one salesman is never stored under
+// two spellings.
+bool TfrmTradeBill::ResolveSalesman() {
+    if (cbYwy->hasFocus()) cbYwy->commit();
+    const QString typed = FZbDataSet->value(QStringLiteral("YWY")).toString().trimmed();
+    if (typed.isEmpty()) return true;
+    QString name;
+    int matches = 0;
+    {
+        platform::ClientDataSet* ds = GetTempDataSet();
+        ds->setCommandText(QStringLiteral("select top 2 XM from YG where XM = %1 or BH = %1 or S1 = %1")
+                               .arg(QuotedStr(typed)));
+        ds->open();
+        matches = ds->recordCount();
+        if (matches == 1) name = ds->value(QStringLiteral("XM")).toString().trimmed();
+        ds->close();
+    }
+    if (matches == 1 && name == typed) return true;
+    if (matches != 1) {
+        const PickedParty p = PickStaff(this);
+        if (!p.chosen) {
+            DialogService::inform(QStringLiteral("业务员“%1”不在员工资料中，请从列表中选择。").arg(typed),
+                                  windowTitle(), platform::MsgIcon::Warning);
+            cbYwy->setFocus();
+            return false;
+        }
+        name = p.name;
+    }
+    if (!platform::isEditing(FZbDataSet)) FZbDataSet->edit();
+    FZbDataSet->setValue(QStringLiteral("YWY"), name);
+    return true;
+}
+
 void TfrmTradeBill::aSaveExecute() {
     if (!ResolvePartner()) return;
+    if (!ResolveSalesman()) return;
     if (edPaid->hasFocus()) edPaid->commit();
     if (IsZeroText(edPaid->text())) {
         // nothing settled at once: no method and no account either

@@ -75,6 +75,7 @@ protected:
     // one partner of that code or name (else the picker is offered). False,
     // with the user told, when the bill is left without a partner ID.
     bool ResolvePartner();
+    bool ResolveSalesman();
 
     const Layout m_layout;
     QString m_partnerIdField, m_partnerNameField;
