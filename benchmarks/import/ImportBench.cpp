@@ -1,6 +1,6 @@
 // The goods import of 20,000 rows from a workbook (.xlsx), each step the
-// window runs, beside the same rows written directly into SQLite in one
-// transaction:
+// window runs (reading included, and from the rows already read), beside
+// the same rows written directly into SQLite in one transaction:
 //   replace: the demo set's goods, referenced by nothing, are replaced;
 //   update:  a shop whose 20,000 goods the ledger refers to gets every row
 //            updated by goods code.
@@ -12,6 +12,7 @@
 #include "ImportColumns.h"
 #include "import/ImportJob.h"
 #include "import/SheetReader.h"
+#include "jetsql/Translator.h"
 #include "net/ServerConnection.h"
 #include "widgets/SheetWriter.h"
 
@@ -87,6 +88,8 @@ struct Shop {
             demodata::generate(path.toStdString(), scale);
         }
         if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) throw std::runtime_error("cannot open");
+        // the server's functions and collation, which the goods' indexes use
+        jetsql::registerFunctions(db);
         if (referenced) {
             sqlite3_stmt* s = nullptr;
             sqlite3_prepare_v2(db, "SELECT BH FROM HP ORDER BY ID DESC LIMIT 20000", -1, &s, nullptr);
@@ -123,6 +126,20 @@ void throughTheServer(benchmark::State& state, bool referenced) {
     Shop& s = shop(referenced);
     for (auto _ : state) {
         const SheetTable sheet = SheetReader::read(s.workbook);
+        const ImportOutcome outcome =
+            ImportJob::run(s.cn, QStringLiteral("hp"), true, referenced, pairedMap(sheet), sheet);
+        if (!outcome.stored) state.SkipWithError("the import was not stored");
+        benchmark::DoNotOptimize(outcome.plan.statements.size());
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// Checking, planning and the one server batch for the rows already read:
+// the import's own share, beside the direct write of the same rows.
+void fromTheReadSheet(benchmark::State& state, bool referenced) {
+    Shop& s = shop(referenced);
+    const SheetTable sheet = SheetReader::read(s.workbook);
+    for (auto _ : state) {
         const ImportOutcome outcome =
             ImportJob::run(s.cn, QStringLiteral("hp"), true, referenced, pairedMap(sheet), sheet);
         if (!outcome.stored) state.SkipWithError("the import was not stored");
@@ -173,8 +190,10 @@ void sqliteDirect(benchmark::State& state, bool referenced) {
 
 BENCHMARK(readWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_CAPTURE(throughTheServer, replace, false)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(fromTheReadSheet, replace, false)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_CAPTURE(sqliteDirect, replace, false)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_CAPTURE(throughTheServer, update, true)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(fromTheReadSheet, update, true)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_CAPTURE(sqliteDirect, update, true)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv) {

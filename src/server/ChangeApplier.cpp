@@ -38,73 +38,6 @@ std::string quoteName(const std::string& name, bool fold) {
     return out + '"';
 }
 
-// Binds a JSON value to a parameter as the column's type stores it; a value
-// the column cannot hold is refused with the column's name.
-void bindValue(DbStatement& st, int index, const ColumnInfo& col, const QJsonValue& v) {
-    if (v.isNull() || v.isUndefined()) {
-        if (col.type == FieldType::Boolean) st.bind(index, 0LL);  // a yes/no column holds no null
-        else st.bindNull(index);
-        return;
-    }
-    switch (col.type) {
-    case FieldType::Boolean:
-        if (v.isBool()) st.bind(index, v.toBool() ? -1LL : 0LL);
-        else if (v.isDouble()) st.bind(index, v.toDouble() != 0.0 ? -1LL : 0LL);
-        else wrongType(col, "a yes/no value", v);
-        return;
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-        st.bind(index, wholeNumber(col, v));
-        return;
-    case FieldType::Float:
-    case FieldType::Bcd:
-        if (v.isDouble()) st.bindDouble(index, v.toDouble());
-        else if (v.isBool()) st.bind(index, v.toBool() ? -1LL : 0LL);
-        else if (v.isString()) {
-            bool ok = false;
-            const double d = v.toString().trimmed().toDouble(&ok);
-            if (!ok) wrongType(col, "a number", v);
-            st.bindDouble(index, d);
-        } else {
-            wrongType(col, "a number", v);
-        }
-        return;
-    case FieldType::Blob: {
-        if (!v.isString()) wrongType(col, "base64 data", v);
-        const auto decoded = QByteArray::fromBase64Encoding(v.toString().toLatin1(),
-                                                            QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded) wrongType(col, "base64 data", v);
-        st.bindBlob(index, decoded.decoded.constData(), std::size_t(decoded.decoded.size()));
-        return;
-    }
-    case FieldType::Date:
-    case FieldType::DateTime: {
-        if (v.isString() && v.toString().trimmed().isEmpty()) {
-            st.bindNull(index);  // a cleared date
-            return;
-        }
-        const QByteArray utf8 = dateText(col, v).toUtf8();
-        st.bind(index, std::string_view(utf8.constData(), size_t(utf8.size())));
-        return;
-    }
-    default: {
-        QString text;
-        if (v.isString()) text = v.toString();
-        else if (v.isDouble()) text = QString::number(v.toDouble(), 'g', 15);
-        else if (v.isBool()) text = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-        else wrongType(col, "a text", v);
-        if (col.size > 0 && text.size() > col.size)
-            throw ApiError(shopdesk::protocol::ErrorCode::ValueTooLong, 400,
-                           "the value of column " + col.name + " is longer than " + std::to_string(col.size) +
-                               " characters");
-        const QByteArray utf8 = text.toUtf8();
-        st.bind(index, std::string_view(utf8.constData(), size_t(utf8.size())));
-        return;
-    }
-    }
-}
-
 // An original value finds the row as it was sent: it is not checked again.
 void bindOriginal(DbStatement& st, int index, const ColumnInfo& col, const QJsonValue& v) {
     if ((col.type == FieldType::Date || col.type == FieldType::DateTime) && v.isString()) {
@@ -116,7 +49,7 @@ void bindOriginal(DbStatement& st, int index, const ColumnInfo& col, const QJson
         st.bind(index, std::string_view(utf8.constData(), size_t(utf8.size())));
         return;
     }
-    bindValue(st, index, col, v);
+    bindColumnValue(st, index, col, v);
 }
 
 struct Condition {
@@ -237,7 +170,7 @@ void applyOne(DbConnection& db, const TableInfo& table, const QJsonObject& chang
     auto st = db.prepare(sql);
     // The new values come first, the condition's original values after them.
     for (size_t i = 0; i < params.size(); ++i) {
-        if (i < checked) bindValue(*st, int(i + 1), *params[i].first, params[i].second);
+        if (i < checked) bindColumnValue(*st, int(i + 1), *params[i].first, params[i].second);
         else bindOriginal(*st, int(i + 1), *params[i].first, params[i].second);
     }
     st->step();

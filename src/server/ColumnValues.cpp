@@ -1,10 +1,13 @@
 #include "ColumnValues.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QTime>
 #include <stdexcept>
 #include <string>
 
+#include "ApiError.h"
+#include "DbStatement.h"
 #include "SchemaCache.h"
 #include "jetsql/Translator.h"
 
@@ -56,6 +59,73 @@ QString dateText(const ColumnInfo& col, const QJsonValue& v) {
             wrongType(col, "a date and time (yyyy-mm-dd hh:mm:ss)", v);
     }
     return col.type == FieldType::Date ? text.left(10) : text;
+}
+
+// Binds a JSON value to a parameter as the column's type stores it; a value
+// the column cannot hold is refused with the column's name.
+void bindColumnValue(DbStatement& st, int index, const ColumnInfo& col, const QJsonValue& v) {
+    if (v.isNull() || v.isUndefined()) {
+        if (col.type == FieldType::Boolean) st.bind(index, 0LL);  // a yes/no column holds no null
+        else st.bindNull(index);
+        return;
+    }
+    switch (col.type) {
+    case FieldType::Boolean:
+        if (v.isBool()) st.bind(index, v.toBool() ? -1LL : 0LL);
+        else if (v.isDouble()) st.bind(index, v.toDouble() != 0.0 ? -1LL : 0LL);
+        else wrongType(col, "a yes/no value", v);
+        return;
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        st.bind(index, wholeNumber(col, v));
+        return;
+    case FieldType::Float:
+    case FieldType::Bcd:
+        if (v.isDouble()) st.bindDouble(index, v.toDouble());
+        else if (v.isBool()) st.bind(index, v.toBool() ? -1LL : 0LL);
+        else if (v.isString()) {
+            bool ok = false;
+            const double d = v.toString().trimmed().toDouble(&ok);
+            if (!ok) wrongType(col, "a number", v);
+            st.bindDouble(index, d);
+        } else {
+            wrongType(col, "a number", v);
+        }
+        return;
+    case FieldType::Blob: {
+        if (!v.isString()) wrongType(col, "base64 data", v);
+        const auto decoded = QByteArray::fromBase64Encoding(v.toString().toLatin1(),
+                                                            QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) wrongType(col, "base64 data", v);
+        st.bindBlob(index, decoded.decoded.constData(), std::size_t(decoded.decoded.size()));
+        return;
+    }
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        if (v.isString() && v.toString().trimmed().isEmpty()) {
+            st.bindNull(index);  // a cleared date
+            return;
+        }
+        const QByteArray utf8 = dateText(col, v).toUtf8();
+        st.bind(index, std::string_view(utf8.constData(), size_t(utf8.size())));
+        return;
+    }
+    default: {
+        QString text;
+        if (v.isString()) text = v.toString();
+        else if (v.isDouble()) text = QString::number(v.toDouble(), 'g', 15);
+        else if (v.isBool()) text = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        else wrongType(col, "a text", v);
+        if (col.size > 0 && text.size() > col.size)
+            throw ApiError(shopdesk::protocol::ErrorCode::ValueTooLong, 400,
+                           "the value of column " + col.name + " is longer than " + std::to_string(col.size) +
+                               " characters");
+        const QByteArray utf8 = text.toUtf8();
+        st.bind(index, std::string_view(utf8.constData(), size_t(utf8.size())));
+        return;
+    }
+    }
 }
 
 namespace {

@@ -40,6 +40,9 @@ public:
     // may fetch them in batches instead of all at once. The statement keeps
     // the connection busy until it ends.
     virtual std::unique_ptr<DbStatement> prepareCursor(std::string_view sql) { return prepare(sql); }
+    // A statement about to run for many rows of values: kept, and prepared
+    // by the engine at once (not only when its text comes again).
+    virtual std::unique_ptr<DbStatement> prepareForRows(std::string_view sql) { return prepare(sql); }
     // Rows written by the last INSERT, UPDATE or DELETE.
     virtual long long changes() const = 0;
 

@@ -107,6 +107,15 @@ std::string numberParameters(std::string_view sql, int& n) {
         } else if (c == '?') {
             out += '$';
             out += std::to_string(++n);
+        } else if (c == '$' && i + 1 < sql.size() && sql[i + 1] >= '0' && sql[i + 1] <= '9') {
+            // numbered already (a translated statement's parameters)
+            int number = 0;
+            out += c;
+            while (i + 1 < sql.size() && sql[i + 1] >= '0' && sql[i + 1] <= '9' && number < 100000) {
+                number = number * 10 + (sql[++i] - '0');
+                out += sql[i];
+            }
+            n = std::max(n, number);
         } else {
             out += c;
         }
@@ -305,8 +314,11 @@ void PgDb::exec(std::string_view sql) {
     if (rollingBack && appliedInTransaction_) applied_ = Path::Unknown;
 }
 
+namespace {
+constexpr std::size_t kMaxPrepared = 256;
+}  // namespace
+
 std::unique_ptr<DbStatement> PgDb::prepare(std::string_view sql) {
-    constexpr std::size_t kMaxPrepared = 256;
     const std::string key(sql);
     int n = 0;
     std::string text = numberParameters(sql, n);
@@ -327,6 +339,16 @@ std::unique_ptr<DbStatement> PgDb::prepare(std::string_view sql) {
         it = prepared_.emplace(key, name).first;
     }
     return std::make_unique<PgStatement>(*this, std::move(text), it->second, n, PgStatement::Mode::Whole);
+}
+
+std::unique_ptr<DbStatement> PgDb::prepareForRows(std::string_view sql) {
+    // A text counted as seen before is prepared under a name at once.
+    const std::string key(sql);
+    if (prepared_.find(key) == prepared_.end()) {
+        if (seenOnce_.size() + 1 >= kMaxPrepared) seenOnce_.clear();
+        seenOnce_.insert(key);
+    }
+    return prepare(sql);
 }
 
 std::unique_ptr<DbStatement> PgDb::prepareOnce(std::string_view sql) {

@@ -57,6 +57,7 @@ public:
     std::unique_ptr<DbStatement> prepare(std::string_view sql) override;
     std::unique_ptr<DbStatement> prepareOnce(std::string_view sql) override;
     std::unique_ptr<DbStatement> prepareCursor(std::string_view sql) override;
+    std::unique_ptr<DbStatement> prepareForRows(std::string_view sql) override;
     long long changes() const override { return changes_; }
 
     void begin() override;
@@ -128,6 +129,8 @@ struct PgDb::Result {
 };
 
 // "?" parameters outside quotes become $1, $2, ...; n gets their count.
+// A statement numbered already ($1 ... $n, as translations are) keeps its
+// numbers, and n is the highest.
 std::string numberParameters(std::string_view sql, int& n);
 
 }  // namespace server

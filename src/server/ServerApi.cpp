@@ -28,6 +28,7 @@
 #include "RequestLog.h"
 #include "DbConnection.h"
 #include "StagingFile.h"
+#include "StatementRows.h"
 #include "StoredPassword.h"
 #include "Version.h"
 #include "WriteRights.h"
@@ -44,18 +45,25 @@ std::string str(const QJsonObject& o, const char* key) { return o.value(QLatin1S
 
 [[noreturn]] void badRequest(const std::string& message) { throw ApiError(400, message); }
 
-std::shared_ptr<const jetsql::Translation> translate(AccountSet& set, const std::string& jet) {
+// withValues: the call sends values for the statement's parameters (?);
+// without them a statement that has any is refused, never run with nulls.
+std::shared_ptr<const jetsql::Translation> translate(AccountSet& set, const std::string& jet, bool withValues = false) {
     if (jet.find_first_not_of(" \t\r\n") == std::string::npos) badRequest("the command text is empty");
+    std::shared_ptr<const jetsql::Translation> t;
     try {
-        return set.translator().translate(jet);
+        t = set.translator().translate(jet);
     } catch (const jetsql::TranslateError& e) {
         badRequest(std::string("SQL syntax error: ") + e.what());
     }
+    if (t->parameters > 0 && !withValues)
+        badRequest("the statement has parameters (?): they take values only in a batch item with rows");
+    return t;
 }
 
 // A write statement: the constants it stores are checked against their columns.
-std::shared_ptr<const jetsql::Translation> translateWrite(AccountSet& set, const std::string& jet) {
-    auto t = translate(set, jet);
+std::shared_ptr<const jetsql::Translation> translateWrite(AccountSet& set, const std::string& jet,
+                                                          bool withValues = false) {
+    auto t = translate(set, jet, withValues);
     if (!t->literals.empty())
         if (auto table = set.schema().table(t->targetTable)) checkStoredLiterals(*table, *t);
     return t;
@@ -415,7 +423,8 @@ QJsonObject ServerApi::method(Context& c) {
             const std::string probe = "select * from (select 1 as X) as Filtered where " + filter;
             try {
                 jetsql::Translator check;
-                check.translate(probe);
+                // a parameter would leave every later query of the provider without its value
+                if (check.translate(probe)->parameters > 0) badRequest("a filter takes no parameters (?)");
             } catch (const jetsql::TranslateError& e) {
                 badRequest(std::string("SQL syntax error in the filter: ") + e.what());
             }
@@ -594,21 +603,43 @@ QJsonObject ServerApi::batch(Context& c) {
         const QJsonObject item = items.at(i).toObject();
         const std::string kind = str(item, "kind");
         const std::string provider = str(item, "provider");
+        int failedRow = -1;  // an item with rows: the row that was running
+        // Where the batch failed: the item, and the row of an item with rows.
+        auto at = [&](QJsonObject extra) {
+            extra.insert(shopdesk::protocol::key::Item, i);
+            if (failedRow >= 0) extra.insert(QStringLiteral("row"), failedRow);
+            return extra;
+        };
         try {
             if (isAccountListProvider(provider) != isAccountListProvider(firstProvider))
                 badRequest("a batch works on one database");
             if (kind == "execute") {
-                auto t = translateWrite(*set, str(item, "sql"));
+                const QJsonValue rows = item.value(QStringLiteral("rows"));
+                const bool withRows = !rows.isUndefined();
+                if (withRows && !rows.isArray()) badRequest("rows is a list of rows of values");
+                auto t = translateWrite(*set, str(item, "sql"), withRows);
                 if (rights) WriteRights(lease.db(), *rights).checkStatement(*t);
                 if (till) till->noteStatement(*t, str(item, "sql"));
                 ddl = ddl || isDdl(t->kind);
-                const int changed = timed(lease.db(), [&] { return runStatement(lease.db(), *t); });
+                // A guard: the statement must change exactly this many rows
+                // (a row another workstation changed meanwhile no longer
+                // matches); with rows, each row's run must.
+                const QJsonValue expected = item.value(QStringLiteral("expectRows"));
+                const bool guarded = !expected.isUndefined() && !expected.isNull();
+                int changed = 0;
+                if (withRows) {
+                    // prepared once, each row's values bound in turn
+                    const auto table = set->schema().table(t->targetTable);
+                    changed = int(timed(lease.db(), [&] {
+                        return runForRows(lease.db(), *t, table.get(), rows.toArray(), guarded ? expected.toInt() : -1,
+                                          failedRow);
+                    }));
+                } else {
+                    changed = timed(lease.db(), [&] { return runStatement(lease.db(), *t); });
+                }
                 if (rights) balances.afterStatement(*t, changed);
                 log.noteTable(t->targetTable, writes(t->kind) && changed > 0, t->kind == jetsql::StatementKind::Delete);
-                // A guard: the statement must change exactly this many rows
-                // (a row another workstation changed meanwhile no longer matches).
-                const QJsonValue expected = item.value(QStringLiteral("expectRows"));
-                if (!expected.isUndefined() && !expected.isNull() && changed != expected.toInt())
+                if (!withRows && guarded && changed != expected.toInt())
                     throw ApiError(shopdesk::protocol::ErrorCode::RowChanged, 409,
                                    "the statement changed " + std::to_string(changed) + " rows, expected " +
                                        std::to_string(expected.toInt()));
@@ -639,24 +670,19 @@ QJsonObject ServerApi::batch(Context& c) {
                 badRequest("unknown batch item kind: " + kind);
             }
         } catch (const ApiError& e) {
-            QJsonObject extra = e.extra();
-            extra.insert(QStringLiteral("item"), i);
-            throw ApiError(e.code(), e.status(), "batch item " + std::to_string(i + 1) + ": " + e.what(), extra);
+            throw ApiError(e.code(), e.status(), "batch item " + std::to_string(i + 1) + ": " + e.what(), at(e.extra()));
         } catch (const LimitHit& e) {
             throw ApiError(413, "batch item " + std::to_string(i + 1) + ": " + e.what(),
-                           {{QStringLiteral("item"), i}, {QStringLiteral("code"), QStringLiteral("too_large")},
-                            {QStringLiteral("limit"), QString::fromStdString(e.which())}});
+                           at({{QStringLiteral("code"), QStringLiteral("too_large")},
+                               {QStringLiteral("limit"), QString::fromStdString(e.which())}}));
         } catch (const SqlError& e) {
             if (e.isResourceFailure())
                 throw ApiError(503, "batch item " + std::to_string(i + 1) + ": " + e.what(),
-                               {{QStringLiteral("item"), i}, {QStringLiteral("code"), QStringLiteral("unavailable")}});
+                               at({{QStringLiteral("code"), QStringLiteral("unavailable")}}));
             ApiError coded = engineApiError(e, "batch item " + std::to_string(i + 1) + ": ");
-            QJsonObject extra = coded.extra();
-            extra.insert(shopdesk::protocol::key::Item, i);
-            throw ApiError(coded.code(), coded.status(), coded.what(), extra);
+            throw ApiError(coded.code(), coded.status(), coded.what(), at(coded.extra()));
         } catch (const std::exception& e) {
-            throw ApiError(400, "batch item " + std::to_string(i + 1) + ": " + e.what(),
-                           {{QStringLiteral("item"), i}});
+            throw ApiError(400, "batch item " + std::to_string(i + 1) + ": " + e.what(), at({}));
         }
     }
     if (!isAccountListProvider(firstProvider)) {

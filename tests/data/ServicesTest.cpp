@@ -2,12 +2,14 @@
 
 #include "DataFixture.h"
 
+#include "data/TempDataSet.h"
 #include "data/ValueHelpers.h"
 #include "dataset/DataSetErrors.h"
 #include "services/ScriptedDialogService.h"
 
 #include <QSet>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -230,4 +232,22 @@ TEST_F(Services, CheckDataReferencedPerKind) {
     EXPECT_FALSE(CheckDataReferenced(u"NOSUCHKIND"_s, 1));
     EXPECT_TRUE(dialogs.prompts().isEmpty());
     EXPECT_FALSE(RecordInUse(data->Hp, u"HP"_s, u"1"_s));
+}
+
+// A data set held for a scope is free again when the scope ends, also when
+// an error leaves it.
+TEST_F(Services, ATempDataSetIsFreeAgainWhenItsScopeEndsEvenByAnError) {
+    ClientDataSet* held = nullptr;
+    try {
+        TempDataSet tmp;
+        held = tmp.get();
+        tmp->setCommandText(u"select * from CK"_s);
+        tmp->open();
+        EXPECT_NE(GetTempDataSet(), held);  // in use: the pool gives another
+        throw std::runtime_error("stopped while reading");
+    } catch (const std::runtime_error&) {
+    }
+    ASSERT_NE(held, nullptr);
+    EXPECT_FALSE(held->isActive());
+    EXPECT_EQ(GetTempDataSet(), held);
 }

@@ -224,6 +224,34 @@ TEST_F(ImportWindowTest, ReferencedGoodsAreUpdatedByCodeAndNewOnesAddedAboveEver
     EXPECT_TRUE(statementLog(file).first().startsWith(u" Update hp set PM='改名的货品', JQJ=9.5 where ID = 1"_s));
 }
 
+// Updates of stored goods travel as one statement with a row of values per
+// goods item: one that finds its goods changed meanwhile is named by its own
+// worksheet row, and nothing of the import is stored.
+TEST_F(ImportWindowTest, AStoredRowChangedMeanwhileIsNamedByItsRowAndNothingIsStored) {
+    const QString first = scalar(u"select BH from HP where ID = 1"_s);
+    const QString second = scalar(u"select BH from HP where ID = 2"_s);
+    runAsServer(
+        u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) values "
+        "('2026-01-05', 'CG', 1, 'CG2026010001', 1, 1, 5, 2, 10, 1)"_s);
+    // another workstation's change: goods 2 no longer takes this update
+    runAsServer(u"CREATE TRIGGER changed_meanwhile BEFORE UPDATE ON HP WHEN OLD.ID = 2 BEGIN SELECT RAISE(IGNORE); END"_s);
+    const QString before = goods();
+    const QString file = path(u"changed.xlsx"_s);
+    importtest::writeXlsx(file, {{u"货品编号"_s, u"货品名称"_s},
+                                 {first, u"甲改"_s},
+                                 {second, u"乙改"_s},
+                                 {u"NEW-2"_s, u"新"_s}});
+    importFrom(file, {});
+    EXPECT_EQ(goods(), before);
+    const QString message = dialogs->messageTexts().last();
+    EXPECT_TRUE(message.startsWith(u"导入数据出错：第 3 行不能写入数据库（它对应的资料已被其他工作站修改或删除）"_s))
+        << message.toStdString();
+    const QStringList log = statementLog(file);  // up to the refused one
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log.last(), u" Update hp set PM='乙改' where ID = 2"_s);
+    EXPECT_EQ(scalar(u"select count(*) from AppLog where CZ like '导入%'"_s), u"0"_s);
+}
+
 TEST_F(ImportWindowTest, ATableWithoutColumnMapSaysSoAndOffersNothingToStart) {
     dialogs->queueAnswer(platform::Yes);
     platform::ModalWindowHook hook;

@@ -142,11 +142,16 @@ TEST(SheetImportPlan, ReplacesTheTableWithRowsNumberedFromOne) {
         goodsMap(), sheetWith({{u"A1"_s, u"O'Neil"_s, u"2"_s, u"2.50"_s}, {u"A2"_s, u"乙"_s, QString(), u" 1e3 "_s}}),
         goodsTarget());
     ASSERT_TRUE(plan.sound()) << plan.refusal.toStdString();
-    const QStringList sql{plan.statements[0].sql, plan.statements[1].sql, plan.statements[2].sql};
+    const QStringList sql{plan.statements[0].text(), plan.statements[1].text(), plan.statements[2].text()};
     EXPECT_EQ(sql, (QStringList{u"Delete  from hp"_s,
                                 u" Insert Into hp(id,BH,PM,HPLBID,JJ)  Values(1,'A1','O''Neil',2,2.5)"_s,
                                 u" Insert Into hp(id,BH,PM,HPLBID,JJ)  Values(2,'A2','乙',Null,1000)"_s}));
     EXPECT_EQ(plan.statements[2].sheetRow, 3);
+    // the rows share one statement text; their values travel apart from it
+    EXPECT_EQ(plan.statements[1].sql, u" Insert Into hp(id,BH,PM,HPLBID,JJ)  Values(?,?,?,?,?)"_s);
+    EXPECT_EQ(plan.statements[2].sql, plan.statements[1].sql);
+    EXPECT_EQ(plan.statements[1].values, (QJsonArray{1, u"A1"_s, u"O'Neil"_s, 2, 2.5}));
+    EXPECT_EQ(plan.statements[2].values, (QJsonArray{2, u"A2"_s, u"乙"_s, QJsonValue::Null, 1000}));
 }
 
 TEST(SheetImportPlan, ACellThatDoesNotFitItsColumnStopsThePlanNamingRowAndColumn) {
@@ -187,10 +192,11 @@ TEST(SheetImportPlan, KeepingRowsUpdatesStoredKeysAndAddsOthersAboveEveryUsedId)
                                               target);
     ASSERT_TRUE(plan.sound());
     ASSERT_EQ(plan.statements.size(), 3);
-    EXPECT_EQ(plan.statements[0].sql, u" Update hp set PM='新名', HPLBID=1, JJ=2 where ID = 7"_s);
+    EXPECT_EQ(plan.statements[0].text(), u" Update hp set PM='新名', HPLBID=1, JJ=2 where ID = 7"_s);
+    EXPECT_EQ(plan.statements[0].sql, u" Update hp set PM=?, HPLBID=?, JJ=? where ID = ?"_s);
     EXPECT_EQ(plan.statements[0].expectRows, 1);
-    EXPECT_EQ(plan.statements[1].sql, u" Insert Into hp(id,BH,PM,HPLBID,JJ)  Values(20,'B2','乙',1,3)"_s);
-    EXPECT_EQ(plan.statements[2].sql, u" Insert Into hp(id,BH,PM,HPLBID,JJ)  Values(21,'C3','丙',1,4)"_s);
+    EXPECT_EQ(plan.statements[1].text(), u" Insert Into hp(id,BH,PM,HPLBID,JJ)  Values(20,'B2','乙',1,3)"_s);
+    EXPECT_EQ(plan.statements[2].text(), u" Insert Into hp(id,BH,PM,HPLBID,JJ)  Values(21,'C3','丙',1,4)"_s);
     EXPECT_EQ(plan.added, 2);
     EXPECT_EQ(plan.updated, 1);
 

@@ -140,6 +140,34 @@ TEST(Translate, KindAndTargetTable) {
     }
 }
 
+// ? marks a value bound when the statement runs: numbered in the order
+// written, and for each the column it stores into, where it stores into one.
+TEST(Translate, ParametersAreNumberedWithTheColumnTheyStoreInto) {
+    struct {
+        const char* jet;
+        const char* sqlite;
+        const char* postgres;
+        std::vector<std::string> columns;
+    } cases[] = {
+        {"Insert Into hp(id,BH,PM)  Values(?,?,?)", "INSERT INTO hp (id, BH, PM) VALUES (?1, ?2, ?3)",
+         "INSERT INTO hp (id, bh, pm) VALUES ($1, $2, $3)", {"id", "BH", "PM"}},
+        {"update hp set PM=?, JJ=? * 2 where ID = ? and BH <> '?'",
+         "UPDATE hp SET PM = ?1, JJ = (?2 * 2) WHERE ((ID = ?3) AND (BH <> '?'))",
+         "UPDATE hp SET pm = $1, jj = ($2 * 2) WHERE ((id = $3) AND (bh <> '?'))", {"PM", "", ""}},
+        {"delete from hp where BH = ?", "DELETE FROM hp WHERE (BH = ?1)", "DELETE FROM hp WHERE (bh = $1)", {""}},
+        {"update hp set PM = 'x'", "UPDATE hp SET PM = 'x'", "UPDATE hp SET pm = 'x'", {}},
+    };
+    Translator sqlite, postgres(nullptr, Engine::Postgres);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jet);
+        auto t = sqlite.translate(c.jet);
+        EXPECT_EQ(t->sql, c.sqlite);
+        EXPECT_EQ(t->parameters, int(c.columns.size()));
+        EXPECT_EQ(t->parameterColumns, c.columns);
+        EXPECT_EQ(postgres.translate(c.jet)->sql, c.postgres);
+    }
+}
+
 TEST(Translate, ErrorsNameThePositionAndToken) {
     struct {
         const char* jet;
@@ -151,7 +179,7 @@ TEST(Translate, ErrorsNameThePositionAndToken) {
         {"select a from t where", 21, "end of statement"},
         {"select a from t where x = 'abc", 26, "unterminated"},
         {"select a from t where x = #2008-13-01#", 26, "invalid date"},
-        {"select a from t where x = ?", 26, "'?'"},
+        {"select a from t where x = $", 26, "'$'"},
         {"select foo(a) from t", 7, "unsupported function foo"},
         {"select isnull(a, 0) from t", 7, "isnull"},
         {"select switch(a) from t", 7, "switch"},

@@ -194,6 +194,10 @@ TEST(PgParameters, QuestionMarksOutsideQuotesAreNumbered) {
     EXPECT_EQ(server::numberParameters("SELECT '?', \"a?\" FROM t WHERE a = ? AND b = 'it''s?' AND c = ?", n),
               "SELECT '?', \"a?\" FROM t WHERE a = $1 AND b = 'it''s?' AND c = $2");
     EXPECT_EQ(n, 2);
+    // numbered already, a number used twice
+    EXPECT_EQ(server::numberParameters("UPDATE \"t$1\" SET a = $2, b = '$9' WHERE c = $1 OR d = $2", n),
+              "UPDATE \"t$1\" SET a = $2, b = '$9' WHERE c = $1 OR d = $2");
+    EXPECT_EQ(n, 2);
 }
 
 }  // namespace

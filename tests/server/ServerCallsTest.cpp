@@ -254,6 +254,80 @@ TEST_P(ServerCalls, ConstantsInWriteStatementsMustSuitTheirColumnsType) {
     EXPECT_EQ(scalar(u"select count(*) from Inv_ItemList where DJBH = 't' and RQ = '2024-03-01 08:30:00'"_s), 1);
 }
 
+// A batch item with rows runs its statement once per row, the values bound
+// to its parameters as their columns take them; a refused row names itself
+// and undoes the whole batch.
+TEST_P(ServerCalls, AStatementRunsForEachRowOfValues) {
+    auto text = [&](const QString& sql) {
+        auto r = client->ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, sql}}));
+        return r.value(u"rows"_s).toArray().at(0).toArray().at(0).toString();
+    };
+    auto oneRow = [](const QJsonArray& values) {
+        QJsonArray rows;
+        rows.append(values);
+        return rows;
+    };
+    auto rowsItem = [](const char* sql, const QJsonArray& rows, int expectRows = -1) {
+        QJsonObject item = q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, QString::fromUtf8(sql)},
+                              {u"rows"_s, rows}});
+        if (expectRows >= 0) item.insert(u"expectRows"_s, expectRows);
+        return item;
+    };
+    const char* insert = "Insert Into hp(id,BH,PM,JJ)  Values(?,?,?,?)";
+    auto ok = client->ok("/v1/batch", q({{u"items"_s, QJsonArray{
+        rowsItem(insert, {QJsonArray{9001, u"P1"_s, u"O'Neil ?"_s, 2.5}, QJsonArray{9002, u"P2"_s, u"乙"_s, QJsonValue::Null}}),
+        rowsItem("update hp set PM = ?, JJ = ? where ID = ?", oneRow({u"改"_s, 7, 9002}), 1),
+        rowsItem("insert into Inv_ItemList (DJBH, RQ, SL) values (?, ?, ?)", oneRow({u"rows"_s, u"2024-02-29 10:00:00"_s, 3})),
+    }}}));
+    EXPECT_EQ(ok.value(u"results"_s).toArray().at(0).toObject().value(u"rowsAffected"_s).toInt(), 2);
+    EXPECT_EQ(text(u"select BH & ':' & PM from HP where ID = 9001"_s), u"P1:O'Neil ?"_s);
+    EXPECT_EQ(text(u"select BH & ':' & PM from HP where ID = 9002"_s), u"P2:改"_s);
+    EXPECT_EQ(scalar(u"select JJ from HP where ID = 9001"_s), 2.5);
+    EXPECT_EQ(scalar(u"select JJ from HP where ID = 9002"_s), 7);
+    // a date column keeps the day, as apply stores it
+    EXPECT_EQ(text(u"select RQ from Inv_ItemList where DJBH = 'rows'"_s), u"2024-02-29"_s);
+
+    struct Refused {
+        const char* name;
+        QJsonObject item;
+        int status;
+        const char* code;
+        int row;
+        const char* says;
+    };
+    const Refused refused[] = {
+        {"a value its column cannot hold",
+         rowsItem(insert, {QJsonArray{9003, u"P3"_s, u"丙"_s, 1}, QJsonArray{9004, u"P4"_s, u"丁"_s, u"much"_s}}), 400,
+         "bad_request", 1, "column JJ takes a number"},
+        {"a row the engine refuses",
+         rowsItem(insert, {QJsonArray{9003, u"P3"_s, u"丙"_s, 1}, QJsonArray{9004, u"p1"_s, u"丁"_s, 1}}), 400,
+         "duplicate_key", 1, ""},
+        {"a row that changes no row", rowsItem("update hp set PM = ? where ID = ?", {QJsonArray{u"x"_s, 9001}, QJsonArray{u"y"_s, -7}}, 1),
+         409, "row_changed", 1, "expected 1"},
+        {"a row short of values", rowsItem(insert, oneRow({9003, u"P3"_s, u"丙"_s})), 400, "bad_request", 0,
+         "takes 4 values"},
+    };
+    for (const Refused& r : refused) {
+        auto answer = client->post("/v1/batch", q({{u"items"_s, QJsonArray{
+            q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"update HP set PM = 'gone' where ID = 9001"_s}}),
+            r.item}}}));
+        EXPECT_EQ(answer.status, r.status) << r.name << ": " << answer.body;
+        EXPECT_EQ(answer.json.value(u"code"_s).toString(), QLatin1String(r.code)) << r.name;
+        EXPECT_EQ(answer.json.value(u"item"_s).toInt(), 1) << r.name;
+        EXPECT_EQ(answer.json.value(u"row"_s).toInt(-1), r.row) << r.name;
+        EXPECT_NE(answer.json.value(u"error"_s).toString().indexOf(QLatin1String(r.says)), -1) << answer.body;
+        EXPECT_EQ(scalar(u"select count(*) from HP where ID in (9003, 9004) or PM in ('gone', 'x')"_s), 0) << r.name;
+    }
+
+    // Parameters never run without their values (they would store nulls).
+    const QString insertText = QString::fromUtf8(insert);
+    EXPECT_EQ(client->post("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, insertText}})).status, 400);
+    EXPECT_EQ(client->post("/v1/batch", q({{u"items"_s, QJsonArray{
+        q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, insertText}})}}})).status, 400);
+    EXPECT_EQ(client->post("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select * from HP where ID = ?"_s}})).status, 400);
+    EXPECT_EQ(scalar(u"select count(*) from HP where BH is null or ID > 9002"_s), 0);
+}
+
 // A till that lost the answer sends its sale again with the same id: the
 // server answers with the first answer and stores nothing twice.
 TEST_P(ServerCalls, ARepeatedRequestIdGetsTheFirstAnswerAndChangesNothing) {
@@ -347,6 +421,11 @@ TEST_P(ServerCalls, SetFilterNarrowsTheProvidersNextQueries) {
     client->ok("/v1/method", q({{u"name"_s, u"SetFilter"_s}, {u"args"_s, QJsonArray{u"Hp"_s, u""_s}}}));
     r = client->ok("/v1/open", q({{u"provider"_s, u"pHp"_s}, {u"sql"_s, u"select * from HP"_s}}));
     EXPECT_EQ(r.value(u"rows"_s).toArray().size(), int(all));
+    // a filter is refused when it is set, not at every later query
+    EXPECT_EQ(client->post("/v1/method", q({{u"name"_s, u"SetFilter"_s}, {u"args"_s, QJsonArray{u"Hp"_s, u"ID <= ?"_s}}}))
+                  .status,
+              400);
+    client->ok("/v1/open", q({{u"provider"_s, u"pHp"_s}, {u"sql"_s, u"select * from HP"_s}}));
 }
 
 }  // namespace

@@ -35,7 +35,9 @@
 #include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QStackedWidget>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolButton>
 
 using platform::ModalWindowHook;
@@ -245,6 +247,23 @@ TEST_F(MainWindowTest, HelpShowsItsPagesInAWindowOfItsOwn) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->Browser->source().fileName(), QStringLiteral("index.html"));
     EXPECT_TRUE(window->Browser->toPlainText().contains(QStringLiteral("目录")));
+    // One style sheet for every page: each links it, none repeats a style of
+    // its own, and the window applies it (the title's colour is the sheet's).
+    for (const QString& name : shipped.entryList({QStringLiteral("*.html")})) {
+        QFile page(shipped.filePath(name));
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QString html = QString::fromUtf8(page.readAll());
+        EXPECT_FALSE(html.contains(QStringLiteral("<style"))) << name.toStdString();
+        EXPECT_TRUE(html.contains(QStringLiteral("href=\"help.css\""))) << name.toStdString();
+    }
+    QColor titleColour;
+    for (QTextBlock b = window->Browser->document()->begin(); b.isValid(); b = b.next())
+        if (b.blockFormat().headingLevel() == 1) {
+            titleColour = b.charFormat().foreground().color();
+            if (b.begin() != b.end()) titleColour = b.begin().fragment().charFormat().foreground().color();
+            break;
+        }
+    EXPECT_EQ(titleColour, QColor(0x1e, 0x5a, 0xa0));
     EXPECT_TRUE(dialogs->prompts(Kind::OpenUrl).isEmpty()) << "no browser is needed";
 
     // F1 in a child window shows its family's page, in the same help window.

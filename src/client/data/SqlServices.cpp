@@ -1,5 +1,6 @@
 #include "SqlServices.h"
 #include "TData.h"
+#include "TempDataSet.h"
 
 #include "References.h"
 
@@ -17,25 +18,6 @@ using platform::DataSetState;
 using platform::Field;
 
 namespace {
-
-// A pooled data set that is closed (free again) when the service returns.
-class Pooled {
-public:
-    Pooled() : m_ds(GetTempDataSet()) {}
-    ~Pooled() {
-        try {
-            m_ds->close();
-        } catch (...) {
-        }
-    }
-    Pooled(const Pooled&) = delete;
-    Pooled& operator=(const Pooled&) = delete;
-    ClientDataSet* operator->() const { return m_ds; }
-    ClientDataSet& operator*() const { return *m_ds; }
-
-private:
-    ClientDataSet* m_ds;
-};
 
 void openSql(ClientDataSet& ds, const QString& sql) {
     ds.close();
@@ -66,7 +48,7 @@ ClientDataSet* GetTempDataSet() {
 }
 
 void ExecSql(const QString& sql) {
-    Pooled ds;
+    TempDataSet ds;
     ExecSqlOn(sql, *ds);
 }
 
@@ -85,13 +67,13 @@ void ExecSqlOn(const QString& sql, ClientDataSet& dataSet) {
 }
 
 bool SqlHasRecord(const QString& sql) {
-    Pooled ds;
+    TempDataSet ds;
     openSql(*ds, sql);
     return !ds->isEmpty();
 }
 
 void GetSqlValue(const QString& sql, QVariant& value) {
-    Pooled ds;
+    TempDataSet ds;
     openSql(*ds, sql);
     Field* first = ds->field(0);
     if (!ds->isEmpty() && first) {
@@ -112,7 +94,7 @@ QVariant GetSqlValue(const QString& sql) {
 }
 
 bool SqlToFields(const QString& sql, ClientDataSet& target, const QString& fieldNames, bool clearWhenEmpty) {
-    Pooled ds;
+    TempDataSet ds;
     openSql(*ds, sql);
     const QStringList names = fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (!ds->isEmpty()) {
@@ -145,7 +127,7 @@ void SqlToStrings(QStringList& list, const QString& sql, ClientDataSet& dataSet)
 }
 
 QString GetItemTypeCode(const QString& typeName) {
-    Pooled ds;
+    TempDataSet ds;
     openSql(*ds, QStringLiteral(" select  ItemType from Pub_ItemType where TypeName = ") + QuotedStr(typeName));
     if (ds->isEmpty() || !ds->field(0)) return {};
     return ds->field(0)->asString();
@@ -248,7 +230,7 @@ bool CheckDataReferenced(const QString& kind, const QVariant& id) {
     for (const shopdesk::ReferenceColumn& c : k->columns)
         queries << QStringLiteral(" select count(*) from %1 where %2 = %3")
                        .arg(QLatin1String(c.table), QLatin1String(c.column), key);
-    Pooled ds;
+    TempDataSet ds;
     openSql(*ds, queries.join(QStringLiteral(" union ")));
     ds->first();
     while (!ds->eof()) {

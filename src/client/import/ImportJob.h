@@ -1,7 +1,8 @@
 #pragma once
 // One import from a worksheet already read: the target's rules from the
 // server, the plan, and, when every cell is sound, all statements in one
-// server batch. Runs on any thread with a connection of its own.
+// server batch, each run of statements that share a text sent as that text
+// once with the rows' values. Runs on any thread with a connection of its own.
 
 #include "SheetImport.h"
 #include "SheetReader.h"
@@ -21,7 +22,8 @@ struct ImportOutcome {
     ImportPlan plan;
     bool stored = false;                                 // the server committed every statement
     bool cancelled = false;                              // stopped by the progress hook before anything was sent
-    std::optional<platform::ServerError> serverFailure;  // nothing stored; item() names the statement
+    std::optional<platform::ServerError> serverFailure;  // nothing stored
+    int failedStatement = -1;                            // the statement of the plan the server refused, if named
     std::optional<SheetReadError> mapFailure;            // the column map names no column of the table
 };
 

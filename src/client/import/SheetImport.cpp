@@ -16,27 +16,48 @@ constexpr int kTitleColumns = 60;
 
 bool isNumberType(const QString& dataType) { return dataType.trimmed().toUpper() == QLatin1String("F"); }
 
-// A number cell as SQL text, or an empty result with `why` set. Only plain
-// decimal numbers pass ("12", "-3.5", "1e3"); an empty cell stores nothing.
-QString numberLiteral(const QString& cell, const ColumnRule& rule, QString& why) {
-    if (cell.isEmpty()) return QStringLiteral("Null");
+// A number cell's value (null for an empty cell, which stores nothing), or
+// null with `why` set. Only plain decimal numbers pass ("12", "-3.5", "1e3").
+QJsonValue numberValue(const QString& cell, const ColumnRule& rule, QString& why) {
+    if (cell.isEmpty()) return QJsonValue::Null;
     bool ok = false;
     const double value = QLocale::c().toDouble(cell, &ok);
     if (!ok || !std::isfinite(value)) {
         why = QStringLiteral("不是数字");
-        return {};
+        return QJsonValue::Null;
     }
-    if (rule.integer) {
-        if (value != std::floor(value) || std::fabs(value) > double(std::numeric_limits<qint32>::max())) {
-            why = QStringLiteral("应为整数");
-            return {};
-        }
-        return QString::number(qint64(value));
+    if (rule.integer && (value != std::floor(value) || std::fabs(value) > double(std::numeric_limits<qint32>::max()))) {
+        why = QStringLiteral("应为整数");
+        return QJsonValue::Null;
     }
-    return QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest);
+    return value;
+}
+
+// A value as the statement log writes it into the statement's text.
+QString literal(const QJsonValue& v) {
+    if (v.isString()) return QuotedStr(v.toString());
+    if (v.isDouble()) return QLocale::c().toString(v.toDouble(), 'f', QLocale::FloatingPointShortest);
+    return QStringLiteral("Null");
+}
+
+// "?,?,?" for n values.
+QString marks(qsizetype n) {
+    QString out;
+    for (qsizetype i = 0; i < n; ++i) out += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return out;
 }
 
 }  // namespace
+
+QString ImportStatement::text() const {
+    QString out;
+    qsizetype next = 0;
+    for (const QChar c : sql) {
+        if (c == QLatin1Char('?') && next < values.size()) out += literal(values.at(next++));
+        else out += c;
+    }
+    return out;
+}
 
 QList<QPair<QString, int>> SheetImport::titles(const SheetTable& sheet) {
     QList<QPair<QString, int>> list;
@@ -76,7 +97,9 @@ ImportPlan SheetImport::plan(TAryTransInfo map, const SheetTable& sheet, const I
     const QString insertHead = QStringLiteral(" Insert Into ") + target.table + QLatin1Char('(') +
                                (target.withId ? QStringLiteral("id,") : QString()) +
                                mappedCodes.join(QLatin1Char(',')) + QLatin1Char(')');
-    if (!target.keepRows) plan.statements.append({QStringLiteral("Delete  from ") + target.table, 0, -1});
+    const QString insertSql = insertHead + QStringLiteral("  Values(") +
+                              marks(mappedCodes.size() + (target.withId ? 1 : 0)) + QLatin1Char(')');
+    if (!target.keepRows) plan.statements.append({QStringLiteral("Delete  from ") + target.table, {}, 0, -1});
 
     QHash<QString, qint64> stored = target.storedIds;
     qint64 nextId = target.nextId;
@@ -116,17 +139,18 @@ ImportPlan SheetImport::plan(TAryTransInfo map, const SheetTable& sheet, const I
         }
 
         // Every value of the row, checked against its column.
-        QStringList values;
+        QJsonArray values;
         for (const TTransInfor& info : map) {
             if (!info.Mapped) continue;
             const ColumnRule rule = target.rules.value(info.Code.toUpper());
-            QString why, literal;
+            QString why;
+            QJsonValue value;
             if (isNumberType(info.DataType)) {
-                literal = numberLiteral(info.Value, rule, why);
+                value = numberValue(info.Value, rule, why);
             } else if (rule.size > 0 && info.Value.size() > rule.size) {
                 why = QStringLiteral("超过 %1 个字").arg(rule.size);
             } else {
-                literal = QuotedStr(info.Value);
+                value = info.Value;
             }
             if (!why.isEmpty()) {
                 plan.refusedRow = row;
@@ -135,34 +159,38 @@ ImportPlan SheetImport::plan(TAryTransInfo map, const SheetTable& sheet, const I
                     cellName(row, info.Column, info.Name) + QStringLiteral("的值“%1”%2").arg(info.Value, why);
                 return plan;
             }
-            values << literal;
+            values.append(value);
         }
 
         const bool storedRow = target.keepRows && stored.contains(key);
         if (storedRow || (target.keepRows && addedWithoutId.contains(key))) {
             // values[0] is the key itself, the first mapped column.
             QStringList sets;
-            for (qsizetype i = 1; i < mappedCodes.size(); ++i) sets << mappedCodes[i] + QLatin1Char('=') + values[i];
+            QJsonArray setValues;
+            for (qsizetype i = 1; i < mappedCodes.size(); ++i) {
+                sets << mappedCodes[i] + QStringLiteral("=?");
+                setValues.append(values.at(i));
+            }
             if (!sets.isEmpty()) {
-                const QString where = storedRow ? QStringLiteral("ID = %1").arg(stored.value(key))
-                                                : map.first().Code + QStringLiteral(" = ") + QuotedStr(key);
+                const QString where = storedRow ? QStringLiteral("ID = ?") : map.first().Code + QStringLiteral(" = ?");
+                if (storedRow) setValues.append(double(stored.value(key)));
+                else setValues.append(key);
                 plan.statements.append({QStringLiteral(" Update ") + target.table + QStringLiteral(" set ") +
                                             sets.join(QStringLiteral(", ")) + QStringLiteral(" where ") + where,
-                                        row, storedRow ? 1 : -1});
+                                        setValues, row, storedRow ? 1 : -1});
             }
             ++plan.updated;
             continue;
         }
 
-        QString head = QStringLiteral("  Values(");
         if (target.withId) {
             const qint64 id = target.keepRows ? nextId++ : qint64(row - 1);
-            head += QString::number(id) + QLatin1Char(',');
+            values.prepend(double(id));
             if (target.keepRows) stored.insert(key, id);
         } else if (target.keepRows) {
             addedWithoutId.insert(key);
         }
-        plan.statements.append({insertHead + head + values.join(QLatin1Char(',')) + QLatin1Char(')'), row, -1});
+        plan.statements.append({insertSql, values, row, -1});
         ++plan.added;
     }
     if (plan.added + plan.updated == 0) {

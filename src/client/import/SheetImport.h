@@ -13,6 +13,7 @@
 #include "TTransInfor.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QPair>
 #include <functional>
 
@@ -34,10 +35,16 @@ struct ImportTarget {
     QHash<QString, ColumnRule> rules;  // by column name in upper case; unknown columns go unchecked
 };
 
+// One statement of the import: its text with a ? for each value, and the
+// values (text, number or null) of its worksheet row, so that the rows of one
+// kind share one text the server prepares once.
 struct ImportStatement {
     QString sql;
+    QJsonArray values;
     int sheetRow = 0;     // the worksheet row it comes from; 0 for the delete
     int expectRows = -1;  // an update of a stored row must change exactly it
+    // The statement with its values written in (the statement log's line).
+    QString text() const;
 };
 
 struct ImportPlan {

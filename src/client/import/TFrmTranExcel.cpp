@@ -390,7 +390,7 @@ void TFrmTranExcel::runImport() {
     const auto& mapFailure = outcome.mapFailure;
 
     QStringList tried;
-    for (const ImportStatement& s : plan.statements) tried << s.sql;
+    for (const ImportStatement& s : plan.statements) tried << s.text();
     QString message;
     if (stored) {
         message = QStringLiteral("数据导入成功，请关闭软件，重新登陆系统！");
@@ -404,7 +404,7 @@ void TFrmTranExcel::runImport() {
                 "导入时与服务器的连接中断（%1），不能确定数据是否已经导入，请先查看货品资料，再决定是否重新导入。")
                 .arg(serverFailure->message());
     } else if (serverFailure) {
-        const int item = serverFailure->item();
+        const int item = outcome.failedStatement;
         if (item >= 0 && item < plan.statements.size()) {
             tried = tried.mid(0, item + 1);  // the failed one last
             const int row = plan.statements[item].sheetRow;

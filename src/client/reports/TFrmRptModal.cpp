@@ -1,6 +1,7 @@
 #include "reports/TFrmRptModal.h"
 
 #include "data/SqlServices.h"
+#include "data/TempDataSet.h"
 #include "data/TData.h"
 #include "data/ValueHelpers.h"
 #include "dataset/ClientDataSet.h"
@@ -281,11 +282,7 @@ QString TFrmRptModal::FooterSql(const QString& reportSql, const QStringList& fie
 QHash<QString, double> TFrmRptModal::ServerSums(const QString& reportSql, const QStringList& fields) {
     QHash<QString, double> out;
     if (!TData::instance()) return out;
-    ClientDataSet* tmp = GetTempDataSet();
-    struct Closer {
-        ClientDataSet* ds;
-        ~Closer() { ds->close(); }
-    } closer{tmp};
+    TempDataSet tmp;
     tmp->setCommandText(FooterSql(reportSql, fields));
     tmp->open();
     for (const QString& f : fields) out.insert(f, tmp->isEmpty() ? 0.0 : tmp->value(f).toDouble());

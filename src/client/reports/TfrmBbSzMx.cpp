@@ -2,6 +2,7 @@
 
 #include "bills/OpenBillByType.h"
 #include "data/SqlServices.h"
+#include "data/TempDataSet.h"
 #include "data/TDataBb.h"
 #include "dataset/ClientDataSet.h"
 #include "reports/CashSql.h"
@@ -46,11 +47,7 @@ QString TfrmBbSzMx::LedgerSql(qint64 categoryId, const QDate& a, const QDate& b,
 void TfrmBbSzMx::FormShow() {
     if (DataBb) DBGrid1->setDataSource(DataBb->sSzMx);
     labTj->setText(longDate(FDateA) + QStringLiteral(" 至 ") + longDate(FDateB));
-    platform::ClientDataSet* tmp = GetTempDataSet();
-    struct Closer {
-        platform::ClientDataSet* ds;
-        ~Closer() { ds->close(); }
-    } closer{tmp};
+    TempDataSet tmp;
     tmp->setCommandText(QStringLiteral("select BH, MC from SRZCLB where ID = %1").arg(FID));
     tmp->open();
     const bool found = !tmp->isEmpty();

@@ -2,6 +2,7 @@
 
 #include "bills/OpenBillByType.h"
 #include "data/SqlServices.h"
+#include "data/TempDataSet.h"
 #include "data/TDataBb.h"
 #include "data/ValueHelpers.h"
 #include "dataset/ClientDataSet.h"
@@ -68,11 +69,7 @@ QString TfrmBbXjyhMx::OpeningSql(qint64 accountId, const QDate& a, int auditNum)
 void TfrmBbXjyhMx::FormShow() {
     if (DataBb) DBGrid1->setDataSource(DataBb->sXjyhMx);
     labTj->setText(longDate(FDateA) + QStringLiteral(" 至 ") + longDate(FDateB));
-    platform::ClientDataSet* tmp = GetTempDataSet();
-    struct Closer {
-        platform::ClientDataSet* ds;
-        ~Closer() { ds->close(); }
-    } closer{tmp};
+    TempDataSet tmp;
     tmp->setCommandText(QStringLiteral("select MC, YHZH, QCJE from ZH where ID = %1").arg(FID));
     tmp->open();
     // An account deleted since leaves the labels empty; its movements still show.

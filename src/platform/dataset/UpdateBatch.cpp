@@ -43,6 +43,17 @@ void UpdateBatch::execute(const QString& provider, const QString& sql, int expec
     m_sets.push_back({});
 }
 
+void UpdateBatch::execute(const QString& provider, const QString& sql, const QJsonArray& rows, int expectRows) {
+    namespace key = shopdesk::protocol::key;
+    QJsonObject item{{key::Kind, shopdesk::protocol::op::Execute},
+                     {key::Provider, provider},
+                     {key::Sql, sql},
+                     {key::Rows, rows}};
+    if (expectRows >= 0) item.insert(key::ExpectRows, expectRows);
+    m_items.append(item);
+    m_sets.push_back({});
+}
+
 void UpdateBatch::run() {
     if (m_items.isEmpty()) return;
     QJsonArray results;

@@ -37,6 +37,11 @@ public:
     // expectRows >= 0 makes the statement a guard: the whole batch fails
     // (status 409) unless it changes exactly that many rows.
     void execute(const QString& provider, const QString& sql, int expectRows = -1);
+    // The statement run once per row of `rows`, each row a list of the
+    // values of its parameters (?) in order: the server prepares it once.
+    // expectRows >= 0 holds for every row. A failure names the item and the
+    // row (ServerError::row).
+    void execute(const QString& provider, const QString& sql, const QJsonArray& rows, int expectRows = -1);
     // A line for the server's operation log, written by the server with the
     // user, workstation, date and time in the batch's own transaction
     // ("审核 CG2008050001"); at most 30 characters are kept.

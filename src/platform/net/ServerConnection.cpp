@@ -61,7 +61,7 @@ struct ServerConnection::Client {
 
 namespace {
 
-// The refusal an error answer describes: message, code, failing batch item, key columns.
+// The refusal an error answer describes: message, code, failing batch item and row, key columns.
 ServerError refusal(const httplib::Response& res) {
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(res.body));
     const QJsonObject o = doc.object();
@@ -70,8 +70,11 @@ ServerError refusal(const httplib::Response& res) {
     if (message.isEmpty()) message = QStringLiteral("HTTP %1").arg(res.status);
     QStringList columns;
     for (const QJsonValue& c : o.value(key::Columns).toArray()) columns << c.toString();
-    return ServerError(message, res.status, o.contains(key::Item) ? o.value(key::Item).toInt(-1) : -1,
-                       proto::errorCodeFromName(o.value(key::Code).toString()), columns);
+    ServerError error(message, res.status, o.contains(key::Item) ? o.value(key::Item).toInt(-1) : -1,
+                      proto::errorCodeFromName(o.value(key::Code).toString()), columns);
+    // the failing row of a batch item with rows of values
+    if (const QJsonValue row = o.value(QLatin1StringView("row")); row.isDouble()) error.setRow(row.toInt(-1));
+    return error;
 }
 
 httplib::Headers headersFor(const QString& sessionId, const QString& token) {

@@ -26,6 +26,9 @@ public:
     int status() const { return m_status; }
     bool isTransportError() const { return m_status == 0; }
     int item() const { return m_item; }  // the failing item of a batch, -1 otherwise
+    // The failing row of a batch item with rows of values (from 0), -1 otherwise.
+    int row() const { return m_row; }
+    void setRow(int row) { m_row = row; }
     // Why the server refused; decide by this, never by the message text.
     ErrorCode code() const { return m_code; }
     // The columns of a violated unique key (code DuplicateKey).
@@ -36,6 +39,7 @@ private:
     QString m_message;
     int m_status;
     int m_item;
+    int m_row = -1;
     ErrorCode m_code;
     QStringList m_columns;
 };

@@ -29,6 +29,7 @@ enum class ExprKind {
     Exists,    // exists (query)
     Subquery,  // (query) as a scalar value
     Call,      // text = function name in lower case, args
+    Param,     // ?: a value bound when the statement runs; text holds its number from 1
 };
 
 enum class Op {
@@ -152,6 +153,7 @@ struct Statement {
     std::vector<Assignment> assignments;     // Update
     ExprPtr where;                           // Update/Delete
     std::vector<ColumnDef> columnDefs;       // CreateTable
+    int parameters = 0;                      // the ? it holds, numbered in order of writing
 };
 
 }  // namespace jetsql::ast

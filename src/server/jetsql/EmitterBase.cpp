@@ -77,7 +77,8 @@ bool isLiteral(const Expr& x) {
     case ExprKind::Null:
     case ExprKind::Number:
     case ExprKind::String:
-    case ExprKind::Date: return true;
+    case ExprKind::Date:
+    case ExprKind::Param: return true;
     case ExprKind::Unary: return e.op != Op::Not && isLiteral(*e.args[0]);
     default: return false;
     }
@@ -467,6 +468,7 @@ void EmitterBase::expr(const Expr& e, Ctx ctx) {
         out += ')';
         break;
     case ExprKind::Call: call(e); break;
+    case ExprKind::Param: parameter(e.text); break;
     }
 }
 

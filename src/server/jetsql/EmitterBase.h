@@ -23,7 +23,8 @@ const ast::Expr& target(const ast::Expr& e);
 bool isColumn(const ast::Expr& e);
 // True when the value is a number whatever the operands hold.
 bool isNumeric(const ast::Expr& e);
-// A literal the engine types from its context (text, number, date, Null).
+// A literal the engine types from its context (text, number, date, Null,
+// a bound parameter).
 bool isLiteral(const ast::Expr& e);
 
 // The type a column of CREATE TABLE is declared with, as the account-set
@@ -79,6 +80,13 @@ protected:
     virtual void inSubquery(const ast::Expr& left, const ast::Query& q) {
         (void)left;
         query(q);
+    }
+
+    // The statement's parameter `number` (from 1), written so that a value
+    // bound by that number reaches each place it is written.
+    virtual void parameter(const std::string& number) {
+        out += '?';
+        out += number;
     }
 
     // ---- shared walk ------------------------------------------------------

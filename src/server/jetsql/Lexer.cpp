@@ -143,7 +143,7 @@ std::vector<Token> tokenize(std::string_view sql) {
             if ((c == '<' || c == '>') && i + 1 < n && (sql[i + 1] == '=' || (c == '<' && sql[i + 1] == '>'))) {
                 t.text.assign(sql.substr(i, 2));
                 i += 2;
-            } else if (std::string_view("(),.*+-/\\&=<>;").find(char(c)) != std::string_view::npos) {
+            } else if (std::string_view("(),.*+-/\\&=<>;?").find(char(c)) != std::string_view::npos) {
                 t.text.assign(1, char(c));
                 ++i;
             } else {

@@ -14,7 +14,7 @@ enum class TokenType {
     Number,
     String,      // 'text' or "text", value unescaped
     Date,        // #...#, value is the text between the signs
-    Symbol,      // ( ) , . * + - / \ & = <> < > <= >= ;
+    Symbol,      // ( ) , . * + - / \ & = <> < > <= >= ; ?
     End,
 };
 

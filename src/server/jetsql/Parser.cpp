@@ -67,6 +67,7 @@ public:
         }
         if (peek().is(";")) next();
         if (peek().type != TokenType::End) fail(peek());
+        st.parameters = parameters_;
         return st;
     }
 
@@ -75,6 +76,7 @@ private:
     std::vector<Token> toks_;
     std::size_t i_ = 0;
     int depth_ = 0;
+    int parameters_ = 0;
 
     struct DepthGuard {
         Parser& p;
@@ -678,6 +680,12 @@ private:
             return e;
         }
         case TokenType::Symbol:
+            if (t.is("?")) {
+                next();
+                auto e = make(ExprKind::Param, t.pos);
+                e->text = std::to_string(++parameters_);
+                return e;
+            }
             if (t.is("(")) {
                 next();
                 if (peek().is("SELECT")) {

@@ -129,6 +129,11 @@ protected:
         }
     }
 
+    void parameter(const std::string& number) override {
+        out += '$';
+        out += number;
+    }
+
     void inSubquery(const Expr& left, const Query& q) override {
         if (emit::isNumeric(left)) {
             query(q);

@@ -146,6 +146,31 @@ std::vector<ColumnLiteral> storedLiterals(const ast::Statement& st, ColumnCache&
     return out;
 }
 
+// The column each parameter stores into, by the parameter's number.
+std::vector<std::string> parameterColumns(const ast::Statement& st, ColumnCache& columns) {
+    std::vector<std::string> out(std::size_t(st.parameters));
+    if (st.parameters == 0) return out;
+    auto note = [&out](const std::string& column, const ast::Expr& value) {
+        if (value.kind != ast::ExprKind::Param) return;
+        const std::size_t number = std::stoul(value.text);
+        if (number >= 1 && number <= out.size()) out[number - 1] = column;
+    };
+    if (st.kind == ast::StatementKind::Insert && !st.query) {
+        std::shared_ptr<const std::vector<std::string>> tableColumns;
+        const std::vector<std::string>* names = &st.columns;
+        if (names->empty()) {
+            tableColumns = columns.columns(st.table);
+            if (!tableColumns) return out;
+            names = tableColumns.get();
+        }
+        for (const auto& row : st.rows)
+            for (std::size_t i = 0; i < row.size() && i < names->size(); ++i) note((*names)[i], *row[i]);
+    } else if (st.kind == ast::StatementKind::Update) {
+        for (const auto& a : st.assignments) note(a.column, *a.value);
+    }
+    return out;
+}
+
 // A column assigned its own value (`uFlag = uFlag`, `Z.uFlag = uFlag`) changes nothing.
 bool assignsItself(const ast::Assignment& a) {
     const ast::Expr& v = *a.value;
@@ -200,6 +225,8 @@ std::shared_ptr<const Translation> Translator::translate(std::string_view jet) {
     t->sql = d->engine == Engine::Postgres ? emitPostgres(st, maxBytes) : emitSqlite(st, maxBytes);
     t->literals = storedLiterals(st, *d->columns);
     t->writtenColumns = writtenColumns(st, *d->columns);
+    t->parameters = st.parameters;
+    t->parameterColumns = parameterColumns(st, *d->columns);
     t->tables = tablesOf(st);
     if (d->engine == Engine::Postgres) t->then = postgresColumnComments(st);
     if (st.kind == ast::StatementKind::Select) {

@@ -83,6 +83,12 @@ struct Translation {
     // Every table the statement names, its target and those of its joins and
     // subqueries included (each once, as first written).
     std::vector<std::string> tables;
+    // The values bound when `sql` runs (`?` in the statement, numbered in
+    // the order written), and for each the column of the target table it
+    // stores into (INSERT ... VALUES, UPDATE ... SET col = ?), or empty where
+    // it is only compared or computed with.
+    int parameters = 0;
+    std::vector<std::string> parameterColumns;
     // Statements the engine runs after `sql`, in its transaction (PostgreSQL:
     // the declared types of a new table's columns, kept as their comments).
     std::vector<std::string> then;
