@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QTabBar>
 #include <QTest>
 #include <QTemporaryDir>
@@ -183,6 +184,22 @@ TEST_F(BillLists, StatusTabsAndKindsFilterWithAndWithoutTheDateRange) {
     }
 }
 
+// A month's ten-thousandth bill has a number one digit longer: the list still
+// reads in date order, and within a day in number order. A list first opened
+// fills the screen.
+TEST_F(BillLists, AListFillsTheScreenAndReadsInDateThenNumberOrder) {
+    bill(u"CGSHZB"_s, u"CGSH"_s, u"CS2027010001"_s, u"2027-01-02"_s, 1);
+    bill(u"CGSHZB"_s, u"CGSH"_s, u"CS20261210000"_s, u"2026-12-31"_s, 1);
+    bill(u"CGSHZB"_s, u"CGSH"_s, u"CS2026129999"_s, u"2026-12-31"_s, 1);
+    bill(u"CGSHZB"_s, u"CGSH"_s, u"CS2026129998"_s, u"2026-12-30"_s, 1);
+    auto* w = show<TfrmPurInWork>();
+    EXPECT_EQ(w->geometry(), QGuiApplication::primaryScreen()->availableGeometry());
+    w->CheckBox1->click();  // every date
+    EXPECT_EQ(numbers(w->FDataSet),
+              (QStringList{u"CS2026129998"_s, u"CS2026129999"_s, u"CS20261210000"_s, u"CS2027010001"_s}));
+    w->closeWindow();
+}
+
 TEST_F(BillLists, DefaultRangeComesBackWithItsAction) {
     bill(u"CGSHZB"_s, u"CGSH"_s, u"CS2025030001"_s, u"2025-03-14"_s, 0);
     bill(u"CGSHZB"_s, u"CGSH"_s, u"CS2025030002"_s, u"2025-03-02"_s, 0);
@@ -191,7 +208,7 @@ TEST_F(BillLists, DefaultRangeComesBackWithItsAction) {
     auto* w = show<TfrmPurInWork>();
     EXPECT_EQ(w->dtpRqa->date(), QDate(2025, 3, 1));
     EXPECT_EQ(w->dtpRqb->date(), QDate(2025, 3, 31));
-    EXPECT_EQ(numbers(w->FDataSet), (QStringList{u"CS2025030001"_s, u"CS2025030002"_s}));
+    EXPECT_EQ(numbers(w->FDataSet), (QStringList{u"CS2025030002"_s, u"CS2025030001"_s}));  // by date
     EXPECT_TRUE(w->Panel1->isVisible());
     EXPECT_EQ(w->DBGrid1->footerText(w->DBGrid1->findColumn(QStringLiteral("JE"))), QStringLiteral("14.00"));
 
@@ -223,13 +240,14 @@ TEST_F(BillLists, EnterInADatePickerRequeriesAndEnterInTheGridOpensTheBill) {
     w->dtpRqa->setDate(QDate(2025, 3, 1));
     QTest::keyClick(w->dtpRqa, Qt::Key_Return);
     EXPECT_TRUE(opened.isEmpty());
-    EXPECT_EQ(numbers(w->FDataSet), (QStringList{u"CS2025030001"_s, u"CS2025030002"_s}));
+    EXPECT_EQ(numbers(w->FDataSet), (QStringList{u"CS2025030002"_s, u"CS2025030001"_s}));  // by date
     EXPECT_EQ(QApplication::focusWidget(), w->DBGrid1);
 
     // Enter in the grid opens the current bill; Insert starts a new one; View shows it
-    w->FDataSet->last();
+    w->FDataSet->first();
     QTest::keyClick(w->DBGrid1, Qt::Key_Return);
     QTest::keyClick(w->DBGrid1, Qt::Key_Insert);
+    w->FDataSet->first();  // (the list reread after the new bill)
     w->aView->trigger();
     ASSERT_EQ(opened.size(), 3);
     EXPECT_EQ(opened[0].mode, BillOpenMode::Modify);

@@ -63,10 +63,16 @@ protected:
             columns += QStringLiteral(",GYSID");
             values += QStringLiteral(",1");
         }
+        QString operatorName = czy;
+        if (table == QLatin1String("KCPDZB")) {  // a stock bill's kind has its own column
+            columns += QStringLiteral(",BillType");
+            values += QStringLiteral(",'%1'").arg(czy);
+            operatorName = QStringLiteral("SYS");
+        }
         exec(QStringLiteral("insert into %1(ID,DJBH,RQ,%2,JE,CZY,uFlag) values (%3,'%4',#%5#,%6,7,'%7',%8)")
                  .arg(table, columns)
                  .arg(id)
-                 .arg(no, date, values, czy)
+                 .arg(no, date, values, operatorName)
                  .arg(uFlag));
         exec(QStringLiteral("insert into %1(ZBID,HH,RQ,HPID,SL,DJ,DJBH) values (%2,1,#%3#,1,2,3.5,'%4')")
                  .arg(lineTable)

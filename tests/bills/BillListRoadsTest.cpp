@@ -47,7 +47,8 @@ TEST_F(BillListRoads, StockTakeListOpensTheStockBillAsAStockTake) {
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->windowTitle(), QStringLiteral("盘点单"));
         EXPECT_TRUE(w->IsStockTake());
-        EXPECT_EQ(w->FZbDataSet->value(u"CZY"_s).toString(), QStringLiteral("KCPD"));
+        EXPECT_EQ(w->FZbDataSet->value(u"BillType"_s).toString(), QStringLiteral("KCPD"));
+        EXPECT_EQ(w->FZbDataSet->value(u"CZY"_s).toString(), LoginUserName);
         EXPECT_TRUE(w->FZbDataSet->value(u"DJBH"_s).toString().startsWith(u"PD"_s));
         w->aCancelExecute();
         w->close();

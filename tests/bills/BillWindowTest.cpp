@@ -13,6 +13,7 @@
 #include "rights/TSystemFunctionRight.h"
 #include "registers/TFrmSelectPrice.h"
 #include "registers/TfrmSelectItem.h"
+#include "widgets/LedgerCell.h"
 #include "widgets/LookupEdit.h"
 #include "widgets/ModalWindowHook.h"
 #include "widgets/SheetWriter.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QPointer>
 #include <QDir>
 #include <QTemporaryDir>
@@ -614,4 +616,38 @@ TEST_F(BillWindow, AReloadThatFailsAfterASaveEndsTheSave) {
     EXPECT_EQ(count(u"select count(*) from CGSH"_s), 1);
     EXPECT_FALSE(w->FSaving);
     EXPECT_EQ(w->FOpenMode, BillOpenMode::Modify);
+}
+
+// A bill opens filling the screen, its amounts in ledger boxes wide enough for
+// every place of the ledger; after that it opens where its user left it, and
+// another user's first bill again fills the screen.
+TEST_F(BillWindow, ABillOpensFillingTheScreenThenWhereItsUserLeftIt) {
+    QTemporaryDir home;  // the workstation's Windows.ini of this test alone
+    qputenv("SHOPDESK_HOME", home.path().toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("SHOPDESK_HOME"); });
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+
+    TestBill* w = open(BillOpenMode::New);
+    EXPECT_EQ(w->geometry(), screen);
+    const int je = w->DBGrid1->findColumn(u"cJE"_s);
+    ASSERT_TRUE(w->DBGrid1->column(je).ledger);
+    EXPECT_GE(w->DBGrid1->columnWidth(je), 11 * platform::ledgerBoxWidth(w->DBGrid1->font()))
+        << "hundreds of millions down to cents";
+
+    w->setWindowState(Qt::WindowNoState);
+    const QRect left(20, 30, 500, 400);
+    w->setGeometry(left);
+    dialogs->queueAnswer(platform::No);  // nothing entered to keep
+    w->closeWindow();
+    w = open(BillOpenMode::New);
+    EXPECT_EQ(w->geometry(), left);
+    EXPECT_FALSE(w->isMaximized());
+    dialogs->queueAnswer(platform::No);  // nothing entered to keep
+    w->closeWindow();
+
+    LoginUserCode = u"CASHIER"_s;
+    w = open(BillOpenMode::New);
+    EXPECT_EQ(w->geometry(), screen);
+    dialogs->queueAnswer(platform::No);  // nothing entered to keep
+    w->closeWindow();
 }

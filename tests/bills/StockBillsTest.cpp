@@ -163,7 +163,9 @@ TEST_F(StockBills, StockTakePostsOnlyDifferencesAgainstTheBookOfItsWarehouse) {
     w->aSave->trigger();
     ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
     const QString no = data->Kcpdzb->value(u"DJBH"_s).toString();
-    EXPECT_EQ(data->Kcpdzb->value(u"CZY"_s).toString(), QStringLiteral("KCPD"));
+    // the kind in its own column, the signed-in user as operator; the audit reads the kind there
+    EXPECT_EQ(scalar(u"select BillType from KCPDZB where DJBH = '%1'"_s.arg(no)).toString(), u"KCPD"_s);
+    EXPECT_EQ(scalar(u"select CZY from KCPDZB where DJBH = '%1'"_s.arg(no)).toString(), LoginUserName);
     auditFully(w);
     EXPECT_EQ(ledger(no), QStringList{QStringLiteral("KCPD 1 %1 1 -2").arg(cola)});
     EXPECT_DOUBLE_EQ(stock(cola, 1), 8);
@@ -208,7 +210,8 @@ TEST_F(StockBills, AdjustmentShowsItsCaptionWithoutBookColumn) {
     auto* w = openKind<TFrmpd>(data->Kcpdzb, withWarehouse(u"KCPDZB"_s), u"KCTZ"_s);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("库存调整单"));
     EXPECT_FALSE(w->DBGrid1->column(w->DBGrid1->findColumn(u"F1"_s)).visible);
-    EXPECT_EQ(data->Kcpdzb->value(u"CZY"_s).toString(), QStringLiteral("KCTZ"));
+    EXPECT_EQ(data->Kcpdzb->value(u"BillType"_s).toString(), QStringLiteral("KCTZ"));
+    EXPECT_EQ(data->Kcpdzb->value(u"CZY"_s).toString(), LoginUserName);
 }
 
 TEST_F(StockBills, TransferWithinOneWarehouseIsRefused) {

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -104,6 +105,29 @@ TEST(UniversalFind, MatchesByCaseWholeValueAndDirection) {
     find.btOk->click();
     EXPECT_EQ(ds->fieldByName(u"ID"_s)->asInteger(), 2);
     EXPECT_EQ(dialogs.messageTexts(), QStringList{QStringLiteral("数据没找到，请重新输入条件!")});
+}
+
+// Each button of the find dialog answers to a letter of its own: Alt+C
+// cancels, it does not find.
+TEST(UniversalFind, EachButtonHasItsOwnLetter) {
+    auto ds = regtest::makeRows({{1, u"A1"_s, u"abc"_s, 0, false}});
+    Grid g(ds.get());
+    ScriptedDialogService dialogs;
+    TfrmFindPublic find(&g.grid, ds.get());
+    QList<QKeySequence> letters;
+    for (const QAbstractButton* b : find.findChildren<QAbstractButton*>()) {
+        const QKeySequence letter = QKeySequence::mnemonic(b->text());
+        if (letter.isEmpty()) continue;
+        EXPECT_FALSE(letters.contains(letter)) << b->text().toStdString();
+        letters << letter;
+    }
+    find.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&find));
+    find.edtName->setText(u"abc"_s);
+    QTest::keyClick(find.edtName, Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&find] { return !find.isVisible(); }, 2000));  // (a button pressed by its letter clicks a moment later)
+    EXPECT_EQ(find.result(), QDialog::Rejected);
+    EXPECT_TRUE(dialogs.prompts().isEmpty());
 }
 
 TEST(UniversalFilter, ConditionLinesWithEveryKindOfOperator) {

@@ -388,6 +388,20 @@ TEST(AccountSchemaSetup, OlderSetsGetTheTillItemsAndOnlyTheAdministratorsHoldThe
     EXPECT_EQ(db.value("SELECT fMinDiscount || '/' || fStockMode FROM CompanyInfo"), "1.0/0");
 }
 
+// Stock takes and adjustments of older versions kept their kind in CZY: an
+// older set has it in BillType when opened; other rows stay as they are.
+TEST(AccountSchemaSetup, OlderStockBillsGetTheirKindInItsOwnColumn) {
+    Db db;
+    schema::createAccountTables(db.get());
+    ASSERT_EQ(db.exec("INSERT INTO KCPDZB(ID, DJBH, CZY, BillType) VALUES (1, 'PD1', 'KCPD', NULL), "
+                      "(2, 'PD2', 'KCTZ', ''), (3, 'PD3', '王芳', 'KCTZ'), (4, 'PD4', '王芳', NULL)"),
+              SQLITE_OK);
+    schema::ensureAccountIndexes(db.get());
+    EXPECT_EQ(db.value("SELECT group_concat(DJBH || ':' || CZY || ':' || ifnull(BillType, '-'), ' ') FROM "
+                       "(SELECT * FROM KCPDZB ORDER BY ID)"),
+              "PD1:KCPD:KCPD PD2:KCTZ:KCTZ PD3:王芳:KCTZ PD4:王芳:-");
+}
+
 // Bill numbers take a fifth digit in a month of more than 9,999 bills, and
 // their IDs (the number after the prefix) go past 32 bits. A set made before
 // gets the wider declarations when opened, its rows and indexes as they were.

@@ -17,7 +17,7 @@ TFrmPdWork::TFrmPdWork(QWidget* parent) : TfrmComDczb(parent) {
                     {"uFlag", "是否审核"}});
     strTableName = QStringLiteral("KCPDZB");
     strMxTable = QStringLiteral("KCPD");
-    strKindField = QStringLiteral("Z.CZY");
+    strKindField = QStringLiteral("Z.BillType");
     FKindCaptions = {{QStringLiteral("KCTZ"), QStringLiteral("库存调整单总表")},
                      {QStringLiteral("KCPD"), QStringLiteral("盘点单总表")}};
     FBillWindowClass = QStringLiteral("TFrmpd");

@@ -26,7 +26,7 @@ TfrmStockBill::Layout stockBill() {
     l.warehouseLabel = QStringLiteral("盘点仓");
     l.priceField = QStringLiteral("JJ");
     l.priceTitle = QStringLiteral("成本价");
-    l.kindInCzy = true;
+    l.kindInBillType = true;
     l.bookQuantity = true;
     return l;
 }

@@ -59,7 +59,7 @@ void TfrmComDclbzb::SumFooter() {
     QStringList sums;
     for (const QString& f : fields) sums << QStringLiteral("sum(T.%1) as %1").arg(f);
     QString sql = ListSql();
-    sql.chop(QStringLiteral(" order by Z.ID").size());
+    sql.truncate(sql.lastIndexOf(QStringLiteral(" order by ")));
     ClientDataSet* tmp = GetTempDataSet();
     QHash<QString, double> values;
     try {

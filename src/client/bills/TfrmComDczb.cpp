@@ -27,6 +27,7 @@ const QList<QKeySequence> kEnter{QKeySequence(Qt::Key_Return), QKeySequence(Qt::
 
 TfrmComDczb::TfrmComDczb(QWidget* parent) : TfrmComDcrq(parent) {
     setObjectName(QStringLiteral("frmComDczb"));
+    FOpenMaximized = true;
     aView = makeAction("aView", QStringLiteral("查看(&V)"), QKeySequence(), true);
     aView->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
     PopupMenu1->insertAction(aModify, aView);
@@ -69,10 +70,11 @@ QString TfrmComDczb::ListSql() const {
     const QString kind = strKindField.isEmpty() || FBillKind.isEmpty()
                              ? QString()
                              : strKindField + QStringLiteral(" = ") + QuotedStr(FBillKind);
-    // In bill-number order: a header's ID is the digits of its number and one
-    // list holds one prefix, so the key gives the same order and, being an
-    // integer, lets the server walk its index instead of sorting the year.
-    return strListSql + WhereText(kind) + QStringLiteral(" order by Z.ID");
+    // In date order, and within a day in bill-number order: a header's ID is
+    // the digits of its number (prefix month, then the month's sequence), so
+    // it orders one month's numbers, a fifth digit of the sequence included,
+    // but a month's ten-thousandth bill would come after the next month's.
+    return strListSql + WhereText(kind) + QStringLiteral(" order by Z.RQ, Z.ID");
 }
 
 void TfrmComDczb::OpenDataSet() {

@@ -118,6 +118,7 @@ TfrmComDj::TfrmComDj(const shopdesk::BillKind& kind, QWidget* parent)
     setObjectName(QStringLiteral("frmComDj"));
     setWindowTitle(QStringLiteral("单据"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    FOpenMaximized = true;
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -994,8 +995,12 @@ void TfrmComDj::aAuditExecute() {
     posting.headerTable = QLatin1String(m_kind.headerTable);
     posting.billNo = FZbDataSet->fieldByName(QStringLiteral("DJBH"))->asString();
     // the stock bill's kind, as the bill keeps it: the stock take posts its
-    // difference to the book quantity, whichever window audits it
-    if (Field* f = FZbDataSet->findField(QStringLiteral("CZY"))) posting.billKind = f->asString();
+    // difference to the book quantity, whichever window audits it (a stock
+    // take keeps its kind in BillType, the requisition still in CZY)
+    if (m_kind.ledger == shopdesk::LedgerRule::StockBill)
+        if (Field* f = FZbDataSet->findField(QStringLiteral("BillType"))) posting.billKind = f->asString().trimmed();
+    if (posting.billKind.isEmpty())
+        if (Field* f = FZbDataSet->findField(QStringLiteral("CZY"))) posting.billKind = f->asString();
     if (Field* f = FZbDataSet->findField(QStringLiteral("DBType"))) posting.dbType = f->asString();
     {
         QScopedValueRollback<bool> storing(m_storing, true);

@@ -89,6 +89,7 @@ TfrmLsOut::TfrmLsOut(QWidget* parent) : TfrmComDj(shopdesk::billKind("LSKD"), pa
     setObjectName(QStringLiteral("frmLsOut"));
     setWindowTitle(QStringLiteral("销售单"));
     FProductLookup = false;  // lines come from the code box, never from the grid
+    FOpenMaximized = false;  // the till places itself over the main window
     if (Data) {
         DBNavigator1->setDataSource(Data->sLskdzb);
         DBGrid1->setDataSource(Data->sLskd);

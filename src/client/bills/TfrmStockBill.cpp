@@ -106,6 +106,7 @@ void TfrmStockBill::ZbOnNewRecord(ClientDataSet& ds) {
     if (m_layout.warehouseField.compare(QLatin1String("CKID"), Qt::CaseInsensitive) == 0)
         ds.setValue(QStringLiteral("CKID"), DefaultCkID);
     ds.setValue(QStringLiteral("CZY"), m_layout.kindInCzy ? FBillKind : LoginUserName);
+    if (m_layout.kindInBillType) ds.setValue(QStringLiteral("BillType"), FBillKind);
     NewHeader(ds);
     const QString prefix = m_layout.prefixFromKind ? FBillKind.toUpper() : QLatin1String(Kind().prefix);
     ds.setValue(QStringLiteral("DJBH"), MakeBillNo(prefix, date, QLatin1String(Kind().code)));

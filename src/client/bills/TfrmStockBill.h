@@ -29,6 +29,7 @@ public:
         bool unitFromGoods = true;    // the line's unit from the goods
         bool runningTotal = false;    // the header total follows every line change
         bool kindInCzy = false;       // the kind is kept in the header's CZY
+        bool kindInBillType = false;  // the kind is kept in the header's BillType
         bool prefixFromKind = false;  // the bill number's prefix is the kind in upper case
         bool bookQuantity = false;    // the stock bill's "帐面数量" column
     };

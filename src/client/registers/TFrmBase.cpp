@@ -93,20 +93,32 @@ void TFrmBase::setVisible(bool visible) {
 
 // A window opens where its user last left it, kept inside the main window's
 // area (child windows) or the screen, so that a place left on a larger screen
-// still shows the whole window.
+// still shows the whole window. Never left anywhere, it opens maximised when
+// it asks for that, and otherwise as it sized itself, within the screen.
 void TFrmBase::restorePlace() {
     session::WindowPlace place;
-    if (!session::ReadWindowPlace(objectName(), place)) return;
+    const bool remembered = session::ReadWindowPlace(objectName(), place);
     if (QMdiSubWindow* sub = subWindowOf(this)) {
         if (!sub->mdiArea()) return;
-        sub->setGeometry(session::PlaceWithin(place.geometry, sub->mdiArea()->viewport()->rect()));
-        if (place.maximized) sub->showMaximized();
+        if (remembered) sub->setGeometry(session::PlaceWithin(place.geometry, sub->mdiArea()->viewport()->rect()));
+        if (remembered ? place.maximized : FOpenMaximized) sub->showMaximized();
         return;
     }
     if (!isWindow()) return;
     const QScreen* where = screen();
-    setGeometry(session::PlaceWithin(place.geometry, where ? where->availableGeometry() : QRect()));
-    if (place.maximized) setWindowState(windowState() | Qt::WindowMaximized);
+    const QRect screenArea = where ? where->availableGeometry() : QRect();
+    if (remembered) {
+        setGeometry(session::PlaceWithin(place.geometry, screenArea));
+        if (place.maximized) setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    if (FOpenMaximized && !screenArea.isEmpty()) {
+        // (the whole screen also where no window manager maximises it)
+        setGeometry(screenArea);
+        setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    setGeometry(session::PlaceWithin(geometry(), screenArea));
 }
 
 void TFrmBase::rememberPlace() {

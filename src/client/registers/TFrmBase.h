@@ -103,6 +103,10 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+    // Opens maximised while its user has left it nowhere yet: bills, lists
+    // and reports, whose money columns need the room of a small screen.
+    bool FOpenMaximized = false;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 

@@ -59,7 +59,7 @@ TfrmFindPublic::TfrmFindPublic(platform::DataGrid* grid, ClientDataSet* dataSet,
     btOk->setDefault(true);
     btReplace = new QPushButton(QStringLiteral("下一个(&D)"), this);
     btReplace->setObjectName(QStringLiteral("btReplace"));
-    btCancel = new QPushButton(QStringLiteral("取  消(&F)"), this);
+    btCancel = new QPushButton(QStringLiteral("取  消(&C)"), this);
     btCancel->setObjectName(QStringLiteral("btCancel"));
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(btOk);

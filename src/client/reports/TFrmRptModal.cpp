@@ -44,6 +44,7 @@ const QColor kEvenRow = QColor(239, 251, 255);
 
 TFrmRptModal::TFrmRptModal(QWidget* parent) : TFrmBase(parent) {
     setObjectName(QStringLiteral("FrmRptModal"));
+    FOpenMaximized = true;
     setWindowTitle(QStringLiteral("报表模板"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setAttribute(Qt::WA_DeleteOnClose);

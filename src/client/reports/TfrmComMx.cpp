@@ -45,6 +45,7 @@ const QColor kEvenRow(239, 251, 255);
 
 TfrmComMx::TfrmComMx(QWidget* parent) : TFrmBase(parent) {
     setObjectName(QStringLiteral("frmComMx"));
+    FOpenMaximized = true;
     setWindowTitle(QStringLiteral("明细"));
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);

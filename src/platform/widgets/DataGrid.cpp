@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include <cmath>
 #include <limits>
 
 namespace platform {
@@ -306,7 +307,7 @@ void DataGrid::applyColumns() {
         for (int r = 0; r < sampled; ++r) content = qMax(content, fm.horizontalAdvance(m_model->displayText(r, c)) + 12);
         // (text columns keep room for about ten characters: lines still to be typed)
         if (cols[c].ledger)
-            want.want = qMax(title, declared);
+            want.want = qMax(title, ledgerWant(c, sampled));
         else if (amount)
             want.want = qMax(title, qMax(content, digit * 4 + 10));
         else
@@ -325,6 +326,18 @@ void DataGrid::applyColumns() {
         horizontalHeader()->setSortIndicator(marked, cols[marked].sortMarker > 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
     m_footer->setVisible(hasFooter());
     layoutFooter();
+}
+
+// Ledger boxes for the widest amount of the first rows, and never fewer than
+// the ledger's own eleven places (hundreds of millions down to cents).
+int DataGrid::ledgerWant(int column, int sampledRows) const {
+    constexpr int kLedgerPlaces = 11;
+    int places = kLedgerPlaces;
+    for (int r = 0; r < sampledRows; ++r) {
+        const QVariant v = m_model->index(r, column).data(Qt::UserRole);
+        if (v.isValid() && !v.isNull()) places = qMax(places, int(ledgerDigits(v.toDouble()).size()) + 1);
+    }
+    return int(std::ceil(ledgerBoxWidth(font()) * places)) + 2;
 }
 
 int DataGrid::findColumn(const QString& fieldName) const {

@@ -137,6 +137,7 @@ private:
         QVector<LookupColumn> columns;
     };
     void applyColumns();
+    int ledgerWant(int column, int sampledRows) const;
     void onHeaderClicked(int section);
     void onCursorMoved(int row);
     void layoutFooter();

@@ -15,6 +15,7 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
         // Every dialog as wide as its title, before it is first drawn.
         if (event->type() == QEvent::Show && receiver->isWidgetType() && static_cast<QWidget*>(receiver)->isWindow())
             fitDialogToTitle(static_cast<QWidget*>(receiver));
+        m_modalFocus.watch(receiver, event);
         return QApplication::notify(receiver, event);
     } catch (...) {
         reportError(std::current_exception());

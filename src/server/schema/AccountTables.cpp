@@ -659,6 +659,9 @@ void ensureAccountIndexes(server::DbConnection& db) {
         if (analyzed) exec(db, "ANALYZE " + name);
     }
     for (const SearchDef& d : kSearchTables) ensureSearchTable(db, d);
+    // (the operator's column of those rows stays as it is: they never named one)
+    if (tableExists(db, "KCPDZB") && columnExists(db, "KCPDZB", "BillType") && columnExists(db, "KCPDZB", "CZY"))
+        exec(db, kStockKindMend);
 }
 
 void createRegistryTables(server::DbConnection& db) {

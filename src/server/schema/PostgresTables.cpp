@@ -218,6 +218,7 @@ std::string postgresMissingColumns() {
                  " AND c.relnamespace = current_schema()::regnamespace AND i.indisunique) THEN BEGIN DROP INDEX IF EXISTS " +
                  ixName + "; " + create + "; EXCEPTION WHEN unique_violation THEN NULL; END; END IF; ";
     }
+    widen += std::string("IF to_regclass('kcpdzb') IS NOT NULL THEN ") + kStockKindMend + "; END IF; ";
     // Looked up first, so that a current set takes no table lock at open.
     return "DO $$ DECLARE t text; BEGIN FOREACH t IN ARRAY ARRAY[" + tables +
            "] LOOP IF to_regclass(quote_ident(t)) IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "

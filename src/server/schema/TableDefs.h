@@ -64,6 +64,12 @@ bool isBillHeader(const std::vector<ColumnSpec>& columns);
 inline constexpr const char* kBillVersionColumn = "uVersion";
 inline constexpr int kBillNoSize = 14;
 
+// Stock takes and adjustments of older versions kept their kind ("KCPD",
+// "KCTZ") in the operator's column CZY; it belongs in BillType. The same
+// statement on both engines, run when a set is opened.
+inline constexpr const char* kStockKindMend =
+    "UPDATE KCPDZB SET BillType = CZY WHERE (BillType IS NULL OR BillType = '') AND CZY IN ('KCPD', 'KCTZ')";
+
 // Columns a table gained after account sets were made with it: an older set
 // gets them, with their declared type and default, when it is opened.
 struct AddedColumn {

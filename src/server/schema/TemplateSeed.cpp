@@ -94,7 +94,7 @@ constexpr FuncNodeDef kFuncTree[] = {
     {"0302", "会员消费明细表", "03", "Report", "mnuBbVIPMX"},
 
     {"04", "采购管理", "", "", ""},
-    {"0401", "采购进货单", "04", "Bill", "mnuCgsh"},
+    {"0401", "采购入库单", "04", "Bill", "mnuCgsh"},
     {"0402", "采购退货单", "04", "Bill", "mnuCgth"},
     {"0403", "采购付款单", "04", "Bill", "mnuCgfk"},
     {"0404", "货品采购汇总表", "04", "Report", "mnuBbHpCgHz"},
