@@ -109,7 +109,8 @@ TfrmLsOut::TfrmLsOut(QWidget* parent) : TfrmComDj(shopdesk::billKind("LSKD"), pa
     // The bill tool bar, its keys and the header panel are not the till's.
     ToolBar1->hide();
     Panel3->hide();
-    for (QAction* a : {aPrior, aNext, aFirst, aLast, aNew, aSave, aDel, aInsert, aDelete, aPrint}) a->setShortcut({});
+    for (QAction* a : {aPrior, aNext, aFirst, aLast, aNew, aSave, aDel, aInsert, aDelete, aPrint, aAudit, aUnAudit})
+        a->setShortcut({});  // F9 is the payment on the till, not the audit
     pmnInsert->setVisible(false);
     pmnDelete->setVisible(false);
 
