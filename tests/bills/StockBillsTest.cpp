@@ -12,6 +12,8 @@
 #include "bills/TfrmStockdb.h"
 #include "widgets/DataControls.h"
 
+#include <QAction>
+
 using namespace Qt::StringLiterals;
 
 using platform::ClientDataSet;
@@ -170,6 +172,43 @@ TEST_F(StockBills, StockTakePostsOnlyDifferencesAgainstTheBookOfItsWarehouse) {
     EXPECT_EQ(ledger(no), QStringList{QStringLiteral("KCPD 1 %1 1 -2").arg(cola)});
     EXPECT_DOUBLE_EQ(stock(cola, 1), 8);
     EXPECT_DOUBLE_EQ(stock(sprite, 1), 4);
+}
+
+// 载入库存 puts every goods item with stock in the warehouse, not counted yet,
+// on a line with its book quantity and an empty count; a count left empty is
+// refused at saving (it would post the whole book as a shortage), and what is
+// counted posts its difference.
+TEST_F(StockBills, LoadStockBringsTheWarehousesGoodsWithTheirBookAndAnEmptyCount) {
+    const int cola = goodsId(u"101001"_s), sprite = goodsId(u"101002"_s);
+    seedStock(cola, 1, 10);
+    seedStock(sprite, 1, 4);
+    seedStock(goodsId(u"101003"_s), 2, 7);  // another warehouse's
+    auto* w = openKind<TFrmpd>(data->Kcpdzb, withWarehouse(u"KCPDZB"_s), u"KCPD"_s);
+    auto* take = static_cast<TFrmpd*>(w);
+    ClientDataSet* d = data->Kcpd;
+    enterLine(w, QStringLiteral("101001"), 8);
+    QTest::keyClick(w->DBGrid1, Qt::Key_F8);
+    ASSERT_EQ(d->recordCount(), 2) << dialogs->messageTexts().join(u',').toStdString();
+    d->last();
+    EXPECT_EQ(d->value(u"aBH"_s).toString(), u"101002"_s);
+    EXPECT_DOUBLE_EQ(d->value(u"F1"_s).toDouble(), 4);
+    EXPECT_TRUE(d->fieldByName(u"SL"_s)->isNull());
+    take->aLoadStock->trigger();  // nothing new: counted goods are not loaded twice
+    EXPECT_EQ(d->recordCount(), 2);
+
+    w->aSave->trigger();
+    EXPECT_EQ(dialogs->messageTexts().value(0), QStringLiteral("第2行（101002）未录入盘点数量！"));
+    EXPECT_EQ(count(u"select count(*) from KCPD"_s), 0);
+    dialogs->clear();
+    d->last();
+    d->edit();
+    d->setValue(u"SL"_s, 3);
+    d->post();
+    w->aSave->trigger();
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+    const QString no = data->Kcpdzb->value(u"DJBH"_s).toString();
+    auditFully(w);
+    EXPECT_EQ(ledger(no), (QStringList{QStringLiteral("KCPD 1 %1 1 -2").arg(cola), QStringLiteral("KCPD 1 %1 1 -1").arg(sprite)}));
 }
 
 // 5 + 3 counted against a book of 10 is a shortage of 2, never -12: one goods

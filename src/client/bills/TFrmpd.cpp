@@ -7,6 +7,8 @@
 #include "BillWindows.h"
 
 #include "data/SqlServices.h"
+#include "dataset/EditState.h"
+#include "services/DialogService.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
@@ -15,6 +17,10 @@
 
 #include <QGridLayout>
 #include <QHash>
+#include <QSet>
+#include <QScopedValueRollback>
+#include <QAction>
+#include <QMenu>
 #include <QLabel>
 
 using platform::ClientDataSet;
@@ -38,6 +44,10 @@ TFrmpd::TFrmpd(QWidget* parent)
     setObjectName(QStringLiteral("Frmpd"));
     setWindowTitle(QStringLiteral("盘盈盘亏调整单"));
     FBillKind = QStringLiteral("KCPD");
+    aLoadStock = makeAction("aLoadStock", QStringLiteral("载入库存(&K)"), QKeySequence(Qt::Key_F8),
+                            [this] { LoadStock(); });
+    aLoadStock->setToolTip(QStringLiteral("载入库存 (F8)：本仓库有库存的货品，盘点数量待录入"));
+    PopupOpt->addAction(aLoadStock);
 }
 
 void TFrmpd::SetBillKind(const QString& kind) {
@@ -53,6 +63,7 @@ void TFrmpd::SetBillKind(const QString& kind) {
         DBGrid1->updateColumn(counted, c);
     };
     show(false, QStringLiteral("数量"));
+    aLoadStock->setEnabled(kind == QLatin1String("KCPD"));
     if (kind == QLatin1String("KCTZ")) {
         setWindowTitle(QStringLiteral("库存调整单"));
         if (auto* label = qobject_cast<QLabel*>(Panel3Layout->itemAtPosition(0, 0)->widget()))
@@ -74,8 +85,65 @@ double TFrmpd::bookQuantity(qint64 goodsId) const {
 
 void TFrmpd::FillLine(const QVariantMap& goods) {
     TfrmStockBill::FillLine(goods);
-    if (IsStockTake())
-        FMxDataSet->setValue(QStringLiteral("F1"), bookQuantity(goods.value(QStringLiteral("ID")).toLongLong()));
+    if (!IsStockTake()) return;
+    FMxDataSet->setValue(QStringLiteral("F1"), bookQuantity(goods.value(QStringLiteral("ID")).toLongLong()));
+    // a new line's count is what the clerk counts, not a made-up 1
+    if (FMxDataSet->state() == platform::DataSetState::Insert) FMxDataSet->setValue(QStringLiteral("SL"), QVariant());
+}
+
+void TFrmpd::sMxDataChange(platform::Field* field) {
+    if (m_loadingStock) return TfrmComDj::sMxDataChange(field);
+    TfrmStockBill::sMxDataChange(field);
+}
+
+void TFrmpd::LoadStock() {
+    if (!IsStockTake() || FOpenMode == BillOpenMode::View || !DBGrid1->isEnabled() || DBGrid1->isReadOnly()) return;
+    const qint64 warehouse = FZbDataSet->fieldByName(QStringLiteral("CKID"))->asLargeInt();
+    if (warehouse <= 0) throw BillRefusal(QStringLiteral("请先选择盘点仓！"));
+    const QString date = FZbDataSet->fieldByName(QStringLiteral("RQ"))->asDate().toString(Qt::ISODate);
+    ClientDataSet& d = *FMxDataSet;
+    if (platform::isEditing(&d)) d.post();
+    QSet<qint64> counted;
+    {
+        platform::RowWalk walk(d);
+        for (d.first(); !d.eof(); d.next()) counted.insert(d.fieldByName(QStringLiteral("HPID"))->asLargeInt());
+    }
+    ClientDataSet* ds = GetTempDataSet();
+    ds->close();
+    ds->setCommandText(QStringLiteral(
+        " select H.ID, H.BH, H.PM, H.GG, H.DW, H.JJ, S.QTY from HP H, "
+        " (select HPID, sum(Flag*SL) as QTY from Inv_ItemList where CKID = %1 and RQ <= #%2# group by HPID) S "
+        " where H.ID = S.HPID and S.QTY <> 0 order by H.BH")
+                           .arg(warehouse)
+                           .arg(date));
+    ds->open();
+    struct Row {
+        QVariantMap goods;
+        double book;
+    };
+    QList<Row> rows;
+    for (ds->first(); !ds->eof(); ds->next()) {
+        const qint64 id = ds->value(QStringLiteral("ID")).toLongLong();
+        if (counted.contains(id)) continue;
+        QVariantMap goods;
+        for (const char* name : {"ID", "BH", "PM", "GG", "DW", "JJ"})
+            goods.insert(QLatin1String(name), ds->value(QLatin1String(name)));
+        rows.append({goods, ds->value(QStringLiteral("QTY")).toDouble()});
+    }
+    ds->close();
+    if (rows.isEmpty()) {
+        DialogService::inform(QStringLiteral("没有需要载入的库存货品。"), windowTitle(), platform::MsgIcon::Information);
+        return;
+    }
+    QScopedValueRollback<bool> loading(m_loadingStock, true);
+    for (const Row& r : rows) {
+        d.append();
+        d.setValue(QStringLiteral("aBH"), r.goods.value(QStringLiteral("BH")));
+        TfrmStockBill::FillLine(r.goods);
+        d.setValue(QStringLiteral("F1"), r.book);
+        d.setValue(QStringLiteral("SL"), QVariant());
+        d.post();
+    }
 }
 
 // The book quantity belongs to the header's warehouse and date: a change of
@@ -108,6 +176,8 @@ void TFrmpd::MxBeforeApplyUpdates() {
         ++n;
         const qint64 goods = d.fieldByName(QStringLiteral("HPID"))->asLargeInt();
         if (goods <= 0) continue;
+        if (d.fieldByName(QStringLiteral("SL"))->isNull())
+            throw BillRefusal(QStringLiteral("第%1行（%2）未录入盘点数量！").arg(n).arg(d.value(QStringLiteral("aBH")).toString()));
         const auto first = lineOf.constFind(goods);
         if (first != lineOf.constEnd())
             throw BillRefusal(QStringLiteral("第%1行与第%2行是同一货品（%3），盘点时每种货品只能录入一行，请合并数量！")

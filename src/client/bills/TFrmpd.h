@@ -12,18 +12,28 @@ public:
     explicit TFrmpd(QWidget* parent = nullptr);
     void SetBillKind(const QString& kind) override;
     void sZbDataChange(platform::Field* field) override;
+    void sMxDataChange(platform::Field* field) override;
 
     bool IsStockTake() const;
     // The book quantity of every line, from the ledger of the header's
     // warehouse up to its date.
     void ReadBookQuantities();
+    // 载入库存: every goods item with stock in the header's warehouse up to
+    // its date that no line counts yet gets a line of its own with its book
+    // quantity and the counted quantity empty, to be filled in.
+    void LoadStock();
+
+    QAction* aLoadStock;
 
 protected:
     void FillLine(const QVariantMap& goods) override;
     // A stock take counts each goods item on one line: its difference to the
-    // book is posted once. A second line of the same goods is refused.
+    // book is posted once. A second line of the same goods is refused, and so
+    // is a line whose count was never entered (it would post the whole book
+    // quantity as a shortage).
     void MxBeforeApplyUpdates() override;
 
 private:
     double bookQuantity(qint64 goodsId) const;
+    bool m_loadingStock = false;  // lines made by LoadStock: their goods are known
 };
