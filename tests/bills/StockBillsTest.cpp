@@ -195,6 +195,8 @@ TEST_F(StockBills, LoadStockBringsTheWarehousesGoodsWithTheirBookAndAnEmptyCount
     EXPECT_TRUE(d->fieldByName(u"SL"_s)->isNull());
     take->aLoadStock->trigger();  // nothing new: counted goods are not loaded twice
     EXPECT_EQ(d->recordCount(), 2);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("没有需要载入的库存货品。")});
+    dialogs->clear();
 
     w->aSave->trigger();
     EXPECT_EQ(dialogs->messageTexts().value(0), QStringLiteral("第2行（101002）未录入盘点数量！"));

@@ -91,6 +91,12 @@ void TFrmpd::FillLine(const QVariantMap& goods) {
     if (FMxDataSet->state() == platform::DataSetState::Insert) FMxDataSet->setValue(QStringLiteral("SL"), QVariant());
 }
 
+void TFrmpd::MxBeforePost(ClientDataSet& ds) {
+    const bool uncounted = IsStockTake() && ds.fieldByName(QStringLiteral("SL"))->isNull();
+    TfrmStockBill::MxBeforePost(ds);
+    if (uncounted) ds.setValue(QStringLiteral("SL"), QVariant());
+}
+
 void TFrmpd::sMxDataChange(platform::Field* field) {
     if (m_loadingStock) return TfrmComDj::sMxDataChange(field);
     TfrmStockBill::sMxDataChange(field);
@@ -132,7 +138,7 @@ void TFrmpd::LoadStock() {
     }
     ds->close();
     if (rows.isEmpty()) {
-        DialogService::inform(QStringLiteral("没有需要载入的库存货品。"), windowTitle(), platform::MsgIcon::Information);
+        platform::DialogService::inform(QStringLiteral("没有需要载入的库存货品。"), windowTitle(), platform::MsgIcon::Information);
         return;
     }
     QScopedValueRollback<bool> loading(m_loadingStock, true);

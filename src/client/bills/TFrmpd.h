@@ -27,6 +27,8 @@ public:
 
 protected:
     void FillLine(const QVariantMap& goods) override;
+    // A count not entered stays empty (not 0, which would be a count).
+    void MxBeforePost(platform::ClientDataSet& dataSet) override;
     // A stock take counts each goods item on one line: its difference to the
     // book is posted once. A second line of the same goods is refused, and so
     // is a line whose count was never entered (it would post the whole book

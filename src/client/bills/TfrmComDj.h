@@ -114,7 +114,7 @@ public:
     virtual void MxOnNewRecord(platform::ClientDataSet& dataSet);
     void MxAfterInsert(platform::ClientDataSet& dataSet);
     void MxBeforeEdit(platform::ClientDataSet& dataSet);
-    void MxBeforePost(platform::ClientDataSet& dataSet);
+    virtual void MxBeforePost(platform::ClientDataSet& dataSet);
     void MxAfterPost(platform::ClientDataSet& dataSet);
     void MxBeforeDelete(platform::ClientDataSet& dataSet);
     void MxAfterDelete(platform::ClientDataSet& dataSet);
