@@ -70,10 +70,11 @@ QString tradeColumns(const shopdesk::BillKind& k) {
 }
 
 // The statement that sets the lines' cost (CBDJ) of a bill that keeps it.
-QString lineCostStatement(const shopdesk::BillKind& k, const QString& billNo) {
+QString lineCostStatement(const shopdesk::BillKind& k, const QString& billNo, qint64 headerId = 0) {
     const QString lines = QLatin1String(k.lineTable);
-    return QStringLiteral(" update %1 set CBDJ = ").arg(lines) + MovingAverageCost(lines + QStringLiteral(".HPID")) +
-           QStringLiteral(" where ZBID in (select ID from %1 where DJBH = ").arg(QLatin1String(k.headerTable)) +
+    const QString set = QStringLiteral(" update %1 set CBDJ = ").arg(lines) + MovingAverageCost(lines + QStringLiteral(".HPID"));
+    if (headerId > 0) return set + QStringLiteral(" where ZBID = %1").arg(headerId);
+    return set + QStringLiteral(" where ZBID in (select ID from %1 where DJBH = ").arg(QLatin1String(k.headerTable)) +
            QuotedStr(billNo) + QStringLiteral(")");
 }
 
@@ -156,10 +157,10 @@ bool PostsStockOnSave(const QString& headerTable) {
     return kind && kind->postsOnSave();
 }
 
-QStringList SavePostingStatements(const QString& headerTable, const QString& billNo) {
+QStringList SavePostingStatements(const QString& headerTable, const QString& billNo, qint64 headerId) {
     const shopdesk::BillKind* kind = kindOf(headerTable);
     if (!kind || !kind->postsOnSave()) return {};
     // only a paid sale is in the ledger, its lines at the cost of the stock they leave
-    return {UnpostingStatement(billNo), lineCostStatement(*kind, billNo),
+    return {UnpostingStatement(billNo), lineCostStatement(*kind, billNo, headerId),
             tradeRows(*kind, billNo) + QStringLiteral(" and ") + PaidRetailSale(QStringLiteral("M"))};
 }

@@ -35,4 +35,6 @@ bool PostsStockOnSave(const QString& headerTable);
 // The statements a save of such a bill runs in its batch after lines and
 // header: the bill's old ledger rows out, one row per line in once the sale
 // is paid (a held sale has none; empty for every other bill).
-QStringList SavePostingStatements(const QString& headerTable, const QString& billNo);
+// `headerId`, where known, names the sale's lines by their header's key (the
+// server judges a retail sale's writes by the sale they name).
+QStringList SavePostingStatements(const QString& headerTable, const QString& billNo, qint64 headerId = 0);

@@ -261,7 +261,9 @@ void BillStore::send() {
     for (const QString& sql : m_t.saveStatements) batch.execute(kTmp, sql);
     // a bill that posts when saved replaces its ledger rows in the same batch
     const int firstLedgerItem = batch.size();
-    for (const QString& sql : SavePostingStatements(zbTable(), h.fieldByName(QStringLiteral("DJBH"))->asString()))
+    for (const QString& sql :
+         SavePostingStatements(zbTable(), h.fieldByName(QStringLiteral("DJBH"))->asString(),
+                               h.fieldByName(QStringLiteral("ID"))->asLargeInt()))
         batch.execute(kTmp, sql);
     batch.setRequestId(m_t.requestId);
     batch.setExtra(m_t.batchExtra);
@@ -296,7 +298,7 @@ void BillStore::deleteBill() {
     if (h.updateStatus() == platform::UpdateStatus::Inserted)
         throw BillRefusal(QStringLiteral("单据还没有保存，不能删除！"));
     // a bill an audited payment settles stays; the server holds to it in the batch
-    if (const QString payment = SettlingPayment(*m_t.kind, id); !payment.isEmpty())
+    if (const QString payment = SettlingPayment(*m_t.kind, id, m_t.header->connection()); !payment.isEmpty())
         throw BillRefusal(SettledBillMessage(*m_t.kind, payment, QStringLiteral("删除")));
     platform::UpdateBatch batch(*h.connection());
     batch.setOperation(QStringLiteral("删除单据 ") + billNo);  // the server's log, in the batch
@@ -324,7 +326,7 @@ void BillStore::deleteBill() {
             server && server->status() == 409 && server->item() == usedItem && !billNo.isEmpty())
             throw BillRefusal(QStringLiteral("本单据已被其他单据引用，不能删除！"));
         if (const auto* server = dynamic_cast<const platform::ServerError*>(&e); server && server->status() == 409)
-            if (const QString payment = SettlingPayment(*m_t.kind, id); !payment.isEmpty())
+            if (const QString payment = SettlingPayment(*m_t.kind, id, m_t.header->connection()); !payment.isEmpty())
                 throw BillRefusal(SettledBillMessage(*m_t.kind, payment, QStringLiteral("删除")));
         refuse(e, guardItem, QStringLiteral("单据删除失败！"));
     }
@@ -401,7 +403,7 @@ void BillStore::unAudit() {
     const int stored = storedAuditCounter();
     const QString billNo = h.fieldByName(QStringLiteral("DJBH"))->asString();
     // a bill an audited payment settles stays audited; the server holds to it in the batch
-    if (const QString payment = SettlingPayment(*m_t.kind, headerId()); !payment.isEmpty())
+    if (const QString payment = SettlingPayment(*m_t.kind, headerId(), m_t.header->connection()); !payment.isEmpty())
         throw BillRefusal(SettledBillMessage(*m_t.kind, payment, QStringLiteral("反审")));
     Writable writable(h);
     platform::UpdateBatch batch(*h.connection());
@@ -424,7 +426,7 @@ void BillStore::unAudit() {
         if (e.status() == 409 && e.item() == usedItem && !billNo.isEmpty())
             throw BillRefusal(QStringLiteral("本单据已被其他单据引用，不能反审！"));
         if (e.status() == 409)
-            if (const QString payment = SettlingPayment(*m_t.kind, headerId()); !payment.isEmpty())
+            if (const QString payment = SettlingPayment(*m_t.kind, headerId(), m_t.header->connection()); !payment.isEmpty())
                 throw BillRefusal(SettledBillMessage(*m_t.kind, payment, QStringLiteral("反审")));
         refuse(e, guardItem, QStringLiteral("主表保存出错！"));
     } catch (...) {

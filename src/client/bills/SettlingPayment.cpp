@@ -1,6 +1,8 @@
 #include "SettlingPayment.h"
 
 #include "data/SqlServices.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/Field.h"
 
 #include "BillKinds.h"
 
@@ -30,16 +32,22 @@ const Settler* settlerOf(const shopdesk::BillKind& kind) {
 
 }  // namespace
 
-QString SettlingPayment(const shopdesk::BillKind& kind, qint64 id) {
+QString SettlingPayment(const shopdesk::BillKind& kind, qint64 id, platform::ServerConnection* connection) {
     const Settler* s = settlerOf(kind);
     if (!s) return {};
-    return GetSqlValue(QStringLiteral("select top 1 Z.DJBH from %1 M, %2 Z where M.ZBID = Z.ID and M.DDID = %3 and "
-                                      "M.S1 = '%4' and M.FKJE <> 0 and Z.uFlag >= (select top 1 fAuditNum from "
-                                      "CompanyInfo) order by Z.DJBH")
-                           .arg(QLatin1String(s->lines), QLatin1String(s->header))
-                           .arg(id)
-                           .arg(QLatin1String(s->settled)))
-        .toString();
+    const QString sql = QStringLiteral("select top 1 Z.DJBH from %1 M, %2 Z where M.ZBID = Z.ID and M.DDID = %3 and "
+                                       "M.S1 = '%4' and M.FKJE <> 0 and Z.uFlag >= (select top 1 fAuditNum from "
+                                       "CompanyInfo) order by Z.DJBH")
+                            .arg(QLatin1String(s->lines), QLatin1String(s->header))
+                            .arg(id)
+                            .arg(QLatin1String(s->settled));
+    if (!connection) return GetSqlValue(sql).toString();
+    platform::ClientDataSet ds;
+    ds.setConnection(connection);
+    ds.setProviderName(QStringLiteral("pTmp"));
+    ds.setCommandText(sql);
+    ds.open();
+    return ds.isEmpty() ? QString() : ds.field(0)->asString();
 }
 
 QString SettledBillMessage(const shopdesk::BillKind& kind, const QString& payment, const QString& action) {

@@ -8,10 +8,14 @@
 namespace shopdesk {
 struct BillKind;
 }
+namespace platform {
+class ServerConnection;
+}
 
 // The number of a fully audited payment (or receipt) that settles bill `id`
-// of `kind`, "" when none does or the kind is never settled.
-QString SettlingPayment(const shopdesk::BillKind& kind, qint64 id);
+// of `kind`, "" when none does or the kind is never settled. Asked through
+// `connection` (the bill's own) where given, else the shared data module's.
+QString SettlingPayment(const shopdesk::BillKind& kind, qint64 id, platform::ServerConnection* connection = nullptr);
 
 // Why the bill cannot be `action` ("反审", "删除"), naming the payment.
 QString SettledBillMessage(const shopdesk::BillKind& kind, const QString& payment, const QString& action);

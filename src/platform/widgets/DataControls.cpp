@@ -94,7 +94,9 @@ void DBEdit::load() {
     QLineEdit::setReadOnly(!m_link.canModify());
     if (m_link.isModified()) return;
     if (!f) {
-        clear();
+        // a box bound to nothing (a report's filter, a picker's answer) keeps
+        // what was put into it; a bound one whose data set is closed shows nothing
+        if (m_link.dataSource() || !m_link.fieldName().isEmpty()) clear();
         return;
     }
     setMaxLength(f->isText() && f->size() > 0 ? f->size() : 32767);
