@@ -1,4 +1,5 @@
 #include "ServerTrust.h"
+#include "KeyLines.h"
 #include "SessionState.h"
 
 #include "net/ServerConnection.h"
@@ -15,26 +16,6 @@ namespace {
 
 QString addressKey(const QString& host, int port) {
     return host.trimmed().toLower() + QLatin1Char(':') + QString::number(port);
-}
-
-QStringList readLines(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QString text = QString::fromUtf8(f.readAll());
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    return lines;
-}
-
-// The line of `key` ("host:port"), -1 when none. IPv6 hosts hold colons, so
-// the key ends at the '=' sign.
-int entryLine(const QStringList& lines, const QString& key) {
-    for (int i = 0; i < lines.size(); ++i) {
-        const int eq = lines[i].indexOf(QLatin1Char('='));
-        if (eq > 0 && lines[i].left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) return i;
-    }
-    return -1;
 }
 
 QString changedText(const QString& host, int port, const QString& trusted, const QString& presented,
@@ -67,17 +48,17 @@ QString firstContactText(const QString& host, int port, const QString& presented
 QString TrustedServersPath() { return ProgramFile(QStringLiteral("TrustedServers.ini")); }
 
 QString TrustedFingerprint(const QString& path, const QString& host, int port) {
-    const QStringList lines = readLines(path);
-    const int i = entryLine(lines, addressKey(host, port));
+    const QStringList lines = readKeyLines(path);
+    const int i = keyLineOf(lines, addressKey(host, port));
     if (i < 0) return QString();
     return lines[i].mid(lines[i].indexOf(QLatin1Char('=')) + 1).trimmed().toUpper();
 }
 
 bool TrustFingerprint(const QString& path, const QString& host, int port, const QString& fingerprint) {
-    QStringList lines = readLines(path);
+    QStringList lines = readKeyLines(path);
     const QString key = addressKey(host, port);
     const QString line = key + QLatin1Char('=') + fingerprint;
-    const int i = entryLine(lines, key);
+    const int i = keyLineOf(lines, key);
     if (i >= 0) {
         lines[i] = line;
     } else {

@@ -1,4 +1,5 @@
 #include "SysConfig.h"
+#include "KeyLines.h"
 #include "SessionState.h"
 #include "ServerTrust.h"
 
@@ -16,25 +17,7 @@ namespace session {
 
 namespace {
 
-QStringList readLines(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QString text = QString::fromUtf8(f.readAll());
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    return lines;
-}
-
-int keyLine(const QStringList& lines, const QString& key) {
-    for (int i = 0; i < lines.size(); ++i) {
-        const int eq = lines[i].indexOf(QLatin1Char('='));
-        if (eq > 0 && lines[i].left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) return i;
-    }
-    return -1;
-}
-
-int hostLine(const QStringList& lines) { return keyLine(lines, QStringLiteral("HostName")); }
+int hostLine(const QStringList& lines) { return keyLineOf(lines, QStringLiteral("HostName")); }
 
 bool writeLines(const QString& path, const QStringList& lines) {
     QSaveFile f(path);
@@ -48,14 +31,14 @@ bool writeLines(const QString& path, const QStringList& lines) {
 QString SysConfigPath() { return ProgramFile(QStringLiteral("SysConfig.ini")); }
 
 QString ReadSysConfigHost(const QString& path) {
-    const QStringList lines = readLines(path);
+    const QStringList lines = readKeyLines(path);
     const int i = hostLine(lines);
     if (i < 0) return QString();
     return lines[i].mid(lines[i].indexOf(QLatin1Char('=')) + 1).trimmed();
 }
 
 bool WriteSysConfigHost(const QString& path, const QString& host) {
-    QStringList lines = readLines(path);
+    QStringList lines = readKeyLines(path);
     const int i = hostLine(lines);
     if (i >= 0) {
         const int eq = lines[i].indexOf(QLatin1Char('='));
@@ -68,15 +51,15 @@ bool WriteSysConfigHost(const QString& path, const QString& host) {
 }
 
 QString ReadSysConfigValue(const QString& path, const QString& key) {
-    const QStringList lines = readLines(path);
-    const int i = keyLine(lines, key);
+    const QStringList lines = readKeyLines(path);
+    const int i = keyLineOf(lines, key);
     if (i < 0) return QString();
     return lines[i].mid(lines[i].indexOf(QLatin1Char('=')) + 1).trimmed();
 }
 
 bool WriteSysConfigValue(const QString& path, const QString& key, const QString& value) {
-    QStringList lines = readLines(path);
-    const int i = keyLine(lines, key);
+    QStringList lines = readKeyLines(path);
+    const int i = keyLineOf(lines, key);
     if (i >= 0) {
         lines[i] = lines[i].left(lines[i].indexOf(QLatin1Char('=')) + 1) + value;
     } else {
