@@ -7,6 +7,7 @@
 #include "BillWindows.h"
 
 #include "data/SqlServices.h"
+#include "data/TempDataSet.h"
 #include "dataset/EditState.h"
 #include "services/DialogService.h"
 #include "data/TData.h"
@@ -114,29 +115,29 @@ void TFrmpd::LoadStock() {
         platform::RowWalk walk(d);
         for (d.first(); !d.eof(); d.next()) counted.insert(d.fieldByName(QStringLiteral("HPID"))->asLargeInt());
     }
-    ClientDataSet* ds = GetTempDataSet();
-    ds->close();
-    ds->setCommandText(QStringLiteral(
-        " select H.ID, H.BH, H.PM, H.GG, H.DW, H.JJ, S.QTY from HP H, "
-        " (select HPID, sum(Flag*SL) as QTY from Inv_ItemList where CKID = %1 and RQ <= #%2# group by HPID) S "
-        " where H.ID = S.HPID and S.QTY <> 0 order by H.BH")
-                           .arg(warehouse)
-                           .arg(date));
-    ds->open();
     struct Row {
         QVariantMap goods;
         double book;
     };
     QList<Row> rows;
-    for (ds->first(); !ds->eof(); ds->next()) {
-        const qint64 id = ds->value(QStringLiteral("ID")).toLongLong();
-        if (counted.contains(id)) continue;
-        QVariantMap goods;
-        for (const char* name : {"ID", "BH", "PM", "GG", "DW", "JJ"})
-            goods.insert(QLatin1String(name), ds->value(QLatin1String(name)));
-        rows.append({goods, ds->value(QStringLiteral("QTY")).toDouble()});
+    {
+        TempDataSet ds;
+        ds->setCommandText(QStringLiteral(
+            " select H.ID, H.BH, H.PM, H.GG, H.DW, H.JJ, S.QTY from HP H, "
+            " (select HPID, sum(Flag*SL) as QTY from Inv_ItemList where CKID = %1 and RQ <= #%2# group by HPID) S "
+            " where H.ID = S.HPID and S.QTY <> 0 order by H.BH")
+                               .arg(warehouse)
+                               .arg(date));
+        ds->open();
+        for (ds->first(); !ds->eof(); ds->next()) {
+            const qint64 id = ds->value(QStringLiteral("ID")).toLongLong();
+            if (counted.contains(id)) continue;
+            QVariantMap goods;
+            for (const char* name : {"ID", "BH", "PM", "GG", "DW", "JJ"})
+                goods.insert(QLatin1String(name), ds->value(QLatin1String(name)));
+            rows.append({goods, ds->value(QStringLiteral("QTY")).toDouble()});
+        }
     }
-    ds->close();
     if (rows.isEmpty()) {
         platform::DialogService::inform(QStringLiteral("没有需要载入的库存货品。"), windowTitle(), platform::MsgIcon::Information);
         return;

@@ -7,6 +7,7 @@
 #include "BillParties.h"
 
 #include "data/SqlServices.h"
+#include "data/TempDataSet.h"
 #include "data/TData.h"
 #include "data/ValueHelpers.h"
 #include "dataset/ClientDataSet.h"
@@ -239,13 +240,12 @@ bool TfrmTradeBill::ResolveSalesman() {
     QString name;
     int matches = 0;
     {
-        platform::ClientDataSet* ds = GetTempDataSet();
+        TempDataSet ds;
         ds->setCommandText(QStringLiteral("select top 2 XM from YG where XM = %1 or BH = %1 or S1 = %1")
                                .arg(QuotedStr(typed)));
         ds->open();
         matches = ds->recordCount();
         if (matches == 1) name = ds->value(QStringLiteral("XM")).toString().trimmed();
-        ds->close();
     }
     if (matches == 1 && name == typed) return true;
     if (matches != 1) {
