@@ -40,9 +40,15 @@ AccountSet::AccountSet(std::string name, DbLocation location)
     if (!name_.empty()) TillApprovals::prepare(*db);
     if (auto* lite = dynamic_cast<SqliteDb*>(db.get()); lite && !name_.empty())
         schema::ensureAccountIndexes(*lite);  // a set made by an older version
-    if (auto* pg = dynamic_cast<PgDb*>(db.get()); pg && !name_.empty()) pg->exec(schema::postgresMissingColumns());
     if (!name_.empty()) {
         WriteTransaction tx(*db);
+        if (auto* pg = dynamic_cast<PgDb*>(db.get())) {
+            // Several servers may open one set at once: its upgrade runs
+            // under one lock (two servers replacing the same trigger
+            // function deadlock otherwise), the others then find it done.
+            pg->exec("SELECT pg_advisory_xact_lock(hashtext(current_schema() || '.upgrade'))");
+            pg->exec(schema::postgresMissingColumns());
+        }
         schema::ensureStockPeriods(*db, [&](const std::string& text) { serverNote("account set " + name_ + ": " + text); });
         schema::ensureTillRights(*db);
         tx.commit();

@@ -26,6 +26,7 @@
 #include "Providers.h"
 #include "RegisterTables.h"
 #include "RequestLog.h"
+#include "ServerNotes.h"
 #include "DbConnection.h"
 #include "StagingFile.h"
 #include "StatementRows.h"
@@ -403,7 +404,9 @@ QJsonObject ServerApi::method(Context& c) {
             auto set = registry_.openChecked(account);
             set->acquire();  // the database opens
             blocked = false;
-        } catch (const std::exception&) {
+        } catch (const UnknownAccountSet&) {
+        } catch (const std::exception& e) {
+            serverNote("account set " + account + " could not be opened: " + e.what());
         }
         if (!blocked) sessions_.with(c.sessionId, [&](Session& s) { s.account = account; });
         return {{QStringLiteral("result"), blocked}};
