@@ -65,7 +65,7 @@ for target in "${targets[@]}"; do
             }' src/server/jetsql/PostgresSetupSql.cpp.in > "$setup"
       fi
       objs=("$(object "$setup")")
-      for src in src/common/*.cpp src/server/*.cpp src/server/schema/*.cpp src/server/jetsql/*.cpp; do
+      for src in src/common/*.cpp src/server/*.cpp src/server/*/*.cpp; do
         [ "$(basename "$src")" = main.cpp ] && continue
         objs+=("$(object "$src")")
       done

@@ -18,10 +18,10 @@
 // servers keep the account sets in that PostgreSQL database, into which the
 // shop is migrated first when the database does not list the set yet.
 
-#include "AccountRegistry.h"
+#include "accounts/AccountRegistry.h"
 #include "ChildServer.h"
 #include "DemoDataCache.h"
-#include "Migrate.h"
+#include "accounts/Migrate.h"
 #include "SimulatedTill.h"
 
 #include "dataset/ClientDataSet.h"

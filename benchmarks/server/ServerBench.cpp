@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "AccountRegistry.h"
+#include "accounts/AccountRegistry.h"
 #include "HttpJson.h"
-#include "ServerApi.h"
+#include "api/ServerApi.h"
 #include "jetsql/Translator.h"
 #include "TestServer.h"
 

@@ -10,13 +10,13 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "AccountRegistry.h"
+#include "accounts/AccountRegistry.h"
 #include "ChildServer.h"
 #include "HttpJson.h"
-#include "PgSignInStore.h"
+#include "accounts/PgSignInStore.h"
 #include "PgTestDatabase.h"
 #include "PgTestSchema.h"
-#include "SignIns.h"
+#include "api/SignIns.h"
 
 using namespace Qt::StringLiterals;
 

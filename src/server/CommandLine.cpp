@@ -4,9 +4,9 @@
 #include <QJsonObject>
 #include <ostream>
 
-#include "AccountRegistry.h"
-#include "AccountSet.h"
-#include "ServerApi.h"
+#include "accounts/AccountRegistry.h"
+#include "accounts/AccountSet.h"
+#include "api/ServerApi.h"
 #include "jetsql/Translator.h"
 
 namespace server {

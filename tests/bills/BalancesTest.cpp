@@ -26,8 +26,8 @@
 
 #include "BillKinds.h"
 
-#include "AccountChecks.h"
-#include "ServerApi.h"
+#include "api/AccountChecks.h"
+#include "api/ServerApi.h"
 
 #include "dataset/UpdateBatch.h"
 

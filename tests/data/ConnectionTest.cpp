@@ -3,10 +3,10 @@
 
 #include "DataFixture.h"
 
-#include "ServerLimits.h"
+#include "api/ServerLimits.h"
 #include "DemoData.h"
 #include "TestCertificate.h"
-#include "ListenGuard.h"
+#include "http/ListenGuard.h"
 #include "net/ServerError.h"
 
 #include <QDir>

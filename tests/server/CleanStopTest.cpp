@@ -18,11 +18,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "AccountRegistry.h"
+#include "accounts/AccountRegistry.h"
 #include "ChildServer.h"
 #include "HttpJson.h"
 #include "RawHttp.h"
-#include "ServerApi.h"
+#include "api/ServerApi.h"
 
 using namespace Qt::StringLiterals;
 

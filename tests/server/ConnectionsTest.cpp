@@ -20,12 +20,12 @@
 #include <QJsonDocument>
 #include <string>
 
-#include "ElasticPool.h"
-#include "HttpFront.h"
+#include "http/ElasticPool.h"
+#include "http/HttpFront.h"
 #include "EngineParam.h"
 #include "HttpJson.h"
 #include "RawHttp.h"
-#include "ServerLimits.h"
+#include "api/ServerLimits.h"
 #include "TestServer.h"
 
 using namespace Qt::StringLiterals;

@@ -12,8 +12,8 @@
 #include <chrono>
 #include <thread>
 
-#include "AccountRegistry.h"
-#include "ServerApi.h"
+#include "accounts/AccountRegistry.h"
+#include "api/ServerApi.h"
 
 using namespace Qt::StringLiterals;
 

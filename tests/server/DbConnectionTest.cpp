@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "DbConnection.h"
-#include "DbLocation.h"
+#include "db/DbConnection.h"
+#include "db/DbLocation.h"
 #include "EngineParam.h"
-#include "PgDb.h"
-#include "SqliteDb.h"
+#include "db/PgDb.h"
+#include "db/SqliteDb.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <chrono>
 #include <thread>
 
-#include "ErrorLog.h"
+#include "log/ErrorLog.h"
 #include "HttpJson.h"
-#include "ServerApi.h"
-#include "ServerLimits.h"
+#include "api/ServerApi.h"
+#include "api/ServerLimits.h"
 #include "TestServer.h"
 
 using namespace Qt::StringLiterals;

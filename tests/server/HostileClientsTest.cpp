@@ -20,14 +20,14 @@
 #include <thread>
 #include <vector>
 
-#include "AccountRegistry.h"
+#include "accounts/AccountRegistry.h"
 #include "CommandLine.h"
-#include "CrashLog.h"
-#include "HttpFront.h"
+#include "log/CrashLog.h"
+#include "http/HttpFront.h"
 #include "HttpJson.h"
 #include "RawHttp.h"
-#include "ServerApi.h"
-#include "ServerLimits.h"
+#include "api/ServerApi.h"
+#include "api/ServerLimits.h"
 #include "TestServer.h"
 
 using namespace Qt::StringLiterals;

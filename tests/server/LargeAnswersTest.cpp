@@ -12,11 +12,11 @@
 #include <QJsonDocument>
 #include <chrono>
 
-#include "HttpFront.h"
+#include "http/HttpFront.h"
 #include "HttpJson.h"
-#include "JsonPieces.h"
+#include "http/JsonPieces.h"
 #include "RawHttp.h"
-#include "ServerLimits.h"
+#include "api/ServerLimits.h"
 #include "TestServer.h"
 
 using namespace Qt::StringLiterals;

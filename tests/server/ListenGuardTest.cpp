@@ -10,13 +10,13 @@
 
 #include <cstdio>
 
-#include "AccountRegistry.h"
+#include "accounts/AccountRegistry.h"
 #include "HttpJson.h"
-#include "ListenGuard.h"
-#include "ServerApi.h"
+#include "http/ListenGuard.h"
+#include "api/ServerApi.h"
 #include "StoredPassword.h"
 #include "TestServer.h"
-#include "TlsContext.h"
+#include "http/TlsContext.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "MemoryBudget.h"
+#include "api/MemoryBudget.h"
 
 using server::MemoryBudget;
 using namespace std::chrono_literals;

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "DbConnection.h"
-#include "DbLocation.h"
+#include "db/DbConnection.h"
+#include "db/DbLocation.h"
 #include "EngineParam.h"
 #include "schema/PostgresSchema.h"
 

@@ -6,8 +6,8 @@
 // (a cast on the column, a function around it) turns up here as a read of the
 // whole table. Skipped without a test cluster.
 
-#include "AccountSet.h"
-#include "DbConnection.h"
+#include "accounts/AccountSet.h"
+#include "db/DbConnection.h"
 #include "PgTestSchema.h"
 #include "jetsql/Translator.h"
 

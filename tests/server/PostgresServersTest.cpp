@@ -3,17 +3,17 @@
 // sharing them, a server killed mid-batch, and an account set moved from
 // SQLite to PostgreSQL and back. Skipped without a test cluster.
 
-#include "AccountRegistry.h"
-#include "AccountSet.h"
+#include "accounts/AccountRegistry.h"
+#include "accounts/AccountSet.h"
 #include "ChildServer.h"
-#include "DbConnection.h"
+#include "db/DbConnection.h"
 #include "HttpJson.h"
-#include "Migrate.h"
-#include "PgDb.h"
+#include "accounts/Migrate.h"
+#include "db/PgDb.h"
 #include "PgTestDatabase.h"
 #include "PgTestSchema.h"
-#include "SignIns.h"
-#include "SqliteDb.h"
+#include "api/SignIns.h"
+#include "db/SqliteDb.h"
 #include "TestSignIn.h"
 
 #include "dataset/ClientDataSet.h"

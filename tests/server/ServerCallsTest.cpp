@@ -6,10 +6,10 @@
 #include <set>
 #include <thread>
 
-#include "AccountRegistry.h"
-#include "AccountSet.h"
+#include "accounts/AccountRegistry.h"
+#include "accounts/AccountSet.h"
 #include "EngineParam.h"
-#include "ServerApi.h"
+#include "api/ServerApi.h"
 #include "HttpJson.h"
 #include "TestServer.h"
 

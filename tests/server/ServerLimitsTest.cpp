@@ -9,7 +9,7 @@
 
 #include "EngineParam.h"
 #include "HttpJson.h"
-#include "ServerLimits.h"
+#include "api/ServerLimits.h"
 #include "TestServer.h"
 
 using namespace Qt::StringLiterals;

@@ -24,15 +24,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "ListenGuard.h"
-#include "BackupSchedule.h"
+#include "http/ListenGuard.h"
+#include "accounts/BackupSchedule.h"
 #include "HttpJson.h"
 #include "RawHttp.h"
 #include "TestServer.h"
-#include "HttpFront.h"
-#include "ServerLimits.h"
+#include "http/HttpFront.h"
+#include "api/ServerLimits.h"
 #include "ServerOptions.h"
-#include "AccountStore.h"
+#include "accounts/AccountStore.h"
 #include "Version.h"
 
 using namespace Qt::StringLiterals;

@@ -5,10 +5,10 @@
 #include <QJsonArray>
 #include <sstream>
 
-#include "AccountRegistry.h"
+#include "accounts/AccountRegistry.h"
 #include "CommandLine.h"
 #include "HttpJson.h"
-#include "ServerApi.h"
+#include "api/ServerApi.h"
 #include "TestServer.h"
 
 using namespace Qt::StringLiterals;

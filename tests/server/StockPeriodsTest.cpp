@@ -7,10 +7,10 @@
 #include <QJsonArray>
 #include <sstream>
 
-#include "AccountChecks.h"
+#include "api/AccountChecks.h"
 #include "EngineParam.h"
 #include "HttpJson.h"
-#include "ServerApi.h"
+#include "api/ServerApi.h"
 #include "TestServer.h"
 
 using namespace Qt::StringLiterals;

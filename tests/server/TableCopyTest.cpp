@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "AccountRegistry.h"
-#include "SqliteDb.h"
-#include "TableCopy.h"
+#include "accounts/AccountRegistry.h"
+#include "db/SqliteDb.h"
+#include "accounts/TableCopy.h"
 #include "schema/AccountSchema.h"
 
 using server::SqliteDb;

@@ -17,11 +17,11 @@
 #include <QFileInfo>
 #include <QJsonArray>
 
-#include "AccountRegistry.h"
+#include "accounts/AccountRegistry.h"
 #include "HttpJson.h"
-#include "ServerApi.h"
-#include "ServerLimits.h"
-#include "StagingFile.h"
+#include "api/ServerApi.h"
+#include "api/ServerLimits.h"
+#include "accounts/StagingFile.h"
 #include "TestServer.h"
 
 using namespace Qt::StringLiterals;

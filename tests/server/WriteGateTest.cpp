@@ -2,8 +2,8 @@
 // they came, a writer that gives up does not hold up those behind it, and
 // the database's own rule (one writer at a time) still holds behind the gate.
 
-#include "SqliteDb.h"
-#include "WriteGate.h"
+#include "db/SqliteDb.h"
+#include "db/WriteGate.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

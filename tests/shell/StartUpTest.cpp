@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
-#include "ListenGuard.h"
-#include "ServerLimits.h"
+#include "http/ListenGuard.h"
+#include "api/ServerLimits.h"
 #include "TestCertificate.h"
 #include "TestSignIn.h"
 

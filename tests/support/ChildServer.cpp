@@ -6,10 +6,10 @@
 
 #include <thread>
 
-#include "AccountRegistry.h"
-#include "HttpFront.h"
-#include "ServerApi.h"
-#include "StopSignals.h"
+#include "accounts/AccountRegistry.h"
+#include "http/HttpFront.h"
+#include "api/ServerApi.h"
+#include "http/StopSignals.h"
 
 namespace {
 

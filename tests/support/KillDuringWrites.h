@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "AccountRegistry.h"
+#include "accounts/AccountRegistry.h"
 #include "ChildServer.h"
 #include "bills/BillRefusal.h"
 #include "net/ServerError.h"

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <stdexcept>
 
-#include "PgDb.h"
+#include "db/PgDb.h"
 #include "PgTestSchema.h"
 #include "jetsql/PostgresEmitter.h"
 

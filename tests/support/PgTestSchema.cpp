@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "AccountRegistry.h"
-#include "AccountSet.h"
-#include "ServerApi.h"
-#include "PgDb.h"
-#include "SqliteDb.h"
+#include "accounts/AccountRegistry.h"
+#include "accounts/AccountSet.h"
+#include "api/ServerApi.h"
+#include "db/PgDb.h"
+#include "db/SqliteDb.h"
 #include "TestServer.h"
 #include "jetsql/PostgresEmitter.h"
 #include "schema/PostgresSchema.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "DbLocation.h"
+#include "db/DbLocation.h"
 
 class TestServer;
 

@@ -3,11 +3,11 @@
 #include <QTemporaryDir>
 #include <thread>
 
-#include "AccountRegistry.h"
-#include "AccountSet.h"
-#include "HttpFront.h"
-#include "ServerApi.h"
-#include "DbConnection.h"
+#include "accounts/AccountRegistry.h"
+#include "accounts/AccountSet.h"
+#include "http/HttpFront.h"
+#include "api/ServerApi.h"
+#include "db/DbConnection.h"
 
 struct TestServer::Impl {
     QTemporaryDir dir;

@@ -5,8 +5,8 @@
 #include "SqlExec.h"
 #include "TableDefs.h"
 
-#include "DbConnection.h"
-#include "SqliteDb.h"
+#include "db/DbConnection.h"
+#include "db/SqliteDb.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "DbConnection.h"
+#include "db/DbConnection.h"
 
 namespace schema::detail {
 

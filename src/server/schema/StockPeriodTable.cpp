@@ -6,8 +6,8 @@
 #include "AccountSchema.h"
 #include "SqlExec.h"
 
-#include "DbConnection.h"
-#include "DbStatement.h"
+#include "db/DbConnection.h"
+#include "db/DbStatement.h"
 #include "jetsql/Translator.h"
 
 #include <chrono>

@@ -16,9 +16,9 @@
 #include <cctype>
 #include <string>
 
-#include "AccountRegistry.h"
-#include "JsonRequest.h"
-#include "ServerApi.h"
+#include "accounts/AccountRegistry.h"
+#include "http/JsonRequest.h"
+#include "api/ServerApi.h"
 
 namespace {
 

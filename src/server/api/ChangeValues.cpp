@@ -1,0 +1,60 @@
+#include "ChangeValues.h"
+
+#include "ApiError.h"
+#include "schema/SchemaCache.h"
+
+namespace server {
+
+namespace {
+
+// Keys as the table declares its columns; columns of other tables are left
+// out, as the applier ignores them.
+QJsonObject byColumn(const TableInfo& table, const QJsonObject& in) {
+    QJsonObject out;
+    for (auto it = in.begin(); it != in.end(); ++it) {
+        const ColumnInfo* col = table.column(it.key().toStdString());
+        if (!col) continue;
+        const QString name = QString::fromStdString(col->name);
+        if (out.contains(name)) throw ApiError(400, "the change names column " + col->name + " twice");
+        out.insert(name, it.value());
+    }
+    return out;
+}
+
+}  // namespace
+
+ChangeValues::ChangeValues(const TableInfo& table, const QJsonObject& change) {
+    const QString op = change.value(QStringLiteral("op")).toString();
+    if (op == QLatin1String("insert"))
+        m_op = Op::Insert;
+    else if (op == QLatin1String("update"))
+        m_op = Op::Update;
+    else if (op == QLatin1String("delete"))
+        m_op = Op::Delete;
+    else
+        throw ApiError(400, "unknown change kind: " + op.toStdString());
+    m_values = byColumn(table, change.value(QStringLiteral("values")).toObject());
+    m_original = byColumn(table, change.value(QStringLiteral("original")).toObject());
+}
+
+QString ChangeValues::text(const QJsonValue& v) {
+    if (v.isString()) return v.toString();
+    if (v.isDouble()) return QString::number(v.toDouble(), 'g', 15);
+    return {};
+}
+
+long long ChangeValues::integer(const QJsonValue& v) {
+    if (v.isDouble()) return (long long)v.toDouble();
+    if (v.isString()) return v.toString().trimmed().toLongLong();
+    if (v.isBool()) return v.toBool() ? -1 : 0;
+    return 0;
+}
+
+long long ChangeValues::id() const {
+    QJsonValue key = m_original.value(QLatin1String("ID"));
+    if (key.isUndefined() || key.isNull()) key = m_values.value(QLatin1String("ID"));
+    if (key.isUndefined() || key.isNull()) throw ApiError(400, "the change names no ID to find its row by");
+    return integer(key);
+}
+
+}  // namespace server

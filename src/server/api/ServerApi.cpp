@@ -1,0 +1,918 @@
+#include "ServerApi.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QUuid>
+#include <new>
+#include <set>
+#include <system_error>
+
+#include "accounts/AccountRegistry.h"
+#include "AdminCalls.h"
+#include "AdminChanges.h"
+#include "accounts/AccountSet.h"
+#include "BalanceKeeper.h"
+#include "CallerRights.h"
+#include "db/CancelScope.h"
+#include "ChangeApplier.h"
+#include "ChangeValues.h"
+#include "ColumnValues.h"
+#include "EngineErrors.h"
+#include "accounts/ConnectionBudget.h"
+#include "Cursor.h"
+#include "OperationLog.h"
+#include "Providers.h"
+#include "RegisterTables.h"
+#include "accounts/RequestLog.h"
+#include "log/ServerNotes.h"
+#include "db/DbConnection.h"
+#include "accounts/StagingFile.h"
+#include "StatementRows.h"
+#include "StoredPassword.h"
+#include "Version.h"
+#include "WriteRights.h"
+#include "accounts/TillApprovals.h"
+#include "TillChecks.h"
+#include "TillRights.h"
+#include "jetsql/Translator.h"
+
+namespace server {
+
+namespace {
+
+std::string str(const QJsonObject& o, const char* key) { return o.value(QLatin1String(key)).toString().toStdString(); }
+
+[[noreturn]] void badRequest(const std::string& message) { throw ApiError(400, message); }
+
+// withValues: the call sends values for the statement's parameters (?);
+// without them a statement that has any is refused, never run with nulls.
+std::shared_ptr<const jetsql::Translation> translate(AccountSet& set, const std::string& jet, bool withValues = false) {
+    if (jet.find_first_not_of(" \t\r\n") == std::string::npos) badRequest("the command text is empty");
+    std::shared_ptr<const jetsql::Translation> t;
+    try {
+        t = set.translator().translate(jet);
+    } catch (const jetsql::TranslateError& e) {
+        badRequest(std::string("SQL syntax error: ") + e.what());
+    }
+    if (t->parameters > 0 && !withValues)
+        badRequest("the statement has parameters (?): they take values only in a batch item with rows");
+    return t;
+}
+
+// A write statement: the constants it stores are checked against their columns.
+std::shared_ptr<const jetsql::Translation> translateWrite(AccountSet& set, const std::string& jet,
+                                                          bool withValues = false) {
+    auto t = translate(set, jet, withValues);
+    if (!t->literals.empty())
+        if (auto table = set.schema().table(t->targetTable)) checkStoredLiterals(*table, *t);
+    return t;
+}
+
+bool isDdl(jetsql::StatementKind k) {
+    return k == jetsql::StatementKind::CreateTable || k == jetsql::StatementKind::DropTable;
+}
+
+bool isWorkTable(const std::string& table) {
+    return table.size() >= 4 && toLower(table.substr(0, 4)) == "rpt_";
+}
+
+// Runs one statement inside the caller's transaction; returns rows affected.
+int runStatement(DbConnection& db, const jetsql::Translation& t) {
+    if (isDdl(t.kind) && db.clientMode()) {
+        // A client makes and drops its report work tables only; the server
+        // makes them as its own, beside the account set's tables.
+        if (!isWorkTable(t.targetTable))
+            throw SqlError("changing the structure of the account set is not allowed (only rpt_ work tables may be made)",
+                           SqlError::Kind::StructureRefused);
+        db.setClientMode(false);
+        struct Back {
+            DbConnection& db;
+            ~Back() { db.setClientMode(true); }
+        } back{db};
+        auto st = db.prepare(t.sql);
+        while (st->step()) {
+        }
+        const int changed = int(db.changes());
+        for (const std::string& then : t.then) db.prepare(then)->step();
+        return changed;
+    }
+    auto st = db.prepare(t.sql);
+    while (st->step()) {
+    }
+    const int changed = t.kind == jetsql::StatementKind::Select ? 0 : int(db.changes());
+    for (const std::string& then : t.then) db.prepare(then)->step();
+    return changed;
+}
+
+std::shared_ptr<const TableInfo> baseTable(AccountSet& set, const QJsonObject& body, const std::string& provider,
+                                           const std::string& command) {
+    std::string name = str(body, "table");
+    if (name.empty() && !command.empty()) name = translate(set, command)->targetTable;
+    if (name.empty() && provider.size() > 1) name = provider.substr(1);
+    auto table = set.schema().table(name);
+    if (!table) badRequest("no table to save the changes to: " + (name.empty() ? provider : name));
+    return table;
+}
+
+// Each change fails on its own; a time limit that stopped them fails the call.
+// `rights` null: the account list, which the list's own right guards.
+// Users, groups and the company record are stored whole or not at all.
+ApplyResult checkedApply(DbConnection& db, CallerRights* rights, const TableInfo& table, const QJsonArray& changes,
+                         int maxErrors) {
+    const bool admin = rights && AdminChanges::covers(table.name);
+    if (rights) WriteRights(db, *rights).checkChanges(table, changes);
+    ApplyResult r = applyChanges(db, table, changes, admin ? 0 : maxErrors);
+    if (db.deadlinePassed()) throw SqlError("interrupted", SqlError::Kind::Interrupted);
+    if (admin && !r.rolledBack && r.errorCount == 0) AdminChanges(db, *rights).afterApply(table, changes);
+    return r;
+}
+
+// Draws the next number of a bill counter (1 for a new counter, or one that
+// holds no positive number) in the caller's transaction. The update locks the
+// counter's row, so servers sharing one database never draw the same number.
+long long nextBillNo(DbConnection& db, const std::string& key) {
+    constexpr const char* kNext = "CASE WHEN coalesce(MaxBillNo.MaxNo, 0) <= 0 THEN 2 ELSE MaxBillNo.MaxNo + 1 END";
+    auto up = db.prepare(std::string("UPDATE MaxBillNo SET MaxNo = ") + kNext + " WHERE TableName = ? RETURNING MaxNo");
+    up->bind(1, key);
+    if (up->step()) return up->columnInt(0) - 1;
+    // A new counter; another server may make it at the same moment.
+    auto ins = db.prepare(std::string("INSERT INTO MaxBillNo (TableName, MaxNo) VALUES (?, 2) "
+                                      "ON CONFLICT (TableName) DO UPDATE SET MaxNo = ") + kNext + " RETURNING MaxNo");
+    ins->bind(1, key);
+    if (!ins->step()) throw SqlError("the bill counter " + key + " could not be advanced");
+    return ins->columnInt(0) - 1;
+}
+
+// The id a write call carries so that it may be sent again safely.
+std::string requestId(const QJsonObject& body) {
+    const QJsonValue v = body.value(QStringLiteral("requestId"));
+    if (v.isUndefined() || v.isNull()) return {};
+    if (!v.isString() || v.toString().isEmpty() || v.toString().size() > 100)
+        badRequest("the request id must be a text of 1 to 100 characters");
+    return v.toString().toStdString();
+}
+
+bool writes(jetsql::StatementKind k) {
+    return k == jetsql::StatementKind::Insert || k == jetsql::StatementKind::Update || k == jetsql::StatementKind::Delete;
+}
+
+// The log lines of one write call, written in its transaction before it commits.
+class PendingLog {
+public:
+    void noteTable(const std::string& table, bool changed, bool deletes = false) {
+        if (!changed) return;
+        add(OperationLog::operationForTable(table, deletes));
+    }
+    // A register's deleted rows, each by its key ("删除货品资料 A01"), as
+    // far as they were deleted.
+    void noteDeletions(const TableInfo& table, const QJsonArray& changes, const ApplyResult& r) {
+        const RegisterTable* reg = registerTableOf(table.name);
+        if (!reg || r.rolledBack) return;
+        std::set<int> failed;
+        for (const QJsonValue& e : r.errors) failed.insert(e.toObject().value(QStringLiteral("index")).toInt(-1));
+        for (int i = 0; i < changes.size(); ++i) {
+            if (failed.count(i)) continue;
+            const ChangeValues change(table, changes.at(i).toObject());
+            if (change.op() != ChangeValues::Op::Delete) continue;
+            add(std::string("删除") + reg->caption + " " + ChangeValues::text(change.original(reg->key)).toStdString());
+        }
+    }
+    void add(const std::string& operation) {
+        if (operation.empty()) return;
+        for (const auto& o : lines_)
+            if (o == operation) return;
+        lines_.push_back(operation);
+    }
+    void writeTo(DbConnection& db, const SignedInUser& user) const {
+        for (const auto& o : lines_) OperationLog::write(db, user, o);
+    }
+
+private:
+    std::vector<std::string> lines_;
+};
+
+int appliedCount(const QJsonArray& changes, const ApplyResult& r) {
+    return r.rolledBack ? 0 : int(changes.size()) - r.errorCount;
+}
+
+QJsonObject applyResultJson(const ApplyResult& r) {
+    return QJsonObject{{QStringLiteral("errorCount"), r.errorCount},
+                       {QStringLiteral("errors"), r.errors},
+                       {QStringLiteral("rolledBack"), r.rolledBack}};
+}
+
+}  // namespace
+
+struct ServerApi::Context {
+    std::string sessionId;
+    const QJsonObject& body;
+    const Caller& caller;
+    std::optional<SignedInUser> user;  // the signed-in user of the request's token
+
+    // The rights the writes of this request are checked against (none: the server's own tool).
+    const SignedInUser* rightsUser() const { return user ? &*user : nullptr; }
+
+    // Who the operation log names: the signed-in user, or the server's own tool.
+    SignedInUser logUser() const {
+        if (user) return *user;
+        SignedInUser server;
+        server.userCode = server.userName = server.workstation = "server";
+        return server;
+    }
+};
+
+ServerApi::ServerApi(AccountRegistry& registry, ServerLimits limits)
+    : registry_(registry), limits_(limits), sessions_(limits) {
+    registry_.limitConnections(std::make_shared<ConnectionBudget>(limits_.databaseConnections, limits_.connectionWait));
+}
+
+template <typename Work>
+auto ServerApi::timed(DbConnection& db, Work work) {
+    Deadline deadline(db, limits_.statementTime);
+    try {
+        return work();
+    } catch (const SqlError&) {
+        if (!db.deadlinePassed()) throw;
+        throw LimitHit("time", "the statement ran longer than " +
+                                   std::to_string(limits_.statementTime.count() / 1000.0) + " s and was stopped");
+    }
+}
+ServerApi::~ServerApi() = default;
+
+QJsonObject ServerApi::call(const std::string& path, const Caller& caller, const QJsonObject& body) {
+    using Handler = QJsonObject (ServerApi::*)(Context&);
+    namespace route = shopdesk::protocol::route;
+    enum Needs {
+        Nothing,   // any token is ignored (a stale one must not stand in the way of signing in again)
+        Own,       // works without a token; each call checks what it touches
+        SignedIn,  // a live token
+    };
+    struct Route {
+        const char* path;
+        Handler handler;
+        Needs needs;
+    };
+    static const Route kRoutes[] = {
+        {route::Ping, &ServerApi::ping, Nothing},
+        {route::Disconnect, &ServerApi::disconnect, Nothing},
+        {route::Cancel, &ServerApi::cancel, SignedIn},
+        {route::Method, &ServerApi::method, Own},
+        {route::Open, &ServerApi::open, Own},
+        {route::Fetch, &ServerApi::fetch, Own},
+        {route::CloseCursor, &ServerApi::closeCursor, Own},
+        {route::Execute, &ServerApi::execute, SignedIn},
+        {route::Apply, &ServerApi::apply, SignedIn},
+        {route::Batch, &ServerApi::batch, SignedIn},
+        {route::BillNo, &ServerApi::billNo, SignedIn},
+        {route::AccountCreate, &ServerApi::createAccount, SignedIn},
+        {route::AccountDelete, &ServerApi::deleteAccount, Own},
+        {route::LoginUsers, &ServerApi::loginUsers, Nothing},
+        {route::SignIn, &ServerApi::signIn, Nothing},
+        {route::SignOut, &ServerApi::signOut, Own},
+        {route::ChangePassword, &ServerApi::changePassword, SignedIn},
+        {route::GroupRights, &ServerApi::groupRights, SignedIn},
+        {route::AuditLevels, &ServerApi::auditLevels, SignedIn},
+        {route::DeleteLog, &ServerApi::deleteLog, SignedIn},
+        {route::SetPassword, &ServerApi::setPassword, SignedIn},
+        {shopdesk::till::kApprovalRoute, &ServerApi::tillApproval, SignedIn},
+    };
+    for (const Route& r : kRoutes) {
+        if (path != r.path) continue;
+        try {
+            Context c{caller.session, body, caller,
+                      r.needs == Nothing ? std::nullopt : auth_.identify(caller)};
+            if (r.needs == SignedIn && !caller.local) Auth::requireSignedIn(c.user);
+            // Statements of this request stop when the session's cancel call covers
+            // its number, or when its client hangs up.
+            std::shared_ptr<std::atomic<std::uint64_t>> mark;
+            if (caller.call > 0 && !caller.session.empty())
+                mark = sessions_.with(caller.session, [](Session& s) { return s.cancelUpTo; });
+            CancelScope scope({mark.get(), caller.call, caller.clientGone});
+            return (this->*r.handler)(c);
+        } catch (const ApiError&) {
+            throw;
+        } catch (const UnknownAccountSet& e) {
+            throw ApiError(404, e.what(), {{QStringLiteral("code"), QStringLiteral("not_found")}});
+        } catch (const AccountSetClosed& e) {
+            throw ApiError(404, e.what(), {{QStringLiteral("code"), QStringLiteral("not_found")}});
+        } catch (const AccountSetBusy& e) {
+            throw ApiError(shopdesk::protocol::ErrorCode::InUse, 409, e.what());
+        } catch (const LimitHit& e) {
+            throw ApiError(413, e.what(), {{QStringLiteral("code"), QStringLiteral("too_large")},
+                                           {QStringLiteral("limit"), QString::fromStdString(e.which())}});
+        } catch (const SqlError& e) {
+            if (e.isResourceFailure())
+                throw ApiError(503, std::string("the server is short of resources, try again: ") + e.what(),
+                               {{QStringLiteral("code"), QStringLiteral("unavailable")}});
+            throw engineApiError(e);
+        } catch (const std::bad_alloc&) {
+            throw ApiError(503, "the server is short of memory, try again",
+                           {{QStringLiteral("code"), QStringLiteral("unavailable")}});
+        } catch (const std::system_error& e) {
+            throw ApiError(503, std::string("the server is short of resources, try again: ") + e.what(),
+                           {{QStringLiteral("code"), QStringLiteral("unavailable")}});
+        } catch (const std::invalid_argument& e) {
+            throw ApiError(400, e.what());
+        } catch (const std::exception& e) {
+            throw ApiError(500, e.what());
+        }
+    }
+    throw ApiError(404, "unknown call: " + path);
+}
+
+std::shared_ptr<AccountSet> ServerApi::target(Context& c, const std::string& provider) {
+    if (isAccountListProvider(provider)) return registry_.registry();
+    std::string account = str(c.body, "account");
+    if (account.empty()) account = sessions_.with(c.sessionId, [](Session& s) { return s.account; });
+    if (account.empty()) badRequest("no account set chosen for this connection");
+    std::shared_ptr<AccountSet> set;
+    try {
+        set = registry_.open(account);
+    } catch (const UnknownAccountSet&) {
+        throw;
+    } catch (const SqlError& e) {
+        if (e.isResourceFailure()) throw;
+        throw ApiError(404, e.what());
+    } catch (const std::invalid_argument& e) {
+        throw ApiError(404, e.what());
+    } catch (const std::runtime_error& e) {
+        throw ApiError(404, e.what());
+    }
+    if (!c.caller.local) Auth::requireAccount(c.user, account);
+    return set;
+}
+
+void ServerApi::requireListWrite(Context& c, const std::string& provider) {
+    if (isAccountListProvider(provider) && !c.caller.local) auth_.requireRight(c.user, "mnuAcount");
+}
+
+std::string ServerApi::commandFor(Context& c, const std::string& provider, const QJsonObject& body) {
+    std::string sql = str(body, "sql");
+    if (sql.find_first_not_of(" \t\r\n") == std::string::npos) {
+        sql = ownQuery(provider);
+        if (sql.empty()) badRequest("the provider " + provider + " needs a command text");
+    }
+    if (provider.size() > 1) {
+        const std::string key = toLower(provider.substr(1));
+        const std::string filter = sessions_.with(c.sessionId, [&](Session& s) {
+            auto it = s.filters.find(key);
+            return it == s.filters.end() ? std::string() : it->second;
+        });
+        if (!filter.empty()) sql = "select * from (" + sql + ") as Filtered where " + filter;
+    }
+    return sql;
+}
+
+QJsonObject ServerApi::ping(Context&) {
+    return {{QStringLiteral("server"), QStringLiteral("shopdesk-server")}, {QStringLiteral("version"), QLatin1String(shopdesk::version())}};
+}
+
+QJsonObject ServerApi::disconnect(Context& c) {
+    // A session used under a live sign-in is ended by its own token only:
+    // anyone who learns its id must not take its filters and cursors away.
+    const std::string bound = sessions_.with(c.sessionId, [](Session& s) { return s.token; });
+    if (!c.caller.local && !bound.empty() && bound != c.caller.token && auth_.sessionSignedIn(c.sessionId))
+        throw ApiError(shopdesk::protocol::ErrorCode::NotSignedIn, 401,
+                       "this session belongs to a sign-in: disconnect it with its token");
+    sessions_.drop(c.sessionId);
+    return {};
+}
+
+// The client gave up waiting (a report cancelled): the statement its session
+// is running stops at its next progress check instead of running on.
+QJsonObject ServerApi::cancel(Context& c) {
+    const double upTo = c.body.value(QStringLiteral("upTo")).toDouble(0);
+    if (upTo < 1) badRequest("cancel needs the number of the last call to stop (upTo)");
+    const auto mark = static_cast<std::uint64_t>(upTo);
+    sessions_.with(c.sessionId, [mark](Session& s) {
+        std::uint64_t seen = s.cancelUpTo->load();
+        while (seen < mark && !s.cancelUpTo->compare_exchange_weak(seen, mark)) {
+        }
+    });
+    return {};
+}
+
+QJsonObject ServerApi::method(Context& c) {
+    const std::string name = str(c.body, "name");
+    const QJsonArray args = c.body.value(QStringLiteral("args")).toArray();
+    if (name == "ConnectAct") {
+        const std::string account = args.size() > 1 ? args.at(1).toString().trimmed().toStdString() : std::string();
+        bool blocked = true;
+        try {
+            auto set = registry_.openChecked(account);
+            set->acquire();  // the database opens
+            blocked = false;
+        } catch (const UnknownAccountSet&) {
+        } catch (const std::exception& e) {
+            serverNote("account set " + account + " could not be opened: " + e.what());
+        }
+        if (!blocked) sessions_.with(c.sessionId, [&](Session& s) { s.account = account; });
+        return {{QStringLiteral("result"), blocked}};
+    }
+    if (name == "GetServerDate")
+        return {{QStringLiteral("result"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))}};
+    if (name == "GetServerDateTime")
+        return {{QStringLiteral("result"),
+                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}};
+    if (name == "SetFilter") {
+        if (!c.caller.local) Auth::requireSignedIn(c.user);
+        if (args.size() < 2) badRequest("SetFilter takes a provider name and a filter text");
+        const std::string provider = toLower(args.at(0).toString().toStdString());
+        const std::string filter = args.at(1).toString().trimmed().toStdString();
+        if (!filter.empty()) {
+            // The condition must be sound on its own before it is kept.
+            const std::string probe = "select * from (select 1 as X) as Filtered where " + filter;
+            try {
+                jetsql::Translator check;
+                // a parameter would leave every later query of the provider without its value
+                if (check.translate(probe)->parameters > 0) badRequest("a filter takes no parameters (?)");
+            } catch (const jetsql::TranslateError& e) {
+                badRequest(std::string("SQL syntax error in the filter: ") + e.what());
+            }
+        }
+        sessions_.with(c.sessionId, [&](Session& s) {
+            if (filter.empty()) s.filters.erase(provider);
+            else s.filters[provider] = filter;
+        });
+        return {{QStringLiteral("result"), QJsonValue::Null}};
+    }
+    throw ApiError(404, "unknown server method: " + name);
+}
+
+QJsonObject ServerApi::open(Context& c) {
+    const std::string provider = str(c.body, "provider");
+    auto set = target(c, provider);
+    const std::string jet = commandFor(c, provider, c.body);
+    auto t = translate(*set, jet);
+    if (t->kind != jetsql::StatementKind::Select) badRequest("the command text returns no rows");
+    if (isAccountListProvider(provider) && !c.caller.local && !c.user) {
+        // Before sign-in the account list is all there is to read there: no
+        // other table of the registry, nothing of the engine.
+        for (const std::string& table : t->tables)
+            if (toLower(table) != "act_ujsys")
+                throw ApiError(shopdesk::protocol::ErrorCode::NotSignedIn, 401,
+                               "before sign-in only the account list (Act_UJSys) can be read, not " + table);
+    }
+    auto cursor = std::make_shared<Cursor>(set->acquire(), t->sql, limits_, &t->columns);
+    const int packet = c.body.value(QStringLiteral("packet")).toInt(0);
+    QJsonArray rows;
+    const bool eof = cursor->fetch(packet, rows, c.caller.meter);
+    if (!eof) cursor->readAhead(limits_.readAheadRows);
+    QJsonObject out{{QStringLiteral("fields"), fieldsToJson(cursor->fields())},
+                    {QStringLiteral("rows"), rows},
+                    {QStringLiteral("eof"), eof}};
+    if (!cursor->cutBy().empty()) out.insert(QStringLiteral("limit"), QString::fromStdString(cursor->cutBy()));
+    if (eof) out.insert(QStringLiteral("cursor"), QJsonValue::Null);
+    else out.insert(QStringLiteral("cursor"), QString::fromStdString(sessions_.addCursor(c.sessionId, cursor)));
+    return out;
+}
+
+void ServerApi::requireOwnCursors(Context& c) {
+    // Without a token only the cursors of a session never signed in are reachable.
+    if (!c.caller.local && !c.user && auth_.sessionSignedIn(c.sessionId)) Auth::requireSignedIn(c.user);
+}
+
+QJsonObject ServerApi::fetch(Context& c) {
+    requireOwnCursors(c);
+    const std::string id = str(c.body, "cursor");
+    auto cursor = sessions_.cursor(c.sessionId, id);
+    if (!cursor && !id.empty() && !sessions_.madeHere(id))
+        throw ApiError(404, "the cursor " + id +
+                                " was opened on another server or before this server restarted: open the query again");
+    if (!cursor) throw ApiError(404, "unknown or expired cursor: " + id);
+    QJsonArray rows;
+    bool eof;
+    std::string cutBy;
+    try {
+        std::lock_guard lock(cursor->mutex());
+        eof = cursor->atEnd() || cursor->fetch(c.body.value(QStringLiteral("count")).toInt(50), rows, c.caller.meter);
+        cutBy = cursor->cutBy();
+    } catch (...) {
+        sessions_.closeCursor(c.sessionId, id);
+        throw;
+    }
+    if (eof) sessions_.closeCursor(c.sessionId, id);
+    QJsonObject out{{QStringLiteral("rows"), rows}, {QStringLiteral("eof"), eof}};
+    if (!cutBy.empty()) out.insert(QStringLiteral("limit"), QString::fromStdString(cutBy));
+    return out;
+}
+
+QJsonObject ServerApi::closeCursor(Context& c) {
+    requireOwnCursors(c);
+    sessions_.closeCursor(c.sessionId, str(c.body, "cursor"));
+    return {};
+}
+
+QJsonObject ServerApi::execute(Context& c) {
+    const std::string provider = str(c.body, "provider");
+    requireListWrite(c, provider);
+    auto set = target(c, provider);
+    auto t = translateWrite(*set, str(c.body, "sql"));
+    const std::string id = requestId(c.body);
+    auto lease = set->acquire();
+    ClientModeScope client(lease.db());
+    WriteTransaction tx(lease.db());
+    if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
+    std::optional<CallerRights> rights;
+    std::optional<TillChecks> till;
+    if (!isAccountListProvider(provider)) {
+        rights.emplace(lease.db(), c.rightsUser());
+        WriteRights(lease.db(), *rights).checkStatement(*t);
+        till.emplace(lease.db(), *rights, c.rightsUser());
+        till->noteStatement(*t, str(c.body, "sql"));
+    }
+    const int changed = timed(lease.db(), [&] { return runStatement(lease.db(), *t); });
+    if (!isAccountListProvider(provider)) {
+        BalanceKeeper balances(lease.db());
+        balances.afterStatement(*t, changed);
+        balances.finish();
+        till->finish();
+        PendingLog log;
+        log.noteTable(t->targetTable, writes(t->kind) && changed > 0, t->kind == jetsql::StatementKind::Delete);
+        log.writeTo(lease.db(), c.logUser());
+    }
+    const QJsonObject out{{QStringLiteral("rowsAffected"), changed}};
+    RequestLog::remember(lease.db(), id, out);
+    tx.commit();
+    if (isDdl(t->kind)) set->schemaChanged(lease.db());
+    return out;
+}
+
+QJsonObject ServerApi::apply(Context& c) {
+    const std::string provider = str(c.body, "provider");
+    requireListWrite(c, provider);
+    auto set = target(c, provider);
+    const std::string command = str(c.body, "sql").empty() ? ownQuery(provider) : str(c.body, "sql");
+    auto table = baseTable(*set, c.body, provider, command);
+    const int maxErrors = c.body.value(QStringLiteral("maxErrors")).toInt(0);
+    const std::string id = requestId(c.body);
+    auto lease = set->acquire();
+    ClientModeScope client(lease.db());
+    WriteTransaction tx(lease.db());
+    if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
+    const QJsonArray changes = c.body.value(QStringLiteral("changes")).toArray();
+    std::optional<CallerRights> rights;
+    if (!isAccountListProvider(provider)) rights.emplace(lease.db(), c.rightsUser());
+    BalanceKeeper balances(lease.db());
+    std::optional<TillChecks> till;
+    if (rights) {
+        balances.beforeChanges(*table, changes);
+        till.emplace(lease.db(), *rights, c.rightsUser());
+        till->noteChanges(*table, changes);
+    }
+    ApplyResult r = timed(lease.db(), [&] {
+        return checkedApply(lease.db(), rights ? &*rights : nullptr, *table, changes, maxErrors);
+    });
+    if (!isAccountListProvider(provider)) {
+        balances.finish();
+        till->finish();
+        PendingLog log;
+        log.noteTable(table->name, appliedCount(changes, r) > 0);
+        log.noteDeletions(*table, changes, r);
+        log.writeTo(lease.db(), c.logUser());
+    }
+    const QJsonObject out = applyResultJson(r);
+    RequestLog::remember(lease.db(), id, out);
+    tx.commit();
+    return out;
+}
+
+QJsonObject ServerApi::batch(Context& c) {
+    const QJsonArray items = c.body.value(QStringLiteral("items")).toArray();
+    if (items.isEmpty()) return {{QStringLiteral("results"), QJsonArray()}};
+    // Every item works on the same account set.
+    const std::string firstProvider = str(items.at(0).toObject(), "provider");
+    requireListWrite(c, firstProvider);
+    auto set = target(c, firstProvider);
+    const std::string id = requestId(c.body);
+    auto lease = set->acquire();
+    ClientModeScope client(lease.db());
+    WriteTransaction tx(lease.db());
+    if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
+    QJsonArray results;
+    bool ddl = false;
+    PendingLog log;
+    std::optional<CallerRights> rights;
+    if (!isAccountListProvider(firstProvider)) rights.emplace(lease.db(), c.rightsUser());
+    BalanceKeeper balances(lease.db());
+    std::optional<TillChecks> till;
+    if (rights) {
+        till.emplace(lease.db(), *rights, c.rightsUser());
+        till->noteRequest(c.body);
+    }
+    for (int i = 0; i < items.size(); ++i) {
+        const QJsonObject item = items.at(i).toObject();
+        const std::string kind = str(item, "kind");
+        const std::string provider = str(item, "provider");
+        int failedRow = -1;  // an item with rows: the row that was running
+        // Where the batch failed: the item, and the row of an item with rows.
+        auto at = [&](QJsonObject extra) {
+            extra.insert(shopdesk::protocol::key::Item, i);
+            if (failedRow >= 0) extra.insert(QStringLiteral("row"), failedRow);
+            return extra;
+        };
+        try {
+            if (isAccountListProvider(provider) != isAccountListProvider(firstProvider))
+                badRequest("a batch works on one database");
+            if (kind == "execute") {
+                const QJsonValue rows = item.value(QStringLiteral("rows"));
+                const bool withRows = !rows.isUndefined();
+                if (withRows && !rows.isArray()) badRequest("rows is a list of rows of values");
+                auto t = translateWrite(*set, str(item, "sql"), withRows);
+                if (rights) WriteRights(lease.db(), *rights).checkStatement(*t);
+                if (till) till->noteStatement(*t, str(item, "sql"));
+                ddl = ddl || isDdl(t->kind);
+                // A guard: the statement must change exactly this many rows
+                // (a row another workstation changed meanwhile no longer
+                // matches); with rows, each row's run must.
+                const QJsonValue expected = item.value(QStringLiteral("expectRows"));
+                const bool guarded = !expected.isUndefined() && !expected.isNull();
+                int changed = 0;
+                if (withRows) {
+                    // prepared once, each row's values bound in turn
+                    const auto table = set->schema().table(t->targetTable);
+                    changed = int(timed(lease.db(), [&] {
+                        return runForRows(lease.db(), *t, table.get(), rows.toArray(), guarded ? expected.toInt() : -1,
+                                          failedRow);
+                    }));
+                } else {
+                    changed = timed(lease.db(), [&] { return runStatement(lease.db(), *t); });
+                }
+                if (rights) balances.afterStatement(*t, changed);
+                log.noteTable(t->targetTable, writes(t->kind) && changed > 0, t->kind == jetsql::StatementKind::Delete);
+                if (!withRows && guarded && changed != expected.toInt())
+                    throw ApiError(shopdesk::protocol::ErrorCode::RowChanged, 409,
+                                   "the statement changed " + std::to_string(changed) + " rows, expected " +
+                                       std::to_string(expected.toInt()));
+                results.append(QJsonObject{{QStringLiteral("rowsAffected"), changed}});
+            } else if (kind == "apply") {
+                const std::string command = str(item, "sql").empty() ? ownQuery(provider) : str(item, "sql");
+                auto table = baseTable(*set, item, provider, command);
+                const QJsonArray changes = item.value(QStringLiteral("changes")).toArray();
+                if (rights) balances.beforeChanges(*table, changes);
+                if (till) till->noteChanges(*table, changes);
+                ApplyResult r = timed(lease.db(), [&] {
+                    return checkedApply(lease.db(), rights ? &*rights : nullptr, *table, changes,
+                                        item.value(QStringLiteral("maxErrors")).toInt(0));
+                });
+                log.noteTable(table->name, appliedCount(changes, r) > 0);
+                log.noteDeletions(*table, changes, r);
+                if (r.rolledBack) {
+                    namespace key = shopdesk::protocol::key;
+                    const QJsonObject first = r.errors.isEmpty() ? QJsonObject() : r.errors.at(0).toObject();
+                    QJsonObject extra{{key::Errors, r.errors}};
+                    if (first.contains(key::Columns)) extra.insert(key::Columns, first.value(key::Columns));
+                    throw ApiError(shopdesk::protocol::errorCodeFromName(first.value(key::Code).toString()), 400,
+                                   "the changes were refused: " + first.value(key::Message).toString().toStdString(),
+                                   extra);
+                }
+                results.append(applyResultJson(r));
+            } else {
+                badRequest("unknown batch item kind: " + kind);
+            }
+        } catch (const ApiError& e) {
+            throw ApiError(e.code(), e.status(), "batch item " + std::to_string(i + 1) + ": " + e.what(), at(e.extra()));
+        } catch (const LimitHit& e) {
+            throw ApiError(413, "batch item " + std::to_string(i + 1) + ": " + e.what(),
+                           at({{QStringLiteral("code"), QStringLiteral("too_large")},
+                               {QStringLiteral("limit"), QString::fromStdString(e.which())}}));
+        } catch (const SqlError& e) {
+            if (e.isResourceFailure())
+                throw ApiError(503, "batch item " + std::to_string(i + 1) + ": " + e.what(),
+                               at({{QStringLiteral("code"), QStringLiteral("unavailable")}}));
+            ApiError coded = engineApiError(e, "batch item " + std::to_string(i + 1) + ": ");
+            throw ApiError(coded.code(), coded.status(), coded.what(), at(coded.extra()));
+        } catch (const std::exception& e) {
+            throw ApiError(400, "batch item " + std::to_string(i + 1) + ": " + e.what(), at({}));
+        }
+    }
+    if (!isAccountListProvider(firstProvider)) {
+        // the balances as the bills now make them, in the same transaction
+        balances.finish();
+        till->finish();
+        // The batch's own line first (a bill's audit), then what its tables stand for.
+        PendingLog lines;
+        lines.add(str(c.body, "operation"));
+        lines.writeTo(lease.db(), c.logUser());
+        log.writeTo(lease.db(), c.logUser());
+    }
+    const QJsonObject out{{QStringLiteral("results"), results}};
+    RequestLog::remember(lease.db(), id, out);
+    tx.commit();
+    if (ddl) set->schemaChanged(lease.db());
+    return out;
+}
+
+template <typename Work>
+QJsonObject ServerApi::ownCall(Context& c, Work work) {
+    auto set = target(c, "pTmp");
+    const std::string id = requestId(c.body);
+    auto lease = set->acquire();
+    WriteTransaction tx(lease.db());
+    if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
+    CallerRights rights(lease.db(), c.rightsUser());
+    const AdminResult r = timed(lease.db(), [&] { return work(lease.db(), rights, c.body); });
+    if (!r.logLine.empty()) OperationLog::write(lease.db(), c.logUser(), r.logLine);
+    RequestLog::remember(lease.db(), id, r.answer);
+    tx.commit();
+    return r.answer;
+}
+
+QJsonObject ServerApi::groupRights(Context& c) { return ownCall(c, setGroupRights); }
+QJsonObject ServerApi::auditLevels(Context& c) { return ownCall(c, setAuditLevels); }
+QJsonObject ServerApi::deleteLog(Context& c) { return ownCall(c, server::deleteLog); }
+QJsonObject ServerApi::setPassword(Context& c) { return ownCall(c, setUserPassword); }
+
+// A supervisor approves one till action for the signed-in cashier: the
+// supervisor's password and right are checked here, never by the till.
+QJsonObject ServerApi::tillApproval(Context& c) {
+    namespace t = shopdesk::till;
+    if (!c.user) Auth::requireSignedIn(c.user);
+    TillApproval a;
+    a.action = str(c.body, t::kAction.data());
+    a.sale = str(c.body, t::kSale.data());
+    a.goods = c.body.value(t::kGoods).toInteger();
+    a.cashier = c.user->userId;
+    const std::string actionName = tillActionName(a.action);
+    if (actionName.empty()) badRequest("unknown till action: " + a.action);
+    if (a.sale.empty() || a.sale.size() > 20) badRequest("the approval names the sale by its number");
+    const SignedInUser supervisor =
+        auth_.checkUser(c.user->account, c.body.value(shopdesk::protocol::key::User).toString(),
+                        c.body.value(shopdesk::protocol::key::Password).toString(), c.caller.address);
+    a.approver = supervisor.userCode;
+    auto set = target(c, "pTmp");
+    auto lease = set->acquire();
+    WriteTransaction tx(lease.db());
+    CallerRights rights(lease.db(), &supervisor);
+    if (!rights.holdsItem(t::kObject, a.action))
+        throw ApiError(shopdesk::protocol::ErrorCode::Forbidden, 403,
+                       supervisor.userCode + " 没有" + actionName + "的权限，不能授权。");
+    const std::string id = TillApprovals::issue(lease.db(), a);
+    SignedInUser who = supervisor;
+    who.workstation = c.user->workstation;
+    OperationLog::write(lease.db(), who, "授权" + actionName + " 给" + c.user->userCode + " " + a.sale);
+    tx.commit();
+    return {{t::kApproval, QString::fromStdString(id)}};
+}
+
+QJsonObject ServerApi::billNo(Context& c) {
+    const std::string key = str(c.body, "key");
+    if (key.empty()) badRequest("the counter key is empty");
+    auto set = target(c, "pTmp");
+    const std::string id = requestId(c.body);
+    auto lease = set->acquire();
+    WriteTransaction tx(lease.db());
+    if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
+    const QJsonObject out{{QStringLiteral("seq"), nextBillNo(lease.db(), key)}};
+    RequestLog::remember(lease.db(), id, out);
+    tx.commit();
+    return out;
+}
+
+QJsonObject ServerApi::createAccount(Context& c) {
+    if (!c.caller.local) auth_.requireRight(c.user, "mnuAcount");
+    const std::string no = str(c.body, "AccountNo");
+    const QString sysPassword = c.body.value(shopdesk::protocol::key::SysPassword).toString();
+    if (sysPassword.isEmpty() && requirePasswords_ && !c.caller.local)
+        badRequest("a new account set needs its SYS password (sysPassword): the server is reached over the network");
+    // The new set's SYS signs in with the password chosen at creation from
+    // the first moment (a database that existed keeps its own).
+    const bool created =
+        registry_.create(no, sysPassword.isEmpty() ? std::string() : shopdesk::hashPassword(sysPassword).toStdString());
+    if (created) logOnOwnSet(c.user, "新建帐套 " + no);
+    return {{QStringLiteral("created"), created}};
+}
+
+QJsonObject ServerApi::deleteAccount(Context& c) {
+    namespace key = shopdesk::protocol::key;
+    const std::string no = str(c.body, "AccountNo");
+    // The SYS password of that account set stands in for a right in it: at
+    // start-up nobody is signed in yet, and a right in the caller's own set
+    // says nothing about another company's books.
+    const bool bySysPassword = !c.caller.local && c.body.contains(key::SysPassword);
+    AccountRegistry::validateAccountNo(no);
+    if (!registry_.isListed(no))
+        throw UnknownAccountSet("unknown account set: " + no);
+    if (bySysPassword) {
+        auth_.checkSysPassword(no, c.body.value(key::SysPassword).toString(), c.caller.address);
+    } else if (!c.caller.local) {
+        auth_.requireRight(c.user, "mnuAcount");
+        if (QString::fromStdString(c.user->account).compare(QString::fromStdString(no), Qt::CaseInsensitive) != 0)
+            throw ApiError(shopdesk::protocol::ErrorCode::Forbidden, 403,
+                           "deleting account set " + no + " needs its SYS password");
+    }
+    const bool atStartUp = bySysPassword && !c.user;
+    // A set someone works in is never pulled away from under them.
+    const auto users = auth_.signIns().workstationsOn(no);
+    if (!users.empty()) {
+        std::string names;
+        for (const auto& w : users) names += (names.empty() ? "" : ", ") + (w.empty() ? std::string("?") : w);
+        throw ApiError(shopdesk::protocol::ErrorCode::InUse, 409,
+                       "account set " + no + " is in use by " + std::to_string(users.size()) +
+                           " signed-in workstation(s): " + names + "; nothing was deleted");
+    }
+    // Open cursors hold the set's connections until they expire: they end now.
+    registry_.remove(no, [this](AccountSet& set) { sessions_.dropCursorsOf(set); });
+    logOnOwnSet(c.user, "删除帐套 " + no);
+    if (atStartUp) {
+        // Without a sign-in the client cannot write the list: its row goes here.
+        auto list = registry_.registry()->acquire();
+        auto drop = list.db().prepareOnce("DELETE FROM Act_UJSys WHERE AccountNo = ?");
+        drop->bind(1, no);
+        drop->step();
+    }
+    return {};
+}
+
+QJsonObject ServerApi::loginUsers(Context& c) { return auth_.loginUsers(c.body); }
+
+QJsonObject ServerApi::signIn(Context& c) {
+    QJsonObject answer = auth_.signIn(c.body, c.caller.address);
+    // The connection now belongs to the new sign-in.
+    auth_.bindSession(c.sessionId, answer.value(shopdesk::protocol::key::Token).toString().toStdString());
+    return answer;
+}
+
+QJsonObject ServerApi::signOut(Context& c) { return auth_.signOut(c.caller.token); }
+
+QJsonObject ServerApi::changePassword(Context& c) {
+    Auth::requireSignedIn(c.user);
+    return auth_.changePassword(*c.user, c.body, c.caller.address);
+}
+
+std::optional<SignedInUser> ServerApi::admitManagement(const Caller& caller, const std::string& accountNo,
+                                                       const char* menuRight) {
+    if (caller.local) return std::nullopt;
+    const auto user = auth_.identify(caller);
+    Auth::requireAccount(user, accountNo);
+    auth_.requireRight(user, menuRight);
+    return user;
+}
+
+void ServerApi::logOnOwnSet(const std::optional<SignedInUser>& user, const std::string& operation) {
+    if (!user) return;
+    try {
+        OperationLog::record(*registry_.open(user->account), *user, operation);
+    } catch (const std::exception&) {
+    }
+}
+
+std::string ServerApi::backupToStagingFile(const Caller& caller, const std::string& accountNo) {
+    const auto user = admitManagement(caller, accountNo, "mnuBackup");
+    try {
+        AccountRegistry::validateAccountNo(accountNo);
+        StagingFile copy(registry_.stagingFolder(), "backup");
+        registry_.backup(accountNo, copy.path());
+        logOnOwnSet(user, "备份帐套 " + accountNo);
+        return copy.release();
+    } catch (const std::invalid_argument& e) {
+        throw ApiError(400, e.what());
+    } catch (const SqlError& e) {
+        if (e.isResourceFailure())
+            throw ApiError(503, std::string("cannot make the backup now: ") + e.what(),
+                           {{QStringLiteral("code"), QStringLiteral("unavailable")}});
+        throw ApiError(404, e.what());
+    } catch (const std::exception& e) {
+        throw ApiError(404, e.what());
+    }
+}
+
+std::optional<SignedInUser> ServerApi::checkRestore(const Caller& caller, const std::string& accountNo,
+                                                    const std::string& accountName) {
+    try {
+        AccountRegistry::validateAccountNo(accountNo);
+    } catch (const std::exception& e) {
+        throw ApiError(400, e.what());
+    }
+    std::optional<SignedInUser> user;
+    if (!caller.local) {
+        // The restored set is a new one: the right is checked on the user's own set.
+        user = auth_.identify(caller);
+        auth_.requireRight(user, "mnuRestore");
+    }
+    // Numbers are the same in any letter case: a database put under another
+    // spelling of a listed number could never be opened.
+    const std::string listed = registry_.listedAs(accountNo);
+    if (!listed.empty() && listed != accountNo)
+        throw ApiError(400, "account set " + listed + " is listed: restore to " + listed + " as it is spelt there");
+    if (QString::fromStdString(accountName).size() > 50) throw ApiError(400, "the account name is longer than 50 characters");
+    return user;
+}
+
+QJsonObject ServerApi::restore(const Caller& caller, const std::string& accountNo, const std::string& accountName,
+                               const std::string& uploadedFile) {
+    const std::optional<SignedInUser> user = checkRestore(caller, accountNo, accountName);
+    bool written = false;
+    try {
+        written = registry_.restore(accountNo, uploadedFile);
+    } catch (const std::exception& e) {
+        throw ApiError(400, std::string("cannot restore: ") + e.what());
+    }
+    const bool listed = !accountName.empty() && registry_.list(accountNo, accountName);
+    if (written || listed) logOnOwnSet(user, "恢复帐套 " + accountNo);
+    return {{QStringLiteral("written"), written}, {QStringLiteral("listed"), listed}};
+}
+
+}  // namespace server

@@ -1,0 +1,208 @@
+#include "Settlements.h"
+
+#include <QString>
+#include <cmath>
+#include <set>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "ApiError.h"
+#include "Balances.h"
+#include "db/DbConnection.h"
+#include "db/DbStatement.h"
+
+namespace server {
+
+namespace {
+
+struct SettledKind {
+    const char* code;        // S1 of a line
+    const char* table;       // the bill's header table
+    const char* partner;     // its partner column
+    const char* paidAtBill;  // what was paid when the bill was made
+    int sign;                // a return owes the other way
+};
+
+struct PaymentTable {
+    const char* header;
+    const char* lines;
+    const char* partner;
+    SettledKind kinds[2];
+};
+
+const PaymentTable kPayments[] = {
+    {"CGFKZB", "CGFK", "GYSID", {{"CGSH", "CGSHZB", "GYSID", "XFJE", 1}, {"CGTH", "CGTHZB", "GYSID", "XFJE", -1}}},
+    {"XSSKZB", "XSSK", "KHID", {{"XSKD", "XSKDZB", "KHID", "XSJE", 1}, {"XSTH", "XSTHZB", "KHID", "XSJE", -1}}},
+};
+
+std::string upper(const std::string& s) { return QString::fromStdString(s).toUpper().toStdString(); }
+
+// What all audited payments together apply to a bill stays between nothing
+// and what it owes (a return owes the other way).
+bool settledWithin(double paid, double owed) {
+    return owed >= 0 ? paid >= -0.005 && paid <= owed + 0.005 : paid <= 0.005 && paid >= owed - 0.005;
+}
+
+[[noreturn]] void refuse(const std::string& message) {
+    throw ApiError(shopdesk::protocol::ErrorCode::BadRequest, 409, message);
+}
+
+}  // namespace
+
+void checkSettlement(DbConnection& db, const std::string& table, long long id) {
+    const PaymentTable* p = nullptr;
+    for (const PaymentTable& t : kPayments)
+        if (upper(table) == t.header) p = &t;
+    if (!p) return;
+    const int level = fullAuditLevel(db);
+    long long partner = 0;
+    double settled = 0;
+    int type = 0;
+    std::string number;
+    {
+        auto st = db.prepare(std::string("SELECT uFlag, ") + p->partner + ", YFJE, FKLX, DJBH FROM " + p->header +
+                             " WHERE ID = ?");
+        st->bind(1, id);
+        if (!st->step() || st->columnIsNull(0) || st->columnInt(0) < level) return;
+        partner = st->columnIsNull(1) ? 0 : st->columnInt(1);
+        settled = st->columnIsNull(2) ? 0 : st->columnDouble(2);
+        type = st->columnIsNull(3) ? 0 : int(st->columnInt(3));
+        number = st->columnText(4);
+    }
+    struct Line {
+        long long bill;
+        std::string kind;
+    };
+    std::vector<Line> lines;
+    double sum = 0;
+    {
+        auto st = db.prepare(std::string("SELECT DDID, S1, FKJE FROM ") + p->lines + " WHERE ZBID = ? AND FKJE <> 0");
+        st->bind(1, id);
+        while (st->step()) {
+            lines.push_back({st->columnIsNull(0) ? 0 : st->columnInt(0), upper(st->columnText(1))});
+            sum += st->columnDouble(2);
+        }
+    }
+    if (type == 1 && !lines.empty() && std::fabs(sum - settled) >= 0.005)
+        refuse("payment " + number + " settles " + std::to_string(settled) + " but its lines apply " +
+               std::to_string(sum));
+    for (const Line& line : lines) {
+        const SettledKind* kind = nullptr;
+        for (const SettledKind& k : p->kinds)
+            if (line.kind == k.code) kind = &k;
+        if (!kind) refuse("payment " + number + " settles a bill of an unknown kind: " + line.kind);
+        double owed = 0;
+        std::string bill;
+        {
+            auto st = db.prepare(std::string("SELECT COALESCE(JE, 0) - COALESCE(") + kind->paidAtBill + ", 0), DJBH, " +
+                                 kind->partner + ", uFlag FROM " + kind->table + " WHERE ID = ?");
+            st->bind(1, line.bill);
+            if (!st->step())
+                refuse("payment " + number + " settles bill #" + std::to_string(line.bill) +
+                       ", which does not exist: while the payment is audited the bill stays");
+            if (st->columnIsNull(3) || st->columnInt(3) < level ||
+                (st->columnIsNull(2) ? 0 : st->columnInt(2)) != partner)
+                refuse("payment " + number + " settles bill " + st->columnText(1) +
+                       ", which is not an audited bill of its partner: while the payment is audited the bill stays so");
+            owed = kind->sign * st->columnDouble(0);
+            bill = st->columnText(1);
+        }
+        double paid = 0;
+        {
+            auto st = db.prepare(std::string("SELECT SUM(M.FKJE) FROM ") + p->lines + " M, " + p->header +
+                                 " Z WHERE M.ZBID = Z.ID AND Z.uFlag >= ? AND M.DDID = ? AND M.S1 = ?");
+            st->bind(1, static_cast<long long>(level));
+            st->bind(2, line.bill);
+            st->bind(3, std::string_view(kind->code));
+            if (st->step() && !st->columnIsNull(0)) paid = st->columnDouble(0);
+        }
+        if (!settledWithin(paid, owed)) refuse("bill " + bill + " would be settled beyond what it owes by payment " + number);
+    }
+}
+
+void checkSettledBill(DbConnection& db, const std::string& table, long long id) {
+    const std::string t = upper(table);
+    for (const PaymentTable& p : kPayments) {
+        for (const SettledKind& k : p.kinds) {
+            if (t != k.table) continue;
+            std::vector<long long> payments;
+            {
+                auto st = db.prepare(std::string("SELECT DISTINCT Z.ID FROM ") + p.lines + " M, " + p.header +
+                                     " Z WHERE M.ZBID = Z.ID AND Z.uFlag >= ? AND M.DDID = ? AND UPPER(M.S1) = ? "
+                                     "AND M.FKJE <> 0");
+                st->bind(1, static_cast<long long>(fullAuditLevel(db)));
+                st->bind(2, id);
+                st->bind(3, std::string_view(k.code));
+                while (st->step()) payments.push_back(st->columnInt(0));
+            }
+            for (long long payment : payments) checkSettlement(db, p.header, payment);
+        }
+    }
+}
+
+bool bearsOnSettlements(const std::string& table) {
+    const std::string t = upper(table);
+    for (const PaymentTable& p : kPayments) {
+        if (t == p.header || t == p.lines) return true;
+        for (const SettledKind& k : p.kinds)
+            if (t == k.table) return true;
+    }
+    return false;
+}
+
+void checkSettlementsOfTable(DbConnection& db, const std::string& table) {
+    const std::string t = upper(table);
+    for (const PaymentTable& p : kPayments) {
+        bool bears = t == p.header || t == p.lines;
+        for (const SettledKind& k : p.kinds) bears = bears || t == k.table;
+        if (!bears) continue;
+        const long long level = fullAuditLevel(db);
+        // The payments that may break a rule, found over the whole table at
+        // once; each is then judged by the check above, which says why.
+        std::set<long long> suspects;
+        using Param = std::variant<long long, std::string_view>;
+        const auto collect = [&](const std::string& sql, const std::vector<Param>& params) {
+            auto st = db.prepare(sql);
+            int i = 1;
+            for (const Param& param : params) std::visit([&](const auto& v) { st->bind(i++, v); }, param);
+            while (st->step()) suspects.insert(st->columnInt(0));
+        };
+        const std::string lines = std::string(p.lines) + " M INNER JOIN " + p.header + " Z ON Z.ID = M.ZBID";
+        // settled amounts that do not add up to the payment's
+        collect(std::string("SELECT Z.ID FROM ") + p.header + " Z INNER JOIN (SELECT ZBID, SUM(FKJE) AS S FROM " +
+                    p.lines + " WHERE FKJE <> 0 GROUP BY ZBID) T ON T.ZBID = Z.ID WHERE Z.uFlag >= ? AND Z.FKLX = 1 "
+                    "AND ABS(COALESCE(Z.YFJE, 0) - T.S) >= 0.005",
+                {level});
+        // lines of a kind no payment of the table settles
+        collect("SELECT DISTINCT M.ZBID FROM " + lines + " WHERE Z.uFlag >= ? AND M.FKJE <> 0 AND (M.S1 IS NULL OR "
+                "UPPER(M.S1) NOT IN (?, ?))",
+                {level, std::string_view(p.kinds[0].code), std::string_view(p.kinds[1].code)});
+        for (const SettledKind& k : p.kinds) {
+            // a bill that is gone, not audited or another partner's
+            collect("SELECT DISTINCT M.ZBID FROM " + lines + " LEFT JOIN " + k.table +
+                        " B ON B.ID = M.DDID WHERE Z.uFlag >= ? AND M.FKJE <> 0 AND UPPER(M.S1) = ? AND (B.ID IS "
+                        "NULL OR B.uFlag IS NULL OR B.uFlag < ? OR COALESCE(B." + k.partner + ", 0) <> COALESCE(Z." +
+                        p.partner + ", 0))",
+                    {level, std::string_view(k.code), level});
+            // a bill settled beyond what it owes
+            auto st = db.prepare("SELECT S.DDID, S.PAID, COALESCE(B.JE, 0) - COALESCE(B." + std::string(k.paidAtBill) +
+                                 ", 0) FROM (SELECT M.DDID AS DDID, SUM(M.FKJE) AS PAID FROM " + lines +
+                                 " WHERE Z.uFlag >= ? AND M.S1 = ? GROUP BY M.DDID) S INNER JOIN " + k.table +
+                                 " B ON B.ID = S.DDID");
+            st->bind(1, level);
+            st->bind(2, std::string_view(k.code));
+            std::vector<long long> overSettled;
+            while (st->step())
+                if (!settledWithin(st->columnDouble(1), k.sign * st->columnDouble(2)))
+                    overSettled.push_back(st->columnInt(0));
+            for (long long bill : overSettled)
+                collect("SELECT DISTINCT M.ZBID FROM " + lines + " WHERE Z.uFlag >= ? AND M.DDID = ? AND M.S1 = ? AND "
+                        "M.FKJE <> 0",
+                        {level, bill, std::string_view(k.code)});
+        }
+        for (long long payment : suspects) checkSettlement(db, p.header, payment);
+    }
+}
+
+}  // namespace server
