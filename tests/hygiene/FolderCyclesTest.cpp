@@ -1,5 +1,7 @@
-// The folders of the client and of the platform layer include each other in
-// one direction only: a folder never reaches itself through its includes.
+// The folders of the client, the platform layer and the server include each
+// other in one direction only: a folder never reaches itself through its
+// includes. The files at the top of an area count as one more folder, "(top)",
+// reached by their bare names ("ServerOptions.h").
 
 #include <gtest/gtest.h>
 
@@ -24,21 +26,36 @@ fs::path sourceDir() { return fs::path(SHOPDESK_SOURCE_ROOT); }
 Graph includeGraph(const fs::path& root) {
     Graph graph;
     std::set<std::string> folders;
-    for (const auto& e : fs::directory_iterator(root))
+    std::set<std::string> topFiles;
+    for (const auto& e : fs::directory_iterator(root)) {
         if (e.is_directory()) folders.insert(e.path().filename().string());
-    const std::regex include(R"re(^\s*#\s*include\s*"([A-Za-z0-9_]+)/)re");
+        else topFiles.insert(e.path().filename().string());
+    }
+    const std::string top = "(top)";
+    const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    auto scan = [&](const std::string& node, const fs::path& file) {
+        std::ifstream in(file);
+        std::string line;
+        std::smatch m;
+        while (std::getline(in, line)) {
+            if (!std::regex_search(line, m, include)) continue;
+            const std::string name = m[1];
+            const auto slash = name.find('/');
+            std::string target;
+            if (slash != std::string::npos) target = name.substr(0, slash);
+            // a bare name is the including file's neighbour first
+            else if (!fs::exists(file.parent_path() / name) && topFiles.count(name)) target = top;
+            if (!target.empty() && target != node && (folders.count(target) || target == top)) graph[node].insert(target);
+        }
+    };
+    auto isSource = [](const fs::path& p) { return p.extension() == ".h" || p.extension() == ".cpp"; };
+    graph[top];
+    for (const std::string& name : topFiles)
+        if (isSource(name)) scan(top, root / name);
     for (const std::string& folder : folders) {
         graph[folder];
-        for (const auto& e : fs::recursive_directory_iterator(root / folder)) {
-            const std::string ext = e.path().extension().string();
-            if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
-            std::ifstream in(e.path());
-            std::string line;
-            std::smatch m;
-            while (std::getline(in, line))
-                if (std::regex_search(line, m, include) && folders.count(m[1]) && m[1] != folder)
-                    graph[folder].insert(m[1]);
-        }
+        for (const auto& e : fs::recursive_directory_iterator(root / folder))
+            if (e.is_regular_file() && isSource(e.path())) scan(folder, e.path());
     }
     return graph;
 }
@@ -81,10 +98,32 @@ TEST(FolderCycles, FindsACycleInAGraph) {
     EXPECT_EQ(findCycle(cyclic), "registers -> shell -> registers");
 }
 
-TEST(FolderCycles, ClientAndPlatformFoldersIncludeInOneDirection) {
-    for (const char* area : {"src/client", "src/platform"}) {
+TEST(FolderCycles, ClientPlatformAndServerFoldersIncludeInOneDirection) {
+    for (const char* area : {"src/client", "src/platform", "src/server"}) {
         const Graph graph = includeGraph(sourceDir() / area);
         ASSERT_FALSE(graph.empty()) << area;
         EXPECT_EQ(findCycle(graph), "") << area;
     }
+}
+
+// The top of an area is a folder too: a file there that includes a folder
+// whose files include it back by its bare name makes a circle, while a bare
+// name that the including file's own folder holds stays inside that folder.
+TEST(FolderCycles, TheTopOfAnAreaCountsAsAFolder) {
+    const fs::path root = fs::temp_directory_path() / ("folder-cycles-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::remove_all(root);
+    fs::create_directories(root / "db");
+    fs::create_directories(root / "api");
+    auto write = [&](const fs::path& p, const std::string& text) { std::ofstream(root / p) << text; };
+    write("Notes.h", "#pragma once\n");
+    write("main.cpp", "#include \"api/Calls.h\"\n");
+    write("api/Calls.h", "#include \"db/Conn.h\"\n#include \"Notes.h\"\n");
+    write("db/Conn.h", "#pragma once\n");
+    write("db/Notes.h", "#pragma once\n");
+    write("db/Conn.cpp", "#include \"Notes.h\"\n");
+    const Graph graph = includeGraph(root);
+    EXPECT_EQ(graph.at("db"), std::set<std::string>{}) << "db's own Notes.h";
+    EXPECT_EQ(graph.at("api"), (std::set<std::string>{"(top)", "db"}));
+    EXPECT_EQ(findCycle(graph), "(top) -> api -> (top)");
+    fs::remove_all(root);
 }

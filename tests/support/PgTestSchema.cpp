@@ -13,6 +13,7 @@
 #include "db/SqliteDb.h"
 #include "TestServer.h"
 #include "jetsql/PostgresEmitter.h"
+#include "schema/AccountSchema.h"
 #include "schema/PostgresSchema.h"
 
 namespace {
@@ -72,7 +73,7 @@ PgTestSchema::~PgTestSchema() {
     }
 }
 
-server::DbLocation PgTestSchema::location() const { return server::DbLocation::postgres(database_, name_); }
+server::DbLocation PgTestSchema::location() const { return server::DbLocation::postgres(database_, name_, schema::accountColumnNames()); }
 
 void PgTestSchema::copyRowsFrom(const std::string& sqlitePath) {
     server::SqliteDb from(sqlitePath, server::SqliteDb::Mode::ReadOnly);

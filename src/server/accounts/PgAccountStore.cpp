@@ -69,7 +69,7 @@ std::string PgAccountStore::schemaOf(const std::string& accountNo) {
 }
 
 DbLocation PgAccountStore::location(const std::string& accountNo) const {
-    return DbLocation::postgres(conninfo_, schemaOf(accountNo));
+    return DbLocation::postgres(conninfo_, schemaOf(accountNo), schema::accountColumnNames());
 }
 
 bool PgAccountStore::makeSchema(DbConnection& db, const std::string& schema) {
@@ -86,7 +86,7 @@ void PgAccountStore::prepareClientView(const std::string& accountNo) {
 }
 
 DbLocation PgAccountStore::registryLocation() {
-    const DbLocation where = DbLocation::postgres(conninfo_, kRegistrySchema);
+    const DbLocation where = DbLocation::postgres(conninfo_, kRegistrySchema, schema::accountColumnNames());
     auto db = openDb(where);
     WriteTransaction tx(*db);
     if (makeSchema(*db, kRegistrySchema))
@@ -98,7 +98,7 @@ DbLocation PgAccountStore::registryLocation() {
 }
 
 bool PgAccountStore::exists(const std::string& accountNo) {
-    auto db = openDb(DbLocation::postgres(conninfo_, kRegistrySchema));
+    auto db = openDb(DbLocation::postgres(conninfo_, kRegistrySchema, schema::accountColumnNames()));
     return schemaExists(*db, schemaOf(accountNo));
 }
 
@@ -123,7 +123,7 @@ bool PgAccountStore::create(const std::string& accountNo, bool demo) {
 void PgAccountStore::drop(const std::string& accountNo) {
     // with the companion schema the connections make for client mode
     const std::string schema = schemaOf(accountNo);
-    auto db = openDb(DbLocation::postgres(conninfo_, kRegistrySchema));
+    auto db = openDb(DbLocation::postgres(conninfo_, kRegistrySchema, schema::accountColumnNames()));
     // A query another server keeps open on the set (a cursor) holds its
     // tables: the drop gives up instead of waiting for it without end.
     db->exec("SET lock_timeout = '10s'");

@@ -12,7 +12,7 @@ std::string DbLocation::describe() const {
 
 std::unique_ptr<DbConnection> openDb(const DbLocation& location) {
     if (location.engine == jetsql::Engine::Sqlite) return std::make_unique<SqliteDb>(location.path);
-    return std::make_unique<PgDb>(location.conninfo, location.schema);
+    return std::make_unique<PgDb>(location.conninfo, location.schema, location.names);
 }
 
 }  // namespace server

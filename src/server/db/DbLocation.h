@@ -3,7 +3,7 @@
 // connection to it.
 //
 //   DbLocation::sqlite("/data/001/ZrData.mdb")
-//   DbLocation::postgres("host=/run/pg dbname=shop", "acct_001")
+//   DbLocation::postgres("host=/run/pg dbname=shop", "acct_001", schema::accountColumnNames())
 //
 // On PostgreSQL every connection sets its search_path to the account set's
 // schema (then "public", where citext lives).
@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "DeclaredNames.h"
 #include "jetsql/Translator.h"
 
 namespace server {
@@ -22,17 +23,21 @@ struct DbLocation {
     std::string path;      // SQLite: the database file
     std::string conninfo;  // PostgreSQL: a libpq connection string naming the database
     std::string schema;    // PostgreSQL: the account set's schema
+    // PostgreSQL: the declared case of the tables' columns (null: as folded)
+    std::shared_ptr<const DeclaredNames> names;
 
     static DbLocation sqlite(std::string path) {
         DbLocation l;
         l.path = std::move(path);
         return l;
     }
-    static DbLocation postgres(std::string conninfo, std::string schema) {
+    static DbLocation postgres(std::string conninfo, std::string schema,
+                               std::shared_ptr<const DeclaredNames> names) {
         DbLocation l;
         l.engine = jetsql::Engine::Postgres;
         l.conninfo = std::move(conninfo);
         l.schema = std::move(schema);
+        l.names = std::move(names);
         return l;
     }
     // For messages: the file, or "schema (database)".

@@ -10,7 +10,6 @@
 
 #include "PgStatement.h"
 #include "jetsql/Translator.h"
-#include "schema/TableDefs.h"
 
 namespace server {
 
@@ -43,17 +42,6 @@ bool startsWithWord(std::string_view sql, std::string_view word) {
     for (std::size_t i = 0; i < word.size(); ++i)
         if (std::toupper(static_cast<unsigned char>(sql[i])) != word[i]) return false;
     return true;
-}
-
-// The names PostgreSQL reports in lower case, in the case the account-set
-// tables are declared with.
-std::string declaredColumnName(const std::string& table, const std::string& column) {
-    for (const auto& t : schema::detail::accountTables()) {
-        if (strcasecmp(t.name, table.c_str()) != 0) continue;
-        for (const auto& c : schema::detail::columnSpecs(t))
-            if (strcasecmp(c.name.c_str(), column.c_str()) == 0) return c.name;
-    }
-    return column;
 }
 
 // "Key (bh, ck)=(1, 2) already exists." -> ["bh", "ck"].
@@ -125,7 +113,8 @@ std::string numberParameters(std::string_view sql, int& n) {
 
 std::string PgDb::clientSchema(const std::string& schema) { return schema + "$client"; }
 
-PgDb::PgDb(const std::string& conninfo, const std::string& schema) : schema_(schema) {
+PgDb::PgDb(const std::string& conninfo, const std::string& schema, std::shared_ptr<const DeclaredNames> names)
+    : schema_(schema), names_(std::move(names)) {
     // The session speaks UTF-8 and tells dates in the server's own time zone,
     // as the SQLite side does.
     const char* keys[] = {"dbname", "client_encoding", "application_name", nullptr};
@@ -469,7 +458,8 @@ SqlError PgDb::error(pg_result* result) const {
     if (kind == Kind::Unique) {
         const char* table = PQresultErrorField(result, PG_DIAG_TABLE_NAME);
         std::vector<std::string> columns = keyColumns(PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL));
-        for (auto& c : columns) c = declaredColumnName(table ? table : "", c);
+        if (names_)
+            for (auto& c : columns) c = names_->column(table ? table : "", c);
         e.withColumns(std::move(columns));
     }
     return e;

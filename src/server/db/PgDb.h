@@ -29,6 +29,7 @@
 
 #include "CancelScope.h"
 #include "DbConnection.h"
+#include "DeclaredNames.h"
 
 struct pg_conn;
 struct pg_result;
@@ -40,8 +41,9 @@ class PgDb final : public DbConnection {
 public:
     // Connects (UTF-8, the server's time zone) and sets the search_path to
     // the schema, then "public". Throws SqlError (Kind::Resource when the
-    // server cannot be reached).
-    PgDb(const std::string& conninfo, const std::string& schema);
+    // server cannot be reached). `names` gives the key's columns of a
+    // unique-key failure their declared case (null: as PostgreSQL folds them).
+    PgDb(const std::string& conninfo, const std::string& schema, std::shared_ptr<const DeclaredNames> names = nullptr);
     ~PgDb() override;
 
     pg_conn* handle() const { return conn_; }
@@ -104,6 +106,7 @@ private:
     pg_conn* conn_ = nullptr;
     pg_cancel* cancel_ = nullptr;
     std::string schema_;
+    std::shared_ptr<const DeclaredNames> names_;
     std::unordered_map<std::string, std::string> prepared_;  // "?" text -> statement name
     std::unordered_set<std::string> seenOnce_;                // texts run once, unprepared
     std::unordered_map<unsigned, TableNames> tables_;

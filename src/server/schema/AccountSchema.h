@@ -6,12 +6,14 @@
 // connection on either engine.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 struct sqlite3;
 
 namespace server {
 class DbConnection;
+class DeclaredNames;
 }
 
 namespace schema {
@@ -73,6 +75,10 @@ void seedTemplate(sqlite3* db);
 void seedDemo(sqlite3* db);
 void ensureTillRights(sqlite3* db);
 void createRegistryTables(sqlite3* db);
+
+// The case the account-set tables declare their columns in, for a
+// PostgreSQL connection to report them so.
+std::shared_ptr<const server::DeclaredNames> accountColumnNames();
 
 // Creates the registry of account sets kept in the server's own database:
 // Act_UJSys(CompanyCode, AccountNo, AccountName, CompanyName), all

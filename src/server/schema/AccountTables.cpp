@@ -6,6 +6,7 @@
 #include "TableDefs.h"
 
 #include "db/DbConnection.h"
+#include "db/DeclaredNames.h"
 #include "db/SqliteDb.h"
 
 #include <algorithm>
@@ -682,6 +683,28 @@ void createRegistryTables(server::DbConnection& db) {
 // ---- the same on a plain handle -----------------------------------------------
 
 namespace schema {
+
+namespace {
+
+class AccountColumnNames final : public server::DeclaredNames {
+public:
+    std::string column(const std::string& table, const std::string& column) const override {
+        const std::string lowerTable = detail::lowerName(table), lowerColumn = detail::lowerName(column);
+        for (const auto& t : detail::accountTables()) {
+            if (detail::lowerName(t.name) != lowerTable) continue;
+            for (const auto& c : detail::columnSpecs(t))
+                if (detail::lowerName(c.name) == lowerColumn) return c.name;
+        }
+        return column;
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<const server::DeclaredNames> accountColumnNames() {
+    static const auto names = std::make_shared<const AccountColumnNames>();
+    return names;
+}
 
 void createAccountTables(sqlite3* db) {
     server::SqliteDb c(db, server::SqliteDb::Borrowed{});
