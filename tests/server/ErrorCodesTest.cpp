@@ -5,9 +5,16 @@
 
 #include <QJsonArray>
 
+#include <new>
+#include <system_error>
+
 #include "EngineParam.h"
 #include "HttpJson.h"
 #include "TestServer.h"
+#include "accounts/AccountRegistry.h"
+#include "api/ErrorAnswer.h"
+#include "api/ServerLimits.h"
+#include "db/SqlError.h"
 
 using namespace Qt::StringLiterals;
 
@@ -135,3 +142,48 @@ TEST(ErrorCodes, EveryFailedCallCarriesACode) {
 }
 
 }  // namespace
+
+// One mapping for a whole call and for an item of a batch: the same status
+// and code for the same failure; a batch item's answer names the item and row.
+TEST(ErrorCodes, ACallAndABatchItemAnswerAFailureAlike) {
+    using server::SqlError;
+    struct Case {
+        const char* what;
+        std::exception_ptr failure;
+        int callStatus, itemStatus;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"refusal", std::make_exception_ptr(server::ApiError(403, "no right")), 403, 403, "forbidden"},
+        {"unknown set", std::make_exception_ptr(server::UnknownAccountSet("009")), 404, 404, "not_found"},
+        {"busy set", std::make_exception_ptr(server::AccountSetBusy("in use")), 409, 409, "in_use"},
+        {"limit", std::make_exception_ptr(server::LimitHit("rows", "too many rows")), 413, 413, "too_large"},
+        {"short of connections", std::make_exception_ptr(SqlError("busy", SqlError::Kind::Resource)), 503, 503,
+         "unavailable"},
+        {"short of memory", std::make_exception_ptr(std::bad_alloc()), 503, 503, "unavailable"},
+        {"short of threads", std::make_exception_ptr(std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again))),
+         503, 503, "unavailable"},
+        {"unique key", std::make_exception_ptr(SqlError("dup", SqlError::Kind::Unique).withColumns({"BH"})), 400, 400,
+         "duplicate_key"},
+        {"bad value", std::make_exception_ptr(std::invalid_argument("not a number")), 400, 400, "bad_request"},
+        {"anything else", std::make_exception_ptr(std::runtime_error("odd")), 500, 400, nullptr},
+    };
+    for (const Case& c : cases) {
+        const server::ApiError call = server::errorAnswer(c.failure);
+        EXPECT_EQ(call.status(), c.callStatus) << c.what;
+        EXPECT_FALSE(call.body().contains(u"item"_s)) << c.what;
+        const server::ApiError item = server::errorAnswer(c.failure, server::FailedItem{2, 7});
+        EXPECT_EQ(item.status(), c.itemStatus) << c.what;
+        EXPECT_TRUE(std::string(item.what()).starts_with("batch item 3: ")) << c.what << ": " << item.what();
+        EXPECT_EQ(item.body().value(u"item"_s).toInt(), 2) << c.what;
+        EXPECT_EQ(item.body().value(u"row"_s).toInt(), 7) << c.what;
+        if (!c.code) continue;
+        EXPECT_EQ(call.body().value(u"code"_s).toString(), QString::fromLatin1(c.code)) << c.what;
+        EXPECT_EQ(item.body().value(u"code"_s).toString(), QString::fromLatin1(c.code)) << c.what;
+    }
+    EXPECT_EQ(server::errorAnswer(std::make_exception_ptr(SqlError("dup", SqlError::Kind::Unique).withColumns({"BH"})))
+                  .body()
+                  .value(u"columns"_s)
+                  .toArray(),
+              QJsonArray{u"BH"_s});
+}

@@ -20,6 +20,7 @@
 #include "ChangeValues.h"
 #include "ColumnValues.h"
 #include "EngineErrors.h"
+#include "ErrorAnswer.h"
 #include "accounts/ConnectionBudget.h"
 #include "Cursor.h"
 #include "OperationLog.h"
@@ -291,32 +292,8 @@ QJsonObject ServerApi::call(const std::string& path, const Caller& caller, const
                 mark = sessions_.with(caller.session, [](Session& s) { return s.cancelUpTo; });
             CancelScope scope({mark.get(), caller.call, caller.clientGone});
             return (this->*r.handler)(c);
-        } catch (const ApiError&) {
-            throw;
-        } catch (const UnknownAccountSet& e) {
-            throw ApiError(404, e.what(), {{QStringLiteral("code"), QStringLiteral("not_found")}});
-        } catch (const AccountSetClosed& e) {
-            throw ApiError(404, e.what(), {{QStringLiteral("code"), QStringLiteral("not_found")}});
-        } catch (const AccountSetBusy& e) {
-            throw ApiError(shopdesk::protocol::ErrorCode::InUse, 409, e.what());
-        } catch (const LimitHit& e) {
-            throw ApiError(413, e.what(), {{QStringLiteral("code"), QStringLiteral("too_large")},
-                                           {QStringLiteral("limit"), QString::fromStdString(e.which())}});
-        } catch (const SqlError& e) {
-            if (e.isResourceFailure())
-                throw ApiError(503, std::string("the server is short of resources, try again: ") + e.what(),
-                               {{QStringLiteral("code"), QStringLiteral("unavailable")}});
-            throw engineApiError(e);
-        } catch (const std::bad_alloc&) {
-            throw ApiError(503, "the server is short of memory, try again",
-                           {{QStringLiteral("code"), QStringLiteral("unavailable")}});
-        } catch (const std::system_error& e) {
-            throw ApiError(503, std::string("the server is short of resources, try again: ") + e.what(),
-                           {{QStringLiteral("code"), QStringLiteral("unavailable")}});
-        } catch (const std::invalid_argument& e) {
-            throw ApiError(400, e.what());
-        } catch (const std::exception& e) {
-            throw ApiError(500, e.what());
+        } catch (...) {
+            throw errorAnswer(std::current_exception());
         }
     }
     throw ApiError(404, "unknown call: " + path);
@@ -607,12 +584,6 @@ QJsonObject ServerApi::batch(Context& c) {
         const std::string kind = str(item, "kind");
         const std::string provider = str(item, "provider");
         int failedRow = -1;  // an item with rows: the row that was running
-        // Where the batch failed: the item, and the row of an item with rows.
-        auto at = [&](QJsonObject extra) {
-            extra.insert(shopdesk::protocol::key::Item, i);
-            if (failedRow >= 0) extra.insert(QStringLiteral("row"), failedRow);
-            return extra;
-        };
         try {
             if (isAccountListProvider(provider) != isAccountListProvider(firstProvider))
                 badRequest("a batch works on one database");
@@ -672,20 +643,9 @@ QJsonObject ServerApi::batch(Context& c) {
             } else {
                 badRequest("unknown batch item kind: " + kind);
             }
-        } catch (const ApiError& e) {
-            throw ApiError(e.code(), e.status(), "batch item " + std::to_string(i + 1) + ": " + e.what(), at(e.extra()));
-        } catch (const LimitHit& e) {
-            throw ApiError(413, "batch item " + std::to_string(i + 1) + ": " + e.what(),
-                           at({{QStringLiteral("code"), QStringLiteral("too_large")},
-                               {QStringLiteral("limit"), QString::fromStdString(e.which())}}));
-        } catch (const SqlError& e) {
-            if (e.isResourceFailure())
-                throw ApiError(503, "batch item " + std::to_string(i + 1) + ": " + e.what(),
-                               at({{QStringLiteral("code"), QStringLiteral("unavailable")}}));
-            ApiError coded = engineApiError(e, "batch item " + std::to_string(i + 1) + ": ");
-            throw ApiError(coded.code(), coded.status(), coded.what(), at(coded.extra()));
-        } catch (const std::exception& e) {
-            throw ApiError(400, "batch item " + std::to_string(i + 1) + ": " + e.what(), at({}));
+        } catch (...) {
+            // where the batch failed: the item, and the row of an item with rows
+            throw errorAnswer(std::current_exception(), FailedItem{i, failedRow});
         }
     }
     if (!isAccountListProvider(firstProvider)) {

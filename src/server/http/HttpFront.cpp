@@ -15,6 +15,7 @@
 #include "JsonRequest.h"
 #include "LiveTokens.h"
 #include "api/MemoryBudget.h"
+#include "api/ErrorAnswer.h"
 #include "api/ServerApi.h"
 #include "accounts/ServerStatus.h"
 #include "accounts/StagingFile.h"
@@ -290,15 +291,11 @@ HttpAnswer HttpFront::restore(HttpExchange& exchange) {
         HttpAnswer a = jsonAnswer(200, api_.restore(caller, account, accountName, upload.path()));
         logManagement(req.path, caller, account);
         return a;
-    } catch (const ApiError& e) {
+    } catch (...) {
+        const ApiError e = errorAnswer(std::current_exception());
         logError(req.path, "AccountNo=" + account, e.status(), e.what());
         HttpAnswer a = jsonAnswer(e.status(), e.body());
         a.close = true;  // the upload may not have been read
-        return a;
-    } catch (const std::exception& e) {
-        logError(req.path, "AccountNo=" + account, 500, e.what());
-        HttpAnswer a = jsonAnswer(500, ApiError(500, e.what()).body());
-        a.close = true;
         return a;
     }
 }
@@ -330,12 +327,10 @@ HttpAnswer HttpFront::backup(const HttpRequest& req, const std::atomic<bool>& go
             StagingFile::removeWithCompanions(path);
         };
         return a;
-    } catch (const ApiError& e) {
+    } catch (...) {
+        const ApiError e = errorAnswer(std::current_exception());
         logError(req.path, "AccountNo=" + account, e.status(), e.what());
         return jsonAnswer(e.status(), e.body());
-    } catch (const std::exception& e) {
-        logError(req.path, "AccountNo=" + account, 500, e.what());
-        return jsonAnswer(500, ApiError(500, e.what()).body());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QJsonParseError>
 
 #include "api/ApiError.h"
+#include "api/ErrorAnswer.h"
 #include "api/ServerApi.h"
 
 namespace server {
@@ -26,12 +27,8 @@ JsonReply handleJsonRequest(ServerApi& api, const std::string& path, const Calle
         if (!caller.local && (caller.session.empty() || caller.session.size() > 200))
             return refused(ApiError(400, "the request has no valid X-Session header"));
         return JsonReply{200, api.call(path, caller, doc.object()), {}};
-    } catch (const ApiError& e) {
-        return refused(e);
-    } catch (const std::exception& e) {
-        return refused(ApiError(500, e.what()));
     } catch (...) {
-        return refused(ApiError(500, "unexpected failure"));
+        return refused(errorAnswer(std::current_exception()));
     }
 }
 
