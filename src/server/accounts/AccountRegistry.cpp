@@ -22,11 +22,9 @@ constexpr const char* kDemoAccount = "001";
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-// Account numbers compare without regard to case: the registry's column
-// ignores case on PostgreSQL (citext), and SQLite is told so.
-std::string byNumber(const AccountSet& registry) {
-    return registry.engine() == jetsql::Engine::Postgres ? " WHERE AccountNo = ?" : " WHERE AccountNo = ? COLLATE NOCASE";
-}
+// Account numbers compare without regard to case (they are letters and
+// digits), on either engine.
+std::string byNumber() { return " WHERE lower(AccountNo) = lower(?)"; }
 
 }  // namespace
 
@@ -103,7 +101,7 @@ std::size_t AccountRegistry::openCount() {
 
 bool AccountRegistry::isListedLocked(const std::string& accountNo) {
     auto lease = registry_->acquire();
-    auto st = lease.db().prepare("SELECT 1 FROM Act_UJSys" + byNumber(*registry_));
+    auto st = lease.db().prepare("SELECT 1 FROM Act_UJSys" + byNumber());
     st->bind(1, accountNo);
     return st->step();
 }
@@ -117,7 +115,7 @@ std::string AccountRegistry::listedAs(const std::string& accountNo) {
 
 std::string AccountRegistry::accountName(const std::string& accountNo) {
     auto lease = registry_->acquire();
-    auto st = lease.db().prepare("SELECT AccountName FROM Act_UJSys" + byNumber(*registry_));
+    auto st = lease.db().prepare("SELECT AccountName FROM Act_UJSys" + byNumber());
     st->bind(1, accountNo);
     return st->step() && !st->columnIsNull(0) ? st->columnText(0) : std::string();
 }

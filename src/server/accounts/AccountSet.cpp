@@ -38,22 +38,20 @@ AccountSet::AccountSet(std::string name, DbLocation location)
     RequestLog::prepare(*db);
     if (!name_.empty()) PasswordResets::prepare(*db);
     if (!name_.empty()) TillApprovals::prepare(*db);
-    if (auto* lite = dynamic_cast<SqliteDb*>(db.get()); lite && !name_.empty())
-        schema::ensureAccountIndexes(*lite);  // a set made by an older version
+    // a set made by an older version
+    if (!name_.empty()) runOnEngine(*db, [](SqliteDb& lite) { schema::ensureAccountIndexes(lite); }, [](PgDb&) {});
     if (!name_.empty()) {
         WriteTransaction tx(*db);
-        if (auto* pg = dynamic_cast<PgDb*>(db.get())) {
-            // Several servers may open one set at once: its upgrade runs
-            // under one lock (two servers replacing the same trigger
-            // function deadlock otherwise), the others then find it done.
-            pg->exec("SELECT pg_advisory_xact_lock(hashtext(current_schema() || '.upgrade'))");
-            pg->exec(schema::postgresMissingColumns());
-        }
+        // Several servers may open one set at once: its upgrade runs under
+        // one lock (two servers replacing the same trigger function deadlock
+        // otherwise), the others then find it done.
+        db->lockSetForTransaction("upgrade");
+        runOnEngine(*db, [](SqliteDb&) {}, [](PgDb& pg) { pg.exec(schema::postgresMissingColumns()); });
         schema::ensureStockPeriods(*db, [&](const std::string& text) { serverNote("account set " + name_ + ": " + text); });
         schema::ensureTillRights(*db);
         tx.commit();
     }
-    if (auto* pg = dynamic_cast<PgDb*>(db.get())) pg->prepareClientView();
+    db->prepareClientMode();
     schema_->load(*db);
     translator_ = std::make_unique<jetsql::Translator>(schema_, location_.engine);
     idle_.push_back(std::move(db));
@@ -62,7 +60,7 @@ AccountSet::AccountSet(std::string name, DbLocation location)
 AccountSet::~AccountSet() = default;
 
 void AccountSet::limitConnections(std::shared_ptr<ConnectionBudget> budget) {
-    if (engine() != jetsql::Engine::Postgres) return;
+    if (!location_.remote()) return;
     std::lock_guard lock(mutex_);
     budget_ = std::move(budget);
 }

@@ -61,7 +61,6 @@ public:
 
     const std::string& name() const { return name_; }
     const DbLocation& location() const { return location_; }
-    jetsql::Engine engine() const { return location_.engine; }
     // The SQLite file (empty on PostgreSQL).
     const std::string& path() const { return location_.path; }
 

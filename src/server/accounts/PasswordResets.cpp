@@ -6,14 +6,11 @@
 namespace server {
 
 void PasswordResets::prepare(DbConnection& db) {
-    if (db.engine() == jetsql::Engine::Postgres) {
-        // Servers opening the set at once make the table one after the other.
-        db.exec(
-            "BEGIN; SELECT pg_advisory_xact_lock(hashtext(current_schema() || '.serverpasswordreset')); "
-            "CREATE TABLE IF NOT EXISTS ServerPasswordReset (UserID integer PRIMARY KEY); COMMIT");
-        return;
-    }
+    // Servers opening the set at once make the table one after the other.
+    WriteTransaction tx(db);
+    db.lockSetForTransaction("serverpasswordreset");
     db.exec("CREATE TABLE IF NOT EXISTS ServerPasswordReset (UserID INTEGER PRIMARY KEY)");
+    tx.commit();
 }
 
 void PasswordResets::mark(DbConnection& db, int userId) {

@@ -8,28 +8,30 @@
 namespace server {
 
 void RequestLog::prepare(DbConnection& db) {
-    if (db.engine() == jetsql::Engine::Postgres) {
-        // Servers opening the set at once make the table one after the other.
-        db.exec("BEGIN; SELECT pg_advisory_xact_lock(hashtext(current_schema() || '.serverrequestlog')); "
-                "CREATE TABLE IF NOT EXISTS ServerRequestLog (RequestId text PRIMARY KEY, Answer text NOT NULL, "
-                "StoredAt timestamptz NOT NULL DEFAULT now()); COMMIT");
-        db.exec("DELETE FROM ServerRequestLog WHERE StoredAt < now() - interval '7 days'");
-        return;
-    }
-    db.exec("CREATE TABLE IF NOT EXISTS ServerRequestLog (RequestId TEXT PRIMARY KEY, Answer TEXT NOT NULL, "
-            "StoredAt TEXT NOT NULL DEFAULT (datetime('now')))");
-    db.exec("DELETE FROM ServerRequestLog WHERE StoredAt < datetime('now', '-7 days')");
+    // Servers opening the set at once make the table one after the other.
+    WriteTransaction tx(db);
+    db.lockSetForTransaction("serverrequestlog");
+    runOnEngine(
+        db,
+        [&](SqliteDb&) {
+            db.exec("CREATE TABLE IF NOT EXISTS ServerRequestLog (RequestId TEXT PRIMARY KEY, Answer TEXT NOT NULL, "
+                    "StoredAt TEXT NOT NULL DEFAULT (datetime('now')))");
+        },
+        [&](PgDb&) {
+            db.exec("CREATE TABLE IF NOT EXISTS ServerRequestLog (RequestId text PRIMARY KEY, Answer text NOT NULL, "
+                    "StoredAt timestamptz NOT NULL DEFAULT now())");
+        });
+    tx.commit();
+    runOnEngine(
+        db, [&](SqliteDb&) { db.exec("DELETE FROM ServerRequestLog WHERE StoredAt < datetime('now', '-7 days')"); },
+        [&](PgDb&) { db.exec("DELETE FROM ServerRequestLog WHERE StoredAt < now() - interval '7 days'"); });
 }
 
 std::optional<QJsonObject> RequestLog::answerFor(DbConnection& db, const std::string& requestId) {
     if (requestId.empty()) return std::nullopt;
-    if (db.engine() == jetsql::Engine::Postgres) {
-        // Another server may be running the same request: wait for its end
-        // (the lock is held to the end of the transaction), then read.
-        auto lock = db.prepare("SELECT pg_advisory_xact_lock(hashtext(?))");
-        lock->bind(1, "request:" + requestId);
-        lock->step();
-    }
+    // Another server may be running the same request: wait for its end
+    // (the lock is held to the end of the transaction), then read.
+    db.lockForTransaction("request:" + requestId);
     auto st = db.prepare("SELECT Answer FROM ServerRequestLog WHERE RequestId = ?");
     st->bind(1, requestId);
     if (!st->step()) return std::nullopt;

@@ -28,11 +28,8 @@ bool numeric(const std::string& code) { return code == "I" || code == "L" || cod
 
 // The tables of the connection's database (its current schema on PostgreSQL), in lower case.
 std::set<std::string> tablesOf(DbConnection& db) {
-    auto st = db.prepareOnce(db.engine() == jetsql::Engine::Postgres
-                                 ? "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()"
-                                 : "SELECT name FROM sqlite_master WHERE type = 'table'");
     std::set<std::string> out;
-    while (st->step()) out.insert(lower(st->columnView(0)));
+    for (const std::string& name : db.tableNames()) out.insert(lower(name));
     return out;
 }
 
@@ -161,7 +158,6 @@ void TableCopy::copy(DbConnection& from, DbConnection& to, const Progress& progr
 }
 
 std::vector<TableSummary> TableCopy::summarise(DbConnection& db) {
-    const bool pg = db.engine() == jetsql::Engine::Postgres;
     std::vector<TableSummary> out;
     for (const auto* t : presentTables(db)) {
         TableSummary s;
@@ -171,7 +167,7 @@ std::vector<TableSummary> TableCopy::summarise(DbConnection& db) {
             if (!numeric(c.code)) continue;
             s.sums.emplace_back(c.name, 0.0);
             // a sum as a floating-point number on both engines (0 for no rows)
-            sql += pg ? ", coalesce(sum(" + quoted(c.name) + "::double precision), 0)" : ", total(" + quoted(c.name) + ")";
+            sql += ", coalesce(sum(CAST(" + quoted(c.name) + " AS DOUBLE PRECISION)), 0)";
         }
         auto st = db.prepareOnce(sql + " FROM " + quoted(t->name));
         if (!st->step()) throw SqlError(std::string("no count for table ") + t->name);

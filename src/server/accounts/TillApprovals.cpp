@@ -32,14 +32,11 @@ void TillApprovals::prepare(DbConnection& db) {
         "CREATE TABLE IF NOT EXISTS ServerTillApproval (ID varchar(40) PRIMARY KEY, Action varchar(20), "
         "Sale varchar(20), Goods bigint, Cashier integer, Approver varchar(20), Used integer DEFAULT 0, "
         "Made varchar(19))";
-    if (db.engine() == jetsql::Engine::Postgres) {
-        // Servers opening the set at once make the table one after the other.
-        db.exec(
-            std::string("BEGIN; SELECT pg_advisory_xact_lock(hashtext(current_schema() || '.servertillapproval')); ") +
-            table + "; COMMIT");
-        return;
-    }
+    // Servers opening the set at once make the table one after the other.
+    WriteTransaction tx(db);
+    db.lockSetForTransaction("servertillapproval");
     db.exec(table);
+    tx.commit();
 }
 
 std::string TillApprovals::issue(DbConnection& db, const TillApproval& a) {

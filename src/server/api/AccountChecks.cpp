@@ -54,8 +54,7 @@ constexpr AccountCheck kChecks[] = {
 class Snapshot {
 public:
     explicit Snapshot(DbConnection& db) : m_db(db) {
-        m_db.exec(db.engine() == jetsql::Engine::Postgres ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"
-                                                          : "BEGIN");
+        m_db.beginSnapshot();
     }
     ~Snapshot() {
         try {

@@ -122,7 +122,7 @@ void refuseMissingValues(const TableInfo& table, const std::vector<std::pair<con
 }
 
 void applyOne(DbConnection& db, const TableInfo& table, const QJsonObject& change) {
-    const bool fold = db.engine() == jetsql::Engine::Postgres;
+    const bool fold = db.foldsIdentifiers();
     const QString op = change.value(QStringLiteral("op")).toString();
     const QJsonObject values = change.value(QStringLiteral("values")).toObject();
     const QJsonObject original = change.value(QStringLiteral("original")).toObject();

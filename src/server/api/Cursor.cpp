@@ -46,7 +46,7 @@ void Cursor::finish() {
     holding_ = false;
 }
 
-bool Cursor::holdsPgConnection() const { return holding_.load() && set_ && set_->engine() == jetsql::Engine::Postgres; }
+bool Cursor::holdsPgConnection() const { return holding_.load() && set_ && set_->location().remote(); }
 
 bool Cursor::fetch(int count, QJsonArray& rows, AnswerMeter* meter) {
     int sent = 0;

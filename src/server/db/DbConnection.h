@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "DbStatement.h"
 #include "SqlError.h"
@@ -21,6 +22,31 @@ enum class Engine;
 }
 
 namespace server {
+
+class PgDb;
+class SqliteDb;
+
+// One column of a table or view as the engine describes it. PostgreSQL gives
+// names as it folds them (lower case) and keeps the declared name and type
+// of a table the translator made in the comments ("VARCHAR(8) Name"); SQLite
+// gives them as declared and has no comments.
+struct DescribedColumn {
+    std::string table;
+    std::string tableComment;
+    std::string column;
+    std::string declared;  // as SQLite would declare it: "VARCHAR(20)", "INTEGER" ...
+    std::string comment;
+};
+
+// Work written once for each engine (statements whose text differs, such as
+// triggers or the upgrade of an older set): the connection runs the part for
+// its own engine, so a further engine cannot be left out unnoticed.
+class EngineWork {
+public:
+    virtual ~EngineWork() = default;
+    virtual void sqlite(SqliteDb& db) = 0;
+    virtual void postgres(PgDb& db) = 0;
+};
 
 class DbConnection {
 public:
@@ -74,12 +100,48 @@ public:
     // transaction): the pool closes it instead of keeping it.
     virtual bool broken() const { return false; }
 
+    // What the engines do differently, asked of the connection.
+
+    // The tables of the database (its current schema on PostgreSQL).
+    virtual std::vector<std::string> tableNames() = 0;
+    // Every column of the database's tables and views, table by table.
+    virtual std::vector<DescribedColumn> describeColumns() = 0;
+    // Unquoted names are kept in lower case (PostgreSQL): a quoted name
+    // written by the server must be too.
+    virtual bool foldsIdentifiers() const { return false; }
+    // A read-only transaction that sees one state of the database throughout
+    // (ended by "ROLLBACK").
+    virtual void beginSnapshot() = 0;
+    // Servers sharing one database take turns: a lock by name held to the
+    // end of the transaction (`key` as given, or `name` within the account
+    // set's schema). An SQLite file has one writer at a time already.
+    virtual void lockForTransaction(std::string_view key) { (void)key; }
+    virtual void lockSetForTransaction(std::string_view name) { (void)name; }
+    // Makes what client mode needs in the database (a view on PostgreSQL;
+    // SQLite's rules are the connection's own). Safe with other servers.
+    virtual void prepareClientMode() {}
+    // Runs the part of `work` written for this connection's engine.
+    virtual void run(EngineWork& work) = 0;
+
 protected:
     DbConnection() = default;
 
 private:
     bool clientMode_ = false;
 };
+
+// Runs `onSqlite(SqliteDb&)` or `onPostgres(PgDb&)`, as the connection's engine is.
+template <typename OnSqlite, typename OnPostgres>
+void runOnEngine(DbConnection& db, OnSqlite onSqlite, OnPostgres onPostgres) {
+    struct Work final : EngineWork {
+        OnSqlite& s;
+        OnPostgres& p;
+        Work(OnSqlite& a, OnPostgres& b) : s(a), p(b) {}
+        void sqlite(SqliteDb& d) override { s(d); }
+        void postgres(PgDb& d) override { p(d); }
+    } work(onSqlite, onPostgres);
+    db.run(work);
+}
 
 // Client mode for the scope of one request.
 class ClientModeScope {

@@ -40,6 +40,9 @@ struct DbLocation {
         l.names = std::move(names);
         return l;
     }
+    // The database is a server's (PostgreSQL), not a file: connections to
+    // it are a resource the server counts, and a cursor holds one of its own.
+    bool remote() const { return engine == jetsql::Engine::Postgres; }
     // For messages: the file, or "schema (database)".
     std::string describe() const;
 };

@@ -44,6 +44,19 @@ bool startsWithWord(std::string_view sql, std::string_view word) {
     return true;
 }
 
+// A column's type in the words SQLite's declarations use (the account-set
+// tables' own come from their definitions: see SchemaCache). Text has no
+// size here; a plain varchar is a date (texts are citext).
+std::string declaredOfPostgres(const std::string& type) {
+    if (type == "bigint" || type == "integer") return "INTEGER";
+    if (type == "smallint") return "SMALLINT";
+    if (type == "double precision" || type == "real" || type == "numeric") return "DOUBLE";
+    if (type == "bytea") return "BLOB";
+    if (type == "character varying") return "DATETIME";
+    if (type.starts_with("character varying(")) return "VARCHAR" + type.substr(17);
+    return "TEXT";
+}
+
 // "Key (bh, ck)=(1, 2) already exists." -> ["bh", "ck"].
 std::vector<std::string> keyColumns(const char* detail) {
     std::vector<std::string> out;
@@ -150,6 +163,50 @@ PgDb::~PgDb() {
 }
 
 jetsql::Engine PgDb::engine() const { return jetsql::Engine::Postgres; }
+
+std::vector<std::string> PgDb::tableNames() {
+    auto st = prepareOnce("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()");
+    std::vector<std::string> out;
+    while (st->step()) out.push_back(st->columnText(0));
+    return out;
+}
+
+// The tables of the schema first on the search_path, names in lower case.
+std::vector<DescribedColumn> PgDb::describeColumns() {
+    auto cols = prepare(
+        "SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod), col_description(c.oid, a.attnum), "
+        "obj_description(c.oid, 'pg_class') "
+        "FROM pg_attribute a "
+        "JOIN pg_class c ON c.oid = a.attrelid WHERE c.relnamespace = current_schema()::regnamespace "
+        "AND c.relkind IN ('r', 'v', 'p') AND a.attnum > 0 AND NOT a.attisdropped ORDER BY c.relname, a.attnum");
+    std::vector<DescribedColumn> out;
+    while (cols->step()) {
+        DescribedColumn c;
+        c.table = cols->columnText(0);
+        c.column = cols->columnText(1);
+        c.declared = declaredOfPostgres(cols->columnText(2));
+        if (!cols->columnIsNull(3)) c.comment = cols->columnText(3);
+        if (!cols->columnIsNull(4)) c.tableComment = cols->columnText(4);
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+void PgDb::beginSnapshot() { exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); }
+
+void PgDb::lockForTransaction(std::string_view key) {
+    auto lock = prepare("SELECT pg_advisory_xact_lock(hashtext(?))");
+    lock->bind(1, key);
+    lock->step();
+}
+
+void PgDb::lockSetForTransaction(std::string_view name) {
+    auto lock = prepare("SELECT pg_advisory_xact_lock(hashtext(current_schema() || '.' || CAST(? AS text)))");
+    lock->bind(1, name);
+    lock->step();
+}
+
+void PgDb::run(EngineWork& work) { work.postgres(*this); }
 
 std::string PgDb::searchPath(bool client) const {
     return (client ? quoteName(clientSchema(schema_)) + ", " : std::string()) + quoteName(schema_) + ", public";

@@ -66,6 +66,15 @@ public:
     void commit() override;
     void rollback() override;
 
+    std::vector<std::string> tableNames() override;
+    std::vector<DescribedColumn> describeColumns() override;
+    bool foldsIdentifiers() const override { return true; }
+    void beginSnapshot() override;
+    void lockForTransaction(std::string_view key) override;
+    void lockSetForTransaction(std::string_view name) override;
+    void prepareClientMode() override { prepareClientView(); }
+    void run(EngineWork& work) override;
+
     void setDeadline(std::chrono::steady_clock::time_point deadline) override;
     void clearDeadline() override;
     bool deadlinePassed() const override { return deadlinePassed_; }

@@ -268,6 +268,35 @@ SqliteDb::~SqliteDb() {
 
 jetsql::Engine SqliteDb::engine() const { return jetsql::Engine::Sqlite; }
 
+std::vector<std::string> SqliteDb::tableNames() {
+    auto st = prepareOnce("SELECT name FROM sqlite_master WHERE type = 'table'");
+    std::vector<std::string> out;
+    while (st->step()) out.push_back(st->columnText(0));
+    return out;
+}
+
+std::vector<DescribedColumn> SqliteDb::describeColumns() {
+    auto list = prepare("SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name NOT LIKE 'sqlite_%'");
+    std::vector<std::string> names;
+    while (list->step()) names.push_back(list->columnText(0));
+    std::vector<DescribedColumn> out;
+    for (const auto& name : names) {
+        auto cols = prepare("PRAGMA table_info(\"" + name + "\")");
+        while (cols->step()) {
+            DescribedColumn c;
+            c.table = name;
+            c.column = cols->columnText(1);
+            c.declared = cols->columnText(2);
+            out.push_back(std::move(c));
+        }
+    }
+    return out;
+}
+
+void SqliteDb::beginSnapshot() { exec("BEGIN"); }
+
+void SqliteDb::run(EngineWork& work) { work.sqlite(*this); }
+
 void SqliteDb::exec(std::string_view sql) {
     char* err = nullptr;
     std::string text(sql);

@@ -50,6 +50,11 @@ public:
     void commit() override;
     void rollback() override;
 
+    std::vector<std::string> tableNames() override;
+    std::vector<DescribedColumn> describeColumns() override;
+    void beginSnapshot() override;
+    void run(EngineWork& work) override;
+
     void setDeadline(std::chrono::steady_clock::time_point deadline) override;
     void clearDeadline() override;
     bool deadlinePassed() const override { return deadlinePassed_; }

@@ -30,19 +30,6 @@ std::string declaredOf(const std::string& code) {
     return "TEXT";
 }
 
-// A column PostgreSQL describes (tables outside the account-set tables:
-// report work tables, the server's own): its type in the words above. Text
-// has no size there; a plain varchar is a date (texts are citext).
-std::string declaredOfPostgres(const std::string& type) {
-    if (type == "bigint" || type == "integer") return "INTEGER";
-    if (type == "smallint") return "SMALLINT";
-    if (type == "double precision" || type == "real" || type == "numeric") return "DOUBLE";
-    if (type == "bytea") return "BLOB";
-    if (type == "character varying") return "DATETIME";
-    if (type.starts_with("character varying(")) return "VARCHAR" + type.substr(17);
-    return "TEXT";
-}
-
 const schema::detail::TableDef* accountTable(const std::string& name) {
     for (const auto& t : schema::detail::accountTables())
         if (toLower(t.name) == toLower(name)) return &t;
@@ -60,65 +47,39 @@ void describe(ColumnInfo& c) {
 
 using Tables = std::unordered_map<std::string, std::shared_ptr<const TableInfo>>;
 
-Tables loadSqlite(DbConnection& db) {
+// The tables and views as the connection describes them. Where names come
+// folded (PostgreSQL, in lower case) the account-set tables get theirs (and
+// their columns' declared types and sizes) from the table definitions;
+// tables a client made (report work tables) their declared names and types
+// from the comments.
+Tables describedTables(DbConnection& db) {
+    const bool folded = db.foldsIdentifiers();
     Tables tables;
-    auto list = db.prepare("SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name NOT LIKE 'sqlite_%'");
-    std::vector<std::string> names;
-    while (list->step()) names.push_back(list->columnText(0));
-    for (const auto& name : names) {
-        auto info = std::make_shared<TableInfo>();
-        info->name = name;
-        std::string quoted = "\"" + name + "\"";
-        auto cols = db.prepare("PRAGMA table_info(" + quoted + ")");
-        while (cols->step()) {
-            ColumnInfo c;
-            c.name = cols->columnText(1);
-            c.declared = cols->columnText(2);
-            describe(c);
-            info->columns.push_back(std::move(c));
-        }
-        tables[toLower(name)] = std::move(info);
-    }
-    return tables;
-}
-
-// The tables of the schema first on the search_path. Names come back in
-// lower case: the account-set tables get theirs (and their columns' declared
-// types and sizes) from the table definitions; tables a client made (report
-// work tables) their declared types from the columns' comments.
-Tables loadPostgres(DbConnection& db) {
-    Tables tables;
-    auto cols = db.prepare(
-        "SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod), col_description(c.oid, a.attnum), "
-        "obj_description(c.oid, 'pg_class') "
-        "FROM pg_attribute a "
-        "JOIN pg_class c ON c.oid = a.attrelid WHERE c.relnamespace = current_schema()::regnamespace "
-        "AND c.relkind IN ('r', 'v', 'p') AND a.attnum > 0 AND NOT a.attisdropped ORDER BY c.relname, a.attnum");
     std::shared_ptr<TableInfo> info;
+    std::string current;
     std::vector<schema::detail::ColumnSpec> specs;
     bool accountTableNow = false;
-    while (cols->step()) {
-        const std::string table = cols->columnText(0);
-        if (!info || toLower(info->name) != table) {
+    for (const DescribedColumn& d : db.describeColumns()) {
+        if (!info || d.table != current) {
             if (info) tables[toLower(info->name)] = info;
+            current = d.table;
             info = std::make_shared<TableInfo>();
-            const auto* def = accountTable(table);
+            const auto* def = folded ? accountTable(d.table) : nullptr;
             accountTableNow = def != nullptr;
-            info->name = def ? def->name : table;
-            if (!def && !cols->columnIsNull(4) && toLower(cols->columnText(4)) == table) info->name = cols->columnText(4);
+            info->name = def ? def->name : d.table;
+            if (!def && !d.tableComment.empty() && toLower(d.tableComment) == d.table) info->name = d.tableComment;
             specs = def ? schema::detail::columnSpecs(*def) : std::vector<schema::detail::ColumnSpec>();
         }
         ColumnInfo c;
-        c.name = cols->columnText(1);
-        c.declared = declaredOfPostgres(cols->columnText(2));
+        c.name = d.column;
+        c.declared = d.declared;
         // A table the translator made keeps its columns' declared types and
         // names as their comments ("VARCHAR(8) Name").
-        if (!accountTableNow && !cols->columnIsNull(3)) {
-            const std::string comment = cols->columnText(3);
-            const auto space = comment.find(' ');
-            if (space != std::string::npos && toLower(comment.substr(space + 1)) == c.name) {
-                c.declared = comment.substr(0, space);
-                c.name = comment.substr(space + 1);
+        if (!accountTableNow && !d.comment.empty()) {
+            const auto space = d.comment.find(' ');
+            if (space != std::string::npos && toLower(d.comment.substr(space + 1)) == c.name) {
+                c.declared = d.comment.substr(0, space);
+                c.name = d.comment.substr(space + 1);
             }
         }
         for (const auto& s : specs)
@@ -148,7 +109,7 @@ const ColumnInfo* TableInfo::column(std::string_view n) const {
 }
 
 void SchemaCache::load(DbConnection& db) {
-    Tables tables = db.engine() == jetsql::Engine::Postgres ? loadPostgres(db) : loadSqlite(db);
+    Tables tables = describedTables(db);
     std::unique_lock lock(mutex_);
     tables_ = std::move(tables);
 }

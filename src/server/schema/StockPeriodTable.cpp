@@ -106,25 +106,29 @@ std::string stockPeriodsFromLedgerSql() {
 }
 
 void ensureStockPeriods(server::DbConnection& db, const std::function<void(const std::string&)>& note) {
-    const bool pg = db.engine() == jetsql::Engine::Postgres;
-    if (pg ? pgTriggerMade(db) : sqliteTriggersMade(db)) return;
+    bool made = false;
+    server::runOnEngine(
+        db, [&](server::SqliteDb&) { made = sqliteTriggersMade(db); }, [&](server::PgDb&) { made = pgTriggerMade(db); });
+    if (made) return;
     // A set made before the table was kept, or a restored file (which brings
     // no triggers): the table is made again from the ledger, with its keepers,
     // all at once.
     const auto start = std::chrono::steady_clock::now();
     detail::Savepoint sp(db, "stock_periods");
-    if (pg)
-        makePgTrigger(db);
-    else
-        makeSqliteTriggers(db);
+    server::runOnEngine(db, [&](server::SqliteDb&) { makeSqliteTriggers(db); }, [&](server::PgDb&) { makePgTrigger(db); });
     const std::int64_t ledger = count(db, "SELECT count(*) FROM Inv_ItemList");
     if (note && ledger > 0)
         note("stock periods: summing " + std::to_string(ledger) + " ledger rows by goods, warehouse and month");
     exec(db, "DELETE FROM Inv_ItemMonth");
     exec(db, "INSERT INTO Inv_ItemMonth(HPID, CKID, YM, SL, JE, HS) " + stockPeriodsFromLedgerSql());
     // the planner weighs the table as it now is, not as the empty one it was made
-    if (!pg && detail::hasRow(db, "SELECT 1 FROM sqlite_master WHERE name = 'sqlite_stat1'"))
-        exec(db, "ANALYZE Inv_ItemMonth");
+    server::runOnEngine(
+        db,
+        [&](server::SqliteDb&) {
+            if (detail::hasRow(db, "SELECT 1 FROM sqlite_master WHERE name = 'sqlite_stat1'"))
+                exec(db, "ANALYZE Inv_ItemMonth");
+        },
+        [](server::PgDb&) {});
     sp.commit();
     if (note && ledger > 0) {
         const auto ms =
