@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "db/DbConnection.h"
@@ -13,6 +14,7 @@
 #include "EngineParam.h"
 #include "db/PgDb.h"
 #include "db/SqliteDb.h"
+#include "schema/SchemaCache.h"
 
 namespace {
 
@@ -136,6 +138,37 @@ TEST_P(Connections, FailuresComeByKindAndSavepointsUndoOneChange) {
 
 // PostgreSQL ends a transaction that failed with a rollback even when told
 // to commit: the server must hear it as a failure, never as success.
+// What the engines keep differently comes out alike: the tables listed, an
+// account-set table described with its declared names and a size (PostgreSQL
+// folds the names and keeps no size of text), and a snapshot that does not see a later write.
+TEST_P(Connections, TablesSchemaAndSnapshotsAreAlikeOnBothEngines) {
+    std::set<std::string> tables;
+    for (const std::string& name : db->tableNames()) tables.insert(server::toLower(name));
+    EXPECT_TRUE(tables.count("ck") && tables.count("pic")) << tables.size() << " tables";
+
+    server::SchemaCache cache;
+    cache.load(*db);
+    const auto ck = cache.table("ck");
+    ASSERT_TRUE(ck);
+    EXPECT_EQ(ck->name, "CK");
+    const server::ColumnInfo* mc = ck->column("mc");
+    ASSERT_TRUE(mc);
+    EXPECT_EQ(mc->name, "MC");
+    EXPECT_GT(mc->size, 0) << mc->declared;
+    ASSERT_TRUE(cache.table("PIC"));
+    EXPECT_TRUE(cache.table("PIC")->column("price"));
+
+    std::unique_ptr<server::DbConnection> other =
+        schema ? server::openDb(schema->location())
+               : std::make_unique<server::SqliteDb>(dir.filePath(QStringLiteral("t.db")).toStdString());
+    db->beginSnapshot();
+    EXPECT_EQ(count("SELECT count(*) FROM Pic"), 0);
+    other->exec("INSERT INTO Pic (ID) VALUES (1)");
+    EXPECT_EQ(count("SELECT count(*) FROM Pic"), 0) << "the snapshot sees the state it began with";
+    db->exec("ROLLBACK");
+    EXPECT_EQ(count("SELECT count(*) FROM Pic"), 1);
+}
+
 TEST(PgConnection, ACommitAfterAFailureIsAFailure) {
     if (!PgTestSchema::conninfo()) GTEST_SKIP() << "PostgreSQL cases skipped: SHOPDESK_TEST_PG is not set";
     PgTestSchema schema;
