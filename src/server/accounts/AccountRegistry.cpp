@@ -121,7 +121,7 @@ std::string AccountRegistry::accountName(const std::string& accountNo) {
 }
 
 long long AccountRegistry::identityLocked(const std::string& accountNo) {
-    if (!onPostgres_) return 0;
+    if (!store_->sharedByServers()) return 0;
     auto lease = registry_->acquire();
     return store_->identity(lease.db(), accountNo);
 }
@@ -140,7 +140,7 @@ std::shared_ptr<AccountSet> AccountRegistry::open(const std::string& accountNo, 
     auto it = open_.find(accountNo);
     if (it != open_.end()) {
         // Only servers sharing a database change its sets behind this one's back.
-        if (!onPostgres_ || it->second.adopted || (!checkNow && now - it->second.checked < kRecheck))
+        if (!store_->sharedByServers() || it->second.adopted || (!checkNow && now - it->second.checked < kRecheck))
             return it->second.set;
         if (stillCurrentLocked(accountNo, it->second)) {
             it->second.checked = now;

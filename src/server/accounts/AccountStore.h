@@ -25,6 +25,9 @@ public:
     // The account set's database, whether it exists or not.
     virtual DbLocation location(const std::string& accountNo) const = 0;
     virtual bool exists(const std::string& accountNo) = 0;
+    // Other servers work on the same databases and may delete, restore or
+    // create account sets behind this one's back.
+    virtual bool sharedByServers() const { return false; }
     // What tells one making of the account set's database from the next (a
     // set deleted and restored by another server), read through a
     // connection to the registry; 0 when it is missing. Stores that only

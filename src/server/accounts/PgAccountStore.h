@@ -24,6 +24,7 @@ public:
     DbLocation location(const std::string& accountNo) const override;
     bool exists(const std::string& accountNo) override;
     // The oid of the account set's schema.
+    bool sharedByServers() const override { return true; }
     long long identity(DbConnection& registry, const std::string& accountNo) override;
     bool create(const std::string& accountNo, bool demo) override;
     void drop(const std::string& accountNo) override;
