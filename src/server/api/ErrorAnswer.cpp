@@ -58,7 +58,7 @@ ApiError errorAnswer(std::exception_ptr failure, std::optional<FailedItem> in) {
     } catch (const std::exception& e) {
         return refusal(in ? 400 : 500, e.what());
     } catch (...) {
-        return refusal(in ? 400 : 500, "unexpected failure");
+        return refusal(500, "unexpected failure");
     }
 }
 

@@ -18,8 +18,8 @@ struct FailedItem {
 
 // The refusal for `failure`. An ApiError stays as it is; for a batch item
 // the message starts "batch item N: " and the answer names the item (and
-// row). A failure of no known kind is the server's (500) for a whole call,
-// the item's own (400) in a batch.
+// row). Any other exception is the server's failure (500) for a whole call,
+// the item's own (400) in a batch; what is no exception class at all, 500.
 ApiError errorAnswer(std::exception_ptr failure, std::optional<FailedItem> in = std::nullopt);
 
 }  // namespace server
