@@ -3,7 +3,6 @@
 #include "BillKinds.h"
 
 #include "BillRefusal.h"
-#include "BillWindows.h"
 #include "HeldSales.h"
 #include "TFrmCash.h"
 #include "TFrmLockScreen.h"
@@ -17,7 +16,6 @@
 #include "TillStatements.h"
 #include "TillRights.h"
 
-#include "commands/MenuCommands.h"
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -848,18 +846,3 @@ void TfrmLsOut::aCancelExecute() {
     }
     if (FZbDataSet->isEmpty() || recalled) LoadSale(0);
 }
-
-SHOPDESK_MENU_COMMAND(mnuXXKD, [](QWidget* main) {
-    std::unique_ptr<TfrmLsOut> form;
-    {
-        platform::WaitCursor wait;
-        form = std::make_unique<TfrmLsOut>(main);
-    }
-    form->exec();
-})
-
-SHOPDESK_BILL_WINDOW_FACTORY(TfrmLsOut, [](const BillWindowRequest& r) -> TfrmComDj* {
-    auto* w = new TfrmLsOut(r.parent);
-    w->FFromList = r.fromList;
-    return w;
-})

@@ -1,7 +1,5 @@
 #include "TfrmLskdWork.h"
-#include "BillListMenu.h"
 
-#include "commands/MenuCommands.h"
 #include "data/TData.h"
 #include "widgets/DataGrid.h"
 
@@ -45,5 +43,3 @@ void TfrmLskdWork::TabStatusChange(int index) {
     else strStatusWhere.clear();
     if (wasShown()) aRefreshExecute();
 }
-
-SHOPDESK_MENU_COMMAND(mnuPOS, [](QWidget* main) { ShowBillListModal<TfrmLskdWork>(main); })

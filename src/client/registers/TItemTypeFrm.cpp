@@ -8,8 +8,6 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
 #include "services/DialogService.h"
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
 
@@ -51,5 +49,3 @@ bool TItemTypeFrm::CheckUnique() {
 bool TItemTypeFrm::CanDelete() {
     return !CheckDataReferenced(QStringLiteral("ItemType"), cdsItemType->fieldByName(QStringLiteral("ItemType"))->value());
 }
-
-SHOPDESK_MENU_COMMAND(mnuHplb, [](QWidget* main) { commands::ShowChildForm<TItemTypeFrm>(main); })

@@ -2,6 +2,7 @@
 
 #include "Protocol.h"
 
+#include "commands/Registry.h"
 #include "data/DataSetHelpers.h"
 #include "data/SqlServices.h"
 #include "dataset/ClientDataSet.h"
@@ -36,11 +37,6 @@ using platform::Field;
 
 namespace {
 
-QHash<QString, EditFormFactory>& editForms() {
-    static QHash<QString, EditFormFactory> forms;
-    return forms;
-}
-
 using platform::WaitCursor;
 
 // An insert refused because its ID is taken (the unique index on ID).
@@ -59,11 +55,8 @@ bool isIdCollision(const QJsonObject& answer) {
 
 }  // namespace
 
-void registerEditForm(const QString& className, EditFormFactory factory) { editForms().insert(className, std::move(factory)); }
-
 TfrmComEdit* createEditForm(const QString& className, QWidget* owner) {
-    const auto it = editForms().constFind(className);
-    return it == editForms().constEnd() ? nullptr : (*it)(owner);
+    return commands::registry().editForms.at(className)(owner);
 }
 
 TfrmComEdit::TfrmComEdit(QWidget* parent) : TFrmBase(parent) {

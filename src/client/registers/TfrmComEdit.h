@@ -118,10 +118,10 @@ private:
     bool m_savedOnClose = false;
 };
 
-// Editors of other windows by class name, so that a lookup can open the
-// editor of its table without depending on its unit.
-using EditFormFactory = std::function<TfrmComEdit*(QWidget* owner)>;
-void registerEditForm(const QString& className, EditFormFactory factory);
+// Editors of other windows by class name (the registry's section `editForms`,
+// commands/Registry.h), so that a lookup can open the editor of its table
+// without depending on its unit. A class nobody registered is an error naming
+// it, never a silent null editor.
 TfrmComEdit* createEditForm(const QString& className, QWidget* owner);
 
 // Mode text helpers.

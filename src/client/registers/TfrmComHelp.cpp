@@ -89,8 +89,9 @@ TfrmComHelp::TfrmComHelp(QWidget* parent) : TFrmBase(parent) {
 
     connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnNew, &QPushButton::clicked, this, [this] { btnNewClick(); });
-    connect(btnModify, &QPushButton::clicked, this, [this] { btnModifyClick(); });
+    // the editor is made by name (the registry): one that cannot be made is shown
+    connect(btnNew, &QPushButton::clicked, this, platform::guarded([this](bool) { btnNewClick(); }));
+    connect(btnModify, &QPushButton::clicked, this, platform::guarded([this](bool) { btnModifyClick(); }));
     connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
     connect(btnFind, &QPushButton::clicked, this, &TfrmComHelp::btnFindClick);
     connect(btnSetColumn, &QPushButton::clicked, this, &TfrmComHelp::btnSetColumnClick);

@@ -55,6 +55,6 @@ void TfrmGysHelp::btnOkClick() {
 }
 
 void TfrmGysHelp::LoadEditForm(const QString& mode) {
-    FEditForm = createEditForm(QStringLiteral("TfrmVendCustEdit"), qApp->activeWindow());
+    FEditForm = createEditForm(QLatin1String(kEditFormClass), qApp->activeWindow());
     TfrmComHelp::LoadEditForm(mode);
 }

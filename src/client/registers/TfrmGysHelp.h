@@ -7,6 +7,9 @@
 class TfrmGysHelp : public TfrmComHelp {
     Q_OBJECT
 public:
+    // the record editor this lookup opens (registered by the registers' setup)
+    static constexpr const char* kEditFormClass = "TfrmVendCustEdit";
+
     explicit TfrmGysHelp(QWidget* parent = nullptr);
 
     QLineEdit* Edit7;

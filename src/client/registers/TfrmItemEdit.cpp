@@ -395,9 +395,3 @@ void TfrmItemEdit::btnNewItemTypeClick() {
     }
     emit referenceDataChanged();
 }
-
-namespace {
-const bool registered = (registerEditForm(QStringLiteral("TfrmItemEdit"),
-                                          [](QWidget* owner) -> TfrmComEdit* { return new TfrmItemEdit(owner); }),
-                         true);
-}

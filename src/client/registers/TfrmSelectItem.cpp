@@ -313,7 +313,7 @@ void TfrmSelectItem::AddAllToBill() {
 }
 
 void TfrmSelectItem::LoadEditForm(const QString& mode) {
-    FEditForm = createEditForm(QStringLiteral("TfrmItemEdit"), this);
+    FEditForm = createEditForm(QLatin1String(kEditFormClass), this);
     if (FEditForm)
         connect(FEditForm, &TfrmComEdit::referenceDataChanged, this, platform::guarded([this] {
                     ItemType->close();

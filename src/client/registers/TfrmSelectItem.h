@@ -18,6 +18,9 @@ class DataSource;
 class TfrmSelectItem : public TfrmComHelp {
     Q_OBJECT
 public:
+    // the record editor this lookup opens (registered by the registers' setup)
+    static constexpr const char* kEditFormClass = "TfrmItemEdit";
+
     explicit TfrmSelectItem(QWidget* parent = nullptr);
 
     TstDBTree* stDBTree1;

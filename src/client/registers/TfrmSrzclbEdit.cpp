@@ -29,9 +29,3 @@ void TfrmSrzclbEdit::FormShow() {
             if (platform::Field* f = FEditDataSet->findField(QLatin1String(field))) f->setDisplayLabel(QString::fromUtf8(label));
     edBH->setFocus();
 }
-
-namespace {
-const bool registered = (registerEditForm(QStringLiteral("TfrmSrzclbEdit"),
-                                          [](QWidget* owner) -> TfrmComEdit* { return new TfrmSrzclbEdit(owner); }),
-                         true);
-}

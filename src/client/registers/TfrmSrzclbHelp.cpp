@@ -56,6 +56,6 @@ void TfrmSrzclbHelp::OpenData() {
 }
 
 void TfrmSrzclbHelp::LoadEditForm(const QString& mode) {
-    FEditForm = createEditForm(QStringLiteral("TfrmSrzclbEdit"), qApp->activeWindow());
+    FEditForm = createEditForm(QLatin1String(kEditFormClass), qApp->activeWindow());
     TfrmComHelp::LoadEditForm(mode);
 }

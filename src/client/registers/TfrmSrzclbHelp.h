@@ -7,6 +7,9 @@
 class TfrmSrzclbHelp : public TfrmComHelp {
     Q_OBJECT
 public:
+    // the record editor this lookup opens (registered by the registers' setup)
+    static constexpr const char* kEditFormClass = "TfrmSrzclbEdit";
+
     explicit TfrmSrzclbHelp(QWidget* parent = nullptr);
 
     QLineEdit* Edit3;

@@ -2,7 +2,6 @@
 
 #include "THuiFZTFrm.h"
 
-#include "commands/MenuCommands.h"
 #include "data/TData.h"
 #include "net/ServerConnection.h"
 #include "net/ServerError.h"
@@ -107,6 +106,3 @@ void RestoreAccount(QWidget* parent) {
 }
 
 }  // namespace accountbackup
-
-SHOPDESK_MENU_COMMAND(mnuBackup, [](QWidget* main) { accountbackup::BackupCurrentAccount(main); })
-SHOPDESK_MENU_COMMAND(mnuRestore, [](QWidget* main) { accountbackup::RestoreAccount(main); })

@@ -1,6 +1,5 @@
 #include "TSystemSetFrm.h"
 
-#include "commands/MenuCommands.h"
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "data/ValueHelpers.h"
@@ -232,8 +231,3 @@ void TSystemSetFrm::btnOk_NewClick() {
     writeDates();
     accept();
 }
-
-SHOPDESK_MENU_COMMAND(mnuSystemSet, [](QWidget* main) {
-    TSystemSetFrm settings(main);
-    settings.exec();
-})

@@ -1,7 +1,5 @@
 #include "TfrmLog.h"
 
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
 #include "net/ServerConnection.h"
@@ -97,5 +95,3 @@ void TfrmLog::btnYesClick() {
     pnlDelete->hide();
     DBGrid1->setFocus();
 }
-
-SHOPDESK_MENU_COMMAND(mnuLog, [](QWidget* main) { commands::ShowChildForm<TfrmLog>(main); })

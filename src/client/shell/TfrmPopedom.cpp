@@ -3,8 +3,6 @@
 
 #include "Protocol.h"
 
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -483,5 +481,3 @@ void TfrmPopedom::DeleteGroup() {
     updateButtons();
     LoadFuncTree();
 }
-
-SHOPDESK_MENU_COMMAND(mnuPopedom, [](QWidget* main) { commands::ShowChildForm<TfrmPopedom>(main); })

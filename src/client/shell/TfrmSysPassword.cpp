@@ -1,6 +1,5 @@
 #include "TfrmSysPassword.h"
 
-#include "commands/MenuCommands.h"
 #include "data/TData.h"
 #include "net/ServerConnection.h"
 #include "net/ServerError.h"
@@ -66,5 +65,3 @@ void TfrmSysPassword::btnOkClick() {
     DialogService::inform(QStringLiteral("口令已成功修改，请紧记！"), kCaption, platform::MsgIcon::Information);
     accept();
 }
-
-SHOPDESK_MENU_COMMAND(mnuPassword, [](QWidget* main) { (new TfrmSysPassword(main))->exec(); })

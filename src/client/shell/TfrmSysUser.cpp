@@ -3,8 +3,6 @@
 #include "TfrmSysUserEdit.h"
 #include "UserPasswords.h"
 
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
 #include "registers/GridColumns.h"
@@ -84,5 +82,3 @@ void TfrmSysUser::aDelExecute() {
     if (refuseSys(QStringLiteral("不能删除 'SYS - 管理员' 的资料!"))) return;
     TSimpleRegister::aDelExecute();
 }
-
-SHOPDESK_MENU_COMMAND(mnuUser, [](QWidget* main) { commands::ShowChildForm<TfrmSysUser>(main); })

@@ -4,7 +4,6 @@
 #include "TNewZTFrm.h"
 
 #include "Protocol.h"
-#include "commands/MenuCommands.h"
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -167,8 +166,3 @@ void TfrmZTManager::mnuDeleteZTClick() {
     }
     DeleteAndSend(*Accounts, kCaption);
 }
-
-SHOPDESK_MENU_COMMAND(mnuAcount, [](QWidget* main) {
-    TfrmZTManager manager(main);
-    manager.exec();
-})

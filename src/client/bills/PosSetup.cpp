@@ -1,0 +1,37 @@
+#include "bills/PosSetup.h"
+
+#include "bills/BillListMenu.h"
+#include "bills/BillWindows.h"
+#include "bills/TfrmLsOut.h"
+#include "bills/TfrmLskdWork.h"
+#include "commands/Registry.h"
+#include "widgets/WaitCursor.h"
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void runTill(QWidget* main) {
+    std::unique_ptr<TfrmLsOut> form;
+    {
+        platform::WaitCursor wait;
+        form = std::make_unique<TfrmLsOut>(main);
+    }
+    form->exec();
+}
+
+TfrmComDj* retailWindow(const BillWindowRequest& request) {
+    auto* window = new TfrmLsOut(request.parent);
+    window->FFromList = request.fromList;
+    return window;
+}
+
+}  // namespace
+
+void setupPos(commands::Registry& r) {
+    r.menuCommands.add(u"mnuXXKD"_s, runTill);
+    r.menuCommands.add(u"mnuPOS"_s, [](QWidget* main) { ShowBillListModal<TfrmLskdWork>(main); });
+    r.billWindows.add(u"TfrmLsOut"_s, retailWindow);
+}

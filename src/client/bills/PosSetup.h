@@ -1,0 +1,9 @@
+#pragma once
+// The till's part of the program: the front-desk sale and the retail list,
+// and the retail window the list and the bill opener make.
+
+namespace commands {
+struct Registry;
+}
+
+void setupPos(commands::Registry& registry);
