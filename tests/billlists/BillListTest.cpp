@@ -7,7 +7,7 @@
 #include "bills/BillWindows.h"
 #include "bills/OpenBillByType.h"
 #include "bills/TFrmPdWork.h"
-#include "bills/TfrmLskdWork.h"
+#include "pos/TfrmLskdWork.h"
 #include "bills/TfrmPurInWork.h"
 #include "bills/TfrmStockLlWork.h"
 #include "bills/TfrmStockTlWork.h"

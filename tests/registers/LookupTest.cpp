@@ -3,11 +3,11 @@
 #include "RegisterFixture.h"
 
 #include "commands/Registry.h"
-#include "registers/TSearchItemTypeFrm.h"
-#include "registers/TfrmComEdit.h"
+#include "forms/TSearchItemTypeFrm.h"
+#include "forms/TfrmComEdit.h"
 #include "registers/TfrmGysHelp.h"
 #include "registers/TfrmSrzclbHelp.h"
-#include "registers/TstDBTree.h"
+#include "forms/TstDBTree.h"
 
 #include "data/TData.h"
 #include "dataset/Field.h"

@@ -13,7 +13,7 @@
 #include "dataset/ClientDataSet.h"
 #include "net/ServerConnection.h"
 #include "printing/TfrmSetPrint.h"
-#include "registers/TfrmFindPublic.h"
+#include "forms/TfrmFindPublic.h"
 #include "reports/FilterCombo.h"
 #include "reports/TFrmRptSzHZ.h"
 #include "reports/TFrmRptSzLsz.h"

@@ -6,7 +6,7 @@
 #include "rights/TGlobal.h"
 #include "session/THelpWindow.h"
 #include "rights/TSystemFunctionRight.h"
-#include "shell/TSystemSetFrm.h"
+#include "admin/TSystemSetFrm.h"
 #include "shell/TfrmMDIClient.h"
 #include "widgets/DataControls.h"
 #include "shell/TfrmMain.h"

@@ -12,7 +12,7 @@
 #include "bills/TfrmComDj.h"
 #include "commands/Registry.h"
 #include "registers/RegistersSetup.h"
-#include "registers/TfrmComEdit.h"
+#include "forms/TfrmComEdit.h"
 #include "registers/TfrmGysHelp.h"
 #include "registers/TfrmSelectItem.h"
 #include "registers/TfrmSrzclbHelp.h"

@@ -1,7 +1,7 @@
 #include "TestRegistry.h"
 
 #include "bills/BillsSetup.h"
-#include "bills/PosSetup.h"
+#include "pos/PosSetup.h"
 #include "commands/Registry.h"
 #include "registers/RegistersSetup.h"
 

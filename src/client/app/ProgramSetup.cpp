@@ -1,11 +1,11 @@
 #include "app/ProgramSetup.h"
 
 #include "bills/BillsSetup.h"
-#include "bills/PosSetup.h"
+#include "pos/PosSetup.h"
 #include "import/ImportSetup.h"
 #include "registers/RegistersSetup.h"
 #include "reports/ReportsSetup.h"
-#include "shell/AdminSetup.h"
+#include "admin/AdminSetup.h"
 #include "shell/ShellSetup.h"
 #include "tools/ToolsSetup.h"
 

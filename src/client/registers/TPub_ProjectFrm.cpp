@@ -1,7 +1,7 @@
 #include "TPub_ProjectFrm.h"
 
-#include "GridColumns.h"
-#include "TstDBTree.h"
+#include "forms/GridColumns.h"
+#include "forms/TstDBTree.h"
 
 #include "data/SqlServices.h"
 #include "data/TData.h"

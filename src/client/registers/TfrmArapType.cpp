@@ -1,6 +1,6 @@
 #include "TfrmArapType.h"
 
-#include "GridColumns.h"
+#include "forms/GridColumns.h"
 #include "TfrmSfkfsEdit.h"
 
 #include "data/TData.h"

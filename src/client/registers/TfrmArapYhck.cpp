@@ -1,6 +1,6 @@
 #include "TfrmArapYhck.h"
 
-#include "GridColumns.h"
+#include "forms/GridColumns.h"
 #include "TfrmYhckqkEdit.h"
 
 #include "data/TData.h"

@@ -1,6 +1,6 @@
 #include "TfrmArapZcLb.h"
 
-#include "GridColumns.h"
+#include "forms/GridColumns.h"
 #include "TfrmSrzclbEdit.h"
 
 #include "data/TData.h"

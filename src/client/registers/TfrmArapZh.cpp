@@ -1,6 +1,6 @@
 #include "TfrmArapZh.h"
 
-#include "GridColumns.h"
+#include "forms/GridColumns.h"
 #include "TfrmZhEdit.h"
 
 #include "data/TData.h"

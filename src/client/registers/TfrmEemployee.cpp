@@ -1,8 +1,8 @@
 #include "TfrmEemployee.h"
 
-#include "GridColumns.h"
+#include "forms/GridColumns.h"
 #include "TfrmEmployeeEdit.h"
-#include "TstDBTree.h"
+#include "forms/TstDBTree.h"
 #include "ViewFilter.h"
 
 #include "data/SqlServices.h"

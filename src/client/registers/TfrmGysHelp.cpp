@@ -1,7 +1,7 @@
 #include "TfrmGysHelp.h"
 
-#include "GridColumns.h"
-#include "TfrmComEdit.h"
+#include "forms/GridColumns.h"
+#include "forms/TfrmComEdit.h"
 
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"

@@ -2,7 +2,7 @@
 // Vendor lookup ("选择供应商"). In simple mode choosing only hands back the
 // vendor's ID and name.
 
-#include "TfrmComHelp.h"
+#include "forms/TfrmComHelp.h"
 
 class TfrmGysHelp : public TfrmComHelp {
     Q_OBJECT

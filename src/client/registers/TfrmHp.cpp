@@ -1,9 +1,9 @@
 #include "TfrmHp.h"
 
-#include "GridColumns.h"
+#include "forms/GridColumns.h"
 #include "TItemTypeFrm.h"
 #include "TfrmItemEdit.h"
-#include "TstDBTree.h"
+#include "forms/TstDBTree.h"
 
 #include "data/SqlServices.h"
 #include "data/TData.h"

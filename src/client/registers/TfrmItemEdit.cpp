@@ -3,7 +3,7 @@
 #include "PinyinInitials.h"
 #include "ProjectCombos.h"
 #include "TItemTypeFrm.h"
-#include "TSearchItemTypeFrm.h"
+#include "forms/TSearchItemTypeFrm.h"
 
 #include "data/SqlServices.h"
 #include "data/TData.h"

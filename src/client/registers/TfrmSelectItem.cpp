@@ -1,8 +1,8 @@
 #include "TfrmSelectItem.h"
 
-#include "GridColumns.h"
-#include "TfrmComEdit.h"
-#include "TstDBTree.h"
+#include "forms/GridColumns.h"
+#include "forms/TfrmComEdit.h"
+#include "forms/TstDBTree.h"
 
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"

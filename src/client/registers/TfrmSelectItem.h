@@ -5,7 +5,7 @@
 // picker stays open. In simple mode (the till) choosing only hands back the
 // item.
 
-#include "TfrmComHelp.h"
+#include "forms/TfrmComHelp.h"
 
 class QMenu;
 class QAction;

@@ -1,6 +1,6 @@
 #include "TfrmSrzclbEdit.h"
 
-#include "EditorFields.h"
+#include "forms/EditorFields.h"
 
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"

@@ -2,7 +2,7 @@
 // Income and expense category lookup ("选择收支类别"); SetKind limits it to
 // the income or the expense categories (and names the kind in the caption).
 
-#include "TfrmComHelp.h"
+#include "forms/TfrmComHelp.h"
 
 class TfrmSrzclbHelp : public TfrmComHelp {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include "TfrmStockCode.h"
 
-#include "GridColumns.h"
+#include "forms/GridColumns.h"
 #include "TfrmStockEdit.h"
 
 #include "data/TData.h"

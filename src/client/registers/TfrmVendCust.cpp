@@ -1,6 +1,6 @@
 #include "TfrmVendCust.h"
 
-#include "GridColumns.h"
+#include "forms/GridColumns.h"
 #include "TfrmVendCustEdit.h"
 
 #include "data/TData.h"

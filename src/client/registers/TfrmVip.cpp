@@ -1,6 +1,6 @@
 #include "TfrmVip.h"
 
-#include "GridColumns.h"
+#include "forms/GridColumns.h"
 #include "TfrmVipEdit.h"
 
 #include "data/TData.h"

@@ -10,7 +10,7 @@
 #include "dataset/Field.h"
 #include "net/ServerConnection.h"
 #include "net/ServerError.h"
-#include "registers/SavePath.h"
+#include "forms/SavePath.h"
 #include "services/DialogService.h"
 #include "services/ErrorBarrier.h"
 #include "session/PasswordPrompt.h"

@@ -3,7 +3,7 @@
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
 #include "net/ServerConnection.h"
-#include "registers/GridColumns.h"
+#include "forms/GridColumns.h"
 #include "services/DialogService.h"
 #include "services/ErrorBarrier.h"
 #include "widgets/DataGrid.h"

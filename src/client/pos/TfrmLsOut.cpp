@@ -2,7 +2,7 @@
 
 #include "BillKinds.h"
 
-#include "BillRefusal.h"
+#include "bills/BillRefusal.h"
 #include "HeldSales.h"
 #include "TFrmCash.h"
 #include "TFrmLockScreen.h"

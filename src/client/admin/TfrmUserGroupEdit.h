@@ -1,7 +1,7 @@
 #pragma once
 // Editor of a user group: its name and its department.
 
-#include "registers/TfrmComEdit.h"
+#include "forms/TfrmComEdit.h"
 
 namespace platform {
 class DBLookupComboBox;

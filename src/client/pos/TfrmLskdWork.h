@@ -3,7 +3,7 @@
 // window; a sale can be deleted here. A retail sale has no audit: a paid
 // sale is listed as audited, one on hold (or taken to a till) as not.
 
-#include "TfrmComDclbzb.h"
+#include "bills/TfrmComDclbzb.h"
 
 class TfrmLskdWork : public TfrmComDclbzb {
     Q_OBJECT

@@ -8,7 +8,7 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetErrors.h"
 #include "dataset/Field.h"
-#include "registers/EditorFields.h"
+#include "forms/EditorFields.h"
 #include "services/DialogService.h"
 #include "session/PasswordPrompt.h"
 #include "session/SessionState.h"

@@ -2,7 +2,7 @@
 // System settings: the company record of the account set with its number of
 // audit levels, and this computer's default date range of the bill lists.
 
-#include "registers/TfrmComEdit.h"
+#include "forms/TfrmComEdit.h"
 
 class QButtonGroup;
 class QComboBox;

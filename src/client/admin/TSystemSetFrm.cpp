@@ -9,7 +9,7 @@
 #include "dataset/UpdateBatch.h"
 #include "net/ServerConnection.h"
 #include "net/ServerError.h"
-#include "registers/EditorFields.h"
+#include "forms/EditorFields.h"
 #include "services/DialogService.h"
 #include "services/ErrorBarrier.h"
 #include "session/BillListDates.h"

@@ -10,7 +10,7 @@
 
 #include "RetailReceipt.h"
 #include "ScaleBarcode.h"
-#include "TfrmComDj.h"
+#include "bills/TfrmComDj.h"
 #include "TillPermits.h"
 
 #include <QJsonArray>

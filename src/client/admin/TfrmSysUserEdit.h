@@ -5,7 +5,7 @@
 // server once the row is stored, and the user changes it at the next sign-in;
 // left empty, a new user has no password and a stored one keeps theirs.
 
-#include "registers/TfrmComEdit.h"
+#include "forms/TfrmComEdit.h"
 
 namespace platform {
 class DBComboBox;

@@ -2,7 +2,7 @@
 // The users of the account set. The built-in administrator SYS (in any
 // letter case) can be neither changed nor deleted.
 
-#include "registers/TSimpleRegister.h"
+#include "forms/TSimpleRegister.h"
 
 class QAction;
 

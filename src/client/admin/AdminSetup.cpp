@@ -1,14 +1,14 @@
-#include "shell/AdminSetup.h"
+#include "AdminSetup.h"
 
 #include "commands/ChildWindows.h"
 #include "commands/Registry.h"
-#include "shell/AccountBackup.h"
-#include "shell/TSystemSetFrm.h"
-#include "shell/TfrmLog.h"
-#include "shell/TfrmPopedom.h"
-#include "shell/TfrmSysPassword.h"
-#include "shell/TfrmSysUser.h"
-#include "shell/TfrmZTManager.h"
+#include "AccountBackup.h"
+#include "TSystemSetFrm.h"
+#include "TfrmLog.h"
+#include "TfrmPopedom.h"
+#include "TfrmSysPassword.h"
+#include "TfrmSysUser.h"
+#include "TfrmZTManager.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,9 +1,9 @@
-#include "bills/PosSetup.h"
+#include "PosSetup.h"
 
 #include "bills/BillListMenu.h"
 #include "bills/BillWindows.h"
-#include "bills/TfrmLsOut.h"
-#include "bills/TfrmLskdWork.h"
+#include "TfrmLsOut.h"
+#include "TfrmLskdWork.h"
 #include "commands/Registry.h"
 #include "widgets/WaitCursor.h"
 

@@ -5,7 +5,7 @@
 
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
-#include "registers/GridColumns.h"
+#include "forms/GridColumns.h"
 #include "services/DialogService.h"
 #include "services/ErrorBarrier.h"
 #include "session/PasswordPrompt.h"

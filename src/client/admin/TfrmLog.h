@@ -2,7 +2,7 @@
 // The operation log the server writes: who did what, on which workstation,
 // when. Rows are only read here, and deleted up to and including a date.
 
-#include "registers/TfrmComJbzl.h"
+#include "forms/TfrmComJbzl.h"
 
 class QDateEdit;
 class QFrame;
