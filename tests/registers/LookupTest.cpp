@@ -178,6 +178,8 @@ TEST_F(Lookup, MissingEditorIsNamedWhenTheLookupAdds) {
     TfrmGysHelp gys;
     gys.show();
     gys.btnNew->click();
-    EXPECT_EQ(dialogs->messageTexts(), QStringList{u"编辑窗口“TfrmVendCustEdit”没有注册。"_s});
+    const QList<ScriptedDialogService::Prompt> errors = dialogs->prompts(ScriptedDialogService::Kind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].text, u"编辑窗口“TfrmVendCustEdit”没有注册。"_s);
     EXPECT_EQ(scalar(u"select count(*) from GYS"_s).toInt(), vendors);
 }
