@@ -40,8 +40,7 @@ void setupShell(commands::Registry& r) {
     r.menuCommands.add(u"mbAbout"_s, &onMain<&TfrmMain::showAbout>);
 
     // Items that mirror others: the main menu's second stock-take item and
-    // password item, the navigation's retail button (the front-desk sale).
+    // password item.
     r.menuAliases.add(u"N12"_s, u"mnuKcpd"_s);
     r.menuAliases.add(u"Password_mnu"_s, u"mnuPassword"_s);
-    r.menuAliases.add(u"mnuLl"_s, u"mnuXXKD"_s);
 }

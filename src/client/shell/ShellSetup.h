@@ -1,6 +1,6 @@
 #pragma once
 // The main window's own items (window arrangement, help, about, leaving) and
-// the items that run another item's command.
+// the main menu's items that run another item's command.
 
 namespace commands {
 struct Registry;
