@@ -1,8 +1,8 @@
 #include "SimulatedTill.h"
 
 #include "bills/BillStore.h"
-#include "bills/TillGoods.h"
-#include "bills/TillStatements.h"
+#include "pos/TillGoods.h"
+#include "pos/TillStatements.h"
 #include "data/SqlServices.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"

@@ -12,8 +12,8 @@
 #include "BenchShop.h"
 #include "FakeReceiptPrinter.h"
 
-#include "bills/TFrmCash.h"
-#include "bills/TfrmLsOut.h"
+#include "pos/TFrmCash.h"
+#include "pos/TfrmLsOut.h"
 #include "data/SqlServices.h"
 #include "session/SysConfig.h"
 #include "dataset/ClientDataSet.h"

@@ -1,8 +1,11 @@
 // The desktop client: start-up road, then the main window's message loop.
 
 #include "app/ProgramIcon.h"
+#include "app/ProgramSetup.h"
 #include "app/StartUp.h"
 #include "Version.h"
+#include "commands/Registry.h"
+#include "services/ErrorBarrier.h"
 #include "services/DialogService.h"
 #include "widgets/GuardedApplication.h"
 #include "widgets/QtTranslations.h"
@@ -56,6 +59,10 @@ int main(int argc, char* argv[]) {
 
     platform::WidgetDialogService dialogs;
     platform::DialogService::install(&dialogs);
+
+    // What every menu item, bill kind and lookup opens; a mistake in it is
+    // shown before anything else.
+    if (!platform::guardedCall([] { app::setupProgram(commands::registry()); })) return 1;
 
     app::StartUp startUp;
     bool ok = false;

@@ -7,7 +7,7 @@
 #include "bills/BillWindows.h"
 #include "bills/OpenBillByType.h"
 #include "bills/TFrmPdWork.h"
-#include "bills/TfrmLskdWork.h"
+#include "pos/TfrmLskdWork.h"
 #include "bills/TfrmPurInWork.h"
 #include "bills/TfrmStockLlWork.h"
 #include "bills/TfrmStockTlWork.h"
@@ -108,13 +108,14 @@ class BillLists : public ListFixture {
 protected:
     void SetUp() override {
         ListFixture::SetUp();
-        previous = RegisterBillWindowClass(QStringLiteral("TfrmPurIn"), [this](const BillWindowRequest& r) -> TfrmComDj* {
-            requests << r;
-            return new ProbeBill(&opened, r.parent);
-        });
+        previous = commands::registry().billWindows.replace(QStringLiteral("TfrmPurIn"),
+                                                            [this](const BillWindowRequest& r) -> TfrmComDj* {
+                                                                requests << r;
+                                                                return new ProbeBill(&opened, r.parent);
+                                                            });
     }
     void TearDown() override {
-        RegisterBillWindowClass(QStringLiteral("TfrmPurIn"), previous);
+        commands::registry().billWindows.replace(QStringLiteral("TfrmPurIn"), previous);
         ListFixture::TearDown();
     }
 
@@ -261,7 +262,7 @@ TEST_F(BillLists, EnterInADatePickerRequeriesAndEnterInTheGridOpensTheBill) {
     EXPECT_FALSE(requests[0].fromList);
 
     // without its bill window the list still shows its bills, but opens none
-    RegisterBillWindowClass(QStringLiteral("TfrmPurIn"), {});
+    commands::registry().billWindows.replace(QStringLiteral("TfrmPurIn"), {});
     w->aRefresh->trigger();
     EXPECT_FALSE(w->aModify->isEnabled());
     EXPECT_FALSE(w->aView->isEnabled());

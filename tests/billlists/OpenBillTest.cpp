@@ -45,16 +45,16 @@ protected:
         ListFixture::SetUp();
         for (const char* c : kClasses) {
             const QString name = QLatin1String(c);
-            factories << RegisterBillWindowClass(name, [this, name](const BillWindowRequest&) -> TfrmComDj* {
-                return new Shown(name, &shown, &billShown);
-            });
-            openers << RegisterBillWindow(name, {});
+            factories << commands::registry().billWindows.replace(
+                name,
+                [this, name](const BillWindowRequest&) -> TfrmComDj* { return new Shown(name, &shown, &billShown); });
+            openers << commands::registry().billOpeners.replace(name, {});
         }
     }
     void TearDown() override {
         for (int i = 0; i < int(std::size(kClasses)); ++i) {
-            RegisterBillWindowClass(QLatin1String(kClasses[i]), factories[i]);
-            RegisterBillWindow(QLatin1String(kClasses[i]), openers[i]);
+            commands::registry().billWindows.replace(QLatin1String(kClasses[i]), factories[i]);
+            commands::registry().billOpeners.replace(QLatin1String(kClasses[i]), openers[i]);
         }
         ListFixture::TearDown();
     }

@@ -2,6 +2,7 @@
 // kind, every window a kind names is the program's and edits that kind,
 // every menu item a kind names does something.
 
+#include "TestRegistry.h"
 #include "WindowFixture.h"
 
 #include "BillKinds.h"
@@ -66,6 +67,7 @@ TEST_F(BillKinds, EveryWindowInTheTableEditsItsKind) {
 }
 
 TEST(BillKindTable, EveryMenuItemInTheTableDoesSomething) {
+    fillTestRegistry();
     for (const shopdesk::BillKind& kind : shopdesk::billKinds()) {
         if (!*kind.menu) continue;
         SCOPED_TRACE(kind.menu);

@@ -6,7 +6,7 @@
 #include "WindowFixture.h"
 #include "bills/BillPickers.h"
 #include "bills/TfrmComDj.h"
-#include "registers/TfrmComJbzl.h"
+#include "forms/TfrmComJbzl.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
 #include "services/ScriptedDialogService.h"

@@ -17,10 +17,10 @@
 // Purchases: 90, 144.00. Gross profit: 3 sold, 6.75 - 4.80 = 1.95.
 
 #include "BillRoads.h"
-#include "bills/TFrmCash.h"
-#include "bills/TFrmZk.h"
+#include "pos/TFrmCash.h"
+#include "pos/TFrmZk.h"
 #include "bills/TFrmpd.h"
-#include "bills/TfrmLsOut.h"
+#include "pos/TfrmLsOut.h"
 #include "bills/TfrmPurIn.h"
 #include "bills/TfrmPurOut.h"
 #include "bills/TfrmSalOunt.h"

@@ -5,6 +5,7 @@
 // A failing test also prints what the user was shown.
 
 #include "BillFixture.h"
+#include "TestRegistry.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
 #include "services/ScriptedDialogService.h"
@@ -20,6 +21,7 @@ protected:
     explicit WindowFixture(const char* program) : m_program(program) {}
 
     void SetUp() override {
+        fillTestRegistry();
         application(m_program);
         BillFixture::SetUp();
         dialogs = std::make_unique<platform::ScriptedDialogService>();

@@ -1,4 +1,5 @@
 #include "ImportFixture.h"
+#include "TestRegistry.h"
 
 #include "TestSignIn.h"
 #include "session/SessionState.h"
@@ -81,6 +82,7 @@ void writeCsv(const QString& path, const QList<QVariantList>& rows, Charset char
 }  // namespace importtest
 
 void ImportFixture::SetUp() {
+    fillTestRegistry();
     importtest::ensureApplication();
     session::ResetSession();
     server = std::make_unique<TestServer>();

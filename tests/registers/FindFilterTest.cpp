@@ -2,9 +2,9 @@
 
 #include "RegisterFixture.h"
 
-#include "registers/TKingFilter.h"
-#include "registers/TKingFilterDialog.h"
-#include "registers/TfrmFindPublic.h"
+#include "forms/TKingFilter.h"
+#include "forms/TKingFilterDialog.h"
+#include "forms/TfrmFindPublic.h"
 
 #include "dataset/DataSource.h"
 #include "dataset/Field.h"

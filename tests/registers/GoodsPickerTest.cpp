@@ -5,7 +5,7 @@
 #include "registers/PinyinInitials.h"
 #include "registers/TFrmSelectPrice.h"
 #include "registers/TfrmSelectItem.h"
-#include "registers/TstDBTree.h"
+#include "forms/TstDBTree.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
 

@@ -4,7 +4,7 @@
 
 #include "registers/TfrmHp.h"
 #include "registers/TfrmItemEdit.h"
-#include "registers/TstDBTree.h"
+#include "forms/TstDBTree.h"
 
 #include "data/SqlServices.h"
 

@@ -2,11 +2,12 @@
 
 #include "RegisterFixture.h"
 
-#include "registers/TSearchItemTypeFrm.h"
-#include "registers/TfrmComEdit.h"
+#include "commands/Registry.h"
+#include "forms/TSearchItemTypeFrm.h"
+#include "forms/TfrmComEdit.h"
 #include "registers/TfrmGysHelp.h"
 #include "registers/TfrmSrzclbHelp.h"
-#include "registers/TstDBTree.h"
+#include "forms/TstDBTree.h"
 
 #include "data/TData.h"
 #include "dataset/Field.h"
@@ -16,6 +17,7 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -164,4 +166,20 @@ TEST_F(Lookup, VendorAddedOrRenamedFromThePickerShowsInItsList) {
     EXPECT_EQ(scalar(u"select count(*) from GYS where MC = '改名供应商' and BH = 'G99'"_s).toInt(), 1);
     EXPECT_EQ(gys.FLookupDataSet->fieldByName(u"MC"_s)->asString(), QStringLiteral("改名供应商"));
     EXPECT_FALSE(data->Gys->isActive());  // the register's data set was never involved
+}
+
+// A lookup whose editor is not registered says which one is missing and
+// opens nothing; it never shows an empty editor or does nothing silently.
+TEST_F(Lookup, MissingEditorIsNamedWhenTheLookupAdds) {
+    const QString name = QLatin1String(TfrmGysHelp::kEditFormClass);
+    const commands::EditFormFactory editor = commands::registry().editForms.replace(name, {});
+    const auto restore = qScopeGuard([&] { commands::registry().editForms.replace(name, editor); });
+    const int vendors = scalar(u"select count(*) from GYS"_s).toInt();
+    TfrmGysHelp gys;
+    gys.show();
+    gys.btnNew->click();
+    const QList<ScriptedDialogService::Prompt> errors = dialogs->prompts(ScriptedDialogService::Kind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].text, u"编辑窗口“TfrmVendCustEdit”没有注册。"_s);
+    EXPECT_EQ(scalar(u"select count(*) from GYS"_s).toInt(), vendors);
 }

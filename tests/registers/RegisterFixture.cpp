@@ -1,5 +1,6 @@
-#include "TestSignIn.h"
 #include "RegisterFixture.h"
+#include "TestRegistry.h"
+#include "TestSignIn.h"
 
 #include "data/SqlServices.h"
 #include "dataset/Field.h"
@@ -63,6 +64,7 @@ void onNextModal(const QString& name, std::function<void(QWidget*)> action) {
 }  // namespace regtest
 
 void ServerFixture::SetUp() {
+    fillTestRegistry();
     regtest::app();
     server = std::make_unique<TestServer>();
     data = std::make_unique<TData>();

@@ -6,7 +6,7 @@
 #include "TestWindows.h"
 
 #include "registers/TfrmGysHelp.h"
-#include "registers/TstDBTree.h"
+#include "forms/TstDBTree.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,7 +4,7 @@
 
 #include "registers/TfrmEemployee.h"
 #include "registers/TfrmEmployeeEdit.h"
-#include "registers/TstDBTree.h"
+#include "forms/TstDBTree.h"
 #include "registers/ViewFilter.h"
 
 #include "dataset/Field.h"

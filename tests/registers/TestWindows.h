@@ -2,9 +2,9 @@
 // Small test-only windows over the warehouse table: an editor and a
 // base-data register of the kind the real registers are, and a bill list.
 
-#include "registers/GridColumns.h"
-#include "registers/TfrmComEdit.h"
-#include "registers/TfrmComJbzl.h"
+#include "forms/GridColumns.h"
+#include "forms/TfrmComEdit.h"
+#include "forms/TfrmComJbzl.h"
 
 #include "data/SqlServices.h"
 #include "data/TData.h"

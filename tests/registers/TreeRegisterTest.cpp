@@ -7,8 +7,8 @@
 #include "registers/TDepartFrm.h"
 #include "registers/TItemTypeFrm.h"
 #include "registers/TPub_ProjectFrm.h"
-#include "registers/TSearchItemTypeFrm.h"
-#include "registers/TstDBTree.h"
+#include "forms/TSearchItemTypeFrm.h"
+#include "forms/TstDBTree.h"
 
 #include "commands/MenuCommands.h"
 #include "dataset/Field.h"

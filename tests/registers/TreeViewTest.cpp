@@ -3,7 +3,7 @@
 
 #include "RegisterFixture.h"
 
-#include "registers/TstDBTree.h"
+#include "forms/TstDBTree.h"
 
 #include "dataset/DataSource.h"
 #include "dataset/Field.h"

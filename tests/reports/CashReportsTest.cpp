@@ -13,7 +13,7 @@
 #include "dataset/ClientDataSet.h"
 #include "net/ServerConnection.h"
 #include "printing/TfrmSetPrint.h"
-#include "registers/TfrmFindPublic.h"
+#include "forms/TfrmFindPublic.h"
 #include "reports/FilterCombo.h"
 #include "reports/TFrmRptSzHZ.h"
 #include "reports/TFrmRptSzLsz.h"
@@ -73,12 +73,13 @@ protected:
         ASSERT_NO_THROW(addCashMonth(*data->cn));
         // Stand-ins for the bill windows: they record what they were asked to show.
         for (const char* window : kWindows)
-            previous << RegisterBillWindow(QLatin1String(window), [this, window](qint64 id) {
+            previous << commands::registry().billOpeners.replace(QLatin1String(window), [this, window](qint64 id) {
                 opened << QStringLiteral("%1 %2").arg(QLatin1String(window)).arg(id);
             });
     }
     void TearDown() override {
-        for (int i = 0; i < previous.size(); ++i) RegisterBillWindow(QLatin1String(kWindows[i]), previous[i]);
+        for (int i = 0; i < previous.size(); ++i)
+            commands::registry().billOpeners.replace(QLatin1String(kWindows[i]), previous[i]);
         ReportFixture::TearDown();
     }
 
@@ -86,7 +87,8 @@ protected:
     void useOwnWindows(std::initializer_list<const char*> windows) {
         for (const char* window : windows)
             for (int i = 0; i < previous.size(); ++i)
-                if (qstrcmp(kWindows[i], window) == 0) RegisterBillWindow(QLatin1String(window), previous[i]);
+                if (qstrcmp(kWindows[i], window) == 0)
+                    commands::registry().billOpeners.replace(QLatin1String(window), previous[i]);
     }
     // Rows of a ledger's data set.
     static Rows ledgerRows(TfrmComMx& ledger, const QStringList& fields) {

@@ -4,8 +4,8 @@
 
 #include "ReportFixture.h"
 
-#include "registers/TSearchItemTypeFrm.h"
-#include "registers/TstDBTree.h"
+#include "forms/TSearchItemTypeFrm.h"
+#include "forms/TstDBTree.h"
 #include "reports/TFrmRptModal.h"
 #include "widgets/DataControls.h"
 #include "widgets/ModalWindowHook.h"

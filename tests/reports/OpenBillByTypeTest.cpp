@@ -23,12 +23,13 @@ protected:
         ReportFixture::SetUp();
         // Stand-ins for the bill windows: they record what they were asked to show.
         for (const char* window : kWindows)
-            previous << RegisterBillWindow(QLatin1String(window), [this, window](qint64 id) {
+            previous << commands::registry().billOpeners.replace(QLatin1String(window), [this, window](qint64 id) {
                 opened << QStringLiteral("%1 %2").arg(QLatin1String(window)).arg(id);
             });
     }
     void TearDown() override {
-        for (int i = 0; i < previous.size(); ++i) RegisterBillWindow(QLatin1String(kWindows[i]), previous[i]);
+        for (int i = 0; i < previous.size(); ++i)
+            commands::registry().billOpeners.replace(QLatin1String(kWindows[i]), previous[i]);
         ReportFixture::TearDown();
     }
     static constexpr const char* kWindows[] = {"TfrmPurIn", "TfrmPurOut", "TfrmStockdb", "TfrmLsOut"};
@@ -46,8 +47,8 @@ TEST_F(OpenBillByTypeTest, RefusesWhatCannotBeOpened) {
         {"销售出库", 2025030001},   // the sale's window is not part of this program
     };
     // a program without the sale's window
-    const BillWindowOpener sale = RegisterBillWindow(QStringLiteral("TfrmSalOunt"), {});
-    const BillWindowFactory saleClass = RegisterBillWindowClass(QStringLiteral("TfrmSalOunt"), {});
+    const BillWindowOpener sale = commands::registry().billOpeners.replace(QStringLiteral("TfrmSalOunt"), {});
+    const BillWindowFactory saleClass = commands::registry().billWindows.replace(QStringLiteral("TfrmSalOunt"), {});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         dialogs->clear();
@@ -57,21 +58,21 @@ TEST_F(OpenBillByTypeTest, RefusesWhatCannotBeOpened) {
         EXPECT_EQ(dialogs->prompts()[0].message.caption, QStringLiteral("操作失败"));
         EXPECT_EQ(dialogs->prompts()[0].message.icon, platform::MsgIcon::Warning);
     }
-    RegisterBillWindow(QStringLiteral("TfrmSalOunt"), sale);
-    RegisterBillWindowClass(QStringLiteral("TfrmSalOunt"), saleClass);
+    commands::registry().billOpeners.replace(QStringLiteral("TfrmSalOunt"), sale);
+    commands::registry().billWindows.replace(QStringLiteral("TfrmSalOunt"), saleClass);
     EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(OpenBillByTypeTest, LoadsTheHeaderAndShowsItsWindow) {
     // the window finds the bill behind the kind's header source, in a data set of its own
     QStringList seen;
-    const BillWindowOpener standIn = RegisterBillWindow(QStringLiteral("TfrmPurIn"), [&](qint64) {
+    const BillWindowOpener standIn = commands::registry().billOpeners.replace(QStringLiteral("TfrmPurIn"), [&](qint64) {
         platform::ClientDataSet* ds = Data->sCgshzb->dataSet();
         seen << QString::number(ds->recordCount()) << ds->value(QStringLiteral("DJBH")).toString()
              << ds->value(QStringLiteral("aGYSMC")).toString() << (ds == Data->Cgshzb ? u"shared"_s : u"own"_s);
     });
     EXPECT_TRUE(OpenBillByType(QStringLiteral("现金采购"), QStringLiteral("2025030001")));
-    RegisterBillWindow(QStringLiteral("TfrmPurIn"), standIn);
+    commands::registry().billOpeners.replace(QStringLiteral("TfrmPurIn"), standIn);
     EXPECT_EQ(seen, (QStringList{u"1"_s, u"CS2025030001"_s, u"华联食品批发"_s, u"own"_s}));
     EXPECT_EQ(Data->sCgshzb->dataSet(), Data->Cgshzb);
 

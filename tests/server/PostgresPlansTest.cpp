@@ -11,7 +11,7 @@
 #include "PgTestSchema.h"
 #include "jetsql/Translator.h"
 
-#include "bills/TillStatements.h"
+#include "pos/TillStatements.h"
 #include "data/SqlServices.h"
 
 #include <gtest/gtest.h>

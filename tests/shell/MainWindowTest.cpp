@@ -6,7 +6,7 @@
 #include "rights/TGlobal.h"
 #include "session/THelpWindow.h"
 #include "rights/TSystemFunctionRight.h"
-#include "shell/TSystemSetFrm.h"
+#include "admin/TSystemSetFrm.h"
 #include "shell/TfrmMDIClient.h"
 #include "widgets/DataControls.h"
 #include "shell/TfrmMain.h"
@@ -99,14 +99,16 @@ TEST_F(MainWindowTest, SysHasEveryItemAndTheSessionInTheStatusBar) {
     QList<commands::MenuCommand> before;
     for (const char* name : {"mnuXXKD", "mnuPassword", "mnuBbHpXsMlHz"}) before << commands::menuCommand(QLatin1String(name));
     for (const char* name : {"mnuXXKD", "mnuPassword", "mnuBbHpXsMlHz"})
-        commands::registerMenuCommand(QLatin1String(name), [&ran, name](QWidget*) { ran << QLatin1String(name); });
+        commands::registry().menuCommands.replace(QLatin1String(name),
+                                                  [&ran, name](QWidget*) { ran << QLatin1String(name); });
     main->menuItem(QStringLiteral("mnuXXKD"))->trigger();
     main->menuItem(QStringLiteral("Password_mnu"))->trigger();
     static_cast<TFrameBase*>(navItem(QStringLiteral("mnuLl")))->picture()->click();  // the retail button
     static_cast<TFrameBase*>(navItem(QStringLiteral("mnuBbHpXsMlHz")))->picture()->click();  // reports act on their link
     EXPECT_EQ(ran, (QStringList{QStringLiteral("mnuXXKD"), QStringLiteral("mnuPassword"), QStringLiteral("mnuXXKD")}));
     int i = 0;
-    for (const char* name : {"mnuXXKD", "mnuPassword", "mnuBbHpXsMlHz"}) commands::registerMenuCommand(QLatin1String(name), before[i++]);
+    for (const char* name : {"mnuXXKD", "mnuPassword", "mnuBbHpXsMlHz"})
+        commands::registry().menuCommands.replace(QLatin1String(name), before[i++]);
     main->navigation()->flatButtonClick(main->navigation()->flatButton(QStringLiteral("FlatBSystem")));
     EXPECT_EQ(main->navigation()->PageControl1->currentIndex(), 4);
     EXPECT_EQ(main->navigation()->flatButton(QStringLiteral("FlatBInvend"))->width(), 83);
@@ -400,7 +402,8 @@ TEST_F(MainWindowTest, NavigationIsWalkedByKeyboard) {
                             QStringLiteral("mnuUser")};
     QList<commands::MenuCommand> before;
     for (const QString& name : names) before << commands::menuCommand(name);
-    for (const QString& name : names) commands::registerMenuCommand(name, [&ran, name](QWidget*) { ran << name; });
+    for (const QString& name : names)
+        commands::registry().menuCommands.replace(name, [&ran, name](QWidget*) { ran << name; });
     const auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
     const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(QApplication::focusWidget(), key, modifiers);
@@ -461,7 +464,7 @@ TEST_F(MainWindowTest, NavigationIsWalkedByKeyboard) {
     EXPECT_NE(mail->grab().toImage(), mailFocused);
 
     int i = 0;
-    for (const QString& name : names) commands::registerMenuCommand(name, before[i++]);
+    for (const QString& name : names) commands::registry().menuCommands.replace(name, before[i++]);
 }
 
 // The cash menu, its navigation page and the money registers are shown; a

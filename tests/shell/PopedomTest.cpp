@@ -1,9 +1,9 @@
 #include "ShellFixture.h"
 
 #include "dataset/ClientDataSet.h"
-#include "registers/TfrmComEdit.h"
-#include "shell/TfrmPopedom.h"
-#include "shell/TfrmUserGroupEdit.h"
+#include "forms/TfrmComEdit.h"
+#include "admin/TfrmPopedom.h"
+#include "admin/TfrmUserGroupEdit.h"
 #include "widgets/CheckTreeView.h"
 #include "widgets/ModalWindowHook.h"
 

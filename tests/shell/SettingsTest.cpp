@@ -5,8 +5,8 @@
 
 #include "dataset/ClientDataSet.h"
 #include "session/BillListDates.h"
-#include "shell/TSystemSetFrm.h"
-#include "shell/TfrmLog.h"
+#include "admin/TSystemSetFrm.h"
+#include "admin/TfrmLog.h"
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
 

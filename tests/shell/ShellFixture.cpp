@@ -1,5 +1,6 @@
-#include "TestSignIn.h"
 #include "ShellFixture.h"
+#include "TestRegistry.h"
+#include "TestSignIn.h"
 
 #include "net/ServerConnection.h"
 #include "widgets/GuardedApplication.h"
@@ -26,6 +27,7 @@ void typeInto(QLineEdit* edit, const QString& text) {
 }
 
 void ShellFixture::SetUp() {
+    fillTestRegistry();
     EnsureApplication();
     session::ResetSession();
     server = std::make_unique<TestServer>();

@@ -8,7 +8,7 @@
 #include "data/TData.h"
 #include "net/ServerConnection.h"
 #include "dataset/ClientDataSet.h"
-#include "registers/SavePath.h"
+#include "forms/SavePath.h"
 #include "session/PasswordHash.h"
 #include "session/ServerTrust.h"
 #include "session/SysConfig.h"
@@ -17,7 +17,7 @@
 #include "session/TfrmAskSysPassword.h"
 #include "session/TfrmZTLogin.h"
 #include "shell/TfrmMain.h"
-#include "shell/TfrmSysPassword.h"
+#include "admin/TfrmSysPassword.h"
 #include "Protocol.h"
 #include "widgets/ModalWindowHook.h"
 

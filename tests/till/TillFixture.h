@@ -4,9 +4,9 @@
 // and answer the till's dialogs as they come up.
 
 #include "WindowFixture.h"
-#include "bills/TFrmCash.h"
-#include "bills/TFrmQd.h"
-#include "bills/TfrmLsOut.h"
+#include "pos/TFrmCash.h"
+#include "pos/TFrmQd.h"
+#include "pos/TfrmLsOut.h"
 #include "services/ScriptedDialogService.h"
 #include "session/SessionState.h"
 #include "widgets/DataGrid.h"

@@ -4,7 +4,7 @@
 // itself. Skipped where there is no Xvfb or xdotool.
 
 #include "TillFixture.h"
-#include "bills/TFrmZk.h"
+#include "pos/TFrmZk.h"
 
 #include <QLabel>
 

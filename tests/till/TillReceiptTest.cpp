@@ -3,12 +3,12 @@
 
 #include "FakeReceiptPrinter.h"
 #include "TillFixture.h"
-#include "bills/ScaleBarcode.h"
-#include "bills/TFrmDaySales.h"
-#include "bills/TFrmReprint.h"
-#include "bills/TFrmZk.h"
-#include "bills/TillCustomerDisplay.h"
-#include "bills/TillReceipts.h"
+#include "pos/ScaleBarcode.h"
+#include "pos/TFrmDaySales.h"
+#include "pos/TFrmReprint.h"
+#include "pos/TFrmZk.h"
+#include "pos/TillCustomerDisplay.h"
+#include "pos/TillReceipts.h"
 #include "printing/GbkText.h"
 #include "session/SysConfig.h"
 

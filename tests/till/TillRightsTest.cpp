@@ -4,9 +4,9 @@
 // the server, and what is stored and logged is read back from the server.
 
 #include "TillFixture.h"
-#include "bills/TFrmModify.h"
-#include "bills/TFrmSupervisor.h"
-#include "bills/TFrmZk.h"
+#include "pos/TFrmModify.h"
+#include "pos/TFrmSupervisor.h"
+#include "pos/TFrmZk.h"
 #include "widgets/DataControls.h"
 
 #include <QLabel>

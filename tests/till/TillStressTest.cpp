@@ -6,7 +6,7 @@
 
 #include "bills/BillRefusal.h"
 #include "bills/BillStore.h"
-#include "bills/HeldSales.h"
+#include "pos/HeldSales.h"
 #include "data/SqlServices.h"
 #include "dataset/ClientDataSet.h"
 #include "net/ServerConnection.h"

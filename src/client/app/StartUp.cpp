@@ -11,7 +11,7 @@
 #include "session/TfrmZTLogin.h"
 #include "net/ServerConnection.h"
 #include "shell/TfrmMain.h"
-#include "shell/TfrmSysPassword.h"
+#include "admin/TfrmSysPassword.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,17 +1,15 @@
 #pragma once
-// The bill window classes of the program by class name ("TfrmPurIn"). The bill
-// lists open their bills through it, and the bill opener shows a stored bill
-// read-only in it. A bill window registers itself in the file that defines it:
+// The bill window classes of the program by class name ("TfrmPurIn"), in the
+// registry's section `billWindows` (commands/Registry.h). The bill lists open
+// their bills through it, and the bill opener shows a stored bill read-only
+// in it. The setup function of a window's area adds it:
 //
-//   SHOPDESK_BILL_WINDOW_CLASS(TfrmPurIn)
-//   SHOPDESK_BILL_WINDOW_FACTORY(TFrmpd, [](const BillWindowRequest& r) {
-//       auto* w = new TFrmpd;
-//       if (!r.kind.isEmpty()) w->SetBillKind(r.kind);
-//       return w;
-//   })
+//   r.billWindows.add(u"TfrmPurIn"_s, BillWindowOf<TfrmPurIn>);
+//   r.billWindows.add(u"TFrmpd"_s, [](const BillWindowRequest& r) { ... });
+
+#include "commands/Registry.h"
 
 #include <QString>
-#include <functional>
 
 class QWidget;
 class TfrmComDj;
@@ -23,24 +21,20 @@ struct BillWindowRequest {
     QWidget* parent = nullptr;
 };
 
-using BillWindowFactory = std::function<TfrmComDj*(const BillWindowRequest&)>;
+using commands::BillWindowFactory;
 
-// Registers (or, with an empty factory, removes) a class; returns the factory
-// it replaces.
-BillWindowFactory RegisterBillWindowClass(const QString& className, BillWindowFactory factory);
+// A window of class T made with the request's parent.
+template <class T>
+TfrmComDj* BillWindowOf(const BillWindowRequest& request) {
+    return new T(request.parent);
+}
+
 bool HasBillWindowClass(const QString& className);
-// A new window of the class, or null when the class is not part of the program.
+// A new window of the class; a class that is not registered is an error
+// naming it (callers that offer a bill ask HasBillWindowClass first).
 TfrmComDj* CreateBillWindow(const QString& className, const BillWindowRequest& request = {});
 
 // Shows the bill loaded in the header data set of its kind on its own:
 // read-only ("V"), without moving to other bills, modal; the window is freed
 // when it closes. False when the class is not part of the program.
 bool ShowSingleBill(const QString& className);
-
-#define SHOPDESK_BILL_WINDOW_FACTORY(name, fn)                                           \
-    namespace {                                                                          \
-    const bool billWindowClass_##name = (::RegisterBillWindowClass(QStringLiteral(#name), fn), true); \
-    }
-
-#define SHOPDESK_BILL_WINDOW_CLASS(name)                                                                 \
-    SHOPDESK_BILL_WINDOW_FACTORY(name, [](const BillWindowRequest& r) -> TfrmComDj* { return new name(r.parent); })

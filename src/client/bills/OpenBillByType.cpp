@@ -11,7 +11,6 @@
 #include "services/DialogService.h"
 #include "widgets/WaitCursor.h"
 
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -51,11 +50,6 @@ constexpr History kHistories[] = {
     {"采购付款过程", "CgFkgc",
      "select Z.DJBH, Z.RQ, Z.JE as ZJE, M.JE as BCJE from CGFKZB Z, CGFK M where Z.ID=M.ZBID and M.JE <> 0 and M.DDID = "},
 };
-
-QHash<QString, BillWindowOpener>& windows() {
-    static QHash<QString, BillWindowOpener> w;
-    return w;
-}
 
 bool refuse() {
     platform::DialogService::inform(QStringLiteral("不能打开此单据。"), QStringLiteral("操作失败"),
@@ -107,11 +101,13 @@ private:
 
 }  // namespace
 
-BillWindowOpener RegisterBillWindow(const QString& windowClass, BillWindowOpener open) {
-    BillWindowOpener previous = windows().value(windowClass);
-    if (open) windows().insert(windowClass, std::move(open));
-    else windows().remove(windowClass);
-    return previous;
+QStringList BillOpenerWindows() {
+    QStringList list;
+    for (const shopdesk::BillKind& k : shopdesk::billKinds())
+        if (*k.window && !list.contains(QLatin1String(k.window))) list << QLatin1String(k.window);
+    for (const OtherOpener& o : kOthers)
+        if (!list.contains(QLatin1String(o.window))) list << QLatin1String(o.window);
+    return list;
 }
 
 bool OpenBillByType(const QVariant& typeName, const QVariant& id) {
@@ -139,7 +135,7 @@ bool OpenBillByType(const QVariant& typeName, const QVariant& id) {
     };
     auto openerOf = [](const char* window) {
         const QString windowClass = QLatin1String(window);
-        BillWindowOpener open = windows().value(windowClass);
+        BillWindowOpener open = commands::registry().billOpeners.value(windowClass);
         if (!open && HasBillWindowClass(windowClass)) open = [windowClass](qint64) { ShowSingleBill(windowClass); };
         return open;
     };

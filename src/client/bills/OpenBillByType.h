@@ -2,22 +2,22 @@
 // Opening one stored bill from the row of a report or ledger that stands for
 // it: the movement's type name ("采购收货", "挂帐销售" ...) selects the bill
 // kind; the bill is loaded into the kind's header data set of the shared data
-// module and its window, registered here by the window itself, shows it
-// read-only.
+// module and its window shows it read-only: a bill window class
+// (BillWindows.h) on its own (ShowSingleBill), or a window that shows it in
+// its own way, added to the registry's section `billOpeners`
+// (commands/Registry.h) by its area's setup function:
+//   r.billOpeners.add(u"TfrmYhckqkCk"_s, [](qint64 id) { ... });
+// The opener of a window is shown the bill just loaded into the header data
+// set, read-only and modal; `id` is the bill's header ID (the bank window,
+// which has no header data set of its own, loads it from there).
+
+#include "commands/Registry.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
-#include <functional>
 
-// Shows the bill just loaded into the header data set, read-only and modal.
-// `id` is the bill's header ID (the bank window, which has no header data set
-// of its own, loads it from there).
-using BillWindowOpener = std::function<void(qint64 id)>;
-
-// Registers how the window class of a kind ("TfrmPurIn") shows a bill;
-// returns the opener it replaces. A class registered in BillWindows.h needs
-// none: it is shown read-only on its own (ShowSingleBill).
-BillWindowOpener RegisterBillWindow(const QString& windowClass, BillWindowOpener open);
+using commands::BillWindowOpener;
 
 // Opens the bill. An empty type name, an ID that is not above 0, an unknown
 // type name, a bill that no longer exists or a kind whose window is missing
@@ -25,9 +25,6 @@ BillWindowOpener RegisterBillWindow(const QString& windowClass, BillWindowOpener
 // whether a bill was opened (or, for a kind without window, loaded).
 bool OpenBillByType(const QVariant& typeName, const QVariant& id);
 
-// Registers a bill window at program start from the file that defines it:
-//   SHOPDESK_BILL_WINDOW(TfrmPurIn, [](qint64) { ... })
-#define SHOPDESK_BILL_WINDOW(name, fn)                                         \
-    namespace {                                                                \
-    const bool billWindow_##name = (::RegisterBillWindow(QStringLiteral(#name), fn), true); \
-    }
+// The window classes OpenBillByType may ask for (the kinds' windows and the
+// windows of other movements), each a bill window class or an opener.
+QStringList BillOpenerWindows();

@@ -1,7 +1,5 @@
 #include "TFrmPdWork.h"
-#include "BillListMenu.h"
 
-#include "commands/MenuCommands.h"
 #include "data/TData.h"
 #include "widgets/DataGrid.h"
 
@@ -23,6 +21,3 @@ TFrmPdWork::TFrmPdWork(QWidget* parent) : TfrmComDczb(parent) {
     FBillWindowClass = QStringLiteral("TFrmpd");
     strListSql = QStringLiteral("select Z.*, C.MC as aCKMC from KCPDZB Z, CK C, Z left join C on Z.CKID = C.ID ");
 }
-
-SHOPDESK_MENU_COMMAND(mnuKcpd, [](QWidget* main) { ShowBillListModal<TFrmPdWork>(main, QStringLiteral("KCPD")); })
-SHOPDESK_MENU_COMMAND(mnuKctz, [](QWidget* main) { ShowBillListModal<TFrmPdWork>(main, QStringLiteral("KCTZ")); })

@@ -4,7 +4,6 @@
 
 #include "BillLines.h"
 #include "BillRefusal.h"
-#include "BillWindows.h"
 
 #include "data/SqlServices.h"
 #include "data/TempDataSet.h"
@@ -194,5 +193,3 @@ void TFrmpd::MxBeforeApplyUpdates() {
         lineOf.insert(goods, n);
     }
 }
-
-SHOPDESK_BILL_WINDOW_FACTORY(TFrmpd, CreateStockBill<TFrmpd>)

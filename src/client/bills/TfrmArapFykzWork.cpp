@@ -1,7 +1,5 @@
 #include "TfrmArapFykzWork.h"
 
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 #include "data/TData.h"
 #include "widgets/DataGrid.h"
 
@@ -25,5 +23,3 @@ TfrmArapFykzWork::TfrmArapFykzWork(QWidget* parent) : TfrmComDczb(parent) {
         "select Z.*, S.MC as aSFKFSMC, H.MC as aZHMC from FYKZZB Z, SFKFS S, ZH H, Z left join S on "
         "Z.SFKFSID = S.ID, Z left join H on Z.ZHID = H.ID ");
 }
-
-SHOPDESK_MENU_COMMAND(mnuFykz, [](QWidget* main) { commands::ShowChildForm<TfrmArapFykzWork>(main); })

@@ -1,7 +1,5 @@
 #include "TfrmArapQtsrWork.h"
 
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 #include "data/TData.h"
 #include "widgets/DataGrid.h"
 
@@ -25,5 +23,3 @@ TfrmArapQtsrWork::TfrmArapQtsrWork(QWidget* parent) : TfrmComDczb(parent) {
         "select Z.*, S.MC as aSFKFSMC, H.MC as aZHMC from QTSRZB Z, SFKFS S, ZH H, Z left join S on "
         "Z.SFKFSID = S.ID, Z left join H on Z.ZHID = H.ID ");
 }
-
-SHOPDESK_MENU_COMMAND(mnuQtsr, [](QWidget* main) { commands::ShowChildForm<TfrmArapQtsrWork>(main); })

@@ -1,6 +1,5 @@
 #include "TfrmCgfk.h"
 
-#include "BillWindows.h"
 #include "OpenBillByType.h"
 
 #include "BillKinds.h"
@@ -55,5 +54,3 @@ void TfrmCgfk::ShowSettledBill() {
     const QString type = settled.typeNames.empty() ? QString() : QString::fromUtf8(settled.typeNames[0]);
     OpenBillByType(type, FMxDataSet->value(QStringLiteral("DDID")));
 }
-
-SHOPDESK_BILL_WINDOW_CLASS(TfrmCgfk)

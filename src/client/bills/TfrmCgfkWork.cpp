@@ -1,7 +1,5 @@
 #include "TfrmCgfkWork.h"
 
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 #include "data/TData.h"
 #include "widgets/DataGrid.h"
 
@@ -27,5 +25,3 @@ TfrmCgfkWork::TfrmCgfkWork(QWidget* parent) : TfrmComDczb(parent) {
         "aGYSMC, S.MC as aSFKFSMC, H.MC as aZHMC from CGFKZB Z, GYS K, SFKFS S, ZH H, Z left "
         "join K on Z.GYSID = K.ID, Z left join S on Z.SFKFSID = S.ID, Z left join H on Z.ZHID = H.ID ");
 }
-
-SHOPDESK_MENU_COMMAND(mnuCgfk, [](QWidget* main) { commands::ShowChildForm<TfrmCgfkWork>(main); })

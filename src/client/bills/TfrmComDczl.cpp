@@ -1,6 +1,6 @@
 #include "TfrmComDczl.h"
 
-#include "registers/SavePath.h"
+#include "forms/SavePath.h"
 
 #include "dataset/ClientDataSet.h"
 #include "services/DialogService.h"

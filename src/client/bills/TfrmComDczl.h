@@ -3,7 +3,7 @@
 // (the grid that last had the focus; the buttons follow its data set), the
 // detail toggle and the delete of the active grid's row.
 
-#include "registers/TfrmComJbzl.h"
+#include "forms/TfrmComJbzl.h"
 
 #include <QPointer>
 

@@ -6,7 +6,7 @@
 // rights object), lays out its header and grid on its data sources, sets the
 // lines' query in IniRecord and fills header defaults in ZbOnNewRecord.
 
-#include "registers/TFrmBase.h"
+#include "forms/TFrmBase.h"
 
 #include <QJsonObject>
 #include <QPointer>

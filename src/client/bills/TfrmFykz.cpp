@@ -1,7 +1,5 @@
 #include "TfrmFykz.h"
 
-#include "BillWindows.h"
-
 #include "data/TData.h"
 
 #include "BillKinds.h"
@@ -25,5 +23,3 @@ TfrmFykz::TfrmFykz(QWidget* parent) : TfrmMoneyBill(shopdesk::billKind("FYKZ"), 
     setObjectName(QStringLiteral("frmFykz"));
     setWindowTitle(QStringLiteral("费用开支"));
 }
-
-SHOPDESK_BILL_WINDOW_CLASS(TfrmFykz)

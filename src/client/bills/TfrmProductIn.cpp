@@ -3,7 +3,6 @@
 #include "BillKinds.h"
 
 #include "BillHeaderFields.h"
-#include "BillWindows.h"
 
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -34,5 +33,3 @@ TfrmProductIn::TfrmProductIn(QWidget* parent)
 void TfrmProductIn::NewHeader(platform::ClientDataSet& header) {
     header.setValue(QStringLiteral("BillType"), FBillKind);
 }
-
-SHOPDESK_BILL_WINDOW_FACTORY(TfrmProductIn, CreateStockBill<TfrmProductIn>)

@@ -3,7 +3,6 @@
 #include "BillKinds.h"
 
 #include "OpenBillByType.h"
-#include "BillWindows.h"
 
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -51,5 +50,3 @@ void TfrmPurIn::aFkgcExecute() {
     if (FZbDataSet->isEmpty()) return;
     OpenBillByType(QStringLiteral("采购付款过程"), FZbDataSet->value(QStringLiteral("ID")));
 }
-
-SHOPDESK_BILL_WINDOW_CLASS(TfrmPurIn)

@@ -1,7 +1,5 @@
 #include "TfrmPurInWork.h"
-#include "BillListMenu.h"
 
-#include "commands/MenuCommands.h"
 #include "data/TData.h"
 #include "widgets/DataGrid.h"
 
@@ -28,5 +26,3 @@ TfrmPurInWork::TfrmPurInWork(QWidget* parent) : TfrmComDclbzb(parent) {
         "on Z.GYSID = K.ID, Z left join C on Z.CKID = C.ID, Z left join S on Z.SFKFSID = S.ID, Z left join H on "
         "Z.ZHID = H.ID ");
 }
-
-SHOPDESK_MENU_COMMAND(mnuCgsh, [](QWidget* main) { commands::ShowChildForm<TfrmPurInWork>(main); })

@@ -2,8 +2,6 @@
 
 #include "BillKinds.h"
 
-#include "BillWindows.h"
-
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
@@ -36,5 +34,3 @@ void TfrmPurOut::FillLine(const QVariantMap& goods) {
     if (FMxDataSet->fieldByName(QStringLiteral("DJ"))->asFloat() == 0)
         FMxDataSet->setValue(QStringLiteral("DJ"), goods.value(QStringLiteral("JJ")));
 }
-
-SHOPDESK_BILL_WINDOW_CLASS(TfrmPurOut)

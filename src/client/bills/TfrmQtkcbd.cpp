@@ -3,7 +3,6 @@
 #include "BillKinds.h"
 
 #include "BillHeaderFields.h"
-#include "BillWindows.h"
 
 #include "data/SqlServices.h"
 #include "data/TData.h"
@@ -92,5 +91,3 @@ QStringList TfrmQtkcbd::SaveStatements() {
                    .arg(it.key());
     return out;
 }
-
-SHOPDESK_BILL_WINDOW_CLASS(TfrmQtkcbd)

@@ -1,7 +1,5 @@
 #include "TfrmQtsr.h"
 
-#include "BillWindows.h"
-
 #include "data/TData.h"
 
 #include "BillKinds.h"
@@ -25,5 +23,3 @@ TfrmQtsr::TfrmQtsr(QWidget* parent) : TfrmMoneyBill(shopdesk::billKind("QTSR"), 
     setObjectName(QStringLiteral("frmQtsr"));
     setWindowTitle(QStringLiteral("其它收入"));
 }
-
-SHOPDESK_BILL_WINDOW_CLASS(TfrmQtsr)

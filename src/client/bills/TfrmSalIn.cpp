@@ -2,8 +2,6 @@
 
 #include "BillKinds.h"
 
-#include "BillWindows.h"
-
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
@@ -39,5 +37,3 @@ void TfrmSalIn::FillLine(const QVariantMap& goods) {
     FMxDataSet->setValue(QStringLiteral("CBDJ"), goods.value(QStringLiteral("JJ")));  // cost: the purchase price
     FMxDataSet->setValue(QStringLiteral("DJ"), goods.value(QStringLiteral("JJJ")));
 }
-
-SHOPDESK_BILL_WINDOW_CLASS(TfrmSalIn)

@@ -3,7 +3,6 @@
 #include "BillKinds.h"
 
 #include "OpenBillByType.h"
-#include "BillWindows.h"
 
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -55,5 +54,3 @@ void TfrmSalOunt::aSkgcExecute() {
     if (FZbDataSet->isEmpty()) return;
     OpenBillByType(QStringLiteral("销售收款过程"), FZbDataSet->value(QStringLiteral("ID")));
 }
-
-SHOPDESK_BILL_WINDOW_CLASS(TfrmSalOunt)

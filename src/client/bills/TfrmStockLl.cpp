@@ -2,8 +2,6 @@
 
 #include "BillKinds.h"
 
-#include "BillWindows.h"
-
 #include "data/TData.h"
 
 namespace {
@@ -33,5 +31,3 @@ void TfrmStockLl::SetBillKind(const QString& kind) {
     TfrmStockBill::SetBillKind(kind);
     if (kind.compare(QLatin1String("ll"), Qt::CaseInsensitive) == 0) setWindowTitle(QStringLiteral("领料单"));
 }
-
-SHOPDESK_BILL_WINDOW_FACTORY(TfrmStockLl, CreateStockBill<TfrmStockLl>)

@@ -2,8 +2,6 @@
 
 #include "BillKinds.h"
 
-#include "BillWindows.h"
-
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -39,5 +37,3 @@ void TfrmStockTl::sZbDataChange(platform::Field* field) {
     const QString name = GetSqlValue(QStringLiteral("select XM from YG where BH = ") + QuotedStr(typed)).toString();
     if (!name.isEmpty() && name != field->asString()) field->setValue(name);
 }
-
-SHOPDESK_BILL_WINDOW_CLASS(TfrmStockTl)

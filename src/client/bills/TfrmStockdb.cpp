@@ -2,8 +2,6 @@
 
 #include "BillKinds.h"
 
-#include "BillWindows.h"
-
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetErrors.h"
@@ -68,5 +66,3 @@ void TfrmStockdb::ZbBeforePost(platform::ClientDataSet& ds) {
     lcCk->setFocus();
     throw platform::AbortOperation();
 }
-
-SHOPDESK_BILL_WINDOW_FACTORY(TfrmStockdb, CreateStockBill<TfrmStockdb>)

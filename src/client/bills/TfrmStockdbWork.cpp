@@ -1,7 +1,5 @@
 #include "TfrmStockdbWork.h"
-#include "BillListMenu.h"
 
-#include "commands/MenuCommands.h"
 #include "data/TData.h"
 #include "widgets/DataGrid.h"
 
@@ -26,5 +24,3 @@ TfrmStockdbWork::TfrmStockdbWork(QWidget* parent) : TfrmComDczb(parent) {
         "select Z.*, DC.MC as aDCCMC, DR.MC as aDRCMC from CKDBZB Z,CK DC,CK DR, Z left join DC on Z.DCCID = DC.ID, Z "
         "left join DR on Z.DRCID = DR.ID ");
 }
-
-SHOPDESK_MENU_COMMAND(mnuCkdb, [](QWidget* main) { ShowBillListModal<TfrmStockdbWork>(main, QStringLiteral("ckdb")); })

@@ -2,7 +2,6 @@
 
 #include "registers/TfrmKhXx.h"
 
-#include "BillWindows.h"
 #include "OpenBillByType.h"
 
 #include "BillKinds.h"
@@ -59,5 +58,3 @@ void TfrmXssk::ShowSettledBill() {
     const QString type = settled.typeNames.empty() ? QString() : QString::fromUtf8(settled.typeNames[0]);
     OpenBillByType(type, FMxDataSet->value(QStringLiteral("DDID")));
 }
-
-SHOPDESK_BILL_WINDOW_CLASS(TfrmXssk)

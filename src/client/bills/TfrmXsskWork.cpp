@@ -1,7 +1,5 @@
 #include "TfrmXsskWork.h"
 
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 #include "data/TData.h"
 #include "widgets/DataGrid.h"
 
@@ -27,5 +25,3 @@ TfrmXsskWork::TfrmXsskWork(QWidget* parent) : TfrmComDczb(parent) {
         "aKHMC, S.MC as aSFKFSMC, H.MC as aZHMC from XSSKZB Z, KH K, SFKFS S, ZH H, Z left "
         "join K on Z.KHID = K.ID, Z left join S on Z.SFKFSID = S.ID, Z left join H on Z.ZHID = H.ID ");
 }
-
-SHOPDESK_MENU_COMMAND(mnuXssk, [](QWidget* main) { commands::ShowChildForm<TfrmXsskWork>(main); })

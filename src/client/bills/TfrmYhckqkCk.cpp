@@ -1,7 +1,5 @@
 #include "TfrmYhckqkCk.h"
 
-#include "OpenBillByType.h"
-
 #include "data/SqlServices.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/NumberFormat.h"
@@ -65,12 +63,3 @@ bool TfrmYhckqkCk::Load(qint64 id) {
     ds->close();
     return found;
 }
-
-SHOPDESK_BILL_WINDOW(TfrmYhckqkCk, [](qint64 id) {
-    TfrmYhckqkCk viewer(QApplication::activeWindow());
-    if (!viewer.Load(id)) return;
-    viewer.adjustSize();
-    if (const QScreen* screen = QApplication::primaryScreen())
-        viewer.move(screen->availableGeometry().center() - viewer.rect().center());
-    viewer.exec();
-})

@@ -4,23 +4,14 @@
 #include "services/DialogService.h"
 #include "services/ErrorBarrier.h"
 
-#include <QHash>
-
 namespace commands {
 
 namespace {
 
-QHash<QString, MenuCommand>& commandTable() {
-    static QHash<QString, MenuCommand> table;
-    return table;
+QString resolved(const QString& menuName) {
+    const QString target = registry().menuAliases.value(menuName);
+    return target.isEmpty() ? menuName : target;
 }
-
-QHash<QString, QString>& aliasTable() {
-    static QHash<QString, QString> table;
-    return table;
-}
-
-QString resolved(const QString& menuName) { return aliasTable().value(menuName, menuName); }
 
 QString pendingCaption(const QString& menuName) {
     for (const auto& [name, caption] : pendingCommandList())
@@ -30,22 +21,13 @@ QString pendingCaption(const QString& menuName) {
 
 }  // namespace
 
-void registerMenuCommand(const QString& menuName, MenuCommand command) {
-    if (command)
-        commandTable().insert(menuName, std::move(command));
-    else
-        commandTable().remove(menuName);
-}
-
-void registerMenuAlias(const QString& menuName, const QString& target) { aliasTable().insert(menuName, target); }
-
-MenuCommand menuCommand(const QString& menuName) { return commandTable().value(resolved(menuName)); }
+MenuCommand menuCommand(const QString& menuName) { return registry().menuCommands.value(resolved(menuName)); }
 
 QString menuItemRun(const QString& menuName) { return resolved(menuName); }
 
-QStringList registeredMenuItems() { return commandTable().keys(); }
+QStringList registeredMenuItems() { return registry().menuCommands.names(); }
 
-QStringList menuAliases() { return aliasTable().keys(); }
+QStringList menuAliases() { return registry().menuAliases.names(); }
 
 QStringList pendingMenuItems() {
     QStringList names;

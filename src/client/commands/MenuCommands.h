@@ -1,28 +1,20 @@
 #pragma once
 // What a main-menu or navigation item (by component name, "mnuHplb") does
-// when clicked: one registry that a test can list.
-//
-// A window registers its command in the file that defines it, one line:
-//   SHOPDESK_MENU_COMMAND(mnuHplb, [](QWidget* main) { commands::ShowChildForm<TItemTypeFrm>(main); })
+// when clicked, read from the registry (Registry.h) that each area's setup
+// function fills:
+//   r.menuCommands.add(u"mnuHplb"_s, [](QWidget* main) { commands::ShowChildForm<TItemTypeFrm>(main); });
 // An item whose window is not built yet is named in the list of items not yet
 // available (PendingCommands.cpp); clicking it says so. Remove the item from
 // that list in the same change that registers its command.
 
+#include "Registry.h"
+
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class QWidget;
 
 namespace commands {
-
-// mainWindow is the main window (the parent of child windows).
-using MenuCommand = std::function<void(QWidget* mainWindow)>;
-
-void registerMenuCommand(const QString& menuName, MenuCommand command);
-// `menuName` runs the command registered under `target` (a navigation item
-// or a second menu item that mirrors another one).
-void registerMenuAlias(const QString& menuName, const QString& target);
 
 // The command of an item (aliases followed); null when none is registered.
 MenuCommand menuCommand(const QString& menuName);
@@ -45,8 +37,3 @@ QString pendingMessage(const QString& menuName);
 bool runMenuCommand(const QString& menuName, QWidget* mainWindow);
 
 }  // namespace commands
-
-#define SHOPDESK_MENU_COMMAND(name, fn)                                                \
-    namespace {                                                                        \
-    const bool registered_##name = (::commands::registerMenuCommand(QStringLiteral(#name), fn), true); \
-    }

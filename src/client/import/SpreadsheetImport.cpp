@@ -3,7 +3,6 @@
 #include "ImportTargetLoader.h"
 #include "TFrmTranExcel.h"
 
-#include "commands/MenuCommands.h"
 #include "data/TData.h"
 #include "services/DialogService.h"
 
@@ -39,7 +38,3 @@ void ShowSpreadsheetImport(platform::ServerConnection& connection, const QString
     TFrmTranExcel window(connection, systemName, tableName, withId, keepRows, parent);
     window.exec();
 }
-
-SHOPDESK_MENU_COMMAND(mnuDataIn_HP, [](QWidget* main) {
-    ShowSpreadsheetImport(*Data->cn, QStringLiteral("office"), QStringLiteral("hp"), 1, main);
-})

@@ -11,7 +11,7 @@
 #include "SheetTable.h"
 #include "TTransInfor.h"
 
-#include "registers/TFrmBase.h"
+#include "forms/TFrmBase.h"
 
 #include <QPair>
 

@@ -1,15 +1,13 @@
 #include "TDepartFrm.h"
 
-#include "GridColumns.h"
-#include "TstDBTree.h"
+#include "forms/GridColumns.h"
+#include "forms/TstDBTree.h"
 
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
 #include "services/DialogService.h"
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
 
@@ -44,5 +42,3 @@ bool TDepartFrm::CheckUnique() {
 bool TDepartFrm::CanDelete() {
     return !CheckDataReferenced(QStringLiteral("DEPT"), FMastDataSet->fieldByName(QStringLiteral("ID"))->value());
 }
-
-SHOPDESK_MENU_COMMAND(mnuBm, [](QWidget* main) { commands::ShowChildForm<TDepartFrm>(main); })

@@ -1,7 +1,7 @@
 #pragma once
 // Departments ("部门资料") as a tree register over the data module's set Bm.
 
-#include "TTreeModelFrm.h"
+#include "forms/TTreeModelFrm.h"
 
 class TDepartFrm : public TTreeModelFrm {
     Q_OBJECT

@@ -1,15 +1,13 @@
 #include "TItemTypeFrm.h"
 
-#include "GridColumns.h"
-#include "TstDBTree.h"
+#include "forms/GridColumns.h"
+#include "forms/TstDBTree.h"
 
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
 #include "services/DialogService.h"
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
 
@@ -51,5 +49,3 @@ bool TItemTypeFrm::CheckUnique() {
 bool TItemTypeFrm::CanDelete() {
     return !CheckDataReferenced(QStringLiteral("ItemType"), cdsItemType->fieldByName(QStringLiteral("ItemType"))->value());
 }
-
-SHOPDESK_MENU_COMMAND(mnuHplb, [](QWidget* main) { commands::ShowChildForm<TItemTypeFrm>(main); })

@@ -1,7 +1,7 @@
 #pragma once
 // Goods categories ("货品类别") as a tree register.
 
-#include "TTreeModelFrm.h"
+#include "forms/TTreeModelFrm.h"
 
 class TItemTypeFrm : public TTreeModelFrm {
     Q_OBJECT

@@ -3,7 +3,7 @@
 // contact and bank details. The balances the bills keep are shown as stored
 // after every save and never sent from here.
 
-#include "TfrmComEdit.h"
+#include "forms/TfrmComEdit.h"
 
 class QFormLayout;
 

@@ -1,6 +1,6 @@
 #include "TPartnerRegister.h"
 
-#include "TfrmComEdit.h"
+#include "forms/TfrmComEdit.h"
 #include "ViewFilter.h"
 
 #include "data/SqlServices.h"

@@ -3,7 +3,7 @@
 // "查看方式：" group that stays on its first item), deletion guarded by the
 // reference check of its kind, and select mode handing back ID and name.
 
-#include "TfrmComLbzl.h"
+#include "forms/TfrmComLbzl.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #include "TPub_ProjectFrm.h"
 
-#include "GridColumns.h"
-#include "TstDBTree.h"
+#include "forms/GridColumns.h"
+#include "forms/TstDBTree.h"
 
 #include "data/SqlServices.h"
 #include "data/TData.h"
@@ -9,8 +9,6 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
 #include "services/DialogService.h"
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
 
@@ -81,5 +79,3 @@ bool TPub_ProjectFrm::CheckUnique() {
     }
     return true;
 }
-
-SHOPDESK_MENU_COMMAND(mnuProject, [](QWidget* main) { commands::ShowChildForm<TPub_ProjectFrm>(main); })

@@ -2,7 +2,7 @@
 // The option lists that fill the pick lists ("选项基本资料") as a tree
 // register. Codes are drawn; options are added under a group (depth 2).
 
-#include "TTreeModelFrm.h"
+#include "forms/TTreeModelFrm.h"
 
 class TPub_ProjectFrm : public TTreeModelFrm {
     Q_OBJECT

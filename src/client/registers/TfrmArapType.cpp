@@ -1,10 +1,8 @@
 #include "TfrmArapType.h"
 
-#include "GridColumns.h"
+#include "forms/GridColumns.h"
 #include "TfrmSfkfsEdit.h"
 
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 #include "data/TData.h"
 #include "widgets/DataGrid.h"
 
@@ -18,5 +16,3 @@ TfrmArapType::TfrmArapType(QWidget* parent) : TSimpleRegister(parent) {
     FInUseKind = QStringLiteral("SFKFS");
     FEditorFactory = [](QWidget* owner) -> TfrmComEdit* { return new TfrmSfkfsEdit(owner); };
 }
-
-SHOPDESK_MENU_COMMAND(mnuSfkfs, [](QWidget* main) { commands::ShowChildForm<TfrmArapType>(main); })

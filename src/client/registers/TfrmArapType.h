@@ -1,7 +1,7 @@
 #pragma once
 // The payment-method register ("收付款方式资料").
 
-#include "TSimpleRegister.h"
+#include "forms/TSimpleRegister.h"
 
 class TfrmArapType : public TSimpleRegister {
     Q_OBJECT

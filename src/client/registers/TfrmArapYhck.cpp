@@ -1,10 +1,8 @@
 #include "TfrmArapYhck.h"
 
-#include "GridColumns.h"
+#include "forms/GridColumns.h"
 #include "TfrmYhckqkEdit.h"
 
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 #include "data/TData.h"
 #include "widgets/DataGrid.h"
 
@@ -25,5 +23,3 @@ void TfrmArapYhck::FormCreate() {
     TabStatus->hide();
     aDel->setVisible(true);
 }
-
-SHOPDESK_MENU_COMMAND(mnuYhckqk, [](QWidget* main) { commands::ShowChildForm<TfrmArapYhck>(main); })

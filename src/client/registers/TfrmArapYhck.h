@@ -1,7 +1,7 @@
 #pragma once
 // The list of bank deposits, drawings and transfers ("银行存款/取款单总表").
 
-#include "TSimpleRegister.h"
+#include "forms/TSimpleRegister.h"
 
 class TfrmArapYhck : public TSimpleRegister {
     Q_OBJECT

@@ -1,10 +1,8 @@
 #include "TfrmArapZcLb.h"
 
-#include "GridColumns.h"
+#include "forms/GridColumns.h"
 #include "TfrmSrzclbEdit.h"
 
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 #include "data/TData.h"
 #include "widgets/DataGrid.h"
 
@@ -18,5 +16,3 @@ TfrmArapZcLb::TfrmArapZcLb(QWidget* parent) : TSimpleRegister(parent) {
     FInUseKind = QStringLiteral("SRZCLB");
     FEditorFactory = [](QWidget* owner) -> TfrmComEdit* { return new TfrmSrzclbEdit(owner); };
 }
-
-SHOPDESK_MENU_COMMAND(mnuSrzclb, [](QWidget* main) { commands::ShowChildForm<TfrmArapZcLb>(main); })

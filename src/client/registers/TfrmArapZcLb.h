@@ -1,7 +1,7 @@
 #pragma once
 // The income and expense category register ("收入支出类别资料").
 
-#include "TSimpleRegister.h"
+#include "forms/TSimpleRegister.h"
 
 class TfrmArapZcLb : public TSimpleRegister {
     Q_OBJECT

@@ -1,10 +1,8 @@
 #include "TfrmArapZh.h"
 
-#include "GridColumns.h"
+#include "forms/GridColumns.h"
 #include "TfrmZhEdit.h"
 
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 #include "data/TData.h"
 #include "widgets/DataGrid.h"
 
@@ -20,5 +18,3 @@ TfrmArapZh::TfrmArapZh(QWidget* parent) : TSimpleRegister(parent) {
     FInUseKind = QStringLiteral("ZH");
     FEditorFactory = [](QWidget* owner) -> TfrmComEdit* { return new TfrmZhEdit(owner); };
 }
-
-SHOPDESK_MENU_COMMAND(mnuZh, [](QWidget* main) { commands::ShowChildForm<TfrmArapZh>(main); })

@@ -1,7 +1,7 @@
 #pragma once
 // The money-account register ("帐户资料").
 
-#include "TSimpleRegister.h"
+#include "forms/TSimpleRegister.h"
 
 class TfrmArapZh : public TSimpleRegister {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include "TfrmCust.h"
 
-#include "GridColumns.h"
+#include "forms/GridColumns.h"
 #include "TfrmCustomEdit.h"
 
 #include "data/TData.h"

@@ -46,9 +46,3 @@ void TfrmCustomEdit::sDataChange(platform::Field* field) {
         if (platform::Field* area = FEditDataSet->findField(QStringLiteral("aDQMC"))) area->setValue(name);
     });
 }
-
-namespace {
-const bool registered = (registerEditForm(QStringLiteral("TfrmCustomEdit"),
-                                          [](QWidget* owner) -> TfrmComEdit* { return new TfrmCustomEdit(owner); }),
-                         true);
-}

@@ -1,12 +1,10 @@
 #include "TfrmEemployee.h"
 
-#include "GridColumns.h"
+#include "forms/GridColumns.h"
 #include "TfrmEmployeeEdit.h"
-#include "TstDBTree.h"
+#include "forms/TstDBTree.h"
 #include "ViewFilter.h"
 
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -168,5 +166,3 @@ void TfrmEemployee::GetSearchModalValue() {
     FStaffDept = FDataSet->value(QStringLiteral("aBMMC")).toString();
     FStaffSelected = true;
 }
-
-SHOPDESK_MENU_COMMAND(mnuYg, [](QWidget* main) { commands::ShowChildForm<TfrmEemployee>(main); })

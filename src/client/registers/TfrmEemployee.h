@@ -3,7 +3,7 @@
 // see, by department tree and by "查看方式：" (all, employed, left). As the
 // bills' staff picker it refuses staff who have left.
 
-#include "TfrmComJbzl.h"
+#include "forms/TfrmComJbzl.h"
 
 class ViewFilter;
 

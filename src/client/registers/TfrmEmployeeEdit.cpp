@@ -1,6 +1,6 @@
 #include "TfrmEmployeeEdit.h"
 
-#include "EditorFields.h"
+#include "forms/EditorFields.h"
 #include "PinyinInitials.h"
 #include "ProjectCombos.h"
 #include "TDepartFrm.h"

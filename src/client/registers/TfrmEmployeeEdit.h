@@ -3,7 +3,7 @@
 // on two pages, and one photo per employee (JPEG, BMP or PNG, at most 5 MB)
 // kept in YG_Pict.
 
-#include "TfrmComEdit.h"
+#include "forms/TfrmComEdit.h"
 
 #include <QByteArray>
 

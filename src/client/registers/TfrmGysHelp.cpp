@@ -1,7 +1,7 @@
 #include "TfrmGysHelp.h"
 
-#include "GridColumns.h"
-#include "TfrmComEdit.h"
+#include "forms/GridColumns.h"
+#include "forms/TfrmComEdit.h"
 
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -55,6 +55,6 @@ void TfrmGysHelp::btnOkClick() {
 }
 
 void TfrmGysHelp::LoadEditForm(const QString& mode) {
-    FEditForm = createEditForm(QStringLiteral("TfrmVendCustEdit"), qApp->activeWindow());
+    FEditForm = createEditForm(QLatin1String(kEditFormClass), qApp->activeWindow());
     TfrmComHelp::LoadEditForm(mode);
 }

@@ -2,11 +2,14 @@
 // Vendor lookup ("选择供应商"). In simple mode choosing only hands back the
 // vendor's ID and name.
 
-#include "TfrmComHelp.h"
+#include "forms/TfrmComHelp.h"
 
 class TfrmGysHelp : public TfrmComHelp {
     Q_OBJECT
 public:
+    // the record editor this lookup opens (registered by the registers' setup)
+    static constexpr const char* kEditFormClass = "TfrmVendCustEdit";
+
     explicit TfrmGysHelp(QWidget* parent = nullptr);
 
     QLineEdit* Edit7;

@@ -1,12 +1,10 @@
 #include "TfrmHp.h"
 
-#include "GridColumns.h"
+#include "forms/GridColumns.h"
 #include "TItemTypeFrm.h"
 #include "TfrmItemEdit.h"
-#include "TstDBTree.h"
+#include "forms/TstDBTree.h"
 
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -113,5 +111,3 @@ void TfrmHp::aDelExecute() {
     FGuardKind = QStringLiteral("HP");
     TfrmComJbzl::aDelExecute();
 }
-
-SHOPDESK_MENU_COMMAND(mnuHp, [](QWidget* main) { commands::ShowChildForm<TfrmHp>(main); })

@@ -3,7 +3,7 @@
 // total stock; the goods-category tree on the left narrows the list to a
 // category and its direct sub-categories.
 
-#include "TfrmComJbzl.h"
+#include "forms/TfrmComJbzl.h"
 
 class TfrmHp : public TfrmComJbzl {
     Q_OBJECT

@@ -3,7 +3,7 @@
 #include "PinyinInitials.h"
 #include "ProjectCombos.h"
 #include "TItemTypeFrm.h"
-#include "TSearchItemTypeFrm.h"
+#include "forms/TSearchItemTypeFrm.h"
 
 #include "data/SqlServices.h"
 #include "data/TData.h"
@@ -394,10 +394,4 @@ void TfrmItemEdit::btnNewItemTypeClick() {
         }
     }
     emit referenceDataChanged();
-}
-
-namespace {
-const bool registered = (registerEditForm(QStringLiteral("TfrmItemEdit"),
-                                          [](QWidget* owner) -> TfrmComEdit* { return new TfrmItemEdit(owner); }),
-                         true);
 }

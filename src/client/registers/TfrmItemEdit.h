@@ -5,7 +5,7 @@
 // prices, and a save refuses a code already used or a minimum stock above
 // the maximum.
 
-#include "TfrmComEdit.h"
+#include "forms/TfrmComEdit.h"
 
 class QToolButton;
 

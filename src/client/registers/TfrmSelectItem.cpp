@@ -1,8 +1,8 @@
 #include "TfrmSelectItem.h"
 
-#include "GridColumns.h"
-#include "TfrmComEdit.h"
-#include "TstDBTree.h"
+#include "forms/GridColumns.h"
+#include "forms/TfrmComEdit.h"
+#include "forms/TstDBTree.h"
 
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -313,7 +313,7 @@ void TfrmSelectItem::AddAllToBill() {
 }
 
 void TfrmSelectItem::LoadEditForm(const QString& mode) {
-    FEditForm = createEditForm(QStringLiteral("TfrmItemEdit"), this);
+    FEditForm = createEditForm(QLatin1String(kEditFormClass), this);
     if (FEditForm)
         connect(FEditForm, &TfrmComEdit::referenceDataChanged, this, platform::guarded([this] {
                     ItemType->close();

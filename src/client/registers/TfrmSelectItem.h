@@ -5,7 +5,7 @@
 // picker stays open. In simple mode (the till) choosing only hands back the
 // item.
 
-#include "TfrmComHelp.h"
+#include "forms/TfrmComHelp.h"
 
 class QMenu;
 class QAction;
@@ -18,6 +18,9 @@ class DataSource;
 class TfrmSelectItem : public TfrmComHelp {
     Q_OBJECT
 public:
+    // the record editor this lookup opens (registered by the registers' setup)
+    static constexpr const char* kEditFormClass = "TfrmItemEdit";
+
     explicit TfrmSelectItem(QWidget* parent = nullptr);
 
     TstDBTree* stDBTree1;

@@ -1,6 +1,6 @@
 #include "TfrmSfkfsEdit.h"
 
-#include "EditorFields.h"
+#include "forms/EditorFields.h"
 
 #include "data/SqlServices.h"
 #include "data/TData.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The payment-method editor: name and default account.
 
-#include "TfrmComEdit.h"
+#include "forms/TfrmComEdit.h"
 
 namespace platform {
 class DBEdit;

@@ -1,6 +1,6 @@
 #include "TfrmSrzclbEdit.h"
 
-#include "EditorFields.h"
+#include "forms/EditorFields.h"
 
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -28,10 +28,4 @@ void TfrmSrzclbEdit::FormShow() {
         for (const auto& [field, label] : {std::pair{"BH", "编号"}, {"MC", "名称"}})
             if (platform::Field* f = FEditDataSet->findField(QLatin1String(field))) f->setDisplayLabel(QString::fromUtf8(label));
     edBH->setFocus();
-}
-
-namespace {
-const bool registered = (registerEditForm(QStringLiteral("TfrmSrzclbEdit"),
-                                          [](QWidget* owner) -> TfrmComEdit* { return new TfrmSrzclbEdit(owner); }),
-                         true);
 }

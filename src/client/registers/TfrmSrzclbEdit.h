@@ -1,7 +1,7 @@
 #pragma once
 // The income/expense category editor.
 
-#include "TfrmComEdit.h"
+#include "forms/TfrmComEdit.h"
 
 namespace platform {
 class DBEdit;

@@ -1,7 +1,7 @@
 #include "TfrmSrzclbHelp.h"
 
-#include "GridColumns.h"
-#include "TfrmComEdit.h"
+#include "forms/GridColumns.h"
+#include "forms/TfrmComEdit.h"
 
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -56,6 +56,6 @@ void TfrmSrzclbHelp::OpenData() {
 }
 
 void TfrmSrzclbHelp::LoadEditForm(const QString& mode) {
-    FEditForm = createEditForm(QStringLiteral("TfrmSrzclbEdit"), qApp->activeWindow());
+    FEditForm = createEditForm(QLatin1String(kEditFormClass), qApp->activeWindow());
     TfrmComHelp::LoadEditForm(mode);
 }

@@ -2,11 +2,14 @@
 // Income and expense category lookup ("选择收支类别"); SetKind limits it to
 // the income or the expense categories (and names the kind in the caption).
 
-#include "TfrmComHelp.h"
+#include "forms/TfrmComHelp.h"
 
 class TfrmSrzclbHelp : public TfrmComHelp {
     Q_OBJECT
 public:
+    // the record editor this lookup opens (registered by the registers' setup)
+    static constexpr const char* kEditFormClass = "TfrmSrzclbEdit";
+
     explicit TfrmSrzclbHelp(QWidget* parent = nullptr);
 
     QLineEdit* Edit3;

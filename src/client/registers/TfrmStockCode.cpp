@@ -1,10 +1,8 @@
 #include "TfrmStockCode.h"
 
-#include "GridColumns.h"
+#include "forms/GridColumns.h"
 #include "TfrmStockEdit.h"
 
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 #include "data/TData.h"
 #include "widgets/DataGrid.h"
 
@@ -20,5 +18,3 @@ TfrmStockCode::TfrmStockCode(QWidget* parent) : TSimpleRegister(parent) {
     FInUseKind = QStringLiteral("CK");
     FEditorFactory = [](QWidget* owner) -> TfrmComEdit* { return new TfrmStockEdit(owner); };
 }
-
-SHOPDESK_MENU_COMMAND(mnuCk, [](QWidget* main) { commands::ShowChildForm<TfrmStockCode>(main); })

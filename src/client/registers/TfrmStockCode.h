@@ -1,7 +1,7 @@
 #pragma once
 // The warehouse register ("仓库资料").
 
-#include "TSimpleRegister.h"
+#include "forms/TSimpleRegister.h"
 
 class TfrmStockCode : public TSimpleRegister {
     Q_OBJECT

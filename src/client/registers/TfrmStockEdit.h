@@ -1,7 +1,7 @@
 #pragma once
 // The warehouse editor: name, department, location and note.
 
-#include "TfrmComEdit.h"
+#include "forms/TfrmComEdit.h"
 
 namespace platform {
 class DBEdit;

@@ -1,10 +1,8 @@
 #include "TfrmVendCust.h"
 
-#include "GridColumns.h"
+#include "forms/GridColumns.h"
 #include "TfrmVendCustEdit.h"
 
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 #include "data/TData.h"
 #include "widgets/DataGrid.h"
 
@@ -22,5 +20,3 @@ TfrmVendCust::TfrmVendCust(QWidget* parent) : TPartnerRegister(parent) {
     FRefKind = QStringLiteral("PUR");
     FEditorFactory = [](QWidget* owner) -> TfrmComEdit* { return new TfrmVendCustEdit(owner); };
 }
-
-SHOPDESK_MENU_COMMAND(mnuGys, [](QWidget* main) { commands::ShowChildForm<TfrmVendCust>(main); })

@@ -20,9 +20,3 @@ void TfrmVendCustEdit::FormShow() {
             if (platform::Field* f = FEditDataSet->findField(QLatin1String(field))) f->setDisplayLabel(QString::fromUtf8(label));
     edBH->setFocus();
 }
-
-namespace {
-const bool registered = (registerEditForm(QStringLiteral("TfrmVendCustEdit"),
-                                          [](QWidget* owner) -> TfrmComEdit* { return new TfrmVendCustEdit(owner); }),
-                         true);
-}

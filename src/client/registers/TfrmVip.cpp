@@ -1,10 +1,8 @@
 #include "TfrmVip.h"
 
-#include "GridColumns.h"
+#include "forms/GridColumns.h"
 #include "TfrmVipEdit.h"
 
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 #include "data/TData.h"
 #include "widgets/DataGrid.h"
 
@@ -30,5 +28,3 @@ void TfrmVip::FormCreate() {
     TPartnerRegister::FormCreate();
     TabStatus->hide();
 }
-
-SHOPDESK_MENU_COMMAND(mnuVIP, [](QWidget* main) { commands::ShowChildForm<TfrmVip>(main); })

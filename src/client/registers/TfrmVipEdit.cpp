@@ -68,9 +68,3 @@ void TfrmVipEdit::SetDuplicateValue() {
     strDuplicateValue = QStringLiteral("【卡号编码】|select VIPCardID from VIP where  VIPCardID= ") +
                         QuotedStr(FEditDataSet->value(QStringLiteral("VIPCardID")).toString());
 }
-
-namespace {
-const bool registered = (registerEditForm(QStringLiteral("TfrmVipEdit"),
-                                          [](QWidget* owner) -> TfrmComEdit* { return new TfrmVipEdit(owner); }),
-                         true);
-}

@@ -2,7 +2,7 @@
 // The member editor: card number, name, points, card type and discount. A
 // new card is issued on the server's date.
 
-#include "TfrmComEdit.h"
+#include "forms/TfrmComEdit.h"
 
 namespace platform {
 class DBCheckBox;

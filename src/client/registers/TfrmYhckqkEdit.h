@@ -3,7 +3,7 @@
 // leaves and the one it enters, voucher, amount. Both accounts the same is
 // refused.
 
-#include "TfrmComEdit.h"
+#include "forms/TfrmComEdit.h"
 
 namespace platform {
 class DBComboBox;

@@ -1,6 +1,6 @@
 #include "TfrmZhEdit.h"
 
-#include "EditorFields.h"
+#include "forms/EditorFields.h"
 #include "StoredValues.h"
 
 #include "data/TData.h"

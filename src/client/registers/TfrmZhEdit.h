@@ -2,7 +2,7 @@
 // The money-account editor: cash or bank, bank details, opening balance.
 // The balance the money bills keep is shown as stored after a save.
 
-#include "TfrmComEdit.h"
+#include "forms/TfrmComEdit.h"
 
 namespace platform {
 class DBEdit;

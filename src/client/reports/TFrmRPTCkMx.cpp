@@ -4,8 +4,6 @@
 #include "dataset/ClientDataSet.h"
 #include "reports/FilterCombo.h"
 #include "reports/StockFilter.h"
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 #include "widgets/DataGrid.h"
 
 #include <QLabel>
@@ -56,5 +54,3 @@ void TFrmRPTCkMx::DBGrid1DblClick() {
     const QString number = cdsQry->value(QStringLiteral("DJBH")).toString();
     OpenBillByType(cdsQry->value(QStringLiteral("LX")), number.mid(2));
 }
-
-SHOPDESK_MENU_COMMAND(mnuBbCkkcMx, [](QWidget* main) { commands::ShowChildForm<TFrmRPTCkMx>(main); })

@@ -1,8 +1,6 @@
 #include "reports/TFrmRPTCkkcBj.h"
 
 #include "reports/FilterCombo.h"
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 
 TFrmRPTCkkcBj::TFrmRPTCkkcBj(QWidget* parent) : TFrmRptModal(parent) {
     setObjectName(QStringLiteral("FrmRPTCkkcBj"));
@@ -28,5 +26,3 @@ void TFrmRPTCkkcBj::btnFindClick() {
                 FilterFragment(QStringLiteral(" and a.PM ="), CombItem);
     OpenDataSet();
 }
-
-SHOPDESK_MENU_COMMAND(mnuBbCkbj, [](QWidget* main) { commands::ShowChildForm<TFrmRPTCkkcBj>(main); })

@@ -2,8 +2,6 @@
 
 #include "reports/FilterCombo.h"
 #include "reports/StockFilter.h"
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 
 #include <QDate>
 #include <QLabel>
@@ -78,5 +76,3 @@ void TFrmRPTCkkcHz::btnFindClick() {
     ReportSql = BuildSql(DateA(), DateB(), WarehouseSubquery(), StockFilterFragment(CombStock, CombItem, CombItemType));
     OpenDataSet();
 }
-
-SHOPDESK_MENU_COMMAND(mnuBbCkkcHz, [](QWidget* main) { commands::ShowChildForm<TFrmRPTCkkcHz>(main); })

@@ -2,8 +2,6 @@
 
 #include "reports/FilterCombo.h"
 #include "reports/PurchaseLines.h"
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 #include "widgets/DataGrid.h"
 
 TFrmRptCGHZ::TFrmRptCGHZ(QWidget* parent) : TFrmRptModal(parent) {
@@ -40,5 +38,3 @@ void TFrmRptCGHZ::btnFindClick() {
                              FilterFragment(QStringLiteral(" and H.PM ="), CombItem));
     OpenDataSet();
 }
-
-SHOPDESK_MENU_COMMAND(mnuBbHpCgHz, [](QWidget* main) { commands::ShowChildForm<TFrmRptCGHZ>(main); })

@@ -4,8 +4,6 @@
 #include "dataset/ClientDataSet.h"
 #include "reports/FilterCombo.h"
 #include "reports/PurchaseLines.h"
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 
 TFrmRptCGMX::TFrmRptCGMX(QWidget* parent) : TFrmRptModal(parent) {
     setObjectName(QStringLiteral("FrmRptCGMX"));
@@ -42,5 +40,3 @@ void TFrmRptCGMX::DBGrid1DblClick() {
     if (!cdsQry->isActive() || cdsQry->isEmpty()) return;
     OpenBillByType(cdsQry->value(QStringLiteral("LX")), cdsQry->value(QStringLiteral("ZBID")));
 }
-
-SHOPDESK_MENU_COMMAND(mnuBbHpCgMx, [](QWidget* main) { commands::ShowChildForm<TFrmRptCGMX>(main); })

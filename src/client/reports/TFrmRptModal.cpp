@@ -15,7 +15,7 @@
 #include "session/SessionState.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
-#include "registers/TSearchItemTypeFrm.h"
+#include "forms/TSearchItemTypeFrm.h"
 #include "widgets/BackgroundCall.h"
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"

@@ -9,7 +9,7 @@
 // Its life (first show, close, keys, error box, print and export) is the
 // window base's.
 
-#include "registers/TFrmBase.h"
+#include "forms/TFrmBase.h"
 
 #include <QDate>
 #include <QHash>

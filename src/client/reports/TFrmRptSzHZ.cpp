@@ -1,7 +1,5 @@
 #include "reports/TFrmRptSzHZ.h"
 
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 #include "data/ValueHelpers.h"
 #include "dataset/ClientDataSet.h"
 #include "reports/CashSql.h"
@@ -36,5 +34,3 @@ void TFrmRptSzHZ::DBGrid1DblClick() {
     ledger.FDateB = dtpRqb->date();
     ledger.exec();
 }
-
-SHOPDESK_MENU_COMMAND(mnuBbSzHz, [](QWidget* main) { commands::ShowChildForm<TFrmRptSzHZ>(main); })

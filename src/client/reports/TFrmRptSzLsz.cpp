@@ -1,8 +1,6 @@
 #include "reports/TFrmRptSzLsz.h"
 
 #include "bills/OpenBillByType.h"
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 #include "dataset/ClientDataSet.h"
 #include "reports/CashSql.h"
 #include "widgets/DataGrid.h"
@@ -45,5 +43,3 @@ void TFrmRptSzLsz::DBGrid1DblClick() {
     if (!cdsQry->isActive() || cdsQry->isEmpty()) return;
     OpenBillByType(cdsQry->value(QStringLiteral("LX")), cdsQry->value(QStringLiteral("ID")));
 }
-
-SHOPDESK_MENU_COMMAND(mnuBbSzLsz, [](QWidget* main) { commands::ShowChildForm<TFrmRptSzLsz>(main); })

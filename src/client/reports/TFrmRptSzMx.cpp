@@ -1,8 +1,6 @@
 #include "reports/TFrmRptSzMx.h"
 
 #include "bills/OpenBillByType.h"
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "data/ValueHelpers.h"
@@ -51,5 +49,3 @@ void TFrmRptSzMx::DBGrid1DblClick() {
     if (!cdsQry->isActive() || cdsQry->isEmpty()) return;
     OpenBillByType(cdsQry->value(QStringLiteral("LX")), cdsQry->value(QStringLiteral("ZBID")));
 }
-
-SHOPDESK_MENU_COMMAND(mnuBbSzMx, [](QWidget* main) { commands::ShowChildForm<TFrmRptSzMx>(main); })

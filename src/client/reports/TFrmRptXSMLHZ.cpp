@@ -6,7 +6,6 @@
 #include "data/TData.h"
 #include "reports/FilterCombo.h"
 #include "reports/RetailSalesFilter.h"
-#include "commands/MenuCommands.h"
 
 #include <QApplication>
 
@@ -47,9 +46,3 @@ void TFrmRptXSMLHZ::btnFindClick() {
     ReportSql = BuildSql(DateA(), DateB(), RetailSalesFilter(CombStock, CombItem, CombItemType));
     OpenDataSet();
 }
-
-SHOPDESK_MENU_COMMAND(mnuBbHpXsMlHz, [](QWidget* main) {
-    TFrmRptXSMLHZ form(main);
-    form.setAttribute(Qt::WA_DeleteOnClose, false);
-    form.exec();
-})

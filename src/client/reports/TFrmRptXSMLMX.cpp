@@ -5,7 +5,6 @@
 #include "data/TData.h"
 #include "reports/FilterCombo.h"
 #include "reports/RetailSalesFilter.h"
-#include "commands/MenuCommands.h"
 #include "widgets/DataGrid.h"
 
 TFrmRptXSMLMX::TFrmRptXSMLMX(QWidget* parent) : TFrmRptModal(parent) {
@@ -57,9 +56,3 @@ void TFrmRptXSMLMX::btnFindClick() {
                 RetailSalesFilter(CombStock, CombItem, CombItemType) + QStringLiteral(" order by Z.RQ,Z.DJBH,M.HH");
     OpenDataSet();
 }
-
-SHOPDESK_MENU_COMMAND(mnuBbHpXsMlMx, [](QWidget* main) {
-    TFrmRptXSMLMX form(main);
-    form.setAttribute(Qt::WA_DeleteOnClose, false);
-    form.exec();
-})

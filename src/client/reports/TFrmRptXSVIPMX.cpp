@@ -2,7 +2,6 @@
 
 #include "data/RetailSales.h"
 #include "reports/FilterCombo.h"
-#include "commands/MenuCommands.h"
 #include "widgets/DataGrid.h"
 
 TFrmRptXSVIPMX::TFrmRptXSVIPMX(QWidget* parent) : TFrmRptModal(parent) {
@@ -50,9 +49,3 @@ void TFrmRptXSVIPMX::btnFindClick() {
                 QStringLiteral(" order by Z.RQ,Z.DJBH,M.HH");
     OpenDataSet();
 }
-
-SHOPDESK_MENU_COMMAND(mnuBbVIPMX, [](QWidget* main) {
-    TFrmRptXSVIPMX form(main);
-    form.setAttribute(Qt::WA_DeleteOnClose, false);
-    form.exec();
-})

@@ -1,7 +1,5 @@
 #include "reports/TFrmRptXjyhHZ.h"
 
-#include "commands/ChildWindows.h"
-#include "commands/MenuCommands.h"
 #include "data/ValueHelpers.h"
 #include "dataset/ClientDataSet.h"
 #include "reports/CashSql.h"
@@ -59,5 +57,3 @@ void TFrmRptXjyhHZ::DBGrid1DblClick() {
     ledger.FDateB = dtpRqb->date();
     ledger.exec();
 }
-
-SHOPDESK_MENU_COMMAND(mnuXjyhBb, [](QWidget* main) { commands::ShowChildForm<TFrmRptXjyhHZ>(main); })

@@ -1,7 +1,6 @@
 #include "reports/TFrm_Static_Month.h"
 
 #include "services/DialogService.h"
-#include "commands/MenuCommands.h"
 #include "widgets/DataGrid.h"
 
 #include <QDate>
@@ -92,12 +91,3 @@ void ShowMonthAnalysis(const QString& caption, const QString& source, const QStr
     form.setAttribute(Qt::WA_DeleteOnClose, false);
     form.exec();
 }
-
-SHOPDESK_MENU_COMMAND(mnu_CG_Static_Month, [](QWidget* main) {
-    ShowMonthAnalysis(QStringLiteral("月采购分析"),
-                      QStringLiteral("( select b.* from cgshzb  a , cgsh b, ") + TFrmRptModal::WarehouseSubquery() +
-                          QStringLiteral(" where a.CKID = C.ID and a.id=b.zbid and a.uflag =") +
-                          QString::number(TFrmRptModal::AuditNum()) + QStringLiteral(")"),
-                      QStringLiteral("hpid"), QStringLiteral("物品名称"), QStringLiteral("rq"), QStringLiteral("sl"),
-                      QStringLiteral("sl*dj"), QStringLiteral("hp"), QStringLiteral("id"), QStringLiteral("pm"), main);
-})

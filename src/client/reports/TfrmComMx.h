@@ -9,7 +9,7 @@
 // step through SetButton. "打印", "预览" (the print designer, Ctrl+D) and
 // "返回" show on the tool bar; the other actions work by their keys.
 
-#include "registers/TFrmBase.h"
+#include "forms/TFrmBase.h"
 
 #include <QList>
 #include <QPair>

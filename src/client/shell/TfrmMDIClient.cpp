@@ -472,11 +472,6 @@ bool TfrmMDIClient::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-namespace {
-// The retail button of the sales page runs the front-desk sale.
-const bool retailAlias = (commands::registerMenuAlias(QStringLiteral("mnuLl"), QStringLiteral("mnuXXKD")), true);
-}  // namespace
-
 void TfrmMDIClient::applyRights() {
     const bool sys = session::IsSysUser(LoginUserCode);
     QSet<QString> granted;

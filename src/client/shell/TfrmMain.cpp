@@ -39,7 +39,6 @@ namespace {
 TfrmMain* g_main = nullptr;
 
 const QString kNavigationCaption = QStringLiteral("业务导航");
-const QString kHomePage = QStringLiteral("https://shopdesk.example.com/");
 
 // Names of the rights rows of the user's group, read into Tmpl.
 QSet<QString> groupObjects() {
@@ -421,37 +420,3 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     event->accept();
     QCoreApplication::quit();
 }
-
-// The main window's own items.
-namespace {
-
-TfrmMain* mainOf(QWidget* window) {
-    auto* main = qobject_cast<TfrmMain*>(window);
-    return main ? main : TfrmMain::instance();
-}
-
-template <void (TfrmMain::*Action)()>
-void onMain(QWidget* window) {
-    if (TfrmMain* main = mainOf(window)) (main->*Action)();
-}
-
-const bool mainWindowAliases = (commands::registerMenuAlias(QStringLiteral("N12"), QStringLiteral("mnuKcpd")),
-                                commands::registerMenuAlias(QStringLiteral("Password_mnu"), QStringLiteral("mnuPassword")),
-                                true);
-
-}  // namespace
-
-SHOPDESK_MENU_COMMAND(Exit_mnu, [](QWidget* w) {
-    if (TfrmMain* main = mainOf(w)) main->close();
-})
-SHOPDESK_MENU_COMMAND(Cascade_mnu, &onMain<&TfrmMain::cascadeChildren>)
-SHOPDESK_MENU_COMMAND(Horizontally_mnu, &onMain<&TfrmMain::tileChildren>)
-SHOPDESK_MENU_COMMAND(MinAll_mnu, &onMain<&TfrmMain::minimizeAllChildren>)
-SHOPDESK_MENU_COMMAND(CloseAll_mnu, &onMain<&TfrmMain::closeAllChildren>)
-SHOPDESK_MENU_COMMAND(HelpBook_mnu, &onMain<&TfrmMain::showHelp>)
-// Without a browser the address is said, so that it can be opened elsewhere.
-SHOPDESK_MENU_COMMAND(About_mnu, [](QWidget*) {
-    if (!DialogService::instance().openUrl(kHomePage))
-        DialogService::instance().error(QStringLiteral("无法打开浏览器，请在浏览器中访问 %1").arg(kHomePage));
-})
-SHOPDESK_MENU_COMMAND(mbAbout, &onMain<&TfrmMain::showAbout>)

@@ -1,7 +1,6 @@
 #include "TCalendarExFrm.h"
 #include "TCalendarEx.h"
 
-#include "commands/MenuCommands.h"
 #include "widgets/WaitCursor.h"
 
 #include <QApplication>
@@ -148,12 +147,3 @@ void TCalendarExFrm::btnCurrentDateTimeClick() {
     calendarChange();
     Calendar->update();
 }
-
-SHOPDESK_MENU_COMMAND(Tool_mnu, [](QWidget* main) {
-    std::unique_ptr<TCalendarExFrm> form;
-    {
-        platform::WaitCursor wait;
-        form = std::make_unique<TCalendarExFrm>(main);
-    }
-    form->exec();
-})

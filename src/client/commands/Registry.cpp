@@ -1,0 +1,10 @@
+#include "Registry.h"
+
+namespace commands {
+
+Registry& registry() {
+    static Registry instance;
+    return instance;
+}
+
+}  // namespace commands

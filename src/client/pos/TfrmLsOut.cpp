@@ -1,0 +1,848 @@
+#include "TfrmLsOut.h"
+
+#include "BillKinds.h"
+
+#include "bills/BillRefusal.h"
+#include "HeldSales.h"
+#include "TFrmCash.h"
+#include "TFrmLockScreen.h"
+#include "TFrmModify.h"
+#include "TFrmQd.h"
+#include "TFrmZk.h"
+#include "TillEntry.h"
+#include "TillGoods.h"
+#include "TillCustomerDisplay.h"
+#include "TillReceipts.h"
+#include "TillStatements.h"
+#include "TillRights.h"
+
+#include "data/SqlServices.h"
+#include "data/TData.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/RowWalk.h"
+#include "dataset/DataSource.h"
+#include "dataset/Field.h"
+#include "dataset/NumberFormat.h"
+#include "net/ServerConnection.h"
+#include "net/ServerError.h"
+#include "registers/TFrmSelectPrice.h"
+#include "registers/TfrmSelectItem.h"
+#include "registers/TfrmVip.h"
+#include "rights/TGlobal.h"
+#include "rights/TSystemFunctionRight.h"
+#include "services/DialogService.h"
+#include "session/SessionState.h"
+#include "session/SysConfig.h"
+#include "widgets/DBNavigator.h"
+#include "widgets/DataControls.h"
+#include "widgets/DataGrid.h"
+#include "widgets/WaitCursor.h"
+#include "dataset/EditState.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QToolBar>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using platform::ClientDataSet;
+using platform::DataSetState;
+using platform::DialogService;
+using platform::Field;
+
+namespace {
+
+bool yesNo(const QString& text, const QString& caption) {
+    return DialogService::ask(text, caption, platform::MsgIcon::Question, platform::Yes | platform::No,
+                              platform::No) == platform::Yes;
+}
+
+// The key of this workstation's warehouse in SysConfig.ini.
+const QString kTillWarehouseKey = QStringLiteral("TillCKID");
+
+QString money(double v) { return QString::number(v, 'f', 2); }
+
+double numberOr(const QVariant& v, double otherwise) { return v.isNull() ? otherwise : v.toDouble(); }
+
+namespace rights = shopdesk::till;
+
+}  // namespace
+
+// ---------------------------------------------------------------- construction
+
+TfrmLsOut::TfrmLsOut(QWidget* parent) : TfrmComDj(shopdesk::billKind("LSKD"), parent) {
+    setObjectName(QStringLiteral("frmLsOut"));
+    setWindowTitle(QStringLiteral("销售单"));
+    FProductLookup = false;  // lines come from the code box, never from the grid
+    FOpenMaximized = false;  // the till places itself over the main window
+    if (Data) {
+        DBNavigator1->setDataSource(Data->sLskdzb);
+        DBGrid1->setDataSource(Data->sLskd);
+    }
+    QVector<platform::GridColumn> columns;
+    for (const auto& [field, title] :
+         {std::pair{"aBH", "货品编号"}, std::pair{"aPM", "货品名称"}, std::pair{"aGG", "规格型号"}, std::pair{"aDW", "单位"},
+          std::pair{"SL", "数量"}, std::pair{"DJ", "单价"}, std::pair{"NSL", "折扣"}, std::pair{"cJE", "金额"}}) {
+        platform::GridColumn c;
+        c.fieldName = QLatin1String(field);
+        c.title = QString::fromUtf8(title);
+        columns.append(c);
+    }
+    DBGrid1->setColumns(columns);
+    DBGrid1->setFocusPolicy(Qt::NoFocus);  // the code box keeps the focus; Up and Down move here
+
+    // The bill tool bar, its keys and the header panel are not the till's.
+    ToolBar1->hide();
+    Panel3->hide();
+    for (QAction* a : {aPrior, aNext, aFirst, aLast, aNew, aSave, aDel, aInsert, aDelete, aPrint, aAudit, aUnAudit})
+        a->setShortcut({});  // F9 is the payment on the till, not the audit
+    pmnInsert->setVisible(false);
+    pmnDelete->setVisible(false);
+
+    // Title row: date and number of the base, warehouse and member.
+    for (auto* label : pTitle->findChildren<QLabel*>()) {
+        if (label->buddy() == BillDate) label->setText(QStringLiteral("日期："));
+        if (label->buddy() == DBEditBillNo) label->setText(QStringLiteral("单号："));
+    }
+    BillDate->setReadOnly(true);
+    BillDate->setFocusPolicy(Qt::NoFocus);
+    DBEditBillNo->setFocusPolicy(Qt::NoFocus);
+    cdsCk = new ClientDataSet(this);
+    cdsCk->setObjectName(QStringLiteral("cdsCk"));
+    cdsCk->setProviderName(QStringLiteral("pTmp"));
+    cdsCk->setPacketRecords(-1);
+    if (Data) cdsCk->setConnection(Data->cn.get());
+    // The warehouse is the till's, not the sale's: it stays from sale to sale.
+    DBLookupCK = new QComboBox(pTitle);
+    DBLookupCK->setObjectName(QStringLiteral("DBLookupCK"));
+    DBLookupCK->setFocusPolicy(Qt::StrongFocus);
+    DBLookupCK->installEventFilter(this);
+    connect(DBLookupCK, &QComboBox::activated, this,
+            [this](int index) { runGuarded([this, index] { ChooseWarehouse(index); }); });
+    DBEditVIP = new platform::DBButtonEdit(pTitle);
+    DBEditVIP->setObjectName(QStringLiteral("DBEditVIP"));
+    DBEditVIP->setDataField(QStringLiteral("VIPName"));
+    DBEditVIP->setFocusPolicy(Qt::NoFocus);
+    DBEditVIP->button()->setShortcut(QKeySequence(Qt::Key_F12));
+    DBEditVIP->button()->setShortcutContext(Qt::WindowShortcut);
+    DBEditVIP->button()->setToolTip(QStringLiteral("会员 F12"));
+    connect(DBEditVIP, &platform::DBButtonEdit::buttonClicked, this, [this] {
+        runGuarded([this] { ChooseMember(); });
+        focusCode();
+    });
+    if (auto* title = qobject_cast<QHBoxLayout*>(pTitle->layout())) {
+        auto* ckLabel = new QLabel(QStringLiteral("仓库(&W)："), pTitle);
+        ckLabel->setBuddy(DBLookupCK);
+        auto* vipLabel = new QLabel(QStringLiteral("VIP会员："), pTitle);
+        vipLabel->setBuddy(DBEditVIP);
+        title->addWidget(ckLabel);
+        title->addWidget(DBLookupCK);
+        title->addWidget(vipLabel);
+        title->addWidget(DBEditVIP);
+    }
+
+    // The function keys and the button column.
+    aLock = tillAction("aLock", QStringLiteral("锁屏F2"), Qt::Key_F2, [this] { LockScreen(); });
+    aHold = tillAction("aHold", QStringLiteral("挂单F3"), Qt::Key_F3, [this] { HoldSale(); });
+    aRecall = tillAction("aRecall", QStringLiteral("取单F4"), Qt::Key_F4, [this] { RecallSale(); });
+    aModifyLine = tillAction("aModifyLine", QStringLiteral("修改F5"), Qt::Key_F5, [this] { ModifyLine(); });
+    aDiscount = tillAction("aDiscount", QStringLiteral("整单打折F6"), Qt::Key_F6, [this] { DiscountSale(); });
+    aDelLine = tillAction("aDelLine", QStringLiteral("删除单品F7"), Qt::Key_F7, [this] { DeleteLine(); });
+    aDelSale = tillAction("aDelSale", QStringLiteral("删除整单F8"), Qt::Key_F8, [this] { DeleteSale(); });
+    aPay = tillAction("aPay", QStringLiteral("收款F9"), Qt::Key_F9, [this] { PaySale(); });
+    FReceipts = new TillReceipts(this);
+    FPrintReceipt = FReceipts->Settings().HasPrinter();
+    FScaleLayout = ScaleBarcodeLayout::Read(session::SysConfigPath());
+    FCustomerDisplay = TillCustomerDisplay::ForTill(this, DBGrid1);
+    aReprint = tillAction("aReprint", QStringLiteral("重打小票F10"), Qt::Key_F10,
+                          [this] { FReceipts->Reprint(FTillCkID > 0 ? FTillCkID : DefaultCkID); });
+    aCalculator->setShortcut({});  // F11 is the day's sales on the till
+    aDaySales = tillAction("aDaySales", QStringLiteral("当日销售F11"), Qt::Key_F11,
+                           [this] { FReceipts->DaySales(FTillCkID > 0 ? FTillCkID : DefaultCkID, LoginUserName.left(8)); });
+    PanelRight = new QWidget(this);
+    PanelRight->setObjectName(QStringLiteral("PanelRight"));
+    auto* right = new QVBoxLayout(PanelRight);
+    btnLock = tillButton("btnLock", aLock);
+    btnHold = tillButton("btnHold", aHold);
+    btnRecall = tillButton("btnRecall", aRecall);
+    btnDiscount = tillButton("btnDiscount", aDiscount);
+    btnDelLine = tillButton("btnDelLine", aDelLine);
+    btnDelSale = tillButton("btnDelSale", aDelSale);
+    btnModifyLine = tillButton("btnModifyLine", aModifyLine);
+    btnPay = tillButton("btnPay", aPay);
+    btnQuit = tillButton("btnQuit", aExit);
+    btnQuit->setText(QStringLiteral("退出"));
+    for (QPushButton* b : {btnLock, btnHold, btnRecall, btnDiscount, btnDelLine, btnDelSale, btnModifyLine, btnPay,
+                           tillButton("btnReprint", aReprint), tillButton("btnDaySales", aDaySales), btnQuit})
+        right->addWidget(b);
+    right->addStretch(1);
+
+    // Bottom panel: code box, quantity, total, payment.
+    RzButtonEdit_HP = new QLineEdit(PanelBottom);
+    RzButtonEdit_HP->setObjectName(QStringLiteral("RzButtonEdit_HP"));
+    RzButtonEdit_HP->setStyleSheet(QStringLiteral("font-size: 16pt;"));
+    RzButtonEdit_HPButton = RzButtonEdit_HP->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                                       QLineEdit::TrailingPosition);
+    RzButtonEdit_HPButton->setObjectName(QStringLiteral("RzButtonEdit_HPButton"));
+    RzButtonEdit_HPButton->setToolTip(QStringLiteral("选择货品（编号为空时按回车键）"));
+    connect(RzButtonEdit_HPButton, &QAction::triggered, this, [this] {
+        runGuarded([this] { PickGoods(); });
+        focusCode();
+    });
+    RzButtonEdit_HP->installEventFilter(this);
+    EditSL = new QLineEdit(QStringLiteral("1"), PanelBottom);
+    EditSL->setObjectName(QStringLiteral("EditSL"));
+    EditSL->setMaximumWidth(80);
+    EditSL->installEventFilter(this);
+    Label_HJ = new QLabel(QStringLiteral("0"), PanelBottom);
+    Label_HJ->setObjectName(QStringLiteral("Label_HJ"));
+    Label_HJ->setStyleSheet(QStringLiteral("color: red; font-size: 32pt; font-weight: bold;"));
+    LabelStock = new QLabel(PanelBottom);
+    LabelStock->setObjectName(QStringLiteral("LabelStock"));
+    LabelStock->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    btnPayBottom = tillButton("btnPayBottom", aPay);
+    auto* bottom = new QHBoxLayout(PanelBottom);
+    auto* codeLabel = new QLabel(QStringLiteral("货品编号+回车键："), PanelBottom);
+    codeLabel->setBuddy(RzButtonEdit_HP);
+    auto* slLabel = new QLabel(QStringLiteral("数量："), PanelBottom);
+    slLabel->setBuddy(EditSL);
+    bottom->addWidget(codeLabel);
+    bottom->addWidget(RzButtonEdit_HP, 2);
+    bottom->addWidget(slLabel);
+    bottom->addWidget(EditSL);
+    bottom->addWidget(LabelStock);
+    bottom->addStretch(1);
+    bottom->addWidget(new QLabel(QStringLiteral("合计金额："), PanelBottom));
+    bottom->addWidget(new QLabel(QStringLiteral("￥"), PanelBottom));
+    bottom->addWidget(Label_HJ);
+    bottom->addWidget(btnPayBottom);
+
+    // The bill area and the button column side by side.
+    if (auto* main = qobject_cast<QVBoxLayout*>(layout())) {
+        const int at = main->indexOf(Panel1);
+        main->removeWidget(Panel1);
+        auto* middle = new QHBoxLayout;
+        middle->addWidget(Panel1, 1);
+        middle->addWidget(PanelRight);
+        main->insertLayout(at, middle, 1);
+        main->addWidget(FReceipts->StatusLabel());
+    }
+}
+
+QAction* TfrmLsOut::tillAction(const char* name, const QString& caption, int key, const std::function<void()>& op) {
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    a->setShortcut(QKeySequence(key));
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+    connect(a, &QAction::triggered, this, [this, op] {
+        runGuarded(op);
+        focusCode();
+    });
+    return a;
+}
+
+QPushButton* TfrmLsOut::tillButton(const char* name, QAction* action) {
+    auto* b = new QPushButton(action->text(), this);
+    b->setObjectName(QLatin1String(name));
+    b->setFocusPolicy(Qt::NoFocus);  // a click leaves the focus in the code box
+    b->setAutoDefault(false);
+    b->setMinimumHeight(36);
+    connect(b, &QPushButton::clicked, action, &QAction::trigger);
+    return b;
+}
+
+void TfrmLsOut::focusCode() {
+    if (!RzButtonEdit_HP->isVisible()) return;
+    // Without a window manager nobody gives the window back its keyboard
+    // when a dialog closes (the display may still count it as active while
+    // the keys go nowhere): the till takes it itself, every time.
+    raise();
+    activateWindow();
+    RzButtonEdit_HP->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmLsOut::showWarehouse() {
+    const bool sale = FZbDataSet && FZbDataSet->isActive() && !FZbDataSet->isEmpty();
+    const QVariant id = sale ? FZbDataSet->value(QStringLiteral("CKID")) : QVariant(FTillCkID);
+    DBLookupCK->setCurrentIndex(DBLookupCK->findData(id.toInt()));
+}
+
+void TfrmLsOut::saleChanged() { FPayRequestId.clear(); }
+
+QString TfrmLsOut::saleNo() const {
+    return FZbDataSet->isActive() && !FZbDataSet->isEmpty() ? FZbDataSet->value(QStringLiteral("DJBH")).toString()
+                                                            : QString();
+}
+
+double TfrmLsOut::saleFactor() const {
+    if (!FZbDataSet->isActive() || FZbDataSet->isEmpty()) return 1;
+    const double f = numberOr(FZbDataSet->value(QStringLiteral("F1")), 1);
+    return f > 0 && f <= 1 ? f : 1;
+}
+
+bool TfrmLsOut::permit(const char* action, const QString& what, qint64 goods) {
+    const bool allowed = FPermits.Permit(action, what, saleNo(), goods, FApprovals, this);
+    focusCode();
+    return allowed;
+}
+
+double TfrmLsOut::quantityOnSale(qint64 goods) const {
+    ClientDataSet& d = *FMxDataSet;
+    if (!d.isActive()) return 0;
+    double quantity = 0;
+    platform::RowWalk walk(d);
+    for (d.first(); !d.eof(); d.next())
+        if (d.value(QStringLiteral("HPID")).toLongLong() == goods) quantity += numberOr(d.value(QStringLiteral("SL")), 0);
+    return quantity;
+}
+
+bool TfrmLsOut::stockAllows(qint64 goods, const QString& code, double wanted) {
+    LabelStock->clear();
+    if (FPermits.Stock() == TillPermits::StockRule::Allow || wanted <= 0 || FZbDataSet->isEmpty()) return true;
+    const QString date = FZbDataSet->value(QStringLiteral("RQ")).toDateTime().date().toString(Qt::ISODate);
+    const qint64 warehouse = FZbDataSet->value(QStringLiteral("CKID")).toLongLong();
+    const double stock = GetStockQty(goods, date, warehouse, *Data->Tmp);
+    if (wanted <= stock + 1e-9) return true;
+    const QString shortage = QStringLiteral("库存不足：%1 现有库存 %2，本单数量 %3。")
+                                 .arg(code, platform::floatText(stock), platform::floatText(wanted));
+    if (FPermits.Stock() != TillPermits::StockRule::Refuse) {
+        LabelStock->setText(shortage);  // a warning: the cashier sells on
+        return true;
+    }
+    DialogService::inform(shortage + QStringLiteral("\n不能超出库存销售！"), windowTitle(), platform::MsgIcon::Warning);
+    focusCode();
+    return false;
+}
+
+QJsonObject TfrmLsOut::tillExtra() const {
+    QJsonObject extra;
+    if (!FApprovals.isEmpty()) extra.insert(rights::kApprovals, FApprovals);
+    if (!FRemovedLines.isEmpty()) extra.insert(rights::kRemovedLines, FRemovedLines);
+    return extra;
+}
+
+void TfrmLsOut::ChooseWarehouse(int index) {
+    if (index < 0 || FOpenMode == BillOpenMode::View) return;
+    const int id = DBLookupCK->itemData(index).toInt();
+    if (id <= 0) return;
+    FTillCkID = id;
+    session::WriteSysConfigValue(session::SysConfigPath(), kTillWarehouseKey, QString::number(id));
+    if (FZbDataSet->isActive() && !FZbDataSet->isEmpty() &&
+        FZbDataSet->value(QStringLiteral("CKID")).toInt() != id) {
+        ensureHeaderEditing();
+        FZbDataSet->setValue(QStringLiteral("CKID"), id);
+        saleChanged();
+    }
+    showWarehouse();
+}
+
+// ---------------------------------------------------------------- showing
+
+void TfrmLsOut::FormCreate() {
+    TfrmComDj::FormCreate();
+    for (int i = 0; i < DBGrid1->gridColumnCount(); ++i) {
+        platform::GridColumn c = DBGrid1->column(i);
+        c.ellipsisButton = false;
+        DBGrid1->updateColumn(i, c);
+    }
+    DBGrid1->setSumFooters(QStringLiteral("JE"), {QStringLiteral("SL")});
+}
+
+void TfrmLsOut::FormShow() {
+    if (FFromList) FOpenMode = BillOpenMode::View;
+    // Selling starts on an empty window, whatever the retail list left in
+    // the shared header set; the list's own view shows the row it stands on.
+    ClientDataSet* header = Data ? Data->Lskdzb : nullptr;
+    if (header && (!header->isActive() || FOpenMode != BillOpenMode::View)) {
+        header->close();
+        header->setCommandText(TillHeaderSql(0));
+        header->open();
+    }
+    cdsCk->close();
+    cdsCk->setCommandText(QStringLiteral("select ID, MC from CK order by ID"));
+    cdsCk->open();
+    DBLookupCK->clear();
+    for (cdsCk->first(); !cdsCk->eof(); cdsCk->next())
+        DBLookupCK->addItem(cdsCk->value(QStringLiteral("MC")).toString(), cdsCk->value(QStringLiteral("ID")).toInt());
+    // this workstation's warehouse; the lowest one when it has none (or it is gone)
+    FTillCkID = session::ReadSysConfigValue(session::SysConfigPath(), kTillWarehouseKey).toInt();
+    if (DBLookupCK->findData(FTillCkID) < 0) FTillCkID = DBLookupCK->count() > 0 ? DBLookupCK->itemData(0).toInt() : 0;
+    FPermits.Load();
+    TfrmComDj::FormShow();
+    DBEditVIP->setDataSource(DBNavigator1->dataSource());
+    DBGrid1->setRowSelect(true);
+    DBGrid1->setReadOnly(true);
+
+    const bool selling = FOpenMode != BillOpenMode::View;
+    PanelBottom->setVisible(selling);
+    PanelRight->setVisible(selling);
+    pTitle->setEnabled(selling);
+    if (!ClientArea.isEmpty())
+        setGeometry(ClientArea.left(), ClientArea.top() + 15, ClientArea.width() + 10, ClientArea.height() + 40);
+    RefreshTotal();
+    showWarehouse();
+    if (FCustomerDisplay && selling) FCustomerDisplay->ShowOnCustomerScreen();
+    focusCode();
+}
+
+void TfrmLsOut::IniRecord() {
+    ClientDataSet* h = FZbDataSet;
+    // a sale just begun has no stored lines to read
+    if (h->state() == DataSetState::Insert && FMxDataSet->isActive() && FMxDataSet->isEmpty() &&
+        FMxDataSet->changeCount() == 0) {
+        RefreshTotal();
+        showWarehouse();
+        return;
+    }
+    const qint64 id = h->isActive() && !h->isEmpty() ? h->fieldByName(QStringLiteral("ID"))->value().toLongLong() : 0;
+    FMxDataSet->close();
+    FMxDataSet->setCommandText(TillLinesSql(id));
+    TfrmComDj::IniRecord();
+    RefreshTotal();
+    showWarehouse();
+}
+
+void TfrmLsOut::LoadSale(qint64 id) {
+    ClientDataSet* h = FZbDataSet;
+    FApprovals = QJsonArray();
+    FRemovedLines = QJsonArray();
+    LabelStock->clear();
+    if (platform::isEditing(FMxDataSet)) FMxDataSet->cancel();
+    if (platform::isEditing(h)) h->cancel();
+    h->close();
+    h->setCommandText(TillHeaderSql(id));
+    h->open();  // a sale found shows its lines at once (after scroll)
+    if (h->isEmpty()) IniRecord();
+    SetCanSave(false);
+    SetModify(Panel1, FOpenMode != BillOpenMode::View);
+    saleChanged();
+    RefreshTotal();
+    showWarehouse();
+}
+
+void TfrmLsOut::SetModify(QWidget* container, bool editable) {
+    TfrmComDj::SetModify(container, editable);
+    DBGrid1->setReadOnly(true);  // lines change through the till's keys only
+}
+
+// ---------------------------------------------------------------- new sale and lines
+
+void TfrmLsOut::ZbOnNewRecord(ClientDataSet& ds) {
+    TfrmComDj::ZbOnNewRecord(ds);
+    const QString now = Data->cn->getServerDateTime();
+    ds.setValue(QStringLiteral("RQ"), QDateTime::fromString(now, QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    ds.setValue(QStringLiteral("CKID"), FTillCkID > 0 ? FTillCkID : DefaultCkID);
+    ds.setValue(QStringLiteral("YWY"), LoginUserName.left(8));  // the columns hold 8 characters
+    ds.setValue(QStringLiteral("CZY"), LoginUserName.left(8));
+    ds.setValue(QStringLiteral("F1"), 1);  // the sale's own discount factor (F6)
+    ds.setValue(QStringLiteral("DJBH"), MakeBillNo(QStringLiteral("PS"), now.left(10), QStringLiteral("LSKD")));
+}
+
+void TfrmLsOut::MxOnNewRecord(ClientDataSet& ds) {
+    TfrmComDj::MxOnNewRecord(ds);
+    ds.setValue(QStringLiteral("NSL"), 1);
+}
+
+void TfrmLsOut::sMxDataChange(Field* field) {
+    TfrmComDj::sMxDataChange(field);
+    if (!field || field->fieldName().compare(QLatin1String("cJE"), Qt::CaseInsensitive) == 0 ||
+        field->fieldName() == QLatin1String("SL") || field->fieldName() == QLatin1String("DJ") ||
+        field->fieldName() == QLatin1String("NSL"))
+        RefreshTotal();
+}
+
+bool TfrmLsOut::HasLines() const { return FMxDataSet && FMxDataSet->isActive() && !FMxDataSet->isEmpty(); }
+
+bool TfrmLsOut::headerEditing() const { return platform::isEditing(FZbDataSet); }
+
+void TfrmLsOut::ensureHeaderEditing() {
+    if (FZbDataSet->isEmpty()) FZbDataSet->append();
+    else if (!headerEditing()) FZbDataSet->edit();
+}
+
+double TfrmLsOut::Total() const {
+    const int column = DBGrid1->findColumn(QStringLiteral("cJE"));
+    return column < 0 ? 0 : DBGrid1->footerSum(column);
+}
+
+void TfrmLsOut::RefreshTotal() {
+    DBGrid1->refreshFooter();
+    Label_HJ->setText(platform::floatText(Total()));
+    if (FCustomerDisplay) FCustomerDisplay->ShowTotal(Total());
+}
+
+void TfrmLsOut::AddGoods(const QString& typed) {
+    const QString code = typed.trimmed();  // scanners send blanks around the code
+    if (code.isEmpty()) return;
+    double quantity = 0;
+    if (!till::ReadNumber(EditSL->text(), quantity) || quantity == 0) {
+        DialogService::inform(QStringLiteral("请输入正确的数量！"), windowTitle(), platform::MsgIcon::Warning);
+        EditSL->setText(QStringLiteral("1"));
+        return;
+    }
+    TillGoods found;
+    if (!FindTillGoods(*Data->Tmp, code, found)) {
+        double weighed = 0;  // a scale's label: its goods, weight or amount
+        const ScaleGoodsKind scale = FindScaleGoods(*Data->Tmp, code, FScaleLayout, found, weighed);
+        if (scale != ScaleGoodsKind::Found) {
+            DialogService::inform(scale == ScaleGoodsKind::BadCheckDigit ? QStringLiteral("条码校验位错误！")
+                                  : scale == ScaleGoodsKind::ZeroValue   ? QStringLiteral("条码中的重量或金额为零！")
+                                                                         : QStringLiteral("没有该编号的货品"),
+                                  windowTitle(), platform::MsgIcon::Warning);
+            RzButtonEdit_HP->selectAll();
+            return;
+        }
+        quantity *= weighed;
+    }
+
+    if (found.price.isNull() || found.price.toDouble() <= 0) {
+        // goods without a retail price are never sold for nothing: the
+        // cashier enters the price
+        TFrmSelectPrice entry(this);
+        entry.FItemBH = found.code.toString();
+        QString typedPrice;
+        entry.FOnSelect = [&typedPrice](const QString&, const QString& price) { typedPrice = price; };
+        const bool entered = entry.exec() == QDialog::Accepted;
+        focusCode();
+        double price = 0;
+        if (!entered) return;
+        if (!till::ReadNumber(typedPrice, price) || price <= 0) {
+            DialogService::inform(QStringLiteral("请输入正确的单价！"), windowTitle(), platform::MsgIcon::Warning);
+            return;
+        }
+        found.price = price;
+    }
+
+    if (FZbDataSet->isEmpty()) FZbDataSet->append();  // the first goods starts a sale
+    if (quantity < 0 && !permit(rights::kRefund, found.code.toString(), found.id.toLongLong())) return;
+    if (quantity > 0 &&
+        !stockAllows(found.id.toLongLong(), found.code.toString(), quantityOnSale(found.id.toLongLong()) + quantity))
+        return;
+    RzButtonEdit_HP->clear();
+    EditSL->setText(QStringLiteral("1"));
+    FMxDataSet->append();
+    FillTillLine(*FMxDataSet, found, quantity);
+    FMxDataSet->post();
+    saleChanged();
+    RefreshTotal();
+}
+
+void TfrmLsOut::PickGoods() {
+    if (FOpenMode == BillOpenMode::View) return;
+    TfrmSelectItem picker(this);
+    picker.FSimpleMode = true;
+    picker.FTargetDataSet = FMxDataSet;
+    picker.btnAddToBill->hide();
+    picker.btnAddAllToBill->hide();
+    picker.pmnAddToBill->setEnabled(false);
+    if (picker.exec() != QDialog::Accepted || !picker.FSimpleSelected) return;
+    AddGoods(picker.FSimpleBH);
+}
+
+bool TfrmLsOut::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched == DBLookupCK) {
+        const int k = static_cast<QKeyEvent*>(event)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape) {  // back to selling
+            focusCode();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress && (watched == RzButtonEdit_HP || watched == EditSL)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int k = key->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            if (watched == EditSL) {
+                RzButtonEdit_HP->setFocus();
+            } else {
+                const QString code = RzButtonEdit_HP->text();
+                runGuarded([this, code] { code.trimmed().isEmpty() ? PickGoods() : AddGoods(code); });
+                focusCode();
+            }
+            return true;
+        }
+        if (watched == RzButtonEdit_HP && (k == Qt::Key_Up || k == Qt::Key_Down) && HasLines()) {
+            runGuarded([this, k] { k == Qt::Key_Up ? FMxDataSet->prior() : FMxDataSet->next(); });
+            return true;
+        }
+    }
+    return TfrmComDj::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- the function keys
+
+void TfrmLsOut::LockScreen() {
+    TFrmLockScreen lock(this);
+    lock.exec();
+}
+
+void TfrmLsOut::ModifyLine() {
+    if (!HasLines() || FOpenMode == BillOpenMode::View) return;
+    ClientDataSet& d = *FMxDataSet;
+    const QVariant oldSL = d.value(QStringLiteral("SL")), oldDJ = d.value(QStringLiteral("DJ")),
+                   oldNSL = d.value(QStringLiteral("NSL"));
+    TFrmModify modify(DBGrid1->dataSource(), this);
+    const bool changed = modify.exec() == QDialog::Accepted;
+    focusCode();
+    if (changed) {
+        saleChanged();
+        // what goes beyond selling needs its right or a supervisor's approval
+        const qint64 goods = d.value(QStringLiteral("HPID")).toLongLong();
+        const QString code = d.value(QStringLiteral("aBH")).toString();
+        const double quantity = numberOr(d.value(QStringLiteral("SL")), 0);
+        const double price = numberOr(d.value(QStringLiteral("DJ")), 0);
+        const double discount = numberOr(d.value(QStringLiteral("NSL")), 1);
+        bool allowed = true;
+        if (quantity < 0 && numberOr(oldSL, 0) >= 0) allowed = permit(rights::kRefund, code, goods);
+        if (allowed && quantity > numberOr(oldSL, 0)) allowed = stockAllows(goods, code, quantityOnSale(goods));
+        if (allowed && std::fabs(price - numberOr(oldDJ, 0)) >= 0.005) {
+            const double retail =
+                numberOr(GetSqlValue(QStringLiteral("select JQJ from HP where ID = %1").arg(goods)), 0);
+            if (retail > 0 && std::fabs(price - retail) >= 0.005)
+                allowed = permit(rights::kPriceChange, QStringLiteral("%1 %2→%3").arg(code, money(retail), money(price)),
+                                 goods);
+        }
+        if (allowed && std::fabs(discount - numberOr(oldNSL, 1)) > 1e-9) {
+            const double own = discount / saleFactor();
+            if (own < FPermits.MinDiscount() - 1e-9)
+                allowed = permit(rights::kLineDiscount, QStringLiteral("%1 %2").arg(code).arg(own), goods);
+        }
+        if (!allowed) {  // the line as it was
+            d.edit();
+            d.setValue(QStringLiteral("SL"), oldSL);
+            d.setValue(QStringLiteral("DJ"), oldDJ);
+            d.setValue(QStringLiteral("NSL"), oldNSL);
+            d.post();
+        }
+    }
+    RefreshTotal();
+}
+
+void TfrmLsOut::DiscountSale() {
+    if (!HasLines() || FOpenMode == BillOpenMode::View) return;
+    TFrmZk zk(this);
+    if (zk.exec() != QDialog::Accepted) return;
+    const double factor = zk.Factor();
+    focusCode();
+    if (factor < 1 && !permit(rights::kSaleDiscount, QString::number(factor), 0)) return;
+    ensureHeaderEditing();
+    // the sale's own factor, so that a line's own discount stays known
+    FZbDataSet->setValue(QStringLiteral("F1"), saleFactor() * factor);
+    ClientDataSet& d = *FMxDataSet;
+    {
+        // on top of each line's own discount: a sale discount never raises a price
+        platform::RowWalk walk(d);
+        for (d.first(); !d.eof(); d.next()) {
+            const double own = d.value(QStringLiteral("NSL")).isNull() ? 1.0 : d.value(QStringLiteral("NSL")).toDouble();
+            d.edit();
+            d.setValue(QStringLiteral("NSL"), own * factor);
+            d.post();
+        }
+    }
+    saleChanged();
+    RefreshTotal();
+}
+
+void TfrmLsOut::DeleteLine() {
+    if (!HasLines() || FOpenMode == BillOpenMode::View) return;
+    const qint64 goods = FMxDataSet->value(QStringLiteral("HPID")).toLongLong();
+    if (!permit(rights::kRemoveLine, FMxDataSet->value(QStringLiteral("aBH")).toString(), goods)) return;
+    const int before = FMxDataSet->recordCount();
+    aDeleteExecute();  // asks first
+    if (FMxDataSet->recordCount() < before) FRemovedLines.append(QJsonObject{{rights::kGoods, goods}});
+    saleChanged();
+    RefreshTotal();
+}
+
+void TfrmLsOut::DeleteSale() {
+    if (!HasLines() || FOpenMode == BillOpenMode::View) return;
+    if (!permit(rights::kRemoveSale, saleNo(), 0)) return;
+    if (platform::isEditing(FMxDataSet)) FMxDataSet->post();
+    if (headerEditing()) FZbDataSet->post();
+    if (FZbDataSet->updateStatus() == platform::UpdateStatus::Inserted) {
+        // never stored: there is nothing to remove on the server
+        if (!yesNo(QStringLiteral("确定要删除此张单吗?"), QStringLiteral("资料删除"))) return;
+        TfrmComDj::aCancelExecute();
+        LoadSale(0);
+        return;
+    }
+    FSaveExtra = tillExtra();
+    const auto noExtra = qScopeGuard([this] { FSaveExtra = QJsonObject(); });
+    TfrmComDj::aDelExecute();  // asks; lines, header and ledger rows in one batch
+    if (FZbDataSet->isEmpty()) {
+        FRecalledID = 0;
+        LoadSale(0);
+    }
+}
+
+void TfrmLsOut::HoldSale(bool ask) {
+    if (!HasLines() || FOpenMode == BillOpenMode::View) return;
+    if (ask && DialogService::ask(QStringLiteral("确实要挂单吗？"), QStringLiteral("挂单"), platform::MsgIcon::Question,
+                                  platform::Yes | platform::No) == platform::No)
+        return;
+    ensureHeaderEditing();
+    Field* mark = FZbDataSet->fieldByName(QStringLiteral("BillType"));
+    const QVariant before = mark->value();
+    mark->setValue(QStringLiteral("1"));
+    auto restore = [this, before] {
+        if (FZbDataSet->isEmpty()) return;
+        if (!headerEditing()) FZbDataSet->edit();
+        FZbDataSet->setValue(QStringLiteral("BillType"), before);
+    };
+    try {
+        aSaveExecute();  // the sale and its ledger rows, one batch
+    } catch (...) {
+        restore();  // a refused hold leaves the sale as it was
+        throw;
+    }
+    if (FCanSave) {
+        restore();
+        return;
+    }
+    FRecalledID = 0;
+    LoadSale(0);
+}
+
+void TfrmLsOut::RecallSale() {
+    if (FOpenMode == BillOpenMode::View) return;
+    if (HasLines() && FCanSave) {  // the sale on screen would be lost
+        DialogService::inform(QStringLiteral("当前销售单尚未收款，请先收款或挂单！"), windowTitle(),
+                              platform::MsgIcon::Warning);
+        return;
+    }
+    TFrmQd qd(this);
+    if (qd.exec() != QDialog::Accepted) return;  // the window stays as it was
+    const qint64 id = qd.FChosenID;
+    const QString mark = qd.FChosenMark.trimmed();
+    if (mark == QLatin1String("2") && !yesNo(TakeLeftSaleQuestion(), windowTitle())) return;
+    // Loaded first and taken only then: a load that fails leaves the sale
+    // held for any till.
+    try {
+        LoadSale(id);
+    } catch (...) {
+        try {
+            LoadSale(0);
+        } catch (...) {
+            // the failure below is the one to show
+        }
+        throw;
+    }
+    const bool loaded = !FZbDataSet->isEmpty() && FZbDataSet->value(QStringLiteral("BillType")).toString().trimmed() == mark;
+    if (!loaded || !ClaimHeldSale(*Data->cn, id, mark)) {
+        LoadSale(0);
+        DialogService::inform(HeldSaleTakenMessage(), windowTitle(), platform::MsgIcon::Warning);
+        return;
+    }
+    FRecalledID = id;
+    LoadSale(id);  // as taken, so that a hold or a payment writes its mark
+    if (FZbDataSet->isEmpty()) return;
+    FZbDataSet->edit();  // no longer on hold: the sale is completed here, its payment clears the mark
+    FZbDataSet->setValue(QStringLiteral("BillType"), QString());
+}
+
+void TfrmLsOut::PaySale() {
+    if (!HasLines() || FOpenMode == BillOpenMode::View) return;
+    if (platform::isEditing(FMxDataSet)) FMxDataSet->post();
+    TFrmCash cash(this);
+    cash.chkPrint->setChecked(FPrintReceipt);
+    cash.SetAmountDue(Label_HJ->text());
+    if (cash.exec() != QDialog::Accepted) return;
+    FPrintReceipt = cash.chkPrint->isChecked();
+    RetailReceipt receipt = RetailReceipt::FromSale(*FZbDataSet, *FMxDataSet);
+    receipt.received = cash.Received();
+    receipt.change = cash.Change();
+    if (const TSystemFunctionRight* r = FunctionRight()) receipt.shop = r->CompanyName;
+    // One request until it is answered: pressed again after a lost answer,
+    // the payment is the same request and stored once.
+    if (FPayRequestId.isEmpty()) FPayRequestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    FSaveRequestId = FPayRequestId;
+    FSaveExtra = tillExtra();  // the server judges the sale with its approvals
+    const auto noExtra = qScopeGuard([this] { FSaveExtra = QJsonObject(); });
+    try {
+        aSaveExecute();  // a refusal is shown and the sale stays on screen
+    } catch (const platform::ServerError& e) {
+        FSaveRequestId.clear();
+        if (!e.isTransportError()) {
+            saleChanged();  // answered: nothing was stored
+            throw;
+        }
+        DialogService::inform(QStringLiteral("没有收到服务器的应答（%1），收款可能已经保存。\n"
+                                             "请再按F9收款：同一笔收款只会保存一次。")
+                                  .arg(e.message()),
+                              windowTitle(), platform::MsgIcon::Warning);
+        return;
+    } catch (...) {
+        FSaveRequestId.clear();
+        saleChanged();
+        throw;
+    }
+    FSaveRequestId.clear();
+    if (FCanSave) return;
+    FRecalledID = 0;
+    FLastReceipt = receipt;
+    LoadSale(0);
+    if (FCustomerDisplay) FCustomerDisplay->ShowPaid(receipt.total, receipt.received, receipt.change);
+    FReceipts->Paid(receipt, FPrintReceipt, true);  // every payment here is in cash
+}
+
+void TfrmLsOut::ChooseMember() {
+    if (FOpenMode == BillOpenMode::View) return;
+    TfrmVip members(this);
+    members.SetSelectMode(true);
+    if (members.exec() != QDialog::Accepted || !members.FSelected || members.FSelectID.isEmpty()) return;
+    ensureHeaderEditing();
+    FZbDataSet->setValue(QStringLiteral("VIPID"), members.FSelectID.toLongLong());
+    FZbDataSet->setValue(QStringLiteral("VIPName"), members.FSelectName);
+}
+
+// ---------------------------------------------------------------- leaving
+
+bool TfrmLsOut::SaveQuery() {
+    // A sale that was not paid is kept on hold, never stored as paid.
+    const int answer = DialogService::ask(QStringLiteral("是否保存对当前资料的修改?"), QStringLiteral("资料保存"),
+                                          platform::MsgIcon::Question,
+                                          platform::Yes | platform::No | platform::Cancel, platform::Yes);
+    if (answer == platform::Yes) {
+        if (!HasLines()) {
+            aCancelExecute();
+            return true;
+        }
+        HoldSale(false);
+        return !FCanSave;
+    }
+    if (answer == platform::No) {
+        aCancelExecute();
+        return true;
+    }
+    return false;
+}
+
+void TfrmLsOut::aCancelExecute() {
+    const qint64 recalled = FRecalledID;
+    FRecalledID = 0;
+    TfrmComDj::aCancelExecute();
+    if (recalled) {
+        // taken here, given back unpaid; should that fail, the recall window
+        // still lists it as taken
+        try {
+            ReturnHeldSale(*Data->cn, recalled);
+        } catch (...) {
+            LoadSale(0);
+            throw;
+        }
+    }
+    if (FZbDataSet->isEmpty() || recalled) LoadSale(0);
+}

@@ -1,0 +1,122 @@
+#pragma once
+// The till ("销售单"): a retail bill driven by the goods-code box and
+// function keys. Each code + Enter adds a line at the goods' retail price; F9
+// takes the payment, stores the sale with its ledger rows in one batch and
+// empties the window for the next customer. Sales can be held and recalled
+// by any till (HeldSales.h). Only the payment posts a sale to the stock
+// ledger. The till's dialogs give the focus back to the code box, also on a
+// kiosk screen without a window manager. Opened from the retail list, the
+// window shows a stored sale read-only.
+
+#include "RetailReceipt.h"
+#include "ScaleBarcode.h"
+#include "bills/TfrmComDj.h"
+#include "TillPermits.h"
+
+#include <QJsonArray>
+
+class QComboBox;
+class TillCustomerDisplay;
+class TillReceipts;
+class QLineEdit;
+class QPushButton;
+
+namespace platform {
+class DBButtonEdit;
+}  // namespace platform
+
+class TfrmLsOut : public TfrmComDj {
+    Q_OBJECT
+public:
+    explicit TfrmLsOut(QWidget* parent = nullptr);
+
+    QComboBox* DBLookupCK;                   // "仓库(W)：" the till's warehouse (Alt+W), kept in SysConfig.ini
+    platform::DBButtonEdit* DBEditVIP;       // "VIP会员：", the button (F12) offers the members
+    QLineEdit* RzButtonEdit_HP;              // "货品编号+回车键：", the button opens the goods picker
+    QAction* RzButtonEdit_HPButton;
+    QLineEdit* EditSL;                       // quantity of the next goods, "1" again after each
+    QLabel* Label_HJ;                        // the total in large figures
+    QLabel* LabelStock;                      // the warning of a line beyond stock on hand (empty otherwise)
+    QWidget* PanelRight;
+    QPushButton *btnLock, *btnHold, *btnRecall, *btnDiscount, *btnDelLine, *btnDelSale, *btnModifyLine, *btnPay,
+        *btnQuit, *btnPayBottom;
+    QAction *aLock, *aHold, *aRecall, *aModifyLine, *aDiscount, *aDelLine, *aDelSale, *aPay;
+    QAction *aReprint, *aDaySales;           // F10 "重打小票", F11 "当日销售"
+    TillReceipts* FReceipts = nullptr;       // printer, drawer, reprints, the status line
+    TillCustomerDisplay* FCustomerDisplay = nullptr;  // the customer's screen, null where there is none
+    platform::ClientDataSet* cdsCk;          // the warehouses of the combo
+
+    bool FFromList = false;       // opened from the retail list: the sale is only shown
+    qint64 FRecalledID = 0;       // the held sale this till took off hold, until paid, held or deleted
+    bool FPrintReceipt = false;   // the payment's "打印小票", kept for the next sale
+    RetailReceipt FLastReceipt;   // of the last sale paid here
+    int FTillCkID = 0;            // the warehouse this till sells from
+    ScaleBarcodeLayout FScaleLayout;  // how the scales' bar codes carry the goods and the weight or price
+    // The payment's request id while its answer is outstanding: F9 again
+    // after a lost answer is the same request, stored once. A new one after
+    // an answer or any change of the sale.
+    QString FPayRequestId;
+    TillPermits FPermits;      // what the cashier may do beyond selling, read when the till opens
+    QJsonArray FApprovals;     // the supervisor's approvals asked for on the sale on screen
+    QJsonArray FRemovedLines;  // lines deleted from the sale on screen, sent with its payment
+
+    // Virtual operations of the bill window.
+    void FormCreate() override;
+    void FormShow() override;
+    void IniRecord() override;
+    void ZbOnNewRecord(platform::ClientDataSet& dataSet) override;
+    void MxOnNewRecord(platform::ClientDataSet& dataSet) override;
+    void SetModify(QWidget* container, bool editable) override;
+    void sMxDataChange(platform::Field* field) override;
+    void aCancelExecute() override;
+    bool SaveQuery() override;
+
+    // The cashier's operations.
+    void AddGoods(const QString& code);  // a code or bar code; blanks around it are dropped
+    void PickGoods();
+    void LockScreen();
+    void HoldSale(bool ask = true);
+    void RecallSale();
+    void ModifyLine();
+    void DiscountSale();
+    void DeleteLine();
+    void DeleteSale();
+    void PaySale();
+    void ChooseMember();
+    // The warehouse of the combo's row `index` becomes the till's (and the
+    // open sale's) warehouse.
+    void ChooseWarehouse(int index);
+
+    // Shows the sale with that header ID; 0 empties the window.
+    void LoadSale(qint64 id);
+    // The total label from the grid's footer.
+    void RefreshTotal();
+    double Total() const;
+    bool HasLines() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QAction* tillAction(const char* name, const QString& caption, int key, const std::function<void()>& op);
+    QPushButton* tillButton(const char* name, QAction* action);
+    bool headerEditing() const;
+    void ensureHeaderEditing();
+    void focusCode();
+    void showWarehouse();
+    void saleChanged();
+    // The till's permit for `action` on the sale on screen (TillPermits::Permit).
+    bool permit(const char* action, const QString& what, qint64 goods);
+    QString saleNo() const;
+    // The whole-sale discount factor of the sale on screen (LSKDZB.F1; 1 when none).
+    double saleFactor() const;
+    // What the next payment or delete carries beside its items.
+    QJsonObject tillExtra() const;
+    // The quantity of goods `goods` on the sale's lines.
+    double quantityOnSale(qint64 goods) const;
+    // Whether `wanted` of the goods may be sold from the sale's warehouse by
+    // the company's rule: within stock on hand; beyond it with a warning
+    // beside the total (the cashier is not stopped), or refused with a
+    // message when the rule forbids it.
+    bool stockAllows(qint64 goods, const QString& code, double wanted);
+};

@@ -1,0 +1,19 @@
+#include "TestRegistry.h"
+
+#include "bills/BillsSetup.h"
+#include "pos/PosSetup.h"
+#include "commands/Registry.h"
+#include "registers/RegistersSetup.h"
+#include "reports/ReportsSetup.h"
+
+void fillTestRegistry() {
+    static const bool filled = [] {
+        commands::Registry& r = commands::registry();
+        setupRegisters(r);
+        setupBills(r);
+        setupPos(r);
+        setupReports(r);
+        return true;
+    }();
+    (void)filled;
+}
