@@ -65,10 +65,7 @@ OpenAnswer OpenAnswer::fromJson(const QJsonObject& json) {
     for (const QJsonValue& f : fields::array(json, key::Fields)) a.fields.append(ColumnDescription::fromJson(f));
     a.rows = rowsOf(json);
     a.eof = fields::optionalFlag(json, key::Eof, true);
-    // A cursor named by a number is taken by its digits.
-    const QJsonValue cursor = json.value(key::Cursor);
-    if (cursor.isDouble()) a.cursor = QString::number(fields::whole(json, key::Cursor));
-    else a.cursor = fields::optionalText(json, key::Cursor);
+    a.cursor = fields::optionalText(json, key::Cursor);
     a.limit = fields::optionalText(json, key::Limit);
     return a;
 }

@@ -188,7 +188,7 @@ long long nextRowId(AccountSet& set, DbConnection& db, const TableInfo& table) {
 
 // The id a write call carries so that it may be sent again safely.
 std::string requestId(const QJsonObject& body) {
-    const QJsonValue v = body.value(QStringLiteral("requestId"));
+    const QJsonValue v = body.value(shopdesk::protocol::key::RequestId);
     if (v.isUndefined() || v.isNull()) return {};
     if (!v.isString() || v.toString().isEmpty() || v.toString().size() > 100)
         badRequest("the request id must be a text of 1 to 100 characters");
@@ -360,7 +360,7 @@ QJsonObject ServerApi::call(const std::string& path, const Caller& caller, const
 
 std::shared_ptr<AccountSet> ServerApi::target(Context& c, const std::string& provider) {
     if (isAccountListProvider(provider)) return registry_.registry();
-    std::string account = str(c.body, "account");
+    std::string account = c.body.value(shopdesk::protocol::key::Account).toString().toStdString();
     if (account.empty()) account = sessions_.with(c.sessionId, [](Session& s) { return s.account; });
     if (account.empty()) badRequest("no account set chosen for this connection");
     std::shared_ptr<AccountSet> set;

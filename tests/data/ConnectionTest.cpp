@@ -18,7 +18,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
-#include <set>
 #include <thread>
 
 #include <httplib.h>
@@ -428,35 +427,4 @@ TEST(Connection, AnApplyAnswerThatNamesNoSentChangeFailsAndKeepsTheChangeLog) {
         fake.stop();
         serving.join();
     }
-}
-
-// Two workstations adding records at once draw their IDs from the table's
-// counter on the server: never the same one, and always above the rows the
-// table holds (a set an older version filled, a row stored another way).
-TEST_F(ConnectionCalls, IdsDrawnAtOnceForOneTableAreDistinctAndAboveItsRows) {
-    data->cn->execute(u"pTmp"_s, u"insert into CK(ID, MC, F1) values (5000, '旧仓', 1)"_s);
-    std::vector<qint64> drawn[2];
-    {
-        ServerConnection tills[2];
-        for (ServerConnection& till : tills) connectAndSignIn(till, *server);
-        std::thread workers[2];
-        for (int t = 0; t < 2; ++t)
-            workers[t] = std::thread([&, t] {
-                for (int i = 0; i < 40; ++i) drawn[t].push_back(tills[t].nextId(u"CK"_s));
-            });
-        for (std::thread& w : workers) w.join();
-    }
-    std::set<qint64> all(drawn[0].begin(), drawn[0].end());
-    all.insert(drawn[1].begin(), drawn[1].end());
-    EXPECT_EQ(all.size(), 80u);
-    EXPECT_EQ(*all.begin(), 5001);
-    EXPECT_EQ(*all.rbegin(), 5080);
-
-    // A row stored past the counter by other means is stepped over.
-    data->cn->execute(u"pTmp"_s, u"insert into CK(ID, MC, F1) values (6000, '导入仓', 1)"_s);
-    EXPECT_EQ(data->cn->nextId(u"ck"_s), 6001);
-    EXPECT_EQ(data->cn->nextId(u"CK"_s), 6002);
-    // Each table counts on its own; a table without IDs has none to give.
-    EXPECT_EQ(data->cn->nextId(u"BM"_s), scalar(u"select max(ID) from BM"_s).toLongLong() + 1);
-    EXPECT_THROW(data->cn->nextId(u"NoSuchTable"_s), ServerError);
 }

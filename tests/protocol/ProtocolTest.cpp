@@ -203,6 +203,8 @@ TEST(Protocol, ABodyWithoutTheProtocolsFormIsRefusedByName) {
          [](const QJsonObject& o) { proto::OpenAnswer::fromJson(o); }, "every row must be a list"},
         {"a field without a name", R"({"fields": [{"type": "string"}], "rows": []})",
          [](const QJsonObject& o) { proto::OpenAnswer::fromJson(o); }, "\"name\" is missing"},
+        {"a cursor that is no text", R"({"fields": [], "rows": [], "eof": false, "cursor": 7})",
+         [](const QJsonObject& o) { proto::OpenAnswer::fromJson(o); }, "\"cursor\" must be a text"},
         {"a fetch answer whose eof is text", R"({"rows": [], "eof": "yes"})",
          [](const QJsonObject& o) { proto::FetchAnswer::fromJson(o); }, "\"eof\" must be true or false"},
         {"a packet that is text", R"({"provider": "pHp", "packet": "50"})",
