@@ -29,10 +29,14 @@ Change Change::fromJson(const QJsonValue& json) {
     const QJsonObject o = fields::object(json, "a change");
     Change c;
     const QString name = fields::optionalText(o, key::Op);
-    if (name == op::Insert) c.op = Op::Insert;
-    else if (name == op::Update) c.op = Op::Update;
-    else if (name == op::Delete) c.op = Op::Delete;
-    else throw MalformedMessage("unknown change kind: " + name.toStdString());
+    if (name == op::Insert)
+        c.op = Op::Insert;
+    else if (name == op::Update)
+        c.op = Op::Update;
+    else if (name == op::Delete)
+        c.op = Op::Delete;
+    else
+        throw MalformedMessage("unknown change kind: " + name.toStdString());
     c.original = fields::optionalObject(o, key::Original);
     c.values = fields::optionalObject(o, key::Values);
     return c;

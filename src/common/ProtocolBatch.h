@@ -27,8 +27,8 @@ struct ExecuteItem {
 struct BatchItem {
     enum class Kind { Apply, Execute };
     Kind kind = Kind::Apply;
-    ApplyRequest apply;    // kind Apply
-    ExecuteItem execute;   // kind Execute
+    ApplyRequest apply;   // kind Apply
+    ExecuteItem execute;  // kind Execute
 
     static BatchItem applying(ApplyRequest request);
     static BatchItem executing(ExecuteItem statement);

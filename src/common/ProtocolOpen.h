@@ -38,8 +38,8 @@ struct OpenAnswer {
     QList<ColumnDescription> fields;
     QJsonArray rows;  // each row a list of values in field order
     bool eof = true;
-    QString cursor;   // where the rest is fetched from; empty when every row came
-    QString limit;    // the limit that ended the packet early ("rows", "bytes", "memory"), if any
+    QString cursor;  // where the rest is fetched from; empty when every row came
+    QString limit;   // the limit that ended the packet early ("rows", "bytes", "memory"), if any
 
     QJsonObject toJson() const;
     static OpenAnswer fromJson(const QJsonObject& json);  // throws MalformedMessage

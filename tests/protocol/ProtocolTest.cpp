@@ -106,7 +106,8 @@ TEST(Protocol, EveryBodyReadsAndWritesItsWireFormUnchanged) {
     refused.columns = {u"ID"_s};
     refused.item = 1;
     refused.errors = {{0, u"重复"_s, proto::ErrorCode::DuplicateKey, {u"ID"_s}}};
-    proto::ErrorAnswer cut{u"the statement ran longer than 120 s"_s, proto::ErrorCode::TooLarge, {}, 3, 37, u"time"_s, {}};
+    proto::ErrorAnswer cut{
+        u"the statement ran longer than 120 s"_s, proto::ErrorCode::TooLarge, {}, 3, 37, u"time"_s, {}};
 
     const WireCase cases[] = {
         wire("apply request", R"({"provider": "pHp", "sql": "select * from HP", "table": "HP", "maxErrors": -1,
