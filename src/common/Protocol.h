@@ -21,6 +21,7 @@ inline constexpr char Execute[] = "/v1/execute";
 inline constexpr char Apply[] = "/v1/apply";
 inline constexpr char Batch[] = "/v1/batch";
 inline constexpr char BillNo[] = "/v1/billNo";
+inline constexpr char NextId[] = "/v1/nextId";
 inline constexpr char LoginUsers[] = "/v1/loginUsers";
 inline constexpr char SignIn[] = "/v1/signIn";
 inline constexpr char SignOut[] = "/v1/signOut";
@@ -55,6 +56,8 @@ namespace key {
 inline constexpr QLatin1StringView Error{"error"};
 inline constexpr QLatin1StringView Code{"code"};
 inline constexpr QLatin1StringView Item{"item"};
+inline constexpr QLatin1StringView Row{"row"};      // the failing row of a batch item with rows
+inline constexpr QLatin1StringView Limit{"limit"};  // which limit cut an answer short or refused a call
 inline constexpr QLatin1StringView Columns{"columns"};
 inline constexpr QLatin1StringView Account{"account"};
 inline constexpr QLatin1StringView AccountNo{"AccountNo"};
@@ -65,6 +68,9 @@ inline constexpr QLatin1StringView Packet{"packet"};
 inline constexpr QLatin1StringView Cursor{"cursor"};
 inline constexpr QLatin1StringView Count{"count"};
 inline constexpr QLatin1StringView Fields{"fields"};
+inline constexpr QLatin1StringView Type{"type"};
+inline constexpr QLatin1StringView Size{"size"};
+inline constexpr QLatin1StringView Column{"column"};
 inline constexpr QLatin1StringView Rows{"rows"};
 inline constexpr QLatin1StringView Eof{"eof"};
 inline constexpr QLatin1StringView RowsAffected{"rowsAffected"};
@@ -88,6 +94,7 @@ inline constexpr QLatin1StringView Args{"args"};
 inline constexpr QLatin1StringView Result{"result"};
 inline constexpr QLatin1StringView Key{"key"};
 inline constexpr QLatin1StringView Seq{"seq"};
+inline constexpr QLatin1StringView Id{"id"};  // nextId: the ID a new row takes
 inline constexpr QLatin1StringView Created{"created"};
 inline constexpr QLatin1StringView Written{"written"};
 inline constexpr QLatin1StringView User{"user"};

@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <ostream>
 
+#include "Protocol.h"
+#include "ProtocolOpen.h"
 #include "accounts/AccountRegistry.h"
 #include "accounts/AccountSet.h"
 #include "api/ServerApi.h"
@@ -50,12 +52,12 @@ int runSqlCommand(ServerApi& api, const std::string& account, const std::string&
         const QJsonObject body{{QStringLiteral("provider"), QStringLiteral("pTmp")},
                                {QStringLiteral("sql"), QString::fromStdString(statement)}};
         if (kind == jetsql::StatementKind::Select) {
-            const QJsonObject r = api.call("/v1/open", session, body);
-            const QJsonArray fields = r.value(QStringLiteral("fields")).toArray();
-            for (int i = 0; i < fields.size(); ++i)
-                out << (i ? "\t" : "") << fields.at(i).toObject().value(QStringLiteral("name")).toString().toStdString();
+            const shopdesk::protocol::OpenRequest open{QStringLiteral("pTmp"), QString::fromStdString(statement), 0};
+            const auto r = shopdesk::protocol::OpenAnswer::fromJson(
+                api.call(shopdesk::protocol::route::Open, session, open.toJson()));
+            for (int i = 0; i < r.fields.size(); ++i) out << (i ? "\t" : "") << r.fields.at(i).name.toStdString();
             out << "\n";
-            for (const auto& row : r.value(QStringLiteral("rows")).toArray()) {
+            for (const auto& row : r.rows) {
                 const QJsonArray cells = row.toArray();
                 for (int i = 0; i < cells.size(); ++i) out << (i ? "\t" : "") << cell(cells.at(i));
                 out << "\n";

@@ -7,6 +7,8 @@
 #include "DemoData.h"
 #include "TestCertificate.h"
 #include "http/ListenGuard.h"
+#include "ProtocolBatch.h"
+#include "ProtocolOpen.h"
 #include "net/ServerError.h"
 
 #include <QDir>
@@ -71,7 +73,7 @@ TEST(Connection, HttpsRoundTripVerifiesTheServerCertificate) {
     ServerConnection trusting;
     trusting.setHttps(true, QString::fromStdString(certificate.certificatePath()));
     connectAndSignIn(trusting, tls);
-    EXPECT_GT(trusting.openProvider(u"pTmp"_s, u"select count(*) from HP"_s, 0).value(u"rows"_s).toArray().size(), 0);
+    EXPECT_GT(trusting.openProvider(u"pTmp"_s, u"select count(*) from HP"_s, 0).rows.size(), 0);
 
     // The system store does not know the certificate: nothing is sent.
     ServerConnection doubting;
@@ -225,10 +227,10 @@ TEST_F(ConnectionCalls, BackupAndRestoreThroughFiles) {
     EXPECT_FALSE(again.listed);
     ServerConnection restored;  // a sign-in is good for one account set only
     connectAndSignIn(restored, *server, u"002"_s);
-    const QJsonObject answer = restored.openProvider(u"pTmp"_s, u"select count(*) from HP"_s, 0);
+    const auto answer = restored.openProvider(u"pTmp"_s, u"select count(*) from HP"_s, 0);
     data->Tmp->setCommandText(u"select count(*) from HP"_s);
     data->Tmp->open();
-    EXPECT_EQ(answer.value(u"rows"_s).toArray()[0].toArray()[0].toInt(), data->Tmp->field(0)->asInteger());
+    EXPECT_EQ(answer.rows[0].toArray()[0].toInt(), data->Tmp->field(0)->asInteger());
 
     EXPECT_THROW(data->cn->restoreAccount(u"005"_s, u"缺"_s, dir.filePath(u"missing.bak"_s)), ServerError);
 }
@@ -320,9 +322,10 @@ TEST_F(ConnectionCalls, AWriteWhoseAnswerWasLostIsSentAgainAndStoredOnce) {
     QString account = QStringLiteral("001");
     ASSERT_FALSE(till.connectAct(QString(), account, QString(), QString()));
     till.signIn(account, QStringLiteral("SYS"), QString(), QStringLiteral("till"));
-    const QJsonArray results = till.batch(QJsonArray{QJsonObject{
-        {u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"insert into CK (ID, MC) values (90, 'sale')"_s}}});
-    EXPECT_EQ(results.at(0).toObject().value(u"rowsAffected"_s).toInt(), 1);
+    shopdesk::protocol::BatchRequest sale;
+    sale.items.append(
+        shopdesk::protocol::BatchItem::executing({u"pTmp"_s, u"insert into CK (ID, MC) values (90, 'sale')"_s, {}, {}}));
+    EXPECT_EQ(till.batch(sale).results.at(0).rowsAffected, 1);
     EXPECT_EQ(batches.load(), 2);
     till.close();
     relay.stop();
@@ -366,5 +369,62 @@ TEST(Connection, AbortCutsALongQueryShortAndTheServerStopsIt) {
 
     // The same connection works at once; had the server not stopped the
     // statement, this server could not be stopped for half an hour.
-    EXPECT_GT(cn.openProvider(u"pTmp"_s, u"select count(*) from Inv_ItemList"_s, 0).value(u"rows"_s).toArray().size(), 0);
+    EXPECT_GT(cn.openProvider(u"pTmp"_s, u"select count(*) from Inv_ItemList"_s, 0).rows.size(), 0);
+}
+
+// A server whose apply answer does not say which change it refused: the data
+// set must neither take its changes as stored nor lose the refused one.
+TEST(Connection, AnApplyAnswerThatNamesNoSentChangeFailsAndKeepsTheChangeLog) {
+    const struct {
+        const char* name;
+        const char* answer;
+    } cases[] = {
+        {"the refusal under keys the protocol does not have",
+         R"({"errorCount": 1, "errors": [{"change": 0, "error": "refused"}], "rolledBack": false})"},
+        {"the refusal of a change that was not sent",
+         R"({"errorCount": 1, "errors": [{"index": 5, "message": "refused", "code": "row_changed"}], "rolledBack": false})"},
+        {"no answer's form at all", R"({"ok": true})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        httplib::Server fake;
+        fake.Post(R"(/v1/.*)", [&](const httplib::Request& req, httplib::Response& res) {
+            if (req.path == "/v1/open")
+                res.set_content(R"({"fields": [{"name": "ID", "type": "integer", "size": 0},
+                                               {"name": "BH", "type": "string", "size": 20}],
+                                    "rows": [[1, "A"]], "eof": true, "cursor": null})",
+                                "application/json");
+            else if (req.path == "/v1/apply")
+                res.set_content(c.answer, "application/json");
+            else
+                res.set_content("{}", "application/json");
+        });
+        const int port = fake.bind_to_any_port("127.0.0.1");
+        std::thread serving([&] { fake.listen_after_bind(); });
+        while (!fake.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        {
+            ServerConnection cn;
+            cn.setHost(u"127.0.0.1"_s);
+            cn.setPort(port);
+            ClientDataSet ds;
+            ds.setConnection(&cn);
+            ds.setProviderName(u"pCk"_s);
+            ds.setCommandText(u"select ID, BH from CK"_s);
+            ds.open();
+            ds.edit();
+            ds.setValue(u"BH"_s, u"B"_s);
+            ds.post();
+            try {
+                ds.applyUpdates(-1);
+                ADD_FAILURE() << "the answer was taken";
+            } catch (const std::exception& e) {
+                EXPECT_NE(QString::fromUtf8(e.what()).indexOf(u"应答无效"_s), -1) << e.what();
+            }
+            EXPECT_EQ(ds.changeCount(), 1);
+            EXPECT_EQ(ds.updateStatus(), UpdateStatus::Modified);
+            EXPECT_EQ(ds.fieldByName(u"BH"_s)->asString(), u"B"_s);
+        }
+        fake.stop();
+        serving.join();
+    }
 }

@@ -11,6 +11,7 @@
 #include "dataset/NumberFormat.h"
 #include "dataset/RowWalk.h"
 #include "dataset/UpdateBatch.h"
+#include "ProtocolApply.h"
 #include "net/ServerError.h"
 
 #include <QSet>
@@ -316,12 +317,13 @@ TEST(LocalDataSet, ChangeLogAndCancelUpdates) {
     add(*ds, 3, u"C"_s, 3);
     EXPECT_EQ(ds->changeCount(), 3);
 
-    const QJsonArray changes = ds->applyRequest(0).value(u"changes"_s).toArray();
+    using Op = shopdesk::protocol::Change::Op;
+    const auto changes = ds->applyRequest(0).changes;
     ASSERT_EQ(changes.size(), 3);
-    EXPECT_EQ(changes[0].toObject().value(u"op"_s).toString(), u"update"_s);
-    EXPECT_EQ(changes[0].toObject().value(u"values"_s).toObject().keys(), QStringList({u"BH"_s}));
-    EXPECT_EQ(changes[1].toObject().value(u"op"_s).toString(), u"delete"_s);
-    EXPECT_EQ(changes[2].toObject().value(u"op"_s).toString(), u"insert"_s);
+    EXPECT_EQ(changes[0].op, Op::Update);
+    EXPECT_EQ(changes[0].values.keys(), QStringList({u"BH"_s}));
+    EXPECT_EQ(changes[1].op, Op::Delete);
+    EXPECT_EQ(changes[2].op, Op::Insert);
 
     ds->cancelUpdates();
     EXPECT_EQ(ds->changeCount(), 0);

@@ -110,6 +110,22 @@ TEST_F(Editor, TwoEditorsSavingAtOnceNeverShareAnId) {
     EXPECT_EQ(e->FLastID, QString::number(drawn + 1));
 }
 
+// Another workstation has drawn an ID for its new warehouse and not saved it
+// yet: the editor's row takes the next one, and both rows are stored.
+TEST_F(Editor, ANewRowTakesItsIdFromTheServersCounter) {
+    platform::ServerConnection other;
+    connectAndSignIn(other, *server);
+    const qint64 reserved = other.nextId(u"CK"_s);
+    auto e = editor(u"A"_s);
+    data->Ck->setValue(u"MC"_s, u"丙仓"_s);
+    data->Ck->setValue(u"F1"_s, 1);
+    e->btnOk_New->click();
+    EXPECT_EQ(e->result(), QDialog::Accepted);
+    EXPECT_EQ(scalar(u"select ID from CK where MC = '丙仓'"_s).toLongLong(), reserved + 1);
+    EXPECT_EQ(other.execute(u"pTmp"_s, u"insert into CK(ID, MC, F1) values (%1, '他仓', 1)"_s.arg(reserved)), 1);
+    EXPECT_EQ(rows(u"ID = %1 and MC = '他仓'"_s.arg(reserved)), 1);
+}
+
 TEST_F(Editor, SteppingAsksToSaveAndCancelStays) {
     data->Ck->first();
     auto e = editor(u"M"_s);

@@ -16,6 +16,7 @@
 #include "db/SqliteDb.h"
 #include "TestSignIn.h"
 
+#include "ProtocolBatch.h"
 #include "dataset/ClientDataSet.h"
 #include "net/ServerConnection.h"
 
@@ -181,11 +182,11 @@ TEST(PostgresRegistry, BackupWhileSellingRestoresWholeOnBothEngines) {
         ServerConnection cn;
         connectAndSignIn(cn, server.port());
         for (int i = 0; !stop; ++i) {
-            QJsonArray items;
+            shopdesk::protocol::BatchRequest batch;
             for (int k = 0; k < 5; ++k)
-                items.append(QJsonObject{{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s},
-                                         {u"sql"_s, u"insert into CK(ID, MC) values (%1, 'w')"_s.arg(100000 + i * 5 + k)}});
-            cn.batch(items);
+                batch.items.append(shopdesk::protocol::BatchItem::executing(
+                    {u"pTmp"_s, u"insert into CK(ID, MC) values (%1, 'w')"_s.arg(100000 + i * 5 + k), {}, {}}));
+            cn.batch(batch);
             ++batches;
         }
     });
@@ -462,11 +463,11 @@ TEST(SeveralServers, ServerKilledMidBatchLeavesWholeBatches) {
             EXPECT_GE(rows, answered * 5) << when;
         },
         [](BatchWriter& w, int) {
-            QJsonArray items;
+            shopdesk::protocol::BatchRequest batch;
             for (int k = 0; k < 5; ++k)
-                items.append(QJsonObject{{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s},
-                                         {u"sql"_s, u"insert into CK(ID, MC) values (%1, 'k')"_s.arg(w.next + k)}});
-            w.cn.batch(items);
+                batch.items.append(shopdesk::protocol::BatchItem::executing(
+                    {u"pTmp"_s, u"insert into CK(ID, MC) values (%1, 'k')"_s.arg(w.next + k), {}, {}}));
+            w.cn.batch(batch);
             w.next += 5;
         },
         pg.conninfo());

@@ -388,6 +388,74 @@ TEST_P(ServerCalls, BillCounterStartsAtOneAndNeverRepeatsUnderConcurrency) {
     EXPECT_EQ(*all.rbegin(), kClients * kEach);
 }
 
+// Workstations adding records at once draw their IDs from the table's counter:
+// never the same one, and always above the rows the table holds (a set an
+// older version filled, a row stored another way since).
+TEST_P(ServerCalls, IdsDrawnAtOnceForOneTableAreDistinctAndAboveItsRows) {
+    client->ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"insert into CK(ID, MC, F1) values (5000, '旧仓', 1)"_s}}));
+    constexpr int kClients = 4, kEach = 40;
+    std::vector<std::vector<qint64>> drawn(kClients);
+    std::vector<std::thread> tills;
+    for (int t = 0; t < kClients; ++t)
+        tills.emplace_back([&, t] {
+            HttpJson till(server.port(), "till-" + std::to_string(t));
+            for (int i = 0; i < kEach; ++i)
+                drawn[t].push_back(till.ok("/v1/nextId", q({{u"account"_s, u"001"_s}, {u"table"_s, u"CK"_s}}))
+                                       .value(u"id"_s)
+                                       .toInteger());
+        });
+    for (auto& t : tills) t.join();
+    std::set<qint64> all;
+    for (const auto& d : drawn) all.insert(d.begin(), d.end());
+    EXPECT_EQ(all.size(), std::size_t(kClients * kEach));
+    EXPECT_EQ(*all.begin(), 5001);
+    EXPECT_EQ(*all.rbegin(), 5000 + kClients * kEach);
+
+    const auto next = [&](const QString& table) {
+        return client->ok("/v1/nextId", q({{u"table"_s, table}})).value(u"id"_s).toInteger();
+    };
+    client->ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"insert into CK(ID, MC, F1) values (6000, '导入仓', 1)"_s}}));
+    EXPECT_EQ(next(u"ck"_s), 6001);
+    EXPECT_EQ(next(u"CK"_s), 6002);
+    // Each table counts on its own.
+    EXPECT_EQ(next(u"BM"_s), qint64(scalar(u"select iif(isnull(max(ID)), 0, max(ID)) from BM"_s)) + 1);
+    for (const char* table : {"NoSuchTable", "HPKC", ""}) {
+        const auto refused = client->post("/v1/nextId", q({{u"table"_s, QLatin1String(table)}}));
+        EXPECT_EQ(refused.status, 400) << table;
+    }
+}
+
+// A write whose body lacks the protocol's form is refused whole: nothing of
+// it is stored, and a fault in a batch item names the item.
+TEST_P(ServerCalls, AMalformedWriteIsRefusedAndStoresNothing) {
+    const QJsonObject insert = q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"ID"_s, 71}, {u"MC"_s, u"坏仓"_s}})}});
+    const QJsonObject execute =
+        q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"insert into CK(ID, MC, F1) values (71, '坏仓', 1)"_s}});
+    const struct {
+        const char* name;
+        const char* path;
+        QJsonObject body;
+        int item;
+    } cases[] = {
+        {"changes that are no list", "/v1/apply", q({{u"provider"_s, u"pCk"_s}, {u"changes"_s, insert}}), -1},
+        {"a change of no known kind", "/v1/apply",
+         q({{u"provider"_s, u"pCk"_s}, {u"changes"_s, QJsonArray{insert, q({{u"op"_s, u"upsert"_s}})}}}), -1},
+        {"items that are no list", "/v1/batch", q({{u"items"_s, execute}}), -1},
+        {"a batch item of no known kind", "/v1/batch", q({{u"items"_s, QJsonArray{execute, q({{u"kind"_s, u"merge"_s}})}}}), 1},
+        {"rows that are no list", "/v1/batch",
+         q({{u"items"_s, QJsonArray{execute, q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s},
+                                                {u"sql"_s, u"delete from CK where ID = ?"_s}, {u"rows"_s, 71}})}}}),
+         1},
+    };
+    for (const auto& c : cases) {
+        const auto r = client->post(c.path, c.body);
+        EXPECT_EQ(r.status, 400) << c.name;
+        EXPECT_EQ(r.json.value(u"code"_s).toString(), u"bad_request"_s) << c.name;
+        EXPECT_EQ(r.json.value(u"item"_s).toInt(-1), c.item) << c.name;
+        EXPECT_EQ(scalar(u"select count(*) from CK where ID = 71"_s), 0) << c.name;
+    }
+}
+
 // Two servers on one PostgreSQL schema: the counter's row lock keeps their
 // numbers apart.
 TEST(SeveralServers, BillNumbersStayDistinctAcrossServers) {

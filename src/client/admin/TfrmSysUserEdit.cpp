@@ -7,6 +7,7 @@
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetErrors.h"
+#include "net/ServerConnection.h"
 #include "dataset/Field.h"
 #include "forms/EditorFields.h"
 #include "services/DialogService.h"
@@ -104,7 +105,9 @@ void TfrmSysUserEdit::dsOnNewRecord(platform::ClientDataSet& ds) {
     edPassword->clear();
     edConfirm->clear();
     // No group until one is chosen: a group left alone hands out no rights.
-    ds.setValue(QStringLiteral("ID"), GetSqlValue(QStringLiteral("select max(ID) from AppUser")).toInt() + 1);
+    platform::ServerConnection* cn = ds.connection();
+    if (!cn) throw platform::DataSetError(QStringLiteral("%1: 没有连接服务器").arg(ds.objectName()));
+    ds.setValue(QStringLiteral("ID"), cn->nextId(QStringLiteral("AppUser")));
 }
 
 void TfrmSysUserEdit::dsBeforeEdit(platform::ClientDataSet& ds) {

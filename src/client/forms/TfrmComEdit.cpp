@@ -1,6 +1,7 @@
 #include "TfrmComEdit.h"
 
 #include "Protocol.h"
+#include "ProtocolApply.h"
 
 #include "commands/Registry.h"
 #include "data/DataSetHelpers.h"
@@ -40,15 +41,10 @@ namespace {
 using platform::WaitCursor;
 
 // An insert refused because its ID is taken (the unique index on ID).
-bool isIdCollision(const QJsonObject& answer) {
-    namespace key = shopdesk::protocol::key;
-    for (const QJsonValue& e : answer.value(key::Errors).toArray()) {
-        const QJsonObject o = e.toObject();
-        if (shopdesk::protocol::errorCodeFromName(o.value(key::Code).toString()) !=
-            shopdesk::protocol::ErrorCode::DuplicateKey)
-            continue;
-        for (const QJsonValue& c : o.value(key::Columns).toArray())
-            if (c.toString().compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0) return true;
+bool isIdCollision(const shopdesk::protocol::ApplyAnswer& answer) {
+    for (const shopdesk::protocol::RefusedChange& e : answer.errors) {
+        if (e.code != shopdesk::protocol::ErrorCode::DuplicateKey) continue;
+        if (e.columns.contains(QLatin1String("ID"), Qt::CaseInsensitive)) return true;
     }
     return false;
 }
@@ -246,8 +242,9 @@ bool TfrmComEdit::checkRequiredFields() {
 }
 
 void TfrmComEdit::drawNewId() {
-    SqlToFields(QStringLiteral("select iif(isnull(max(ID)), 1, max(ID)+1) from ") + idTable() + QStringLiteral(" where ID > 0"),
-                *FEditDataSet, QStringLiteral("ID"));
+    platform::ServerConnection* cn = FEditDataSet->connection();
+    if (!cn) throw platform::DataSetError(QStringLiteral("%1: 没有连接服务器").arg(FEditDataSet->objectName()));
+    FEditDataSet->setValue(QStringLiteral("ID"), cn->nextId(idTable()));
 }
 
 void TfrmComEdit::dsBeforePost(ClientDataSet&) {
@@ -261,7 +258,7 @@ int TfrmComEdit::applyWithFreshId() {
     platform::ServerConnection* cn = ds.connection();
     if (!cn) return ds.applyUpdates(0);
     const bool retry = FAutoNewID && ds.findField(QStringLiteral("ID"));
-    QJsonObject answer;
+    shopdesk::protocol::ApplyAnswer answer;
     for (int attempt = 0;; ++attempt) {
         answer = cn->apply(ds.applyRequest(0));
         if (!retry || attempt >= 4 || !isIdCollision(answer) || ds.updateStatus() != platform::UpdateStatus::Inserted)
@@ -276,11 +273,7 @@ int TfrmComEdit::applyWithFreshId() {
     if (errors > 0 && !reconciles) {
         // Without a reconcile handler of the data module the refusal would go unseen.
         QStringList messages;
-        for (const QJsonValue& e : answer.value(QStringLiteral("errors")).toArray()) {
-            const QJsonObject o = e.toObject();
-            messages << (o.contains(QStringLiteral("message")) ? o.value(QStringLiteral("message")).toString()
-                                                               : o.value(QStringLiteral("error")).toString());
-        }
+        for (const shopdesk::protocol::RefusedChange& e : answer.errors) messages << e.message;
         platform::DialogService::instance().error(messages.join(QLatin1Char('\n')));
     }
     return errors;

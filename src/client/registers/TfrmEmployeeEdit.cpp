@@ -305,8 +305,7 @@ bool TfrmEmployeeEdit::StorePhoto(qint64 employeeId, const QByteArray& bytes, co
         pict->setCommandText(QStringLiteral("select * from yg_pict where id = -1"));
         pict->open();
         pict->append();
-        pict->setValue(QStringLiteral("id"),
-                       GetSqlValue(QStringLiteral("select iif(isnull(max(ID)), 1, max(ID)+1) as picid from YG_Pict")));
+        pict->setValue(QStringLiteral("id"), pict->connection()->nextId(QStringLiteral("YG_Pict")));
         pict->setValue(QStringLiteral("pict"), bytes);
         pict->setValue(QStringLiteral("Ext"), ext);
         pict->setValue(QStringLiteral("ygid"), employeeId);

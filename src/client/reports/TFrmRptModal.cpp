@@ -214,7 +214,7 @@ void TFrmRptModal::FormShow() {
         m_queryCn = std::make_unique<platform::ServerConnection>();
         m_queryCn->followAddressOf(TData::instance()->cn.get());
         cdsQry->setConnection(m_queryCn.get());
-        cdsQry->setOpenRunner([this](const std::function<QJsonObject()>& request) { return runQuery(request); });
+        cdsQry->setOpenRunner([this](const std::function<void()>& request) { runQuery(request); });
     }
     AuditCondition = QStringLiteral(" uFlag=") + QString::number(AuditNum());
 }
@@ -230,20 +230,18 @@ void TFrmRptModal::addColumns(std::initializer_list<std::pair<const char*, const
 
 void TFrmRptModal::btnFindClick() {}
 
-QJsonObject TFrmRptModal::runQuery(const std::function<QJsonObject()>& request) {
-    QJsonObject answer;
+void TFrmRptModal::runQuery(const std::function<void()>& request) {
     platform::ServerConnection* cn = m_queryCn.get();
     try {
         const bool done = platform::BackgroundCall::run(this, QStringLiteral("正在查询…"), [&](platform::BackgroundCall& call) {
             call.setCancelAction([cn] { cn->abort(); });
-            if (!call.isCancelled()) answer = request();
+            if (!call.isCancelled()) request();
         });
         if (!done) throw platform::AbortOperation();  // cancelled: the grid stays as it was before
     } catch (const platform::ServerError& e) {
         if (!e.isNotSignedIn()) throw;
-        answer = request();  // the sign-in ended: the password is asked here, on the window's thread
+        request();  // the sign-in ended: the password is asked here, on the window's thread
     }
-    return answer;
 }
 
 void TFrmRptModal::OpenDataSet() {

@@ -112,7 +112,7 @@ protected:
 private:
     void ProcAllDropDown(FilterCombo* combo);
     // The query's first packet on a worker thread, with progress and cancel.
-    QJsonObject runQuery(const std::function<QJsonObject()>& request);
+    void runQuery(const std::function<void()>& request);
     std::unique_ptr<platform::ServerConnection> m_queryCn;
     QHBoxLayout* m_filters;
 };

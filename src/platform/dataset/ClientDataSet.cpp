@@ -8,6 +8,9 @@
 #include "net/ServerConnection.h"
 #include "net/ServerError.h"
 
+#include "ProtocolApply.h"
+#include "ProtocolOpen.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
@@ -195,7 +198,7 @@ QStringList ClientDataSet::fieldNames() const {
 
 // Builds the field list from the server's column definitions (or, without
 // them, from the declared fields). Field objects of names that remain are kept.
-void ClientDataSet::buildFields(const QJsonObject& answer) {
+void ClientDataSet::buildFields(const shopdesk::protocol::OpenAnswer* answer) {
     std::vector<std::unique_ptr<Field>> old = std::move(m_fields);
     m_fields.clear();
     d->byName.clear();
@@ -232,19 +235,15 @@ void ClientDataSet::buildFields(const QJsonObject& answer) {
         return index;
     };
 
-    const QJsonArray columns = answer.value(QStringLiteral("fields")).toArray();
-    if (!answer.isEmpty()) {
-        for (const QJsonValue& c : columns) {
-            const QJsonObject o = c.toObject();
+    if (answer) {
+        for (const shopdesk::protocol::ColumnDescription& c : answer->fields) {
             FieldDef def;
-            const QString base = o.value(QStringLiteral("name")).toString();
-            def.name = base;
+            def.name = c.name;
             for (int n = 1; d->byName.contains(def.name.toUpper()); ++n)
-                def.name = base + QLatin1Char('_') + QString::number(n);
-            def.type = fieldTypeFromName(o.value(QStringLiteral("type")).toString());
-            def.size = o.value(QStringLiteral("size")).toInt();
-            d->columnToField.append(add(def, o.value(QStringLiteral("table")).toString(),
-                                        o.value(QStringLiteral("column")).toString(), true));
+                def.name = c.name + QLatin1Char('_') + QString::number(n);
+            def.type = fieldTypeFromName(c.type);
+            def.size = c.size;
+            d->columnToField.append(add(def, c.table, c.column, true));
         }
     }
     // Declared fields the answer did not bring (calculated ones, or a data set
@@ -253,7 +252,7 @@ void ClientDataSet::buildFields(const QJsonObject& answer) {
     // carries settings for queries that have it).
     for (const FieldDef& def : m_fieldDefs) {
         if (d->byName.contains(def.name.toUpper())) continue;
-        if (!answer.isEmpty() && def.kind == FieldKind::Data) continue;
+        if (answer && def.kind == FieldKind::Data) continue;
         add(def, QString(), QString(), false);
     }
 }
@@ -286,7 +285,7 @@ void ClientDataSet::createDataSet() {
     d->rows.clear();
     d->view.clear();
     d->cursorId.clear();
-    buildFields(QJsonObject());
+    buildFields(nullptr);
     d->cur = -1;
     m_bof = m_eof = true;
     setState(DataSetState::Browse);
@@ -305,22 +304,24 @@ void ClientDataSet::openInternal(bool /*keepFields*/) {
         }
         d->cursorId.clear();
     }
-    const auto request = [this] { return m_connection->openProvider(m_providerName, m_commandText, m_packetRecords); };
-    const QJsonObject answer = m_openRunner ? m_openRunner(request) : request();
+    shopdesk::protocol::OpenAnswer answer;
+    const auto request = [this, &answer] {
+        answer = m_connection->openProvider(m_providerName, m_commandText, m_packetRecords);
+    };
+    if (m_openRunner) m_openRunner(request);
+    else request();
 
     d->rows.clear();
     d->view.clear();
     d->buffer.reset();
     d->cur = -1;
     m_recordModified = false;
-    buildFields(answer);
-    const QJsonValue cursor = answer.value(QStringLiteral("cursor"));
-    d->cursorId = cursor.isString() ? cursor.toString() : (cursor.isDouble() ? QString::number(cursor.toInt()) : QString());
-    if (answer.value(QStringLiteral("eof")).toBool(true) && !cursor.isString()) d->cursorId.clear();
+    buildFields(&answer);
+    d->cursorId = answer.cursor;
     d->loading = true;
     try {
-        d->serverRows = int(answer.value(QStringLiteral("rows")).toArray().size());
-        appendRows(answer.value(QStringLiteral("rows")).toArray());
+        d->serverRows = int(answer.rows.size());
+        appendRows(answer.rows);
         if (!m_indexFieldNames.isEmpty() || !m_indexName.isEmpty()) {
             while (fetchPacket()) {
             }
@@ -436,18 +437,18 @@ bool ClientDataSet::fetchPacket() {
     QJsonArray rows;
     bool eof = true;
     try {
-        const QJsonObject answer = m_connection->fetch(d->cursorId, count);
-        rows = answer.value(QStringLiteral("rows")).toArray();
-        eof = answer.value(QStringLiteral("eof")).toBool(true);
+        const shopdesk::protocol::FetchAnswer answer = m_connection->fetch(d->cursorId, count);
+        rows = answer.rows;
+        eof = answer.eof;
         if (eof) d->cursorId.clear();
     } catch (const ServerError& e) {
         if (e.code() != shopdesk::protocol::ErrorCode::NotFound) throw;
         // The server dropped the cursor (idle for minutes, or the session was
         // lost): run the query again and skip the rows already here.
-        const QJsonObject answer = m_connection->openProvider(m_providerName, m_commandText, d->serverRows + count);
-        const QJsonValue cursor = answer.value(QStringLiteral("cursor"));
-        d->cursorId = cursor.isString() ? cursor.toString() : QString();
-        const QJsonArray all = answer.value(QStringLiteral("rows")).toArray();
+        const shopdesk::protocol::OpenAnswer answer =
+            m_connection->openProvider(m_providerName, m_commandText, d->serverRows + count);
+        d->cursorId = answer.cursor;
+        const QJsonArray& all = answer.rows;
         for (int i = d->serverRows; i < all.size(); ++i) rows.append(all[i]);
     }
     d->serverRows += int(rows.size());
@@ -1023,33 +1024,30 @@ std::vector<ClientDataSet::Bookmark> pendingChanges(const std::vector<ClientData
 }
 }  // namespace
 
-QJsonObject ClientDataSet::rewriteRequest() const {
-    QJsonObject body{{QStringLiteral("provider"), m_providerName}, {QStringLiteral("maxErrors"), 0}};
-    if (!m_commandText.trimmed().isEmpty()) body.insert(QStringLiteral("sql"), m_commandText);
-    if (!m_updateTable.isEmpty()) body.insert(QStringLiteral("table"), m_updateTable);
-    QJsonArray changes;
+shopdesk::protocol::ApplyRequest ClientDataSet::rewriteRequest() const {
+    using shopdesk::protocol::Change;
+    shopdesk::protocol::ApplyRequest request{m_providerName, m_commandText, m_updateTable, 0, {}};
     for (const Bookmark& r : d->rows) {
         if (r->deleted || r->status == UpdateStatus::Deleted) continue;
-        QJsonObject values;
+        Change change{Change::Op::Insert, {}, {}};
         for (const auto& f : m_fields) {
             if (f->isCalculated()) continue;
             const QVariant& v = r->values[f->index()];
-            if (v.isValid() && !v.isNull()) values.insert(f->fieldName(), valueToJson(v, f->dataType()));
+            if (v.isValid() && !v.isNull()) change.values.insert(f->fieldName(), valueToJson(v, f->dataType()));
         }
-        changes.append(QJsonObject{{QStringLiteral("op"), QStringLiteral("insert")}, {QStringLiteral("values"), values}});
+        request.changes.append(change);
     }
-    body.insert(QStringLiteral("changes"), changes);
-    return body;
+    return request;
 }
 
-QJsonObject ClientDataSet::applyRequest(int maxErrors, const Bookmark& only) const {
-    QJsonObject body{{QStringLiteral("provider"), m_providerName}, {QStringLiteral("maxErrors"), maxErrors}};
-    if (!m_commandText.trimmed().isEmpty()) body.insert(QStringLiteral("sql"), m_commandText);
-    if (!m_updateTable.isEmpty()) body.insert(QStringLiteral("table"), m_updateTable);
-    QJsonArray changes;
+shopdesk::protocol::ApplyRequest ClientDataSet::applyRequest(int maxErrors, const Bookmark& only) const {
+    using shopdesk::protocol::Change;
+    shopdesk::protocol::ApplyRequest request{m_providerName, m_commandText, m_updateTable, maxErrors, {}};
     for (const Bookmark& r : pendingChanges(d->rows, only)) {
-        QJsonObject change;
-        QJsonObject original, values;
+        Change change;
+        change.op = r->status == UpdateStatus::Inserted   ? Change::Op::Insert
+                    : r->status == UpdateStatus::Modified ? Change::Op::Update
+                                                          : Change::Op::Delete;
         for (const auto& f : m_fields) {
             if (f->isCalculated()) continue;
             const int i = f->index();
@@ -1057,67 +1055,47 @@ QJsonObject ClientDataSet::applyRequest(int maxErrors, const Bookmark& only) con
             const QVariant v = r->values[i];
             switch (r->status) {
             case UpdateStatus::Inserted:
-                if (v.isValid() && !v.isNull()) values.insert(name, valueToJson(v, f->dataType()));
+                if (v.isValid() && !v.isNull()) change.values.insert(name, valueToJson(v, f->dataType()));
                 break;
             case UpdateStatus::Modified:
-                original.insert(name, valueToJson(r->original[i], f->dataType()));
-                if (!sameValue(v, r->original[i])) values.insert(name, valueToJson(v, f->dataType()));
+                change.original.insert(name, valueToJson(r->original[i], f->dataType()));
+                if (!sameValue(v, r->original[i])) change.values.insert(name, valueToJson(v, f->dataType()));
                 break;
             case UpdateStatus::Deleted:
-                original.insert(name, valueToJson(r->original[i], f->dataType()));
+                change.original.insert(name, valueToJson(r->original[i], f->dataType()));
                 break;
             case UpdateStatus::Unmodified:
                 break;
             }
         }
-        switch (r->status) {
-        case UpdateStatus::Inserted:
-            change.insert(QStringLiteral("op"), QStringLiteral("insert"));
-            change.insert(QStringLiteral("values"), values);
-            break;
-        case UpdateStatus::Modified:
-            change.insert(QStringLiteral("op"), QStringLiteral("update"));
-            change.insert(QStringLiteral("original"), original);
-            change.insert(QStringLiteral("values"), values);
-            break;
-        default:
-            change.insert(QStringLiteral("op"), QStringLiteral("delete"));
-            change.insert(QStringLiteral("original"), original);
-            break;
-        }
-        changes.append(change);
+        request.changes.append(change);
     }
-    body.insert(QStringLiteral("changes"), changes);
-    return body;
+    return request;
 }
 
-int ClientDataSet::commitApplyAnswer(const QJsonObject& answer, const Bookmark& only) {
+int ClientDataSet::commitApplyAnswer(const shopdesk::protocol::ApplyAnswer& answer, const Bookmark& only) {
     const std::vector<Bookmark> changes = pendingChanges(d->rows, only);
-    const QJsonArray errors = answer.value(QStringLiteral("errors")).toArray();
-    const bool rolledBack = answer.value(QStringLiteral("rolledBack")).toBool(false);
+    const bool rolledBack = answer.rolledBack;
+    // A refusal of a change that was not sent cannot be matched to a row:
+    // taking the rest as stored could lose the refused one.
+    for (const auto& e : answer.errors)
+        if (e.index < 0 || e.index >= int(changes.size()))
+            throw DataSetError(QStringLiteral("%1: 服务器的应答无效: 拒绝的修改 %2 不存在").arg(objectName()).arg(e.index));
     std::vector<UpdateError> failed;
     QSet<int> failedIndexes;
-    for (const QJsonValue& e : errors) {
-        const QJsonObject o = e.toObject();
+    for (const auto& e : answer.errors) {
         UpdateError ue;
-        ue.changeIndex = o.contains(QStringLiteral("index")) ? o.value(QStringLiteral("index")).toInt(-1)
-                                                              : o.value(QStringLiteral("change")).toInt(-1);
-        ue.message = o.contains(QStringLiteral("message")) ? o.value(QStringLiteral("message")).toString()
-                                                            : o.value(QStringLiteral("error")).toString();
-        ue.code = shopdesk::protocol::errorCodeFromName(o.value(shopdesk::protocol::key::Code).toString());
-        for (const QJsonValue& c : o.value(shopdesk::protocol::key::Columns).toArray()) ue.columns << c.toString();
-        if (ue.changeIndex >= 0 && ue.changeIndex < int(changes.size())) {
-            const UpdateStatus s = changes[size_t(ue.changeIndex)]->status;
-            ue.op = s == UpdateStatus::Inserted ? QStringLiteral("insert")
-                    : s == UpdateStatus::Modified ? QStringLiteral("update")
-                                                  : QStringLiteral("delete");
-        }
+        ue.changeIndex = e.index;
+        ue.message = e.message;
+        ue.code = e.code;
+        ue.columns = e.columns;
+        const UpdateStatus s = changes[size_t(ue.changeIndex)]->status;
+        namespace op = shopdesk::protocol::op;
+        ue.op = QString(s == UpdateStatus::Inserted ? op::Insert : s == UpdateStatus::Modified ? op::Update : op::Delete);
         failedIndexes.insert(ue.changeIndex);
         failed.push_back(ue);
     }
-    const int errorCount = answer.contains(QStringLiteral("errorCount"))
-                               ? answer.value(QStringLiteral("errorCount")).toInt()
-                               : int(failed.size());
+    const int errorCount = answer.errorCount;
     if (!rolledBack) {
         for (size_t i = 0; i < changes.size(); ++i) {
             if (failedIndexes.contains(int(i))) continue;
@@ -1161,8 +1139,7 @@ int ClientDataSet::applyUpdates(int maxErrors) {
     if (changeCount() == 0) return 0;
     if (!m_connection || m_providerName.isEmpty())
         throw DataSetError(QStringLiteral("%1: 没有提供者, 不能保存修改").arg(objectName()));
-    const QJsonObject answer = m_connection->apply(applyRequest(maxErrors));
-    return commitApplyAnswer(answer);
+    return commitApplyAnswer(m_connection->apply(applyRequest(maxErrors)));
 }
 
 void ClientDataSet::cancelUpdates() {

@@ -21,6 +21,12 @@
 #include <memory>
 #include <vector>
 
+namespace shopdesk::protocol {
+struct ApplyAnswer;
+struct ApplyRequest;
+struct OpenAnswer;
+}  // namespace shopdesk::protocol
+
 namespace platform {
 
 class DataSource;
@@ -69,10 +75,10 @@ public:
     // ----- open / close
     void open();                  // from the provider (or createDataSet() without one)
     // How open() and refresh() wait for the first packet: the runner is given
-    // the request and answers what it answered (a report runs it on a worker
+    // the request and runs it (a report runs it on a worker
     // thread with progress and cancel; a cancelled runner throws
     // AbortOperation and the data set stays closed). None: called in place.
-    using OpenRunner = std::function<QJsonObject(const std::function<QJsonObject()>& request)>;
+    using OpenRunner = std::function<void(const std::function<void()>& request)>;
     void setOpenRunner(OpenRunner runner) { m_openRunner = std::move(runner); }
     void close();
     void setActive(bool on) { on ? open() : close(); }
@@ -148,11 +154,13 @@ public:
     // For applying several data sets in one server transaction (/v1/batch):
     // the body of an apply item, and taking its answer afterwards; with
     // `only`, the change of that one row alone.
-    QJsonObject applyRequest(int maxErrors, const Bookmark& only = nullptr) const;
-    int commitApplyAnswer(const QJsonObject& answer, const Bookmark& only = nullptr);
+    // An answer that names a change the request did not hold throws
+    // DataSetError and leaves the change log as it was.
+    shopdesk::protocol::ApplyRequest applyRequest(int maxErrors, const Bookmark& only = nullptr) const;
+    int commitApplyAnswer(const shopdesk::protocol::ApplyAnswer& answer, const Bookmark& only = nullptr);
     // An apply item that inserts every row the data set holds (deleted ones
     // left out), for a writer that first removes the stored rows they replace.
-    QJsonObject rewriteRequest() const;
+    shopdesk::protocol::ApplyRequest rewriteRequest() const;
     // Whether `row` waits in the change log (changed, inserted or deleted).
     bool isChanged(const Bookmark& row) const;
     void emptyDataSet();          // removes every row (no change log)
@@ -197,7 +205,8 @@ private:
     std::unique_ptr<Impl> d;
 
     void openInternal(bool keepFields);
-    void buildFields(const QJsonObject& answer);
+    // `answer` null: the declared fields alone.
+    void buildFields(const shopdesk::protocol::OpenAnswer* answer);
     void appendRows(const QJsonArray& rows);
     void rebuildView();
     void calculate(Row& row);

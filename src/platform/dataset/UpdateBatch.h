@@ -9,6 +9,7 @@
 //   batch.run();                   // throws ServerError: nothing stored, change logs kept
 
 #include "ClientDataSet.h"
+#include "ProtocolBatch.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -45,15 +46,15 @@ public:
     // A line for the server's operation log, written by the server with the
     // user, workstation, date and time in the batch's own transaction
     // ("审核 CG2008050001"); at most 30 characters are kept.
-    void setOperation(const QString& text) { m_operation = text; }
+    void setOperation(const QString& text) { m_request.operation = text; }
     // The write's own id, kept by a caller that may send the same batch again
     // after its answer was lost (see ServerConnection::batch); fresh when empty.
-    void setRequestId(const QString& id) { m_requestId = id; }
+    void setRequestId(const QString& id) { m_request.requestId = id; }
     // Further keys of the batch's body beside its items (the till's
     // approvals and deleted lines, which the server judges with the sale).
-    void setExtra(const QJsonObject& extra) { m_extra = extra; }
-    int size() const { return int(m_items.size()); }
-    bool isEmpty() const { return m_items.isEmpty(); }
+    void setExtra(const QJsonObject& extra) { m_request.extra = extra; }
+    int size() const { return int(m_request.items.size()); }
+    bool isEmpty() const { return m_request.items.isEmpty(); }
 
     // Runs every item in order in one transaction. On success each data set
     // takes its answer (stored changes leave the change log); on failure a
@@ -62,10 +63,7 @@ public:
 
 private:
     ServerConnection& m_connection;
-    QJsonArray m_items;
-    QString m_operation;
-    QString m_requestId;
-    QJsonObject m_extra;
+    shopdesk::protocol::BatchRequest m_request;
     struct Target {
         ClientDataSet* dataSet = nullptr;  // null for statements
         ClientDataSet::Bookmark row;       // applyRow's row

@@ -22,7 +22,12 @@
 #include <cstdint>
 #include <mutex>
 
+#include "MalformedMessage.h"
 #include "Protocol.h"
+#include "ProtocolApply.h"
+#include "ProtocolBatch.h"
+#include "ProtocolErrorAnswer.h"
+#include "ProtocolOpen.h"
 
 namespace platform {
 
@@ -64,17 +69,24 @@ namespace {
 // The refusal an error answer describes: message, code, failing batch item and row, key columns.
 ServerError refusal(const httplib::Response& res) {
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(res.body));
-    const QJsonObject o = doc.object();
-    QString message = o.value(key::Error).toString();
+    const proto::ErrorAnswer answer = proto::ErrorAnswer::fromJson(doc.object());
+    QString message = answer.message;
     if (message.isEmpty()) message = QString::fromUtf8(res.body.data(), qsizetype(res.body.size())).trimmed();
     if (message.isEmpty()) message = QStringLiteral("HTTP %1").arg(res.status);
-    QStringList columns;
-    for (const QJsonValue& c : o.value(key::Columns).toArray()) columns << c.toString();
-    ServerError error(message, res.status, o.contains(key::Item) ? o.value(key::Item).toInt(-1) : -1,
-                      proto::errorCodeFromName(o.value(key::Code).toString()), columns);
-    // the failing row of a batch item with rows of values
-    if (const QJsonValue row = o.value(QLatin1StringView("row")); row.isDouble()) error.setRow(row.toInt(-1));
+    ServerError error(message, res.status, answer.item, answer.code, answer.columns);
+    error.setRow(answer.row);
     return error;
+}
+
+// An answer of a call that succeeded but lacks the protocol's form: the call
+// counts as failed (nothing the answer says can be relied on).
+template <typename Decode>
+auto decoded(Decode decode) {
+    try {
+        return decode();
+    } catch (const proto::MalformedMessage& e) {
+        throw ServerError(QStringLiteral("服务器的应答无效: %1").arg(QString::fromUtf8(e.what())), 500);
+    }
 }
 
 httplib::Headers headersFor(const QString& sessionId, const QString& token) {
@@ -348,8 +360,9 @@ QJsonObject ServerConnection::call(const QString& path, const QJsonObject& body)
                                            QLatin1String(route::Open)};
     static const QStringList accountPaths{QLatin1String(route::Open), QLatin1String(route::Execute),
                                           QLatin1String(route::Apply), QLatin1String(route::Batch),
-                                          QLatin1String(route::BillNo), QLatin1String(route::GroupRights),
-                                          QLatin1String(route::AuditLevels), QLatin1String(route::DeleteLog)};
+                                          QLatin1String(route::BillNo), QLatin1String(route::NextId),
+                                          QLatin1String(route::GroupRights), QLatin1String(route::AuditLevels),
+                                          QLatin1String(route::DeleteLog)};
     // Provider calls name the account set themselves, so they keep working when
     // the server has dropped an idle session (a till left open overnight).
     QJsonObject sent = body;
@@ -359,8 +372,8 @@ QJsonObject ServerConnection::call(const QString& path, const QJsonObject& body)
     // server answers with the first answer instead of storing it twice.
     static const QStringList writePaths{QLatin1String(route::Execute),     QLatin1String(route::Apply),
                                         QLatin1String(route::Batch),       QLatin1String(route::BillNo),
-                                        QLatin1String(route::GroupRights), QLatin1String(route::AuditLevels),
-                                        QLatin1String(route::DeleteLog)};
+                                        QLatin1String(route::NextId),      QLatin1String(route::GroupRights),
+                                        QLatin1String(route::AuditLevels), QLatin1String(route::DeleteLog)};
     const bool write = writePaths.contains(path);
     if (write && !sent.contains(key::RequestId))
         sent.insert(key::RequestId, QUuid::createUuid().toString(QUuid::WithoutBraces));
@@ -479,15 +492,18 @@ void ServerConnection::setFilter(const QString& providerWithoutP, const QString&
     callMethod(proto::method::SetFilter, QJsonArray{providerWithoutP, filterText});
 }
 
-QJsonObject ServerConnection::openProvider(const QString& provider, const QString& sql, int packet) {
-    QJsonObject body{{key::Provider, provider}};
-    if (!sql.trimmed().isEmpty()) body.insert(key::Sql, sql);
-    if (packet > 0) body.insert(key::Packet, packet);
-    return call(QLatin1String(route::Open), body);
+proto::OpenAnswer ServerConnection::openProvider(const proto::OpenRequest& request) {
+    const QJsonObject answer = call(QLatin1String(route::Open), request.toJson());
+    return decoded([&] { return proto::OpenAnswer::fromJson(answer); });
 }
 
-QJsonObject ServerConnection::fetch(const QString& cursor, int count) {
-    return call(QLatin1String(route::Fetch), {{key::Cursor, cursor}, {key::Count, count}});
+proto::OpenAnswer ServerConnection::openProvider(const QString& provider, const QString& sql, int packet) {
+    return openProvider(proto::OpenRequest{provider, sql, packet});
+}
+
+proto::FetchAnswer ServerConnection::fetch(const QString& cursor, int count) {
+    const QJsonObject answer = call(QLatin1String(route::Fetch), proto::FetchRequest{cursor, count}.toJson());
+    return decoded([&] { return proto::FetchAnswer::fromJson(answer); });
 }
 
 void ServerConnection::closeCursor(const QString& cursor) {
@@ -499,13 +515,14 @@ int ServerConnection::execute(const QString& provider, const QString& sql) {
     return answer.value(key::RowsAffected).toInt();
 }
 
-QJsonObject ServerConnection::apply(const QJsonObject& changeLog) { return call(QLatin1String(route::Apply), changeLog); }
+proto::ApplyAnswer ServerConnection::apply(const proto::ApplyRequest& changeLog) {
+    const QJsonObject answer = call(QLatin1String(route::Apply), changeLog.toJson());
+    return decoded([&] { return proto::ApplyAnswer::fromJson(answer); });
+}
 
-QJsonArray ServerConnection::batch(const QJsonArray& items, const QString& operation, const QString& requestId) {
-    QJsonObject body{{key::Items, items}};
-    if (!operation.isEmpty()) body.insert(key::Operation, operation);
-    if (!requestId.isEmpty()) body.insert(key::RequestId, requestId);
-    return call(QLatin1String(route::Batch), body).value(key::Results).toArray();
+proto::BatchAnswer ServerConnection::batch(const proto::BatchRequest& request) {
+    const QJsonObject answer = call(QLatin1String(route::Batch), request.toJson());
+    return decoded([&] { return proto::BatchAnswer::fromJson(answer, request); });
 }
 
 int ServerConnection::billNo(const QString& counter) {
@@ -513,6 +530,13 @@ int ServerConnection::billNo(const QString& counter) {
     const QJsonValue seq = answer.value(key::Seq);
     if (!seq.isDouble()) throw ServerError(QStringLiteral("服务器没有给出单号序号"), 500);
     return seq.toInt();
+}
+
+qint64 ServerConnection::nextId(const QString& table) {
+    const QJsonObject answer = call(QLatin1String(route::NextId), {{key::Table, table}});
+    const QJsonValue id = answer.value(key::Id);
+    if (!id.isDouble() || id.toInteger(0) < 1) throw ServerError(QStringLiteral("服务器没有给出新记录的编号"), 500);
+    return id.toInteger();
 }
 
 bool ServerConnection::createAccount(const QString& accountNo, const QString& sysPassword) {

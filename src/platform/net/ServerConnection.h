@@ -15,6 +15,16 @@ namespace httplib {
 class Client;
 }
 
+namespace shopdesk::protocol {
+struct ApplyAnswer;
+struct ApplyRequest;
+struct BatchAnswer;
+struct BatchRequest;
+struct FetchAnswer;
+struct OpenAnswer;
+struct OpenRequest;
+}  // namespace shopdesk::protocol
+
 namespace platform {
 
 struct CertificateCheck;
@@ -122,27 +132,31 @@ public:
     void setFilter(const QString& providerWithoutP, const QString& filterText);
     QJsonValue callMethod(const QString& name, const QJsonArray& args = {});
 
-    // Reading: the first packet of a provider's rows (packet <= 0: all rows).
-    // The answer holds "fields", "rows", "eof" and the "cursor" of the rest.
-    QJsonObject openProvider(const QString& provider, const QString& sql, int packet);
-    QJsonObject fetch(const QString& cursor, int count);   // "rows", "eof"
+    // Reading: the first packet of a provider's rows (packet <= 0: all rows),
+    // with the fields and the cursor of the rest; then the next packets.
+    // An answer without the protocol's form throws a ServerError.
+    shopdesk::protocol::OpenAnswer openProvider(const shopdesk::protocol::OpenRequest& request);
+    shopdesk::protocol::OpenAnswer openProvider(const QString& provider, const QString& sql, int packet);
+    shopdesk::protocol::FetchAnswer fetch(const QString& cursor, int count);
     void closeCursor(const QString& cursor);
 
     // Statements, change logs and batches.
     int execute(const QString& provider, const QString& sql);  // rows affected
-    // Stores one change log (a body made by ClientDataSet::applyRequest); the
-    // answer holds "errorCount", "errors" and "rolledBack".
-    QJsonObject apply(const QJsonObject& changeLog);
-    // Runs items ({"kind": "apply"|"execute", ...}) in one transaction; the answer's results.
-    // `operation`: the batch's line in the server's operation log (none when empty).
-    // `requestId`: the caller's own id for this write (a fresh one when empty);
-    // sent again under the same id after an answer was lost, the batch is
-    // applied once and the first answer comes back.
-    QJsonArray batch(const QJsonArray& items, const QString& operation = QString(),
-                     const QString& requestId = QString());
+    // Stores one change log (made by ClientDataSet::applyRequest); the
+    // answer names the refused changes and whether nothing was stored.
+    shopdesk::protocol::ApplyAnswer apply(const shopdesk::protocol::ApplyRequest& changeLog);
+    // Runs the items in one transaction; the answer holds one result per item.
+    // The request's operation is the batch's line in the server's operation
+    // log (none when empty); its requestId the caller's own id for this write
+    // (a fresh one when empty): sent again under the same id after an answer
+    // was lost, the batch is applied once and the first answer comes back.
+    shopdesk::protocol::BatchAnswer batch(const shopdesk::protocol::BatchRequest& request);
 
     // The bill-number counter: the sequence to use for `key` (atomic on the server).
     int billNo(const QString& key);
+    // The ID of a new row of `table`, drawn from the table's counter on the
+    // server: no other workstation draws it, and it lies above the table's rows.
+    qint64 nextId(const QString& table);
 
     // Account sets.
     // `sysPassword` (not empty): the new set's SYS password, stored hashed by the server.

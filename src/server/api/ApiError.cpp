@@ -1,5 +1,7 @@
 #include "ApiError.h"
 
+#include "ProtocolErrorAnswer.h"
+
 namespace server {
 
 ApiError::ErrorCode ApiError::codeOf(int status, const QJsonObject& extra) {
@@ -8,12 +10,10 @@ ApiError::ErrorCode ApiError::codeOf(int status, const QJsonObject& extra) {
 }
 
 QJsonObject ApiError::body() const {
-    namespace key = shopdesk::protocol::key;
-    QJsonObject out = extra_;
-    out.insert(key::Error, QString::fromUtf8(what()));
-    const auto code = code_ == ErrorCode::None ? shopdesk::protocol::errorCodeForStatus(status_) : code_;
-    out.insert(key::Code, QString(shopdesk::protocol::errorCodeName(code)));
-    return out;
+    shopdesk::protocol::ErrorAnswer answer = shopdesk::protocol::ErrorAnswer::fromJson(extra_);
+    answer.message = QString::fromUtf8(what());
+    answer.code = code_ == ErrorCode::None ? shopdesk::protocol::errorCodeForStatus(status_) : code_;
+    return answer.toJson();
 }
 
 }  // namespace server

@@ -121,11 +121,12 @@ void refuseMissingValues(const TableInfo& table, const std::vector<std::pair<con
     }
 }
 
-void applyOne(DbConnection& db, const TableInfo& table, const QJsonObject& change) {
+void applyOne(DbConnection& db, const TableInfo& table, const shopdesk::protocol::Change& change) {
+    using Op = shopdesk::protocol::Change::Op;
     const bool fold = db.foldsIdentifiers();
-    const QString op = change.value(QStringLiteral("op")).toString();
-    const QJsonObject values = change.value(QStringLiteral("values")).toObject();
-    const QJsonObject original = change.value(QStringLiteral("original")).toObject();
+    const Op op = change.op;
+    const QJsonObject& values = change.values;
+    const QJsonObject& original = change.original;
 
     std::vector<std::pair<const ColumnInfo*, QJsonValue>> sets;
     for (auto it = values.begin(); it != values.end(); ++it)
@@ -134,9 +135,8 @@ void applyOne(DbConnection& db, const TableInfo& table, const QJsonObject& chang
     std::string sql;
     std::vector<std::pair<const ColumnInfo*, QJsonValue>> params;
     size_t checked = 0;  // leading params that are new values
-    if (op == QLatin1String("insert") || op == QLatin1String("update"))
-        refuseMissingValues(table, sets, op == QLatin1String("insert"));
-    if (op == QLatin1String("insert")) {
+    if (op == Op::Insert || op == Op::Update) refuseMissingValues(table, sets, op == Op::Insert);
+    if (op == Op::Insert) {
         if (sets.empty()) throw std::invalid_argument("the new row has no column of table " + table.name);
         std::string names, marks;
         for (const auto& [col, v] : sets) {
@@ -147,7 +147,7 @@ void applyOne(DbConnection& db, const TableInfo& table, const QJsonObject& chang
         sql = "INSERT INTO " + quoteName(table.name, fold) + " (" + names + ") VALUES (" + marks + ")";
         params = sets;
         checked = sets.size();
-    } else if (op == QLatin1String("update")) {
+    } else if (op == Op::Update) {
         if (sets.empty()) return;  // only joined or calculated columns changed
         std::string assign;
         for (const auto& [col, v] : sets) {
@@ -159,12 +159,10 @@ void applyOne(DbConnection& db, const TableInfo& table, const QJsonObject& chang
         params = sets;
         checked = sets.size();
         params.insert(params.end(), where.params.begin(), where.params.end());
-    } else if (op == QLatin1String("delete")) {
+    } else {
         Condition where = whereClause(table, original, QJsonObject(), fold);
         sql = "DELETE FROM " + quoteName(table.name, fold) + " WHERE " + where.sql;
         params = where.params;
-    } else {
-        throw std::invalid_argument("unknown change kind: " + op.toStdString());
     }
 
     auto st = db.prepare(sql);
@@ -174,7 +172,7 @@ void applyOne(DbConnection& db, const TableInfo& table, const QJsonObject& chang
         else bindOriginal(*st, int(i + 1), *params[i].first, params[i].second);
     }
     st->step();
-    if (op == QLatin1String("insert")) return;
+    if (op == Op::Insert) return;
     // An update or delete stands for one row of the client's data set: a
     // condition that finds several (identical rows of a table without ID)
     // must not change them all. The caller's savepoint undoes this change.
@@ -187,33 +185,34 @@ void applyOne(DbConnection& db, const TableInfo& table, const QJsonObject& chang
 }
 
 // One entry of the answer's error list: index, message and the protocol's code.
-QJsonObject refusedChange(int index, const std::exception& e) {
-    namespace key = shopdesk::protocol::key;
+shopdesk::protocol::RefusedChange refusedChange(int index, const std::exception& e) {
     using shopdesk::protocol::ErrorCode;
-    QJsonObject out{{key::Index, index}, {key::Message, QString::fromUtf8(e.what())}};
-    ErrorCode code = ErrorCode::BadRequest;
+    shopdesk::protocol::RefusedChange out;
+    out.index = index;
+    out.message = QString::fromUtf8(e.what());
+    out.code = ErrorCode::BadRequest;
     if (dynamic_cast<const ChangeRefused*>(&e)) {
-        code = ErrorCode::RowChanged;
+        out.code = ErrorCode::RowChanged;
     } else if (const auto* api = dynamic_cast<const ApiError*>(&e)) {
-        code = api->code();
+        out.code = api->code();
     } else if (const auto* sql = dynamic_cast<const SqlError*>(&e)) {
         const EngineFailure f = classifyEngineError(*sql);
-        code = f.code;
-        if (!f.columns.isEmpty()) out.insert(key::Columns, f.columns);
+        out.code = f.code;
+        for (const QJsonValue& c : f.columns) out.columns << c.toString();
     }
-    out.insert(key::Code, QString(shopdesk::protocol::errorCodeName(code)));
     return out;
 }
 
 }  // namespace
 
-ApplyResult applyChanges(DbConnection& db, const TableInfo& table, const QJsonArray& changes, int maxErrors) {
+ApplyResult applyChanges(DbConnection& db, const TableInfo& table, const QList<shopdesk::protocol::Change>& changes,
+                         int maxErrors) {
     ApplyResult result;
     db.savepoint("apply_all");
     for (int i = 0; i < changes.size(); ++i) {
         db.savepoint("apply_one");
         try {
-            applyOne(db, table, changes.at(i).toObject());
+            applyOne(db, table, changes.at(i));
             db.release("apply_one");
         } catch (const std::exception& e) {
             db.rollbackTo("apply_one");

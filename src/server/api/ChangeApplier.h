@@ -5,20 +5,20 @@
 #include <QJsonObject>
 #include <string>
 
+#include "ProtocolApply.h"
+
 namespace server {
 
 class DbConnection;
 struct TableInfo;
 
-struct ApplyResult {
-    int errorCount = 0;
-    QJsonArray errors;      // {"index": i, "message": "..."}
-    bool rolledBack = false;
-};
+// The refused changes by their index, and whether nothing was stored.
+using ApplyResult = shopdesk::protocol::ApplyAnswer;
 
 // Runs inside the caller's write transaction. Each change runs in its own
 // savepoint; when more than maxErrors changes fail (maxErrors -1: no limit)
 // everything this call did is undone and rolledBack is set.
-ApplyResult applyChanges(DbConnection& db, const TableInfo& table, const QJsonArray& changes, int maxErrors);
+ApplyResult applyChanges(DbConnection& db, const TableInfo& table, const QList<shopdesk::protocol::Change>& changes,
+                         int maxErrors);
 
 }  // namespace server

@@ -24,17 +24,17 @@ QJsonObject byColumn(const TableInfo& table, const QJsonObject& in) {
 }  // namespace
 
 ChangeValues::ChangeValues(const TableInfo& table, const QJsonObject& change) {
-    const QString op = change.value(QStringLiteral("op")).toString();
-    if (op == QLatin1String("insert"))
+    const QString op = change.value(shopdesk::protocol::key::Op).toString();
+    if (op == shopdesk::protocol::op::Insert)
         m_op = Op::Insert;
-    else if (op == QLatin1String("update"))
+    else if (op == shopdesk::protocol::op::Update)
         m_op = Op::Update;
-    else if (op == QLatin1String("delete"))
+    else if (op == shopdesk::protocol::op::Delete)
         m_op = Op::Delete;
     else
         throw ApiError(400, "unknown change kind: " + op.toStdString());
-    m_values = byColumn(table, change.value(QStringLiteral("values")).toObject());
-    m_original = byColumn(table, change.value(QStringLiteral("original")).toObject());
+    m_values = byColumn(table, change.value(shopdesk::protocol::key::Values).toObject());
+    m_original = byColumn(table, change.value(shopdesk::protocol::key::Original).toObject());
 }
 
 QString ChangeValues::text(const QJsonValue& v) {

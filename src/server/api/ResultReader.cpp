@@ -90,16 +90,12 @@ std::vector<FieldDef> describeColumns(const DbStatement& stmt, bool hasRow, cons
     return fields;
 }
 
-QJsonArray fieldsToJson(const std::vector<FieldDef>& fields) {
-    QJsonArray out;
-    for (const auto& f : fields) {
-        QJsonObject o{{QStringLiteral("name"), QString::fromStdString(f.name)},
-                      {QStringLiteral("type"), shopdesk::fieldTypeName(f.type)},
-                      {QStringLiteral("size"), f.size}};
-        if (!f.table.empty()) o.insert(QStringLiteral("table"), QString::fromStdString(f.table));
-        if (!f.column.empty()) o.insert(QStringLiteral("column"), QString::fromStdString(f.column));
-        out.append(o);
-    }
+QList<shopdesk::protocol::ColumnDescription> columnDescriptions(const std::vector<FieldDef>& fields) {
+    QList<shopdesk::protocol::ColumnDescription> out;
+    out.reserve(qsizetype(fields.size()));
+    for (const auto& f : fields)
+        out.append({QString::fromStdString(f.name), QString(shopdesk::fieldTypeName(f.type)), f.size,
+                    QString::fromStdString(f.table), QString::fromStdString(f.column)});
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FieldTypes.h"
+#include "ProtocolOpen.h"
 
 namespace jetsql {
 struct ResultColumn;
@@ -35,7 +36,8 @@ struct FieldDef {
 // Null).
 std::vector<FieldDef> describeColumns(const DbStatement& stmt, bool hasRow, const SchemaCache* schema = nullptr,
                                       const std::vector<jetsql::ResultColumn>* named = nullptr);
-QJsonArray fieldsToJson(const std::vector<FieldDef>& fields);
+// The fields as an answer describes them.
+QList<shopdesk::protocol::ColumnDescription> columnDescriptions(const std::vector<FieldDef>& fields);
 QJsonArray rowToJson(const DbStatement& stmt, const std::vector<FieldDef>& fields);
 // The value of one column as text, as the command-line tool prints it.
 std::string columnAsText(const DbStatement& stmt, int column, const FieldDef& field);

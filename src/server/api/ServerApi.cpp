@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QUuid>
+#include <algorithm>
 #include <new>
 #include <set>
 #include <system_error>
@@ -37,6 +38,11 @@
 #include "accounts/TillApprovals.h"
 #include "TillChecks.h"
 #include "TillRights.h"
+#include "MalformedMessage.h"
+#include "ProtocolBatch.h"
+#include "ProtocolErrorAnswer.h"
+#include "ProtocolOpen.h"
+#include "ResultReader.h"
 #include "jetsql/Translator.h"
 
 namespace server {
@@ -107,9 +113,9 @@ int runStatement(DbConnection& db, const jetsql::Translation& t) {
     return changed;
 }
 
-std::shared_ptr<const TableInfo> baseTable(AccountSet& set, const QJsonObject& body, const std::string& provider,
-                                           const std::string& command) {
-    std::string name = str(body, "table");
+std::shared_ptr<const TableInfo> baseTable(AccountSet& set, const shopdesk::protocol::ApplyRequest& request,
+                                           const std::string& provider, const std::string& command) {
+    std::string name = request.table.toStdString();
     if (name.empty() && !command.empty()) name = translate(set, command)->targetTable;
     if (name.empty() && provider.size() > 1) name = provider.substr(1);
     auto table = set.schema().table(name);
@@ -120,11 +126,12 @@ std::shared_ptr<const TableInfo> baseTable(AccountSet& set, const QJsonObject& b
 // Each change fails on its own; a time limit that stopped them fails the call.
 // `rights` null: the account list, which the list's own right guards.
 // Users, groups and the company record are stored whole or not at all.
-ApplyResult checkedApply(DbConnection& db, CallerRights* rights, const TableInfo& table, const QJsonArray& changes,
-                         int maxErrors) {
+// `changes` is the request's change log as the rights and logs read it.
+ApplyResult checkedApply(DbConnection& db, CallerRights* rights, const TableInfo& table,
+                         const shopdesk::protocol::ApplyRequest& request, const QJsonArray& changes) {
     const bool admin = rights && AdminChanges::covers(table.name);
     if (rights) WriteRights(db, *rights).checkChanges(table, changes);
-    ApplyResult r = applyChanges(db, table, changes, admin ? 0 : maxErrors);
+    ApplyResult r = applyChanges(db, table, request.changes, admin ? 0 : request.maxErrors);
     if (db.deadlinePassed()) throw SqlError("interrupted", SqlError::Kind::Interrupted);
     if (admin && !r.rolledBack && r.errorCount == 0) AdminChanges(db, *rights).afterApply(table, changes);
     return r;
@@ -146,9 +153,43 @@ long long nextBillNo(DbConnection& db, const std::string& key) {
     return ins->columnInt(0) - 1;
 }
 
+// Draws the ID of a new row of `table` in the caller's transaction, from the
+// table's counter in MaxBillNo ("ID:" and the table's name): the counter's
+// number, or the first above the table's rows where they reach it (a set an
+// older version filled by max(ID) + 1, or rows stored another way since).
+// The update locks the counter's row, so two workstations, or two servers
+// sharing one database, never draw the same ID.
+long long nextRowId(AccountSet& set, DbConnection& db, const TableInfo& table) {
+    long long above = 1;
+    auto top = db.prepare(set.translator().translate("select max(ID) from " + table.name)->sql);
+    if (top->step() && !top->columnIsNull(0)) above = std::max(above, top->columnInt(0) + 1);
+    const std::string key = "ID:" + QString::fromStdString(table.name).toUpper().toStdString();
+    long long next = 0;
+    auto up = db.prepare("UPDATE MaxBillNo SET MaxNo = MaxNo + 1 WHERE TableName = ? RETURNING MaxNo");
+    up->bind(1, key);
+    if (up->step()) {
+        next = up->columnInt(0) - 1;
+    } else {
+        // A new counter; another server may make it at the same moment.
+        auto ins = db.prepare("INSERT INTO MaxBillNo (TableName, MaxNo) VALUES (?, 2) "
+                              "ON CONFLICT (TableName) DO UPDATE SET MaxNo = MaxBillNo.MaxNo + 1 RETURNING MaxNo");
+        ins->bind(1, key);
+        if (!ins->step()) throw SqlError("the ID counter " + key + " could not be advanced");
+        next = ins->columnInt(0) - 1;
+    }
+    if (next >= above) return next;
+    // The row is locked by this transaction now: moving it on is safe.
+    auto lift = db.prepare("UPDATE MaxBillNo SET MaxNo = ? WHERE TableName = ?");
+    lift->bind(1, above + 1);
+    lift->bind(2, key);
+    while (lift->step()) {
+    }
+    return above;
+}
+
 // The id a write call carries so that it may be sent again safely.
 std::string requestId(const QJsonObject& body) {
-    const QJsonValue v = body.value(QStringLiteral("requestId"));
+    const QJsonValue v = body.value(shopdesk::protocol::key::RequestId);
     if (v.isUndefined() || v.isNull()) return {};
     if (!v.isString() || v.toString().isEmpty() || v.toString().size() > 100)
         badRequest("the request id must be a text of 1 to 100 characters");
@@ -172,7 +213,7 @@ public:
         const RegisterTable* reg = registerTableOf(table.name);
         if (!reg || r.rolledBack) return;
         std::set<int> failed;
-        for (const QJsonValue& e : r.errors) failed.insert(e.toObject().value(QStringLiteral("index")).toInt(-1));
+        for (const auto& e : r.errors) failed.insert(e.index);
         for (int i = 0; i < changes.size(); ++i) {
             if (failed.count(i)) continue;
             const ChangeValues change(table, changes.at(i).toObject());
@@ -196,12 +237,6 @@ private:
 
 int appliedCount(const QJsonArray& changes, const ApplyResult& r) {
     return r.rolledBack ? 0 : int(changes.size()) - r.errorCount;
-}
-
-QJsonObject applyResultJson(const ApplyResult& r) {
-    return QJsonObject{{QStringLiteral("errorCount"), r.errorCount},
-                       {QStringLiteral("errors"), r.errors},
-                       {QStringLiteral("rolledBack"), r.rolledBack}};
 }
 
 }  // namespace
@@ -267,6 +302,7 @@ QJsonObject ServerApi::call(const std::string& path, const Caller& caller, const
         {route::Apply, &ServerApi::apply, SignedIn},
         {route::Batch, &ServerApi::batch, SignedIn},
         {route::BillNo, &ServerApi::billNo, SignedIn},
+        {route::NextId, &ServerApi::nextId, SignedIn},
         {route::AccountCreate, &ServerApi::createAccount, SignedIn},
         {route::AccountDelete, &ServerApi::deleteAccount, Own},
         {route::LoginUsers, &ServerApi::loginUsers, Nothing},
@@ -301,7 +337,7 @@ QJsonObject ServerApi::call(const std::string& path, const Caller& caller, const
 
 std::shared_ptr<AccountSet> ServerApi::target(Context& c, const std::string& provider) {
     if (isAccountListProvider(provider)) return registry_.registry();
-    std::string account = str(c.body, "account");
+    std::string account = c.body.value(shopdesk::protocol::key::Account).toString().toStdString();
     if (account.empty()) account = sessions_.with(c.sessionId, [](Session& s) { return s.account; });
     if (account.empty()) badRequest("no account set chosen for this connection");
     std::shared_ptr<AccountSet> set;
@@ -325,8 +361,7 @@ void ServerApi::requireListWrite(Context& c, const std::string& provider) {
     if (isAccountListProvider(provider) && !c.caller.local) auth_.requireRight(c.user, "mnuAcount");
 }
 
-std::string ServerApi::commandFor(Context& c, const std::string& provider, const QJsonObject& body) {
-    std::string sql = str(body, "sql");
+std::string ServerApi::commandFor(Context& c, const std::string& provider, std::string sql) {
     if (sql.find_first_not_of(" \t\r\n") == std::string::npos) {
         sql = ownQuery(provider);
         if (sql.empty()) badRequest("the provider " + provider + " needs a command text");
@@ -419,9 +454,10 @@ QJsonObject ServerApi::method(Context& c) {
 }
 
 QJsonObject ServerApi::open(Context& c) {
-    const std::string provider = str(c.body, "provider");
+    const auto request = shopdesk::protocol::OpenRequest::fromJson(c.body);
+    const std::string provider = request.provider.toStdString();
     auto set = target(c, provider);
-    const std::string jet = commandFor(c, provider, c.body);
+    const std::string jet = commandFor(c, provider, request.sql.toStdString());
     auto t = translate(*set, jet);
     if (t->kind != jetsql::StatementKind::Select) badRequest("the command text returns no rows");
     if (isAccountListProvider(provider) && !c.caller.local && !c.user) {
@@ -433,17 +469,13 @@ QJsonObject ServerApi::open(Context& c) {
                                "before sign-in only the account list (Act_UJSys) can be read, not " + table);
     }
     auto cursor = std::make_shared<Cursor>(set->acquire(), t->sql, limits_, &t->columns);
-    const int packet = c.body.value(QStringLiteral("packet")).toInt(0);
-    QJsonArray rows;
-    const bool eof = cursor->fetch(packet, rows, c.caller.meter);
-    if (!eof) cursor->readAhead(limits_.readAheadRows);
-    QJsonObject out{{QStringLiteral("fields"), fieldsToJson(cursor->fields())},
-                    {QStringLiteral("rows"), rows},
-                    {QStringLiteral("eof"), eof}};
-    if (!cursor->cutBy().empty()) out.insert(QStringLiteral("limit"), QString::fromStdString(cursor->cutBy()));
-    if (eof) out.insert(QStringLiteral("cursor"), QJsonValue::Null);
-    else out.insert(QStringLiteral("cursor"), QString::fromStdString(sessions_.addCursor(c.sessionId, cursor)));
-    return out;
+    shopdesk::protocol::OpenAnswer out;
+    out.eof = cursor->fetch(request.packet, out.rows, c.caller.meter);
+    if (!out.eof) cursor->readAhead(limits_.readAheadRows);
+    out.fields = columnDescriptions(cursor->fields());
+    out.limit = QString::fromStdString(cursor->cutBy());
+    if (!out.eof) out.cursor = QString::fromStdString(sessions_.addCursor(c.sessionId, cursor));
+    return out.toJson();
 }
 
 void ServerApi::requireOwnCursors(Context& c) {
@@ -453,27 +485,24 @@ void ServerApi::requireOwnCursors(Context& c) {
 
 QJsonObject ServerApi::fetch(Context& c) {
     requireOwnCursors(c);
-    const std::string id = str(c.body, "cursor");
+    const auto request = shopdesk::protocol::FetchRequest::fromJson(c.body);
+    const std::string id = request.cursor.toStdString();
     auto cursor = sessions_.cursor(c.sessionId, id);
     if (!cursor && !id.empty() && !sessions_.madeHere(id))
         throw ApiError(404, "the cursor " + id +
                                 " was opened on another server or before this server restarted: open the query again");
     if (!cursor) throw ApiError(404, "unknown or expired cursor: " + id);
-    QJsonArray rows;
-    bool eof;
-    std::string cutBy;
+    shopdesk::protocol::FetchAnswer out;
     try {
         std::lock_guard lock(cursor->mutex());
-        eof = cursor->atEnd() || cursor->fetch(c.body.value(QStringLiteral("count")).toInt(50), rows, c.caller.meter);
-        cutBy = cursor->cutBy();
+        out.eof = cursor->atEnd() || cursor->fetch(request.count, out.rows, c.caller.meter);
+        out.limit = QString::fromStdString(cursor->cutBy());
     } catch (...) {
         sessions_.closeCursor(c.sessionId, id);
         throw;
     }
-    if (eof) sessions_.closeCursor(c.sessionId, id);
-    QJsonObject out{{QStringLiteral("rows"), rows}, {QStringLiteral("eof"), eof}};
-    if (!cutBy.empty()) out.insert(QStringLiteral("limit"), QString::fromStdString(cutBy));
-    return out;
+    if (out.eof) sessions_.closeCursor(c.sessionId, id);
+    return out.toJson();
 }
 
 QJsonObject ServerApi::closeCursor(Context& c) {
@@ -518,18 +547,18 @@ QJsonObject ServerApi::execute(Context& c) {
 }
 
 QJsonObject ServerApi::apply(Context& c) {
-    const std::string provider = str(c.body, "provider");
+    const auto request = shopdesk::protocol::ApplyRequest::fromJson(c.body);
+    const std::string provider = request.provider.toStdString();
     requireListWrite(c, provider);
     auto set = target(c, provider);
-    const std::string command = str(c.body, "sql").empty() ? ownQuery(provider) : str(c.body, "sql");
-    auto table = baseTable(*set, c.body, provider, command);
-    const int maxErrors = c.body.value(QStringLiteral("maxErrors")).toInt(0);
+    const std::string command = request.sql.isEmpty() ? ownQuery(provider) : request.sql.toStdString();
+    auto table = baseTable(*set, request, provider, command);
     const std::string id = requestId(c.body);
     auto lease = set->acquire();
     ClientModeScope client(lease.db());
     WriteTransaction tx(lease.db());
     if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
-    const QJsonArray changes = c.body.value(QStringLiteral("changes")).toArray();
+    const QJsonArray changes = request.changesToJson();
     std::optional<CallerRights> rights;
     if (!isAccountListProvider(provider)) rights.emplace(lease.db(), c.rightsUser());
     BalanceKeeper balances(lease.db());
@@ -539,9 +568,8 @@ QJsonObject ServerApi::apply(Context& c) {
         till.emplace(lease.db(), *rights, c.rightsUser());
         till->noteChanges(*table, changes);
     }
-    ApplyResult r = timed(lease.db(), [&] {
-        return checkedApply(lease.db(), rights ? &*rights : nullptr, *table, changes, maxErrors);
-    });
+    ApplyResult r = timed(lease.db(),
+                          [&] { return checkedApply(lease.db(), rights ? &*rights : nullptr, *table, request, changes); });
     if (!isAccountListProvider(provider)) {
         balances.finish();
         till->finish();
@@ -550,17 +578,27 @@ QJsonObject ServerApi::apply(Context& c) {
         log.noteDeletions(*table, changes, r);
         log.writeTo(lease.db(), c.logUser());
     }
-    const QJsonObject out = applyResultJson(r);
+    const QJsonObject out = r.toJson();
     RequestLog::remember(lease.db(), id, out);
     tx.commit();
     return out;
 }
 
 QJsonObject ServerApi::batch(Context& c) {
-    const QJsonArray items = c.body.value(QStringLiteral("items")).toArray();
-    if (items.isEmpty()) return {{QStringLiteral("results"), QJsonArray()}};
+    using shopdesk::protocol::BatchItem;
+    using shopdesk::protocol::BatchResult;
+    shopdesk::protocol::BatchRequest request;
+    try {
+        request = shopdesk::protocol::BatchRequest::fromJson(c.body);
+    } catch (const shopdesk::protocol::MalformedMessage& e) {
+        if (e.item() < 0) throw;
+        throw ApiError(400, e.what(), {{shopdesk::protocol::key::Item, e.item()}});
+    }
+    const QList<BatchItem>& items = request.items;
+    shopdesk::protocol::BatchAnswer answer;
+    if (items.isEmpty()) return answer.toJson();
     // Every item works on the same account set.
-    const std::string firstProvider = str(items.at(0).toObject(), "provider");
+    const std::string firstProvider = items.at(0).provider().toStdString();
     requireListWrite(c, firstProvider);
     auto set = target(c, firstProvider);
     const std::string id = requestId(c.body);
@@ -568,7 +606,6 @@ QJsonObject ServerApi::batch(Context& c) {
     ClientModeScope client(lease.db());
     WriteTransaction tx(lease.db());
     if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
-    QJsonArray results;
     bool ddl = false;
     PendingLog log;
     std::optional<CallerRights> rights;
@@ -580,32 +617,30 @@ QJsonObject ServerApi::batch(Context& c) {
         till->noteRequest(c.body);
     }
     for (int i = 0; i < items.size(); ++i) {
-        const QJsonObject item = items.at(i).toObject();
-        const std::string kind = str(item, "kind");
-        const std::string provider = str(item, "provider");
+        const BatchItem& item = items.at(i);
+        const std::string provider = item.provider().toStdString();
         int failedRow = -1;  // an item with rows: the row that was running
         try {
             if (isAccountListProvider(provider) != isAccountListProvider(firstProvider))
                 badRequest("a batch works on one database");
-            if (kind == "execute") {
-                const QJsonValue rows = item.value(QStringLiteral("rows"));
-                const bool withRows = !rows.isUndefined();
-                if (withRows && !rows.isArray()) badRequest("rows is a list of rows of values");
-                auto t = translateWrite(*set, str(item, "sql"), withRows);
+            if (item.kind == BatchItem::Kind::Execute) {
+                const shopdesk::protocol::ExecuteItem& statement = item.execute;
+                const std::string sql = statement.sql.toStdString();
+                const bool withRows = statement.rows.has_value();
+                auto t = translateWrite(*set, sql, withRows);
                 if (rights) WriteRights(lease.db(), *rights).checkStatement(*t);
-                if (till) till->noteStatement(*t, str(item, "sql"));
+                if (till) till->noteStatement(*t, sql);
                 ddl = ddl || isDdl(t->kind);
                 // A guard: the statement must change exactly this many rows
                 // (a row another workstation changed meanwhile no longer
                 // matches); with rows, each row's run must.
-                const QJsonValue expected = item.value(QStringLiteral("expectRows"));
-                const bool guarded = !expected.isUndefined() && !expected.isNull();
+                const std::optional<int> expected = statement.expectRows;
                 int changed = 0;
                 if (withRows) {
                     // prepared once, each row's values bound in turn
                     const auto table = set->schema().table(t->targetTable);
                     changed = int(timed(lease.db(), [&] {
-                        return runForRows(lease.db(), *t, table.get(), rows.toArray(), guarded ? expected.toInt() : -1,
+                        return runForRows(lease.db(), *t, table.get(), *statement.rows, expected.value_or(-1),
                                           failedRow);
                     }));
                 } else {
@@ -613,35 +648,39 @@ QJsonObject ServerApi::batch(Context& c) {
                 }
                 if (rights) balances.afterStatement(*t, changed);
                 log.noteTable(t->targetTable, writes(t->kind) && changed > 0, t->kind == jetsql::StatementKind::Delete);
-                if (!withRows && guarded && changed != expected.toInt())
+                if (!withRows && expected && changed != *expected)
                     throw ApiError(shopdesk::protocol::ErrorCode::RowChanged, 409,
                                    "the statement changed " + std::to_string(changed) + " rows, expected " +
-                                       std::to_string(expected.toInt()));
-                results.append(QJsonObject{{QStringLiteral("rowsAffected"), changed}});
-            } else if (kind == "apply") {
-                const std::string command = str(item, "sql").empty() ? ownQuery(provider) : str(item, "sql");
-                auto table = baseTable(*set, item, provider, command);
-                const QJsonArray changes = item.value(QStringLiteral("changes")).toArray();
+                                       std::to_string(*expected));
+                answer.results.append(BatchResult::executed(changed));
+            } else {
+                const shopdesk::protocol::ApplyRequest& changeLog = item.apply;
+                const std::string command =
+                    changeLog.sql.isEmpty() ? ownQuery(provider) : changeLog.sql.toStdString();
+                auto table = baseTable(*set, changeLog, provider, command);
+                const QJsonArray changes = changeLog.changesToJson();
                 if (rights) balances.beforeChanges(*table, changes);
                 if (till) till->noteChanges(*table, changes);
                 ApplyResult r = timed(lease.db(), [&] {
-                    return checkedApply(lease.db(), rights ? &*rights : nullptr, *table, changes,
-                                        item.value(QStringLiteral("maxErrors")).toInt(0));
+                    return checkedApply(lease.db(), rights ? &*rights : nullptr, *table, changeLog, changes);
                 });
                 log.noteTable(table->name, appliedCount(changes, r) > 0);
                 log.noteDeletions(*table, changes, r);
                 if (r.rolledBack) {
-                    namespace key = shopdesk::protocol::key;
-                    const QJsonObject first = r.errors.isEmpty() ? QJsonObject() : r.errors.at(0).toObject();
-                    QJsonObject extra{{key::Errors, r.errors}};
-                    if (first.contains(key::Columns)) extra.insert(key::Columns, first.value(key::Columns));
-                    throw ApiError(shopdesk::protocol::errorCodeFromName(first.value(key::Code).toString()), 400,
-                                   "the changes were refused: " + first.value(key::Message).toString().toStdString(),
+                    // The batch fails as its first refused change did.
+                    shopdesk::protocol::ErrorAnswer refused;
+                    refused.errors = r.errors;
+                    if (!r.errors.isEmpty()) {
+                        refused.code = r.errors.first().code;
+                        refused.columns = r.errors.first().columns;
+                        refused.message = r.errors.first().message;
+                    }
+                    QJsonObject extra = refused.toJson();
+                    extra.remove(shopdesk::protocol::key::Error);
+                    throw ApiError(refused.code, 400, "the changes were refused: " + refused.message.toStdString(),
                                    extra);
                 }
-                results.append(applyResultJson(r));
-            } else {
-                badRequest("unknown batch item kind: " + kind);
+                answer.results.append(BatchResult::appliedAs(r));
             }
         } catch (...) {
             // where the batch failed: the item, and the row of an item with rows
@@ -654,11 +693,11 @@ QJsonObject ServerApi::batch(Context& c) {
         till->finish();
         // The batch's own line first (a bill's audit), then what its tables stand for.
         PendingLog lines;
-        lines.add(str(c.body, "operation"));
+        lines.add(request.operation.toStdString());
         lines.writeTo(lease.db(), c.logUser());
         log.writeTo(lease.db(), c.logUser());
     }
-    const QJsonObject out{{QStringLiteral("results"), results}};
+    const QJsonObject out = answer.toJson();
     RequestLog::remember(lease.db(), id, out);
     tx.commit();
     if (ddl) set->schemaChanged(lease.db());
@@ -726,6 +765,23 @@ QJsonObject ServerApi::billNo(Context& c) {
     WriteTransaction tx(lease.db());
     if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
     const QJsonObject out{{QStringLiteral("seq"), nextBillNo(lease.db(), key)}};
+    RequestLog::remember(lease.db(), id, out);
+    tx.commit();
+    return out;
+}
+
+QJsonObject ServerApi::nextId(Context& c) {
+    namespace key = shopdesk::protocol::key;
+    const QJsonValue name = c.body.value(key::Table);
+    if (!name.isString() || name.toString().isEmpty()) badRequest("nextId names the table (table)");
+    auto set = target(c, "pTmp");
+    const auto table = set->schema().table(name.toString().toStdString());
+    if (!table || !table->hasId()) badRequest("no table with an ID column: " + name.toString().toStdString());
+    const std::string id = requestId(c.body);
+    auto lease = set->acquire();
+    WriteTransaction tx(lease.db());
+    if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
+    const QJsonObject out{{key::Id, nextRowId(*set, lease.db(), *table)}};
     RequestLog::remember(lease.db(), id, out);
     tx.commit();
     return out;

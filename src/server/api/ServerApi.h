@@ -69,6 +69,7 @@ private:
     QJsonObject apply(Context&);
     QJsonObject batch(Context&);
     QJsonObject billNo(Context&);
+    QJsonObject nextId(Context&);
     QJsonObject createAccount(Context&);
     QJsonObject deleteAccount(Context&);
     QJsonObject loginUsers(Context&);
@@ -92,7 +93,7 @@ private:
     // A line in the operation log of the user's own account set; a failure
     // to write it does not undo the work it records.
     void logOnOwnSet(const std::optional<SignedInUser>& user, const std::string& operation);
-    std::string commandFor(Context& c, const std::string& provider, const QJsonObject& body);
+    std::string commandFor(Context& c, const std::string& provider, std::string sql);
 
     // Runs a write's statements under the time limit.
     template <typename Work>

@@ -19,6 +19,7 @@
 #include "api/ServerApi.h"
 #include "accounts/ServerStatus.h"
 #include "accounts/StagingFile.h"
+#include "ProtocolErrorAnswer.h"
 #include "UploadGate.h"
 #include "Version.h"
 
@@ -56,12 +57,15 @@ bool answersWithRows(const std::string& path) {
 }
 
 QJsonObject refusalBody(int status, const std::string& message) {
-    const char* code = status == 413 || status == 411 || status == 415 || status == 431 ? "too_large"
-                     : status == 503                                                      ? "unavailable"
-                     : status == 404                                                      ? "not_found"
-                     : status >= 500                                                      ? "server_failure"
-                                                                                          : "bad_request";
-    return {{QStringLiteral("error"), QString::fromStdString(message)}, {QStringLiteral("code"), QLatin1String(code)}};
+    using shopdesk::protocol::ErrorCode;
+    shopdesk::protocol::ErrorAnswer answer;
+    answer.message = QString::fromStdString(message);
+    answer.code = status == 413 || status == 411 || status == 415 || status == 431 ? ErrorCode::TooLarge
+                  : status == 503                                                  ? ErrorCode::Unavailable
+                  : status == 404                                                  ? ErrorCode::NotFound
+                  : status >= 500                                                  ? ErrorCode::ServerFailure
+                                                                                   : ErrorCode::BadRequest;
+    return answer.toJson();
 }
 
 Caller callerOf(const HttpRequest& req, const std::atomic<bool>* gone) {
@@ -339,8 +343,10 @@ HttpAnswer HttpFront::health(const HttpRequest& req) {
     const auto& allowed = options_.healthFrom;
     if (!isLoopback(req.address) && std::find(allowed.begin(), allowed.end(), req.address) == allowed.end()) {
         logError(req.path, "", 403, "health asked from an address not allowed: " + req.address);
-        return jsonAnswer(403, {{QStringLiteral("error"), QStringLiteral("not allowed from this address")},
-                                {QStringLiteral("code"), QStringLiteral("forbidden")}});
+        shopdesk::protocol::ErrorAnswer refused;
+        refused.message = QStringLiteral("not allowed from this address");
+        refused.code = shopdesk::protocol::ErrorCode::Forbidden;
+        return jsonAnswer(403, refused.toJson());
     }
     const ServerStatus& status = *options_.status;
     const auto text = [](const std::string& s) { return s.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(s)); };
