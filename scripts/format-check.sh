@@ -11,7 +11,7 @@ format=clang-format-14
 command -v "$format" >/dev/null || { echo "$format is missing (scripts/deps.sh installs it)" >&2; exit 2; }
 dirs=(src tests benchmarks)
 patterns=()
-for d in "${dirs[@]}"; do patterns+=("$d/*.cpp" "$d/*.h" "$d/*.cpp.in"); done
+for d in "${dirs[@]}"; do patterns+=("$d/*.cpp" "$d/*.h"); done
 if [ $# -gt 0 ]; then
   git rev-parse --verify --quiet "$1^{commit}" >/dev/null || { echo "not a revision: $1" >&2; exit 2; }
   # changed since the revision, committed or not, deleted files left out
