@@ -14,9 +14,22 @@ launcher=()
 # Paths relative to the checkout, so that every clone and worktree of the
 # project shares one compiler cache.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+# Precompiled headers (cmake/Hygiene.cmake) are cached only so: their defines
+# and time macros are not compared, and the .gch made just before a compile
+# does not count as a header changed too recently to trust.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-if [ ! -f "$dir/build.ninja" ]; then
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${extra[@]}" "${launcher[@]}" \
-        -DSHOPDESK_WERROR="${CI:+ON}"
+# Warnings are errors for CI (CI set to anything but false/0, or
+# SHOPDESK_WERROR=ON): then the folder is configured afresh every time, its
+# cache dropped, so that neither an option left from an earlier configure
+# nor a folder first configured without CI turns the check off. Elsewhere a
+# folder is configured once, and keeps what it was configured with.
+werror=OFF
+case "${CI:-}" in ""|false|0) ;; *) werror=ON ;; esac
+[ "${SHOPDESK_WERROR:-}" = ON ] && werror=ON
+if [ "$werror" = ON ]; then
+  cmake --fresh -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${extra[@]}" "${launcher[@]}" -DSHOPDESK_WERROR=ON
+elif [ ! -f "$dir/build.ninja" ]; then
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${extra[@]}" "${launcher[@]}" -DSHOPDESK_WERROR=OFF
 fi
 cmake --build "$dir" -j "$(nproc)" ${1:+--target "$@"}

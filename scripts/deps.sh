@@ -13,7 +13,7 @@ PKGS=(
   libsqlite3-dev sqlite3 libcpp-httplib-dev libssl-dev zlib1g-dev
   libicu-dev libxlsxwriter-dev libquazip1-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format-14
   fonts-noto-cjk xvfb xauth imagemagick xdotool
   poppler-utils libminizip-dev libfreexl-dev
   postgresql postgresql-contrib libpq-dev

@@ -14,10 +14,14 @@ targets=("$@")
 out=build/fuzz
 mkdir -p "$out/obj"
 read -r -a qt_flags <<< "$(pkg-config --cflags Qt6Core cpp-httplib libpq)"
+# Every folder of the server and src/common on the include path, whichever
+# way a file names the headers of its neighbours.
+includes=()
+while IFS= read -r d; do includes+=("-I$d"); done < <(find src/server src/common -type d | sort)
 # The same strict Qt string defines as the CMake build (cmake/Hygiene.cmake).
 flags=(-std=c++20 -O1 -g -fPIC -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
        -DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII -DQT_NO_CAST_FROM_BYTEARRAY -DQT_NO_URL_CAST_FROM_STRING
-       -DQT_NO_NARROWING_CONVERSIONS_IN_CONNECT -Isrc/server -Isrc/server/jetsql -Isrc/common "${qt_flags[@]}"
+       -DQT_NO_NARROWING_CONVERSIONS_IN_CONNECT "${includes[@]}" "${qt_flags[@]}"
        "-DSHOPDESK_VERSION=\"$(sed -n 's/^project(ShopDesk VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)\"")
 
 # Compiles a source once (again when it or any header of ours is newer) and prints its object.
@@ -48,9 +52,10 @@ for target in "${targets[@]}"; do
   case "$target" in
     jetsql)
       objs=()
-      for src in src/server/jetsql/*.cpp; do objs+=("$(object "$src")"); done
+      # the translator, and the text order of src/common its sort collation uses
+      for src in src/server/jetsql/*.cpp src/common/TextOrder.cpp; do objs+=("$(object "$src")"); done
       clang++ "${flags[@]}" -fsanitize=fuzzer tests/jetsql/fuzz/ParserFuzz.cpp "${objs[@]}" \
-        -lsqlite3 -licui18n -licuuc -o "$out/jetsql_fuzz"
+        $(pkg-config --libs Qt6Core) -lsqlite3 -licui18n -licuuc -o "$out/jetsql_fuzz"
       run jetsql tests/jetsql/fuzz/seeds ;;
     request)
       # The PostgreSQL setup script, compiled in as the CMake build does it.
@@ -65,10 +70,9 @@ for target in "${targets[@]}"; do
             }' src/server/jetsql/PostgresSetupSql.cpp.in > "$setup"
       fi
       objs=("$(object "$setup")")
-      for src in src/common/*.cpp src/server/*.cpp src/server/*/*.cpp; do
-        [ "$(basename "$src")" = main.cpp ] && continue
-        objs+=("$(object "$src")")
-      done
+      # every source of src/common and of the server (in whatever folder) but the program's main
+      while IFS= read -r src; do objs+=("$(object "$src")"); done \
+        < <(find src/common src/server -name '*.cpp' ! -name main.cpp | sort)
       clang++ "${flags[@]}" -fsanitize=fuzzer tests/server/fuzz/RequestFuzz.cpp "${objs[@]}" \
         $(pkg-config --libs Qt6Core cpp-httplib libpq) -lsqlite3 -licui18n -licuuc -lssl -lcrypto -o "$out/request_fuzz"
       run request tests/server/fuzz/seeds ;;

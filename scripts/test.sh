@@ -2,8 +2,9 @@
 # Installs what is missing, builds with AddressSanitizer and UBSan, and runs the
 # whole suite (with a throwaway PostgreSQL cluster for the translator's
 # PostgreSQL cases, stopped and removed afterwards whatever happens); runs each
-# fuzz target for a minute; then runs the server's tests once more under
-# ThreadSanitizer (a small separate build of the server and its tests only).
+# fuzz target for a minute; runs the server's tests once more under
+# ThreadSanitizer (a small separate build of the server and its tests only);
+# then checks that every C++ file matches .clang-format.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -25,3 +26,5 @@ bash scripts/build.sh tsan server_tests
 # does not follow threads started after a fork.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/server/tsan.supp" \
   build/tsan/tests/server/server_tests --gtest_filter='-CrashSafety.*:CleanStop.*'
+
+bash scripts/format-check.sh

@@ -69,18 +69,12 @@ bool fieldTypeFromDeclared(const QString& declared, FieldType& type, int& size) 
     return true;
 }
 
-bool isNumeric(FieldType t) {
-    switch (t) {
-    case FieldType::SmallInt: case FieldType::Integer: case FieldType::LargeInt:
-    case FieldType::Float: case FieldType::Bcd:
-        return true;
-    default:
-        return false;
-    }
-}
+bool isText(FieldType t) { return t == FieldType::String || t == FieldType::WideString || t == FieldType::Memo; }
 
-bool isText(FieldType t) {
-    return t == FieldType::String || t == FieldType::WideString || t == FieldType::Memo;
-}
+bool isInteger(FieldType t) { return t == FieldType::SmallInt || t == FieldType::Integer || t == FieldType::LargeInt; }
+
+bool isNumeric(FieldType t) { return isInteger(t) || t == FieldType::Float || t == FieldType::Bcd; }
+
+bool isDate(FieldType t) { return t == FieldType::Date || t == FieldType::DateTime; }
 
 }  // namespace shopdesk

@@ -30,7 +30,9 @@ FieldType fieldTypeFromName(const QString& name);
 // Returns false when the declaration is empty.
 bool fieldTypeFromDeclared(const QString& declared, FieldType& type, int& size);
 
-bool isNumeric(FieldType type);
-bool isText(FieldType type);
+bool isText(FieldType type);     // String, WideString, Memo
+bool isInteger(FieldType type);  // SmallInt, Integer, LargeInt
+bool isNumeric(FieldType type);  // the integers, Float, Bcd
+bool isDate(FieldType type);     // Date, DateTime
 
 }  // namespace shopdesk

@@ -2,6 +2,8 @@
 
 #include <unicode/ucol.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace shopdesk {
@@ -15,25 +17,46 @@ using CollatorPtr = std::unique_ptr<UCollator, CollatorCloser>;
 
 CollatorPtr makeCollator(bool caseInsensitive) {
     UErrorCode status = U_ZERO_ERROR;
-    CollatorPtr c(ucol_open("zh", &status));
+    CollatorPtr c(ucol_open("zh", &status));  // pinyin order for Han characters
     if (U_FAILURE(status)) return nullptr;
     ucol_setStrength(c.get(), caseInsensitive ? UCOL_SECONDARY : UCOL_TERTIARY);
-    const int32_t noReordering = UCOL_REORDER_CODE_NONE;  // Latin before Han
+    const int32_t noReordering = UCOL_REORDER_CODE_NONE;  // digits and Latin before Han
     ucol_setReorderCodes(c.get(), &noReordering, 1, &status);
     return c;
+}
+
+// A collator is not to be shared between threads: one per thread and mode.
+UCollator* collator(bool caseInsensitive) {
+    thread_local CollatorPtr collators[2] = {makeCollator(false), makeCollator(true)};
+    return collators[caseInsensitive ? 1 : 0].get();
+}
+
+int sign(UCollationResult r) { return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0); }
+
+int compareBytes(const char* a, int lenA, const char* b, int lenB) {
+    const int n = std::min(lenA, lenB);
+    const int common = n > 0 ? std::memcmp(a, b, static_cast<std::size_t>(n)) : 0;
+    if (common != 0) return common < 0 ? -1 : 1;
+    return lenA == lenB ? 0 : (lenA < lenB ? -1 : 1);
 }
 
 }  // namespace
 
 int compareText(const QString& a, const QString& b, bool caseInsensitive) {
-    // A collator is not to be shared between threads: one per thread and mode.
-    thread_local CollatorPtr collators[2] = {makeCollator(false), makeCollator(true)};
-    UCollator* c = collators[caseInsensitive ? 1 : 0].get();
+    UCollator* c = collator(caseInsensitive);
     if (!c) return QString::compare(a, b, caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
-    const UCollationResult r = ucol_strcoll(c, reinterpret_cast<const UChar*>(a.utf16()), int32_t(a.size()),
-                                            reinterpret_cast<const UChar*>(b.utf16()), int32_t(b.size()));
-    if (r == UCOL_EQUAL) return QString::compare(a, b, caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
-    return r == UCOL_LESS ? -1 : 1;
+    return sign(ucol_strcoll(c, reinterpret_cast<const UChar*>(a.utf16()), static_cast<int32_t>(a.size()),
+                             reinterpret_cast<const UChar*>(b.utf16()), static_cast<int32_t>(b.size())));
 }
+
+int compareTextUtf8(const char* a, int lenA, const char* b, int lenB) {
+    UCollator* c = collator(true);
+    if (!c) return compareBytes(a, lenA, b, lenB);
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult r = ucol_strcollUTF8(c, a, lenA, b, lenB, &status);
+    return U_FAILURE(status) ? compareBytes(a, lenA, b, lenB) : sign(r);
+}
+
+bool textOrderAvailable() { return collator(true) != nullptr && collator(false) != nullptr; }
 
 }  // namespace shopdesk

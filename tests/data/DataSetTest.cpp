@@ -13,6 +13,7 @@
 #include "dataset/UpdateBatch.h"
 #include "ProtocolApply.h"
 #include "net/ServerError.h"
+#include "TextOrder.h"
 
 #include <QSet>
 #include <QStringList>
@@ -402,6 +403,46 @@ TEST_F(ServerDataSet, PacketsAreFetchedOnDemandToTheEnd) {
     for (dq->first(); !dq->eof(); dq->next()) ids.insert(dq->fieldByName(u"ID"_s)->asInteger());
     EXPECT_EQ(ids.size(), 1000);
     EXPECT_EQ(dq->recordCount(), 1000);
+}
+
+// Sorting on the client keeps the order the server's ORDER BY gave: text the
+// server finds equal (letters in another case or width, an accent composed or
+// written apart) stays in the order it came in, the rest sorts alike (equal
+// pinyin, digits, empty text, other scripts); a title click, which tells
+// case apart, only orders text that was equal.
+TEST_F(ServerDataSet, ClientSortKeepsTheServersTextOrder) {
+    const QStringList texts = {
+        u"\uFF21\uFF22\uFF23"_s, u"abc"_s, u"ABC"_s, u"Abc"_s, u"\u00E9t\u00E9"_s, u"e\u0301te\u0301"_s, u"ete"_s,
+        u"章三"_s, u"张三"_s, u"里"_s, u"李"_s, u"10"_s, u"9"_s, u"\uFF19"_s, u""_s, u"阿"_s, u"\u03C9"_s, u"Zebra"_s,
+    };
+    ClientDataSet* dq = data->Dq;
+    dq->setCommandText(u"select * from DQ"_s);
+    dq->open();
+    for (int i = 0; i < texts.size(); ++i) {
+        dq->append();
+        dq->setValue(u"ID"_s, 100 + i);
+        dq->setValue(u"MC"_s, texts[i]);
+        dq->post();
+    }
+    ASSERT_EQ(dq->applyUpdates(0), 0);
+    dq->close();
+
+    dq->setCommandText(u"select ID, MC from DQ where ID >= 100 order by MC"_s);
+    dq->open();
+    const QStringList server = column(*dq, u"MC"_s);
+    ASSERT_EQ(server.size(), texts.size());
+
+    dq->addIndex({u"byMc"_s, u"MC"_s, QString(), true});
+    dq->setIndexName(u"byMc"_s);
+    EXPECT_EQ(column(*dq, u"MC"_s), server);
+
+    dq->setIndexName(QString());
+    ASSERT_TRUE(SortDataSetByField(*dq, u"MC"_s));
+    const QStringList titleSorted = column(*dq, u"MC"_s);
+    EXPECT_EQ(QSet<QString>(titleSorted.begin(), titleSorted.end()), QSet<QString>(server.begin(), server.end()));
+    for (int i = 1; i < titleSorted.size(); ++i)
+        EXPECT_LE(shopdesk::compareText(titleSorted[i - 1], titleSorted[i], true), 0)
+            << titleSorted[i - 1].toStdString() << " before " << titleSorted[i].toStdString();
 }
 
 TEST_F(ServerDataSet, ApplyUpdatesRoundTrip) {

@@ -5,6 +5,7 @@
 #include "EngineDb.h"
 #include "SqliteFixture.h"
 #include "jetsql/SqliteCatalog.h"
+#include "TextOrder.h"
 
 namespace jetsql {
 namespace {
@@ -381,6 +382,29 @@ TEST(Ordering, TotalsOverASortedListSkipItsSort) {
         const std::string sql = tr.translate(c.jet)->sql;
         EXPECT_EQ(db.rows(sql), c.rows) << sql;
         EXPECT_EQ(sql.find("ORDER BY") != std::string::npos, c.sorted) << sql;
+    }
+}
+
+// The server's collation and the client's text order are one: every pair of
+// a table of awkward texts compares alike through SQLite and on the client,
+// and the client's order that tells case apart never contradicts it.
+TEST(Ordering, ServerCollationComparesAsTheClient) {
+    const char* texts[] = {"", "abc", "ABC", "Abc", "\xEF\xBC\xA1\xEF\xBC\xA2\xEF\xBC\xA3" /* full width */,
+                           "\xC3\xA9t\xC3\xA9", "e\xCC\x81te\xCC\x81", "ete", "章三", "张三", "李", "里",
+                           "10", "9", "\xEF\xBC\x99", "阿", "\xCF\x89", "Zebra", "z"};
+    test::Db db;
+    for (const char* a : texts) {
+        for (const char* b : texts) {
+            const std::string x(a), y(b);
+            const std::string server = db.rows("select ('" + x + "' > '" + y + "' COLLATE JET_ZH) - ('" + x + "' < '" +
+                                               y + "' COLLATE JET_ZH)");
+            const int client = shopdesk::compareText(QString::fromStdString(x), QString::fromStdString(y), true);
+            EXPECT_EQ(server, std::to_string(client)) << x << " | " << y;
+            const int caseSensitive = shopdesk::compareText(QString::fromStdString(x), QString::fromStdString(y), false);
+            if (client != 0) {
+                EXPECT_EQ(caseSensitive, client) << x << " | " << y;
+            }
+        }
     }
 }
 

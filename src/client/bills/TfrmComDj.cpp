@@ -78,7 +78,7 @@ bool listed(const QString& normalised, const QString& fieldName) {
 bool isEmptyValue(const Field& f) {
     if (f.isText()) return f.asString().isEmpty();
     if (f.isNumeric()) return f.asFloat() == 0;
-    if (platform::isDateType(f.dataType())) return f.isNull();
+    if (platform::isDate(f.dataType())) return f.isNull();
     return false;
 }
 

@@ -315,7 +315,7 @@ void TData::normaliseEditFormats() {
         const QVector<FieldDef> defs = ds->fieldDefs();
         for (const FieldDef& def : defs) {
             if (def.displayFormat.isEmpty() || !def.editFormat.isEmpty()) continue;
-            const bool numeric = platform::isNumericType(def.type) ||
+            const bool numeric = platform::isNumeric(def.type) ||
                                  (def.type == FieldType::Unknown && def.displayFormat.contains(QLatin1Char('0')));
             if (!numeric) continue;
             FieldDef* d = ds->findFieldDef(def.name);

@@ -72,7 +72,7 @@ int compareNumbers(double a, double b) {
     return std::fabs(a - b) < tolerance ? 0 : sign(a - b);
 }
 
-bool comparesByValue(FieldType t) { return platform::isNumericType(t) || platform::isDateType(t); }
+bool comparesByValue(FieldType t) { return platform::isNumeric(t) || platform::isDate(t); }
 
 // Reads the value text for the field's type; throws DataSetError when it is
 // no number or date (an empty text included).

@@ -228,7 +228,7 @@ bool TfrmComEdit::checkRequiredFields() {
         bool missing = false;
         if (f->isText()) missing = f->asString().isEmpty();
         else if (f->isNumeric()) missing = f->asFloat() == 0;
-        else if (platform::isDateType(f->dataType())) missing = f->isNull();
+        else if (platform::isDate(f->dataType())) missing = f->isNull();
         if (!missing) continue;
         platform::DialogService::ask(QStringLiteral("'%1'未录入, 请继续录入!").arg(f->displayLabel()),
                                      QStringLiteral("录入错误"), platform::MsgIcon::Warning, platform::Ok);

@@ -65,8 +65,8 @@ ImportTarget ImportTargetLoader::load(const QString& table, bool withId, bool ke
                 QStringLiteral("字段对照表中的“%1”（%2）不是表 %3 的字段。").arg(info.Name, info.Code, table));
         const platform::FieldType type = field->dataType();
         ColumnRule rule;
-        rule.number = platform::isNumericType(type) || type == platform::FieldType::Boolean;
-        rule.integer = platform::isIntegerType(type) || type == platform::FieldType::Boolean;
+        rule.number = platform::isNumeric(type) || type == platform::FieldType::Boolean;
+        rule.integer = platform::isInteger(type) || type == platform::FieldType::Boolean;
         rule.size = field->isText() ? field->size() : 0;
         target.rules.insert(info.Code.toUpper(), rule);
     }

@@ -88,8 +88,8 @@ public:
     void setVisible(bool on) { m_def.visible = on; }
     int displayWidth() const;
     void setDisplayWidth(int chars) { m_def.displayWidth = chars; }
-    bool isNumeric() const { return isNumericType(m_def.type); }
-    bool isText() const { return isTextType(m_def.type); }
+    bool isNumeric() const { return shopdesk::isNumeric(m_def.type); }
+    bool isText() const { return shopdesk::isText(m_def.type); }
     Qt::Alignment alignment() const;  // numbers right, others left
     // Base table and column of a data column (from the server), empty for expressions.
     QString originTable() const { return m_originTable; }

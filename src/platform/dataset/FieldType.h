@@ -1,6 +1,6 @@
 #pragma once
 // Field types of client data sets: the types the server sends (FieldTypes.h),
-// with the client's field kinds and a few predicates.
+// with the client's field kinds; the predicates are those of FieldTypes.h.
 
 #include "FieldTypes.h"
 
@@ -12,9 +12,9 @@ using shopdesk::fieldTypeName;
 
 enum class FieldKind { Data, Calculated };
 
-inline bool isTextType(FieldType t) { return t == FieldType::String || t == FieldType::WideString || t == FieldType::Memo; }
-inline bool isIntegerType(FieldType t) { return t == FieldType::Integer || t == FieldType::SmallInt || t == FieldType::LargeInt; }
-inline bool isNumericType(FieldType t) { return isIntegerType(t) || t == FieldType::Float || t == FieldType::Bcd; }
-inline bool isDateType(FieldType t) { return t == FieldType::Date || t == FieldType::DateTime; }
+using shopdesk::isDate;     // Date, DateTime
+using shopdesk::isInteger;  // SmallInt, Integer, LargeInt
+using shopdesk::isNumeric;  // the integers, Float, Bcd
+using shopdesk::isText;     // String, WideString, Memo
 
 }  // namespace platform

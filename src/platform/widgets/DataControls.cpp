@@ -511,7 +511,7 @@ void DBSpinEdit::load() {
     if (m_link.isModified()) return;
     Field* f = m_link.field();
     m_loading = true;
-    if (f) setDecimals(isIntegerType(f->dataType()) ? 0 : qMax(decimals(), 2));
+    if (f) setDecimals(isInteger(f->dataType()) ? 0 : qMax(decimals(), 2));
     setValue(f ? f->asFloat() : 0.0);
     m_loading = false;
 }
@@ -520,7 +520,7 @@ bool DBSpinEdit::commit() {
     if (!m_link.isModified()) return true;
     const double v = value();
     Field* f = m_link.field();
-    const bool integer = f && isIntegerType(f->dataType());
+    const bool integer = f && isInteger(f->dataType());
     return m_link.write(integer ? QVariant(qint64(qRound64(v))) : QVariant(v));
 }
 

@@ -180,7 +180,7 @@ public:
         if (f && f->isNumeric() && !f->onGetText) {
             const QVariant v = m_model->rawValue(r, m_cols[c]);
             if (!v.isValid() || v.isNull()) return {};
-            return isIntegerType(f->dataType()) ? QVariant(v.toLongLong()) : QVariant(v.toDouble());
+            return isInteger(f->dataType()) ? QVariant(v.toLongLong()) : QVariant(v.toDouble());
         }
         return text(r, c);
     }

@@ -15,19 +15,19 @@ void PasswordResets::prepare(DbConnection& db) {
 
 void PasswordResets::mark(DbConnection& db, int userId) {
     auto st = db.prepare("INSERT INTO ServerPasswordReset (UserID) VALUES (?) ON CONFLICT (UserID) DO NOTHING");
-    st->bind(1, (long long)userId);
+    st->bind(1, static_cast<long long>(userId));
     st->step();
 }
 
 void PasswordResets::clear(DbConnection& db, int userId) {
     auto st = db.prepare("DELETE FROM ServerPasswordReset WHERE UserID = ?");
-    st->bind(1, (long long)userId);
+    st->bind(1, static_cast<long long>(userId));
     st->step();
 }
 
 bool PasswordResets::pending(DbConnection& db, int userId) {
     auto st = db.prepare("SELECT 1 FROM ServerPasswordReset WHERE UserID = ?");
-    st->bind(1, (long long)userId);
+    st->bind(1, static_cast<long long>(userId));
     return st->step();
 }
 

@@ -37,11 +37,11 @@ void PgSignInStore::add(const std::string& key, const SignedInUser& user, Idle l
         "workstation, issued, lastused, expires) VALUES (?, ?, ?, ?, ?, ?, ?, ?, now(), now(), now() + ?::bigint * interval '1 second')");
     st->bind(1, key)
         .bind(2, user.account)
-        .bind(3, (long long)user.userId)
+        .bind(3, static_cast<long long>(user.userId))
         .bind(4, user.userCode)
         .bind(5, user.userName)
         .bind(6, user.group)
-        .bind(7, (long long)(user.sys ? 1 : 0))
+        .bind(7, static_cast<long long>(user.sys ? 1 : 0))
         .bind(8, user.workstation)
         .bind(9, secondsOf(limit));
     st->step();

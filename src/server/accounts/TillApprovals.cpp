@@ -47,7 +47,7 @@ std::string TillApprovals::issue(DbConnection& db, const TillApproval& a) {
         .bind(2, a.action)
         .bind(3, a.sale)
         .bind(4, a.goods)
-        .bind(5, (long long)a.cashier)
+        .bind(5, static_cast<long long>(a.cashier))
         .bind(6, a.approver);
     st->bind(7, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString());
     st->step();

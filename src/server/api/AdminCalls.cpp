@@ -91,7 +91,7 @@ AdminResult setAuditLevels(DbConnection& db, CallerRights& rights, const QJsonOb
                            "the bill " + bills->columnText(0) + " is audited; undo its audit first");
     }
     auto set = db.prepare("UPDATE CompanyInfo SET fAuditNum = ?");
-    set->bind(1, (long long)levels);
+    set->bind(1, static_cast<long long>(levels));
     set->step();
     db.prepare("DELETE FROM Sys_FuncItem WHERE ObjectType = 'Bill' AND IndexNo LIKE '04%'")->step();
     auto item =
@@ -106,7 +106,7 @@ AdminResult setAuditLevels(DbConnection& db, CallerRights& rights, const QJsonOb
 
 AdminResult setUserPassword(DbConnection& db, CallerRights& rights, const QJsonObject& body) {
     rights.require("mnuUser");
-    const long long id = (long long)body.value(QStringLiteral("ID")).toDouble(0);
+    const long long id = static_cast<long long>(body.value(QStringLiteral("ID")).toDouble(0));
     const QString password = body.value(QStringLiteral("password")).toString();
     if (password.size() > 50) throw ApiError(ErrorCode::ValueTooLong, 400, "the password is too long");
     auto user = db.prepare("SELECT uCode, gName FROM AppUser WHERE ID = ?");

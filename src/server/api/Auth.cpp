@@ -121,7 +121,7 @@ void Auth::storeHash(const std::string& account, int userId, const QString& hash
     WriteTransaction tx(lease.db());
     auto st = lease.db().prepareOnce("UPDATE AppUser SET uPassword = ? WHERE ID = ?");
     const QByteArray utf8 = hash.toUtf8();
-    st->bind(1, std::string_view(utf8.constData(), size_t(utf8.size()))).bind(2, (long long)userId);
+    st->bind(1, std::string_view(utf8.constData(), size_t(utf8.size()))).bind(2, static_cast<long long>(userId));
     st->step();
     tx.commit();
 }

@@ -28,7 +28,7 @@ CallerRights::CallerRights(DbConnection& db, const SignedInUser* user)
 const std::string& CallerRights::group() {
     if (!m_group) {
         auto st = m_db.prepare("SELECT gName FROM AppUser WHERE ID = ?");
-        st->bind(1, (long long)m_user->userId);
+        st->bind(1, static_cast<long long>(m_user->userId));
         m_group = st->step() && !st->columnIsNull(0) ? st->columnText(0) : std::string();
     }
     return *m_group;

@@ -44,7 +44,7 @@ QString ChangeValues::text(const QJsonValue& v) {
 }
 
 long long ChangeValues::integer(const QJsonValue& v) {
-    if (v.isDouble()) return (long long)v.toDouble();
+    if (v.isDouble()) return static_cast<long long>(v.toDouble());
     if (v.isString()) return v.toString().trimmed().toLongLong();
     if (v.isBool()) return v.toBool() ? -1 : 0;
     return 0;

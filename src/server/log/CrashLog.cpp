@@ -91,17 +91,17 @@ void addTimestamp(Line& line) {
     const long long d = doy - (153 * mp + 2) / 5 + 1;
     const long long m = mp < 10 ? mp + 3 : mp - 9;
     const long long y = yoe + era * 400 + (m <= 2);
-    line.number((unsigned long long)y, 4);
+    line.number(static_cast<unsigned long long>(y), 4);
     line.add("-");
-    line.number((unsigned long long)m, 2);
+    line.number(static_cast<unsigned long long>(m), 2);
     line.add("-");
-    line.number((unsigned long long)d, 2);
+    line.number(static_cast<unsigned long long>(d), 2);
     line.add("T");
-    line.number((unsigned long long)(rest / 3600), 2);
+    line.number(static_cast<unsigned long long>(rest / 3600), 2);
     line.add(":");
-    line.number((unsigned long long)(rest / 60 % 60), 2);
+    line.number(static_cast<unsigned long long>(rest / 60 % 60), 2);
     line.add(":");
-    line.number((unsigned long long)(rest % 60), 2);
+    line.number(static_cast<unsigned long long>(rest % 60), 2);
     line.add("Z");
 }
 
@@ -123,7 +123,7 @@ void onFatalSignal(int sig, siginfo_t* info, void* context) {
     line.add(" fatal ");
     line.add(signalName(sig));
     line.add(" (");
-    line.number((unsigned long long)sig);
+    line.number(static_cast<unsigned long long>(sig));
     line.add(") ");
     if (serving) {
         line.add("while serving ");
