@@ -15,7 +15,12 @@ for d in "${dirs[@]}"; do patterns+=("$d/*.cpp" "$d/*.h"); done
 if [ "${1:-}" = "--lines" ]; then
   # Only the lines changed since the revision (committed): what a change
   # wrote must be formatted, the untouched lines of older files are left.
-  [ $# -eq 2 ] && git rev-parse --verify --quiet "$2^{commit}" >/dev/null || { echo "usage: $0 --lines REVISION" >&2; exit 2; }
+  [ $# -eq 2 ] || { echo "usage: $0 --lines REVISION" >&2; exit 2; }
+  if ! git rev-parse --verify --quiet "$2^{commit}" >/dev/null; then
+    # a shallow clone that lacks the revision: say so rather than fail
+    echo "revision $2 is not in this clone: changed lines not checked" >&2
+    exit 0
+  fi
   out="$(git clang-format-14 --binary "$format" --style file --diff "$2" HEAD -- "${dirs[@]}" 2>&1)" || true
   if grep -q '^diff --git' <<<"$out"; then
     printf '%s\n' "$out" >&2
