@@ -100,7 +100,8 @@ void sqliteFooter(benchmark::State& state, Range range) {
     World& wd = world();
     QString jet = list(range).ListSql();
     jet.chop(QStringLiteral(" order by Z.ID").size());
-    stepOnEngine(state, wd.db, wd.translated(QStringLiteral("select sum(T.JE) as JE from (") + jet + QStringLiteral(") T")), 0);
+    stepOnEngine(state, wd.db,
+                 wd.translated(QStringLiteral("select sum(T.JE) as JE from (") + jet + QStringLiteral(") T")), 0);
 }
 
 }  // namespace

@@ -57,8 +57,10 @@ struct Fixture {
         exec("insert into CGSHZB(ID, DJBH, RQ, CKID, GYSID, uFlag, JE) values (" + id + ", '" + no.toStdString() +
              "', '2031-01-05', 1, 1, 0, 0)");
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(raw, "insert into CGSH(ZBID, HH, RQ, CKID, HPID, SL, DJ, NSL, DJBH) "
-                                "values (?, ?, '2031-01-05', 1, ?, 2, 3.5, 0, ?)", -1, &st, nullptr);
+        sqlite3_prepare_v2(raw,
+                           "insert into CGSH(ZBID, HH, RQ, CKID, HPID, SL, DJ, NSL, DJBH) "
+                           "values (?, ?, '2031-01-05', 1, ?, 2, 3.5, 0, ?)",
+                           -1, &st, nullptr);
         for (int i = 1; i <= lines; ++i) {
             sqlite3_bind_int64(st, 1, BillNoToNumber(no));
             sqlite3_bind_int(st, 2, i);
@@ -131,8 +133,10 @@ void BM_Save50LinesRawSqlite(benchmark::State& state) {
         const std::string id = QString::number(BillNoToNumber(no)).toStdString();
         f.exec("BEGIN IMMEDIATE");
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(f.raw, "insert into CGSH(ZBID, HH, RQ, CKID, HPID, SL, DJ, NSL, DJBH) "
-                                  "values (?, ?, '2031-01-05', 1, ?, 2, 3.5, 0, ?)", -1, &st, nullptr);
+        sqlite3_prepare_v2(f.raw,
+                           "insert into CGSH(ZBID, HH, RQ, CKID, HPID, SL, DJ, NSL, DJBH) "
+                           "values (?, ?, '2031-01-05', 1, ?, 2, 3.5, 0, ?)",
+                           -1, &st, nullptr);
         const QByteArray noText = no.toUtf8();
         for (int i = 1; i <= 50; ++i) {
             sqlite3_bind_int64(st, 1, BillNoToNumber(no));
@@ -185,9 +189,11 @@ void BM_Audit1000LinesRawSqlite(benchmark::State& state) {
         f.exec("BEGIN IMMEDIATE");
         f.exec("update CGSHZB set uFlag = uFlag where ID = " + id + " and uFlag = 0");
         f.exec("update CGSHZB set uFlag = 1 where ID = " + id);
-        f.exec("insert into Inv_Itemlist(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CustVendID,Employee,CKID,F1) "
-               "select D.RQ,'CS',1,M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,M.GYSID,M.YWY,M.CKID,M.CGLX "
-               "from CGSHZB M,CGSH D where M.ID=D.ZBID and M.DJBH=" + quoted);
+        f.exec(
+            "insert into Inv_Itemlist(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CustVendID,Employee,CKID,F1) "
+            "select D.RQ,'CS',1,M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,M.GYSID,M.YWY,M.CKID,M.CGLX "
+            "from CGSHZB M,CGSH D where M.ID=D.ZBID and M.DJBH=" +
+            quoted);
         f.exec("COMMIT");
     }
 }
@@ -234,8 +240,10 @@ void BM_Read200LinesRawSqlite(benchmark::State& state) {
     Fixture& f = fixture();
     const QString no = f.newBillNo();
     f.storeDraft(no, 200);
-    const std::string sql = "select D.*, H.BH as aBH, H.PM as aPM from CGSH D left join HP H on D.HPID = H.ID "
-                            "where D.ZBID = " + QString::number(BillNoToNumber(no)).toStdString() + " order by D.HH";
+    const std::string sql =
+        "select D.*, H.BH as aBH, H.PM as aPM from CGSH D left join HP H on D.HPID = H.ID "
+        "where D.ZBID = " +
+        QString::number(BillNoToNumber(no)).toStdString() + " order by D.HH";
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(f.raw, sql.c_str(), -1, &st, nullptr);

@@ -33,8 +33,9 @@ struct World : BenchShop {
         while (sqlite3_step(st) == SQLITE_ROW) pairs.emplace_back(sqlite3_column_int(st, 0), sqlite3_column_int(st, 1));
         sqlite3_finalize(st);
         if (pairs.empty()) throw std::runtime_error("no ledger rows");
-        const std::string busiest = "select count(*) from Inv_ItemList where HPID = " + std::to_string(pairs.front().first) +
-                                    " and CKID = " + std::to_string(pairs.front().second);
+        const std::string busiest =
+            "select count(*) from Inv_ItemList where HPID = " + std::to_string(pairs.front().first) +
+            " and CKID = " + std::to_string(pairs.front().second);
         std::fprintf(stderr, "busiest goods item: %lld rows in warehouse %d\n", scalar(busiest.c_str()),
                      pairs.front().second);
     }
@@ -65,8 +66,7 @@ void ThroughServer(benchmark::State& state) {
 void RawSqlite(benchmark::State& state) {
     World& w = world();
     std::vector<std::string> statements;
-    for (const auto& p : w.pairs)
-        statements.push_back(w.translated(stockSql(p.first, p.second)));
+    for (const auto& p : w.pairs) statements.push_back(w.translated(stockSql(p.first, p.second)));
     size_t i = 0;
     for (auto _ : state) {
         const std::string& sql = state.range(0) == 0 ? statements.front() : statements[i++ % statements.size()];
@@ -84,8 +84,7 @@ void RawSqlite(benchmark::State& state) {
 
 void PrintPlan(benchmark::State& state) {
     World& w = world();
-    for (auto _ : state) {
-    }
+    for (auto _ : state) {}
     const auto& p = w.pairs.front();
     printPlan(w.db, "stock of the busiest goods item", w.translated(stockSql(p.first, p.second)));
 }

@@ -25,7 +25,8 @@ const std::vector<std::string>& statements() {
         while (std::getline(in, line)) {
             if (line.empty() || line.rfind("--", 0) == 0 || line.rfind("=>", 0) == 0) continue;
             const auto first = line.find_first_not_of(' ');
-            if (first != std::string::npos && (line.compare(first, 6, "select") == 0 || line.compare(first, 6, "SELECT") == 0))
+            if (first != std::string::npos &&
+                (line.compare(first, 6, "select") == 0 || line.compare(first, 6, "SELECT") == 0))
                 v.push_back(line);
         }
         std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });

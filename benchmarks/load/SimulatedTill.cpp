@@ -1,12 +1,12 @@
 #include "SimulatedTill.h"
 
 #include "bills/BillStore.h"
-#include "pos/TillGoods.h"
-#include "pos/TillStatements.h"
 #include "data/SqlServices.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
 #include "net/ServerConnection.h"
+#include "pos/TillGoods.h"
+#include "pos/TillStatements.h"
 
 #include <QDateTime>
 #include <stdexcept>
@@ -55,7 +55,8 @@ SimulatedTill::SimulatedTill(const QString& host, int port, const QString& accou
     lines_->addFieldDef(amount);
     lines_->events().onCalcFields = [](ClientDataSet& s) {
         s.fieldByName(QStringLiteral("cJE"))
-            ->setValue(number(s, QStringLiteral("DJ")) * number(s, QStringLiteral("SL")) * number(s, QStringLiteral("NSL")));
+            ->setValue(number(s, QStringLiteral("DJ")) * number(s, QStringLiteral("SL")) *
+                       number(s, QStringLiteral("NSL")));
     };
     showEmptySale();
 }
@@ -84,7 +85,8 @@ void SimulatedTill::startSale() {
     header_->setValue(QStringLiteral("CKID"), 1);
     header_->setValue(QStringLiteral("YWY"), QStringLiteral("SYS"));
     header_->setValue(QStringLiteral("CZY"), QStringLiteral("SYS"));
-    header_->setValue(QStringLiteral("DJBH"), MakeBillNoOn(*cn_, QStringLiteral("PS"), now.left(10), QStringLiteral("LSKD")));
+    header_->setValue(QStringLiteral("DJBH"),
+                      MakeBillNoOn(*cn_, QStringLiteral("PS"), now.left(10), QStringLiteral("LSKD")));
 }
 
 void SimulatedTill::scan(const QString& code) {

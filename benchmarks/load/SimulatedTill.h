@@ -12,7 +12,7 @@
 namespace platform {
 class ClientDataSet;
 class ServerConnection;
-}
+}  // namespace platform
 
 class SimulatedTill {
 public:

@@ -18,11 +18,11 @@
 // servers keep the account sets in that PostgreSQL database, into which the
 // shop is migrated first when the database does not list the set yet.
 
-#include "accounts/AccountRegistry.h"
 #include "ChildServer.h"
 #include "DemoDataCache.h"
-#include "accounts/Migrate.h"
 #include "SimulatedTill.h"
+#include "accounts/AccountRegistry.h"
+#include "accounts/Migrate.h"
 
 #include "dataset/ClientDataSet.h"
 #include "net/ServerConnection.h"
@@ -131,14 +131,19 @@ std::string checkStored(const std::vector<QString>& billNos) {
         for (std::size_t i = at; i < std::min(billNos.size(), at + 200); ++i)
             quoted << QLatin1Char('\'') + billNos[i] + QLatin1Char('\'');
         const QString in = quoted.join(QLatin1Char(','));
-        for (const auto& [table, each] : {std::pair{QStringLiteral("LSKDZB"), 1}, std::pair{QStringLiteral("Inv_ItemList"), options.lines}}) {
+        for (const auto& [table, each] :
+             {std::pair{QStringLiteral("LSKDZB"), 1}, std::pair{QStringLiteral("Inv_ItemList"), options.lines}}) {
             count.close();
             count.setCommandText(QStringLiteral("select count(*) as n from %1 where DJBH in (%2)").arg(table, in));
             count.open();
             const int expected = int(quoted.size()) * each;
             if (count.value(QStringLiteral("n")).toInt() != expected)
                 return QStringLiteral("%1 holds %2 rows of %3 sales, not %4")
-                    .arg(table).arg(count.value(QStringLiteral("n")).toInt()).arg(quoted.size()).arg(expected).toStdString();
+                    .arg(table)
+                    .arg(count.value(QStringLiteral("n")).toInt())
+                    .arg(quoted.size())
+                    .arg(expected)
+                    .toStdString();
         }
     }
     cn.close();

@@ -21,9 +21,10 @@ namespace {
 
 // The picker's list with one filter condition.
 QString pickerSql(const QString& filter) {
-    return QStringLiteral("select H.*, 0  as Tmp, 10.12 as aZKCL, iif(H.ZT,'是','否') as aZT, '折扣' as aHPSX,  "
-                          "L.TypeName as aHPLBMC  from HP H Left outer join Pub_ItemType L on H.HPLBID=L.ItemType "
-                          "where 1=1 ") +
+    return QStringLiteral(
+               "select H.*, 0  as Tmp, 10.12 as aZKCL, iif(H.ZT,'是','否') as aZT, '折扣' as aHPSX,  "
+               "L.TypeName as aHPLBMC  from HP H Left outer join Pub_ItemType L on H.HPLBID=L.ItemType "
+               "where 1=1 ") +
            filter + QStringLiteral(" and H.ZT = true  order by H.BH ");
 }
 

@@ -43,23 +43,33 @@ World& world() {
     return *w;
 }
 
-QString stockTotalsMonth() { return TFrmRPTCkkcHz::BuildSql(QStringLiteral("2025-06-01"), QStringLiteral("2025-06-30"), QStringLiteral(" CK C "), QString()); }
+QString stockTotalsMonth() {
+    return TFrmRPTCkkcHz::BuildSql(QStringLiteral("2025-06-01"), QStringLiteral("2025-06-30"), QStringLiteral(" CK C "),
+                                   QString());
+}
 QString stockDetailYear() {
     return TFrmRPTCkMx::BuildSql(QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"), QStringLiteral(" CK C "),
                                  QStringLiteral(" and A.PM ='") + world().busyGoods + QStringLiteral("'"));
 }
-QString purchaseSummaryYear() { return TFrmRptCGHZ::BuildSql(QStringLiteral(" uFlag=1"), QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"), QString()); }
+QString purchaseSummaryYear() {
+    return TFrmRptCGHZ::BuildSql(QStringLiteral(" uFlag=1"), QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"),
+                                 QString());
+}
 // The cash reports: account totals of the year (every movement up to the
 // year's end), and the money journal of one month.
 QString accountTotalsYear() { return TFrmRptXjyhHZ::BuildSql(QDate(2025, 1, 1), QDate(2025, 12, 31), 1); }
 QString journalMonth() { return TFrmRptSzLsz::BuildSql(QDate(2025, 6, 1), QDate(2025, 6, 30), 1); }
-QString grossProfitYear() { return TFrmRptXSMLHZ::BuildSql(QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"), QString()); }
+QString grossProfitYear() {
+    return TFrmRptXSMLHZ::BuildSql(QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"), QString());
+}
 
 // The amount columns whose footers the report window sums.
 QStringList sumFields(QString (*sql)()) {
-    if (sql == stockTotalsMonth) return {QStringLiteral("JEA"), QStringLiteral("JEB"), QStringLiteral("JEC"), QStringLiteral("JED")};
+    if (sql == stockTotalsMonth)
+        return {QStringLiteral("JEA"), QStringLiteral("JEB"), QStringLiteral("JEC"), QStringLiteral("JED")};
     if (sql == stockDetailYear) return {QStringLiteral("JEA"), QStringLiteral("JEB")};
-    if (sql == purchaseSummaryYear) return {QStringLiteral("SL"), QStringLiteral("JEA"), QStringLiteral("JEB"), QStringLiteral("JEC")};
+    if (sql == purchaseSummaryYear)
+        return {QStringLiteral("SL"), QStringLiteral("JEA"), QStringLiteral("JEB"), QStringLiteral("JEC")};
     if (sql == accountTotalsYear)
         return {QStringLiteral("JEA"), QStringLiteral("JEB"), QStringLiteral("JEC"), QStringLiteral("JED")};
     if (sql == journalMonth) return {QStringLiteral("JEA"), QStringLiteral("JEB")};
@@ -107,16 +117,16 @@ void rawSqlite(benchmark::State& state, QString (*sql)(), bool footer) {
     stepOnEngine(state, w.db, w.translated(sql()), footer ? 0 : 50);
 }
 
-#define REPORT_BENCH(name, fn)                                                                           \
-    void BM_##name##_FirstScreen_Client(benchmark::State& s) { throughClient(s, fn, false); }          \
-    void BM_##name##_FirstScreen_Sqlite(benchmark::State& s) { rawSqlite(s, fn, false); }              \
-    void BM_##name##_Footer_Client(benchmark::State& s) { throughClient(s, fn, true); }                \
-    void BM_##name##_Footer_Sqlite(benchmark::State& s) { rawSqlite(s, fn, true); }                    \
-    void BM_##name##_AllRows_Client(benchmark::State& s) { allRowsThroughClient(s, fn); }              \
-    BENCHMARK(BM_##name##_FirstScreen_Client)->Unit(benchmark::kMillisecond)->UseRealTime();           \
-    BENCHMARK(BM_##name##_FirstScreen_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();           \
-    BENCHMARK(BM_##name##_Footer_Client)->Unit(benchmark::kMillisecond)->UseRealTime();                \
-    BENCHMARK(BM_##name##_Footer_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();           \
+#define REPORT_BENCH(name, fn)                                                                \
+    void BM_##name##_FirstScreen_Client(benchmark::State& s) { throughClient(s, fn, false); } \
+    void BM_##name##_FirstScreen_Sqlite(benchmark::State& s) { rawSqlite(s, fn, false); }     \
+    void BM_##name##_Footer_Client(benchmark::State& s) { throughClient(s, fn, true); }       \
+    void BM_##name##_Footer_Sqlite(benchmark::State& s) { rawSqlite(s, fn, true); }           \
+    void BM_##name##_AllRows_Client(benchmark::State& s) { allRowsThroughClient(s, fn); }     \
+    BENCHMARK(BM_##name##_FirstScreen_Client)->Unit(benchmark::kMillisecond)->UseRealTime();  \
+    BENCHMARK(BM_##name##_FirstScreen_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();  \
+    BENCHMARK(BM_##name##_Footer_Client)->Unit(benchmark::kMillisecond)->UseRealTime();       \
+    BENCHMARK(BM_##name##_Footer_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();       \
     BENCHMARK(BM_##name##_AllRows_Client)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 REPORT_BENCH(StockTotalsMonth, stockTotalsMonth)

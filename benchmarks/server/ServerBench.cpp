@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "accounts/AccountRegistry.h"
 #include "HttpJson.h"
+#include "TestServer.h"
+#include "accounts/AccountRegistry.h"
 #include "api/ServerApi.h"
 #include "jetsql/Translator.h"
-#include "TestServer.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,10 +30,10 @@ struct Fixture {
         sqlite3_busy_timeout(db, 10000);
         jetsql::registerFunctions(db);  // the goods' code index is in the server's text order
         sqlite3_exec(db,
-            "with recursive s(v) as (select 1 union all select v + 1 from s where v < 100000) "
-            "insert into HP(ID, BH, PM, GG, DW, JJ, JJJ, JQJ, ZT) "
-            "select 100000 + v, 'B' || v, '货品' || v, '规格', '个', 1.5, 2.5, 3.5, -1 from s",
-            nullptr, nullptr, nullptr);
+                     "with recursive s(v) as (select 1 union all select v + 1 from s where v < 100000) "
+                     "insert into HP(ID, BH, PM, GG, DW, JJ, JJJ, JQJ, ZT) "
+                     "select 100000 + v, 'B' || v, '货品' || v, '规格', '个', 1.5, 2.5, 3.5, -1 from s",
+                     nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
     std::string dbPath() const { return (server.dataRoot() + u"/data/001/ZrData.mdb"_s).toStdString(); }
@@ -70,7 +70,8 @@ BENCHMARK(BM_OneRowThroughServer);
 void BM_OneRowServerApiInProcess(benchmark::State& state) {
     server::AccountRegistry registry(fixture().server.dataRoot().toStdString());
     server::ServerApi api(registry);
-    const QJsonObject body = q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pHp"_s}, {u"sql"_s, u"select * from HP where ID = 5"_s}});
+    const QJsonObject body =
+        q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pHp"_s}, {u"sql"_s, u"select * from HP where ID = 5"_s}});
     for (auto _ : state) benchmark::DoNotOptimize(api.call("/v1/open", server::Caller{"bench", {}, true}, body));
 }
 BENCHMARK(BM_OneRowServerApiInProcess);
@@ -79,13 +80,15 @@ BENCHMARK(BM_OneRowServerApiInProcess);
 void BM_ServerApi8Threads(benchmark::State& state) {
     server::AccountRegistry registry(fixture().server.dataRoot().toStdString());
     server::ServerApi api(registry);
-    const QJsonObject body = q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pHp"_s}, {u"sql"_s, u"select ID, BH from HP where ID = 3"_s}});
+    const QJsonObject body =
+        q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pHp"_s}, {u"sql"_s, u"select ID, BH from HP where ID = 3"_s}});
     constexpr int kThreads = 8, kEach = 500;
     for (auto _ : state) {
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t)
             threads.emplace_back([&] {
-                for (int i = 0; i < kEach; ++i) benchmark::DoNotOptimize(api.call("/v1/open", server::Caller{"t", {}, true}, body));
+                for (int i = 0; i < kEach; ++i)
+                    benchmark::DoNotOptimize(api.call("/v1/open", server::Caller{"t", {}, true}, body));
             });
         for (auto& th : threads) th.join();
     }
@@ -99,7 +102,8 @@ void BM_FirstPacketOf100kRaw(benchmark::State& state) {
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, "select * from HP", -1, &st, nullptr);
-        for (int i = 0; i < 50 && sqlite3_step(st) == SQLITE_ROW; ++i) benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
+        for (int i = 0; i < 50 && sqlite3_step(st) == SQLITE_ROW; ++i)
+            benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
         sqlite3_finalize(st);
     }
     sqlite3_close(db);
@@ -126,7 +130,9 @@ void BM_SmallRequests8Clients(benchmark::State& state) {
         for (int t = 0; t < kClients; ++t)
             threads.emplace_back([&, t] {
                 HttpJson c(fixture().server.port(), "load-" + std::to_string(t));
-                const QJsonObject body = q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pHp"_s}, {u"sql"_s, u"select ID, BH from HP where ID = 3"_s}});
+                const QJsonObject body = q({{u"account"_s, u"001"_s},
+                                            {u"provider"_s, u"pHp"_s},
+                                            {u"sql"_s, u"select ID, BH from HP where ID = 3"_s}});
                 for (int i = 0; i < perClient; ++i) c.ok("/v1/open", body);
             });
         for (auto& th : threads) th.join();

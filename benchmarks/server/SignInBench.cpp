@@ -10,12 +10,12 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "accounts/AccountRegistry.h"
 #include "ChildServer.h"
 #include "HttpJson.h"
-#include "accounts/PgSignInStore.h"
 #include "PgTestDatabase.h"
 #include "PgTestSchema.h"
+#include "accounts/AccountRegistry.h"
+#include "accounts/PgSignInStore.h"
 #include "api/SignIns.h"
 
 using namespace Qt::StringLiterals;
@@ -74,9 +74,8 @@ void BM_OneRowOnPostgresThroughServer(benchmark::State& state) {
     PgShop* shop = pgShop(state);
     if (!shop) return;
     HttpJson till(shop->server->port(), "one-row");
-    const QJsonObject body{{u"provider"_s, u"pHp"_s},
-                           {u"account"_s, u"001"_s},
-                           {u"sql"_s, u"select * from HP where ID = 5"_s}};
+    const QJsonObject body{
+        {u"provider"_s, u"pHp"_s}, {u"account"_s, u"001"_s}, {u"sql"_s, u"select * from HP where ID = 5"_s}};
     for (auto _ : state) benchmark::DoNotOptimize(till.ok("/v1/open", body));
 }
 BENCHMARK(BM_OneRowOnPostgresThroughServer);

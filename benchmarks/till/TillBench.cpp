@@ -12,14 +12,14 @@
 #include "BenchShop.h"
 #include "FakeReceiptPrinter.h"
 
+#include "data/SqlServices.h"
+#include "dataset/ClientDataSet.h"
 #include "pos/TFrmCash.h"
 #include "pos/TfrmLsOut.h"
-#include "data/SqlServices.h"
-#include "session/SysConfig.h"
-#include "dataset/ClientDataSet.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
 #include "session/SessionState.h"
+#include "session/SysConfig.h"
 #include "widgets/ModalWindowHook.h"
 
 #include <benchmark/benchmark.h>
@@ -48,7 +48,7 @@ demodata::Scale tillScale() {
 
 struct World : BenchShop {
     std::unique_ptr<TGlobal> global;  // reads the company settings: after the sign-in
-    std::vector<QString> codes;  // goods codes and bar codes, alternately
+    std::vector<QString> codes;       // goods codes and bar codes, alternately
     platform::ModalWindowHook hook;
     TfrmLsOut* till = nullptr;
 
@@ -73,7 +73,8 @@ struct World : BenchShop {
         till->show();
         QApplication::setActiveWindow(till);
         // the payment dialog is answered at once: its amount is the amount due
-        hook.on(QStringLiteral("TFrmCash"), [](QWidget* w) { static_cast<TFrmCash*>(w)->accept(); }, false);
+        hook.on(
+            QStringLiteral("TFrmCash"), [](QWidget* w) { static_cast<TFrmCash*>(w)->accept(); }, false);
     }
     void exec(const std::string& sql) { sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
     void checkpoint() { exec("PRAGMA wal_checkpoint(TRUNCATE)"); }
@@ -196,9 +197,9 @@ void BM_ScanRawSqlite(benchmark::State& state) {
     for (auto _ : state) {
         const QString code = w.codes[next++ % w.codes.size()];
         const QString q = QuotedStr(code);
-        const std::string sql = w.translated(QStringLiteral(" select top 1 ID,BH,PM,GG,DW,JJ,JJJ,JQJ from hp where bh=") +
-                                             q + QStringLiteral(" or BARCODE=") + q +
-                                             QStringLiteral(" order by iif(bh=") + q + QStringLiteral(",0,1)"));
+        const std::string sql = w.translated(
+            QStringLiteral(" select top 1 ID,BH,PM,GG,DW,JJ,JJJ,JQJ from hp where bh=") + q +
+            QStringLiteral(" or BARCODE=") + q + QStringLiteral(" order by iif(bh=") + q + QStringLiteral(",0,1)"));
         const auto t0 = Clock::now();
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(w.db, sql.c_str(), -1, &st, nullptr);
@@ -270,16 +271,18 @@ void BM_PayThirtyLinesRawSqlite(benchmark::State& state) {
         const std::string id = QString::number(BillNoToNumber(no)).toStdString();
         const std::string quoted = "'" + no.toStdString() + "'";
         const std::string post = w.translated(
-            QStringLiteral(" insert into Inv_Itemlist(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CustVendID,Employee,CKID,F1)"
-                           "  select D.RQ,'PS',-1,M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,M.KHID,M.YWY,M.CKID,M.XSLX"
-                           " from LSKDZB M,LSKD D     where M.ID=D.ZBID   and M.DJBH=") +
+            QStringLiteral(
+                " insert into Inv_Itemlist(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CustVendID,Employee,CKID,F1)"
+                "  select D.RQ,'PS',-1,M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,M.KHID,M.YWY,M.CKID,M.XSLX"
+                " from LSKDZB M,LSKD D     where M.ID=D.ZBID   and M.DJBH=") +
             QString::fromStdString(quoted));
         state.ResumeTiming();
         const auto t0 = Clock::now();
         w.exec("BEGIN IMMEDIATE");
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(w.db, "insert into LSKD(ZBID,HH,RQ,CKID,HPID,SL,DJ,NSL,DJBH) values (?,?,'2031-01-05',1,?,1,9.5,1,?)",
-                           -1, &st, nullptr);
+        sqlite3_prepare_v2(
+            w.db, "insert into LSKD(ZBID,HH,RQ,CKID,HPID,SL,DJ,NSL,DJBH) values (?,?,'2031-01-05',1,?,1,9.5,1,?)", -1,
+            &st, nullptr);
         for (int i = 1; i <= 30; ++i) {
             sqlite3_bind_int64(st, 1, BillNoToNumber(no));
             sqlite3_bind_int(st, 2, i);
@@ -297,8 +300,7 @@ void BM_PayThirtyLinesRawSqlite(benchmark::State& state) {
         // the empty window: header and lines of sale 0
         for (const char* sql : {"select * from LSKDZB where ID = 0", "select * from LSKD where ZBID = 0"}) {
             sqlite3_prepare_v2(w.db, sql, -1, &st, nullptr);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-            }
+            while (sqlite3_step(st) == SQLITE_ROW) {}
             sqlite3_finalize(st);
         }
         ms.push_back(since(t0));

@@ -7,11 +7,11 @@
 #include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
 
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <memory>
 
 using namespace platform;
@@ -95,7 +95,8 @@ BENCHMARK(BM_Export)->Arg(int(ExportFormat::Csv))->Arg(int(ExportFormat::Xlsx))-
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

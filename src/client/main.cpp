@@ -1,12 +1,12 @@
 // The desktop client: start-up road, then the main window's message loop.
 
+#include "Version.h"
 #include "app/ProgramIcon.h"
 #include "app/ProgramSetup.h"
 #include "app/StartUp.h"
-#include "Version.h"
 #include "commands/Registry.h"
-#include "services/ErrorBarrier.h"
 #include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 #include "widgets/GuardedApplication.h"
 #include "widgets/QtTranslations.h"
 #include "widgets/WidgetDialogService.h"
@@ -37,13 +37,14 @@ int main(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) return std::printf("shopdesk %s\n", shopdesk::version()), 0;
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::printf("usage: shopdesk [--splash-ms N] [--version] [--help]\n"
-                        "\n"
-                        "The desktop client of the ShopDesk shop system. The server it connects to is\n"
-                        "named in SysConfig.ini beside the program (hostname=, port=, https=, certfile=),\n"
-                        "asked for at start-up and written once the server has answered.\n"
-                        "  --splash-ms N   how long the start picture stays (milliseconds; also SHOPDESK_SPLASH_MS)\n"
-                        "  --version       print the version and exit\n");
+            std::printf(
+                "usage: shopdesk [--splash-ms N] [--version] [--help]\n"
+                "\n"
+                "The desktop client of the ShopDesk shop system. The server it connects to is\n"
+                "named in SysConfig.ini beside the program (hostname=, port=, https=, certfile=),\n"
+                "asked for at start-up and written once the server has answered.\n"
+                "  --splash-ms N   how long the start picture stays (milliseconds; also SHOPDESK_SPLASH_MS)\n"
+                "  --version       print the version and exit\n");
             return 0;
         }
     }

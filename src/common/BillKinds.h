@@ -60,9 +60,9 @@ enum class ReferWindow {
 };
 
 struct BillKind {
-    const char* code;          // the counter key ("CGSH")
-    const char* headerTable;   // "CGSHZB"
-    const char* lineTable;     // "CGSH"
+    const char* code;               // the counter key ("CGSH")
+    const char* headerTable;        // "CGSHZB"
+    const char* lineTable;          // "CGSH"
     const char* extraTable = "";    // another table the kind's save writes ("THGC"), or ""
     const char* rightsObject = "";  // "mnuCgsh"; "" for kinds no window edits (only SYS writes them)
     const char* prefix = "";        // the bill number's prefix ("CS"); "" where no window draws numbers

@@ -10,10 +10,12 @@ struct NameEntry {
     const char* name;
 };
 constexpr NameEntry kNames[] = {
-    {FieldType::String, "string"},     {FieldType::WideString, "wstring"}, {FieldType::Memo, "memo"},
-    {FieldType::SmallInt, "smallint"}, {FieldType::Integer, "integer"},    {FieldType::LargeInt, "largeint"},
-    {FieldType::Float, "float"},       {FieldType::Bcd, "bcd"},            {FieldType::Boolean, "boolean"},
-    {FieldType::Date, "date"},         {FieldType::DateTime, "datetime"},  {FieldType::Blob, "blob"},
+    {FieldType::String, "string"},     {FieldType::WideString, "wstring"},
+    {FieldType::Memo, "memo"},         {FieldType::SmallInt, "smallint"},
+    {FieldType::Integer, "integer"},   {FieldType::LargeInt, "largeint"},
+    {FieldType::Float, "float"},       {FieldType::Bcd, "bcd"},
+    {FieldType::Boolean, "boolean"},   {FieldType::Date, "date"},
+    {FieldType::DateTime, "datetime"}, {FieldType::Blob, "blob"},
 };
 }  // namespace
 
@@ -30,7 +32,8 @@ FieldType fieldTypeFromName(const QString& name) {
 }
 
 bool fieldTypeFromDeclared(const QString& declared, FieldType& type, int& size) {
-    static const QRegularExpression re(QStringLiteral("^\\s*([A-Za-z ]+?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*\\d+\\s*)?\\))?(?:\\s|$)"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*([A-Za-z ]+?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*\\d+\\s*)?\\))?(?:\\s|$)"));
     size = 0;
     const auto m = re.match(declared);
     if (!m.hasMatch()) return false;

@@ -6,10 +6,10 @@
 namespace shopdesk {
 
 enum class FieldType {
-    Unknown,   // a name the other side does not know
-    String,    // single-byte text of a declared size
-    WideString,// Unicode text of a declared size
-    Memo,      // text without a size
+    Unknown,     // a name the other side does not know
+    String,      // single-byte text of a declared size
+    WideString,  // Unicode text of a declared size
+    Memo,        // text without a size
     SmallInt,
     Integer,
     LargeInt,

@@ -107,7 +107,8 @@ inline constexpr QLatin1StringView SysPassword{"sysPassword"};
 inline constexpr QLatin1StringView AccountName{"AccountName"};
 inline constexpr QLatin1StringView Listed{"listed"};
 inline constexpr QLatin1StringView Operation{"operation"};  // a batch's line in the operation log
-inline constexpr QLatin1StringView MustChangePassword{"mustChangePassword"};  // sign-in: the password was set by someone else
+inline constexpr QLatin1StringView MustChangePassword{
+    "mustChangePassword"};  // sign-in: the password was set by someone else
 }  // namespace key
 
 // Values of key::Op in a change and of key::Kind in a batch item.
@@ -131,26 +132,26 @@ inline constexpr QLatin1StringView DateTimeFormat{"yyyy-MM-dd HH:mm:ss"};
 // answer carries the same "code" beside its "message". Client code decides by
 // the code, never by the message text.
 enum class ErrorCode {
-    None,           // no code given (an older server, or not an error)
-    BadRequest,     // malformed request or unusable argument
-    SqlError,       // the statement failed in the engine
-    DuplicateKey,   // a unique key already holds this value ("columns" names them)
-    RowChanged,     // the row was changed or deleted by another workstation
-    Referenced,     // other rows still refer to this row
-    ValueTooLong,   // a text longer than its column allows
-    NotSignedIn,    // no valid sign-in token for this account set (HTTP 401)
-    Forbidden,      // signed in, but the user lacks the right (HTTP 403)
-    WrongUser,      // sign-in: unknown user code
-    WrongPassword,  // sign-in or password change: the password does not match
-    Throttled,      // sign-in: too many wrong passwords, wait and try again
-    StructureChange,// statements that change tables, indexes or views are refused
-    NotFound,       // unknown call, account set, cursor or method
-    TooLarge,       // a request beyond the server's limits ("limit" names which)
-    Unavailable,    // the server is short of resources now; the same request may succeed later (HTTP 503)
-    ServerFailure,  // the server failed (HTTP 5xx)
-    Cancelled,      // client side only: the user cut the call short (ServerConnection::abort)
-    InUse,          // the account set is in use (signed-in workstations, running work); nothing was deleted (HTTP 409)
-    Audited,        // the audit levels cannot change while bills stand audited at or beyond the new number (HTTP 409)
+    None,             // no code given (an older server, or not an error)
+    BadRequest,       // malformed request or unusable argument
+    SqlError,         // the statement failed in the engine
+    DuplicateKey,     // a unique key already holds this value ("columns" names them)
+    RowChanged,       // the row was changed or deleted by another workstation
+    Referenced,       // other rows still refer to this row
+    ValueTooLong,     // a text longer than its column allows
+    NotSignedIn,      // no valid sign-in token for this account set (HTTP 401)
+    Forbidden,        // signed in, but the user lacks the right (HTTP 403)
+    WrongUser,        // sign-in: unknown user code
+    WrongPassword,    // sign-in or password change: the password does not match
+    Throttled,        // sign-in: too many wrong passwords, wait and try again
+    StructureChange,  // statements that change tables, indexes or views are refused
+    NotFound,         // unknown call, account set, cursor or method
+    TooLarge,         // a request beyond the server's limits ("limit" names which)
+    Unavailable,      // the server is short of resources now; the same request may succeed later (HTTP 503)
+    ServerFailure,    // the server failed (HTTP 5xx)
+    Cancelled,        // client side only: the user cut the call short (ServerConnection::abort)
+    InUse,    // the account set is in use (signed-in workstations, running work); nothing was deleted (HTTP 409)
+    Audited,  // the audit levels cannot change while bills stand audited at or beyond the new number (HTTP 409)
 };
 
 // The wire name ("duplicate_key" ...); ErrorCode::None gives an empty text.

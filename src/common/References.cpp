@@ -8,21 +8,20 @@ namespace {
 
 // Goods: every bill line, the stock ledger and the stock figures.
 constexpr ReferenceColumn kGoods[] = {
-    {"CGDD", "HPID"},   {"CGSH", "HPID"}, {"CGTH", "HPID"},         {"XSDD", "HPID"},
-    {"XSKD", "HPID"},   {"XSTH", "HPID"}, {"LSKD", "HPID"},         {"LL", "HPID"},
-    {"TL", "HPID"},     {"CPJC", "HPID"}, {"KCPD", "HPID"},         {"CKDB", "HPID"},
-    {"QTKCBD", "HPID"}, {"THGC", "HPID"}, {"Inv_ItemList", "HPID"}, {"HPKC", "HPID"},
-    {"Inv_ItemMonth", "HPID"},
+    {"CGDD", "HPID"}, {"CGSH", "HPID"},          {"CGTH", "HPID"},   {"XSDD", "HPID"}, {"XSKD", "HPID"},
+    {"XSTH", "HPID"}, {"LSKD", "HPID"},          {"LL", "HPID"},     {"TL", "HPID"},   {"CPJC", "HPID"},
+    {"KCPD", "HPID"}, {"CKDB", "HPID"},          {"QTKCBD", "HPID"}, {"THGC", "HPID"}, {"Inv_ItemList", "HPID"},
+    {"HPKC", "HPID"}, {"Inv_ItemMonth", "HPID"},
 };
 
 // Warehouses: bill headers and lines, transfers out of and into, ledger, stock figures.
 constexpr ReferenceColumn kWarehouses[] = {
-    {"CGSHZB", "CKID"},       {"CGSH", "CKID"},   {"CGTHZB", "CKID"},   {"CGTH", "CKID"},    {"XSKDZB", "CKID"},
-    {"XSKD", "CKID"},         {"XSTHZB", "CKID"}, {"XSTH", "CKID"},     {"LSKDZB", "CKID"},  {"LSKD", "CKID"},
-    {"LLZB", "CKID"},         {"LL", "CKID"},     {"TLZB", "CKID"},     {"TL", "CKID"},      {"CPJCZB", "CKID"},
-    {"CPJC", "CKID"},         {"KCPDZB", "CKID"}, {"KCPD", "CKID"},     {"CKDBZB", "DCCID"}, {"CKDBZB", "DRCID"},
-    {"CKDB", "DCCID"},        {"CKDB", "DRCID"},  {"QTKCBDZB", "CKID"}, {"QTKCBD", "CKID"},  {"THGC", "CKID"},
-    {"Inv_ItemList", "CKID"}, {"HPKC", "CKID"},       {"Inv_ItemMonth", "CKID"},
+    {"CGSHZB", "CKID"},       {"CGSH", "CKID"},   {"CGTHZB", "CKID"},        {"CGTH", "CKID"},    {"XSKDZB", "CKID"},
+    {"XSKD", "CKID"},         {"XSTHZB", "CKID"}, {"XSTH", "CKID"},          {"LSKDZB", "CKID"},  {"LSKD", "CKID"},
+    {"LLZB", "CKID"},         {"LL", "CKID"},     {"TLZB", "CKID"},          {"TL", "CKID"},      {"CPJCZB", "CKID"},
+    {"CPJC", "CKID"},         {"KCPDZB", "CKID"}, {"KCPD", "CKID"},          {"CKDBZB", "DCCID"}, {"CKDBZB", "DRCID"},
+    {"CKDB", "DCCID"},        {"CKDB", "DRCID"},  {"QTKCBDZB", "CKID"},      {"QTKCBD", "CKID"},  {"THGC", "CKID"},
+    {"Inv_ItemList", "CKID"}, {"HPKC", "CKID"},   {"Inv_ItemMonth", "CKID"},
 };
 
 constexpr ReferenceColumn kCustomers[] = {

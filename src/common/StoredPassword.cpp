@@ -14,8 +14,8 @@ namespace {
 constexpr int kIterations = 60000;
 // Stored hashes of more rounds are refused (ten times ours: about a tenth of a second).
 constexpr int kMaxIterations = 10 * kIterations;
-constexpr int kSaltBytes = 12;   // 16 base64 characters
-constexpr int kHashBytes = 15;   // 20 base64 characters
+constexpr int kSaltBytes = 12;  // 16 base64 characters
+constexpr int kHashBytes = 15;  // 20 base64 characters
 const auto kB64 = QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals;
 
 QByteArray derive(const QString& password, const QByteArray& salt, int iterations, int bytes) {

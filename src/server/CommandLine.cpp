@@ -34,9 +34,11 @@ int runSqlCommand(ServerApi& api, const std::string& account, const std::string&
     // The tool runs on the server machine with the data root at hand: it needs no sign-in.
     const Caller session{"command-line", {}, true};
     try {
-        const QJsonObject connect = api.call("/v1/method", session,
-            QJsonObject{{QStringLiteral("name"), QStringLiteral("ConnectAct")},
-                        {QStringLiteral("args"), QJsonArray{QString(), QString::fromStdString(account), QString(), QString()}}});
+        const QJsonObject connect =
+            api.call("/v1/method", session,
+                     QJsonObject{{QStringLiteral("name"), QStringLiteral("ConnectAct")},
+                                 {QStringLiteral("args"),
+                                  QJsonArray{QString(), QString::fromStdString(account), QString(), QString()}}});
         if (connect.value(QStringLiteral("result")).toBool()) {
             err << "shopdesk-server: unknown account set or its database cannot be opened: " << account << "\n";
             return 1;

@@ -10,9 +10,9 @@ namespace server {
 
 namespace {
 
-const std::vector<std::string> kValueOptions = {"config",    "data", "database", "listen",      "tls-cert", "tls-key",
-                                                "backup-at", "keep", "backup-to", "backup-every", "health-from",
-                                                "memory-budget"};
+const std::vector<std::string> kValueOptions = {"config",    "data",         "database",    "listen",
+                                                "tls-cert",  "tls-key",      "backup-at",   "keep",
+                                                "backup-to", "backup-every", "health-from", "memory-budget"};
 
 bool takesValue(const std::string& name) {
     return std::find(kValueOptions.begin(), kValueOptions.end(), name) != kValueOptions.end();
@@ -41,15 +41,24 @@ std::chrono::seconds duration(const std::string& value) {
 }
 
 void set(ServerOptions& o, const std::string& name, const std::string& value) {
-    if (name == "data") o.dataRoot = value;
-    else if (name == "database") o.database = value;
-    else if (name == "listen") o.listen = value;
-    else if (name == "tls-cert") o.tlsCertificate = value;
-    else if (name == "tls-key") o.tlsKey = value;
-    else if (name == "backup-to") o.backupTo = value;
-    else if (name == "keep") o.keep = number(name, value, 1);
-    else if (name == "memory-budget") o.memoryBudgetMiB = number(name, value, 1);
-    else if (name == "backup-every") o.backupEvery = value.empty() ? std::chrono::seconds(0) : duration(value);
+    if (name == "data")
+        o.dataRoot = value;
+    else if (name == "database")
+        o.database = value;
+    else if (name == "listen")
+        o.listen = value;
+    else if (name == "tls-cert")
+        o.tlsCertificate = value;
+    else if (name == "tls-key")
+        o.tlsKey = value;
+    else if (name == "backup-to")
+        o.backupTo = value;
+    else if (name == "keep")
+        o.keep = number(name, value, 1);
+    else if (name == "memory-budget")
+        o.memoryBudgetMiB = number(name, value, 1);
+    else if (name == "backup-every")
+        o.backupEvery = value.empty() ? std::chrono::seconds(0) : duration(value);
     else if (name == "backup-at") {
         if (!value.empty() && !QTime::fromString(QString::fromStdString(value), QStringLiteral("HH:mm")).isValid())
             throw OptionError("backup-at: \"" + value + "\" is not a time of day as HH:MM");
@@ -90,8 +99,10 @@ ServerOptions parseServerOptions(const std::vector<std::string>& args) {
         if (args[i] == "--config") readConfig(o, args[i + 1]);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--version") o.version = true;
+        if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--version")
+            o.version = true;
         else if (a.rfind("--", 0) == 0 && takesValue(a.substr(2))) {
             if (i + 1 >= args.size()) throw OptionError(a + " needs a value");
             if (a != "--config") set(o, a.substr(2), args[i + 1]);
@@ -105,7 +116,8 @@ ServerOptions parseServerOptions(const std::vector<std::string>& args) {
     if (o.help || o.version) return o;
     if (o.dataRoot.empty()) throw OptionError("no data root: give --data DIR or data = DIR in the configuration file");
     if (o.tlsCertificate.empty() != o.tlsKey.empty()) throw OptionError("tls-cert and tls-key go together");
-    if (!o.backupAt.empty() && o.backupEvery.count() > 0) throw OptionError("backup-at and backup-every exclude each other");
+    if (!o.backupAt.empty() && o.backupEvery.count() > 0)
+        throw OptionError("backup-at and backup-every exclude each other");
     return o;
 }
 

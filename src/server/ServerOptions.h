@@ -26,10 +26,10 @@ struct ServerOptions {
     // backupEvery; none when neither is set.
     std::string backupAt;
     std::chrono::seconds backupEvery{0};
-    int keep = 14;            // backups kept per account set
-    std::string backupTo;     // empty: <data>/data/Backup
+    int keep = 14;                        // backups kept per account set
+    std::string backupTo;                 // empty: <data>/data/Backup
     std::vector<std::string> healthFrom;  // addresses besides loopback that may read /v1/health
-    int memoryBudgetMiB = 512;  // memory for request bodies and answers in flight at once
+    int memoryBudgetMiB = 512;            // memory for request bodies and answers in flight at once
     std::vector<std::string> command;     // a tool (sql, translate, migrate) and its arguments
     bool help = false;
     bool version = false;

@@ -1,5 +1,7 @@
-// shopdesk-server [--config FILE] --data DIR [--database postgresql://...] [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE]
-//                 [--backup-at HH:MM | --backup-every N(s|m|h)] [--keep N] [--backup-to DIR] [--health-from ADDRESS,...]
+// shopdesk-server [--config FILE] --data DIR [--database postgresql://...] [--listen HOST:PORT] [--tls-cert FILE
+// --tls-key FILE]
+//                 [--backup-at HH:MM | --backup-every N(s|m|h)] [--keep N] [--backup-to DIR] [--health-from
+//                 ADDRESS,...]
 //                 [--memory-budget MIB]
 // shopdesk-server --data DIR [--database postgresql://...] sql ACCOUNT "STATEMENT"
 // shopdesk-server --data DIR translate   (statement on standard input)
@@ -22,24 +24,24 @@
 #include <string>
 #include <vector>
 
-#include "api/AccountChecks.h"
+#include "CommandLine.h"
+#include "ServerOptions.h"
+#include "SystemdNotify.h"
+#include "Version.h"
 #include "accounts/AccountRegistry.h"
 #include "accounts/AccountSet.h"
 #include "accounts/BackupSchedule.h"
-#include "CommandLine.h"
-#include "log/ErrorLog.h"
-#include "log/ServerNotes.h"
-#include "http/HttpFront.h"
-#include "http/ListenGuard.h"
 #include "accounts/Migrate.h"
+#include "accounts/ServerStatus.h"
+#include "api/AccountChecks.h"
 #include "api/ServerApi.h"
 #include "api/ServerLimits.h"
-#include "ServerOptions.h"
-#include "accounts/ServerStatus.h"
+#include "http/HttpFront.h"
+#include "http/ListenGuard.h"
 #include "http/StopSignals.h"
-#include "SystemdNotify.h"
-#include "Version.h"
 #include "jetsql/Translator.h"
+#include "log/ErrorLog.h"
+#include "log/ServerNotes.h"
 
 namespace {
 
@@ -62,8 +64,10 @@ int serve(server::AccountRegistry& registry, server::ServerApi& api, const serve
         // nobody with rights signs in without one.
         const auto users = server::usersWithoutPassword(registry);
         if (!users.empty()) {
-            std::fprintf(stderr, "shopdesk-server: not listening on %s: users with rights have no password "
-                                 "(set them, or listen on 127.0.0.1):\n", options.host.c_str());
+            std::fprintf(stderr,
+                         "shopdesk-server: not listening on %s: users with rights have no password "
+                         "(set them, or listen on 127.0.0.1):\n",
+                         options.host.c_str());
             for (const auto& u : users) std::fprintf(stderr, "  %s\n", u.c_str());
             return 1;
         }
@@ -85,8 +89,8 @@ int serve(server::AccountRegistry& registry, server::ServerApi& api, const serve
     server::setServerNotes([&front](const std::string& text) { front.log().note(text); });
     const auto quiet = qScopeGuard([] { server::setServerNotes({}); });
     const int port = front.bind();
-    const std::string where = std::string(tlsCert.empty() ? "http" : "https") + "://" + options.host + ":" +
-                              std::to_string(port);
+    const std::string where =
+        std::string(tlsCert.empty() ? "http" : "https") + "://" + options.host + ":" + std::to_string(port);
     std::unique_ptr<server::BackupSchedule> backups;
     std::string backupPlan = "no scheduled backups";
     if (o.backupsScheduled()) {
@@ -95,7 +99,8 @@ int serve(server::AccountRegistry& registry, server::ServerApi& api, const serve
         plan.every = o.backupEvery;
         plan.keep = o.keep;
         plan.folder = o.backupTo.empty() ? registry.dataRoot() + "/data/Backup" : o.backupTo;
-        backupPlan = "backups " + (plan.at.empty() ? "every " + std::to_string(plan.every.count()) + " s" : "daily at " + plan.at) +
+        backupPlan = "backups " +
+                     (plan.at.empty() ? "every " + std::to_string(plan.every.count()) + " s" : "daily at " + plan.at) +
                      " to " + plan.folder + ", keeping " + std::to_string(plan.keep);
         backups = std::make_unique<server::BackupSchedule>(registry, front.log(), options.status, plan);
     }

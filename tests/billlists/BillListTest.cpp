@@ -1,18 +1,18 @@
 // The bill lists driven as a user drives them: date range, status tabs and
 // kinds, Enter in the date pickers, opening bills in their modes, deleting.
 
-#include "ListFixture.h"
 #include "../bills/TestBill.h"
+#include "ListFixture.h"
 
 #include "bills/BillWindows.h"
 #include "bills/OpenBillByType.h"
 #include "bills/TFrmPdWork.h"
-#include "pos/TfrmLskdWork.h"
 #include "bills/TfrmPurInWork.h"
 #include "bills/TfrmStockLlWork.h"
 #include "bills/TfrmStockTlWork.h"
 #include "bills/TfrmStockdbWork.h"
 #include "commands/MenuCommands.h"
+#include "pos/TfrmLskdWork.h"
 #include "widgets/DBNavigator.h"
 #include "widgets/DataGrid.h"
 #include "widgets/ModalWindowHook.h"
@@ -23,8 +23,8 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTabBar>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -176,7 +176,8 @@ TEST_F(BillLists, StatusTabsAndKindsFilterWithAndWithoutTheDateRange) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + (c.dates ? " dates " : " all dates ") + std::to_string(c.tab));
         auto* w = show<TFrmPdWork>(QLatin1String(c.kind));
-        EXPECT_EQ(w->windowTitle(), c.kind == std::string("KCTZ") ? QStringLiteral("库存调整单总表") : QStringLiteral("盘点单总表"));
+        EXPECT_EQ(w->windowTitle(),
+                  c.kind == std::string("KCTZ") ? QStringLiteral("库存调整单总表") : QStringLiteral("盘点单总表"));
         if (!c.dates) w->CheckBox1->click();
         EXPECT_EQ(w->dtpRqa->isEnabled(), c.dates);
         selectTab(w, c.tab);
@@ -273,8 +274,9 @@ TEST_F(BillLists, EnterInADatePickerRequeriesAndEnterInTheGridOpensTheBill) {
 TEST_F(BillLists, DeleteTakesTheWholeDraftAndRefusesAnAuditedBill) {
     bill(u"CGSHZB"_s, u"CGSH"_s, u"CS2025030001"_s, u"2025-03-14"_s, 1);
     bill(u"CGSHZB"_s, u"CGSH"_s, u"CS2025030002"_s, u"2025-03-14"_s, 0);
-    exec(QStringLiteral("insert into Inv_ItemList(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CKID) "
-                        "values (#2025-03-14#,'CS',1,'CS2025030001',1,1,2,3.5,7,1)"));
+    exec(
+        QStringLiteral("insert into Inv_ItemList(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CKID) "
+                       "values (#2025-03-14#,'CS',1,'CS2025030001',1,1,2,3.5,7,1)"));
     auto* w = show<TfrmPurInWork>();
     EXPECT_FALSE(w->btnDel->isVisible());
 
@@ -321,7 +323,8 @@ TEST_F(BillLists, DeleteFromAnyControlOfTheListTakesTheWholeBill) {
 // footer adds the rows it shows.
 TEST_F(BillLists, AFilteredListsFooterSumsTheRowsItShows) {
     for (int i = 1; i <= 60; ++i)
-        bill(u"CGSHZB"_s, u"CGSH"_s, QStringLiteral("CS20250300%1").arg(i, 2, 10, QLatin1Char('0')), u"2025-03-14"_s, 0);
+        bill(u"CGSHZB"_s, u"CGSH"_s, QStringLiteral("CS20250300%1").arg(i, 2, 10, QLatin1Char('0')), u"2025-03-14"_s,
+             0);
     auto* w = show<TfrmPurInWork>();
     ASSERT_TRUE(w->FDataSet->hasMoreRows());
     w->SumFooter();

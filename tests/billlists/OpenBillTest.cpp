@@ -73,19 +73,27 @@ TEST_F(OpenBill, TypeNamesLoadTheirKindAndShowItsWindow) {
         const char* columns;  // what the kind's query joins on
         const char* values;
     } headers[] = {
-        {"XSKDZB", "XS", "KHID,CKID", "1,1"},     {"XSTHZB", "XT", "KHID,CKID", "1,1"},
-        {"XSSKZB", "XS", "KHID,SFKFSID,ZHID", "1,1,1"}, {"XSDDZB", "XD", "KHID", "1"},
-        {"CGSHZB", "CS", "GYSID,CKID", "1,1"},    {"CGTHZB", "CT", "GYSID,CKID", "1,1"},
-        {"CGFKZB", "CF", "GYSID,SFKFSID,ZHID", "1,1,1"}, {"CGDDZB", "CD", "GYSID", "1"},
-        {"LLZB", "LL", "CKID", "1"},              {"TLZB", "TL", "CKID", "1"},
-        {"CPJCZB", "CJ", "CKID", "1"},            {"KCPDZB", "PD", "CKID", "1"},
-        {"CKDBZB", "DB", "DCCID,DRCID", "1,2"},   {"QTKCBDZB", "QB", "CKID,QTKCBDLXID", "1,2"},
-        {"FYKZZB", "KZ", "SFKFSID,ZHID", "1,1"},  {"QTSRZB", "SR", "SFKFSID,ZHID", "1,1"},
+        {"XSKDZB", "XS", "KHID,CKID", "1,1"},
+        {"XSTHZB", "XT", "KHID,CKID", "1,1"},
+        {"XSSKZB", "XS", "KHID,SFKFSID,ZHID", "1,1,1"},
+        {"XSDDZB", "XD", "KHID", "1"},
+        {"CGSHZB", "CS", "GYSID,CKID", "1,1"},
+        {"CGTHZB", "CT", "GYSID,CKID", "1,1"},
+        {"CGFKZB", "CF", "GYSID,SFKFSID,ZHID", "1,1,1"},
+        {"CGDDZB", "CD", "GYSID", "1"},
+        {"LLZB", "LL", "CKID", "1"},
+        {"TLZB", "TL", "CKID", "1"},
+        {"CPJCZB", "CJ", "CKID", "1"},
+        {"KCPDZB", "PD", "CKID", "1"},
+        {"CKDBZB", "DB", "DCCID,DRCID", "1,2"},
+        {"QTKCBDZB", "QB", "CKID,QTKCBDLXID", "1,2"},
+        {"FYKZZB", "KZ", "SFKFSID,ZHID", "1,1"},
+        {"QTSRZB", "SR", "SFKFSID,ZHID", "1,1"},
     };
     for (const auto& h : headers)
         exec(QStringLiteral("insert into %1(ID,DJBH,RQ,uFlag,%2) values (2025030001,'%3',#2025-03-14#,1,%4)")
-                 .arg(QLatin1String(h.table), QLatin1String(h.columns), QLatin1String(h.prefix) + QStringLiteral("2025030001"),
-                      QLatin1String(h.values)));
+                 .arg(QLatin1String(h.table), QLatin1String(h.columns),
+                      QLatin1String(h.prefix) + QStringLiteral("2025030001"), QLatin1String(h.values)));
 
     const struct {
         const char* type;
@@ -93,20 +101,32 @@ TEST_F(OpenBill, TypeNamesLoadTheirKindAndShowItsWindow) {
         const char* billNo;
         const char* window;  // "" when the kind is only loaded
     } cases[] = {
-        {"销售出库", "Xskdzb", "XS2025030001", "TfrmSalOunt"}, {"现金销售", "Xskdzb", "XS2025030001", "TfrmSalOunt"},
-        {"挂帐销售", "Xskdzb", "XS2025030001", "TfrmSalOunt"}, {"销售退货", "Xsthzb", "XT2025030001", "TfrmSalIn"},
-        {"销售收款", "Xsskzb", "XS2025030001", "TfrmXssk"},    {"销售订单", "Xsddzb", "XD2025030001", ""},
-        {"采购收货", "Cgshzb", "CS2025030001", "TfrmPurIn"},   {"采购入库", "Cgshzb", "CS2025030001", "TfrmPurIn"},
-        {"现金采购", "Cgshzb", "CS2025030001", "TfrmPurIn"},   {"挂帐采购", "Cgshzb", "CS2025030001", "TfrmPurIn"},
-        {"采购退货", "Cgthzb", "CT2025030001", "TfrmPurOut"},  {"采购付款", "Cgfkzb", "CF2025030001", "TfrmCgfk"},
-        {"采购订单", "Cgddzb", "CD2025030001", ""},            {"领料", "Llzb", "LL2025030001", "TfrmStockLl"},
-        {"退料", "Tlzb", "TL2025030001", "TfrmStockTl"},       {"产品进仓", "Cpjczb", "CJ2025030001", "TfrmProductIn"},
-        {"盘亏盘盈", "Kcpdzb", "PD2025030001", "TFrmpd"},      {"库存调整", "Kcpdzb", "PD2025030001", "TFrmpd"},
-        {"仓库调拨", "Ckdbzb", "DB2025030001", "TfrmStockdb"}, {"仓库调入", "Ckdbzb", "DB2025030001", "TfrmStockdb"},
-        {"仓库调出", "Ckdbzb", "DB2025030001", "TfrmStockdb"}, {"库存变动", "Qtkcbdzb", "QB2025030001", "TfrmQtkcbd"},
+        {"销售出库", "Xskdzb", "XS2025030001", "TfrmSalOunt"},
+        {"现金销售", "Xskdzb", "XS2025030001", "TfrmSalOunt"},
+        {"挂帐销售", "Xskdzb", "XS2025030001", "TfrmSalOunt"},
+        {"销售退货", "Xsthzb", "XT2025030001", "TfrmSalIn"},
+        {"销售收款", "Xsskzb", "XS2025030001", "TfrmXssk"},
+        {"销售订单", "Xsddzb", "XD2025030001", ""},
+        {"采购收货", "Cgshzb", "CS2025030001", "TfrmPurIn"},
+        {"采购入库", "Cgshzb", "CS2025030001", "TfrmPurIn"},
+        {"现金采购", "Cgshzb", "CS2025030001", "TfrmPurIn"},
+        {"挂帐采购", "Cgshzb", "CS2025030001", "TfrmPurIn"},
+        {"采购退货", "Cgthzb", "CT2025030001", "TfrmPurOut"},
+        {"采购付款", "Cgfkzb", "CF2025030001", "TfrmCgfk"},
+        {"采购订单", "Cgddzb", "CD2025030001", ""},
+        {"领料", "Llzb", "LL2025030001", "TfrmStockLl"},
+        {"退料", "Tlzb", "TL2025030001", "TfrmStockTl"},
+        {"产品进仓", "Cpjczb", "CJ2025030001", "TfrmProductIn"},
+        {"盘亏盘盈", "Kcpdzb", "PD2025030001", "TFrmpd"},
+        {"库存调整", "Kcpdzb", "PD2025030001", "TFrmpd"},
+        {"仓库调拨", "Ckdbzb", "DB2025030001", "TfrmStockdb"},
+        {"仓库调入", "Ckdbzb", "DB2025030001", "TfrmStockdb"},
+        {"仓库调出", "Ckdbzb", "DB2025030001", "TfrmStockdb"},
+        {"库存变动", "Qtkcbdzb", "QB2025030001", "TfrmQtkcbd"},
         {"其它库存变动-减少", "Qtkcbdzb", "QB2025030001", "TfrmQtkcbd"},
         {"其它库存变动-增加", "Qtkcbdzb", "QB2025030001", "TfrmQtkcbd"},
-        {"退还过程", "Qtkcbdzb", "QB2025030001", ""},          {"费用开支", "Fykzzb", "KZ2025030001", "TfrmFykz"},
+        {"退还过程", "Qtkcbdzb", "QB2025030001", ""},
+        {"费用开支", "Fykzzb", "KZ2025030001", "TfrmFykz"},
         {"其它收入", "Qtsrzb", "SR2025030001", "TfrmQtsr"},
     };
     for (const auto& c : cases) {
@@ -125,7 +145,8 @@ TEST_F(OpenBill, TypeNamesLoadTheirKindAndShowItsWindow) {
         EXPECT_TRUE(OpenBillByType(QString::fromUtf8(c.type), 2025030001));
         if (*c.window) {
             // shown from a data set of its own: the module's set is left as it was
-            EXPECT_EQ(shown, QStringList{QLatin1String(c.window) + QStringLiteral(" V single ") + QLatin1String(c.billNo)});
+            EXPECT_EQ(shown,
+                      QStringList{QLatin1String(c.window) + QStringLiteral(" V single ") + QLatin1String(c.billNo)});
             EXPECT_FALSE(set->isActive());
             EXPECT_EQ(sources.first()->dataSet(), set);
         } else {
@@ -138,7 +159,8 @@ TEST_F(OpenBill, TypeNamesLoadTheirKindAndShowItsWindow) {
     EXPECT_TRUE(dialogs->prompts().isEmpty());
 
     // a list of the kind open meanwhile keeps its rows, its position and its query
-    exec(QStringLiteral("insert into CGSHZB(ID,DJBH,RQ,uFlag,GYSID,CKID) values (2025030002,'CS2025030002',#2025-03-14#,0,1,1)"));
+    exec(QStringLiteral(
+        "insert into CGSHZB(ID,DJBH,RQ,uFlag,GYSID,CKID) values (2025030002,'CS2025030002',#2025-03-14#,0,1,1)"));
     platform::ClientDataSet* list = data->findDataSet(QStringLiteral("Cgshzb"));
     list->close();
     list->setCommandText(QStringLiteral("select * from CGSHZB order by ID"));
@@ -146,8 +168,9 @@ TEST_F(OpenBill, TypeNamesLoadTheirKindAndShowItsWindow) {
     list->last();
     billShown = [source = QPointer<platform::DataSource>(list->dataSources().value(0))] {
         platform::ClientDataSet* ds = source ? source->dataSet() : nullptr;
-        return ds && ds->isActive() ? QStringLiteral("%1 of %2").arg(ds->value(QStringLiteral("DJBH")).toString()).arg(ds->recordCount())
-                                    : QStringLiteral("?");
+        return ds && ds->isActive()
+                   ? QStringLiteral("%1 of %2").arg(ds->value(QStringLiteral("DJBH")).toString()).arg(ds->recordCount())
+                   : QStringLiteral("?");
     };
     shown.clear();
     EXPECT_TRUE(OpenBillByType(QStringLiteral("采购收货"), 2025030001));

@@ -2,8 +2,8 @@
 // the copy with its source marks, and the save's check that copied quantities
 // stay within their source lines.
 
-#include "ListFixture.h"
 #include "../bills/TestBill.h"
+#include "ListFixture.h"
 
 #include "bills/BillRefusal.h"
 #include "bills/LineReferences.h"
@@ -55,20 +55,27 @@ protected:
     // Two audited orders of vendors 1 and 2, a draft order, and a receipt that
     // already took 6 of the first order's first line.
     void orders() {
-        exec(QStringLiteral("insert into CGDDZB(ID,DJBH,RQ,GYSID,JE,YWY,uFlag) values "
-                            "(2025030001,'CD2025030001',#2025-03-13#,1,36,'张伟',1)"));
-        exec(QStringLiteral("insert into CGDD(ZBID,HH,RQ,HPID,SL,DJ,NSL,DJBH) values "
-                            "(2025030001,1,#2025-03-13#,1,10,1.5,0,'CD2025030001')"));
-        exec(QStringLiteral("insert into CGDD(ZBID,HH,RQ,HPID,SL,DJ,NSL,DJBH) values "
-                            "(2025030001,2,#2025-03-13#,7,5,4.2,0,'CD2025030001')"));
-        exec(QStringLiteral("insert into CGDDZB(ID,DJBH,RQ,GYSID,JE,YWY,uFlag) values "
-                            "(2025030002,'CD2025030002',#2025-03-14#,2,9,'李娜',1)"));
-        exec(QStringLiteral("insert into CGDD(ZBID,HH,RQ,HPID,SL,DJ,NSL,DJBH) values "
-                            "(2025030002,1,#2025-03-14#,2,3,3,0,'CD2025030002')"));
-        exec(QStringLiteral("insert into CGDDZB(ID,DJBH,RQ,GYSID,JE,YWY,uFlag) values "
-                            "(2025030003,'CD2025030003',#2025-03-14#,1,3,'张伟',0)"));
-        exec(QStringLiteral("insert into CGDD(ZBID,HH,RQ,HPID,SL,DJ,NSL,DJBH) values "
-                            "(2025030003,1,#2025-03-14#,2,1,3,0,'CD2025030003')"));
+        exec(
+            QStringLiteral("insert into CGDDZB(ID,DJBH,RQ,GYSID,JE,YWY,uFlag) values "
+                           "(2025030001,'CD2025030001',#2025-03-13#,1,36,'张伟',1)"));
+        exec(
+            QStringLiteral("insert into CGDD(ZBID,HH,RQ,HPID,SL,DJ,NSL,DJBH) values "
+                           "(2025030001,1,#2025-03-13#,1,10,1.5,0,'CD2025030001')"));
+        exec(
+            QStringLiteral("insert into CGDD(ZBID,HH,RQ,HPID,SL,DJ,NSL,DJBH) values "
+                           "(2025030001,2,#2025-03-13#,7,5,4.2,0,'CD2025030001')"));
+        exec(
+            QStringLiteral("insert into CGDDZB(ID,DJBH,RQ,GYSID,JE,YWY,uFlag) values "
+                           "(2025030002,'CD2025030002',#2025-03-14#,2,9,'李娜',1)"));
+        exec(
+            QStringLiteral("insert into CGDD(ZBID,HH,RQ,HPID,SL,DJ,NSL,DJBH) values "
+                           "(2025030002,1,#2025-03-14#,2,3,3,0,'CD2025030002')"));
+        exec(
+            QStringLiteral("insert into CGDDZB(ID,DJBH,RQ,GYSID,JE,YWY,uFlag) values "
+                           "(2025030003,'CD2025030003',#2025-03-14#,1,3,'张伟',0)"));
+        exec(
+            QStringLiteral("insert into CGDD(ZBID,HH,RQ,HPID,SL,DJ,NSL,DJBH) values "
+                           "(2025030003,1,#2025-03-14#,2,1,3,0,'CD2025030003')"));
         bill(u"CGSHZB"_s, u"CGSH"_s, u"CS2025030009"_s, u"2025-03-13"_s, 1);
         exec(QStringLiteral("update CGSH set SL = 6, SRCNO = 'CD2025030001', SRCSEQ = 1 where ZBID = 2025030009"));
     }
@@ -123,7 +130,8 @@ TEST_F(References, ReceiptCopiesWhatRemainsOfFullyAuditedOrders) {
 
     EXPECT_EQ(caption, QStringLiteral("引用采购订单"));
     // the draft order is not offered; the partly received line shows what was taken
-    EXPECT_EQ(all, (std::vector<Offered>{{u"CD2025030001"_s, 1, 6, false}, {u"CD2025030001"_s, 2, 0, false},
+    EXPECT_EQ(all, (std::vector<Offered>{{u"CD2025030001"_s, 1, 6, false},
+                                         {u"CD2025030001"_s, 2, 0, false},
                                          {u"CD2025030002"_s, 1, 0, false}}));
     EXPECT_EQ(vendor, (std::vector<Offered>{{u"CD2025030001"_s, 1, 6, false}, {u"CD2025030001"_s, 2, 0, false}}));
     EXPECT_EQ(unticked, vendor);
@@ -184,7 +192,8 @@ TEST_F(References, TwoClerksCannotTogetherCopyMoreThanTheSourceLine) {
         d.setCommandText(purchaseLinesSql(-1));
         d.open();
         h.append();
-        h.setValue(QStringLiteral("DJBH"), MakeBillNoOn(cn, QStringLiteral("CS"), QStringLiteral("2025-03-14"), QStringLiteral("CGSH")));
+        h.setValue(QStringLiteral("DJBH"),
+                   MakeBillNoOn(cn, QStringLiteral("CS"), QStringLiteral("2025-03-14"), QStringLiteral("CGSH")));
         h.setValue(QStringLiteral("RQ"), QDate(2025, 3, 14));
         h.setValue(QStringLiteral("CKID"), 1);
         h.setValue(QStringLiteral("GYSID"), 1);
@@ -210,7 +219,9 @@ TEST_F(References, TwoClerksCannotTogetherCopyMoreThanTheSourceLine) {
         EXPECT_EQ(r.message(), QStringLiteral("引用数量超过了源单据 CD2025030001 第2行的数量，不能保存！"));
     }
     EXPECT_EQ(count(u"select sum(SL) from CGSH where SRCNO = 'CD2025030001' and SRCSEQ = 2"_s), 5);
-    EXPECT_EQ(count(u"select count(*) from CGSHZB where DJBH = '"_s + h2.value(QStringLiteral("DJBH")).toString() + u"'"_s), 0);
+    EXPECT_EQ(
+        count(u"select count(*) from CGSHZB where DJBH = '"_s + h2.value(QStringLiteral("DJBH")).toString() + u"'"_s),
+        0);
 
     // a smaller quantity that still fits is stored
     d2.edit();
@@ -235,7 +246,8 @@ TEST_F(References, CopiesStayWithinTheirSourceLineWhateverChanges) {
         d.setCommandText(purchaseLinesSql(-1));
         d.open();
         h.append();
-        h.setValue(QStringLiteral("DJBH"), MakeBillNoOn(cn, QStringLiteral("CS"), QStringLiteral("2025-03-14"), QStringLiteral("CGSH")));
+        h.setValue(QStringLiteral("DJBH"),
+                   MakeBillNoOn(cn, QStringLiteral("CS"), QStringLiteral("2025-03-14"), QStringLiteral("CGSH")));
         h.setValue(QStringLiteral("RQ"), QDate(2025, 3, 14));
         h.setValue(QStringLiteral("CKID"), 1);
         h.setValue(QStringLiteral("GYSID"), 1);
@@ -268,8 +280,9 @@ TEST_F(References, CopiesStayWithinTheirSourceLineWhateverChanges) {
     d2.post();
     ASSERT_EQ(refusal(second), QString());
     // one more taken behind the bills' backs: the next save of either is checked with all its lines
-    exec(QStringLiteral("insert into CGSH(ZBID,HH,HPID,SL,DJBH,SRCNO,SRCSEQ) values "
-                        "(2025039999,1,7,1,'CS2025039999','CD2025030001',2)"));
+    exec(
+        QStringLiteral("insert into CGSH(ZBID,HH,HPID,SL,DJBH,SRCNO,SRCSEQ) values "
+                       "(2025039999,1,7,1,'CS2025039999','CD2025030001',2)"));
     h2.edit();
     h2.setValue(QStringLiteral("YWY"), QStringLiteral("李娜"));
     h2.post();

@@ -1,8 +1,8 @@
 #include "TestRegistry.h"
 
 #include "bills/BillsSetup.h"
-#include "pos/PosSetup.h"
 #include "commands/Registry.h"
+#include "pos/PosSetup.h"
 #include "registers/RegistersSetup.h"
 
 void fillTestRegistry() {

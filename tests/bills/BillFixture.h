@@ -6,9 +6,9 @@
 #include "../data/DataFixture.h"
 #include "bills/BillStore.h"
 
+#include <sqlite3.h>
 #include <QDir>
 #include <QStringList>
-#include <sqlite3.h>
 #include <vector>
 
 struct LineInput {
@@ -22,8 +22,9 @@ class BillFixture : public DataFixture {
 protected:
     // Lines as the purchase receipt shows them, with the goods code joined.
     static QString purchaseLinesSql(qint64 headerId) {
-        return QStringLiteral("select D.*, H.BH as aBH, H.PM as aPM from CGSH D left join HP H on D.HPID = H.ID "
-                              "where D.ZBID = %1 order by D.HH")
+        return QStringLiteral(
+                   "select D.*, H.BH as aBH, H.PM as aPM from CGSH D left join HP H on D.HPID = H.ID "
+                   "where D.ZBID = %1 order by D.HH")
             .arg(headerId);
     }
 
@@ -75,8 +76,9 @@ protected:
         sqlite3* db = nullptr;
         const QString file = QDir(server->dataRoot()).filePath(QStringLiteral("data/001/ZrData.mdb"));
         ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
-        const QString sql = on ? QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE INSERT ON %1 "
-                                                "BEGIN SELECT RAISE(ABORT, '%1 closed'); END")
+        const QString sql = on ? QStringLiteral(
+                                     "CREATE TRIGGER refuse_%1 BEFORE INSERT ON %1 "
+                                     "BEGIN SELECT RAISE(ABORT, '%1 closed'); END")
                                      .arg(table)
                                : QStringLiteral("DROP TRIGGER refuse_%1").arg(table);
         EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);

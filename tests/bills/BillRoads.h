@@ -20,7 +20,6 @@
 #include <QPointer>
 #include <QTest>
 
-
 class BillRoad : public WindowFixture {
 protected:
     BillRoad() : WindowFixture("bills_tests") {}

@@ -6,7 +6,6 @@
 
 using namespace Qt::StringLiterals;
 
-
 using platform::ClientDataSet;
 
 namespace {
@@ -139,8 +138,10 @@ TEST_F(BillFixture, DeleteRemovesADraftWholeAndRefusesAuditedOrReferencedBills) 
     store.unAudit();
 
     // lines copied into a return: the bill that uses them is named
-    data->cn->execute(u"pTmp"_s, u"insert into CGTH(ZBID, HH, HPID, SL, DJBH, SRCNO, SRCSEQ) "
-                              "values (2008050001, 1, 1, 1, 'CT2008050001', '"_s + no + u"', 1)"_s);
+    data->cn->execute(u"pTmp"_s,
+                      u"insert into CGTH(ZBID, HH, HPID, SL, DJBH, SRCNO, SRCSEQ) "
+                      "values (2008050001, 1, 1, 1, 'CT2008050001', '"_s +
+                          no + u"', 1)"_s);
     EXPECT_EQ(store.billUsingLines(), QStringLiteral("CT2008050001"));
     // the delete checks it again in its own transaction, whatever the window looked at before
     EXPECT_EQ(refusalOf([&] { store.deleteBill(); }), QStringLiteral("本单据已被其他单据引用，不能删除！"));
@@ -168,10 +169,12 @@ TEST_F(BillFixture, DeletingADraftLeavesLedgerRowsOfAnotherKindWithTheSameNumber
         SCOPED_TRACE(std::string(c.zb) + " " + c.billType);
         const QString zb = QLatin1String(c.zb);
         data->cn->execute(u"pTmp"_s, QStringLiteral("insert into %1(ID, DJBH, RQ, uFlag) values (2008050001, "
-                                                    "'XS2008050001', #2008-05-03#, 0)").arg(zb));
-        data->cn->execute(u"pTmp"_s, QStringLiteral("insert into Inv_ItemList(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CKID) "
-                                                    "values (#2008-05-03#,'%1',-1,'XS2008050001',1,1,2,3.5,7,1)")
-                                         .arg(QLatin1String(c.billType)));
+                                                    "'XS2008050001', #2008-05-03#, 0)")
+                                         .arg(zb));
+        data->cn->execute(u"pTmp"_s,
+                          QStringLiteral("insert into Inv_ItemList(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CKID) "
+                                         "values (#2008-05-03#,'%1',-1,'XS2008050001',1,1,2,3.5,7,1)")
+                              .arg(QLatin1String(c.billType)));
         ClientDataSet header;
         header.setConnection(data->cn.get());
         header.setProviderName(u"pTmp"_s);
@@ -259,8 +262,8 @@ TEST_F(BillFixture, AFailingLedgerInsertLeavesTheBillUnaudited) {
 
 struct PostingCase {
     const char* name;
-    const char* zb;        // header table
-    const char* mx;        // line table, "" for none
+    const char* zb;  // header table
+    const char* mx;  // line table, "" for none
     const char* billNo;
     const char* header;    // extra header columns and values: "GYSID, CKID|1, 1"
     PostingInput extra;    // the bill's kind, the transfer's kind
@@ -273,22 +276,24 @@ TEST_P(PostingTable, FinalAuditWritesTheKindsRows) {
     const PostingCase& c = GetParam();
     const QString zb = QLatin1String(c.zb), mx = QLatin1String(c.mx), billNo = QLatin1String(c.billNo);
     const QStringList header = QString::fromUtf8(c.header).split(u'|');
-    data->cn->execute(u"pTmp"_s, QStringLiteral("insert into %1(ID, DJBH, RQ, uFlag%2) values (%3, '%4', #2008-05-03#, 0%5)")
-                                  .arg(zb, header[0].isEmpty() ? u""_s : u", "_s + header[0])
-                                  .arg(BillNoToNumber(billNo))
-                                  .arg(billNo, header[1].isEmpty() ? u""_s : u", "_s + header[1]));
+    data->cn->execute(u"pTmp"_s,
+                      QStringLiteral("insert into %1(ID, DJBH, RQ, uFlag%2) values (%3, '%4', #2008-05-03#, 0%5)")
+                          .arg(zb, header[0].isEmpty() ? u""_s : u", "_s + header[0])
+                          .arg(BillNoToNumber(billNo))
+                          .arg(billNo, header[1].isEmpty() ? u""_s : u", "_s + header[1]));
     if (!mx.isEmpty()) {
         // two lines: goods 1, 5 at 2 (book quantity 5); goods 2, 3 at 4 (book quantity 1)
         for (const char* values : {"1, 1, 5, 2, 5", "2, 2, 3, 4, 1"})
             data->cn->execute(u"pTmp"_s, QStringLiteral("insert into %1(ZBID, HH, HPID, SL, DJ, F1, RQ, DJBH) values "
-                                                     "(%2, %3, #2008-05-03#, '%4')")
-                                          .arg(mx)
-                                          .arg(BillNoToNumber(billNo))
-                                          .arg(QLatin1String(values), billNo));
+                                                        "(%2, %3, #2008-05-03#, '%4')")
+                                             .arg(mx)
+                                             .arg(BillNoToNumber(billNo))
+                                             .arg(QLatin1String(values), billNo));
     }
     // a sale of the same number as the sales receipt, never posted by the receipt
-    data->cn->execute(u"pTmp"_s, u"insert into XSKD(ZBID, HH, RQ, HPID, SL, DJ, DJBH) "
-                              "values (2008050001, 1, #2008-05-03#, 1, 7, 1, 'XS2008050001')"_s);
+    data->cn->execute(u"pTmp"_s,
+                      u"insert into XSKD(ZBID, HH, RQ, HPID, SL, DJ, DJBH) "
+                      "values (2008050001, 1, #2008-05-03#, 1, 7, 1, 'XS2008050001')"_s);
 
     ClientDataSet* h = GetTempDataSet();
     h->setCommandText(QStringLiteral("select * from %1 where ID = %2").arg(zb).arg(BillNoToNumber(billNo)));

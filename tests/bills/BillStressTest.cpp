@@ -1,14 +1,14 @@
 // Bills under load and under a server that dies: several tills numbering and
 // saving at once, and a server killed in the middle of saves and audits.
 
+#include "TestServer.h"
+#include "TestSignIn.h"
 #include "bills/BillRefusal.h"
 #include "bills/BillStore.h"
 #include "data/SqlServices.h"
 #include "dataset/ClientDataSet.h"
 #include "net/ServerConnection.h"
 #include "net/ServerError.h"
-#include "TestServer.h"
-#include "TestSignIn.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,8 @@ constexpr int kLinesPerBill = 3;
 struct Till {
     explicit Till(int port) : cn(std::make_unique<ServerConnection>()) {
         connectAndSignIn(*cn, port);
-        for (auto [ds, provider, table] : {std::tuple{&header, "pCgshzb", "CGSHZB"}, std::tuple{&lines, "pCgsh", "CGSH"}}) {
+        for (auto [ds, provider, table] :
+             {std::tuple{&header, "pCgshzb", "CGSHZB"}, std::tuple{&lines, "pCgsh", "CGSH"}}) {
             ds->setConnection(cn.get());
             ds->setProviderName(QLatin1String(provider));
             ds->setCommandText(QStringLiteral("select * from %1 where 1=0").arg(QLatin1String(table)));
@@ -46,7 +47,8 @@ struct Till {
         header.emptyDataSet();
         lines.emptyDataSet();
         header.append();
-        const QString no = MakeBillNoOn(*cn, QStringLiteral("CS"), QStringLiteral("2008-05-03"), QStringLiteral("CGSH"));
+        const QString no =
+            MakeBillNoOn(*cn, QStringLiteral("CS"), QStringLiteral("2008-05-03"), QStringLiteral("CGSH"));
         header.setValue(QStringLiteral("DJBH"), no);
         header.setValue(QStringLiteral("RQ"), QDate(2008, 5, 3));
         header.setValue(QStringLiteral("CKID"), 1);
@@ -88,8 +90,7 @@ void expectConsistent(Till& t, const std::string& when) {
               0)
         << when;
     EXPECT_EQ(t.scalar(u"select count(*) from CGSHZB where ID not in (select ZBID from CGSH)"_s), 0) << when;
-    EXPECT_EQ(t.scalar(u"select count(*) from CGSHZB M where uFlag = 1 and "_s +
-                       QString::number(kLinesPerBill) +
+    EXPECT_EQ(t.scalar(u"select count(*) from CGSHZB M where uFlag = 1 and "_s + QString::number(kLinesPerBill) +
                        u" <> (select count(*) from Inv_ItemList L where L.DJBH = M.DJBH)"_s),
               0)
         << when;

@@ -1,36 +1,36 @@
 // The bill window driven as a user drives it, on a small purchase-receipt
 // bill, against a real server.
 
-#include "WindowFixture.h"
 #include "TestBill.h"
+#include "WindowFixture.h"
 #include "bills/BillPickers.h"
 #include "bills/BillRefusal.h"
 #include "bills/BillSheet.h"
 #include "dataset/DataSetErrors.h"
 #include "net/ServerError.h"
-#include "services/ScriptedDialogService.h"
-#include "rights/TGlobal.h"
-#include "rights/TSystemFunctionRight.h"
 #include "registers/TFrmSelectPrice.h"
 #include "registers/TfrmSelectItem.h"
+#include "rights/TGlobal.h"
+#include "rights/TSystemFunctionRight.h"
+#include "services/ScriptedDialogService.h"
 #include "widgets/LedgerCell.h"
 #include "widgets/LookupEdit.h"
 #include "widgets/ModalWindowHook.h"
 #include "widgets/SheetWriter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QApplication>
-#include <QLabel>
-#include <QScreen>
-#include <QPointer>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -171,7 +171,8 @@ TEST_F(BillWindow, GoodsPickerAndPriceEntryWindowsFillTheLine) {
     EXPECT_EQ(data->Cgsh->value(u"aBH"_s).toString(), QStringLiteral("201003"));
     EXPECT_EQ(data->Cgsh->value(u"aPM"_s).toString(), QStringLiteral("高露洁牙膏"));
     w->DBGrid1EditButtonClick(w->DBGrid1->findColumn(u"DJ"_s));
-    EXPECT_DOUBLE_EQ(data->Cgsh->value(u"DJ"_s).toDouble(), scalar(u"select JJJ from HP where BH = '201003'"_s).toDouble());
+    EXPECT_DOUBLE_EQ(data->Cgsh->value(u"DJ"_s).toDouble(),
+                     scalar(u"select JJJ from HP where BH = '201003'"_s).toDouble());
     EXPECT_EQ(hook.fired(), 2);
 }
 
@@ -219,7 +220,8 @@ TEST_F(BillWindow, LinesAreRenumberedAfterADeleteAndHeaderValuesReachEveryLine) 
                    .arg(s->value(u"CKID"_s).toInt())
                    .arg(s->value(u"ZBID"_s).toLongLong());
     s->close();
-    EXPECT_EQ(got, (QStringList{u"1:1:CS2008050001:2008-05-03:1:2008050001"_s, u"2:3:CS2008050001:2008-05-03:1:2008050001"_s}));
+    EXPECT_EQ(got, (QStringList{u"1:1:CS2008050001:2008-05-03:1:2008050001"_s,
+                                u"2:3:CS2008050001:2008-05-03:1:2008050001"_s}));
     EXPECT_EQ(scalar(u"select YWY from CGSHZB"_s).toString(), QStringLiteral("张伟"));
 }
 
@@ -451,7 +453,8 @@ TEST_F(BillWindow, AStaleReadingOfADraftCanNeitherBeSavedNorAuditedOverAnotherWo
     addLine(d2, {2, u"101002"_s, 2, 10});
     BillStore(purchaseTables(&h2, &d2)).save();
     const auto storedTotal = [&] {
-        return scalar(u"select round(sum(SL * DJ * (NSL / 100 + 1)), 2) from CGSH where ZBID = 2008050001"_s).toDouble();
+        return scalar(u"select round(sum(SL * DJ * (NSL / 100 + 1)), 2) from CGSH where ZBID = 2008050001"_s)
+            .toDouble();
     };
     EXPECT_NEAR(scalar(u"select JE from CGSHZB"_s).toDouble(), storedTotal(), 1e-9);
 
@@ -474,7 +477,8 @@ TEST_F(BillWindow, AStaleReadingOfADraftCanNeitherBeSavedNorAuditedOverAnotherWo
     dialogs->clear();
     dialogs->queueAnswer(platform::Yes);
     w->aAudit->trigger();
-    EXPECT_TRUE(dialogs->messageTexts().contains(ConcurrentChangeMessage())) << dialogs->messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(dialogs->messageTexts().contains(ConcurrentChangeMessage()))
+        << dialogs->messageTexts().join(u'|').toStdString();
     EXPECT_EQ(scalar(u"select uFlag from CGSHZB"_s).toInt(), 0);
     EXPECT_EQ(ledgerRows(u"CS2008050001"_s), 0);
     EXPECT_FALSE(w->aSave->isEnabled());  // a refused audit leaves nothing to save

@@ -17,19 +17,19 @@
 // Purchases: 90, 144.00. Gross profit: 3 sold, 6.75 - 4.80 = 1.95.
 
 #include "BillRoads.h"
-#include "pos/TFrmCash.h"
-#include "pos/TFrmZk.h"
 #include "bills/TFrmpd.h"
-#include "pos/TfrmLsOut.h"
 #include "bills/TfrmPurIn.h"
 #include "bills/TfrmPurOut.h"
 #include "bills/TfrmSalOunt.h"
 #include "bills/TfrmStockdb.h"
+#include "pos/TFrmCash.h"
+#include "pos/TFrmZk.h"
+#include "pos/TfrmLsOut.h"
 #include "reports/TFrmRPTCkMx.h"
 #include "reports/TFrmRPTCkkcHz.h"
 #include "reports/TFrmRptCGHZ.h"
-#include "reports/TFrmRptXSMLHZ.h"
 #include "reports/TFrmRptModal.h"
+#include "reports/TFrmRptXSMLHZ.h"
 
 #include <QDateEdit>
 #include <QLabel>

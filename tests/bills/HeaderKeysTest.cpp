@@ -49,12 +49,15 @@ protected:
 // details of the header's customer as the server holds them.
 TEST_F(HeaderKeys, CtrlKShowsTheCustomerOfTheHeader) {
     ExecSql(u"update KH set QC = '城东百货有限公司', DZ = '东门路 8 号', YHZH = '6222 0001' where ID = 2"_s);
-    ExecSql(u"insert into XSKDZB(ID, DJBH, RQ, KHID, CKID, JE, XSJE, uFlag) values "
-            "(2026040001, 'XS2026040001', #2026-04-01#, 2, 1, 30, 0, 0)"_s);
-    ExecSql(u"insert into XSTHZB(ID, DJBH, RQ, KHID, CKID, JE, XSJE, uFlag) values "
-            "(2026040001, 'XT2026040001', #2026-04-02#, 2, 1, 10, 0, 0)"_s);
-    ExecSql(u"insert into XSSKZB(ID, DJBH, RQ, KHID, FKLX, YFJE, FKJE, JE, uFlag) values "
-            "(2026040001, 'SK2026040001', #2026-04-03#, 2, 2, 5, 5, 5, 0)"_s);
+    ExecSql(
+        u"insert into XSKDZB(ID, DJBH, RQ, KHID, CKID, JE, XSJE, uFlag) values "
+        "(2026040001, 'XS2026040001', #2026-04-01#, 2, 1, 30, 0, 0)"_s);
+    ExecSql(
+        u"insert into XSTHZB(ID, DJBH, RQ, KHID, CKID, JE, XSJE, uFlag) values "
+        "(2026040001, 'XT2026040001', #2026-04-02#, 2, 1, 10, 0, 0)"_s);
+    ExecSql(
+        u"insert into XSSKZB(ID, DJBH, RQ, KHID, FKLX, YFJE, FKJE, JE, uFlag) values "
+        "(2026040001, 'SK2026040001', #2026-04-03#, 2, 2, 5, 5, 5, 0)"_s);
     struct Case {
         const char* window;
         std::function<TfrmComDj*()> open;
@@ -121,7 +124,8 @@ TEST_F(HeaderKeys, CtrlSInAHeaderBoxSavesTheBillWithItsChoice) {
         EXPECT_FALSE(list->isVisible()) << c.column;
         EXPECT_EQ(c.box->currentIndex(), marked) << c.column;
         ASSERT_NE(c.box->currentIndex(), before) << c.column;
-        EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << c.column << ": " << dialogs->messageTexts().join(u',').toStdString();
+        EXPECT_TRUE(dialogs->messageTexts().isEmpty())
+            << c.column << ": " << dialogs->messageTexts().join(u',').toStdString();
         dialogs->clear();
         EXPECT_FALSE(w->aSave->isEnabled()) << c.column << ": nothing left to save";
         EXPECT_EQ(scalar(u"select %1 from XSKDZB where DJBH = '%2'"_s.arg(QLatin1String(c.column), no)).toString(),

@@ -10,8 +10,8 @@
 #include "bills/TfrmCgfk.h"
 #include "bills/TfrmPurIn.h"
 #include "bills/TfrmXssk.h"
-#include "widgets/DataControls.h"
 #include "net/ServerError.h"
+#include "widgets/DataControls.h"
 
 #include "BillKinds.h"
 
@@ -31,7 +31,8 @@ const QString kReceipts =
     "aSFKFSMC, H.MC as aZHMC from XSSKZB Z, KH K, SFKFS S, ZH H, Z left join K on Z.KHID = K.ID, Z left join S on "
     "Z.SFKFSID = S.ID, Z left join H on Z.ZHID = H.ID order by Z.ID"_s;
 
-const QString kReceiptsList = u"select Z.*,   switch(FPLX=1,'收据', FPLX=2,'普通发票', FPLX=3,'增值税发票') as aFPLX, "
+const QString kReceiptsList =
+    u"select Z.*,   switch(FPLX=1,'收据', FPLX=2,'普通发票', FPLX=3,'增值税发票') as aFPLX, "
     "K.BH as aGYSBH, K.MC as aGYSMC, C.MC as aCKMC, S.MC as aSFKFSMC, H.MC as aZHMC from CGSHZB Z,GYS K,CK C, SFKFS S, "
     "ZH H, Z inner join K on Z.GYSID = K.ID, Z inner join C on Z.CKID = C.ID, Z left join S on Z.SFKFSID = S.ID, Z "
     "left join H on Z.ZHID = H.ID  order by Z.DJBH"_s;
@@ -283,7 +284,13 @@ TEST_F(SettleBills, ASettledBillStaysAndAStatementAuditCannotPayItTwice) {
         std::function<void(ClientDataSet*)> change;  // null: the statement below
         const char* statement;
     } attempts[] = {
-        {"un-audit by change log", [](ClientDataSet* d) { d->edit(); d->setValue(u"uFlag"_s, 0); d->post(); }, ""},
+        {"un-audit by change log",
+         [](ClientDataSet* d) {
+             d->edit();
+             d->setValue(u"uFlag"_s, 0);
+             d->post();
+         },
+         ""},
         {"delete by change log", [](ClientDataSet* d) { d->deleteRecord(); }, ""},
         {"un-audit by statement", nullptr, "update CGSHZB set uFlag = 0 where ID = 2026030001"},
         {"delete by statement", nullptr, "delete from CGSHZB where ID = 2026030001"},

@@ -67,25 +67,52 @@ public:
 TEST_F(StockBills, EachBillPostsByItsRuleOnTheLastAuditAndUnAuditRestoresTheStock) {
     setAuditLevels(2);
     const std::vector<StockCase> cases{
-        {"requisition", [this] { return openKind<TfrmStockLl>(data->Llzb, withWarehouse(u"LLZB"_s), u"ll"_s); },
-         [](ClientDataSet& h) { h.setValue(u"JSR"_s, QStringLiteral("张伟")); }, 3, "LL", {u"LL -1 %1 1 3"_s}},
-        {"material return", [this] { return openKind<TfrmStockTl>(data->Tlzb, withWarehouse(u"TLZB"_s), u""_s); },
-         [](ClientDataSet& h) { h.setValue(u"JSR"_s, QStringLiteral("张伟")); }, 2, "TL", {u"TL 1 %1 1 2"_s}},
-        {"stock adjustment", [this] { return openKind<TFrmpd>(data->Kcpdzb, withWarehouse(u"KCPDZB"_s), u"KCTZ"_s); },
-         [](ClientDataSet&) {}, -3, "PD", {u"KCTZ 1 %1 1 -3"_s}},
-        {"production receipt", [this] { return openKind<TfrmProductIn>(data->Cpjczb, withWarehouse(u"CPJCZB"_s), u"CJ"_s); },
-         [](ClientDataSet& h) { h.setValue(u"JSR"_s, QStringLiteral("李娜")); }, 6, "CJ", {u"CJ 1 %1 1 6"_s}},
-        {"transfer", [this] { return openKind<TfrmStockdb>(data->Ckdbzb, kTransfers, u"ckdb"_s); },
+        {"requisition",
+         [this] { return openKind<TfrmStockLl>(data->Llzb, withWarehouse(u"LLZB"_s), u"ll"_s); },
+         [](ClientDataSet& h) { h.setValue(u"JSR"_s, QStringLiteral("张伟")); },
+         3,
+         "LL",
+         {u"LL -1 %1 1 3"_s}},
+        {"material return",
+         [this] { return openKind<TfrmStockTl>(data->Tlzb, withWarehouse(u"TLZB"_s), u""_s); },
+         [](ClientDataSet& h) { h.setValue(u"JSR"_s, QStringLiteral("张伟")); },
+         2,
+         "TL",
+         {u"TL 1 %1 1 2"_s}},
+        {"stock adjustment",
+         [this] { return openKind<TFrmpd>(data->Kcpdzb, withWarehouse(u"KCPDZB"_s), u"KCTZ"_s); },
+         [](ClientDataSet&) {},
+         -3,
+         "PD",
+         {u"KCTZ 1 %1 1 -3"_s}},
+        {"production receipt",
+         [this] { return openKind<TfrmProductIn>(data->Cpjczb, withWarehouse(u"CPJCZB"_s), u"CJ"_s); },
+         [](ClientDataSet& h) { h.setValue(u"JSR"_s, QStringLiteral("李娜")); },
+         6,
+         "CJ",
+         {u"CJ 1 %1 1 6"_s}},
+        {"transfer",
+         [this] { return openKind<TfrmStockdb>(data->Ckdbzb, kTransfers, u"ckdb"_s); },
          [](ClientDataSet& h) {
              h.setValue(u"DCCID"_s, 1);
              h.setValue(u"DRCID"_s, 2);
              h.setValue(u"JSR"_s, QStringLiteral("张伟"));
          },
-         4, "DB", {u"CKDB -1 %1 1 4"_s, u"CKDB 1 %1 2 4"_s}},
-        {"other change out", [this] { return openKind<TfrmQtkcbd>(data->Qtkcbdzb, kOtherChanges, u""_s); },
-         [](ClientDataSet& h) { h.setValue(u"QTKCBDLXID"_s, 2); }, 5, "QB", {u"QB -1 %1 1 5"_s}},
-        {"other change in", [this] { return openKind<TfrmQtkcbd>(data->Qtkcbdzb, kOtherChanges, u""_s); },
-         [](ClientDataSet& h) { h.setValue(u"QTKCBDLXID"_s, 1); }, 7, "QB", {u"QB 1 %1 1 7"_s}},
+         4,
+         "DB",
+         {u"CKDB -1 %1 1 4"_s, u"CKDB 1 %1 2 4"_s}},
+        {"other change out",
+         [this] { return openKind<TfrmQtkcbd>(data->Qtkcbdzb, kOtherChanges, u""_s); },
+         [](ClientDataSet& h) { h.setValue(u"QTKCBDLXID"_s, 2); },
+         5,
+         "QB",
+         {u"QB -1 %1 1 5"_s}},
+        {"other change in",
+         [this] { return openKind<TfrmQtkcbd>(data->Qtkcbdzb, kOtherChanges, u""_s); },
+         [](ClientDataSet& h) { h.setValue(u"QTKCBDLXID"_s, 1); },
+         7,
+         "QB",
+         {u"QB 1 %1 1 7"_s}},
     };
     const int goods = goodsId(u"101001"_s);
     for (const StockCase& c : cases) {
@@ -210,7 +237,8 @@ TEST_F(StockBills, LoadStockBringsTheWarehousesGoodsWithTheirBookAndAnEmptyCount
     ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
     const QString no = data->Kcpdzb->value(u"DJBH"_s).toString();
     auditFully(w);
-    EXPECT_EQ(ledger(no), (QStringList{QStringLiteral("KCPD 1 %1 1 -2").arg(cola), QStringLiteral("KCPD 1 %1 1 -1").arg(sprite)}));
+    EXPECT_EQ(ledger(no),
+              (QStringList{QStringLiteral("KCPD 1 %1 1 -2").arg(cola), QStringLiteral("KCPD 1 %1 1 -1").arg(sprite)}));
 }
 
 // 5 + 3 counted against a book of 10 is a shortage of 2, never -12: one goods
@@ -224,7 +252,8 @@ TEST_F(StockBills, StockTakeCountsAGoodsItemOnceAndPostsTheAmountOfTheDifference
     enterLine(w, QStringLiteral("101001"), 3);
     w->aSave->trigger();
     ASSERT_EQ(dialogs->messageTexts().size(), 1);
-    EXPECT_TRUE(dialogs->messageTexts().first().startsWith(QStringLiteral("第2行与第1行是同一货品"))) << dialogs->messageTexts().first().toStdString();
+    EXPECT_TRUE(dialogs->messageTexts().first().startsWith(QStringLiteral("第2行与第1行是同一货品")))
+        << dialogs->messageTexts().first().toStdString();
     EXPECT_EQ(count(u"select count(*) from KCPD"_s), 0);
     EXPECT_EQ(count(u"select count(*) from KCPDZB"_s), 0);
 

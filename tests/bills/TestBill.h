@@ -27,8 +27,9 @@ public:
         DBNavigator1->setDataSource(Data->sCgshzb);
         DBGrid1->setDataSource(Data->sCgsh);
         QVector<platform::GridColumn> columns;
-        for (const auto& [field, title] : {std::pair{"HH", "行号"}, std::pair{"aBH", "货品编号"}, std::pair{"aPM", "货品名称"},
-                                           std::pair{"SL", "数量"}, std::pair{"DJ", "单价"}, std::pair{"cJE", "金额"}}) {
+        for (const auto& [field, title] :
+             {std::pair{"HH", "行号"}, std::pair{"aBH", "货品编号"}, std::pair{"aPM", "货品名称"},
+              std::pair{"SL", "数量"}, std::pair{"DJ", "单价"}, std::pair{"cJE", "金额"}}) {
             platform::GridColumn c;
             c.fieldName = QString::fromUtf8(field);
             c.title = QString::fromUtf8(title);
@@ -52,7 +53,8 @@ public:
     }
 
     void IniRecord() override {
-        const qint64 id = FZbDataSet->isEmpty() ? -1 : FZbDataSet->fieldByName(QStringLiteral("ID"))->value().toLongLong();
+        const qint64 id =
+            FZbDataSet->isEmpty() ? -1 : FZbDataSet->fieldByName(QStringLiteral("ID"))->value().toLongLong();
         FMxDataSet->close();
         FMxDataSet->setCommandText(QStringLiteral("select D.*, H.BH as aBH, H.PM as aPM from CGSH D left join HP H "
                                                   "on D.HPID = H.ID where D.ZBID = %1 order by D.HH%2")
@@ -92,7 +94,7 @@ public:
 
     platform::DBEdit* YWY;
     platform::DBEdit* BZ;
-    QString BillDateText;  // date of new bills; empty: the server's
+    QString BillDateText;      // date of new bills; empty: the server's
     bool breakReload = false;  // the lines' query fails (a server gone, say)
-    QStringList totals;    // TotalField calls, kind and field
+    QStringList totals;        // TotalField calls, kind and field
 };

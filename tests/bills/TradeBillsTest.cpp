@@ -2,10 +2,9 @@
 // pickers, saved, audited to the last level and posted to the ledger,
 // un-audited; tax rates by invoice type; settlement fields.
 
-#include "widgets/LayoutTabOrder.h"
 #include "BillRoads.h"
-#include "bills/TReferBaseFrm.h"
 #include "bills/OpenBillByType.h"
+#include "bills/TReferBaseFrm.h"
 #include "bills/TfrmPurIn.h"
 #include "bills/TfrmPurInWork.h"
 #include "bills/TfrmPurOut.h"
@@ -114,7 +113,8 @@ TEST_F(TradeBills, PurchaseReceiptIsEnteredSavedAuditedToTheLastLevelAndUnAudite
     EXPECT_EQ(h->value(u"FPLX"_s).toInt(), 3);
     for (d->first(); !d->eof(); d->next()) {
         EXPECT_DOUBLE_EQ(d->value(u"NSL"_s).toDouble(), 17);
-        EXPECT_NEAR(d->value(u"cJE"_s).toDouble(), d->value(u"SL"_s).toDouble() * d->value(u"DJ"_s).toDouble() * 1.17, 1e-9);
+        EXPECT_NEAR(d->value(u"cJE"_s).toDouble(), d->value(u"SL"_s).toDouble() * d->value(u"DJ"_s).toDouble() * 1.17,
+                    1e-9);
     }
     d->append();  // a new line takes the rate of the invoice type
     EXPECT_DOUBLE_EQ(d->value(u"NSL"_s).toDouble(), 17);
@@ -126,7 +126,8 @@ TEST_F(TradeBills, PurchaseReceiptIsEnteredSavedAuditedToTheLastLevelAndUnAudite
     const qint64 id = h->value(u"ID"_s).toLongLong();
     EXPECT_EQ(count(QStringLiteral("select count(*) from CGSH where ZBID = %1 and NSL = 17").arg(id)), 2);
     EXPECT_EQ(count(QStringLiteral("select FPLX from CGSHZB where ID = %1").arg(id)), 3);
-    EXPECT_EQ(scalar(QStringLiteral("select YWY from CGSHZB where ID = %1").arg(id)).toString(), QStringLiteral("张伟"));
+    EXPECT_EQ(scalar(QStringLiteral("select YWY from CGSHZB where ID = %1").arg(id)).toString(),
+              QStringLiteral("张伟"));
     EXPECT_NEAR(scalar(QStringLiteral("select JE from CGSHZB where ID = %1").arg(id)).toDouble(),
                 std::round((10 * 1.6 + 4 * 1.6) * 1.17 * 100) / 100, 1e-9);
 
@@ -138,7 +139,7 @@ TEST_F(TradeBills, PurchaseReceiptIsEnteredSavedAuditedToTheLastLevelAndUnAudite
     dialogs->queueAnswer(platform::Yes);
     w->aAudit->trigger();
     EXPECT_EQ(ledger(no), (QStringList{QStringLiteral("CS 1 %1 1 10").arg(goodsId(u"101001"_s)),
-                                        QStringLiteral("CS 1 %1 1 4").arg(goodsId(u"101002"_s))}));
+                                       QStringLiteral("CS 1 %1 1 4").arg(goodsId(u"101002"_s))}));
     EXPECT_DOUBLE_EQ(stock(goodsId(u"101001"_s), 1), 10);
     EXPECT_EQ(w->pStatus->text(), QStringLiteral("已审核"));
 
@@ -387,7 +388,8 @@ TEST_F(TradeBills, ATypedVendorBecomesItsIdAndAReceiptWithoutOneStaysListed) {
     EXPECT_EQ(w->cbPartner->text(), QStringLiteral("华联食品批发"));
     w->close();
 
-    ExecSql(QStringLiteral("insert into CGSHZB (ID, DJBH, RQ, GYSID, CKID, uFlag) values (1, 'CS0000000001', #%1#, 0, 1, 0)")
+    ExecSql(QStringLiteral(
+                "insert into CGSHZB (ID, DJBH, RQ, GYSID, CKID, uFlag) values (1, 'CS0000000001', #%1#, 0, 1, 0)")
                 .arg(QDate::currentDate().toString(Qt::ISODate)));
     TfrmPurInWork list;
     list.show();
@@ -585,7 +587,8 @@ TEST_F(TradeBills, ABillIsAuditedAndUnAuditedByKeys) {
     data->Cgsh->setValue(u"SL"_s, 3);
     data->Cgsh->post();
     QTest::keyClick(w->DBGrid1, Qt::Key_S, Qt::ControlModifier);
-    const QString flag = QStringLiteral("select uFlag from CGSHZB where DJBH = '%1'").arg(h->value(u"DJBH"_s).toString());
+    const QString flag =
+        QStringLiteral("select uFlag from CGSHZB where DJBH = '%1'").arg(h->value(u"DJBH"_s).toString());
     ASSERT_EQ(count(flag), 0) << dialogs->messageTexts().join(u',').toStdString();
     dialogs->queueAnswer(platform::Yes);
     w->BillDate->setFocus();  // a text box keeps Ctrl+letters: the key works from any field

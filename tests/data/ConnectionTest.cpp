@@ -3,12 +3,12 @@
 
 #include "DataFixture.h"
 
-#include "api/ServerLimits.h"
 #include "DemoData.h"
-#include "TestCertificate.h"
-#include "http/ListenGuard.h"
 #include "ProtocolBatch.h"
 #include "ProtocolOpen.h"
+#include "TestCertificate.h"
+#include "api/ServerLimits.h"
+#include "http/ListenGuard.h"
 #include "net/ServerError.h"
 
 #include <QDir>
@@ -187,11 +187,12 @@ TEST_F(ConnectionCalls, ReportConnectionFollowsTheMainConnection) {
     data->Tmp->setCommandText(u"select count(*) from HP"_s);
     data->Tmp->open();
     const int goods = data->Tmp->field(0)->asInteger();
-    const int answer = data->CnBb->call(u"/v1/open"_s, {{u"provider"_s, u"pXjyhMx"_s}, {u"sql"_s, u"select count(*) from HP"_s}})
-                           .value(u"rows"_s)
-                           .toArray()[0]
-                           .toArray()[0]
-                           .toInt();
+    const int answer =
+        data->CnBb->call(u"/v1/open"_s, {{u"provider"_s, u"pXjyhMx"_s}, {u"sql"_s, u"select count(*) from HP"_s}})
+            .value(u"rows"_s)
+            .toArray()[0]
+            .toArray()[0]
+            .toInt();
     EXPECT_EQ(answer, goods);
     EXPECT_EQ(data->CnBb->host(), data->cn->host());
     EXPECT_EQ(data->CnBb->port(), data->cn->port());
@@ -323,8 +324,8 @@ TEST_F(ConnectionCalls, AWriteWhoseAnswerWasLostIsSentAgainAndStoredOnce) {
     ASSERT_FALSE(till.connectAct(QString(), account, QString(), QString()));
     till.signIn(account, QStringLiteral("SYS"), QString(), QStringLiteral("till"));
     shopdesk::protocol::BatchRequest sale;
-    sale.items.append(
-        shopdesk::protocol::BatchItem::executing({u"pTmp"_s, u"insert into CK (ID, MC) values (90, 'sale')"_s, {}, {}}));
+    sale.items.append(shopdesk::protocol::BatchItem::executing(
+        {u"pTmp"_s, u"insert into CK (ID, MC) values (90, 'sale')"_s, {}, {}}));
     EXPECT_EQ(till.batch(sale).results.at(0).rowsAffected, 1);
     EXPECT_EQ(batches.load(), 2);
     till.close();
@@ -353,7 +354,8 @@ TEST(Connection, AbortCutsALongQueryShortAndTheServerStopsIt) {
     ServerError::ErrorCode code = ServerError::ErrorCode::None;
     std::thread waiting([&] {
         try {
-            cn.openProvider(u"pTmp"_s, u"select count(*) as N from Inv_ItemList a, Inv_ItemList b, Inv_ItemList c"_s, 50);
+            cn.openProvider(u"pTmp"_s, u"select count(*) as N from Inv_ItemList a, Inv_ItemList b, Inv_ItemList c"_s,
+                            50);
         } catch (const ServerError& e) {
             code = e.code();
         }

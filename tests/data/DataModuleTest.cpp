@@ -54,9 +54,9 @@ TEST_F(DataModule, LineAmountsOfEveryKind) {
     } cases[] = {
         {data->Cgsh, "CGSH", "cJE", 2 * 10 * 1.17},  // with tax
         {data->Xsth, "XSTH", "cJE", 2 * 10 * 1.17},
-        {data->Ll, "LL", "cJE", 20},                 // quantity times price
+        {data->Ll, "LL", "cJE", 20},  // quantity times price
         {data->Kcpd, "KCPD", "cJE", 20},
-        {data->Lskd, "LSKD", "cJE", 2 * 10 * 0.9},   // discount factor
+        {data->Lskd, "LSKD", "cJE", 2 * 10 * 0.9},  // discount factor
     };
     for (const Case& c : cases) {
         c.ds->setCommandText(QStringLiteral("select * from %1 where 1=0").arg(QLatin1String(c.table)));

@@ -3,6 +3,8 @@
 
 #include "DataFixture.h"
 
+#include "ProtocolApply.h"
+#include "TextOrder.h"
 #include "data/DataSetHelpers.h"
 #include "dataset/DataSetErrors.h"
 #include "dataset/DataSetEventScope.h"
@@ -11,9 +13,7 @@
 #include "dataset/NumberFormat.h"
 #include "dataset/RowWalk.h"
 #include "dataset/UpdateBatch.h"
-#include "ProtocolApply.h"
 #include "net/ServerError.h"
-#include "TextOrder.h"
 
 #include <QSet>
 #include <QStringList>
@@ -67,10 +67,17 @@ TEST(NumberFormat, Patterns) {
         double value;
         const char* text;
     } cases[] = {
-        {"#,0.###", 1234.5, "1,234.5"},   {"#,0.###", 0, "0"},           {"#,0.###", -1234567.1234, "-1,234,567.123"},
-        {"#,0.00", 1234.5, "1,234.50"},   {"#,0.00", -0.001, "0.00"},    {"0.###", 1234.5678, "1234.568"},
-        {"0", 2.5, "3"},                  {"0.00", 2.5, "2.50"},       {"#,0.00;(#,0.00)", -5, "(5.00)"},
-        {"", 0.1 + 0.2, "0.3"},           {"#,0.00", 999.999, "1,000.00"},
+        {"#,0.###", 1234.5, "1,234.5"},
+        {"#,0.###", 0, "0"},
+        {"#,0.###", -1234567.1234, "-1,234,567.123"},
+        {"#,0.00", 1234.5, "1,234.50"},
+        {"#,0.00", -0.001, "0.00"},
+        {"0.###", 1234.5678, "1234.568"},
+        {"0", 2.5, "3"},
+        {"0.00", 2.5, "2.50"},
+        {"#,0.00;(#,0.00)", -5, "(5.00)"},
+        {"", 0.1 + 0.2, "0.3"},
+        {"#,0.00", 999.999, "1,000.00"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(formatNumber(QString::fromLatin1(c.pattern), c.value), QString::fromLatin1(c.text))
@@ -147,8 +154,8 @@ TEST(LocalDataSet, EventScopesGiveBackHandlersInAnyClosingOrder) {
         const char* name;
         QList<int> closingOrder;  // 0 register, 1 editor, 2 picker
     };
-    for (const Case& c : {Case{"newest first", {2, 1, 0}}, Case{"oldest first", {0, 1, 2}}, Case{"middle first", {1, 0, 2}},
-                          Case{"middle then newest", {1, 2, 0}}}) {
+    for (const Case& c : {Case{"newest first", {2, 1, 0}}, Case{"oldest first", {0, 1, 2}},
+                          Case{"middle first", {1, 0, 2}}, Case{"middle then newest", {1, 2, 0}}}) {
         std::vector<std::unique_ptr<DataSetEventScope>> scopes;
         for (const char* who : {"register", "editor", "picker"}) {
             scopes.push_back(std::make_unique<DataSetEventScope>(*ds));
@@ -412,8 +419,24 @@ TEST_F(ServerDataSet, PacketsAreFetchedOnDemandToTheEnd) {
 // case apart, only orders text that was equal.
 TEST_F(ServerDataSet, ClientSortKeepsTheServersTextOrder) {
     const QStringList texts = {
-        u"\uFF21\uFF22\uFF23"_s, u"abc"_s, u"ABC"_s, u"Abc"_s, u"\u00E9t\u00E9"_s, u"e\u0301te\u0301"_s, u"ete"_s,
-        u"章三"_s, u"张三"_s, u"里"_s, u"李"_s, u"10"_s, u"9"_s, u"\uFF19"_s, u""_s, u"阿"_s, u"\u03C9"_s, u"Zebra"_s,
+        u"\uFF21\uFF22\uFF23"_s,
+        u"abc"_s,
+        u"ABC"_s,
+        u"Abc"_s,
+        u"\u00E9t\u00E9"_s,
+        u"e\u0301te\u0301"_s,
+        u"ete"_s,
+        u"章三"_s,
+        u"张三"_s,
+        u"里"_s,
+        u"李"_s,
+        u"10"_s,
+        u"9"_s,
+        u"\uFF19"_s,
+        u""_s,
+        u"阿"_s,
+        u"\u03C9"_s,
+        u"Zebra"_s,
     };
     ClientDataSet* dq = data->Dq;
     dq->setCommandText(u"select * from DQ"_s);
@@ -654,10 +677,10 @@ TEST(RowWalk, FailedWalkLeavesTheSetAsItWas) {
             ds->post();
         }
         FAIL() << "the walk should have failed";
-    } catch (const DataSetError&) {
-    }
+    } catch (const DataSetError&) {}
     EXPECT_FALSE(ds->controlsDisabled());
     EXPECT_EQ(ds->state(), DataSetState::Browse);
     EXPECT_EQ(ds->recNo(), 3);
-    EXPECT_EQ(column(*ds, QStringLiteral("SL")), (QStringList{QStringLiteral("100"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
+    EXPECT_EQ(column(*ds, QStringLiteral("SL")),
+              (QStringList{QStringLiteral("100"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
 }

@@ -54,7 +54,7 @@ TEST(ValueHelpers, Conversions) {
     const struct {
         int uFlag, levels;
         const char* text;
-    } audits[] = {{0, 1, "草稿"},   {1, 1, "已审核"}, {1, 3, "一审"},   {2, 3, "二审"},
+    } audits[] = {{0, 1, "草稿"},   {1, 1, "已审核"}, {1, 3, "一审"},     {2, 3, "二审"},
                   {3, 3, "已审核"}, {4, 3, "已审核"}, {12, 15, "十二审"}, {0, 0, "草稿"}};
     for (const auto& a : audits)
         EXPECT_EQ(AuditStatusText(a.uFlag, a.levels), QString::fromUtf8(a.text)) << a.uFlag << "/" << a.levels;
@@ -171,14 +171,18 @@ TEST_F(Services, TwoTillsNeverShareABillNumber) {
 
 TEST_F(Services, StockQuantityUpToADate) {
     EXPECT_EQ(GetStockQty(1, u"2008-05-31"_s, 1, *data->Tmp), 0);
-    ExecSql(u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
-            "values (#2008-05-01#, 'CS', 1, 'CS2008050001', 1, 1, 10, 2, 20, 1)"_s);
-    ExecSql(u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
-            "values (#2008-05-10#, 'XS', -1, 'XS2008050001', 1, 1, 3, 2, 6, 1)"_s);
-    ExecSql(u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
-            "values (#2008-06-01#, 'XS', -1, 'XS2008060001', 1, 1, 4, 2, 8, 1)"_s);
-    ExecSql(u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
-            "values (#2008-05-02#, 'CS', 1, 'CS2008050002', 1, 1, 100, 2, 200, 2)"_s);
+    ExecSql(
+        u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
+        "values (#2008-05-01#, 'CS', 1, 'CS2008050001', 1, 1, 10, 2, 20, 1)"_s);
+    ExecSql(
+        u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
+        "values (#2008-05-10#, 'XS', -1, 'XS2008050001', 1, 1, 3, 2, 6, 1)"_s);
+    ExecSql(
+        u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
+        "values (#2008-06-01#, 'XS', -1, 'XS2008060001', 1, 1, 4, 2, 8, 1)"_s);
+    ExecSql(
+        u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
+        "values (#2008-05-02#, 'CS', 1, 'CS2008050002', 1, 1, 100, 2, 200, 2)"_s);
     EXPECT_EQ(GetStockQty(1, u"2008-05-31"_s, 1, *data->Tmp), 7);
     EXPECT_EQ(GetStockQty(1, u"2008-06-30"_s, 1, *data->Tmp), 3);
     EXPECT_EQ(GetStockQty(1, u"2008-04-30"_s, 1, *data->Tmp), 0);
@@ -204,11 +208,13 @@ TEST_F(Services, CheckDataReferencedPerKind) {
         {"DEPT", 9, "insert into AppUserGroup(gName, gMemo, bmid) values ('G9', '1', 9)",
          "部门可能被【仓库，员工，用户组】引用,不能删除！", true},
         // a goods item only in the stock ledger, a warehouse only in retail sales
-        {"HP", 77, "insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, CKID) values (#2024-01-02#, 'PS', -1, 'PS1', 77, 1)",
+        {"HP", 77,
+         "insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, CKID) values (#2024-01-02#, 'PS', -1, 'PS1', 77, 1)",
          "该数据已被引用,不能删除！"},
         {"CK", 8, "insert into LSKDZB(ID, DJBH, CKID) values (1, 'PS1', 8)", "仓库可能被单据引用,不能删除！"},
         {"ZH", 4, "insert into YHCKQK(ID, ZCZHID, ZRZHID) values (1, 3, 4)", "该数据已被引用,不能删除！"},
-        {"yhz", QStringLiteral("店员组"), "insert into AppUser(ID, uCode, uName, gName) values (50, 'U50', 'u', '店员组')",
+        {"yhz", QStringLiteral("店员组"),
+         "insert into AppUser(ID, uCode, uName, gName) values (50, 'U50', 'u', '店员组')",
          "用户组被【用户管理】引用,不能删除！", true},
     };
     ScriptedDialogService dialogs;
@@ -218,8 +224,10 @@ TEST_F(Services, CheckDataReferencedPerKind) {
             dialogs.clear();
             EXPECT_FALSE(CheckDataReferenced(QLatin1String(c.kind), c.id)) << c.kind;
             EXPECT_TRUE(dialogs.messageTexts().isEmpty()) << c.kind;
-            if (c.asServer) server->runAsServer("001", c.reference);
-            else ExecSql(QString::fromUtf8(c.reference));
+            if (c.asServer)
+                server->runAsServer("001", c.reference);
+            else
+                ExecSql(QString::fromUtf8(c.reference));
         }
         dialogs.clear();
         EXPECT_TRUE(CheckDataReferenced(QLatin1String(c.kind), c.id)) << c.kind;
@@ -245,8 +253,7 @@ TEST_F(Services, ATempDataSetIsFreeAgainWhenItsScopeEndsEvenByAnError) {
         tmp->open();
         EXPECT_NE(GetTempDataSet(), held);  // in use: the pool gives another
         throw std::runtime_error("stopped while reading");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     ASSERT_NE(held, nullptr);
     EXPECT_FALSE(held->isActive());
     EXPECT_EQ(GetTempDataSet(), held);

@@ -28,8 +28,10 @@ Graph includeGraph(const fs::path& root) {
     std::set<std::string> folders;
     std::set<std::string> topFiles;
     for (const auto& e : fs::directory_iterator(root)) {
-        if (e.is_directory()) folders.insert(e.path().filename().string());
-        else topFiles.insert(e.path().filename().string());
+        if (e.is_directory())
+            folders.insert(e.path().filename().string());
+        else
+            topFiles.insert(e.path().filename().string());
     }
     const std::string top = "(top)";
     const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
@@ -44,8 +46,10 @@ Graph includeGraph(const fs::path& root) {
             std::string target;
             if (slash != std::string::npos) target = name.substr(0, slash);
             // a bare name is the including file's neighbour first
-            else if (!fs::exists(file.parent_path() / name) && topFiles.count(name)) target = top;
-            if (!target.empty() && target != node && (folders.count(target) || target == top)) graph[node].insert(target);
+            else if (!fs::exists(file.parent_path() / name) && topFiles.count(name))
+                target = top;
+            if (!target.empty() && target != node && (folders.count(target) || target == top))
+                graph[node].insert(target);
         }
     };
     auto isSource = [](const fs::path& p) { return p.extension() == ".h" || p.extension() == ".cpp"; };
@@ -110,7 +114,8 @@ TEST(FolderCycles, ClientPlatformAndServerFoldersIncludeInOneDirection) {
 // whose files include it back by its bare name makes a circle, while a bare
 // name that the including file's own folder holds stays inside that folder.
 TEST(FolderCycles, TheTopOfAnAreaCountsAsAFolder) {
-    const fs::path root = fs::temp_directory_path() / ("folder-cycles-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    const fs::path root = fs::temp_directory_path() /
+                          ("folder-cycles-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     fs::remove_all(root);
     fs::create_directories(root / "db");
     fs::create_directories(root / "api");

@@ -160,10 +160,15 @@ TEST_F(ImportWindowTest, NothingToImportOrACodeTwiceLeavesTheGoodsAndAnImportIsL
         QString says;
     } cases[] = {
         {"blank", {titles, {u""_s, u""_s}, {u"N3"_s, u"货品3"_s}}, u"没有可导入的数据：第 2 行的货品编号为空"_s},
-        {"twice", {titles, {u"N1"_s, u"甲"_s}, {u"N2"_s, u"乙"_s}, {u"N1"_s, u"丙"_s}}, u"第 4 行与第 2 行的货品编号相同（N1）"_s},
+        {"twice",
+         {titles, {u"N1"_s, u"甲"_s}, {u"N2"_s, u"乙"_s}, {u"N1"_s, u"丙"_s}},
+         u"第 4 行与第 2 行的货品编号相同（N1）"_s},
         {"barcode",
-         {{u"货品编号"_s, u"货品名称"_s, u"条形码"_s}, {u"N1"_s, u"甲"_s, u"690"_s}, {u"N2"_s, u"乙"_s, u""_s},
-          {u"N3"_s, u"丙"_s, u""_s}, {u"N4"_s, u"丁"_s, u"690"_s}},
+         {{u"货品编号"_s, u"货品名称"_s, u"条形码"_s},
+          {u"N1"_s, u"甲"_s, u"690"_s},
+          {u"N2"_s, u"乙"_s, u""_s},
+          {u"N3"_s, u"丙"_s, u""_s},
+          {u"N4"_s, u"丁"_s, u"690"_s}},
          u"第 5 行与第 2 行的条形码相同（690）"_s},
     };
     for (const Case& c : cases) {
@@ -234,13 +239,12 @@ TEST_F(ImportWindowTest, AStoredRowChangedMeanwhileIsNamedByItsRowAndNothingIsSt
         u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) values "
         "('2026-01-05', 'CG', 1, 'CG2026010001', 1, 1, 5, 2, 10, 1)"_s);
     // another workstation's change: goods 2 no longer takes this update
-    runAsServer(u"CREATE TRIGGER changed_meanwhile BEFORE UPDATE ON HP WHEN OLD.ID = 2 BEGIN SELECT RAISE(IGNORE); END"_s);
+    runAsServer(
+        u"CREATE TRIGGER changed_meanwhile BEFORE UPDATE ON HP WHEN OLD.ID = 2 BEGIN SELECT RAISE(IGNORE); END"_s);
     const QString before = goods();
     const QString file = path(u"changed.xlsx"_s);
-    importtest::writeXlsx(file, {{u"货品编号"_s, u"货品名称"_s},
-                                 {first, u"甲改"_s},
-                                 {second, u"乙改"_s},
-                                 {u"NEW-2"_s, u"新"_s}});
+    importtest::writeXlsx(
+        file, {{u"货品编号"_s, u"货品名称"_s}, {first, u"甲改"_s}, {second, u"乙改"_s}, {u"NEW-2"_s, u"新"_s}});
     importFrom(file, {});
     EXPECT_EQ(goods(), before);
     const QString message = dialogs->messageTexts().last();

@@ -38,11 +38,10 @@ inline std::string engineParamName(const ::testing::TestParamInfo<Engine>& info)
 bool engineUnavailable(Engine engine, std::string& reason);
 
 // Skips the current test, visibly, when its engine is not available.
-#define SKIP_UNLESS_ENGINE(engine)                                  \
-    do {                                                            \
-        std::string skipReason_;                                    \
-        if (::jetsql::test::engineUnavailable(engine, skipReason_)) \
-            GTEST_SKIP() << skipReason_;                            \
+#define SKIP_UNLESS_ENGINE(engine)                                                               \
+    do {                                                                                         \
+        std::string skipReason_;                                                                 \
+        if (::jetsql::test::engineUnavailable(engine, skipReason_)) GTEST_SKIP() << skipReason_; \
     } while (0)
 
 }  // namespace jetsql::test

@@ -4,8 +4,8 @@
 
 #include "EngineDb.h"
 #include "SqliteFixture.h"
-#include "jetsql/SqliteCatalog.h"
 #include "TextOrder.h"
+#include "jetsql/SqliteCatalog.h"
 
 namespace jetsql {
 namespace {
@@ -87,7 +87,8 @@ TEST_P(Execution, OperatorsAndFunctionsKeepTheDialectsMeaning) {
         {"select ID from T where MC & '' = 'BANANA'", "2"},
         {"select ID from T where lcase(MC) between 'A' and 'B'", "1"},
         // ... a column against a computed text, and a sub-select's computed values
-        {"select ID from T where MC = lcase('APPLE') or MC in (select ucase(MC) from T where ID = 2) order by ID", "1;2"},
+        {"select ID from T where MC = lcase('APPLE') or MC in (select ucase(MC) from T where ID = 2) order by ID",
+         "1;2"},
         // Like with both wildcard styles, character lists and digits
         {"select ID from T where MC like 'a*'", "1"},
         {"select ID from T where MC like '%AN_N%'", "2"},
@@ -125,11 +126,13 @@ TEST_P(Execution, OperatorsAndFunctionsKeepTheDialectsMeaning) {
         {"select 1/0, N/0, 7/2 from T where ID = 1", "NULL|NULL|3.5"},
         {"select year(#2008-05-03#), day(RQ + 30), month(RQ + 30) from T where ID = 1", "2008|2|6"},
         // conversions between numbers and texts
-        {"select val('&H1F'), cstr(3.5) & 'x', len(N), left(MC, 2), instr(MC, 'PL') from T where ID = 1", "31|3.5x|3|Ap|3"},
+        {"select val('&H1F'), cstr(3.5) & 'x', len(N), left(MC, 2), instr(MC, 'PL') from T where ID = 1",
+         "31|3.5x|3|Ap|3"},
         {"select format(-1234.5, '#,##0.00;(#,##0.00)'), format(0, '0.0;-0.0;\"zero\"'), format(RQ, 'yyyy年m月d日'),"
          " format(RQ, 'Long Time'), format(N, 'Percent') from T where ID = 2",
          "(1,234.50)|zero|2008年6月15日|10:20:30|NULL"},
-        {"select round(1.005, 2), round(-2.5), cint(2.5), clng(3.5), int(N), fix(-N) from T where ID = 1", "1|-2|2|4|3|-3"},
+        {"select round(1.005, 2), round(-2.5), cint(2.5), clng(3.5), int(N), fix(-N) from T where ID = 1",
+         "1|-2|2|4|3|-3"},
         // Null sorts first; TOP on one member of a union
         {"select RQ from T order by RQ", "NULL;2008-05-03;2008-06-15 10:20:30"},
         {"select RQ from T order by RQ desc", "2008-06-15 10:20:30;2008-05-03;NULL"},
@@ -230,7 +233,8 @@ TEST_P(Execution, RuntimeErrorsAreReportedNotGuessed) {
 
 TEST_P(Execution, TextSortsLettersWithoutCaseThenChineseByPinyin) {
     exec("create table N (MC text(20))");
-    for (const char* mc : {"张三", "阿明", "b", "李四", "A", "王五"}) exec(std::string("insert into N values ('") + mc + "')");
+    for (const char* mc : {"张三", "阿明", "b", "李四", "A", "王五"})
+        exec(std::string("insert into N values ('") + mc + "')");
     exec("insert into N values (Null)");
     EXPECT_EQ(run("select MC from N order by MC"), "NULL;A;b;阿明;李四;王五;张三");
     EXPECT_EQ(run("select MC from N order by 1 desc"), "张三;王五;李四;阿明;b;A;NULL");
@@ -249,7 +253,10 @@ TEST_P(Execution, ChainsOfAThousandTermsRunOneMoreIsRefused) {
         for (int i = 1; i < n; ++i) s += term + sep;
         return s + last;
     };
-    struct Long { std::string jet; std::string rows; };
+    struct Long {
+        std::string jet;
+        std::string rows;
+    };
     const Long atLimit[] = {
         {"select ID from T where " + chain("ID = 9", " or ", 1000, "ID = 2"), "2"},
         {"select ID from T where " + chain("ID >= 1", " and ", 1000, "ID < 2"), "1"},
@@ -279,7 +286,8 @@ TEST_P(Execution, ChainsOfAThousandTermsRunOneMoreIsRefused) {
         EXPECT_THROW(run(jet), TranslateError) << jet.substr(0, 60);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Execution, ::testing::Values(Engine::Sqlite, Engine::Postgres), test::engineParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, Execution, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         test::engineParamName);
 
 }  // namespace
 }  // namespace jetsql
@@ -292,10 +300,11 @@ namespace {
 // while a text column keeps the pinyin order.
 TEST(Ordering, IntegerColumnsFollowTheirIndex) {
     test::Db db;
-    db.exec("create table B (ID integer, DJBH varchar(12) collate nocase, MC varchar(20) collate nocase);"
-            "create unique index ix_BID on B(ID);"
-            "insert into B values (2025030002, 'CS2025030002', '张三'), (2025030001, 'CS2025030001', 'b'),"
-            " (2025020009, 'CS2025020009', '阿明')");
+    db.exec(
+        "create table B (ID integer, DJBH varchar(12) collate nocase, MC varchar(20) collate nocase);"
+        "create unique index ix_BID on B(ID);"
+        "insert into B values (2025030002, 'CS2025030002', '张三'), (2025030001, 'CS2025030001', 'b'),"
+        " (2025020009, 'CS2025020009', '阿明')");
     Translator tr(std::make_shared<SqliteCatalog>(db.handle()));
     const std::string byId = tr.translate("select Z.* from B Z where Z.MC <> '' order by Z.ID")->sql;
     EXPECT_EQ(byId.find("COLLATE JET_ZH"), std::string::npos) << byId;
@@ -318,13 +327,14 @@ namespace {
 // NOT LIKE scan as before.
 TEST(Search, ContainsMatchesGoThroughTheSearchTable) {
     test::Db db;
-    db.exec("create table G (ID integer, BH varchar(20) collate nocase, PM varchar(40) collate nocase,"
-            " S1 varchar(50) collate nocase, GG varchar(50) collate nocase);"
-            "create unique index ix_G_ID on G(ID);"
-            "create virtual table G_Search using fts5(BH, PM, S1, tokenize = 'trigram');"
-            "insert into G values (1, 'A001', '康师傅薯片12号', 'KSFSP', '12号'), (2, 'A002', '乐事薯片', 'LSSP', NULL),"
-            " (3, 'B003', '可乐', 'KL', NULL), (4, 'C004', 'ab\"c''d', 'ABCD', NULL);"
-            "insert into G_Search(rowid, BH, PM, S1) select ID, BH, PM, S1 from G");
+    db.exec(
+        "create table G (ID integer, BH varchar(20) collate nocase, PM varchar(40) collate nocase,"
+        " S1 varchar(50) collate nocase, GG varchar(50) collate nocase);"
+        "create unique index ix_G_ID on G(ID);"
+        "create virtual table G_Search using fts5(BH, PM, S1, tokenize = 'trigram');"
+        "insert into G values (1, 'A001', '康师傅薯片12号', 'KSFSP', '12号'), (2, 'A002', '乐事薯片', 'LSSP', NULL),"
+        " (3, 'B003', '可乐', 'KL', NULL), (4, 'C004', 'ab\"c''d', 'ABCD', NULL);"
+        "insert into G_Search(rowid, BH, PM, S1) select ID, BH, PM, S1 from G");
     Translator tr(std::make_shared<SqliteCatalog>(db.handle()));
     const struct {
         const char* where;
@@ -343,7 +353,8 @@ TEST(Search, ContainsMatchesGoThroughTheSearchTable) {
         {"H.GG like '%12号%'", "1", false},  // not covered
     };
     for (const auto& c : cases) {
-        const std::string sql = tr.translate(std::string("select H.ID from G H where ") + c.where + " order by H.ID")->sql;
+        const std::string sql =
+            tr.translate(std::string("select H.ID from G H where ") + c.where + " order by H.ID")->sql;
         EXPECT_EQ(db.rows(sql), c.ids) << c.where;
         EXPECT_EQ(sql.find("G_Search") != std::string::npos, c.searched) << sql;
         if (c.searched) {
@@ -351,8 +362,9 @@ TEST(Search, ContainsMatchesGoThroughTheSearchTable) {
         }
     }
     // the same match inside a subquery, on the inner table
-    EXPECT_EQ(db.rows(tr.translate("select ID from G where ID in (select X.ID from G X where X.PM like '%薯片12%')")->sql),
-              "1");
+    EXPECT_EQ(
+        db.rows(tr.translate("select ID from G where ID in (select X.ID from G X where X.PM like '%薯片12%')")->sql),
+        "1");
 }
 
 }  // namespace
@@ -365,8 +377,9 @@ namespace {
 // read as rows keeps its order, and so does a TOP that needs it.
 TEST(Ordering, TotalsOverASortedListSkipItsSort) {
     test::Db db;
-    db.exec("create table N (MC varchar(20) collate nocase, JE double);"
-            "insert into N values ('b', 1), ('A', 2), ('张三', 4)");
+    db.exec(
+        "create table N (MC varchar(20) collate nocase, JE double);"
+        "insert into N values ('b', 1), ('A', 2), ('张三', 4)");
     Translator tr(std::make_shared<SqliteCatalog>(db.handle()));
     const struct {
         const char* jet;
@@ -389,9 +402,25 @@ TEST(Ordering, TotalsOverASortedListSkipItsSort) {
 // a table of awkward texts compares alike through SQLite and on the client,
 // and the client's order that tells case apart never contradicts it.
 TEST(Ordering, ServerCollationComparesAsTheClient) {
-    const char* texts[] = {"", "abc", "ABC", "Abc", "\xEF\xBC\xA1\xEF\xBC\xA2\xEF\xBC\xA3" /* full width */,
-                           "\xC3\xA9t\xC3\xA9", "e\xCC\x81te\xCC\x81", "ete", "章三", "张三", "李", "里",
-                           "10", "9", "\xEF\xBC\x99", "阿", "\xCF\x89", "Zebra", "z"};
+    const char* texts[] = {"",
+                           "abc",
+                           "ABC",
+                           "Abc",
+                           "\xEF\xBC\xA1\xEF\xBC\xA2\xEF\xBC\xA3" /* full width */,
+                           "\xC3\xA9t\xC3\xA9",
+                           "e\xCC\x81te\xCC\x81",
+                           "ete",
+                           "章三",
+                           "张三",
+                           "李",
+                           "里",
+                           "10",
+                           "9",
+                           "\xEF\xBC\x99",
+                           "阿",
+                           "\xCF\x89",
+                           "Zebra",
+                           "z"};
     test::Db db;
     for (const char* a : texts) {
         for (const char* b : texts) {
@@ -400,7 +429,8 @@ TEST(Ordering, ServerCollationComparesAsTheClient) {
                                                y + "' COLLATE JET_ZH)");
             const int client = shopdesk::compareText(QString::fromStdString(x), QString::fromStdString(y), true);
             EXPECT_EQ(server, std::to_string(client)) << x << " | " << y;
-            const int caseSensitive = shopdesk::compareText(QString::fromStdString(x), QString::fromStdString(y), false);
+            const int caseSensitive =
+                shopdesk::compareText(QString::fromStdString(x), QString::fromStdString(y), false);
             if (client != 0) {
                 EXPECT_EQ(caseSensitive, client) << x << " | " << y;
             }

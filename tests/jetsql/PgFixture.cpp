@@ -72,7 +72,8 @@ PgDb::PgDb() {
         PGconn* admin = connect(base);
         try {
             run(admin, kLockDatabase);
-            Result r(PQexec(admin, (std::string("SELECT 1 FROM pg_database WHERE datname = '") + kTestDatabase + "'").c_str()));
+            Result r(PQexec(
+                admin, (std::string("SELECT 1 FROM pg_database WHERE datname = '") + kTestDatabase + "'").c_str()));
             if (PQntuples(r.r) == 0)
                 run(admin, std::string("CREATE DATABASE ") + kTestDatabase + " LOCALE_PROVIDER icu ICU_LOCALE '" +
                                kPostgresSortLocale + "' TEMPLATE template0");
@@ -122,8 +123,8 @@ std::string PgDb::rows(const std::string& sql) {
             }
             const char* v = PQgetvalue(res.r, row, col);
             switch (PQftype(res.r, col)) {
-            case 700:    // float4
-            case 701:    // float8
+            case 700:     // float4
+            case 701:     // float8
             case 1700: {  // numeric
                 char buf[40];
                 std::snprintf(buf, sizeof buf, "%.15g", std::strtod(v, nullptr));
@@ -145,7 +146,8 @@ void PgDb::copyRowsFrom(sqlite3* db) {
         PgCatalog here(conn_);
         std::vector<std::string> columns;
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'", -1, &st, nullptr);
+        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'", -1,
+                           &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW) {
             std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
             if (here.tableColumns(name, columns)) tables.push_back(std::move(name));
@@ -155,7 +157,8 @@ void PgDb::copyRowsFrom(sqlite3* db) {
     run(conn_, "BEGIN");
     for (const std::string& t : tables) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, ("SELECT * FROM \"" + t + "\" ORDER BY rowid").c_str(), -1, &st, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(db, ("SELECT * FROM \"" + t + "\" ORDER BY rowid").c_str(), -1, &st, nullptr) !=
+            SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(db));
         const int n = sqlite3_column_count(st);
         std::string insert = "INSERT INTO " + quoted(t) + " (";

@@ -17,7 +17,8 @@ struct Case {
 TEST(Translate, StatementsBecomeSqliteText) {
     const Case cases[] = {
         // the join-list form: one join tree; the trailing condition joins the last ON
-        {"select Z.*, C.MC as aCKMC from LLZB Z, CK C, Z inner join C on Z.CKID = C.ID  and Z.CZY = 'll' order by Z.DJBH",
+        {"select Z.*, C.MC as aCKMC from LLZB Z, CK C, Z inner join C on Z.CKID = C.ID  and Z.CZY = 'll' order by "
+         "Z.DJBH",
          "SELECT Z.*, C.MC AS aCKMC FROM LLZB AS Z INNER JOIN CK AS C ON ((Z.CKID = C.ID) AND (Z.CZY = 'll')) "
          "ORDER BY Z.DJBH COLLATE JET_ZH"},
         {"select Z.*, S.MC as aSFKFSMC from FYKZZB Z, SFKFS S, ZH H, Z left join S on Z.SFKFSID = S.ID, "
@@ -56,8 +57,7 @@ TEST(Translate, StatementsBecomeSqliteText) {
         // a compound select is ordered by its result columns
         {"select a from t union all select b from u union select c from v order by t.a desc",
          "SELECT a FROM t UNION ALL SELECT b FROM u UNION SELECT c FROM v ORDER BY a COLLATE JET_ZH DESC"},
-        {"select distinct top 3 a from t order by 1",
-         "SELECT DISTINCT a FROM t ORDER BY 1 COLLATE JET_ZH LIMIT 3"},
+        {"select distinct top 3 a from t order by 1", "SELECT DISTINCT a FROM t ORDER BY 1 COLLATE JET_ZH LIMIT 3"},
         // statements without rows
         {"INSERT into MaxBillNo(TableName,MaxNo) VALUES ('CS200805',True)",
          "INSERT INTO MaxBillNo (TableName, MaxNo) VALUES ('CS200805', -1)"},
@@ -89,7 +89,8 @@ TEST(Translate, StatementsBecomeSqliteText) {
 TEST(Translate, StatementsBecomePostgresText) {
     const Case cases[] = {
         // names folded as PostgreSQL folds them; a stored boolean tested as non-zero; Null first
-        {"select Z.DJBH, K.MC from HZB Z, GYS K, Z inner join K on Z.GYSID = K.ID where Z.ZT order by Z.DJBH desc, K.MC",
+        {"select Z.DJBH, K.MC from HZB Z, GYS K, Z inner join K on Z.GYSID = K.ID where Z.ZT order by Z.DJBH desc, "
+         "K.MC",
          "SELECT z.djbh, k.mc FROM hzb AS z INNER JOIN gys AS k ON (z.gysid = k.id) WHERE (z.zt <> 0) "
          "ORDER BY z.djbh DESC NULLS LAST, k.mc NULLS FIRST"},
         // conditions as values are -1/0
@@ -98,7 +99,8 @@ TEST(Translate, StatementsBecomePostgresText) {
          "FROM t WHERE (zt <> 0)"},
         // Like without regard to case and without an escape character; computed texts compare as citext
         {"select MC from T where MC like 'a*' and ucase(MC) = 'X' and MC & 'y' in (select MC from T)",
-         "SELECT mc FROM t WHERE (((lower(jet_text(mc)) LIKE lower('a%') ESCAPE '') AND (jet_ci(upper(jet_text(mc))) = 'X')) AND "
+         "SELECT mc FROM t WHERE (((lower(jet_text(mc)) LIKE lower('a%') ESCAPE '') AND (jet_ci(upper(jet_text(mc))) = "
+         "'X')) AND "
          "(jet_ci(concat(jet_text(mc), 'y')) IN (SELECT jet_ci(jet_in.v) FROM (SELECT mc FROM t) AS jet_in(v))))"},
         // reserved words quoted; a derived table gets a name; / by zero gives Null
         {"select [Order], N / 2 from (select [Order], N from T)",
@@ -149,11 +151,14 @@ TEST(Translate, ParametersAreNumberedWithTheColumnTheyStoreInto) {
         const char* postgres;
         std::vector<std::string> columns;
     } cases[] = {
-        {"Insert Into hp(id,BH,PM)  Values(?,?,?)", "INSERT INTO hp (id, BH, PM) VALUES (?1, ?2, ?3)",
-         "INSERT INTO hp (id, bh, pm) VALUES ($1, $2, $3)", {"id", "BH", "PM"}},
+        {"Insert Into hp(id,BH,PM)  Values(?,?,?)",
+         "INSERT INTO hp (id, BH, PM) VALUES (?1, ?2, ?3)",
+         "INSERT INTO hp (id, bh, pm) VALUES ($1, $2, $3)",
+         {"id", "BH", "PM"}},
         {"update hp set PM=?, JJ=? * 2 where ID = ? and BH <> '?'",
          "UPDATE hp SET PM = ?1, JJ = (?2 * 2) WHERE ((ID = ?3) AND (BH <> '?'))",
-         "UPDATE hp SET pm = $1, jj = ($2 * 2) WHERE ((id = $3) AND (bh <> '?'))", {"PM", "", ""}},
+         "UPDATE hp SET pm = $1, jj = ($2 * 2) WHERE ((id = $3) AND (bh <> '?'))",
+         {"PM", "", ""}},
         {"delete from hp where BH = ?", "DELETE FROM hp WHERE (BH = ?1)", "DELETE FROM hp WHERE (bh = $1)", {""}},
         {"update hp set PM = 'x'", "UPDATE hp SET PM = 'x'", "UPDATE hp SET pm = 'x'", {}},
     };
@@ -227,7 +232,10 @@ std::string chain(const std::string& term, const std::string& sep, int n) {
 // refused with a message, and everything below the limits still translates,
 // on a thread with the stack a server worker has.
 TEST(Translate, LongChainsAreRefusedNotACrash) {
-    struct Long { std::string jet; const char* message; };
+    struct Long {
+        std::string jet;
+        const char* message;
+    };
     const Long refused[] = {
         {"select " + chain("1", "+", 20000), "more than 1000 operators in a row"},
         {"select a from t where " + chain("a = 1", " or ", 20000), "joined by OR"},
@@ -367,7 +375,8 @@ TEST(Translate, TranslationsAreCachedByText) {
         threads.emplace_back([&tr, t] {
             for (int i = 0; i < 200; ++i) {
                 const std::string jet = "select a from t where b = " + std::to_string((i * 7 + t) % 50);
-                EXPECT_EQ(tr.translate(jet)->sql, "SELECT a FROM t WHERE (b = " + std::to_string((i * 7 + t) % 50) + ")");
+                EXPECT_EQ(tr.translate(jet)->sql,
+                          "SELECT a FROM t WHERE (b = " + std::to_string((i * 7 + t) % 50) + ")");
                 if (i % 64 == 0) tr.clearCache();
             }
         });

@@ -12,11 +12,21 @@ TEST(Values, FormatNumberPatterns) {
         const char* pattern;
         const char* text;
     } cases[] = {
-        {3.14159, "0.00", "3.14"},  {2.5, "0", "3"},           {-2.5, "0", "-3"},
-        {1.005, "0.00", "1.01"},    {0.5, "#.##", ".5"},       {1234567.891, "#,##0.00", "1,234,567.89"},
-        {1234.5, "#,0.###", "1,234.5"}, {0, "#,0.00", "0.00"}, {-0.001, "0.00", "0.00"},
-        {0.256, "0.0%", "25.6%"},  {-3, "0.00;(0.00)", "(3.00)"}, {0, "0;-0;\"zero\"", "zero"},
-        {7, "Fixed", "7.00"},      {1234.5, "Standard", "1,234.50"}, {12, "\"No.\"000", "No.012"},
+        {3.14159, "0.00", "3.14"},
+        {2.5, "0", "3"},
+        {-2.5, "0", "-3"},
+        {1.005, "0.00", "1.01"},
+        {0.5, "#.##", ".5"},
+        {1234567.891, "#,##0.00", "1,234,567.89"},
+        {1234.5, "#,0.###", "1,234.5"},
+        {0, "#,0.00", "0.00"},
+        {-0.001, "0.00", "0.00"},
+        {0.256, "0.0%", "25.6%"},
+        {-3, "0.00;(0.00)", "(3.00)"},
+        {0, "0;-0;\"zero\"", "zero"},
+        {7, "Fixed", "7.00"},
+        {1234.5, "Standard", "1,234.50"},
+        {12, "\"No.\"000", "No.012"},
         {3.5, "General Number", "3.5"},
     };
     for (const auto& c : cases) {
@@ -57,10 +67,10 @@ TEST(Values, LikeMatchesTheDialectsWildcards) {
         const char* pattern;
         bool match;
     } cases[] = {
-        {"Apple", "a*", true},      {"Apple", "A?PLE", true}, {"Apple", "a%e", true},    {"Apple", "a_", false},
-        {"a1", "a#", true},         {"ab", "a#", false},      {"b", "[a-c]", true},      {"d", "[a-c]", false},
-        {"d", "[!a-c]", true},      {"中文", "中*", true},    {"中文", "??", true},      {"", "*", true},
-        {"a*b", "a[*]b", true},     {"axb", "a[*]b", false},  {"[", "[", true},
+        {"Apple", "a*", true},  {"Apple", "A?PLE", true}, {"Apple", "a%e", true}, {"Apple", "a_", false},
+        {"a1", "a#", true},     {"ab", "a#", false},      {"b", "[a-c]", true},   {"d", "[a-c]", false},
+        {"d", "[!a-c]", true},  {"中文", "中*", true},    {"中文", "??", true},   {"", "*", true},
+        {"a*b", "a[*]b", true}, {"axb", "a[*]b", false},  {"[", "[", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " like " + c.pattern);

@@ -1,7 +1,7 @@
 // The record editor over the shared warehouse data set, saving to a real server.
 
-#include "TestSignIn.h"
 #include "RegisterFixture.h"
+#include "TestSignIn.h"
 #include "TestWindows.h"
 
 #include "net/ServerConnection.h"

@@ -11,8 +11,8 @@
 #include "widgets/DataGrid.h"
 
 #include <QCheckBox>
-#include <QDate>
 #include <QComboBox>
+#include <QDate>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -47,7 +47,8 @@ std::unique_ptr<ClientDataSet> sales() {
         int id;
         double je;
         QDate rq;
-    } rows[] = {{1, 99, QDate(2024, 1, 5)}, {2, 1234.5, QDate(2024, 1, 20)}, {3, 100, QDate()}, {4, 1000, QDate(2023, 12, 31)}};
+    } rows[] = {
+        {1, 99, QDate(2024, 1, 5)}, {2, 1234.5, QDate(2024, 1, 20)}, {3, 100, QDate()}, {4, 1000, QDate(2023, 12, 31)}};
     for (const auto& r : rows) {
         ds->append();
         ds->setValue(u"ID"_s, r.id);
@@ -77,7 +78,8 @@ struct Grid {
 }  // namespace
 
 TEST(UniversalFind, MatchesByCaseWholeValueAndDirection) {
-    auto ds = regtest::makeRows({{1, u"A1"_s, u"XABCY"_s, 0, false}, {2, u"A2"_s, u"abcd"_s, 0, false}, {3, u"A3"_s, u"abc"_s, 0, false}});
+    auto ds = regtest::makeRows(
+        {{1, u"A1"_s, u"XABCY"_s, 0, false}, {2, u"A2"_s, u"abcd"_s, 0, false}, {3, u"A3"_s, u"abc"_s, 0, false}});
     Grid g(ds.get());
     ScriptedDialogService dialogs;
     TfrmFindPublic find(&g.grid, ds.get());
@@ -125,7 +127,8 @@ TEST(UniversalFind, EachButtonHasItsOwnLetter) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&find));
     find.edtName->setText(u"abc"_s);
     QTest::keyClick(find.edtName, Qt::Key_C, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&find] { return !find.isVisible(); }, 2000));  // (a button pressed by its letter clicks a moment later)
+    EXPECT_TRUE(QTest::qWaitFor([&find] { return !find.isVisible(); },
+                                2000));  // (a button pressed by its letter clicks a moment later)
     EXPECT_EQ(find.result(), QDialog::Rejected);
     EXPECT_TRUE(dialogs.prompts().isEmpty());
 }

@@ -2,10 +2,10 @@
 
 #include "RegisterFixture.h"
 
+#include "forms/TstDBTree.h"
 #include "registers/PinyinInitials.h"
 #include "registers/TFrmSelectPrice.h"
 #include "registers/TfrmSelectItem.h"
-#include "forms/TstDBTree.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
 
@@ -32,12 +32,12 @@ TEST(PinyinInitials, InitialsOfChineseNames) {
         {"", ""},
         {"苹果汁", "PGZ"},
         {"A4纸", "A4Z"},
-        {"ab-1", "ab-1"},                // ASCII stays as typed
-        {"中华人民共和国", "ZHRMG"},     // seven characters, five letters
-        {"亍丌兀", "CJW"},               // level-2 characters
-        {"鼾齄", "HZ"},                  // the last codes of level 2
-        {"奶，茶", "NVC"},               // full-width punctuation
-        {"€😀", "VV"},                   // not a GB2312 character
+        {"ab-1", "ab-1"},             // ASCII stays as typed
+        {"中华人民共和国", "ZHRMG"},  // seven characters, five letters
+        {"亍丌兀", "CJW"},            // level-2 characters
+        {"鼾齄", "HZ"},               // the last codes of level 2
+        {"奶，茶", "NVC"},            // full-width punctuation
+        {"€😀", "VV"},                 // not a GB2312 character
         {"A🍎b", "AVb"},
     };
     for (const auto& c : cases)
@@ -221,13 +221,13 @@ TEST_F(GoodsPicker, PriceEntryOffersStoredPricesAndTakesADecimalPrice) {
     exec(u"update HP set F1 = 9 where BH = '102003'"_s);
     struct Case {
         const char* code;
-        int listLine;        // -1: typed
+        int listLine;  // -1: typed
         const char* typed;
         const char* name;
         const char* price;
     } cases[] = {
-        {"102003", 1, "", "德芙巧克力", "7.5"},     // "销售价：7.5"
-        {"102003", 3, "", "德芙巧克力", "9"},       // "参考价格一：9"
+        {"102003", 1, "", "德芙巧克力", "7.5"},            // "销售价：7.5"
+        {"102003", 3, "", "德芙巧克力", "9"},              // "参考价格一：9"
         {"102003", -1, "1a2.5.-3", "德芙巧克力", "12.5"},  // digits and one point; Backspace takes the 3
         {"NOPE", -1, "80", "", "8"},                       // a code that is gone: an empty window
     };

@@ -2,9 +2,9 @@
 
 #include "RegisterFixture.h"
 
+#include "forms/TstDBTree.h"
 #include "registers/TfrmHp.h"
 #include "registers/TfrmItemEdit.h"
-#include "forms/TstDBTree.h"
 
 #include "data/SqlServices.h"
 
@@ -15,9 +15,9 @@
 #include <QAction>
 #include <QInputMethodEvent>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -187,7 +187,8 @@ TEST_F(GoodsRegister, CategoriesAddedFromTheEditorShowAtOnce) {
     regtest::onNextModal(QStringLiteral("TfrmItemEdit"), [&](QWidget* w) {
         auto* e = static_cast<TfrmItemEdit*>(w);
         regtest::onNextModal(QStringLiteral("TItemTypeFrm"), [&](QWidget* types) {
-            exec(QStringLiteral("insert into Pub_ItemType(ItemType, TypeName, ParentCode, ZT) values (10102, '果汁', 101, 0)"));
+            exec(QStringLiteral(
+                "insert into Pub_ItemType(ItemType, TypeName, ParentCode, ZT) values (10102, '果汁', 101, 0)"));
             exec(QStringLiteral("update Pub_ItemType set TypeName = '饮品' where ItemType = 101"));
             types->close();
         });

@@ -5,9 +5,9 @@
 #include "commands/Registry.h"
 #include "forms/TSearchItemTypeFrm.h"
 #include "forms/TfrmComEdit.h"
+#include "forms/TstDBTree.h"
 #include "registers/TfrmGysHelp.h"
 #include "registers/TfrmSrzclbHelp.h"
-#include "forms/TstDBTree.h"
 
 #include "data/TData.h"
 #include "dataset/Field.h"
@@ -51,7 +51,8 @@ TEST_F(Lookup, TreePickerReturnsTheChosenNodeAndNothingOnCancel) {
         EXPECT_EQ(picker.FNodeText, QString::fromUtf8(c.text)) << c.kind;
     }
     TSearchItemTypeFrm cancelled;
-    regtest::onNextModal(u"TSearchItemTypeFrm"_s, [](QWidget* w) { static_cast<TSearchItemTypeFrm*>(w)->btnCancel->click(); });
+    regtest::onNextModal(u"TSearchItemTypeFrm"_s,
+                         [](QWidget* w) { static_cast<TSearchItemTypeFrm*>(w)->btnCancel->click(); });
     EXPECT_EQ(cancelled.exec(), QDialog::Rejected);
     EXPECT_TRUE(cancelled.FNodeKey.isEmpty());
 }

@@ -106,8 +106,9 @@ TEST_F(MoneyRegisters, WarehouseAndAccountEditors) {
     data->Zh->open();
     ASSERT_TRUE(data->Zh->locate(u"ID"_s, {2}));
     // (the server keeps it from the bills: an audited income of 880 into the account)
-    exec(u"insert into QTSRZB(ID, DJBH, RQ, SFKFSID, ZHID, JE, uFlag) values (2026039001, 'SR2026039001', "
-         "#2026-03-01#, 2, 2, 880, 1)"_s);
+    exec(
+        u"insert into QTSRZB(ID, DJBH, RQ, SFKFSID, ZHID, JE, uFlag) values (2026039001, 'SR2026039001', "
+        "#2026-03-01#, 2, 2, 880, 1)"_s);
     TfrmZhEdit account;
     account.FEditMode = u"M"_s;
     account.show();
@@ -119,7 +120,10 @@ TEST_F(MoneyRegisters, WarehouseAndAccountEditors) {
     EXPECT_EQ(account.edYHZH->text(), u"3602000109000054321"_s);
     account.btnOk_New->click();
     EXPECT_DOUBLE_EQ(data->Zh->value(u"QMJE"_s).toDouble(), 880);
-    EXPECT_EQ(scalar(u"select count(*) from ZH where ID = 2 and not YHL and QMJE = 880 and YHZH = '3602000109000054321'"_s).toInt(), 1);
+    EXPECT_EQ(
+        scalar(u"select count(*) from ZH where ID = 2 and not YHL and QMJE = 880 and YHZH = '3602000109000054321'"_s)
+            .toInt(),
+        1);
 }
 
 TEST_F(MoneyRegisters, BankMovementRefusesOneAccountAndTakesAStaffCodeAsTheName) {
@@ -140,6 +144,8 @@ TEST_F(MoneyRegisters, BankMovementRefusesOneAccountAndTakesAStaffCodeAsTheName)
         e->btnOk_New->click();
     });
     list.aNew->trigger();
-    EXPECT_EQ(scalar(u"select count(*) from YHCKQK where JSR = '张伟' and ZCZHID = 2 and ZRZHID = 1 and JE = 500"_s).toInt(), 1);
+    EXPECT_EQ(
+        scalar(u"select count(*) from YHCKQK where JSR = '张伟' and ZCZHID = 2 and ZRZHID = 1 and JE = 500"_s).toInt(),
+        1);
     EXPECT_EQ(data->Yhckqk->value(u"aZCZHMC"_s).toString(), u"工商银行"_s);
 }

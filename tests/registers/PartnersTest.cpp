@@ -67,7 +67,8 @@ TEST_F(Partners, CustomersAndVendorsSaveRefuseAndKeepServerBalances) {
             }
             ds->setValue(u"MC"_s, table == u"KH"_s ? u"零售客户"_s : u"华联食品批发"_s);
             e->btnOk_New->click();
-            EXPECT_EQ(messages().last(), QStringLiteral("【%1】不能重复，请重新输入！").arg(QString::fromUtf8(c.shortName)));
+            EXPECT_EQ(messages().last(),
+                      QStringLiteral("【%1】不能重复，请重新输入！").arg(QString::fromUtf8(c.shortName)));
             ds->setValue(u"MC"_s, u"新伙伴"_s);
             e->btnOk_New->click();
             EXPECT_FALSE(e->isVisible());
@@ -81,11 +82,13 @@ TEST_F(Partners, CustomersAndVendorsSaveRefuseAndKeepServerBalances) {
         ASSERT_TRUE(ds->locate(u"ID"_s, {id.toInt()}));
         // (the server keeps the balances from the bills: an audited bill of 500 and an advance of 200)
         const bool customer = table == u"KH"_s;
-        exec(u"insert into %1(ID, DJBH, RQ, %2, CKID, JE, %3, uFlag) values (2026039001, '%4', #2026-03-01#, %5, 1, "
-             "500, 0, 1)"_s.arg(customer ? u"XSKDZB"_s : u"CGSHZB"_s, customer ? u"KHID"_s : u"GYSID"_s,
-                              customer ? u"XSJE"_s : u"XFJE"_s, customer ? u"XS2026039001"_s : u"CS2026039001"_s, id));
-        exec(u"insert into %1(ID, DJBH, RQ, %2, FKLX, YFJE, FKJE, JE, uFlag) values (2026039001, '%3', #2026-03-01#, "
-             "%4, 2, 200, 200, 200, 1)"_s.arg(customer ? u"XSSKZB"_s : u"CGFKZB"_s, customer ? u"KHID"_s : u"GYSID"_s,
+        exec(
+            u"insert into %1(ID, DJBH, RQ, %2, CKID, JE, %3, uFlag) values (2026039001, '%4', #2026-03-01#, %5, 1, "
+            "500, 0, 1)"_s.arg(customer ? u"XSKDZB"_s : u"CGSHZB"_s, customer ? u"KHID"_s : u"GYSID"_s,
+                               customer ? u"XSJE"_s : u"XFJE"_s, customer ? u"XS2026039001"_s : u"CS2026039001"_s, id));
+        exec(
+            u"insert into %1(ID, DJBH, RQ, %2, FKLX, YFJE, FKJE, JE, uFlag) values (2026039001, '%3', #2026-03-01#, "
+            "%4, 2, 200, 200, 200, 1)"_s.arg(customer ? u"XSSKZB"_s : u"CGFKZB"_s, customer ? u"KHID"_s : u"GYSID"_s,
                                              customer ? u"XS2026039001"_s : u"CF2026039001"_s, id));
         regtest::onNextModal(table == u"KH"_s ? u"TfrmCustomEdit"_s : u"TfrmVendCustEdit"_s, [&](QWidget* w) {
             auto* e = static_cast<TfrmComEdit*>(w);
@@ -97,7 +100,8 @@ TEST_F(Partners, CustomersAndVendorsSaveRefuseAndKeepServerBalances) {
         EXPECT_DOUBLE_EQ(ds->value(u"aSJJE"_s).toDouble(), 300) << c.table;
         EXPECT_DOUBLE_EQ(ds->value(u"QMJE"_s).toDouble(), 500);
         EXPECT_EQ(ds->changeCount(), 0);
-        EXPECT_EQ(scalar(u"select count(*) from "_s + table + u" where ID = "_s + id + u" and LXR = '王' and QMJE = 500 and YXJE = 200"_s)
+        EXPECT_EQ(scalar(u"select count(*) from "_s + table + u" where ID = "_s + id +
+                         u" and LXR = '王' and QMJE = 500 and YXJE = 200"_s)
                       .toInt(),
                   1);
 
@@ -116,8 +120,10 @@ TEST_F(Partners, CustomersAndVendorsSaveRefuseAndKeepServerBalances) {
         reg->SetSelectMode(true);
         ds->first();
         reg->btnSelectExitClick();
-        EXPECT_EQ(reg->FSelectID, scalar(u"select top 1 ID from "_s + table + u" where not ZT order by BH"_s).toString());
-        EXPECT_EQ(reg->FSelectName, scalar(u"select top 1 MC from "_s + table + u" where not ZT order by BH"_s).toString());
+        EXPECT_EQ(reg->FSelectID,
+                  scalar(u"select top 1 ID from "_s + table + u" where not ZT order by BH"_s).toString());
+        EXPECT_EQ(reg->FSelectName,
+                  scalar(u"select top 1 MC from "_s + table + u" where not ZT order by BH"_s).toString());
         EXPECT_FALSE(reg->isVisible());
     }
 }

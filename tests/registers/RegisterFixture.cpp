@@ -9,8 +9,8 @@
 #include "widgets/ModalWindowHook.h"
 
 #include <QApplication>
-#include <QWidget>
 #include <QTimer>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

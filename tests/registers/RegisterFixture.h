@@ -8,10 +8,10 @@
 #include "services/ScriptedDialogService.h"
 
 #include <gtest/gtest.h>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <ostream>
-#include <QString>
 
 class QApplication;
 class QWidget;

@@ -5,18 +5,18 @@
 #include "RegisterFixture.h"
 #include "TestWindows.h"
 
-#include "registers/TfrmGysHelp.h"
 #include "forms/TstDBTree.h"
+#include "registers/TfrmGysHelp.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QPushButton>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -33,7 +33,8 @@ TEST_F(RegisterWindow, ExportAsTextWritesAnInsertScriptOfTheWholeTable) {
     QTemporaryDir dir;
     dialogs->queueFile(dir.filePath(u"ck"_s));
     reg.pmnText->trigger();
-    EXPECT_EQ(dialogs->prompts(ScriptedDialogService::Kind::SaveFile)[0].file.filter, QStringLiteral("文本文件(*.txt)|*.txt"));
+    EXPECT_EQ(dialogs->prompts(ScriptedDialogService::Kind::SaveFile)[0].file.filter,
+              QStringLiteral("文本文件(*.txt)|*.txt"));
     QFile f(dir.filePath(u"ck.txt"_s));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromLatin1(f.readAll());
@@ -79,7 +80,8 @@ TEST_F(RegisterWindow, SelectModeHandsBackTheChosenRowAndEscNothing) {
 
     TestCkReg esc;
     esc.SetSelectMode(true);
-    regtest::onNextModal(u"TestCkReg"_s, [](QWidget* w) { QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape); });
+    regtest::onNextModal(u"TestCkReg"_s,
+                         [](QWidget* w) { QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape); });
     esc.exec();
     EXPECT_FALSE(esc.FSelected);
     EXPECT_TRUE(esc.FSelectID.isEmpty());
@@ -127,7 +129,7 @@ TEST_F(RegisterWindow, EmptyRegisterOpensOnlyANewRowAndDeleteAsks) {
     });
     reg.aNew->trigger();
     const int id = scalar(u"select ID from CK where MC = '新仓'"_s).toInt();
-    EXPECT_EQ(id, 3);  // after the demo's warehouses 1 and 2
+    EXPECT_EQ(id, 3);                                // after the demo's warehouses 1 and 2
     EXPECT_EQ(reg.DBGrid1->model()->rowCount(), 1);  // the saved row shows at once
     EXPECT_TRUE(reg.aModify->isEnabled());
 
@@ -151,9 +153,11 @@ TEST_F(RegisterWindow, DeleteRefusedByTheServerIsReportedInRegisterAndLookup) {
     dialogs->queueAnswer(Yes);
     reg.aDel->trigger();
     EXPECT_EQ(dialogs->prompts().last().message.icon, MsgIcon::Error);
-    EXPECT_TRUE(dialogs->messageTexts().last().startsWith(QStringLiteral("资料未能删除。"))) << dialogs->messageTexts().last().toStdString();
+    EXPECT_TRUE(dialogs->messageTexts().last().startsWith(QStringLiteral("资料未能删除。")))
+        << dialogs->messageTexts().last().toStdString();
     // The reason is read from the server's error code, in the user's words.
-    EXPECT_TRUE(dialogs->messageTexts().last().endsWith(QStringLiteral("这条资料已被其他工作站修改或删除，请刷新后再试。")))
+    EXPECT_TRUE(
+        dialogs->messageTexts().last().endsWith(QStringLiteral("这条资料已被其他工作站修改或删除，请刷新后再试。")))
         << dialogs->messageTexts().last().toStdString();
     EXPECT_EQ(reg.DBGrid1->model()->rowCount(), shown);
     EXPECT_EQ(data->Ck->changeCount(), 0);

@@ -2,9 +2,9 @@
 
 #include "RegisterFixture.h"
 
+#include "forms/TstDBTree.h"
 #include "registers/TfrmEemployee.h"
 #include "registers/TfrmEmployeeEdit.h"
-#include "forms/TstDBTree.h"
 #include "registers/ViewFilter.h"
 
 #include "dataset/Field.h"
@@ -16,9 +16,9 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -36,7 +36,8 @@ protected:
     QStringList codes(ClientDataSet* ds) {
         QStringList out;
         ds->fetchAll();
-        for (int row = 0; row < ds->recordCount(); ++row) out << ds->valueAt(row, ds->fieldByName(u"BH"_s)->index()).toString();
+        for (int row = 0; row < ds->recordCount(); ++row)
+            out << ds->valueAt(row, ds->fieldByName(u"BH"_s)->index()).toString();
         return out;
     }
 };
@@ -200,5 +201,6 @@ TEST_F(Staff, EditorAddsADepartmentOnTheWayAndTakesTheStaffCategory) {
         e->btnOk_New->click();
     });
     reg.aModify->trigger();
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from YG where BH = '001' and BMID = 9 and YGLBID = 2")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from YG where BH = '001' and BMID = 9 and YGLBID = 2")).toInt(),
+              1);
 }

@@ -35,7 +35,8 @@ public:
         TfrmComEdit::FormShow();
     }
     void SetDuplicateValue() override {
-        strDuplicateValue = QStringLiteral("【仓库名称】|select MC from CK where  MC= ") + QuotedStr(FEditDataSet->fieldByName(QStringLiteral("MC"))->asString());
+        strDuplicateValue = QStringLiteral("【仓库名称】|select MC from CK where  MC= ") +
+                            QuotedStr(FEditDataSet->fieldByName(QStringLiteral("MC"))->asString());
     }
     void dsBeforePost(platform::ClientDataSet& ds) override {
         TfrmComEdit::dsBeforePost(ds);
@@ -59,7 +60,8 @@ private:
 
 class TestCkReg : public TfrmComJbzl {
 public:
-    explicit TestCkReg(QWidget* parent = nullptr, const QString& caption = QStringLiteral("仓库资料"), bool baseData = true)
+    explicit TestCkReg(QWidget* parent = nullptr, const QString& caption = QStringLiteral("仓库资料"),
+                       bool baseData = true)
         : TfrmComJbzl(parent) {
         setObjectName("TestCkReg");
         setWindowTitle(caption);
@@ -97,7 +99,8 @@ public:
         DBGrid1->setColumns(gridColumns({{"DJBH", "单号"}, {"RQ", "日期"}, {"JE", "金额"}, {"uFlag", "状态"}}));
     }
     void OpenDataSet() override {
-        FDataSet->setCommandText(QStringLiteral("select * from CGSHZB where 1=1 ") + strStatusWhere + QStringLiteral(" order by ID"));
+        FDataSet->setCommandText(QStringLiteral("select * from CGSHZB where 1=1 ") + strStatusWhere +
+                                 QStringLiteral(" order by ID"));
         TfrmComJbzl::OpenDataSet();
     }
 };

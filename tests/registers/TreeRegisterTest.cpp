@@ -3,12 +3,12 @@
 
 #include "RegisterFixture.h"
 
+#include "forms/TSearchItemTypeFrm.h"
+#include "forms/TstDBTree.h"
 #include "registers/ProjectCombos.h"
 #include "registers/TDepartFrm.h"
 #include "registers/TItemTypeFrm.h"
 #include "registers/TPub_ProjectFrm.h"
-#include "forms/TSearchItemTypeFrm.h"
-#include "forms/TstDBTree.h"
 
 #include "commands/MenuCommands.h"
 #include "dataset/Field.h"
@@ -92,7 +92,8 @@ TEST_F(TreeRegister, CategoryAddedRenamedRecodedAndMovedFollowsInTheTree) {
     ds->setValue(u"ItemType"_s, 100);
     frm->acSave->trigger();
     EXPECT_EQ(childKeys(tree, u"1"_s), (QStringList{u"100"_s, u"101"_s, u"102"_s, u"103"_s}));
-    EXPECT_EQ(scalar(u"select TypeName from Pub_ItemType where ItemType = 100"_s).toString(), QStringLiteral("速冻食品"));
+    EXPECT_EQ(scalar(u"select TypeName from Pub_ItemType where ItemType = 100"_s).toString(),
+              QStringLiteral("速冻食品"));
 
     // moved under 日用百货 through the parent picker
     regtest::onNextModal(u"TSearchItemTypeFrm"_s, [](QWidget* w) {
@@ -267,7 +268,8 @@ TEST_F(TreeRegister, KeyboardChoiceRefreshNextRowAndRefusedDelete) {
     exec(u"delete from BM where ID = 8"_s);  // another workstation was quicker
     dialogs->queueAnswer(Yes);
     dept->acDelete->trigger();
-    EXPECT_TRUE(dialogs->messageTexts().last().startsWith(QStringLiteral("资料未能删除。"))) << dialogs->messageTexts().last().toStdString();
+    EXPECT_TRUE(dialogs->messageTexts().last().startsWith(QStringLiteral("资料未能删除。")))
+        << dialogs->messageTexts().last().toStdString();
     EXPECT_TRUE(tree->findNode(u"8"_s));
     EXPECT_EQ(data->Bm->fieldByName(u"ID"_s)->asInteger(), 8);
     EXPECT_EQ(data->Bm->changeCount(), 0);

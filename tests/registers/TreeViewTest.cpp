@@ -63,8 +63,11 @@ TEST(TreeView, BuildsSortedByKeyWithOrphansAndCyclesUnderTheRoot) {
         QList<Node> rows;
         QString expected;
     } cases[] = {
-        {"text order of keys", {{u"2"_s, u""_s, u"b"_s}, {u"10"_s, u""_s, u"c"_s}, {u"1"_s, u""_s, u"a"_s}}, u"全部(1 10 2)"_s},
-        {"children under parents", {{u"1"_s, u""_s, u"a"_s}, {u"11"_s, u"1"_s, u"x"_s}, {u"10"_s, u"1"_s, u"y"_s}, {u"2"_s, u""_s, u"b"_s}},
+        {"text order of keys",
+         {{u"2"_s, u""_s, u"b"_s}, {u"10"_s, u""_s, u"c"_s}, {u"1"_s, u""_s, u"a"_s}},
+         u"全部(1 10 2)"_s},
+        {"children under parents",
+         {{u"1"_s, u""_s, u"a"_s}, {u"11"_s, u"1"_s, u"x"_s}, {u"10"_s, u"1"_s, u"y"_s}, {u"2"_s, u""_s, u"b"_s}},
          u"全部(1(10 11) 2)"_s},
         {"missing parent", {{u"1"_s, u""_s, u"a"_s}, {u"5"_s, u"99"_s, u"lost"_s}}, u"全部(1 5)"_s},
         {"cycle", {{u"1"_s, u"2"_s, u"a"_s}, {u"2"_s, u"1"_s, u"b"_s}, {u"3"_s, u"3"_s, u"self"_s}}, u"全部(1(2) 3)"_s},
@@ -85,7 +88,8 @@ TEST(TreeView, BuildsSortedByKeyWithOrphansAndCyclesUnderTheRoot) {
 }
 
 TEST(TreeView, EditHooksMoveRenameAddAndDeleteNodes) {
-    auto ds = hierarchy({{u"1"_s, u""_s, u"a"_s}, {u"2"_s, u""_s, u"b"_s}, {u"11"_s, u"1"_s, u"x"_s}, {u"12"_s, u"11"_s, u"y"_s}});
+    auto ds = hierarchy(
+        {{u"1"_s, u""_s, u"a"_s}, {u"2"_s, u""_s, u"b"_s}, {u"11"_s, u"1"_s, u"x"_s}, {u"12"_s, u"11"_s, u"y"_s}});
     TreeOver t(ds.get());
     ASSERT_EQ(t.text(), u"全部(1(11(12)) 2)"_s);
 
@@ -141,7 +145,8 @@ TEST(TreeView, EditHooksMoveRenameAddAndDeleteNodes) {
 }
 
 TEST(TreeView, MutualExpansionAndNodeKeys) {
-    auto ds = hierarchy({{u"1"_s, u""_s, u"a"_s}, {u"2"_s, u""_s, u"b"_s}, {u"11"_s, u"1"_s, u"x"_s}, {u"21"_s, u"2"_s, u"y"_s}});
+    auto ds = hierarchy(
+        {{u"1"_s, u""_s, u"a"_s}, {u"2"_s, u""_s, u"b"_s}, {u"11"_s, u"1"_s, u"x"_s}, {u"21"_s, u"2"_s, u"y"_s}});
     TreeOver t(ds.get());
     QTreeWidgetItem* root = t.tree.topLevelItem(0);
     root->setExpanded(true);

@@ -11,9 +11,9 @@
 #include "bills/TfrmComDj.h"
 #include "bills/TfrmYhckqkCk.h"
 #include "dataset/ClientDataSet.h"
+#include "forms/TfrmFindPublic.h"
 #include "net/ServerConnection.h"
 #include "printing/TfrmSetPrint.h"
-#include "forms/TfrmFindPublic.h"
 #include "reports/FilterCombo.h"
 #include "reports/TFrmRptSzHZ.h"
 #include "reports/TFrmRptSzLsz.h"
@@ -32,8 +32,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
-#include <QLabel>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
@@ -594,7 +594,8 @@ TEST_F(CashReportsTest, CtrlDPrintsTheLedgerThroughALayoutTheUserDesigns) {
     ASSERT_TRUE(ds && ds->recordCount() > 2);
     QStringList bills;
     for (int r = 0; r < ds->recordCount(); ++r)
-        if (const QString no = ds->valueAt(r, ds->fieldByName(u"DJBH"_s)->index()).toString(); !no.isEmpty()) bills << no;
+        if (const QString no = ds->valueAt(r, ds->fieldByName(u"DJBH"_s)->index()).toString(); !no.isEmpty())
+            bills << no;
     ASSERT_FALSE(bills.isEmpty());
     ds->setRecNo(2);
     QString layoutFile;

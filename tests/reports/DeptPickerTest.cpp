@@ -23,7 +23,8 @@ public:
         addColumns({{"ID", "编号"}, {"MC", "部门"}});
     }
     void btnFindClick() override {
-        ReportSql = QStringLiteral("select C.ID, C.MC from BM C where 1=1") + DeptCondition + QStringLiteral(" order by C.ID");
+        ReportSql =
+            QStringLiteral("select C.ID, C.MC from BM C where 1=1") + DeptCondition + QStringLiteral(" order by C.ID");
         OpenDataSet();
     }
     platform::DBButtonEdit* Dept;

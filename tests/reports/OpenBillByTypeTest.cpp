@@ -42,9 +42,9 @@ TEST_F(OpenBillByTypeTest, RefusesWhatCannotBeOpened) {
         const char* type;
         QVariant id;
     } cases[] = {
-        {"", 2025030001},           {"挂帐采购", 0},        {"挂帐采购", -5},   {"挂帐采购", QVariant()},
+        {"", 2025030001},           {"挂帐采购", 0},          {"挂帐采购", -5}, {"挂帐采购", QVariant()},
         {"没有的类型", 2025030001}, {"挂帐采购", 2099010001},  // no such bill
-        {"销售出库", 2025030001},   // the sale's window is not part of this program
+        {"销售出库", 2025030001},                              // the sale's window is not part of this program
     };
     // a program without the sale's window
     const BillWindowOpener sale = commands::registry().billOpeners.replace(QStringLiteral("TfrmSalOunt"), {});
@@ -77,7 +77,8 @@ TEST_F(OpenBillByTypeTest, LoadsTheHeaderAndShowsItsWindow) {
     EXPECT_EQ(Data->sCgshzb->dataSet(), Data->Cgshzb);
 
     // A kind without a window of its own is only loaded.
-    exec(QStringLiteral("insert into CGDDZB(ID,DJBH,RQ,GYSID,uFlag) values (2025030001,'CD2025030001',#2025-03-01#,1,0)"));
+    exec(QStringLiteral(
+        "insert into CGDDZB(ID,DJBH,RQ,GYSID,uFlag) values (2025030001,'CD2025030001',#2025-03-01#,1,0)"));
     EXPECT_TRUE(OpenBillByType(QStringLiteral("采购订单"), 2025030001));
     EXPECT_EQ(Data->Cgddzb->recordCount(), 1);
     EXPECT_TRUE(opened.isEmpty());
@@ -90,7 +91,8 @@ TEST_F(OpenBillByTypeTest, ReportRowsDrillDownToTheirBill) {
     platform::ClientDataSet* rows = ledger.cdsQry;
     auto openRow = [&](const QString& number, const QString& type) {
         for (rows->first(); !rows->eof(); rows->next())
-            if (rows->value(QStringLiteral("DJBH")).toString() == number && rows->value(QStringLiteral("LX")).toString() == type) {
+            if (rows->value(QStringLiteral("DJBH")).toString() == number &&
+                rows->value(QStringLiteral("LX")).toString() == type) {
                 QTest::keyClick(ledger.DBGrid1, Qt::Key_Return);  // Enter does what a double click does
                 return true;
             }

@@ -7,20 +7,20 @@
 
 #include "FieldTypes.h"
 #include "dataset/Field.h"
+#include "net/ServerConnection.h"
 #include "reports/TFrmRPTCkMx.h"
 #include "reports/TFrmRPTCkkcBj.h"
 #include "reports/TFrmRPTCkkcHz.h"
 #include "reports/TFrmRptCGHZ.h"
 #include "reports/TFrmRptCGMX.h"
-#include "reports/TFrmRptXSMLHZ.h"
-#include "reports/TFrmRptXSMLMX.h"
-#include "reports/TFrmRptXSVIPMX.h"
 #include "reports/TFrmRptSzHZ.h"
 #include "reports/TFrmRptSzLsz.h"
 #include "reports/TFrmRptSzMx.h"
+#include "reports/TFrmRptXSMLHZ.h"
+#include "reports/TFrmRptXSMLMX.h"
+#include "reports/TFrmRptXSVIPMX.h"
 #include "reports/TFrmRptXjyhHZ.h"
 #include "reports/TFrm_Static_Month.h"
-#include "net/ServerConnection.h"
 
 #include <QLineEdit>
 #include <utility>
@@ -66,14 +66,38 @@ protected:
             run(report);
             out.emplace_back(name, shown(report));
         };
-        { TFrmRptCGMX r; take("purchase detail", r); }
-        { TFrmRptCGHZ r; take("purchase summary", r); }
-        { TFrmRptXSMLHZ r; take("gross profit summary", r); }
-        { TFrmRptXSMLMX r; take("gross profit detail", r); }
-        { TFrmRptXSVIPMX r; take("member purchases", r); }
-        { TFrmRPTCkkcHz r; take("stock ledger totals", r); }
-        { TFrmRPTCkMx r; take("stock detail ledger", r); }
-        { TFrmRPTCkkcBj r; take("stock alarm list", r); }
+        {
+            TFrmRptCGMX r;
+            take("purchase detail", r);
+        }
+        {
+            TFrmRptCGHZ r;
+            take("purchase summary", r);
+        }
+        {
+            TFrmRptXSMLHZ r;
+            take("gross profit summary", r);
+        }
+        {
+            TFrmRptXSMLMX r;
+            take("gross profit detail", r);
+        }
+        {
+            TFrmRptXSVIPMX r;
+            take("member purchases", r);
+        }
+        {
+            TFrmRPTCkkcHz r;
+            take("stock ledger totals", r);
+        }
+        {
+            TFrmRPTCkMx r;
+            take("stock detail ledger", r);
+        }
+        {
+            TFrmRPTCkkcBj r;
+            take("stock alarm list", r);
+        }
         {
             TFrm_Static_Month r({u"月采购分析"_s,
                                  u"( select b.* from cgshzb  a , cgsh b,  CK C  where a.CKID = C.ID and a.id=b.zbid "
@@ -86,10 +110,22 @@ protected:
         }
         // The cash reports over a month of money movements.
         addCashMonth(*data->cn);
-        { TFrmRptXjyhHZ r; take("account totals", r); }
-        { TFrmRptSzLsz r; take("money journal", r); }
-        { TFrmRptSzHZ r; take("income and expense summary", r); }
-        { TFrmRptSzMx r; take("income and expense detail", r); }
+        {
+            TFrmRptXjyhHZ r;
+            take("account totals", r);
+        }
+        {
+            TFrmRptSzLsz r;
+            take("money journal", r);
+        }
+        {
+            TFrmRptSzHZ r;
+            take("income and expense summary", r);
+        }
+        {
+            TFrmRptSzMx r;
+            take("income and expense detail", r);
+        }
         return out;
     }
 };

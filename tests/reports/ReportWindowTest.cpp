@@ -5,14 +5,14 @@
 
 #include "DemoData.h"
 
+#include "commands/MenuCommands.h"
+#include "dataset/Field.h"
 #include "reports/FilterCombo.h"
 #include "reports/TFrmRPTCkkcHz.h"
 #include "reports/TFrmRptCGHZ.h"
+#include "reports/TFrmRptModal.h"
 #include "reports/TFrmRptXSMLHZ.h"
 #include "reports/TFrmRptXSVIPMX.h"
-#include "commands/MenuCommands.h"
-#include "dataset/Field.h"
-#include "reports/TFrmRptModal.h"
 #include "widgets/BackgroundCall.h"
 #include "widgets/DataGrid.h"
 #include "widgets/ModalWindowHook.h"
@@ -35,9 +35,9 @@ class ReportWindowTest : public ReportFixture {};
 TEST_F(ReportWindowTest, FilterTextsAreSearchedAsText) {
     for (const char* typed : {"可口'可乐", "x' or '1'='1", "可乐' --", "所有'"}) {
         SCOPED_TRACE(typed);
-        for (FilterCombo* (*pick)(TFrmRPTCkkcHz&) : {+[](TFrmRPTCkkcHz& r) { return r.CombItem; },
-                                                     +[](TFrmRPTCkkcHz& r) { return r.CombStock; },
-                                                     +[](TFrmRPTCkkcHz& r) { return r.CombItemType; }}) {
+        for (FilterCombo* (*pick)(TFrmRPTCkkcHz&) :
+             {+[](TFrmRPTCkkcHz& r) { return r.CombItem; }, +[](TFrmRPTCkkcHz& r) { return r.CombStock; },
+              +[](TFrmRPTCkkcHz& r) { return r.CombItemType; }}) {
             TFrmRPTCkkcHz report;
             pick(report)->setEditText(QString::fromUtf8(typed));
             run(report);
@@ -91,10 +91,12 @@ TEST_F(ReportWindowTest, ExportWritesEveryRowAndIsReadBack) {
     EXPECT_EQ(dialogs->prompts()[0].file.proposedName, QStringLiteral("货品采购汇总表"));
     QFile file(dir.filePath(QStringLiteral("purchases.csv")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(file.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 3);
     EXPECT_TRUE(lines[0].contains(QStringLiteral("价税合计")));
-    EXPECT_TRUE(lines[1].contains(QStringLiteral("可口可乐")) && lines[1].contains(QStringLiteral("72.32"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("可口可乐")) && lines[1].contains(QStringLiteral("72.32")))
+        << lines[1].toStdString();
     EXPECT_TRUE(lines[2].contains(QStringLiteral("乐事薯片原味")));
 
     // Nothing to export.
@@ -195,7 +197,8 @@ TEST_F(ReportWindowTest, LongResultShowsTheFirstPacketAndTheServerSums) {
     report.btnFind->click();
     ASSERT_TRUE(dialogs->prompts().isEmpty());
     EXPECT_EQ(report.cdsQry->recordCount(), 50);
-    const double shown[] = {footer(report, u"JEA"_s), footer(report, u"JEB"_s), footer(report, u"JEC"_s), footer(report, u"JED"_s)};
+    const double shown[] = {footer(report, u"JEA"_s), footer(report, u"JEB"_s), footer(report, u"JEC"_s),
+                            footer(report, u"JED"_s)};
     report.cdsQry->fetchAll();
     ASSERT_GT(report.cdsQry->recordCount(), 50);
     double added[4] = {};
@@ -245,7 +248,8 @@ TEST_F(ReportQueryTest, ALongQueryShowsProgressAndCancelLeavesTheReportUsable) {
     report.sql = QStringLiteral("select count(*) as N from Inv_ItemList");
     report.btnFind->click();
     ASSERT_TRUE(report.cdsQry->isActive());
-    EXPECT_EQ(report.cdsQry->field(0)->asInteger(), scalar(QStringLiteral("select count(*) from Inv_ItemList")).toInt());
+    EXPECT_EQ(report.cdsQry->field(0)->asInteger(),
+              scalar(QStringLiteral("select count(*) from Inv_ItemList")).toInt());
     EXPECT_TRUE(dialogs->prompts().isEmpty());
 }
 

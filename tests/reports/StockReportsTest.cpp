@@ -41,24 +41,45 @@ TEST_F(StockReportsTest, LedgerTotalsPerGoodsItem) {
         // 乐事薯片: 20 in, 5 moved between warehouses, 1 short at the stock take, 1 sold.
         // 雪碧: 3 sold at the till (ledger amounts without the discount). 海飞丝's
         // draft and the April receipt do not count.
-        {"whole company", false, "所有",
+        {"whole company",
+         false,
+         "所有",
          {{u"可口可乐"_s, 100.0, 150.0, 50.0, 80.0, 40.0, 82.0, 110.0, 148.0},
           {u"乐事薯片原味"_s, 0.0, 0.0, 24.0, 100.8, 6.0, 27.5, 18.0, 73.3},
           {u"雪碧"_s, 0.0, 0.0, 0.0, 0.0, 3.0, 30.0, -3.0, -30.0}},
-         150.0, 180.8, 139.5, 191.3},
+         150.0,
+         180.8,
+         139.5,
+         191.3},
         // A parent category takes in its direct sub-categories (饮料 under 食品饮料).
-        {"category 食品饮料", false, "食品饮料",
+        {"category 食品饮料",
+         false,
+         "食品饮料",
          {{u"可口可乐"_s, 100.0, 150.0, 50.0, 80.0, 40.0, 82.0, 110.0, 148.0},
           {u"乐事薯片原味"_s, 0.0, 0.0, 24.0, 100.8, 6.0, 27.5, 18.0, 73.3}},
-         150.0, 180.8, 109.5, 221.3},
-        {"category 休闲食品", false, "休闲食品", {{u"乐事薯片原味"_s, 0.0, 0.0, 24.0, 100.8, 6.0, 27.5, 18.0, 73.3}},
-         0.0, 100.8, 27.5, 73.3},
+         150.0,
+         180.8,
+         109.5,
+         221.3},
+        {"category 休闲食品",
+         false,
+         "休闲食品",
+         {{u"乐事薯片原味"_s, 0.0, 0.0, 24.0, 100.8, 6.0, 27.5, 18.0, 73.3}},
+         0.0,
+         100.8,
+         27.5,
+         73.3},
         {"unknown category", false, "没有的类别", {}, 0, 0, 0, 0},
         // The shop's department sees only its warehouse 门店仓.
-        {"shop warehouse only", true, "所有",
+        {"shop warehouse only",
+         true,
+         "所有",
          {{u"乐事薯片原味"_s, 0.0, 0.0, 4.0, 16.8, 1.0, 6.5, 3.0, 10.3},
           {u"雪碧"_s, 0.0, 0.0, 0.0, 0.0, 3.0, 30.0, -3.0, -30.0}},
-         0.0, 16.8, 36.5, -19.7},
+         0.0,
+         16.8,
+         36.5,
+         -19.7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,10 +117,12 @@ TEST_F(StockReportsTest, LedgerTotalsOfAnyDatesAreThoseOfTheWholeLedger) {
         SqlToStrings(expected,
                      u"select A.PM & ' ' & "_s + sum(u"M.RQ < #a#"_s, u"M.SL * M.Flag"_s) +
                          sum(u"M.RQ < #a#"_s, u"M.JE * M.Flag"_s) + sum(u"M.Flag = 1 and M.RQ >= #a#"_s, u"M.SL"_s) +
-                         sum(u"M.Flag = 1 and M.RQ >= #a#"_s, u"M.JE"_s) + sum(u"M.Flag = -1 and M.RQ >= #a#"_s, u"M.SL"_s) +
+                         sum(u"M.Flag = 1 and M.RQ >= #a#"_s, u"M.JE"_s) +
+                         sum(u"M.Flag = -1 and M.RQ >= #a#"_s, u"M.SL"_s) +
                          sum(u"M.Flag = -1 and M.RQ >= #a#"_s, u"M.JE"_s) +
                          u"sum(M.SL * M.Flag) & ' ' & sum(M.JE * M.Flag) from Inv_ItemList M, HP A, CK C "
-                         "where M.HPID = A.ID and M.CKID = C.ID and M.RQ <= #"_s + b + u"# group by A.PM"_s,
+                         "where M.HPID = A.ID and M.CKID = C.ID and M.RQ <= #"_s +
+                         b + u"# group by A.PM"_s,
                      *data->Tmp);
         QStringList want;
         for (const QString& line : expected) {
@@ -132,9 +155,11 @@ TEST_F(StockReportsTest, LedgerTotalsOfAnyDatesAreThoseOfTheWholeLedger) {
 TEST_F(StockReportsTest, DetailLedgerListsEveryMovementOfThePeriod) {
     TFrmRPTCkMx report;
     run(report);
-    const Rows got = rounded(rows(report, {u"RQ"_s, u"DJBH"_s, u"LX"_s, u"PM"_s, u"SLA"_s, u"JEA"_s, u"SLB"_s, u"JEB"_s}));
+    const Rows got =
+        rounded(rows(report, {u"RQ"_s, u"DJBH"_s, u"LX"_s, u"PM"_s, u"SLA"_s, u"JEA"_s, u"SLB"_s, u"JEB"_s}));
     ASSERT_EQ(got.size(), 10);
-    EXPECT_EQ(got.first(), (QVariantList{QDate(2025, 3, 5), u"CS2025030001"_s, u"采购收货"_s, u"可口可乐"_s, 50.0, 80.0, 0.0, 0.0}));
+    EXPECT_EQ(got.first(),
+              (QVariantList{QDate(2025, 3, 5), u"CS2025030001"_s, u"采购收货"_s, u"可口可乐"_s, 50.0, 80.0, 0.0, 0.0}));
     auto find = [&](const char* number, double sla, double slb) {
         return std::count_if(got.begin(), got.end(), [&](const QVariantList& r) {
             return r[1] == QString::fromUtf8(number) && r[4].toDouble() == sla && r[6].toDouble() == slb;
@@ -173,7 +198,8 @@ TEST_F(StockReportsTest, AlarmListUsesCompanyStockOfAllDates) {
         TFrmRPTCkkcBj report;
         run(report);
         Rows got = rows(report, {u"PM"_s, u"Qty"_s});
-        std::sort(got.begin(), got.end(), [](const QVariantList& x, const QVariantList& y) { return x[1].toDouble() < y[1].toDouble(); });
+        std::sort(got.begin(), got.end(),
+                  [](const QVariantList& x, const QVariantList& y) { return x[1].toDouble() < y[1].toDouble(); });
         EXPECT_EQ(got, (Rows{{u"雪碧"_s, -3.0}, {u"德芙巧克力"_s, 0.0}, {u"农夫山泉矿泉水"_s, 5.0}}));
         EXPECT_FALSE(report.DBGrid1->hasFooter());
     }

@@ -31,10 +31,12 @@ class TradeReportsTest : public ReportFixture {
 protected:
     // A member's sale of 5 雪碧 on hold: not sold until it is paid.
     void holdSale() {
-        exec(QStringLiteral("insert into LSKDZB(ID,DJBH,RQ,CKID,JE,CZY,uFlag,VIPID,YWY,BillType) values "
-                            "(2025030003,'PS2025030003',#2025-03-25 12:00:00#,2,50,'SYS',0,1,'张伟','1')"));
-        exec(QStringLiteral("insert into LSKD(ZBID,HH,RQ,CKID,HPID,SL,DJ,NSL,DJBH) values "
-                            "(2025030003,1,#2025-03-25#,2,2,5,10,1,'PS2025030003')"));
+        exec(
+            QStringLiteral("insert into LSKDZB(ID,DJBH,RQ,CKID,JE,CZY,uFlag,VIPID,YWY,BillType) values "
+                           "(2025030003,'PS2025030003',#2025-03-25 12:00:00#,2,50,'SYS',0,1,'张伟','1')"));
+        exec(
+            QStringLiteral("insert into LSKD(ZBID,HH,RQ,CKID,HPID,SL,DJ,NSL,DJBH) values "
+                           "(2025030003,1,#2025-03-25#,2,2,5,10,1,'PS2025030003')"));
     }
 };
 
@@ -44,7 +46,8 @@ TEST_F(TradeReportsTest, PurchaseReportsCountAuditedReceiptsAndReturns) {
     exec(QStringLiteral("update HP set HPLBID = 999 where ID = 7"));
     TFrmRptCGMX detail;
     run(detail);
-    Rows got = rounded(rows(detail, {u"LX"_s, u"DH"_s, u"PM"_s, u"SL"_s, u"DJ"_s, u"NSL"_s, u"JEA"_s, u"JEB"_s, u"JEC"_s}));
+    Rows got =
+        rounded(rows(detail, {u"LX"_s, u"DH"_s, u"PM"_s, u"SL"_s, u"DJ"_s, u"NSL"_s, u"JEA"_s, u"JEB"_s, u"JEC"_s}));
     std::sort(got.begin(), got.end(), [](const QVariantList& x, const QVariantList& y) {
         return x[1].toString() + x[2].toString() < y[1].toString() + y[2].toString();
     });
@@ -123,9 +126,14 @@ TEST_F(TradeReportsTest, MonthlyAnalysisPivotsAmountsByMonth) {
     const MonthAnalysis purchases{QStringLiteral("月采购分析"),
                                   QStringLiteral("( select b.* from cgshzb  a , cgsh b,  CK C  where a.CKID = C.ID and "
                                                  "a.id=b.zbid and a.uflag =1)"),
-                                  QStringLiteral("hpid"), QStringLiteral("物品名称"), QStringLiteral("rq"),
-                                  QStringLiteral("sl"), QStringLiteral("sl*dj"), QStringLiteral("hp"),
-                                  QStringLiteral("id"), QStringLiteral("pm")};
+                                  QStringLiteral("hpid"),
+                                  QStringLiteral("物品名称"),
+                                  QStringLiteral("rq"),
+                                  QStringLiteral("sl"),
+                                  QStringLiteral("sl*dj"),
+                                  QStringLiteral("hp"),
+                                  QStringLiteral("id"),
+                                  QStringLiteral("pm")};
     TFrm_Static_Month report(purchases);
     report.show();
     EXPECT_EQ(report.windowTitle(), QStringLiteral("月采购分析"));

@@ -1,7 +1,7 @@
 // The account-set database as the client and the reports rely on it.
 
-#include "schema/AccountSchema.h"
 #include "jetsql/Translator.h"
+#include "schema/AccountSchema.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -80,30 +80,65 @@ const std::string kText8 = "VARCHAR(8)", kText20 = "VARCHAR(20)";
 // client declares them.
 TEST_F(AccountSchema, RepresentativeTablesHaveTheDeclaredColumnsInOrder) {
     const std::vector<std::pair<std::string, Columns>> expected = {
-        {"AppUser", {{"ID", "INTEGER"}, {"uCode", kText8}, {"uName", kText20}, {"gName", kText20}, {"uPassword", "VARCHAR(50)"}}},
+        {"AppUser",
+         {{"ID", "INTEGER"}, {"uCode", kText8}, {"uName", kText20}, {"gName", kText20}, {"uPassword", "VARCHAR(50)"}}},
         {"Sys_GroupFuncRight",
-         {{"CompanyCode", "VARCHAR(10)"}, {"UserGroupNo", "NVARCHAR(20)"}, {"FuncNodeNo", kText20},
-          {"ObjectName", "VARCHAR(50)"}, {"FuncItems", "VARCHAR(255)"}, {"GrantDate", "VARCHAR(10)"}}},
+         {{"CompanyCode", "VARCHAR(10)"},
+          {"UserGroupNo", "NVARCHAR(20)"},
+          {"FuncNodeNo", kText20},
+          {"ObjectName", "VARCHAR(50)"},
+          {"FuncItems", "VARCHAR(255)"},
+          {"GrantDate", "VARCHAR(10)"}}},
         {"CK",
-         {{"MC", "VARCHAR(16)"}, {"XH", "INTEGER"}, {"ID", "INTEGER"}, {"WZ", "VARCHAR(40)"}, {"BZ", "VARCHAR(40)"},
-          {"F1", "DOUBLE"}, {"S1", "NVARCHAR(50)"}, {"S2", "NVARCHAR(50)"}, {"F2", "DOUBLE"}}},
-        {"AppLog", {{"uName", kText20}, {"cName", kText20}, {"CZ", "VARCHAR(30)"}, {"RQ", "DATE"}, {"SJ", "VARCHAR(5)"}}},
+         {{"MC", "VARCHAR(16)"},
+          {"XH", "INTEGER"},
+          {"ID", "INTEGER"},
+          {"WZ", "VARCHAR(40)"},
+          {"BZ", "VARCHAR(40)"},
+          {"F1", "DOUBLE"},
+          {"S1", "NVARCHAR(50)"},
+          {"S2", "NVARCHAR(50)"},
+          {"F2", "DOUBLE"}}},
+        {"AppLog",
+         {{"uName", kText20}, {"cName", kText20}, {"CZ", "VARCHAR(30)"}, {"RQ", "DATE"}, {"SJ", "VARCHAR(5)"}}},
         {"QTKCBDLX", {{"MC", kText20}, {"ID", "INTEGER"}, {"RKL", "BOOLEAN"}, {"THBZ", "BOOLEAN"}}},
         {"XSSK",
-         {{"ZBID", "BIGINT"}, {"HH", "INTEGER"}, {"RQ", "DATETIME"}, {"SRCBillNo", "NVARCHAR(255)"},
-          {"SRCRQ", "DATETIME"}, {"DDID", "BIGINT"}, {"JE", "DOUBLE"}, {"YSJE", "DOUBLE"}, {"FKJE", "DOUBLE"},
-          {"refSL", "INTEGER"}, {"SRCNO", "NVARCHAR(20)"}, {"SRCSEQ", "INTEGER"}, {"DJBH", "NVARCHAR(14)"},
-          {"S1", "NVARCHAR(50)"}, {"S2", "NVARCHAR(50)"}, {"F1", "DOUBLE"}, {"F2", "DOUBLE"}}},
+         {{"ZBID", "BIGINT"},
+          {"HH", "INTEGER"},
+          {"RQ", "DATETIME"},
+          {"SRCBillNo", "NVARCHAR(255)"},
+          {"SRCRQ", "DATETIME"},
+          {"DDID", "BIGINT"},
+          {"JE", "DOUBLE"},
+          {"YSJE", "DOUBLE"},
+          {"FKJE", "DOUBLE"},
+          {"refSL", "INTEGER"},
+          {"SRCNO", "NVARCHAR(20)"},
+          {"SRCSEQ", "INTEGER"},
+          {"DJBH", "NVARCHAR(14)"},
+          {"S1", "NVARCHAR(50)"},
+          {"S2", "NVARCHAR(50)"},
+          {"F1", "DOUBLE"},
+          {"F2", "DOUBLE"}}},
     };
     for (const auto& [table, cols] : expected) EXPECT_EQ(columnsOf(db, table), cols) << table;
 
     // Single columns of the wider tables: every type of the vocabulary.
     const std::vector<std::tuple<std::string, std::string, std::string>> probes = {
-        {"LSKDZB", "DJBH", "NVARCHAR(14)"}, {"CGSHZB", "ID", "BIGINT"}, {"CGSHZB", "DJBH", "VARCHAR(14)"}, {"LSKDZB", "RQ", "DATETIME"},     {"LSKDZB", "SFKFSID", "SMALLINT"},
-        {"CompanyInfo", "fTaxRate", "DECIMAL(19,4)"}, {"CompanyInfo", "fIsAudit", "BOOLEAN"},
-        {"YG", "YGIMAGE", "BLOB"},       {"YG", "CSRQ", "DATE"},             {"HP", "DW", "VARCHAR(4)"},
-        {"HP", "GG", "NVARCHAR(50)"},    {"CGTHZB", "ManualBillNo", "NVARCHAR(50)"},
-        {"CGDD", "refSL", "NVARCHAR(20)"}, {"VIP", "VIPAdress", "NVARCHAR(150)"},
+        {"LSKDZB", "DJBH", "NVARCHAR(14)"},
+        {"CGSHZB", "ID", "BIGINT"},
+        {"CGSHZB", "DJBH", "VARCHAR(14)"},
+        {"LSKDZB", "RQ", "DATETIME"},
+        {"LSKDZB", "SFKFSID", "SMALLINT"},
+        {"CompanyInfo", "fTaxRate", "DECIMAL(19,4)"},
+        {"CompanyInfo", "fIsAudit", "BOOLEAN"},
+        {"YG", "YGIMAGE", "BLOB"},
+        {"YG", "CSRQ", "DATE"},
+        {"HP", "DW", "VARCHAR(4)"},
+        {"HP", "GG", "NVARCHAR(50)"},
+        {"CGTHZB", "ManualBillNo", "NVARCHAR(50)"},
+        {"CGDD", "refSL", "NVARCHAR(20)"},
+        {"VIP", "VIPAdress", "NVARCHAR(150)"},
     };
     for (const auto& [table, column, type] : probes) {
         std::string declared = "<missing>";
@@ -117,16 +152,78 @@ TEST_F(AccountSchema, RepresentativeTablesHaveTheDeclaredColumnsInOrder) {
 }
 
 TEST_F(AccountSchema, EveryTableTheClientNamesExists) {
-    const char* tables[] = {
-        "AppUser", "AppUserGroup", "AppLog", "CompanyInfo", "Sys_FuncTree_pos", "Sys_FuncItem", "Sys_GroupFuncRight",
-        "AppGroupMenu", "AppAction", "AppGroupAction", "MaxBillNo", "Inv_ItemList", "HPKC", "Pub_ItemType",
-        "Pub_Project", "YG_Pict", "AppSort", "ExportCompTable", "BM", "CK", "DQ", "GYS", "KH", "HP", "HPLB", "HPHSFF",
-        "SFKFS", "SRZCLB", "ZH", "YG", "YGLB", "QTKCBDLX", "VIP", "CGDDZB", "CGDD", "CGSHZB", "CGSH", "CGTHZB", "CGTH",
-        "XSDDZB", "XSDD", "XSKDZB", "XSKD", "XSTHZB", "XSTH", "LSKDZB", "LSKD", "LLZB", "LL", "TLZB", "TL", "CPJCZB",
-        "CPJC", "KCPDZB", "KCPD", "CKDBZB", "CKDB", "QTKCBDZB", "QTKCBD", "THGC", "FYKZZB", "FYKZ", "QTSRZB", "QTSR",
-        "CGFKZB", "CGFK", "XSSKZB", "XSSK", "YHCKQK"};
+    const char* tables[] = {"AppUser",
+                            "AppUserGroup",
+                            "AppLog",
+                            "CompanyInfo",
+                            "Sys_FuncTree_pos",
+                            "Sys_FuncItem",
+                            "Sys_GroupFuncRight",
+                            "AppGroupMenu",
+                            "AppAction",
+                            "AppGroupAction",
+                            "MaxBillNo",
+                            "Inv_ItemList",
+                            "HPKC",
+                            "Pub_ItemType",
+                            "Pub_Project",
+                            "YG_Pict",
+                            "AppSort",
+                            "ExportCompTable",
+                            "BM",
+                            "CK",
+                            "DQ",
+                            "GYS",
+                            "KH",
+                            "HP",
+                            "HPLB",
+                            "HPHSFF",
+                            "SFKFS",
+                            "SRZCLB",
+                            "ZH",
+                            "YG",
+                            "YGLB",
+                            "QTKCBDLX",
+                            "VIP",
+                            "CGDDZB",
+                            "CGDD",
+                            "CGSHZB",
+                            "CGSH",
+                            "CGTHZB",
+                            "CGTH",
+                            "XSDDZB",
+                            "XSDD",
+                            "XSKDZB",
+                            "XSKD",
+                            "XSTHZB",
+                            "XSTH",
+                            "LSKDZB",
+                            "LSKD",
+                            "LLZB",
+                            "LL",
+                            "TLZB",
+                            "TL",
+                            "CPJCZB",
+                            "CPJC",
+                            "KCPDZB",
+                            "KCPD",
+                            "CKDBZB",
+                            "CKDB",
+                            "QTKCBDZB",
+                            "QTKCBD",
+                            "THGC",
+                            "FYKZZB",
+                            "FYKZ",
+                            "QTSRZB",
+                            "QTSR",
+                            "CGFKZB",
+                            "CGFK",
+                            "XSSKZB",
+                            "XSSK",
+                            "YHCKQK"};
     for (const char* t : tables)
-        EXPECT_EQ(db.count(std::string("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='") + t + "'"), 1)
+        EXPECT_EQ(db.count(std::string("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='") + t + "'"),
+                  1)
             << t;
     // Columns only the later statements use.
     EXPECT_EQ(db.exec("SELECT ZRSystem FROM ExportCompTable; SELECT ZBID, HPID, SL, DJ, SRCNO, SRCSEQ FROM XSDD; "
@@ -138,12 +235,14 @@ TEST_F(AccountSchema, TextComparesWithoutRegardToCaseButKeysStayUnique) {
     EXPECT_EQ(db.value("SELECT uName FROM AppUser WHERE uCode = 'sys'"), "系统管理员");
     EXPECT_EQ(db.value("SELECT uPassword FROM AppUser WHERE uCode = 'Sys'"), "");
     // The stored kind "CKDB" is found by the lists' lower-case "ckdb".
-    ASSERT_EQ(db.exec("INSERT INTO CKDBZB(ID, DJBH, RQ, DCCID, DRCID, DBTYPE) VALUES (1, 'DB2008050001', '2008-05-03', 1, 1, 'CKDB')"),
+    ASSERT_EQ(db.exec("INSERT INTO CKDBZB(ID, DJBH, RQ, DCCID, DRCID, DBTYPE) VALUES (1, 'DB2008050001', '2008-05-03', "
+                      "1, 1, 'CKDB')"),
               SQLITE_OK);
     EXPECT_EQ(db.count("SELECT count(*) FROM CKDBZB WHERE DBtype = 'ckdb'"), 1);
     // A second user "sys" would make the login ambiguous.
     EXPECT_NE(db.exec("INSERT INTO AppUser(ID, uCode, uName, gName) VALUES (2, 'sys', 'x', 'y')"), SQLITE_OK);
-    EXPECT_NE(db.exec("INSERT INTO MaxBillNo(TableName, MaxNo) VALUES ('CGSH200805', 2), ('cgsh200805', 3)"), SQLITE_OK);
+    EXPECT_NE(db.exec("INSERT INTO MaxBillNo(TableName, MaxNo) VALUES ('CGSH200805', 2), ('cgsh200805', 3)"),
+              SQLITE_OK);
     EXPECT_NE(db.exec("INSERT INTO HP(ID, BH, PM) VALUES (1, 'X1', 'dup')"), SQLITE_OK);
 }
 
@@ -151,10 +250,9 @@ TEST_F(AccountSchema, EveryMenuItemAndRightsWindowHasAFunctionNode) {
     const char* objects[] = {
         "mnuQcData", "mnuDataIn", "mnuDataIn_HP", "mnuBackup", "mnuRestore", "mnuUser", "mnuPopedom", "mnuAcount",
         "mnuSystemSet", "mnuBm", "mnuYg", "mnuCk", "mnuGys", "mnuHplb", "mnuHp", "mnuSrzclb", "mnuSfkfs", "mnuZh",
-        "mnuProject", "mnuVIP", "mnuBbVIPMX", "mnuCgsh", "mnuBbHpCgHz", "mnuBbHpCgMx", "mnu_CG_Static_Month",
-        "mnuXXKD", "mnuPOS", "mnuBbHpXsMlHz", "mnuBbHpXsMlMx", "mnuKcpd", "mnuCkdb", "mnuKctz", "mnuBbCkkcHz",
-        "mnuBbCkkcMx", "mnuBbCkbj", "mnuFykz", "mnuYhckqk", "mnuQtsr", "mnuXjyhBb", "mnuBbSzLsz", "mnuBbSzHz",
-        "mnuBbSzMx", "mnuLog",
+        "mnuProject", "mnuVIP", "mnuBbVIPMX", "mnuCgsh", "mnuBbHpCgHz", "mnuBbHpCgMx", "mnu_CG_Static_Month", "mnuXXKD",
+        "mnuPOS", "mnuBbHpXsMlHz", "mnuBbHpXsMlMx", "mnuKcpd", "mnuCkdb", "mnuKctz", "mnuBbCkkcHz", "mnuBbCkkcMx",
+        "mnuBbCkbj", "mnuFykz", "mnuYhckqk", "mnuQtsr", "mnuXjyhBb", "mnuBbSzLsz", "mnuBbSzHz", "mnuBbSzMx", "mnuLog",
         // windows and navigation items that carry rights
         "mnuLskd", "mnuCgth", "mnuXskd", "mnuXsth", "mnuLl", "mnuTl", "mnuCpjc", "mnuQtkcbd", "mnuCgfk", "mnuXssk",
         "mnuPassword"};
@@ -162,11 +260,15 @@ TEST_F(AccountSchema, EveryMenuItemAndRightsWindowHasAFunctionNode) {
         const std::string q = std::string("='") + o + "'";
         // Compared exactly, as the client compares component names.
         EXPECT_EQ(db.count("SELECT count(*) FROM Sys_FuncTree_pos WHERE ObjectName = '" + std::string(o) +
-                           "' COLLATE BINARY"), 1) << o;
+                           "' COLLATE BINARY"),
+                  1)
+            << o;
         // The administrators hold it, under the fixed company code.
         EXPECT_EQ(db.count("SELECT count(*) FROM Sys_GroupFuncRight WHERE CompanyCode='" +
                            std::string(schema::kRightsCompanyCode) + "' AND UserGroupNo='" + schema::kAdminGroupName +
-                           "' AND ObjectName" + q), 1) << o;
+                           "' AND ObjectName" + q),
+                  1)
+            << o;
     }
     // Every node hangs under an existing grouping node or at the top.
     EXPECT_EQ(db.count("SELECT count(*) FROM Sys_FuncTree_pos F WHERE PrevNodeNo <> '' AND NOT EXISTS "
@@ -184,7 +286,8 @@ TEST_F(AccountSchema, AdministratorsHoldEveryItemOfEachNode) {
     ASSERT_FALSE(rows.empty());
     for (const auto& r : rows) {
         std::string items;
-        for (const auto& i : db.rows("SELECT FuncItemNo FROM Sys_FuncItem WHERE ObjectType='" + r[2] + "' ORDER BY IndexNo"))
+        for (const auto& i :
+             db.rows("SELECT FuncItemNo FROM Sys_FuncItem WHERE ObjectType='" + r[2] + "' ORDER BY IndexNo"))
             items += (items.empty() ? "" : ",") + i[0];
         EXPECT_EQ(r[1], items) << r[0];
     }
@@ -202,15 +305,21 @@ TEST_F(AccountSchema, AdministratorsHoldEveryItemOfEachNode) {
 }
 
 TEST_F(AccountSchema, EveryOptionGroupOfThePickListsHasValues) {
-    const char* groups[] = {"计量单位", "民族", "学历", "职务", "技术职称", "聘用形式", "录用来源", "专业", "学历类别", "政治面貌"};
+    const char* groups[] = {"计量单位", "民族",     "学历", "职务",     "技术职称",
+                            "聘用形式", "录用来源", "专业", "学历类别", "政治面貌"};
     for (const char* g : groups)
         EXPECT_GE(db.count(std::string("SELECT count(*) FROM Pub_Project WHERE ParentCode = "
-                                       "(SELECT ItemType FROM Pub_Project WHERE TypeName='") + g + "')"), 4) << g;
+                                       "(SELECT ItemType FROM Pub_Project WHERE TypeName='") +
+                           g + "')"),
+                  4)
+            << g;
     // The option register refuses a name that exists anywhere in the table.
-    EXPECT_EQ(db.count("SELECT count(*) FROM (SELECT TypeName FROM Pub_Project GROUP BY TypeName HAVING count(*) > 1)"), 0);
+    EXPECT_EQ(db.count("SELECT count(*) FROM (SELECT TypeName FROM Pub_Project GROUP BY TypeName HAVING count(*) > 1)"),
+              0);
     // Groups sit at depth 2 (below an information category), where options may be added.
     EXPECT_EQ(db.count("SELECT count(*) FROM Pub_Project G JOIN Pub_Project C ON G.ParentCode = C.ItemType "
-                       "WHERE G.TypeName = '学历' AND C.ParentCode = 0"), 1);
+                       "WHERE G.TypeName = '学历' AND C.ParentCode = 0"),
+              1);
 }
 
 TEST_F(AccountSchema, TemplateRegistersAndDemoCatalogueHangTogether) {
@@ -225,9 +334,12 @@ TEST_F(AccountSchema, TemplateRegistersAndDemoCatalogueHangTogether) {
     const int goods = db.count("SELECT count(*) FROM HP");
     EXPECT_GE(goods, 20);
     EXPECT_LE(goods, 30);
-    EXPECT_EQ(db.count("SELECT count(*) FROM HP WHERE ZT = -1 AND JQJ > JJ AND JJJ > JJ AND BH <> '' AND DW <> ''"), goods);
-    EXPECT_EQ(db.count("SELECT count(*) FROM HP H JOIN Pub_ItemType L ON H.HPLBID = L.ItemType JOIN HPLB B ON B.ID = H.HPLBID"),
+    EXPECT_EQ(db.count("SELECT count(*) FROM HP WHERE ZT = -1 AND JQJ > JJ AND JJJ > JJ AND BH <> '' AND DW <> ''"),
               goods);
+    EXPECT_EQ(
+        db.count(
+            "SELECT count(*) FROM HP H JOIN Pub_ItemType L ON H.HPLBID = L.ItemType JOIN HPLB B ON B.ID = H.HPLBID"),
+        goods);
     EXPECT_EQ(db.count("SELECT count(*) FROM (SELECT BH FROM HP GROUP BY BH HAVING count(*) > 1)"), 0);
     EXPECT_GE(db.count("SELECT count(*) FROM Pub_ItemType WHERE ParentCode <> 0"), 2);
     EXPECT_GE(db.count("SELECT count(*) FROM GYS"), 1);
@@ -243,7 +355,8 @@ TEST_F(AccountSchema, TemplateRegistersAndDemoCatalogueHangTogether) {
     ASSERT_EQ(db.exec("INSERT INTO HP(ID, BH, PM) VALUES (99, '990001', '导入货品')"), SQLITE_OK);
     EXPECT_EQ(db.rows("SELECT ZT, IsMaterial, IsProduct, HPHSFFID, HPSXID FROM HP WHERE ID = 99")[0],
               (std::vector<std::string>{"-1", "-1", "-1", "1", "1"}));
-    EXPECT_EQ(db.value("SELECT Code FROM ExportCompTable WHERE Type='hp' AND ZRSystem='office' ORDER BY OrderIndex"), "BH");
+    EXPECT_EQ(db.value("SELECT Code FROM ExportCompTable WHERE Type='hp' AND ZRSystem='office' ORDER BY OrderIndex"),
+              "BH");
 }
 
 TEST(AccountSchemaSetup, RunningTwiceIsHarmlessAndAFailureLeavesNothing) {
@@ -279,9 +392,10 @@ TEST(RegistrySchema, ListRowsGetTheFixedCompanyCode) {
     Db db;
     schema::createRegistryTables(db.get());
     schema::createRegistryTables(db.get());
-    EXPECT_EQ(columnsOf(db, "Act_UJSys"),
-              (Columns{{"CompanyCode", "NVARCHAR(50)"}, {"AccountNo", "NVARCHAR(50)"}, {"AccountName", "NVARCHAR(50)"},
-                       {"CompanyName", "NVARCHAR(50)"}}));
+    EXPECT_EQ(columnsOf(db, "Act_UJSys"), (Columns{{"CompanyCode", "NVARCHAR(50)"},
+                                                   {"AccountNo", "NVARCHAR(50)"},
+                                                   {"AccountName", "NVARCHAR(50)"},
+                                                   {"CompanyName", "NVARCHAR(50)"}}));
     // The restore names only number and name.
     ASSERT_EQ(db.exec("insert into Act_UJSys(AccountNo,AccountName) values('002','分店')"), SQLITE_OK);
     EXPECT_EQ(db.value("SELECT CompanyCode FROM Act_UJSys WHERE AccountNo='002'"), schema::kCompanyCode);
@@ -296,10 +410,12 @@ TEST(AccountSchemaSetup, GoodsSearchTableFollowsTheGoodsAndIsAddedToOlderSets) {
     Db db;
     schema::createAccountTables(db.get());
     auto found = [&](const char* column, const char* text) {
-        return db.value(std::string("SELECT group_concat(rowid) FROM (SELECT rowid FROM HP_Search WHERE HP_Search MATCH '{") +
-                        column + "} : \"" + text + "\"' ORDER BY rowid)");
+        return db.value(
+            std::string("SELECT group_concat(rowid) FROM (SELECT rowid FROM HP_Search WHERE HP_Search MATCH '{") +
+            column + "} : \"" + text + "\"' ORDER BY rowid)");
     };
-    ASSERT_EQ(db.exec("INSERT INTO HP(ID, BH, PM, S1) VALUES (1, 'A001', '康师傅薯片', 'KSFSP'), (2, 'A002', '乐事薯片', 'LSSP')"),
+    ASSERT_EQ(db.exec("INSERT INTO HP(ID, BH, PM, S1) VALUES (1, 'A001', '康师傅薯片', 'KSFSP'), (2, 'A002', "
+                      "'乐事薯片', 'LSSP')"),
               SQLITE_OK);
     EXPECT_EQ(found("PM", "事薯片"), "2");
     ASSERT_EQ(db.exec("UPDATE HP SET PM = '乐事薯条' WHERE ID = 2; UPDATE HP SET ID = 7 WHERE ID = 1"), SQLITE_OK);
@@ -326,7 +442,9 @@ TEST(AccountSchemaSetup, BillVersionsAndUniqueLineNumbersReachOlderSets) {
     Db db;
     schema::createAccountTables(db.get());
     for (const char* header : {"CGSHZB", "XSKDZB", "LSKDZB", "CGDDZB", "XSSKZB"})
-        EXPECT_EQ(db.count(std::string("SELECT count(*) FROM pragma_table_info('") + header + "') WHERE name = 'uVersion'"), 1)
+        EXPECT_EQ(
+            db.count(std::string("SELECT count(*) FROM pragma_table_info('") + header + "') WHERE name = 'uVersion'"),
+            1)
             << header;
     EXPECT_EQ(db.count("SELECT count(*) FROM pragma_table_info('CGSH') WHERE name = 'uVersion'"), 0);
     ASSERT_EQ(db.exec("INSERT INTO CGSHZB(ID, DJBH, uFlag) VALUES (1, 'CS1', 0)"), SQLITE_OK);
@@ -335,11 +453,12 @@ TEST(AccountSchemaSetup, BillVersionsAndUniqueLineNumbersReachOlderSets) {
     EXPECT_NE(db.exec("INSERT INTO CGSH(ZBID, HH) VALUES (1, 1)"), SQLITE_OK);
 
     // as an older version made them
-    ASSERT_EQ(db.exec("DROP TABLE CGSHZB; CREATE TABLE CGSHZB(ID INTEGER, DJBH VARCHAR(12), uFlag INTEGER); "
-                      "INSERT INTO CGSHZB(ID, DJBH, uFlag) VALUES (1, 'CS1', 0); DROP INDEX ix_CGSHZBID_HH; "
-                      "CREATE INDEX ix_CGSHZBID_HH ON CGSH(ZBID, HH); DROP INDEX ix_XSKDZBID_HH; "
-                      "CREATE INDEX ix_XSKDZBID_HH ON XSKD(ZBID, HH); INSERT INTO XSKD(ZBID, HH) VALUES (1, 1), (1, 1)"),
-              SQLITE_OK);
+    ASSERT_EQ(
+        db.exec("DROP TABLE CGSHZB; CREATE TABLE CGSHZB(ID INTEGER, DJBH VARCHAR(12), uFlag INTEGER); "
+                "INSERT INTO CGSHZB(ID, DJBH, uFlag) VALUES (1, 'CS1', 0); DROP INDEX ix_CGSHZBID_HH; "
+                "CREATE INDEX ix_CGSHZBID_HH ON CGSH(ZBID, HH); DROP INDEX ix_XSKDZBID_HH; "
+                "CREATE INDEX ix_XSKDZBID_HH ON XSKD(ZBID, HH); INSERT INTO XSKD(ZBID, HH) VALUES (1, 1), (1, 1)"),
+        SQLITE_OK);
     schema::ensureAccountIndexes(db.get());
     EXPECT_EQ(db.value("SELECT uVersion FROM CGSHZB"), "0");
     EXPECT_NE(db.exec("INSERT INTO CGSH(ZBID, HH) VALUES (1, 1)"), SQLITE_OK);
@@ -369,11 +488,12 @@ TEST(AccountSchemaSetup, OlderSetsGetTheTillItemsAndOnlyTheAdministratorsHoldThe
     Db db;
     schema::createAccountTables(db.get());
     schema::seedTemplate(db.get());
-    ASSERT_EQ(db.exec("DELETE FROM Sys_FuncItem WHERE ObjectType = 'Till';"
-                      "UPDATE Sys_FuncTree_pos SET ObjectType = 'Function' WHERE ObjectName = 'mnuXXKD';"
-                      "UPDATE Sys_GroupFuncRight SET FuncItems = 'Run' WHERE ObjectName = 'mnuXXKD';"
-                      "INSERT INTO Sys_GroupFuncRight VALUES ('SD', '收银组', '0501', 'mnuXXKD', 'Run', '2026-01-01');"),
-              SQLITE_OK);
+    ASSERT_EQ(
+        db.exec("DELETE FROM Sys_FuncItem WHERE ObjectType = 'Till';"
+                "UPDATE Sys_FuncTree_pos SET ObjectType = 'Function' WHERE ObjectName = 'mnuXXKD';"
+                "UPDATE Sys_GroupFuncRight SET FuncItems = 'Run' WHERE ObjectName = 'mnuXXKD';"
+                "INSERT INTO Sys_GroupFuncRight VALUES ('SD', '收银组', '0501', 'mnuXXKD', 'Run', '2026-01-01');"),
+        SQLITE_OK);
     for (int run = 0; run < 2; ++run) {  // idempotent
         schema::ensureTillRights(db.get());
         EXPECT_EQ(db.value("SELECT group_concat(FuncItemNo, ',') FROM (SELECT FuncItemNo FROM Sys_FuncItem "
@@ -381,7 +501,8 @@ TEST(AccountSchemaSetup, OlderSetsGetTheTillItemsAndOnlyTheAdministratorsHoldThe
                   "Run,PriceChange,LineDiscount,SaleDiscount,Refund,RemoveLine,RemoveSale");
         EXPECT_EQ(db.value("SELECT ObjectType FROM Sys_FuncTree_pos WHERE ObjectName = 'mnuXXKD'"), "Till");
         EXPECT_EQ(db.value(std::string("SELECT FuncItems FROM Sys_GroupFuncRight WHERE ObjectName = 'mnuXXKD' AND "
-                                       "UserGroupNo = '") + schema::kAdminGroupName + "'"),
+                                       "UserGroupNo = '") +
+                           schema::kAdminGroupName + "'"),
                   "Run,PriceChange,LineDiscount,SaleDiscount,Refund,RemoveLine,RemoveSale");
         EXPECT_EQ(db.value("SELECT FuncItems FROM Sys_GroupFuncRight WHERE UserGroupNo = '收银组'"), "Run");
     }
@@ -410,17 +531,20 @@ TEST(AccountSchemaSetup, OlderSetsTakeBillNumbersOfFiveDigitsAndTheirWideIds) {
     schema::createAccountTables(db.get());
     const std::string now = db.value("SELECT sql FROM sqlite_master WHERE name = 'CGSHZB'");
     std::string older = now;
-    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
-             {"(ID BIGINT", "(ID INTEGER"}, {"VARCHAR(14)", "VARCHAR(12)"}, {"than 14 char", "than 12 char"},
-             {"<= 14)", "<= 12)"}})
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{{"(ID BIGINT", "(ID INTEGER"},
+                                                                                   {"VARCHAR(14)", "VARCHAR(12)"},
+                                                                                   {"than 14 char", "than 12 char"},
+                                                                                   {"<= 14)", "<= 12)"}})
         older.replace(older.find(from), from.size(), to);
-    ASSERT_EQ(db.exec("DROP TABLE CGSHZB; " + older + "; CREATE UNIQUE INDEX ix_CGSHZBID ON CGSHZB(ID); "
+    ASSERT_EQ(db.exec("DROP TABLE CGSHZB; " + older +
+                      "; CREATE UNIQUE INDEX ix_CGSHZBID ON CGSHZB(ID); "
                       "INSERT INTO CGSHZB(ID, DJBH, JE, uFlag) VALUES (2008059999, 'CS2008059999', 2.5, 1)"),
               SQLITE_OK);
     ASSERT_NE(db.exec("INSERT INTO CGSHZB(ID, DJBH, uFlag) VALUES (20080510000, 'CS20080510000', 0)"), SQLITE_OK);
     const std::string lines = db.value("SELECT sql FROM sqlite_master WHERE name = 'CGSH'");
-    ASSERT_EQ(db.exec("DROP TABLE CGSH; " + std::string(lines).replace(lines.find("(ZBID BIGINT"), 12, "(ZBID INTEGER")),
-              SQLITE_OK);
+    ASSERT_EQ(
+        db.exec("DROP TABLE CGSH; " + std::string(lines).replace(lines.find("(ZBID BIGINT"), 12, "(ZBID INTEGER")),
+        SQLITE_OK);
 
     schema::ensureAccountIndexes(db.get());
     EXPECT_EQ(db.value("SELECT sql FROM sqlite_master WHERE name = 'CGSHZB'"), now);
@@ -445,8 +569,9 @@ TEST(AccountSchemaSetup, GoodsCodesAndSetBarCodesAreUniqueWhereTheRowsAllow) {
     ASSERT_EQ(db.exec("INSERT INTO HP(ID, BH, BARCODE) VALUES (1, 'A01', '690001'), (2, 'A02', ''), (3, 'A03', ''), "
                       "(4, 'A04', NULL), (5, 'A05', NULL), (6, 'A06', ' ')"),
               SQLITE_OK);
-    for (const char* repeat : {"INSERT INTO HP(ID, BH) VALUES (7, 'a01')", "INSERT INTO HP(ID, BH, BARCODE) VALUES (7, 'A07', '690001')",
-                               "UPDATE HP SET BH = 'A01' WHERE ID = 2", "UPDATE HP SET BARCODE = '690001' WHERE ID = 3"})
+    for (const char* repeat :
+         {"INSERT INTO HP(ID, BH) VALUES (7, 'a01')", "INSERT INTO HP(ID, BH, BARCODE) VALUES (7, 'A07', '690001')",
+          "UPDATE HP SET BH = 'A01' WHERE ID = 2", "UPDATE HP SET BARCODE = '690001' WHERE ID = 3"})
         EXPECT_NE(db.exec(repeat), SQLITE_OK) << repeat;
 
     // as an older version kept them
@@ -456,8 +581,9 @@ TEST(AccountSchemaSetup, GoodsCodesAndSetBarCodesAreUniqueWhereTheRowsAllow) {
     EXPECT_NO_THROW(schema::ensureAccountIndexes(db.get()));
     EXPECT_EQ(db.count("SELECT count(*) FROM HP WHERE BH = 'A01' OR BARCODE = '690001'"), 3);
     EXPECT_EQ(db.count("SELECT count(*) FROM sqlite_master WHERE name IN ('ix_HPBH', 'ix_HPBARCODE_set')"), 1);
-    ASSERT_EQ(db.exec("UPDATE HP SET BH = 'A07', BARCODE = '690007' WHERE ID = 7; UPDATE HP SET BARCODE = NULL WHERE ID = 8"),
-              SQLITE_OK);
+    ASSERT_EQ(
+        db.exec("UPDATE HP SET BH = 'A07', BARCODE = '690007' WHERE ID = 7; UPDATE HP SET BARCODE = NULL WHERE ID = 8"),
+        SQLITE_OK);
     schema::ensureAccountIndexes(db.get());
     EXPECT_NE(db.exec("INSERT INTO HP(ID, BH) VALUES (9, 'A01')"), SQLITE_OK);
     EXPECT_NE(db.exec("INSERT INTO HP(ID, BH, BARCODE) VALUES (9, 'A09', '690007')"), SQLITE_OK);
@@ -473,18 +599,21 @@ TEST(AccountSchemaSetup, LedgerMonthsFollowEveryLedgerWriteAndAreMadeForOlderSet
     const std::string kept = "SELECT HPID, CKID, YM, SL, JE, HS FROM Inv_ItemMonth ORDER BY 1, 2, 3";
     const std::string fromLedger = "SELECT * FROM (" + schema::stockPeriodsFromLedgerSql() + ") ORDER BY 1, 2, 3";
     using Rows = std::vector<std::vector<std::string>>;
-    ASSERT_EQ(db.exec("INSERT INTO Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, SL, DJ, JE, CKID) VALUES "
-                      "('2025-02-10', 'CS', 1, 'CS1', 1, 10, 5, 50, 1), ('2025-02-20', 'XS', -1, 'XS1', 1, 4, 5, 20, 1), "
-                      "('2025-03-01', 'CS', 1, 'CS2', 1, 3, 2, 6, 2), ('2025-03-05', 'CS', 1, 'CS3', 2, 1, 1, 1, NULL), "
-                      "('2025-12-31', 'KCPD', 1, 'PD1', 2, -1.5, 2, -3, 1)"),
-              SQLITE_OK);
+    ASSERT_EQ(
+        db.exec("INSERT INTO Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, SL, DJ, JE, CKID) VALUES "
+                "('2025-02-10', 'CS', 1, 'CS1', 1, 10, 5, 50, 1), ('2025-02-20', 'XS', -1, 'XS1', 1, 4, 5, 20, 1), "
+                "('2025-03-01', 'CS', 1, 'CS2', 1, 3, 2, 6, 2), ('2025-03-05', 'CS', 1, 'CS3', 2, 1, 1, 1, NULL), "
+                "('2025-12-31', 'KCPD', 1, 'PD1', 2, -1.5, 2, -3, 1)"),
+        SQLITE_OK);
     EXPECT_EQ(db.rows(kept), (Rows{{"1", "1", "202502", "6.0", "30.0", "2"},
                                    {"1", "2", "202503", "3.0", "6.0", "1"},
                                    {"2", "1", "202512", "-1.5", "-3.0", "1"}}));
     // moved into another month, a bill's rows deleted, a quantity changed
-    ASSERT_EQ(db.exec("UPDATE Inv_ItemList SET RQ = '2025-03-02' WHERE DJBH = 'XS1'; "
-                      "DELETE FROM Inv_ItemList WHERE DJBH = 'CS2'; UPDATE Inv_ItemList SET SL = 2, JE = 4 WHERE DJBH = 'PD1'"),
-              SQLITE_OK);
+    ASSERT_EQ(
+        db.exec(
+            "UPDATE Inv_ItemList SET RQ = '2025-03-02' WHERE DJBH = 'XS1'; "
+            "DELETE FROM Inv_ItemList WHERE DJBH = 'CS2'; UPDATE Inv_ItemList SET SL = 2, JE = 4 WHERE DJBH = 'PD1'"),
+        SQLITE_OK);
     EXPECT_EQ(db.rows(kept), (Rows{{"1", "1", "202502", "10.0", "50.0", "1"},
                                    {"1", "1", "202503", "-4.0", "-20.0", "1"},
                                    {"2", "1", "202512", "2.0", "4.0", "1"}}));
@@ -496,10 +625,12 @@ TEST(AccountSchemaSetup, LedgerMonthsFollowEveryLedgerWriteAndAreMadeForOlderSet
     EXPECT_TRUE(notes.empty());  // kept already: nothing to make
 
     // an older set: no table, no triggers, a ledger written meanwhile
-    ASSERT_EQ(db.exec("DROP TABLE Inv_ItemMonth; DROP TRIGGER Inv_ItemMonth_Insert; DROP TRIGGER Inv_ItemMonth_Delete; "
-                      "DROP TRIGGER Inv_ItemMonth_Update; "
-                      "INSERT INTO Inv_ItemList(RQ, Flag, DJBH, HPID, SL, JE, CKID) VALUES ('2025-02-11', 1, 'CS4', 1, 1, 7, 1)"),
-              SQLITE_OK);
+    ASSERT_EQ(
+        db.exec(
+            "DROP TABLE Inv_ItemMonth; DROP TRIGGER Inv_ItemMonth_Insert; DROP TRIGGER Inv_ItemMonth_Delete; "
+            "DROP TRIGGER Inv_ItemMonth_Update; "
+            "INSERT INTO Inv_ItemList(RQ, Flag, DJBH, HPID, SL, JE, CKID) VALUES ('2025-02-11', 1, 'CS4', 1, 1, 7, 1)"),
+        SQLITE_OK);
     schema::ensureAccountIndexes(db.get());
     schema::ensureStockPeriods(db.get(), note);
     ASSERT_EQ(notes.size(), 2u);
@@ -513,7 +644,8 @@ TEST(AccountSchemaSetup, LedgerMonthsFollowEveryLedgerWriteAndAreMadeForOlderSet
               SQLITE_OK);
     schema::ensureStockPeriods(db.get(), note);
     EXPECT_EQ(db.rows(kept), db.rows(fromLedger));
-    ASSERT_EQ(db.exec("INSERT INTO Inv_ItemList(RQ, Flag, DJBH, HPID, SL, JE, CKID) VALUES ('2025-02-12', -1, 'XS2', 1, 1, 7, 1)"),
+    ASSERT_EQ(db.exec("INSERT INTO Inv_ItemList(RQ, Flag, DJBH, HPID, SL, JE, CKID) VALUES ('2025-02-12', -1, 'XS2', "
+                      "1, 1, 7, 1)"),
               SQLITE_OK);
     EXPECT_EQ(db.value("SELECT SL FROM Inv_ItemMonth WHERE HPID = 1 AND CKID = 1 AND YM = 202502"), "10.0");
 }

@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
-#include <sqlite3.h>
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
 #include <set>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "HttpJson.h"
 #include "TestServer.h"
@@ -37,10 +37,12 @@ TEST(AccountSets, ListCreateAndConnect) {
     EXPECT_TRUE(QFileInfo::exists(server.dataRoot() + u"/data/002/ZrData.mdb"_s));
     client.ok("/v1/execute", q({{u"provider"_s, u"dspAccounts"_s},
                                 {u"sql"_s, u"insert into Act_UJSys(AccountNo,AccountName) values('002','分店')"_s}}));
-    auto r = client.ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"002"_s, u""_s, u""_s}}}));
+    auto r = client.ok("/v1/method",
+                       q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"002"_s, u""_s, u""_s}}}));
     EXPECT_FALSE(r.value(u"result"_s).toBool());
     client.signIn("002");  // a token is good for one account set only
-    auto users = client.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select uCode from AppUser where uCode = 'sys'"_s}}));
+    auto users = client.ok(
+        "/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select uCode from AppUser where uCode = 'sys'"_s}}));
     EXPECT_EQ(users.value(u"rows"_s).toArray().size(), 1) << "user codes compare without regard to case";
     auto goods = client.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select count(*) from HP"_s}}));
     EXPECT_EQ(goods.value(u"rows"_s).toArray().at(0).toArray().at(0).toInt(), 0) << "only the demo set has goods";
@@ -65,12 +67,14 @@ TEST(AccountSets, DeleteRefusedWhileAnyWorkstationIsSignedIn) {
     admin.ok("/v1/execute", q({{u"provider"_s, u"dspAccounts"_s},
                                {u"sql"_s, u"insert into Act_UJSys(AccountNo,AccountName) values('002','分店')"_s}}));
     HttpJson till(server.port(), "till", HttpJson::SignIn::None);
-    const QJsonObject in = till.ok("/v1/signIn", q({{u"account"_s, u"002"_s}, {u"user"_s, u"SYS"_s}, {u"password"_s, u""_s},
-                                                    {u"workstation"_s, u"TILL-7"_s}}));
+    const QJsonObject in = till.ok(
+        "/v1/signIn",
+        q({{u"account"_s, u"002"_s}, {u"user"_s, u"SYS"_s}, {u"password"_s, u""_s}, {u"workstation"_s, u"TILL-7"_s}}));
     till.setToken(in.value(u"token"_s).toString().toStdString());
     HttpJson startUp(server.port(), "start-up", HttpJson::SignIn::None);
-    for (HttpReply r : {admin.post("/v1/accounts/delete", q({{u"AccountNo"_s, u"002"_s}, {u"sysPassword"_s, u""_s}})),
-                        startUp.post("/v1/accounts/delete", q({{u"AccountNo"_s, u"002"_s}, {u"sysPassword"_s, u""_s}}))}) {
+    for (HttpReply r :
+         {admin.post("/v1/accounts/delete", q({{u"AccountNo"_s, u"002"_s}, {u"sysPassword"_s, u""_s}})),
+          startUp.post("/v1/accounts/delete", q({{u"AccountNo"_s, u"002"_s}, {u"sysPassword"_s, u""_s}}))}) {
         EXPECT_EQ(r.status, 409);
         EXPECT_EQ(r.json.value(u"code"_s).toString(), u"in_use"_s);
         EXPECT_TRUE(r.json.value(u"error"_s).toString().contains(u"TILL-7"_s)) << r.body;
@@ -104,8 +108,11 @@ TEST(AccountSets, RestoreNeverOverwritesAndListsTheSet) {
     EXPECT_TRUE(fresh.json.value(u"written"_s).toBool());
     EXPECT_TRUE(fresh.json.value(u"listed"_s).toBool());
     EXPECT_EQ(server.scalarAsServer("009", "select count(*) from HP"), goods);
-    const QJsonArray list = admin.ok("/v1/open", q({{u"provider"_s, u"dspAccounts"_s}, {u"sql"_s, u"select * from Act_UJSys where AccountNo = '009'"_s}}))
-                                .value(u"rows"_s).toArray();
+    const QJsonArray list = admin
+                                .ok("/v1/open", q({{u"provider"_s, u"dspAccounts"_s},
+                                                   {u"sql"_s, u"select * from Act_UJSys where AccountNo = '009'"_s}}))
+                                .value(u"rows"_s)
+                                .toArray();
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list.at(0).toArray().at(2).toString(), u"恢复"_s);
     EXPECT_EQ(list.at(0).toArray().at(0).toString().size(), 36);
@@ -122,19 +129,25 @@ TEST(AccountSets, RestoreNeverOverwritesAndListsTheSet) {
     {
         sqlite3* db = nullptr;
         sqlite3_open(other.toUtf8().constData(), &db);
-        sqlite3_exec(db, "create table AppUser(uCode text); insert into AppUser values ('SYS')", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "create table AppUser(uCode text); insert into AppUser values ('SYS')", nullptr, nullptr,
+                     nullptr);
         sqlite3_close(db);
     }
     QFile f(other);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    for (const std::string& body : {std::string("not a database"), f.readAll().toStdString(),
-                                    backup.body.substr(0, backup.body.size() / 2)}) {
+    for (const std::string& body :
+         {std::string("not a database"), f.readAll().toStdString(), backup.body.substr(0, backup.body.size() / 2)}) {
         HttpReply r = restore("AccountNo=011&AccountName=Y", body);
         EXPECT_EQ(r.status, 400) << r.body;
     }
     EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + u"/data/011/ZrData.mdb"_s));
-    EXPECT_EQ(admin.ok("/v1/open", q({{u"provider"_s, u"dspAccounts"_s}, {u"sql"_s, u"select * from Act_UJSys where AccountNo = '011'"_s}}))
-                  .value(u"rows"_s).toArray().size(), 0);
+    EXPECT_EQ(admin
+                  .ok("/v1/open", q({{u"provider"_s, u"dspAccounts"_s},
+                                     {u"sql"_s, u"select * from Act_UJSys where AccountNo = '011'"_s}}))
+                  .value(u"rows"_s)
+                  .toArray()
+                  .size(),
+              0);
 }
 
 TEST(AccountSets, BackupWhileWritingThenRestore) {
@@ -146,7 +159,7 @@ TEST(AccountSets, BackupWhileWritingThenRestore) {
     std::thread t([&] {
         for (int i = 1000; !stop && i < 3000; ++i) {
             writer.ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s},
-                {u"sql"_s, u"insert into CK(ID, MC) values (%1, 'w%1')"_s.arg(i)}}));
+                                        {u"sql"_s, u"insert into CK(ID, MC) values (%1, 'w%1')"_s.arg(i)}}));
             ++written;
         }
     });
@@ -164,15 +177,25 @@ TEST(AccountSets, BackupWhileWritingThenRestore) {
     admin.ok("/v1/execute", q({{u"provider"_s, u"dspAccounts"_s},
                                {u"sql"_s, u"insert into Act_UJSys(AccountNo,AccountName) values('003','恢复')"_s}}));
     auto count = [&](const char* account) {
-        return admin.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, QLatin1String(account)},
-                                       {u"sql"_s, u"select count(*), max(ID) from CK where ID >= 1000"_s}}))
-            .value(u"rows"_s).toArray().at(0).toArray();
+        return admin
+            .ok("/v1/open", q({{u"provider"_s, u"pTmp"_s},
+                               {u"account"_s, QLatin1String(account)},
+                               {u"sql"_s, u"select count(*), max(ID) from CK where ID >= 1000"_s}}))
+            .value(u"rows"_s)
+            .toArray()
+            .at(0)
+            .toArray();
     };
     HttpJson reader(server.port(), "reader", HttpJson::SignIn::None);
     reader.signIn("003");
-    const QJsonArray copy = reader.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"003"_s},
-                                                     {u"sql"_s, u"select count(*), max(ID) from CK where ID >= 1000"_s}}))
-                                .value(u"rows"_s).toArray().at(0).toArray();
+    const QJsonArray copy = reader
+                                .ok("/v1/open", q({{u"provider"_s, u"pTmp"_s},
+                                                   {u"account"_s, u"003"_s},
+                                                   {u"sql"_s, u"select count(*), max(ID) from CK where ID >= 1000"_s}}))
+                                .value(u"rows"_s)
+                                .toArray()
+                                .at(0)
+                                .toArray();
     EXPECT_GE(copy.at(0).toInt(), 20);
     // A consistent snapshot: every row up to the highest one copied is there.
     EXPECT_EQ(copy.at(0).toInt(), copy.at(1).toInt() - 999);
@@ -180,8 +203,10 @@ TEST(AccountSets, BackupWhileWritingThenRestore) {
 
     // Never overwritten, and junk is refused.
     EXPECT_FALSE(admin.postRaw("/v1/accounts/restore?AccountNo=003", backup.body, "application/octet-stream")
-                     .json.value(u"written"_s).toBool());
-    EXPECT_EQ(admin.postRaw("/v1/accounts/restore?AccountNo=004", "not a database", "application/octet-stream").status, 400);
+                     .json.value(u"written"_s)
+                     .toBool());
+    EXPECT_EQ(admin.postRaw("/v1/accounts/restore?AccountNo=004", "not a database", "application/octet-stream").status,
+              400);
     EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + u"/data/004/ZrData.mdb"_s));
 }
 
@@ -220,7 +245,11 @@ TEST(AccountSets, DeleteOnlyListedSetsAndNeverTheServersFolders) {
     QFile keep(server.dataRoot() + u"/data/Backup/keep.db"_s);
     ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
     keep.close();
-    struct Case { const char* path; const char* account; int status; };
+    struct Case {
+        const char* path;
+        const char* account;
+        int status;
+    };
     for (const Case& c : {Case{"/v1/accounts/delete", "Backup", 400}, Case{"/v1/accounts/delete", "backup", 400},
                           Case{"/v1/accounts/create", "Backup", 400}, Case{"/v1/accounts/delete", "777", 404}}) {
         auto r = admin.post(c.path, q({{u"AccountNo"_s, QLatin1String(c.account)}}));
@@ -245,7 +274,11 @@ TEST(AccountSets, DeleteWhileWritingServesNoStaleSet) {
                                {u"sql"_s, u"insert into Act_UJSys(AccountNo,AccountName) values('002','分店')"_s}}));
 
     using Clock = std::chrono::steady_clock;
-    struct Write { int id; Clock::time_point sent; int status; };
+    struct Write {
+        int id;
+        Clock::time_point sent;
+        int status;
+    };
     std::atomic<bool> stop{false};
     std::atomic<int> acknowledged{0};
     std::vector<std::vector<Write>> writes(2);
@@ -265,8 +298,10 @@ TEST(AccountSets, DeleteWhileWritingServesNoStaleSet) {
             for (int i = 0; !stop && i < 5000; ++i) {
                 const int id = 1000 + w * 10000 + i;
                 const auto sent = Clock::now();
-                auto r = client.post("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"002"_s},
-                    {u"sql"_s, u"insert into CK(ID, MC) values (%1, 'w')"_s.arg(id)}}));
+                auto r =
+                    client.post("/v1/execute", q({{u"provider"_s, u"pTmp"_s},
+                                                  {u"account"_s, u"002"_s},
+                                                  {u"sql"_s, u"insert into CK(ID, MC) values (%1, 'w')"_s.arg(id)}}));
                 writes[w].push_back({id, sent, r.status});
                 if (r.status == 200) ++acknowledged;
                 if (r.status == 401) {
@@ -274,8 +309,7 @@ TEST(AccountSets, DeleteWhileWritingServesNoStaleSet) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(300));
                     try {
                         client.signIn("002");
-                    } catch (const std::exception&) {
-                    }
+                    } catch (const std::exception&) {}
                 }
             }
         });
@@ -302,9 +336,12 @@ TEST(AccountSets, DeleteWhileWritingServesNoStaleSet) {
     admin.ok("/v1/signOut", {});
     admin.signIn("002");
     std::set<int> stored;
-    for (const auto& row : admin.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"002"_s},
-                                                   {u"sql"_s, u"select ID from CK where ID >= 1000"_s}}))
-                               .value(u"rows"_s).toArray())
+    for (const auto& row : admin
+                               .ok("/v1/open", q({{u"provider"_s, u"pTmp"_s},
+                                                  {u"account"_s, u"002"_s},
+                                                  {u"sql"_s, u"select ID from CK where ID >= 1000"_s}}))
+                               .value(u"rows"_s)
+                               .toArray())
         stored.insert(row.toArray().at(0).toInt());
     int after = 0;
     for (const auto& list : writes)

@@ -18,10 +18,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "accounts/AccountRegistry.h"
 #include "ChildServer.h"
 #include "HttpJson.h"
 #include "RawHttp.h"
+#include "accounts/AccountRegistry.h"
 #include "api/ServerApi.h"
 
 using namespace Qt::StringLiterals;
@@ -46,8 +46,11 @@ TEST(CleanStop, SignalsEndTheServerWithExitZeroAndCheckpointedDatabases) {
             HttpJson client(port, "writer");
             for (int i = 0; !stop; ++i) {
                 try {
-                    auto r = client.post("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s},
-                        {u"sql"_s, u"insert into CK(ID, MC) values (%1, 'w')"_s.arg(100000 * signal + i)}}));
+                    auto r = client.post(
+                        "/v1/execute",
+                        q({{u"provider"_s, u"pTmp"_s},
+                           {u"account"_s, u"001"_s},
+                           {u"sql"_s, u"insert into CK(ID, MC) values (%1, 'w')"_s.arg(100000 * signal + i)}}));
                     if (r.status == 200) ++acknowledged;
                 } catch (const std::exception&) {
                     return;  // the server has gone
@@ -69,8 +72,11 @@ TEST(CleanStop, SignalsEndTheServerWithExitZeroAndCheckpointedDatabases) {
 
         server::AccountRegistry registry(root);
         server::ServerApi api(registry);
-        auto rows = api.call("/v1/open", server::Caller{"check", {}, true}, q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pTmp"_s},
-            {u"sql"_s, u"select count(*) from CK where ID >= %1 and ID < %2"_s.arg(100000 * signal).arg(100000 * (signal + 1))}}));
+        auto rows = api.call("/v1/open", server::Caller{"check", {}, true},
+                             q({{u"account"_s, u"001"_s},
+                                {u"provider"_s, u"pTmp"_s},
+                                {u"sql"_s, u"select count(*) from CK where ID >= %1 and ID < %2"_s.arg(100000 * signal)
+                                               .arg(100000 * (signal + 1))}}));
         EXPECT_GE(rows.value(u"rows"_s).toArray().at(0).toArray().at(0).toInt(), acknowledged.load());
     }
 }
@@ -89,8 +95,10 @@ TEST(CleanStop, EndsWithinTenSecondsAndAnswersWhatCommitted) {
     const std::string token = "X-Token: " + admin.token() + "\r\n";
 
     const int upload = rawhttp::connectTo(port);
-    ASSERT_TRUE(rawhttp::sendAll(upload, "POST /v1/accounts/restore?AccountNo=050 HTTP/1.1\r\nHost: x\r\n"
-                                         "X-Session: up\r\n" + token + "Content-Length: 10485760\r\n\r\nSQLite format 3"));
+    ASSERT_TRUE(rawhttp::sendAll(upload,
+                                 "POST /v1/accounts/restore?AccountNo=050 HTTP/1.1\r\nHost: x\r\n"
+                                 "X-Session: up\r\n" +
+                                     token + "Content-Length: 10485760\r\n\r\nSQLite format 3"));
     const int deaf = rawhttp::connectTo(port);
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(rawhttp::sendAll(deaf, rawhttp::request("/v1/accounts/backup", R"({"AccountNo":"001"})", token)));
@@ -115,8 +123,10 @@ TEST(CleanStop, EndsWithinTenSecondsAndAnswersWhatCommitted) {
             for (int i = 0; i < 100000; ++i) {
                 const int id = 500000 + w * 100000 + i;
                 try {
-                    auto r = client.post("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s},
-                        {u"sql"_s, u"insert into CK(ID, MC) values (%1, 'w')"_s.arg(id)}}));
+                    auto r = client.post("/v1/execute",
+                                         q({{u"provider"_s, u"pTmp"_s},
+                                            {u"account"_s, u"001"_s},
+                                            {u"sql"_s, u"insert into CK(ID, MC) values (%1, 'w')"_s.arg(id)}}));
                     if (r.status != 200) return;
                     acknowledged[std::size_t(w)].push_back(id);
                     ++total;
@@ -142,8 +152,10 @@ TEST(CleanStop, EndsWithinTenSecondsAndAnswersWhatCommitted) {
 
     server::AccountRegistry registry(root);
     server::ServerApi api(registry);
-    auto rows = api.call("/v1/open", server::Caller{"check", {}, true}, q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pTmp"_s},
-        {u"sql"_s, u"select count(*) from CK where ID >= 500000 and ID < 1500000"_s}}));
+    auto rows = api.call("/v1/open", server::Caller{"check", {}, true},
+                         q({{u"account"_s, u"001"_s},
+                            {u"provider"_s, u"pTmp"_s},
+                            {u"sql"_s, u"select count(*) from CK where ID >= 500000 and ID < 1500000"_s}}));
     EXPECT_EQ(rows.value(u"rows"_s).toArray().at(0).toArray().at(0).toInt(), total.load())
         << "rows stored whose answer never came";
 }

@@ -20,13 +20,13 @@
 #include <QJsonDocument>
 #include <string>
 
-#include "http/ElasticPool.h"
-#include "http/HttpFront.h"
 #include "EngineParam.h"
 #include "HttpJson.h"
 #include "RawHttp.h"
-#include "api/ServerLimits.h"
 #include "TestServer.h"
+#include "api/ServerLimits.h"
+#include "http/ElasticPool.h"
+#include "http/HttpFront.h"
 
 using namespace Qt::StringLiterals;
 
@@ -185,9 +185,12 @@ TEST_P(HangUpOnEngines, AStatementStopsWhenItsClientHangsUpAndTheWaitingLineIsBo
     SERVE_ON_ENGINE(GetParam(), server, onPostgres);
     HttpJson client(server.port(), "hangs-up");
 
-    const std::string body = QJsonDocument(QJsonObject{
-        {u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s},
-        {u"sql"_s, u"select count(*) from HP a, HP b, HP c, HP d, HP e, HP f"_s}}).toJson(QJsonDocument::Compact).toStdString();
+    const std::string body =
+        QJsonDocument(QJsonObject{{u"provider"_s, u"pTmp"_s},
+                                  {u"account"_s, u"001"_s},
+                                  {u"sql"_s, u"select count(*) from HP a, HP b, HP c, HP d, HP e, HP f"_s}})
+            .toJson(QJsonDocument::Compact)
+            .toStdString();
     std::string open = request("/v1/open", body, "X-Token: " + client.token() + "\r\nX-Call: 1\r\n");
     open.replace(open.find("X-Session: raw"), 14, "X-Session: hangs-up");
     // The worker that answered the sign-in may not be free yet: a 503 then is the bounded line at work.
@@ -215,7 +218,8 @@ TEST_P(HangUpOnEngines, AStatementStopsWhenItsClientHangsUpAndTheWaitingLineIsBo
         << "the statement ran on after its client hung up";
     // The worker is free once it has closed the hung-up connection, a moment
     // after the statement stopped; until then the bounded line answers 503.
-    EXPECT_TRUE(waitUntil([&] { return client.post("/v1/ping", {}).status == 200; }, 10s)) << "the worker never came back";
+    EXPECT_TRUE(waitUntil([&] { return client.post("/v1/ping", {}).status == 200; }, 10s))
+        << "the worker never came back";
 }
 
 TEST(Connections, ThePoolGrowsToItsCeilingAndEndsCleanly) {

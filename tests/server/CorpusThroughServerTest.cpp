@@ -27,10 +27,14 @@ std::string rowsText(const QJsonArray& rows) {
         for (int c = 0; c < cells.size(); ++c) {
             if (c) out += '|';
             const QJsonValue v = cells.at(c);
-            if (v.isBool()) out += v.toBool() ? "-1" : "0";
-            else if (v.isDouble()) out += QString::number(v.toDouble(), 'g', 15).toStdString();
-            else if (v.isNull()) out += "NULL";
-            else out += v.toString().toStdString();
+            if (v.isBool())
+                out += v.toBool() ? "-1" : "0";
+            else if (v.isDouble())
+                out += QString::number(v.toDouble(), 'g', 15).toStdString();
+            else if (v.isNull())
+                out += "NULL";
+            else
+                out += v.toString().toStdString();
         }
     }
     return out;
@@ -65,15 +69,18 @@ TEST_P(CorpusThroughServer, EveryClientStatementRunsOverHttp) {
     TestServer server;
     SERVE_ON_ENGINE(GetParam(), server, onPostgres);
     HttpJson client(server.port());
-    client.ok("/v1/method", QJsonObject{{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}});
+    client.ok("/v1/method",
+              QJsonObject{{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}});
     for (const CorpusEntry& e : corpus) {
         SCOPED_TRACE("corpus.sql line " + std::to_string(e.line) + ": " + e.sql);
         const QString sql = QString::fromStdString(e.sql);
         // Passwords never travel through the data calls (the sign-in tests cover them).
         if (sql.contains(QLatin1String("uPassword"), Qt::CaseInsensitive)) continue;
-        const QString provider = sql.contains(QLatin1String("Act_UJSys"), Qt::CaseInsensitive) ? u"dspAccounts"_s : u"pTmp"_s;
+        const QString provider =
+            sql.contains(QLatin1String("Act_UJSys"), Qt::CaseInsensitive) ? u"dspAccounts"_s : u"pTmp"_s;
         const bool rows = returnsRows(e.sql);
-        HttpReply r = client.post(rows ? "/v1/open" : "/v1/execute", QJsonObject{{u"provider"_s, provider}, {u"sql"_s, sql}});
+        HttpReply r =
+            client.post(rows ? "/v1/open" : "/v1/execute", QJsonObject{{u"provider"_s, provider}, {u"sql"_s, sql}});
         if (writesKeptTable(sql)) {
             EXPECT_EQ(r.status, 403) << r.body;
             continue;
@@ -114,7 +121,8 @@ std::string fieldsText(const QJsonArray& fields) {
         if (!out.empty()) out += ", ";
         out += f.value(u"name"_s).toString().toStdString() + ":" + type.toStdString() + "(" +
                std::to_string(f.value(u"size"_s).toInt()) + ")";
-        if (!table.isEmpty()) out += "[" + table.toStdString() + "." + f.value(u"column"_s).toString().toStdString() + "]";
+        if (!table.isEmpty())
+            out += "[" + table.toStdString() + "." + f.value(u"column"_s).toString().toStdString() + "]";
     }
     return out;
 }
@@ -129,14 +137,16 @@ struct TwinServers {
 
     TwinServers() {
         for (HttpJson* c : {&liteClient, &pgClient})
-            c->ok("/v1/method", QJsonObject{{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}});
+            c->ok("/v1/method",
+                  QJsonObject{{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}});
     }
 
     // Runs the statement on both; a query's fields and rows must be the same.
     // Returns the fields as fieldsText writes them ("" for other statements).
     std::string same(const std::string& statement) {
         const QString sql = QString::fromStdString(statement);
-        const QString provider = sql.contains(QLatin1String("Act_UJSys"), Qt::CaseInsensitive) ? u"dspAccounts"_s : u"pTmp"_s;
+        const QString provider =
+            sql.contains(QLatin1String("Act_UJSys"), Qt::CaseInsensitive) ? u"dspAccounts"_s : u"pTmp"_s;
         const bool rows = returnsRows(statement);
         const QJsonObject call{{u"provider"_s, provider}, {u"sql"_s, sql}};
         HttpReply a = liteClient.post(rows ? "/v1/open" : "/v1/execute", call);
@@ -183,9 +193,11 @@ TEST(CorpusOnBothEngines, RulesThatCouldDiffer) {
         const char* fields;  // nullptr: not a query
     } cases[] = {
         {"create table rpt_Rules (Code text(8), Name varchar, Note memo, RQ date, SJ datetime, Ok bit, Qty int, "
-         "Amount float, Price currency)", nullptr},
+         "Amount float, Price currency)",
+         nullptr},
         {"insert into rpt_Rules (Code, Name, Note, RQ, SJ, Ok, Qty, Amount, Price) values "
-         "('A1', '可口可乐', 'x', #2025-03-05#, #2025-03-05 10:30:00#, true, 3, 4.5, 1.25)", nullptr},
+         "('A1', '可口可乐', 'x', #2025-03-05#, #2025-03-05 10:30:00#, true, 3, 4.5, 1.25)",
+         nullptr},
         {"insert into rpt_Rules (Code, RQ, Ok, Qty) values ('b2', #2025-03-06#, false, 4)", nullptr},
         {"select * from rpt_Rules order by Code",
          "Code:string(8)[rpt_Rules.Code], Name:string(255)[rpt_Rules.Name], Note:memo(0)[rpt_Rules.Note], "

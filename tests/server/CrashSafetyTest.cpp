@@ -27,15 +27,23 @@ constexpr int kRows = 20000;
     server::AccountRegistry registry(root);
     server::ServerApi api(registry);
     const server::Caller crash{"crash", {}, true};  // in process, as the server itself
-    api.call("/v1/method", crash, q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
+    api.call("/v1/method", crash,
+             q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
     for (int round = 0;; ++round) {
         QJsonArray changes;
         for (int i = 0; i < kRows; ++i)
-            changes.append(q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"ID"_s, 100000 + round * kRows + i}, {u"MC"_s, u"c"_s}})}}));
-        api.call("/v1/batch", crash, q({{u"items"_s, QJsonArray{
-            q({{u"kind"_s, u"apply"_s}, {u"provider"_s, u"pCk"_s}, {u"maxErrors"_s, 0}, {u"changes"_s, changes}}),
-            q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"update CK set XH = XH + 1 where ID = 1"_s}}),
-        }}}));
+            changes.append(q({{u"op"_s, u"insert"_s},
+                              {u"values"_s, q({{u"ID"_s, 100000 + round * kRows + i}, {u"MC"_s, u"c"_s}})}}));
+        api.call("/v1/batch", crash,
+                 q({{u"items"_s, QJsonArray{
+                                     q({{u"kind"_s, u"apply"_s},
+                                        {u"provider"_s, u"pCk"_s},
+                                        {u"maxErrors"_s, 0},
+                                        {u"changes"_s, changes}}),
+                                     q({{u"kind"_s, u"execute"_s},
+                                        {u"provider"_s, u"pTmp"_s},
+                                        {u"sql"_s, u"update CK set XH = XH + 1 where ID = 1"_s}}),
+                                 }}}));
     }
 }
 
@@ -55,19 +63,26 @@ TEST(CrashSafety, KilledMidBatchKeepsWholeBatchesOnly) {
 
         server::AccountRegistry registry(root);
         server::ServerApi api(registry);
-        auto rows = api.call("/v1/open", server::Caller{"check", {}, true}, q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pTmp"_s},
-                                                     {u"sql"_s, u"select count(*) from CK where ID >= 100000"_s}}))
-                        .value(u"rows"_s).toArray();
+        auto rows = api.call("/v1/open", server::Caller{"check", {}, true},
+                             q({{u"account"_s, u"001"_s},
+                                {u"provider"_s, u"pTmp"_s},
+                                {u"sql"_s, u"select count(*) from CK where ID >= 100000"_s}}))
+                        .value(u"rows"_s)
+                        .toArray();
         const int stored = rows.at(0).toArray().at(0).toInt();
         EXPECT_EQ(stored % kRows, 0) << "a batch was half stored after " << delayMs << " ms: " << stored;
-        auto check = api.call("/v1/open", server::Caller{"check", {}, true}, q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pTmp"_s},
-                                                      {u"sql"_s, u"select XH from CK where ID = 1"_s}}));
+        auto check = api.call(
+            "/v1/open", server::Caller{"check", {}, true},
+            q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select XH from CK where ID = 1"_s}}));
         // The counter moves with each whole batch.
         const int batches = stored / kRows;
         const int xh = check.value(u"rows"_s).toArray().at(0).toArray().at(0).toInt();
         EXPECT_GE(xh, batches);
         // Still writable afterwards.
-        api.call("/v1/execute", server::Caller{"check", {}, true}, q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"delete from CK where ID >= 100000"_s}}));
+        api.call("/v1/execute", server::Caller{"check", {}, true},
+                 q({{u"account"_s, u"001"_s},
+                    {u"provider"_s, u"pTmp"_s},
+                    {u"sql"_s, u"delete from CK where ID >= 100000"_s}}));
     }
 }
 

@@ -9,9 +9,9 @@
 #include <set>
 #include <string>
 
+#include "EngineParam.h"
 #include "db/DbConnection.h"
 #include "db/DbLocation.h"
-#include "EngineParam.h"
 #include "db/PgDb.h"
 #include "db/SqliteDb.h"
 #include "schema/SchemaCache.h"
@@ -32,8 +32,9 @@ protected:
             db = std::make_unique<server::SqliteDb>(dir.filePath(QStringLiteral("t.db")).toStdString(),
                                                     server::SqliteDb::Mode::ReadWrite, true);
             // The account-set table of the cases below, as on PostgreSQL.
-            db->exec("CREATE TABLE CK (ID INTEGER, MC VARCHAR(20) CONSTRAINT \"CK.MC is longer than 20 characters\" "
-                     "CHECK (length(MC) <= 20), XH INTEGER)");
+            db->exec(
+                "CREATE TABLE CK (ID INTEGER, MC VARCHAR(20) CONSTRAINT \"CK.MC is longer than 20 characters\" "
+                "CHECK (length(MC) <= 20), XH INTEGER)");
             db->exec("CREATE UNIQUE INDEX ix_CK_ID ON CK (ID)");
         }
         db->exec(GetParam() == jetsql::Engine::Postgres

@@ -31,7 +31,8 @@ TEST_P(ErrorCodesOnEngines, RefusedChangesNameTheirCause) {
     SERVE_ON_ENGINE(GetParam(), server, onPostgres);
     HttpJson client(server.port());
     client.ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
-    client.ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"insert into CK (ID, MC) values (80, '甲仓')"_s}}));
+    client.ok("/v1/execute",
+              q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"insert into CK (ID, MC) values (80, '甲仓')"_s}}));
 
     struct Case {
         const char* what;
@@ -40,15 +41,20 @@ TEST_P(ErrorCodesOnEngines, RefusedChangesNameTheirCause) {
         const char* column;  // the key column named for a duplicate, else empty
     };
     const Case cases[] = {
-        {"taken ID", q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"ID"_s, 80}, {u"MC"_s, u"乙仓"_s}})}}), "duplicate_key", "ID"},
-        {"vanished row", q({{u"op"_s, u"update"_s}, {u"original"_s, q({{u"ID"_s, 9999}})}, {u"values"_s, q({{u"MC"_s, u"x"_s}})}}),
+        {"taken ID", q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"ID"_s, 80}, {u"MC"_s, u"乙仓"_s}})}}),
+         "duplicate_key", "ID"},
+        {"vanished row",
+         q({{u"op"_s, u"update"_s}, {u"original"_s, q({{u"ID"_s, 9999}})}, {u"values"_s, q({{u"MC"_s, u"x"_s}})}}),
          "row_changed", ""},
-        {"deleted twice", q({{u"op"_s, u"delete"_s}, {u"original"_s, q({{u"ID"_s, 9998}, {u"MC"_s, u"x"_s}})}}), "row_changed", ""},
-        {"long text", q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"ID"_s, 81}, {u"MC"_s, QString(40, QChar(u'仓'))}})}}),
+        {"deleted twice", q({{u"op"_s, u"delete"_s}, {u"original"_s, q({{u"ID"_s, 9998}, {u"MC"_s, u"x"_s}})}}),
+         "row_changed", ""},
+        {"long text",
+         q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"ID"_s, 81}, {u"MC"_s, QString(40, QChar(u'仓'))}})}}),
          "value_too_long", ""},
     };
     for (const Case& c : cases) {
-        auto r = client.ok("/v1/apply", q({{u"provider"_s, u"pCk"_s}, {u"maxErrors"_s, -1}, {u"changes"_s, QJsonArray{c.change}}}));
+        auto r = client.ok("/v1/apply",
+                           q({{u"provider"_s, u"pCk"_s}, {u"maxErrors"_s, -1}, {u"changes"_s, QJsonArray{c.change}}}));
         const QJsonObject e = r.value(u"errors"_s).toArray().at(0).toObject();
         EXPECT_EQ(e.value(u"code"_s).toString(), QLatin1String(c.code)) << c.what;
         EXPECT_FALSE(e.value(u"message"_s).toString().isEmpty()) << c.what;
@@ -58,14 +64,17 @@ TEST_P(ErrorCodesOnEngines, RefusedChangesNameTheirCause) {
     }
 
     // The same refusal inside a batch fails the whole call with the code.
-    auto b = client.post("/v1/batch", q({{u"items"_s, QJsonArray{q({{u"kind"_s, u"apply"_s}, {u"provider"_s, u"pCk"_s}, {u"maxErrors"_s, 0},
-                                                                 {u"changes"_s, QJsonArray{cases[0].change}}})}}}));
+    auto b = client.post("/v1/batch", q({{u"items"_s, QJsonArray{q({{u"kind"_s, u"apply"_s},
+                                                                    {u"provider"_s, u"pCk"_s},
+                                                                    {u"maxErrors"_s, 0},
+                                                                    {u"changes"_s, QJsonArray{cases[0].change}}})}}}));
     EXPECT_EQ(b.status, 400);
     EXPECT_EQ(b.json.value(u"code"_s).toString(), u"duplicate_key"_s);
     EXPECT_EQ(b.json.value(u"item"_s).toInt(-1), 0);
 
     // A statement that breaks a unique key names the code and the column.
-    auto x = client.post("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"insert into CK (ID, MC) values (80, 'x')"_s}}));
+    auto x = client.post("/v1/execute",
+                         q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"insert into CK (ID, MC) values (80, 'x')"_s}}));
     EXPECT_EQ(x.status, 400);
     EXPECT_EQ(x.json.value(u"code"_s).toString(), u"duplicate_key"_s);
     EXPECT_EQ(x.json.value(u"columns"_s).toArray(), QJsonArray{u"ID"_s});
@@ -81,11 +90,16 @@ TEST_P(ErrorCodesOnEngines, AGoodsCodeOrSetBarCodeIsTakenOnce) {
     HttpJson client(server.port());
     client.ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
     auto insert = [&](int id, const QString& code, const QJsonValue& barCode) {
-        return client.post("/v1/apply", q({{u"provider"_s, u"pHp"_s}, {u"table"_s, u"HP"_s}, {u"maxErrors"_s, -1},
-                                           {u"changes"_s, QJsonArray{q({{u"op"_s, u"insert"_s},
-                                                                         {u"values"_s, q({{u"ID"_s, id}, {u"BH"_s, code},
-                                                                                          {u"PM"_s, u"样品"_s},
-                                                                                          {u"BARCODE"_s, barCode}})}})}}}));
+        return client.post(
+            "/v1/apply",
+            q({{u"provider"_s, u"pHp"_s},
+               {u"table"_s, u"HP"_s},
+               {u"maxErrors"_s, -1},
+               {u"changes"_s,
+                QJsonArray{
+                    q({{u"op"_s, u"insert"_s},
+                       {u"values"_s,
+                        q({{u"ID"_s, id}, {u"BH"_s, code}, {u"PM"_s, u"样品"_s}, {u"BARCODE"_s, barCode}})}})}}}));
     };
     ASSERT_EQ(insert(9001, u"K9001"_s, u"6909001"_s).json.value(u"errorCount"_s).toInt(-1), 0);
     struct Case {
@@ -114,8 +128,9 @@ TEST_P(ErrorCodesOnEngines, AGoodsCodeOrSetBarCodeIsTakenOnce) {
         EXPECT_EQ(e.value(u"code"_s).toString(), u"duplicate_key"_s) << c.what;
         EXPECT_EQ(e.value(u"columns"_s).toArray(), QJsonArray{QLatin1String(c.column)}) << c.what;
     }
-    const auto stored = client.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s},
-                                                 {u"sql"_s, u"select count(*) from HP where ID between 9001 and 9005"_s}}));
+    const auto stored = client.ok(
+        "/v1/open",
+        q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select count(*) from HP where ID between 9001 and 9005"_s}}));
     EXPECT_EQ(stored.value(u"rows"_s).toArray().at(0).toArray().at(0).toInt(), 4);
 }
 
@@ -161,7 +176,8 @@ TEST(ErrorCodes, ACallAndABatchItemAnswerAFailureAlike) {
         {"short of connections", std::make_exception_ptr(SqlError("busy", SqlError::Kind::Resource)), 503, 503,
          "unavailable"},
         {"short of memory", std::make_exception_ptr(std::bad_alloc()), 503, 503, "unavailable"},
-        {"short of threads", std::make_exception_ptr(std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again))),
+        {"short of threads",
+         std::make_exception_ptr(std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again))),
          503, 503, "unavailable"},
         {"unique key", std::make_exception_ptr(SqlError("dup", SqlError::Kind::Unique).withColumns({"BH"})), 400, 400,
          "duplicate_key"},

@@ -11,18 +11,21 @@
 #include <chrono>
 #include <thread>
 
-#include "log/ErrorLog.h"
 #include "HttpJson.h"
+#include "TestServer.h"
 #include "api/ServerApi.h"
 #include "api/ServerLimits.h"
-#include "TestServer.h"
+#include "log/ErrorLog.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 TEST(ErrorLog, OutlinesRequestsWithoutTheirValues) {
-    struct Case { const char* body; const char* outline; };
+    struct Case {
+        const char* body;
+        const char* outline;
+    };
     const Case cases[] = {
         {R"({"provider":"pKH","sql":"select * from KH where MC = 'Zhang San' and ID = 42 and RQ > #2024-01-05#"})",
          "provider=pKH sql=select * from KH where MC = ? and ID = ? and RQ > ?"},
@@ -70,7 +73,8 @@ TEST(Sessions, TheIdlestSessionGivesWayToANewOne) {
     TestServer server(limits);
     for (const char* id : {"a", "b", "c", "d"}) {
         HttpJson client(server.port(), id);
-        client.ok("/v1/method", QJsonObject{{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}});
+        client.ok("/v1/method",
+                  QJsonObject{{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}});
     }
     // "a" was dropped for "d": its account set is forgotten.
     HttpJson a(server.port(), "a");

@@ -20,15 +20,15 @@
 #include <thread>
 #include <vector>
 
-#include "accounts/AccountRegistry.h"
 #include "CommandLine.h"
-#include "log/CrashLog.h"
-#include "http/HttpFront.h"
 #include "HttpJson.h"
 #include "RawHttp.h"
+#include "TestServer.h"
+#include "accounts/AccountRegistry.h"
 #include "api/ServerApi.h"
 #include "api/ServerLimits.h"
-#include "TestServer.h"
+#include "http/HttpFront.h"
+#include "log/CrashLog.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;

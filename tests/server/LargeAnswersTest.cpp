@@ -12,12 +12,12 @@
 #include <QJsonDocument>
 #include <chrono>
 
-#include "http/HttpFront.h"
 #include "HttpJson.h"
-#include "http/JsonPieces.h"
 #include "RawHttp.h"
-#include "api/ServerLimits.h"
 #include "TestServer.h"
+#include "api/ServerLimits.h"
+#include "http/HttpFront.h"
+#include "http/JsonPieces.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -39,9 +39,13 @@ TEST(LargeAnswers, PiecesMakeTheTextTheObjectIsWrittenAs) {
         {},
         q({{u"eof"_s, true}}),
         q({{u"rows"_s, QJsonArray{}}, {u"fields"_s, QJsonArray{}}}),
-        q({{u"rows"_s, rows}, {u"fields"_s, QJsonArray{q({{u"name"_s, u"ID"_s}}), q({{u"name"_s, u"PM"_s}})}},
-           {u"eof"_s, false}, {u"cursor"_s, u"c-1"_s}, {u"limit"_s, u"rows"_s},
-           {u"nested"_s, q({{u"a"_s, QJsonArray{1, 2}}, {u"键 \"x\""_s, 1e300}})}, {u"none"_s, QJsonValue::Null}}),
+        q({{u"rows"_s, rows},
+           {u"fields"_s, QJsonArray{q({{u"name"_s, u"ID"_s}}), q({{u"name"_s, u"PM"_s}})}},
+           {u"eof"_s, false},
+           {u"cursor"_s, u"c-1"_s},
+           {u"limit"_s, u"rows"_s},
+           {u"nested"_s, q({{u"a"_s, QJsonArray{1, 2}}, {u"键 \"x\""_s, 1e300}})},
+           {u"none"_s, QJsonValue::Null}}),
     };
     for (const QJsonObject& object : cases) {
         const std::string expected = compact(object);
@@ -69,15 +73,17 @@ TEST(LargeAnswers, PiecesMakeTheTextTheObjectIsWrittenAs) {
 TEST(LargeAnswers, ALargeAnswerArrivesWholeAndEqualToSmallPackets) {
     TestServer server;
     HttpJson client(server.port());
-    const HttpReply big = client.post("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s}, {u"sql"_s, kManyRows}}));
+    const HttpReply big =
+        client.post("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s}, {u"sql"_s, kManyRows}}));
     ASSERT_EQ(big.status, 200) << big.body.substr(0, 300);
     ASSERT_GT(big.body.size(), std::size_t(1) << 20) << "too small to be sent in pieces";
     EXPECT_EQ(big.body, compact(big.json));
     const QJsonArray bigRows = big.json.value(u"rows"_s).toArray();
 
     QJsonArray rows;
-    QJsonObject packet = client.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s}, {u"sql"_s, kManyRows},
-                                                  {u"packet"_s, 2000}}));
+    QJsonObject packet = client.ok(
+        "/v1/open",
+        q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s}, {u"sql"_s, kManyRows}, {u"packet"_s, 2000}}));
     const QJsonValue cursor = packet.value(u"cursor"_s);
     for (int i = 0; i < 1000; ++i) {
         for (const QJsonValue& row : packet.value(u"rows"_s).toArray()) rows.append(row);
@@ -97,10 +103,18 @@ TEST(LargeAnswers, APacketEndsWhereTheMemoryBudgetRunsOut) {
     limits.memoryBytes = 8u << 20;
     TestServer server(limits);
     HttpJson client(server.port());
-    const int total = client.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s},
-                                               {u"sql"_s, u"select count(*) from HP a, HP b, HP c"_s}}))
-                          .value(u"rows"_s).toArray().at(0).toArray().at(0).toInt();
-    QJsonObject packet = client.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s}, {u"sql"_s, kManyRows}}));
+    const int total = client
+                          .ok("/v1/open", q({{u"provider"_s, u"pTmp"_s},
+                                             {u"account"_s, u"001"_s},
+                                             {u"sql"_s, u"select count(*) from HP a, HP b, HP c"_s}}))
+                          .value(u"rows"_s)
+                          .toArray()
+                          .at(0)
+                          .toArray()
+                          .at(0)
+                          .toInt();
+    QJsonObject packet =
+        client.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s}, {u"sql"_s, kManyRows}}));
     EXPECT_EQ(packet.value(u"limit"_s).toString(), u"memory"_s);
     EXPECT_FALSE(packet.value(u"eof"_s).toBool());
     const QJsonValue cursor = packet.value(u"cursor"_s);
@@ -126,8 +140,12 @@ TEST(LargeAnswers, AClientThatEndedItsSendingSideGetsItsAnswers) {
         return r.replace(r.find("X-Session: raw"), 14, "X-Session: half");
     };
     const std::string ping = call("/v1/ping", {});
-    const std::string open = call("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s}, {u"sql"_s, kManyRows}}));
-    struct Case { const char* what; std::vector<std::string> requests; };
+    const std::string open =
+        call("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s}, {u"sql"_s, kManyRows}}));
+    struct Case {
+        const char* what;
+        std::vector<std::string> requests;
+    };
     const Case cases[] = {
         {"a ping", {ping}},
         {"a large answer", {open}},

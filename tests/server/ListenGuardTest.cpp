@@ -10,12 +10,12 @@
 
 #include <cstdio>
 
-#include "accounts/AccountRegistry.h"
 #include "HttpJson.h"
-#include "http/ListenGuard.h"
-#include "api/ServerApi.h"
 #include "StoredPassword.h"
 #include "TestServer.h"
+#include "accounts/AccountRegistry.h"
+#include "api/ServerApi.h"
+#include "http/ListenGuard.h"
 #include "http/TlsContext.h"
 
 namespace {

@@ -18,14 +18,17 @@ constexpr auto kUnsigned = MemoryBudget::Share::Unsigned;
 
 TEST(MemoryBudget, UnsignedCallersKeepToTheirShareAndSignedInOnesFindRoomBesideThem) {
     auto budget = std::make_shared<MemoryBudget>(100);  // unsigned callers: 25 of it
-    struct Case { std::uint64_t bytes; MemoryBudget::Share share; bool fits; };
+    struct Case {
+        std::uint64_t bytes;
+        MemoryBudget::Share share;
+        bool fits;
+    };
     const Case cases[] = {
-        {26, kUnsigned, false},  // more than the unsigned share ever allows
-        {20, kUnsigned, true},
-        {10, kUnsigned, false},  // 30 of 25
-        {5, kUnsigned, true},    // the share full now
-        {75, kSigned, true},     // what the unsigned callers cannot take is the signed-in ones'
-        {1, kSigned, false},     // the whole budget full
+        {26, kUnsigned, false},                          // more than the unsigned share ever allows
+        {20, kUnsigned, true},  {10, kUnsigned, false},  // 30 of 25
+        {5, kUnsigned, true},                            // the share full now
+        {75, kSigned, true},                             // what the unsigned callers cannot take is the signed-in ones'
+        {1, kSigned, false},                             // the whole budget full
         {1, kUnsigned, false},
     };
     std::vector<MemoryBudget::Hold> holds;

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "EngineParam.h"
 #include "db/DbConnection.h"
 #include "db/DbLocation.h"
-#include "EngineParam.h"
 #include "schema/PostgresSchema.h"
 
 namespace {

@@ -6,13 +6,13 @@
 // (a cast on the column, a function around it) turns up here as a read of the
 // whole table. Skipped without a test cluster.
 
+#include "PgTestSchema.h"
 #include "accounts/AccountSet.h"
 #include "db/DbConnection.h"
-#include "PgTestSchema.h"
 #include "jetsql/Translator.h"
 
-#include "pos/TillStatements.h"
 #include "data/SqlServices.h"
+#include "pos/TillStatements.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,8 @@ const char* const kFill[] = {
     "INSERT INTO lskd (zbid, hh, rq, ckid, hpid, sl, dj, nsl, djbh) SELECT i / 4 + 1, i % 4 + 1, '2025-06-01', "
     "1, 1 + (i * 7919) % 50000, 1, 3, 1, 'PS' || lpad((i / 4 + 1)::text, 8, '0') FROM generate_series(0, 19999) i",
     "INSERT INTO inv_itemlist (rq, billtype, flag, djbh, hpid, hh, sl, dj, je, ckid) "
-    "SELECT '2025-' || lpad((1 + i % 12)::text, 2, '0') || '-15', '零售', -1, 'PS' || i, 1 + (i * 31) % 50000, 1, 1, 3, 3, "
+    "SELECT '2025-' || lpad((1 + i % 12)::text, 2, '0') || '-15', '零售', -1, 'PS' || i, 1 + (i * 31) % 50000, 1, 1, "
+    "3, 3, "
     "1 + i % 3 FROM generate_series(1, 100000) i",
     "ANALYZE",
 };
@@ -50,7 +51,7 @@ struct HotStatement {
     const char* name;
     QString jet;
     std::vector<std::string> tables;  // the big tables it must not read whole
-    int rows;           // rows of the result
+    int rows;                         // rows of the result
     // A contains-match: the planner may rightly read 50,000 goods whole
     // rather than through the trigram index, so the plan is asked for with
     // whole-table reads priced out; what is checked is that an index fits.
@@ -91,14 +92,22 @@ TEST(PostgresPlans, HotLookupsUseAnIndex) {
         {"goods picker, code prefix",
          u"select H.*, 0  as Tmp, iif(H.ZT,'是','否') as aZT, L.TypeName as aHPLBMC  from HP H Left outer join "
          "Pub_ItemType L on H.HPLBID=L.ItemType where 1=1  and BH like 'g001234%' and H.ZT = true  order by H.BH "_s,
-         {"hp"}, 10},
+         {"hp"},
+         10},
         {"goods picker, name prefix", u"select BH, PM from HP where PM like '货品4999*' order by BH"_s, {"hp"}, 11},
         {"goods by bar code prefix", u"select ID from HP where BARCODE like '690000004999%'"_s, {"hp"}, 10},
-        {"goods picker, name contains", u"select BH, PM from HP where PM like '*4999*' order by BH"_s, {"hp"}, 15, true},
+        {"goods picker, name contains",
+         u"select BH, PM from HP where PM like '*4999*' order by BH"_s,
+         {"hp"},
+         15,
+         true},
         {"goods picker, code contains", u"select ID from HP where BH like '%12345%'"_s, {"hp"}, 1, true},
         {"goods picker, mnemonic contains", u"select ID from HP where S1 like '*p4999*'"_s, {"hp"}, 11, true},
         {"customer by code", u"select * from KH where BH = 'k00042'"_s, {"kh"}, 1},
-        {"customer picker, name prefix", u"select ID, BH, MC from KH where MC like '客户499%' order by BH"_s, {"kh"}, 11},
+        {"customer picker, name prefix",
+         u"select ID, BH, MC from KH where MC like '客户499%' order by BH"_s,
+         {"kh"},
+         11},
     };
     for (const HotStatement& s : statements) {
         SCOPED_TRACE(s.name);
@@ -116,7 +125,8 @@ TEST(PostgresPlans, HotLookupsUseAnIndex) {
         std::vector<std::string> whole;
         for (const std::string& table : s.tables)
             unboundedScans(doc.at(0).toObject().value(u"Plan"_s).toObject(), table, whole);
-        EXPECT_TRUE(whole.empty()) << (whole.empty() ? std::string() : whole.front()) << "\n" << QJsonDocument(doc).toJson().toStdString();
+        EXPECT_TRUE(whole.empty()) << (whole.empty() ? std::string() : whole.front()) << "\n"
+                                   << QJsonDocument(doc).toJson().toStdString();
 
         auto rows = db.prepareOnce(sql);
         int n = 0;

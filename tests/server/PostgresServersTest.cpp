@@ -3,18 +3,18 @@
 // sharing them, a server killed mid-batch, and an account set moved from
 // SQLite to PostgreSQL and back. Skipped without a test cluster.
 
-#include "accounts/AccountRegistry.h"
-#include "accounts/AccountSet.h"
 #include "ChildServer.h"
-#include "db/DbConnection.h"
 #include "HttpJson.h"
-#include "accounts/Migrate.h"
-#include "db/PgDb.h"
 #include "PgTestDatabase.h"
 #include "PgTestSchema.h"
-#include "api/SignIns.h"
-#include "db/SqliteDb.h"
 #include "TestSignIn.h"
+#include "accounts/AccountRegistry.h"
+#include "accounts/AccountSet.h"
+#include "accounts/Migrate.h"
+#include "api/SignIns.h"
+#include "db/DbConnection.h"
+#include "db/PgDb.h"
+#include "db/SqliteDb.h"
 
 #include "ProtocolBatch.h"
 #include "dataset/ClientDataSet.h"
@@ -25,9 +25,9 @@
 #include <QJsonArray>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <csignal>
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -44,8 +44,8 @@ using platform::ServerConnection;
 
 namespace {
 
-#define REQUIRE_PG()                                                                                      \
-    if (!PgTestSchema::conninfo())                                                                        \
+#define REQUIRE_PG()                                                                                   \
+    if (!PgTestSchema::conninfo())                                                                     \
     GTEST_SKIP() << "PostgreSQL cases skipped: SHOPDESK_TEST_PG is not set (scripts/test.sh starts a " \
                     "cluster and sets it)"
 
@@ -79,8 +79,9 @@ std::map<std::string, std::vector<std::string>> allRows(const std::string& path)
     std::map<std::string, std::vector<std::string>> out;
     std::vector<std::string> tables;
     {
-        auto st = db.prepareOnce("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
-                                 "AND name NOT LIKE '%search%' AND name NOT LIKE 'rpt%' AND name <> 'ServerRequestLog'");
+        auto st = db.prepareOnce(
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
+            "AND name NOT LIKE '%search%' AND name NOT LIKE 'rpt%' AND name <> 'ServerRequestLog'");
         while (st->step()) tables.push_back(st->columnText(0));
     }
     for (const std::string& t : tables) {
@@ -198,8 +199,8 @@ TEST(PostgresRegistry, BackupWhileSellingRestoresWholeOnBothEngines) {
     ASSERT_EQ(backup.status, 200) << backup.body;
     ASSERT_EQ(backup.body.substr(0, 15), "SQLite format 3");
 
-    HttpReply restored = admin.postRaw("/v1/accounts/restore?AccountNo=003&AccountName=X", backup.body,
-                                       "application/octet-stream");
+    HttpReply restored =
+        admin.postRaw("/v1/accounts/restore?AccountNo=003&AccountName=X", backup.body, "application/octet-stream");
     ASSERT_EQ(restored.status, 200) << restored.body;
     EXPECT_TRUE(restored.json.value(u"written"_s).toBool());
     ServerConnection three;
@@ -213,9 +214,11 @@ TEST(PostgresRegistry, BackupWhileSellingRestoresWholeOnBothEngines) {
         return scalar(one, u"select count(*) from HP"_s);
     }());
     EXPECT_FALSE(admin.postRaw("/v1/accounts/restore?AccountNo=003", backup.body, "application/octet-stream")
-                     .json.value(u"written"_s).toBool())
+                     .json.value(u"written"_s)
+                     .toBool())
         << "a restore never replaces a set";
-    EXPECT_EQ(admin.postRaw("/v1/accounts/restore?AccountNo=004", "not a database", "application/octet-stream").status, 400);
+    EXPECT_EQ(admin.postRaw("/v1/accounts/restore?AccountNo=004", "not a database", "application/octet-stream").status,
+              400);
 
     // the same file restores on a server that keeps its sets in files
     QTemporaryDir files;
@@ -314,8 +317,8 @@ TEST(SeveralServers, SignInHoldsAtEveryServer) {
     // five wrong passwords at A: the sixth try waits, at B too
     const QJsonObject wrong{{u"account"_s, u"001"_s}, {u"user"_s, u"SYS"_s}, {u"password"_s, u"wrong"_s}};
     for (int i = 0; i < server::SignIns::kFreeFailures; ++i) EXPECT_EQ(atA.post("/v1/signIn", wrong).status, 403);
-    const HttpReply slowed = atB.post("/v1/signIn", QJsonObject{{u"account"_s, u"001"_s}, {u"user"_s, u"SYS"_s},
-                                                                 {u"password"_s, u""_s}});
+    const HttpReply slowed =
+        atB.post("/v1/signIn", QJsonObject{{u"account"_s, u"001"_s}, {u"user"_s, u"SYS"_s}, {u"password"_s, u""_s}});
     EXPECT_EQ(slowed.status, 429) << slowed.body;
 }
 
@@ -326,17 +329,20 @@ TEST(SeveralServers, PasswordGuessesAtOnceAtTwoServersAreCountedBeforeTheyAreChe
     REQUIRE_PG();
     TwoServers two(16);
     ASSERT_TRUE(two.up());
-    const QJsonObject guess{{u"account"_s, u"001"_s}, {u"user"_s, u"SYS"_s}, {u"password"_s, u"guess"_s},
-                            {u"workstation"_s, u"x"_s}};
+    const QJsonObject guess{
+        {u"account"_s, u"001"_s}, {u"user"_s, u"SYS"_s}, {u"password"_s, u"guess"_s}, {u"workstation"_s, u"x"_s}};
     std::atomic<int> wrong{0}, throttled{0}, other{0};
     std::vector<std::thread> guessers;
     for (int i = 0; i < 24; ++i)
         guessers.emplace_back([&, i] {
             HttpJson client(i % 2 ? two.a.port() : two.b.port(), "guess-" + std::to_string(i), HttpJson::SignIn::None);
             const HttpReply r = client.post("/v1/signIn", guess);
-            if (r.json.value(u"code"_s).toString() == u"wrong_password"_s) ++wrong;
-            else if (r.status == 429) ++throttled;
-            else ++other;
+            if (r.json.value(u"code"_s).toString() == u"wrong_password"_s)
+                ++wrong;
+            else if (r.status == 429)
+                ++throttled;
+            else
+                ++other;
         });
     for (auto& t : guessers) t.join();
     EXPECT_LE(wrong.load(), server::SignIns::kFreeFailures) << "checked before they were counted";
@@ -355,7 +361,8 @@ TEST(SeveralServers, TillGoesOnAtAnotherServerAfterItsServerIsKilled) {
 
     HttpJson atA(a.port(), "till-7");
     atA.ok("/v1/execute", sql(u"pTmp"_s, u"insert into CK(ID, MC) select ID + 900000, 'k' from HP"_s));
-    const QJsonObject opened = atA.ok("/v1/open", sql(u"pCk"_s, u"select ID from CK where ID > 900000 order by ID"_s, 2));
+    const QJsonObject opened =
+        atA.ok("/v1/open", sql(u"pCk"_s, u"select ID from CK where ID > 900000 order by ID"_s, 2));
     const QString cursorAtA = opened.value(u"cursor"_s).toString();
     ASSERT_FALSE(cursorAtA.isEmpty());
 
@@ -369,7 +376,10 @@ TEST(SeveralServers, TillGoesOnAtAnotherServerAfterItsServerIsKilled) {
     ASSERT_EQ(moved.status, 200) << moved.body;
     const int written = firstValue(moved.json);
     EXPECT_GT(written, 2);
-    EXPECT_GT(atB.ok("/v1/billNo", QJsonObject{{u"key"_s, u"LSKD202612"_s}, {u"account"_s, u"001"_s}}).value(u"seq"_s).toInt(), 0);
+    EXPECT_GT(atB.ok("/v1/billNo", QJsonObject{{u"key"_s, u"LSKD202612"_s}, {u"account"_s, u"001"_s}})
+                  .value(u"seq"_s)
+                  .toInt(),
+              0);
 
     // B's own cursor for the same session, then the one from A
     const QJsonObject own = atB.ok("/v1/open", sql(u"pCk"_s, u"select MC from CK where ID > 900000"_s, 1));
@@ -398,18 +408,22 @@ TEST(SeveralServers, AccountSetChangesAreSeenByEveryServer) {
 
     HttpJson admin(a.port(), "admin");
     ASSERT_TRUE(admin.ok("/v1/accounts/create", QJsonObject{{u"AccountNo"_s, u"A7"_s}}).value(u"created"_s).toBool());
-    admin.ok("/v1/execute", sql(u"dspAccounts"_s, u"insert into Act_UJSys(AccountNo,AccountName) values('A7','分店')"_s));
+    admin.ok("/v1/execute",
+             sql(u"dspAccounts"_s, u"insert into Act_UJSys(AccountNo,AccountName) values('A7','分店')"_s));
     // The account list has the names and sizes it has on SQLite.
     QStringList fields;
-    for (const QJsonValue& f : admin.ok("/v1/open", sql(u"dspAccounts"_s, u"select * from Act_UJSys"_s)).value(u"fields"_s).toArray())
-        fields << f[u"name"_s].toString() + u":"_s + f[u"type"_s].toString() + u"("_s + QString::number(f[u"size"_s].toInt()) + u")"_s;
+    for (const QJsonValue& f :
+         admin.ok("/v1/open", sql(u"dspAccounts"_s, u"select * from Act_UJSys"_s)).value(u"fields"_s).toArray())
+        fields << f[u"name"_s].toString() + u":"_s + f[u"type"_s].toString() + u"("_s +
+                      QString::number(f[u"size"_s].toInt()) + u")"_s;
     EXPECT_EQ(fields.join(u", "_s),
               u"CompanyCode:wstring(50), AccountNo:wstring(50), AccountName:wstring(50), CompanyName:wstring(50)"_s);
 
     HttpJson tillB(b.port(), "till-b", HttpJson::SignIn::None);
     tillB.signIn("A7");
     tillB.ok("/v1/execute", sql(u"pTmp"_s, u"insert into CK(ID, MC) values (7, '北仓')"_s, 0, u"A7"_s));
-    const HttpReply inUse = admin.post("/v1/accounts/delete", QJsonObject{{u"AccountNo"_s, u"A7"_s}, {u"sysPassword"_s, u""_s}});
+    const HttpReply inUse =
+        admin.post("/v1/accounts/delete", QJsonObject{{u"AccountNo"_s, u"A7"_s}, {u"sysPassword"_s, u""_s}});
     EXPECT_EQ(inUse.status, 409) << inUse.body;
 
     HttpJson backupBy(a.port(), "backup", HttpJson::SignIn::None);
@@ -426,11 +440,12 @@ TEST(SeveralServers, AccountSetChangesAreSeenByEveryServer) {
         tillB.post("/v1/signIn", QJsonObject{{u"account"_s, u"A7"_s}, {u"user"_s, u"SYS"_s}, {u"password"_s, u""_s}});
     EXPECT_EQ(refused.status, 404) << refused.body;
 
-    const HttpReply restored = admin.postRaw("/v1/accounts/restore?AccountNo=A7&AccountName=X", backup.body,
-                                             "application/octet-stream");
+    const HttpReply restored =
+        admin.postRaw("/v1/accounts/restore?AccountNo=A7&AccountName=X", backup.body, "application/octet-stream");
     ASSERT_EQ(restored.status, 200) << restored.body;
     tillB.signIn("A7");
-    EXPECT_EQ(firstValue(tillB.ok("/v1/open", sql(u"pTmp"_s, u"select count(*) from CK where ID = 7"_s, 0, u"A7"_s))), 1);
+    EXPECT_EQ(firstValue(tillB.ok("/v1/open", sql(u"pTmp"_s, u"select count(*) from CK where ID = 7"_s, 0, u"A7"_s))),
+              1);
     const QJsonObject users = tillB.ok("/v1/open", sql(u"pTmp"_s, u"select uPassword from AppUser"_s, 0, u"A7"_s));
     for (const QJsonValue& row : users.value(u"rows"_s).toArray())
         EXPECT_TRUE(row.toArray().at(0).isNull()) << "a client reads no password";
@@ -497,8 +512,9 @@ TEST(Migrate, ThereAndBackGivesIdenticalTables) {
         // Served with plans for its real sizes from the first statement: the
         // tables come with their statistics.
         server::PgDb db(pg.conninfo(), "acct_001");
-        EXPECT_GT(std::stod(scalar(db, "SELECT reltuples FROM pg_class WHERE relname = 'hp' AND "
-                                       "relnamespace = 'acct_001'::regnamespace")),
+        EXPECT_GT(std::stod(scalar(db,
+                                   "SELECT reltuples FROM pg_class WHERE relname = 'hp' AND "
+                                   "relnamespace = 'acct_001'::regnamespace")),
                   0);
     }
     EXPECT_NE(server::runMigrateCommand(here.path().toStdString(), pg.conninfo(), "to-postgresql", "001", out, err), 0)

@@ -9,8 +9,8 @@
 
 #include "EngineParam.h"
 #include "HttpJson.h"
-#include "api/ServerLimits.h"
 #include "TestServer.h"
+#include "api/ServerLimits.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,13 +31,19 @@ TEST_P(LimitsOnEngines, ALongStatementIsStoppedAndTheAnswerSaysSo) {
     TestServer server(limits);
     SERVE_ON_ENGINE(GetParam(), server, onPostgres);
     HttpJson client(server.port());
-    struct Case { const char* path; QJsonObject body; };
+    struct Case {
+        const char* path;
+        QJsonObject body;
+    };
     const Case cases[] = {
         {"/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s}, {u"sql"_s, kEndless}})},
-        {"/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s},
+        {"/v1/execute", q({{u"provider"_s, u"pTmp"_s},
+                           {u"account"_s, u"001"_s},
                            {u"sql"_s, u"update CK set XH = (%1)"_s.arg(kEndless)}})},
-        {"/v1/batch", q({{u"account"_s, u"001"_s}, {u"items"_s, QJsonArray{q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s},
-                           {u"sql"_s, u"update CK set XH = (%1)"_s.arg(kEndless)}})}}})},
+        {"/v1/batch", q({{u"account"_s, u"001"_s},
+                         {u"items"_s, QJsonArray{q({{u"kind"_s, u"execute"_s},
+                                                    {u"provider"_s, u"pTmp"_s},
+                                                    {u"sql"_s, u"update CK set XH = (%1)"_s.arg(kEndless)}})}}})},
     };
     for (const Case& c : cases) {
         const auto start = std::chrono::steady_clock::now();
@@ -47,7 +53,9 @@ TEST_P(LimitsOnEngines, ALongStatementIsStoppedAndTheAnswerSaysSo) {
         EXPECT_EQ(r.json.value(u"limit"_s).toString(), u"time"_s) << c.path;
         EXPECT_NE(r.json.value(u"error"_s).toString().indexOf(u"longer than"_s), -1) << r.body;
     }
-    auto xh = client.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s}, {u"sql"_s, u"select count(*) from CK where XH > 1000"_s}}));
+    auto xh = client.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s},
+                                       {u"account"_s, u"001"_s},
+                                       {u"sql"_s, u"select count(*) from CK where XH > 1000"_s}}));
     EXPECT_EQ(xh.value(u"rows"_s).toArray().at(0).toArray().at(0).toInt(), 0) << "a stopped write changed rows";
 }
 
@@ -58,9 +66,18 @@ TEST_P(LimitsOnEngines, AnAnswerTooLargeComesInPacketsWhateverWasAsked) {
     TestServer server(limits);
     SERVE_ON_ENGINE(GetParam(), server, onPostgres);
     HttpJson client(server.port());
-    const QJsonObject all = q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s}, {u"sql"_s, u"select * from HP order by ID"_s}});
-    const int total = client.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s}, {u"sql"_s, u"select count(*) from HP"_s}}))
-                          .value(u"rows"_s).toArray().at(0).toArray().at(0).toInt();
+    const QJsonObject all =
+        q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s}, {u"sql"_s, u"select * from HP order by ID"_s}});
+    const int total =
+        client
+            .ok("/v1/open",
+                q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s}, {u"sql"_s, u"select count(*) from HP"_s}}))
+            .value(u"rows"_s)
+            .toArray()
+            .at(0)
+            .toArray()
+            .at(0)
+            .toInt();
     auto first = client.ok("/v1/open", all);
     EXPECT_FALSE(first.value(u"eof"_s).toBool());
     EXPECT_EQ(first.value(u"limit"_s).toString(), u"bytes"_s);
@@ -68,7 +85,8 @@ TEST_P(LimitsOnEngines, AnAnswerTooLargeComesInPacketsWhateverWasAsked) {
     EXPECT_GE(rows, 1);
     EXPECT_LT(rows, total);
     for (int packets = 0; packets < 1000; ++packets) {
-        auto next = client.ok("/v1/fetch", q({{u"cursor"_s, first.value(u"cursor"_s).toString()}, {u"count"_s, 1000000}}));
+        auto next =
+            client.ok("/v1/fetch", q({{u"cursor"_s, first.value(u"cursor"_s).toString()}, {u"count"_s, 1000000}}));
         rows += int(next.value(u"rows"_s).toArray().size());
         if (next.value(u"eof"_s).toBool()) break;
     }
@@ -88,8 +106,12 @@ TEST(ServerLimits, ForgottenCursorsGiveWayOldestFirst) {
     for (int i = 0; i < 8; ++i) {
         clients.push_back(std::make_unique<HttpJson>(server.port(), "c" + std::to_string(i)));
         const char* account = i < 6 ? "001" : "";
-        auto r = clients.back()->ok("/v1/open", q({{u"provider"_s, i < 6 ? u"pTmp"_s : u"dspAccounts"_s}, {u"account"_s, QLatin1String(account)}, {u"packet"_s, 1},
-            {u"sql"_s, i < 6 ? u"select ID from CK union all select ID from CK"_s : u"select * from Act_UJSys union all select * from Act_UJSys"_s}}));
+        auto r = clients.back()->ok(
+            "/v1/open", q({{u"provider"_s, i < 6 ? u"pTmp"_s : u"dspAccounts"_s},
+                           {u"account"_s, QLatin1String(account)},
+                           {u"packet"_s, 1},
+                           {u"sql"_s, i < 6 ? u"select ID from CK union all select ID from CK"_s
+                                            : u"select * from Act_UJSys union all select * from Act_UJSys"_s}}));
         ASSERT_FALSE(r.value(u"eof"_s).toBool());
         cursors.push_back(r.value(u"cursor"_s).toString());
     }
@@ -97,9 +119,13 @@ TEST(ServerLimits, ForgottenCursorsGiveWayOldestFirst) {
     // the second on the registry went past the total and the oldest gave way.
     const int expected[] = {404, 404, 404, 200, 200, 200, 200, 200};
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(clients[i]->post("/v1/fetch", q({{u"cursor"_s, cursors[i]}, {u"count"_s, 1}})).status, expected[i]) << i;
+        EXPECT_EQ(clients[i]->post("/v1/fetch", q({{u"cursor"_s, cursors[i]}, {u"count"_s, 1}})).status, expected[i])
+            << i;
     HttpJson another(server.port(), "another");
-    auto r = another.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s}, {u"packet"_s, 1}, {u"sql"_s, u"select ID from CK"_s}}));
+    auto r = another.ok("/v1/open", q({{u"provider"_s, u"pTmp"_s},
+                                       {u"account"_s, u"001"_s},
+                                       {u"packet"_s, 1},
+                                       {u"sql"_s, u"select ID from CK"_s}}));
     EXPECT_EQ(r.value(u"rows"_s).toArray().size(), 1);
 }
 
@@ -121,9 +147,12 @@ TEST(ServerLimits, PostgresConnectionsInUseAreBoundedPerServer) {
         {"cursors give way to keep connections for requests", 2, 404, 200},
         {"cursors hold every connection: the next request is refused", 3, 200, 503},
     };
-    const QJsonObject longQuery = q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s}, {u"packet"_s, 1},
+    const QJsonObject longQuery = q({{u"provider"_s, u"pTmp"_s},
+                                     {u"account"_s, u"001"_s},
+                                     {u"packet"_s, 1},
                                      {u"sql"_s, u"select a.ID from HP a, HP b"_s}});
-    const QJsonObject oneRow = q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s}, {u"sql"_s, u"select count(*) from CK"_s}});
+    const QJsonObject oneRow =
+        q({{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s}, {u"sql"_s, u"select count(*) from CK"_s}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server::ServerLimits limits;
@@ -135,14 +164,16 @@ TEST(ServerLimits, PostgresConnectionsInUseAreBoundedPerServer) {
         TestServer server(limits);
         SERVE_ON_ENGINE(jetsql::Engine::Postgres, server, onPostgres);
         std::vector<std::unique_ptr<HttpJson>> clients;
-        for (int i = 0; i < 4; ++i) clients.push_back(std::make_unique<HttpJson>(server.port(), "c" + std::to_string(i)));
+        for (int i = 0; i < 4; ++i)
+            clients.push_back(std::make_unique<HttpJson>(server.port(), "c" + std::to_string(i)));
         std::vector<QString> cursors;
         for (int i = 0; i < 3; ++i) {
             auto r = clients[i]->ok("/v1/open", longQuery);
             ASSERT_FALSE(r.value(u"eof"_s).toBool());
             cursors.push_back(r.value(u"cursor"_s).toString());
         }
-        EXPECT_EQ(clients[0]->post("/v1/fetch", q({{u"cursor"_s, cursors[0]}, {u"count"_s, 1}})).status, c.expectedFirst);
+        EXPECT_EQ(clients[0]->post("/v1/fetch", q({{u"cursor"_s, cursors[0]}, {u"count"_s, 1}})).status,
+                  c.expectedFirst);
         const HttpReply r = clients[3]->post("/v1/open", oneRow);
         EXPECT_EQ(r.status, c.expectedQuery) << r.body;
         if (r.status == 503) {

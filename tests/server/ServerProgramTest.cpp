@@ -24,16 +24,16 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "http/ListenGuard.h"
-#include "accounts/BackupSchedule.h"
 #include "HttpJson.h"
 #include "RawHttp.h"
-#include "TestServer.h"
-#include "http/HttpFront.h"
-#include "api/ServerLimits.h"
 #include "ServerOptions.h"
-#include "accounts/AccountStore.h"
+#include "TestServer.h"
 #include "Version.h"
+#include "accounts/AccountStore.h"
+#include "accounts/BackupSchedule.h"
+#include "api/ServerLimits.h"
+#include "http/HttpFront.h"
+#include "http/ListenGuard.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -93,7 +93,11 @@ QJsonObject health(int port, const char* method = "GET") {
 }
 
 TEST(ServerProgram, AnswersItsCommandLine) {
-    struct Case { QStringList args; int exitCode; const char* says; };
+    struct Case {
+        QStringList args;
+        int exitCode;
+        const char* says;
+    };
     const Case cases[] = {
         {{u"--version"_s}, 0, "shopdesk-server "},
         {{u"--help"_s}, 0, "--backup-at HH:MM"},
@@ -110,7 +114,8 @@ TEST(ServerProgram, AnswersItsCommandLine) {
         ASSERT_TRUE(p.waitForFinished(30000));
         const QString said = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
         EXPECT_EQ(p.exitCode(), c.exitCode) << c.args.join(u' ').toStdString() << ": " << said.toStdString();
-        EXPECT_TRUE(said.contains(QLatin1String(c.says))) << c.args.join(u' ').toStdString() << ": " << said.toStdString();
+        EXPECT_TRUE(said.contains(QLatin1String(c.says)))
+            << c.args.join(u' ').toStdString() << ": " << said.toStdString();
     }
     QProcess p;
     p.start(QStringLiteral(SHOPDESK_SERVER_PROGRAM), {u"--version"_s});
@@ -143,10 +148,12 @@ TEST(ServerOptions, TheCommandLineWinsOverTheConfigurationFile) {
     const QString conf = dir.filePath(u"server.conf"_s);
     QFile f(conf);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("# a shop's settings\ndata = /var/lib/shopdesk\nlisten = 0.0.0.0:7350\nbackup-at = 02:00\nkeep = 14\n"
-            "backup-to = /mnt/usb\nhealth-from = 10.0.0.5, 10.0.0.6\nmemory-budget = 1024\n");
+    f.write(
+        "# a shop's settings\ndata = /var/lib/shopdesk\nlisten = 0.0.0.0:7350\nbackup-at = 02:00\nkeep = 14\n"
+        "backup-to = /mnt/usb\nhealth-from = 10.0.0.5, 10.0.0.6\nmemory-budget = 1024\n");
     f.close();
-    const auto o = server::parseServerOptions({"--keep", "3", "--config", conf.toStdString(), "--listen", "127.0.0.1:9000"});
+    const auto o =
+        server::parseServerOptions({"--keep", "3", "--config", conf.toStdString(), "--listen", "127.0.0.1:9000"});
     EXPECT_EQ(o.dataRoot, "/var/lib/shopdesk");
     EXPECT_EQ(o.listen, "127.0.0.1:9000");
     EXPECT_EQ(o.backupAt, "02:00");
@@ -163,10 +170,14 @@ TEST(ServerOptions, TheCommandLineWinsOverTheConfigurationFile) {
 
 TEST(BackupSchedule, TheDailyTimeIsTheNextOneToCome) {
     const auto at = [](int h, int m) {
-        return std::chrono::system_clock::time_point(std::chrono::seconds(
-            QDateTime(QDate(2026, 3, 10), QTime(h, m)).toSecsSinceEpoch()));
+        return std::chrono::system_clock::time_point(
+            std::chrono::seconds(QDateTime(QDate(2026, 3, 10), QTime(h, m)).toSecsSinceEpoch()));
     };
-    struct Case { int h, m; const char* time; std::chrono::system_clock::time_point next; };
+    struct Case {
+        int h, m;
+        const char* time;
+        std::chrono::system_clock::time_point next;
+    };
     const Case cases[] = {
         {1, 30, "02:00", at(2, 0)},
         {2, 0, "02:00", at(2, 0) + 24h},
@@ -174,7 +185,8 @@ TEST(BackupSchedule, TheDailyTimeIsTheNextOneToCome) {
         {0, 0, "00:00", at(0, 0) + 24h},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(server::BackupSchedule::nextDaily(at(c.h, c.m), c.time), c.next) << c.h << ":" << c.m << " " << c.time;
+        EXPECT_EQ(server::BackupSchedule::nextDaily(at(c.h, c.m), c.time), c.next)
+            << c.h << ":" << c.m << " " << c.time;
 }
 
 // A line per start, stop and refused sign-in, and no password anywhere,
@@ -186,19 +198,48 @@ TEST(ServerProgram, LogsStartSignInFailuresAndStopButNoPassword) {
     const char* secrets[] = {"Wrong-Pass-71", "Typed-In-User-Box-72", "Pass-In-Sql-73", "New-Pass-74", "Change-Log-75"};
     {
         HttpJson anonymous(server.port(), "anonymous", HttpJson::SignIn::None);
-        EXPECT_EQ(anonymous.post("/v1/signIn", {{u"account"_s, u"001"_s}, {u"user"_s, u"SYS"_s},
-                                                {u"password"_s, QLatin1String(secrets[0])}, {u"workstation"_s, u"till-1"_s}}).status, 403);
-        EXPECT_EQ(anonymous.post("/v1/signIn", {{u"account"_s, u"001"_s}, {u"user"_s, QLatin1String(secrets[1])},
-                                                {u"password"_s, u""_s}, {u"workstation"_s, u"till-1"_s}}).status, 403);
+        EXPECT_EQ(anonymous
+                      .post("/v1/signIn", {{u"account"_s, u"001"_s},
+                                           {u"user"_s, u"SYS"_s},
+                                           {u"password"_s, QLatin1String(secrets[0])},
+                                           {u"workstation"_s, u"till-1"_s}})
+                      .status,
+                  403);
+        EXPECT_EQ(anonymous
+                      .post("/v1/signIn", {{u"account"_s, u"001"_s},
+                                           {u"user"_s, QLatin1String(secrets[1])},
+                                           {u"password"_s, u""_s},
+                                           {u"workstation"_s, u"till-1"_s}})
+                      .status,
+                  403);
         HttpJson sys(server.port(), "sys");
-        EXPECT_NE(sys.post("/v1/execute", {{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s},
-                                           {u"sql"_s, u"update AppUser set uPassword = '%1' wher uCode = 'SYS'"_s.arg(QLatin1String(secrets[2]))}}).status, 200);
-        EXPECT_NE(sys.post("/v1/execute", {{u"provider"_s, u"pTmp"_s}, {u"account"_s, u"001"_s},
-                                           {u"sql"_s, u"insert into AppUser(uCode, uPassword) values ('X1', '%1"_s.arg(QLatin1String(secrets[2]))}}).status, 200);
-        EXPECT_NE(sys.post("/v1/changePassword", {{u"password"_s, QLatin1String(secrets[0])}, {u"newPassword"_s, QLatin1String(secrets[3])}}).status, 200);
-        EXPECT_NE(sys.post("/v1/apply", {{u"provider"_s, u"dspUser"_s}, {u"account"_s, u"001"_s}, {u"table"_s, u"AppUser"_s},
-                                         {u"changes"_s, QJsonArray{QJsonObject{{u"op"_s, u"insert"_s},
-                                             {u"values"_s, QJsonObject{{u"uCode"_s, u"X2"_s}, {u"uPassword"_s, QLatin1String(secrets[4])}}}}}}}).status, 200);
+        EXPECT_NE(sys.post("/v1/execute", {{u"provider"_s, u"pTmp"_s},
+                                           {u"account"_s, u"001"_s},
+                                           {u"sql"_s, u"update AppUser set uPassword = '%1' wher uCode = 'SYS'"_s.arg(
+                                                          QLatin1String(secrets[2]))}})
+                      .status,
+                  200);
+        EXPECT_NE(sys.post("/v1/execute", {{u"provider"_s, u"pTmp"_s},
+                                           {u"account"_s, u"001"_s},
+                                           {u"sql"_s, u"insert into AppUser(uCode, uPassword) values ('X1', '%1"_s.arg(
+                                                          QLatin1String(secrets[2]))}})
+                      .status,
+                  200);
+        EXPECT_NE(sys.post("/v1/changePassword",
+                           {{u"password"_s, QLatin1String(secrets[0])}, {u"newPassword"_s, QLatin1String(secrets[3])}})
+                      .status,
+                  200);
+        EXPECT_NE(
+            sys.post("/v1/apply",
+                     {{u"provider"_s, u"dspUser"_s},
+                      {u"account"_s, u"001"_s},
+                      {u"table"_s, u"AppUser"_s},
+                      {u"changes"_s, QJsonArray{QJsonObject{
+                                         {u"op"_s, u"insert"_s},
+                                         {u"values"_s, QJsonObject{{u"uCode"_s, u"X2"_s},
+                                                                   {u"uPassword"_s, QLatin1String(secrets[4])}}}}}}})
+                .status,
+            200);
     }
     EXPECT_EQ(server.stop(), 0);
     const QByteArray log = readAll(dir.filePath(u"server.log"_s));
@@ -259,7 +300,10 @@ TEST(Health, OtherAddressesOnlyWhenAllowed) {
     EXPECT_EQ(healthStatusFrom(outward, server.port()), 200);
 
     // Its body is judged as every other call's: no way round the limits.
-    struct Case { const char* head; int status; };
+    struct Case {
+        const char* head;
+        int status;
+    };
     for (const Case& c : {Case{"PUT /v1/health HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 405},
                           Case{"POST /v1/health HTTP/1.1\r\nContent-Length: 900000000\r\n\r\n", 413},
                           Case{"POST /v1/health HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", 411}}) {
@@ -278,8 +322,9 @@ TEST(ServerProgram, KeepsToTheMemoryBudgetItIsGiven) {
     QTemporaryDir dir;
     ServerProcess server({u"--data"_s, dir.path(), u"--memory-budget"_s, u"4"_s});
     ASSERT_GT(server.port(), 0) << server.errors().toStdString();
-    const std::string head = "POST /v1/ping HTTP/1.1\r\nHost: x\r\nX-Session: big\r\nContent-Length: " +
-                             std::to_string(600u << 10) + "\r\n\r\n";
+    const std::string head =
+        "POST /v1/ping HTTP/1.1\r\nHost: x\r\nX-Session: big\r\nContent-Length: " + std::to_string(600u << 10) +
+        "\r\n\r\n";
     const int first = rawhttp::connectTo(server.port());
     ASSERT_TRUE(rawhttp::sendAll(first, head + "{}"));
     std::string pending;
@@ -364,7 +409,8 @@ TEST(ServerProgram, ScheduledBackupsKeepTheNewestAndReportFailures) {
         sys.ok("/v1/execute", {{u"provider"_s, u"dspAccounts"_s},
                                {u"sql"_s, u"insert into Act_UJSys(AccountNo,AccountName) values('002','分店')"_s}});
         const auto until = std::chrono::steady_clock::now() + 60s;
-        while (readAll(data + u"/server.log"_s).count("backup round done: 2 of 2") < 3 && std::chrono::steady_clock::now() < until)
+        while (readAll(data + u"/server.log"_s).count("backup round done: 2 of 2") < 3 &&
+               std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(200ms);
         EXPECT_FALSE(health(server.port()).value(u"lastBackup"_s).toString().isEmpty());
         EXPECT_EQ(server.stop(), 0);
@@ -374,7 +420,8 @@ TEST(ServerProgram, ScheduledBackupsKeepTheNewestAndReportFailures) {
         EXPECT_EQ(kept.size(), 2) << set << ": " << kept.join(u' ').toStdString();
         for (const QString& name : kept) {
             EXPECT_TRUE(name.startsWith(QLatin1String(set)) && name.endsWith(u".db"_s)) << name.toStdString();
-            EXPECT_NO_THROW(server::checkAccountSetFile(QDir(backups + u'/' + QLatin1String(set)).filePath(name).toStdString()));
+            EXPECT_NO_THROW(
+                server::checkAccountSetFile(QDir(backups + u'/' + QLatin1String(set)).filePath(name).toStdString()));
         }
     }
 
@@ -384,7 +431,8 @@ TEST(ServerProgram, ScheduledBackupsKeepTheNewestAndReportFailures) {
     ServerProcess server({u"--data"_s, data, u"--backup-every"_s, u"1s"_s, u"--backup-to"_s, blocker.fileName()});
     ASSERT_GT(server.port(), 0) << server.errors().toStdString();
     const auto until = std::chrono::steady_clock::now() + 30s;
-    while (!readAll(data + u"/server.log"_s).contains("backup round failed") && std::chrono::steady_clock::now() < until)
+    while (!readAll(data + u"/server.log"_s).contains("backup round failed") &&
+           std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(200ms);
     const QByteArray log = readAll(data + u"/server.log"_s);
     EXPECT_TRUE(log.contains("backup failed: account set 001")) << log.toStdString();

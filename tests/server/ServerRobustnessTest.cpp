@@ -5,11 +5,11 @@
 #include <QJsonArray>
 #include <sstream>
 
-#include "accounts/AccountRegistry.h"
 #include "CommandLine.h"
 #include "HttpJson.h"
-#include "api/ServerApi.h"
 #include "TestServer.h"
+#include "accounts/AccountRegistry.h"
+#include "api/ServerApi.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,7 +26,12 @@ TEST(ServerRobustness, MalformedRequestsAreRefusedWithAMessage) {
     for (int i = 0; i < 20000; ++i) longSum += "+1";
     std::string longOr = "ID = 1";
     for (int i = 0; i < 20000; ++i) longOr += " or ID = 1";
-    struct Case { const char* path; std::string body; int status; const char* says; };
+    struct Case {
+        const char* path;
+        std::string body;
+        int status;
+        const char* says;
+    };
     const Case cases[] = {
         {"/v1/open", "{not json", 400, "malformed"},
         {"/v1/open", "[1,2]", 400, "malformed"},
@@ -39,9 +44,11 @@ TEST(ServerRobustness, MalformedRequestsAreRefusedWithAMessage) {
         {"/v1/fetch", R"({"cursor":"12345"})", 404, "cursor"},
         {"/v1/method", R"({"name":"NoSuchMethod"})", 404, "NoSuchMethod"},
         {"/v1/accounts/create", R"({"AccountNo":"../x"})", 400, "letters and digits"},
-        {"/v1/execute", R"({"provider":"pTmp","sql":"update CK set MC = '一二三四五六七八九十一二三四五六七' where ID = 1"})", 400,
+        {"/v1/execute",
+         R"({"provider":"pTmp","sql":"update CK set MC = '一二三四五六七八九十一二三四五六七' where ID = 1"})", 400,
          "CK.MC is longer than 16 characters"},
-        {"/v1/execute", std::string("{\"provider\":\"pTmp\",\"sql\":\"") + std::string(40u << 20, ' ') + "\"}", 413, "too large"},
+        {"/v1/execute", std::string("{\"provider\":\"pTmp\",\"sql\":\"") + std::string(40u << 20, ' ') + "\"}", 413,
+         "too large"},
         {"/v1/open", R"({"provider":"pTmp","sql":"select )" + longSum + "\"}", 400, "in a row"},
         {"/v1/method", R"({"name":"SetFilter","args":["pHp",")" + longOr + "\"]}", 400, "in a row"},
     };

@@ -26,12 +26,11 @@ class SignIn : public ::testing::Test {
 protected:
     void SetUp() override {
         admin = std::make_unique<HttpJson>(server.port(), "admin");
-        admin->ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
+        admin->ok("/v1/method",
+                  q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
     }
     std::string scalar(const std::string& sql) { return server.scalarAsServer("001", sql); }
-    HttpJson anonymous(const std::string& session) {
-        return HttpJson(server.port(), session, HttpJson::SignIn::None);
-    }
+    HttpJson anonymous(const std::string& session) { return HttpJson(server.port(), session, HttpJson::SignIn::None); }
 
     TestServer server;
     std::unique_ptr<HttpJson> admin;
@@ -67,8 +66,10 @@ TEST_F(SignIn, AccountSetCallsNeedATokenOfThatAccountSet) {
         {"/v1/open", q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pHp"_s}})},
         {"/v1/execute", q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"delete from CK"_s}})},
         {"/v1/apply", q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pCk"_s}, {u"changes"_s, QJsonArray{insert}}})},
-        {"/v1/batch", q({{u"account"_s, u"001"_s}, {u"items"_s, QJsonArray{q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s},
-                                                                      {u"sql"_s, u"delete from CK"_s}})}}})},
+        {"/v1/batch", q({{u"account"_s, u"001"_s},
+                         {u"items"_s, QJsonArray{q({{u"kind"_s, u"execute"_s},
+                                                    {u"provider"_s, u"pTmp"_s},
+                                                    {u"sql"_s, u"delete from CK"_s}})}}})},
         {"/v1/billNo", q({{u"account"_s, u"001"_s}, {u"key"_s, u"CGSH200805"_s}})},
         {"/v1/method", q({{u"name"_s, u"SetFilter"_s}, {u"args"_s, QJsonArray{u"Ck"_s, u"1=0"_s}}})},
         {"/v1/changePassword", q({{u"password"_s, u""_s}, {u"newPassword"_s, u"x"_s}})},
@@ -78,18 +79,18 @@ TEST_F(SignIn, AccountSetCallsNeedATokenOfThatAccountSet) {
         std::string token;
         bool reaches002;  // the caller may work on its own account set
     };
-    const Who callers[] = {{"no token", "", false}, {"made-up token", std::string(32, 'a'), false},
-                           {"token of 002", other.token(), true}};
+    const Who callers[] = {
+        {"no token", "", false}, {"made-up token", std::string(32, 'a'), false}, {"token of 002", other.token(), true}};
     int n = 0;
     for (const Who& who : callers) {
         for (const Call& c : calls) {
             SCOPED_TRACE(std::string(who.what) + " " + c.path);
             HttpJson caller = anonymous("caller-" + std::to_string(n++));
             caller.setToken(who.token);
-            caller.post("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
+            caller.post("/v1/method",
+                        q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
             HttpReply r = caller.post(c.path, c.body);
-            if (who.reaches002 && (std::string(c.path) == "/v1/changePassword" ||
-                                   std::string(c.path) == "/v1/method"))
+            if (who.reaches002 && (std::string(c.path) == "/v1/changePassword" || std::string(c.path) == "/v1/method"))
                 continue;  // calls of one's own sign-in, not of account set 001
             EXPECT_EQ(r.status, 401) << r.body;
             EXPECT_EQ(r.json.value(u"code"_s).toString(), u"not_signed_in"_s);
@@ -121,13 +122,15 @@ TEST_F(SignIn, PasswordsAreCheckedHashedAndSlowedOnTheServer) {
     EXPECT_FALSE(ok.value(u"user"_s).toObject().contains(u"uPassword"_s));
     EXPECT_EQ(scalar("select substr(uPassword, 1, 7) from AppUser where uCode = 'SYS'"), "pbkdf2$");
     EXPECT_EQ(till.post("/v1/signIn", signInBody(u"001"_s, u"SYS"_s, u"old-plain"_s)).status, 200);
-    EXPECT_EQ(till.post("/v1/signIn", signInBody(u"001"_s, u"NOBODY"_s, u""_s)).json.value(u"code"_s).toString(), u"wrong_user"_s);
+    EXPECT_EQ(till.post("/v1/signIn", signInBody(u"001"_s, u"NOBODY"_s, u""_s)).json.value(u"code"_s).toString(),
+              u"wrong_user"_s);
 
     // The password change: the old password is checked, the new one hashed by the server.
     HttpJson me = anonymous("me");
     me.signIn("001", "SYS", "old-plain");
     EXPECT_EQ(me.post("/v1/changePassword", q({{u"password"_s, u"wrong"_s}, {u"newPassword"_s, u"新密码"_s}}))
-                  .json.value(u"code"_s).toString(),
+                  .json.value(u"code"_s)
+                  .toString(),
               u"wrong_password"_s);
     me.ok("/v1/changePassword", q({{u"password"_s, u"old-plain"_s}, {u"newPassword"_s, u"新密码"_s}}));
     EXPECT_EQ(till.post("/v1/signIn", signInBody(u"001"_s, u"SYS"_s, u"old-plain"_s)).status, 403);
@@ -140,13 +143,15 @@ TEST_F(SignIn, PasswordsAreCheckedHashedAndSlowedOnTheServer) {
     HttpReply slowed = till.post("/v1/signIn", signInBody(u"001"_s, u"SYS"_s, u"新密码"_s));
     EXPECT_EQ(slowed.status, 429);
     EXPECT_EQ(slowed.json.value(u"code"_s).toString(), u"throttled"_s);
-    server.runAsServer("001", "insert into AppUser(ID, uCode, uName, gName, uPassword) values (7, 'C1', '收银', '', '')");
+    server.runAsServer("001",
+                       "insert into AppUser(ID, uCode, uName, gName, uPassword) values (7, 'C1', '收银', '', '')");
     EXPECT_EQ(till.post("/v1/signIn", signInBody(u"001"_s, u"C1"_s, u""_s)).status, 200);
 }
 
 TEST_P(SignInRules, NoResultEverCarriesAPasswordNorChangesIt) {
-    server.runAsServer("001", "insert into AppUser(ID, uCode, uName, gName, uPassword) "
-                              "values (8, 'C2', '会计', '', 'pbkdf2$60000$c2FsdHNhbHQ$aGFzaGhhc2g')");
+    server.runAsServer("001",
+                       "insert into AppUser(ID, uCode, uName, gName, uPassword) "
+                       "values (8, 'C2', '会计', '', 'pbkdf2$60000$c2FsdHNhbHQ$aGFzaGhhc2g')");
     const char* queries[] = {
         "select * from AppUser",
         "select uPassword as p, uCode from AppUser where uCode = 'C2'",
@@ -158,7 +163,8 @@ TEST_P(SignInRules, NoResultEverCarriesAPasswordNorChangesIt) {
     };
     for (const char* sql : queries) {
         SCOPED_TRACE(sql);
-        const QJsonObject r = admin->ok("/v1/open", q({{u"provider"_s, u"pAppUser"_s}, {u"sql"_s, QString::fromUtf8(sql)}}));
+        const QJsonObject r =
+            admin->ok("/v1/open", q({{u"provider"_s, u"pAppUser"_s}, {u"sql"_s, QString::fromUtf8(sql)}}));
         const QByteArray rows = QJsonDocument(r.value(u"rows"_s).toArray()).toJson();
         EXPECT_EQ(rows.indexOf("pbkdf2"), -1) << rows.toStdString();
         // A condition on the column cannot probe it either: it reads as empty.
@@ -167,11 +173,17 @@ TEST_P(SignInRules, NoResultEverCarriesAPasswordNorChangesIt) {
         }
     }
     // Neither a statement nor a change log writes the column.
-    HttpReply u = admin->post("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"update AppUser set uPassword = '' where ID = 8"_s}}));
+    HttpReply u =
+        admin->post("/v1/execute",
+                    q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"update AppUser set uPassword = '' where ID = 8"_s}}));
     EXPECT_EQ(u.status, 403);
     EXPECT_EQ(u.json.value(u"code"_s).toString(), u"forbidden"_s);
-    const HttpReply a = admin->post("/v1/apply", q({{u"provider"_s, u"pAppUser"_s}, {u"maxErrors"_s, -1}, {u"changes"_s, QJsonArray{
-        q({{u"op"_s, u"update"_s}, {u"original"_s, q({{u"ID"_s, 8}})}, {u"values"_s, q({{u"uPassword"_s, u"x"_s}})}})}}}));
+    const HttpReply a =
+        admin->post("/v1/apply", q({{u"provider"_s, u"pAppUser"_s},
+                                    {u"maxErrors"_s, -1},
+                                    {u"changes"_s, QJsonArray{q({{u"op"_s, u"update"_s},
+                                                                 {u"original"_s, q({{u"ID"_s, 8}})},
+                                                                 {u"values"_s, q({{u"uPassword"_s, u"x"_s}})}})}}}));
     EXPECT_EQ(a.status, 403);
     EXPECT_EQ(a.json.value(u"code"_s).toString(), u"forbidden"_s);
     EXPECT_EQ(scalar("select substr(uPassword, 1, 7) from AppUser where ID = 8"), "pbkdf2$");
@@ -205,13 +217,16 @@ TEST_P(SignInRules, StructureChangesAreRefusedButReportWorkTables) {
         EXPECT_EQ(scalar("select count(*) from pragma_table_info('HP') where name = 'Z'"), "0");
     } else {
         EXPECT_EQ(scalar("select count(*) from pg_class where relname in ('foo', 'ixfoo', 'vhp', 'rpt_work')"), "0");
-        EXPECT_EQ(scalar("select count(*) from information_schema.columns where table_name = 'hp' and column_name = 'z'"), "0");
+        EXPECT_EQ(
+            scalar("select count(*) from information_schema.columns where table_name = 'hp' and column_name = 'z'"),
+            "0");
     }
     EXPECT_NE(scalar("select count(*) from HP"), "");
 }
 
 TEST_F(SignIn, AccountSetManagementNeedsItsRight) {
-    server.runAsServer("001", "insert into AppUser(ID, uCode, uName, gName, uPassword) values (9, 'C3', '店员', '店员组', '')");
+    server.runAsServer(
+        "001", "insert into AppUser(ID, uCode, uName, gName, uPassword) values (9, 'C3', '店员', '店员组', '')");
     HttpJson clerk = anonymous("clerk");
     clerk.signIn("001", "C3");
     auto refused = [&](const char* path, const QJsonObject& body) {
@@ -222,23 +237,28 @@ TEST_F(SignIn, AccountSetManagementNeedsItsRight) {
     refused("/v1/accounts/create", q({{u"AccountNo"_s, u"005"_s}}));
     refused("/v1/accounts/delete", q({{u"AccountNo"_s, u"001"_s}}));
     refused("/v1/accounts/backup", q({{u"AccountNo"_s, u"001"_s}}));
-    refused("/v1/execute", q({{u"provider"_s, u"dspAccounts"_s}, {u"sql"_s, u"insert into Act_UJSys(AccountNo,AccountName) values('006','x')"_s}}));
+    refused("/v1/execute", q({{u"provider"_s, u"dspAccounts"_s},
+                              {u"sql"_s, u"insert into Act_UJSys(AccountNo,AccountName) values('006','x')"_s}}));
     HttpReply restore = clerk.postRaw("/v1/accounts/restore?AccountNo=007", "x", "application/octet-stream");
     EXPECT_EQ(restore.status, 403);
     EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + u"/data/005"_s));
     EXPECT_TRUE(QFileInfo::exists(server.dataRoot() + u"/data/001/ZrData.mdb"_s));
 
     // The group's menu right opens its function.
-    server.runAsServer("001", "insert into Sys_GroupFuncRight values('SD', '店员组', '0104', 'mnuBackup', '', '2026-01-01')");
+    server.runAsServer("001",
+                       "insert into Sys_GroupFuncRight values('SD', '店员组', '0104', 'mnuBackup', '', '2026-01-01')");
     EXPECT_EQ(clerk.post("/v1/accounts/backup", q({{u"AccountNo"_s, u"001"_s}})).status, 200);
 
     // At start-up, with nobody signed in, the SYS password of the set allows deleting it.
     admin->ok("/v1/accounts/create", q({{u"AccountNo"_s, u"008"_s}}));
-    admin->ok("/v1/execute", q({{u"provider"_s, u"dspAccounts"_s}, {u"sql"_s, u"insert into Act_UJSys(AccountNo,AccountName) values('008','旧店')"_s}}));
+    admin->ok("/v1/execute", q({{u"provider"_s, u"dspAccounts"_s},
+                                {u"sql"_s, u"insert into Act_UJSys(AccountNo,AccountName) values('008','旧店')"_s}}));
     HttpJson startUp = anonymous("start-up");
     EXPECT_EQ(startUp.post("/v1/accounts/delete", q({{u"AccountNo"_s, u"008"_s}})).status, 401);
     EXPECT_EQ(startUp.post("/v1/accounts/delete", q({{u"AccountNo"_s, u"008"_s}, {u"sysPassword"_s, u"x"_s}}))
-                  .json.value(u"code"_s).toString(), u"wrong_password"_s);
+                  .json.value(u"code"_s)
+                  .toString(),
+              u"wrong_password"_s);
     EXPECT_TRUE(QFileInfo::exists(server.dataRoot() + u"/data/008/ZrData.mdb"_s));
     startUp.ok("/v1/accounts/delete", q({{u"AccountNo"_s, u"008"_s}, {u"sysPassword"_s, u""_s}}));
     EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + u"/data/008"_s));
@@ -250,20 +270,30 @@ TEST_F(SignIn, SignOutAndIdleExpiryEndTheToken) {
     HttpJson till = anonymous("till");
     till.signIn();
     const std::string first = till.token();
-    till.ok("/v1/open", q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select count(*) from HP"_s}}));
+    till.ok("/v1/open",
+            q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select count(*) from HP"_s}}));
     // A connection belongs to its sign-in: another live token cannot use it.
     HttpJson intruder = anonymous("intruder");
     intruder.signIn();
     HttpJson sameSession = anonymous("till");
     sameSession.setToken(intruder.token());
-    EXPECT_EQ(sameSession.post("/v1/open", q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select 1"_s}})).status, 401);
+    EXPECT_EQ(
+        sameSession
+            .post("/v1/open", q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select 1"_s}}))
+            .status,
+        401);
 
     till.ok("/v1/signOut", {});
-    EXPECT_EQ(till.post("/v1/open", q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select 1"_s}})).status, 401);
+    EXPECT_EQ(
+        till.post("/v1/open", q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select 1"_s}}))
+            .status,
+        401);
     till.signIn();
     EXPECT_NE(till.token(), first);
     server.endAllSignIns();  // as after twelve idle hours
-    HttpReply r = till.post("/v1/execute", q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"update CK set MC = MC"_s}}));
+    HttpReply r =
+        till.post("/v1/execute",
+                  q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"update CK set MC = MC"_s}}));
     EXPECT_EQ(r.status, 401);
     EXPECT_EQ(r.json.value(u"code"_s).toString(), u"not_signed_in"_s);
 }

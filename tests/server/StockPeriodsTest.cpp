@@ -7,11 +7,11 @@
 #include <QJsonArray>
 #include <sstream>
 
-#include "api/AccountChecks.h"
 #include "EngineParam.h"
 #include "HttpJson.h"
-#include "api/ServerApi.h"
 #include "TestServer.h"
+#include "api/AccountChecks.h"
+#include "api/ServerApi.h"
 
 using namespace Qt::StringLiterals;
 

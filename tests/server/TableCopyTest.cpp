@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "accounts/AccountRegistry.h"
-#include "db/SqliteDb.h"
 #include "accounts/TableCopy.h"
+#include "db/SqliteDb.h"
 #include "schema/AccountSchema.h"
 
 using server::SqliteDb;

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <httplib.h>
 #include <arpa/inet.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,12 +17,12 @@
 #include <QFileInfo>
 #include <QJsonArray>
 
-#include "accounts/AccountRegistry.h"
 #include "HttpJson.h"
+#include "TestServer.h"
+#include "accounts/AccountRegistry.h"
+#include "accounts/StagingFile.h"
 #include "api/ServerApi.h"
 #include "api/ServerLimits.h"
-#include "accounts/StagingFile.h"
-#include "TestServer.h"
 
 using namespace Qt::StringLiterals;
 
@@ -36,7 +36,12 @@ TEST(Bodies, CompressedOrOversizedBodiesAreRefusedUnread) {
     TestServer server(limits);
     httplib::Client raw("127.0.0.1", server.port());
     const httplib::Headers session{{"X-Session", "s"}};
-    struct Case { const char* path; httplib::Headers headers; std::string body; int status; };
+    struct Case {
+        const char* path;
+        httplib::Headers headers;
+        std::string body;
+        int status;
+    };
     // A gzip stream of 4 MiB of zeros: a few KiB on the wire.
     std::string zeros(4u << 20, '\0');
     const Case cases[] = {
@@ -46,7 +51,8 @@ TEST(Bodies, CompressedOrOversizedBodiesAreRefusedUnread) {
         {"/v1/ping", {}, "{}", 400},  // no session named
     };
     for (const Case& c : cases) {
-        auto r = raw.Post(c.path, c.headers, c.body, c.path[4] == 'a' ? "application/octet-stream" : "application/json");
+        auto r =
+            raw.Post(c.path, c.headers, c.body, c.path[4] == 'a' ? "application/octet-stream" : "application/json");
         ASSERT_TRUE(r) << c.path << " " << httplib::to_string(r.error());
         EXPECT_EQ(r->status, c.status) << c.path << " " << r->body;
     }
@@ -80,8 +86,9 @@ std::string answerToHeadAlone(int port, const std::string& head, std::chrono::se
 // sign-in is refused at once, not after sending gigabytes.
 TEST(Bodies, ARestoreIsRefusedBeforeItsUploadIsRead) {
     TestServer server;
-    const std::string head = "POST /v1/accounts/restore?AccountNo=009 HTTP/1.1\r\nHost: x\r\nX-Session: s\r\n"
-                             "Content-Type: application/octet-stream\r\nContent-Length: 1000000\r\n\r\n";
+    const std::string head =
+        "POST /v1/accounts/restore?AccountNo=009 HTTP/1.1\r\nHost: x\r\nX-Session: s\r\n"
+        "Content-Type: application/octet-stream\r\nContent-Length: 1000000\r\n\r\n";
     const std::string answer = answerToHeadAlone(server.port(), head, std::chrono::seconds(5));
     EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 401") << answer;
     EXPECT_FALSE(QFileInfo::exists(server.dataRoot() + u"/data/009"_s));
@@ -97,7 +104,8 @@ TEST(Bodies, ARestoreToAListedNumberInOtherLettersIsRefused) {
                                {u"sql"_s, u"insert into Act_UJSys(AccountNo,AccountName) values('A01','分店')"_s}}));
     const HttpReply backup = admin.post("/v1/accounts/backup", q({{u"AccountNo"_s, u"001"_s}}));
     ASSERT_EQ(backup.status, 200);
-    const HttpReply r = admin.postRaw("/v1/accounts/restore?AccountNo=a01&AccountName=x", backup.body, "application/octet-stream");
+    const HttpReply r =
+        admin.postRaw("/v1/accounts/restore?AccountNo=a01&AccountName=x", backup.body, "application/octet-stream");
     EXPECT_EQ(r.status, 400) << r.body;
     EXPECT_FALSE(QDir(server.dataRoot() + u"/data"_s).entryList().contains(u"a01"_s));
 }

@@ -5,24 +5,24 @@
 #include "TestSignIn.h"
 
 #include "Protocol.h"
-#include "commands/MenuCommands.h"
-#include "dataset/ClientDataSet.h"
-#include "net/ServerConnection.h"
 #include "admin/AccountBackup.h"
 #include "admin/TEditZTFrm.h"
 #include "admin/THuiFZTFrm.h"
 #include "admin/TNewZTFrm.h"
-#include "session/TfrmAskSysPassword.h"
 #include "admin/TfrmZTManager.h"
+#include "commands/MenuCommands.h"
+#include "dataset/ClientDataSet.h"
+#include "net/ServerConnection.h"
+#include "session/TfrmAskSysPassword.h"
 #include "widgets/DataControls.h"
 #include "widgets/ModalWindowHook.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QCoreApplication>
-#include <QKeyEvent>
 #include <QTest>
 #include <atomic>
 #include <thread>
@@ -49,7 +49,8 @@ protected:
         platform::ClientDataSet list;
         list.setConnection(data->cn.get());
         list.setProviderName(QStringLiteral("dspAccounts"));
-        list.setCommandText(QStringLiteral("select CompanyCode, AccountName from Act_UJSys where AccountNo = '%1'").arg(no));
+        list.setCommandText(
+            QStringLiteral("select CompanyCode, AccountName from Act_UJSys where AccountNo = '%1'").arg(no));
         list.open();
         return list.isEmpty() ? QString() : list.field(0)->asString() + QLatin1Char('|') + list.field(1)->asString();
     }
@@ -79,9 +80,10 @@ TEST_F(AccountManagerTest, CreateRenameAndDeleteThroughTheServer) {
             if (d->isVisible()) d->reject();
         });
         m.mnuNewZT->trigger();
-        EXPECT_EQ(dialogs->messageTexts(), (QStringList{QStringLiteral("帐套代码不能为空"), QStringLiteral("帐套代码只能由字母或数字组成"),
-                                                        QStringLiteral("帐套名称不能为空"), QStringLiteral("请输入系统管理员(SYS)的密码"),
-                                                        QStringLiteral("两次输入的密码不一致")}));
+        EXPECT_EQ(dialogs->messageTexts(),
+                  (QStringList{QStringLiteral("帐套代码不能为空"), QStringLiteral("帐套代码只能由字母或数字组成"),
+                               QStringLiteral("帐套名称不能为空"), QStringLiteral("请输入系统管理员(SYS)的密码"),
+                               QStringLiteral("两次输入的密码不一致")}));
         EXPECT_TRUE(QFileInfo::exists(databaseOf(u"002"_s)));
         EXPECT_EQ(listed(u"002"_s), QString::fromLatin1(shopdesk::protocol::CompanyCode) + QStringLiteral("|分店"));
         EXPECT_EQ(m.Accounts->recordCount(), 2);
@@ -124,11 +126,14 @@ TEST_F(AccountManagerTest, CreateRenameAndDeleteThroughTheServer) {
         m.mnuDeleteZT->trigger();
         // Another company's books: its own SYS password is asked, not a right here.
         QString typed;
-        hook.on(QStringLiteral("TfrmAskSysPassword"), [&](QWidget* w) {
-            auto* d = static_cast<TfrmAskSysPassword*>(w);
-            d->edtPassword->setText(typed);
-            d->btnOk->click();
-        }, false);
+        hook.on(
+            QStringLiteral("TfrmAskSysPassword"),
+            [&](QWidget* w) {
+                auto* d = static_cast<TfrmAskSysPassword*>(w);
+                d->edtPassword->setText(typed);
+                d->btnOk->click();
+            },
+            false);
         ASSERT_TRUE(m.Accounts->locate(QStringLiteral("AccountNo"), {QStringLiteral("002")}));
         typed = QStringLiteral("猜的");
         dialogs->queueAnswer(platform::Ok);
@@ -136,11 +141,11 @@ TEST_F(AccountManagerTest, CreateRenameAndDeleteThroughTheServer) {
         typed = QStringLiteral("分店pw");
         dialogs->queueAnswer(platform::Ok);
         m.mnuDeleteZT->trigger();
-        EXPECT_EQ(dialogs->messageTexts(), (QStringList{QStringLiteral("删除帐套出错，帐套正在使用！"),
-                                                        QStringLiteral("真的要删除<二号店>帐套吗？"),
-                                                        QStringLiteral("密码错误, 不能删除帐套！"),
-                                                        QStringLiteral("真的要删除<二号店>帐套吗？"),
-                                                        QStringLiteral("删除帐套出错，帐套正在使用！")}));
+        EXPECT_EQ(
+            dialogs->messageTexts(),
+            (QStringList{QStringLiteral("删除帐套出错，帐套正在使用！"), QStringLiteral("真的要删除<二号店>帐套吗？"),
+                         QStringLiteral("密码错误, 不能删除帐套！"), QStringLiteral("真的要删除<二号店>帐套吗？"),
+                         QStringLiteral("删除帐套出错，帐套正在使用！")}));
         EXPECT_TRUE(QFileInfo::exists(databaseOf(u"002"_s)));
         EXPECT_FALSE(listed(u"002"_s).isEmpty());
         branchBySys.signOut();
@@ -174,9 +179,11 @@ TEST_F(AccountManagerTest, BackupWhileAnotherClientWritesThenRestoreUnderANewNum
     till.join();
     const auto saves = dialogs->prompts(Kind::SaveFile);
     ASSERT_EQ(saves.size(), 1);
-    EXPECT_EQ(saves[0].file.proposedName,
-              QStringLiteral("001_") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("_ZrData.mdb"));
-    EXPECT_EQ(accountbackup::ProposedBackupName(QStringLiteral("001"), QDate(2008, 5, 3)), QStringLiteral("001_20080503_ZrData.mdb"));
+    EXPECT_EQ(saves[0].file.proposedName, QStringLiteral("001_") +
+                                              QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+                                              QStringLiteral("_ZrData.mdb"));
+    EXPECT_EQ(accountbackup::ProposedBackupName(QStringLiteral("001"), QDate(2008, 5, 3)),
+              QStringLiteral("001_20080503_ZrData.mdb"));
     EXPECT_EQ(saves[0].file.filter, QStringLiteral("数据库文件|*.mdb"));
     EXPECT_TRUE(QFileInfo(saves[0].file.directory).isDir());
     ASSERT_TRUE(QFileInfo::exists(file));
@@ -205,7 +212,8 @@ TEST_F(AccountManagerTest, BackupWhileAnotherClientWritesThenRestoreUnderANewNum
     restore(QStringLiteral("003"), QStringLiteral("恢复店"));
     EXPECT_EQ(dialogs->prompts(Kind::OpenFile).value(0).file.filter, QStringLiteral("mdb|*.mdb"));
     EXPECT_TRUE(listed(u"003"_s).endsWith(QStringLiteral("|恢复店")));
-    const std::string copied = server->scalarAsServer("003", "select count(*) || '/' || (max(ID) - 999) from CK where ID >= 1000");
+    const std::string copied =
+        server->scalarAsServer("003", "select count(*) || '/' || (max(ID) - 999) from CK where ID >= 1000");
     const auto slash = copied.find('/');
     EXPECT_EQ(copied.substr(0, slash), copied.substr(slash + 1)) << "not one moment: " << copied;
     EXPECT_GE(std::stoi(copied.substr(0, slash)), 20);
@@ -214,7 +222,8 @@ TEST_F(AccountManagerTest, BackupWhileAnotherClientWritesThenRestoreUnderANewNum
     const std::string before = server->scalarAsServer("001", "select count(*) from CK");
     ExecSql(QStringLiteral("delete from CK where ID >= 1000"));
     restore(QStringLiteral("001"), QStringLiteral("演示帐套"));
-    EXPECT_TRUE(dialogs->messageTexts().value(0).contains(QStringLiteral("没有覆盖"))) << dialogs->messageTexts().value(0).toStdString();
+    EXPECT_TRUE(dialogs->messageTexts().value(0).contains(QStringLiteral("没有覆盖")))
+        << dialogs->messageTexts().value(0).toStdString();
     EXPECT_EQ(server->scalarAsServer("001", "select count(*) from CK where ID >= 1000"), "0");
     EXPECT_NE(before, "0");
 

@@ -44,10 +44,10 @@ TEST(LunarCalendar, SolarTermsFallOnTheirPublishedDays) {
     const struct {
         QDate date;
         const char* term;
-    } cases[] = {{QDate(2024, 2, 4), "立春"},  {QDate(2025, 2, 3), "立春"},  {QDate(2024, 4, 4), "清明"},
-                 {QDate(2022, 4, 5), "清明"},  {QDate(2024, 6, 21), "夏至"}, {QDate(2023, 12, 22), "冬至"},
+    } cases[] = {{QDate(2024, 2, 4), "立春"},   {QDate(2025, 2, 3), "立春"},  {QDate(2024, 4, 4), "清明"},
+                 {QDate(2022, 4, 5), "清明"},   {QDate(2024, 6, 21), "夏至"}, {QDate(2023, 12, 22), "冬至"},
                  {QDate(2024, 12, 21), "冬至"}, {QDate(2024, 3, 20), "春分"}, {QDate(2024, 2, 3), ""},
-                 {QDate(2024, 2, 5), ""},      {QDate(2023, 12, 21), ""}};
+                 {QDate(2024, 2, 5), ""},       {QDate(2023, 12, 21), ""}};
     for (const auto& c : cases)
         EXPECT_EQ(solarTermOn(c.date), QString::fromUtf8(c.term)) << c.date.toString(Qt::ISODate).toStdString();
     EXPECT_EQ(cellText(QDate(2024, 4, 4)), QStringLiteral("清明"));

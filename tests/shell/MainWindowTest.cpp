@@ -1,44 +1,44 @@
 #include "ShellFixture.h"
 
+#include "admin/TSystemSetFrm.h"
 #include "app/ProgramIcon.h"
 #include "commands/ChildWindows.h"
 #include "commands/MenuCommands.h"
-#include "rights/TGlobal.h"
-#include "session/THelpWindow.h"
-#include "rights/TSystemFunctionRight.h"
-#include "admin/TSystemSetFrm.h"
-#include "shell/TfrmMDIClient.h"
-#include "widgets/DataControls.h"
-#include "shell/TfrmMain.h"
 #include "dataset/ClientDataSet.h"
 #include "reports/TFrmRptModal.h"
+#include "rights/TGlobal.h"
+#include "rights/TSystemFunctionRight.h"
+#include "session/THelpWindow.h"
+#include "shell/TfrmMDIClient.h"
+#include "shell/TfrmMain.h"
+#include "widgets/DataControls.h"
 #include "widgets/ModalWindowHook.h"
 #include "widgets/TitleWidth.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QIcon>
-#include <QImage>
-#include <QRegularExpression>
-#include <QTest>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
-#include <QEvent>
-#include "net/ServerConnection.h"
-#include <QDialog>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
-#include <QPushButton>
-#include <QMenuBar>
 #include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QUrl>
+#include "net/ServerConnection.h"
 
 using platform::ModalWindowHook;
 
@@ -88,7 +88,7 @@ TEST_F(MainWindowTest, SysHasEveryItemAndTheSessionInTheStatusBar) {
     EXPECT_TRUE(FunctionRight()->AllowedMenus.contains(QStringLiteral("mnuHp")));
     EXPECT_EQ(main->statusPanel(0)->text(), QStringLiteral("帐套：演示帐套"));
     EXPECT_EQ(main->statusPanel(1)->text(), QStringLiteral("操作员：系统管理员"));
-    EXPECT_TRUE(main->menuItem(QStringLiteral("mnuZh"))->isVisible());  // cash management is used by default
+    EXPECT_TRUE(main->menuItem(QStringLiteral("mnuZh"))->isVisible());   // cash management is used by default
     EXPECT_TRUE(main->menuItem(QStringLiteral("mnuLog"))->isVisible());  // the owner reads the log
     EXPECT_EQ(main->menuItem(QStringLiteral("Tool_mnu"))->text(), QStringLiteral("万年历"));
     // The navigation window opens on the sales page.
@@ -97,14 +97,17 @@ TEST_F(MainWindowTest, SysHasEveryItemAndTheSessionInTheStatusBar) {
     // Menu items and navigation items run the commands registered under their names.
     QStringList ran;
     QList<commands::MenuCommand> before;
-    for (const char* name : {"mnuXXKD", "mnuPassword", "mnuBbHpXsMlHz"}) before << commands::menuCommand(QLatin1String(name));
+    for (const char* name : {"mnuXXKD", "mnuPassword", "mnuBbHpXsMlHz"})
+        before << commands::menuCommand(QLatin1String(name));
     for (const char* name : {"mnuXXKD", "mnuPassword", "mnuBbHpXsMlHz"})
         commands::registry().menuCommands.replace(QLatin1String(name),
                                                   [&ran, name](QWidget*) { ran << QLatin1String(name); });
     main->menuItem(QStringLiteral("mnuXXKD"))->trigger();
     main->menuItem(QStringLiteral("Password_mnu"))->trigger();
     static_cast<TFrameBase*>(navItem(QStringLiteral("mnuLl")))->picture()->click();  // the retail button
-    static_cast<TFrameBase*>(navItem(QStringLiteral("mnuBbHpXsMlHz")))->picture()->click();  // reports act on their link
+    static_cast<TFrameBase*>(navItem(QStringLiteral("mnuBbHpXsMlHz")))
+        ->picture()
+        ->click();  // reports act on their link
     EXPECT_EQ(ran, (QStringList{QStringLiteral("mnuXXKD"), QStringLiteral("mnuPassword"), QStringLiteral("mnuXXKD")}));
     int i = 0;
     for (const char* name : {"mnuXXKD", "mnuPassword", "mnuBbHpXsMlHz"})
@@ -143,7 +146,8 @@ TEST_F(MainWindowTest, EveryItemHasACommandOrSaysItIsNotYetAvailable) {
 }
 
 TEST_F(MainWindowTest, GroupsSeeOnlyTheirItems) {
-    makeGroup(QStringLiteral("收银组"), 1, {QStringLiteral("mnuXXKD"), QStringLiteral("mnuHp"), QStringLiteral("mnuLl")});
+    makeGroup(QStringLiteral("收银组"), 1,
+              {QStringLiteral("mnuXXKD"), QStringLiteral("mnuHp"), QStringLiteral("mnuLl")});
     makeGroup(QStringLiteral("无权组"), 1, {});
     signIn(QStringLiteral("CASH"), QStringLiteral("收银组"));
     openMain();
@@ -269,8 +273,12 @@ TEST_F(MainWindowTest, HelpShowsItsPagesInAWindowOfItsOwn) {
     EXPECT_TRUE(dialogs->prompts(Kind::OpenUrl).isEmpty()) << "no browser is needed";
 
     // F1 in a child window shows its family's page, in the same help window.
-    struct Case { const char* item; const char* page; };
-    for (const Case& c : {Case{"mnuBbCkbj", "reports.html"}, Case{"mnuHp", "registers.html"}, Case{"mnuLog", "admin.html"}}) {
+    struct Case {
+        const char* item;
+        const char* page;
+    };
+    for (const Case& c :
+         {Case{"mnuBbCkbj", "reports.html"}, Case{"mnuHp", "registers.html"}, Case{"mnuLog", "admin.html"}}) {
         main->menuItem(QLatin1String(c.item))->trigger();
         QMdiSubWindow* active = main->mdiArea()->activeSubWindow();
         ASSERT_NE(active, nullptr) << c.item;
@@ -316,21 +324,25 @@ TEST_F(MainWindowTest, MenuAndNavigationItemsNameTheirWindowsAsTheWindowsDo) {
     // Windows that come up modal (some reports): their title and icon, then closed.
     ModalWindowHook hook;
     QString modalTitle;
-    hook.on(QStringLiteral("TFrmBase"), [&](QWidget* w) {
-        modalTitle = w->windowTitle();
-        EXPECT_EQ(w->windowIcon().cacheKey(), program.cacheKey()) << modalTitle.toStdString();
-        w->close();
-    }, false);
+    hook.on(
+        QStringLiteral("TFrmBase"),
+        [&](QWidget* w) {
+            modalTitle = w->windowTitle();
+            EXPECT_EQ(w->windowIcon().cacheKey(), program.cacheKey()) << modalTitle.toStdString();
+            w->close();
+        },
+        false);
     const auto plain = [](QString text) {
         text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));  // a report item's link
         text.remove(QRegularExpression(QStringLiteral("\\(&.\\)$")));
         text.remove(QLatin1Char('&'));
         return text.remove(QRegularExpression(QStringLiteral("[.。…]+$")));
     };
-    const char* items[] = {"mnuBm", "mnuYg", "mnuCk", "mnuGys", "mnuHplb", "mnuHp", "mnuVIP", "mnuBbVIPMX",
-                           "mnuCgsh", "mnuBbHpCgHz", "mnuBbHpCgMx", "mnu_CG_Static_Month", "mnuPOS",
-                           "mnuBbHpXsMlHz", "mnuBbHpXsMlMx", "mnuKcpd", "mnuCkdb", "mnuKctz", "mnuBbCkkcHz",
-                           "mnuBbCkkcMx", "mnuBbCkbj", "mnuLog"};
+    const char* items[] = {
+        "mnuBm",       "mnuYg",         "mnuCk",         "mnuGys",      "mnuHplb",     "mnuHp",
+        "mnuVIP",      "mnuBbVIPMX",    "mnuCgsh",       "mnuBbHpCgHz", "mnuBbHpCgMx", "mnu_CG_Static_Month",
+        "mnuPOS",      "mnuBbHpXsMlHz", "mnuBbHpXsMlMx", "mnuKcpd",     "mnuCkdb",     "mnuKctz",
+        "mnuBbCkkcHz", "mnuBbCkkcMx",   "mnuBbCkbj",     "mnuLog"};
     for (const char* name : items) {
         QAction* item = main->menuItem(QLatin1String(name));
         ASSERT_NE(item, nullptr) << name;
@@ -343,10 +355,14 @@ TEST_F(MainWindowTest, MenuAndNavigationItemsNameTheirWindowsAsTheWindowsDo) {
         }
         // A bill kind's item opens the list of its bills, "<name>总表".
         const QString title = modalTitle.isEmpty() ? sub->widget()->windowTitle() : modalTitle;
-        const auto names = [&title](const QString& text) { return title == text || title == text + QStringLiteral("总表"); };
-        EXPECT_TRUE(names(plain(item->text()))) << name << ": " << item->text().toStdString() << " / " << title.toStdString();
+        const auto names = [&title](const QString& text) {
+            return title == text || title == text + QStringLiteral("总表");
+        };
+        EXPECT_TRUE(names(plain(item->text())))
+            << name << ": " << item->text().toStdString() << " / " << title.toStdString();
         if (auto* nav = qobject_cast<TFrameBase*>(navItem(QLatin1String(name)))) {
-            EXPECT_TRUE(names(plain(nav->caption()))) << name << ": " << nav->caption().toStdString() << " / " << title.toStdString();
+            EXPECT_TRUE(names(plain(nav->caption())))
+                << name << ": " << nav->caption().toStdString() << " / " << title.toStdString();
         }
         if (!modalTitle.isEmpty()) continue;
         EXPECT_EQ(sub->windowIcon().cacheKey(), program.cacheKey()) << name;
@@ -392,8 +408,9 @@ TEST_F(MainWindowTest, NavigationItemFollowsTheRightOfTheWindowItOpens) {
 // focused item shows that it has the focus.
 TEST_F(MainWindowTest, NavigationIsWalkedByKeyboard) {
     signIn(QStringLiteral("SYS"), QStringLiteral("系统管理组"));
-    server->runAsServer("001", "update CompanyInfo set fLawMan = '王经理', fWhich = '0571-88886666', "
-                               "fHomePage = 'shop@example.com'");
+    server->runAsServer("001",
+                        "update CompanyInfo set fLawMan = '王经理', fWhich = '0571-88886666', "
+                        "fHomePage = 'shop@example.com'");
     openMain();
     QApplication::setActiveWindow(main.get());
     TfrmMDIClient* nav = main->navigation();
@@ -404,7 +421,9 @@ TEST_F(MainWindowTest, NavigationIsWalkedByKeyboard) {
     for (const QString& name : names) before << commands::menuCommand(name);
     for (const QString& name : names)
         commands::registry().menuCommands.replace(name, [&ran, name](QWidget*) { ran << name; });
-    const auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    const auto focused = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    };
     const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(QApplication::focusWidget(), key, modifiers);
     };
@@ -433,7 +452,8 @@ TEST_F(MainWindowTest, NavigationIsWalkedByKeyboard) {
     press(Qt::Key_Right);
     EXPECT_EQ(focused(), QStringLiteral("mnuUser"));
     press(Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(ran, (QStringList{QStringLiteral("mnuXXKD"), QStringLiteral("mnuBbHpXsMlMx"), QStringLiteral("mnuUser")}));
+    EXPECT_EQ(ran,
+              (QStringList{QStringLiteral("mnuXXKD"), QStringLiteral("mnuBbHpXsMlMx"), QStringLiteral("mnuUser")}));
 
     // The focused item is drawn with a frame.
     const QImage withFocus = nav->findChild<QWidget*>(QStringLiteral("mnuUser"))->grab().toImage();
@@ -446,7 +466,8 @@ TEST_F(MainWindowTest, NavigationIsWalkedByKeyboard) {
     nav->flatButton(QStringLiteral("FlatBSystem"))->setFocus();
     press(Qt::Key_Down);
     EXPECT_EQ(focused(), QStringLiteral("FlatBAbout"));
-    for (const auto& [name, text] : {std::pair{"lblContact1", "联系人：王经理"}, {"lblContact4", "联系电话：0571-88886666"}}) {
+    for (const auto& [name, text] :
+         {std::pair{"lblContact1", "联系人：王经理"}, {"lblContact4", "联系电话：0571-88886666"}}) {
         auto* label = nav->findChild<QLabel*>(QLatin1String(name));
         ASSERT_NE(label, nullptr) << name;
         EXPECT_EQ(label->text(), QString::fromUtf8(text));
@@ -456,7 +477,8 @@ TEST_F(MainWindowTest, NavigationIsWalkedByKeyboard) {
     auto* mail = nav->findChild<QWidget*>(QStringLiteral("lblContact6"));
     const QImage mailFocused = mail->grab().toImage();
     press(Qt::Key_Return);
-    const QList<platform::ScriptedDialogService::Prompt> opened = dialogs->prompts(platform::ScriptedDialogService::Kind::OpenUrl);
+    const QList<platform::ScriptedDialogService::Prompt> opened =
+        dialogs->prompts(platform::ScriptedDialogService::Kind::OpenUrl);
     ASSERT_FALSE(opened.isEmpty());
     EXPECT_EQ(opened.last().text, QStringLiteral("mailto:shop@example.com"));
     press(Qt::Key_Left);
@@ -474,8 +496,8 @@ TEST_F(MainWindowTest, CashManagementFollowsTheCompanySetting) {
     signIn(QStringLiteral("sys"), QStringLiteral("系统管理组"));
     const auto shown = [this] {
         openMain();
-        const QStringList names{QStringLiteral("N7Cash"), QStringLiteral("mnuZh"),
-                                QStringLiteral("mnuSrzclb"), QStringLiteral("mnuSfkfs")};
+        const QStringList names{QStringLiteral("N7Cash"), QStringLiteral("mnuZh"), QStringLiteral("mnuSrzclb"),
+                                QStringLiteral("mnuSfkfs")};
         int visible = 0;
         for (const QString& n : names) visible += main->menuItem(n)->isVisible() ? 1 : 0;
         const bool page = main->navigation()->flatButton(QStringLiteral("FlatBCw"))->isVisibleTo(main->navigation());

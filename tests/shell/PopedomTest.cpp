@@ -1,14 +1,14 @@
 #include "ShellFixture.h"
 
-#include "dataset/ClientDataSet.h"
-#include "forms/TfrmComEdit.h"
 #include "admin/TfrmPopedom.h"
 #include "admin/TfrmUserGroupEdit.h"
+#include "dataset/ClientDataSet.h"
+#include "forms/TfrmComEdit.h"
 #include "widgets/CheckTreeView.h"
 #include "widgets/ModalWindowHook.h"
 
-#include <QPushButton>
 #include <sqlite3.h>
+#include <QPushButton>
 #include <QTest>
 
 using platform::CheckTreeView;
@@ -76,8 +76,9 @@ TEST_F(PopedomTest, ChecksClimbAndFollowAndASaveReadsBack) {
     QStringList rows;
     platform::ClientDataSet* tmp = data->Tmp;
     tmp->close();
-    tmp->setCommandText(QStringLiteral("select ObjectName, FuncItems, CompanyCode from Sys_GroupFuncRight where "
-                                       "UserGroupNo = '收银组' order by FuncNodeNo"));
+    tmp->setCommandText(
+        QStringLiteral("select ObjectName, FuncItems, CompanyCode from Sys_GroupFuncRight where "
+                       "UserGroupNo = '收银组' order by FuncNodeNo"));
     tmp->open();
     for (tmp->first(); !tmp->eof(); tmp->next())
         rows << tmp->field(0)->asString() + QLatin1Char('=') + tmp->field(1)->asString();
@@ -106,7 +107,8 @@ TEST_F(PopedomTest, GroupsAreAddedAndAGroupInUseIsNotDeleted) {
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from AppUserGroup where gName = '采购组'")).toInt(), 1);
 
     ASSERT_TRUE(data->AppUserGroup->locate(QStringLiteral("gName"), {QStringLiteral("收银组")}));
-    server->runAsServer("001", "insert into AppUser(ID, uCode, uName, gName, uPassword) values (9, 'C1', '收银员', '收银组', '')");
+    server->runAsServer(
+        "001", "insert into AppUser(ID, uCode, uName, gName, uPassword) values (9, 'C1', '收银员', '收银组', '')");
     form->DeleteGroup();
     EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("用户组被【用户管理】引用,不能删除！")});
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from AppUserGroup where gName = '收银组'")).toInt(), 1);
@@ -117,7 +119,8 @@ TEST_F(PopedomTest, GroupsAreAddedAndAGroupInUseIsNotDeleted) {
     dialogs->queueAnswer(platform::Yes);
     form->DeleteGroup();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from AppUserGroup where gName = '采购组'")).toInt(), 0);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Sys_GroupFuncRight where UserGroupNo = '采购组'")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Sys_GroupFuncRight where UserGroupNo = '采购组'")).toInt(),
+              0);
 }
 
 TEST_F(PopedomTest, UnsavedTicksAskBeforeAnotherGroupOrClosing) {
@@ -153,8 +156,10 @@ TEST_F(PopedomTest, UnsavedTicksAskBeforeAnotherGroupOrClosing) {
 TEST_F(PopedomTest, RenamedGroupTakesItsUsersAndRightsAlong) {
     click(node("mnuHp"), true);
     ASSERT_TRUE(form->SaveRights());
-    server->runAsServer("001", "insert into AppUser(ID, uCode, uName, gName, uPassword) values (9, 'C1', '收银员', '收银组', '')");
-    const int rights = scalar(QStringLiteral("select count(*) from Sys_GroupFuncRight where UserGroupNo = '收银组'")).toInt();
+    server->runAsServer(
+        "001", "insert into AppUser(ID, uCode, uName, gName, uPassword) values (9, 'C1', '收银员', '收银组', '')");
+    const int rights =
+        scalar(QStringLiteral("select count(*) from Sys_GroupFuncRight where UserGroupNo = '收银组'")).toInt();
     ASSERT_GE(rights, 1);
     platform::ModalWindowHook hook;
     hook.on(QStringLiteral("TfrmUserGroupEdit"), [](QWidget* w) {
@@ -165,9 +170,12 @@ TEST_F(PopedomTest, RenamedGroupTakesItsUsersAndRightsAlong) {
         if (editor->isVisible()) editor->reject();  // a refused rename fails the test instead of hanging it
     });
     form->ModifyGroup();
-    EXPECT_EQ(scalar(QStringLiteral("select gName from AppUser where uCode = 'C1'")).toString(), QStringLiteral("前台组"));
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Sys_GroupFuncRight where UserGroupNo = '前台组'")).toInt(), rights);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Sys_GroupFuncRight where UserGroupNo = '收银组'")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select gName from AppUser where uCode = 'C1'")).toString(),
+              QStringLiteral("前台组"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Sys_GroupFuncRight where UserGroupNo = '前台组'")).toInt(),
+              rights);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Sys_GroupFuncRight where UserGroupNo = '收银组'")).toInt(),
+              0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from AppUserGroup where gName = '收银组'")).toInt(), 0);
     EXPECT_TRUE(dialogs->prompts(platform::ScriptedDialogService::Kind::Error).isEmpty());
 }
@@ -178,10 +186,13 @@ TEST_F(PopedomTest, ARefusedSaveKeepsTheOldRights) {
 
     // The database refuses one of the new rows: nothing of the new set is stored.
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((server->dataRoot() + QStringLiteral("/data/001/ZrData.mdb")).toUtf8().constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER refuse_bm BEFORE INSERT ON Sys_GroupFuncRight WHEN NEW.ObjectName = 'mnuBm' "
-                               "BEGIN SELECT RAISE(ABORT, 'refused for the test'); END",
-                           nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open((server->dataRoot() + QStringLiteral("/data/001/ZrData.mdb")).toUtf8().constData(), &db),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER refuse_bm BEFORE INSERT ON Sys_GroupFuncRight WHEN NEW.ObjectName = 'mnuBm' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused for the test'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
     sqlite3_close(db);
     click(node("mnuHp"), false);
     click(node("mnuBm"), true);
@@ -206,7 +217,8 @@ TEST_F(PopedomTest, TheTillNodeOffersItsActionsBesideSelling) {
     form->fcTreeView1->setCurrentItem(till);
     QTest::keyClick(form->fcTreeView1, Qt::Key_Y);
     QStringList offered;
-    for (QTreeWidgetItem* item : form->fcTreeView2->allNodes()) offered << item->text(0).section(QLatin1Char(':'), 0, 0);
+    for (QTreeWidgetItem* item : form->fcTreeView2->allNodes())
+        offered << item->text(0).section(QLatin1Char(':'), 0, 0);
     EXPECT_EQ(offered, (QStringList{QStringLiteral("使用"), QStringLiteral("改价"), QStringLiteral("单品折扣"),
                                     QStringLiteral("整单折扣"), QStringLiteral("退货"), QStringLiteral("删除单品"),
                                     QStringLiteral("删除整单")}));

@@ -60,8 +60,9 @@ TEST_F(RightsTest, DepartmentSubtreesAndScope) {
     const QString sql = QStringLiteral(" select ID, ParentCode,MC  from bm");
     EXPECT_EQ(right->DeptSubtree(QStringLiteral("102"), QStringLiteral("id"), sql),
               (QStringList{QStringLiteral("102"), QStringLiteral("103")}));
-    EXPECT_EQ(right->DeptSubtree(QStringLiteral("101"), QStringLiteral("id"), sql),
-              (QStringList{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103"), QStringLiteral("104")}));
+    EXPECT_EQ(
+        right->DeptSubtree(QStringLiteral("101"), QStringLiteral("id"), sql),
+        (QStringList{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103"), QStringLiteral("104")}));
     EXPECT_EQ(right->DeptSubtree(QStringLiteral("102"), QStringLiteral("MC"), sql),
               (QStringList{QStringLiteral("'门店'"), QStringLiteral("'收银台'")}));
     EXPECT_FALSE(right->IsDescendant(QStringLiteral("101"), QStringLiteral("99")));

@@ -3,23 +3,23 @@
 
 #include "ShellFixture.h"
 
-#include "dataset/ClientDataSet.h"
-#include "session/BillListDates.h"
 #include "admin/TSystemSetFrm.h"
 #include "admin/TfrmLog.h"
+#include "dataset/ClientDataSet.h"
+#include "session/BillListDates.h"
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFile>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QCoreApplication>
-#include <QKeyEvent>
 #include <QTest>
 
 class SettingsTest : public ShellFixture {
@@ -43,8 +43,9 @@ protected:
     }
     std::string auditItems() {
         return server->scalarAsServer(
-            "001", "select coalesce(group_concat(IndexNo || ' ' || FuncItemNo || ' ' || FuncItemName, ', '), '') from "
-                   "(select * from Sys_FuncItem where IndexNo like '04%' order by IndexNo)");
+            "001",
+            "select coalesce(group_concat(IndexNo || ' ' || FuncItemNo || ' ' || FuncItemName, ', '), '') from "
+            "(select * from Sys_FuncItem where IndexNo like '04%' order by IndexNo)");
     }
     std::string companyRow() {
         return server->scalarAsServer("001", "select fAuditNum || '|' || fCompanyName from CompanyInfo");
@@ -132,8 +133,9 @@ TEST_F(SettingsTest, AuditLevelsChangeTheAuditItemsWithTheCompanyRecordInOneGo) 
 
 TEST_F(SettingsTest, AuditLevelsStayWhileAnyBillHasAnAuditStep) {
     const QString refused = QStringLiteral("重新设置多层审核时，不能有已经审核的单据。请把已经审核的单据全部消审！");
-    for (const char* fixture : {"insert into CGSHZB(ID, DJBH, uFlag) values (2026010001, 'CG2026010001', 1)",
-                                "insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, SL) values ('2026-01-01', 'CG', 1, 'CG1', 1, 1)"}) {
+    for (const char* fixture :
+         {"insert into CGSHZB(ID, DJBH, uFlag) values (2026010001, 'CG2026010001', 1)",
+          "insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, SL) values ('2026-01-01', 'CG', 1, 'CG1', 1, 1)"}) {
         SCOPED_TRACE(fixture);
         server->runAsServer("001", fixture);
         dialogs->clear();
@@ -165,15 +167,17 @@ TEST_F(SettingsTest, AuditLevelsStayWhileAnyBillHasAnAuditStep) {
 }
 
 TEST_F(SettingsTest, LogWindowShowsTheServersRowsAndDeletesUpToAndIncludingADate) {
-    server->runAsServer("001", "insert into AppLog(uName, cName, CZ, RQ, SJ) values "
-                               "('甲', 'W1', '旧一', '2026-03-01', '08:00'), ('甲', 'W1', '旧二', '2026-03-02', '23:59'), "
-                               "('乙', 'W2', '新', '2026-03-03', '00:01')");
+    server->runAsServer("001",
+                        "insert into AppLog(uName, cName, CZ, RQ, SJ) values "
+                        "('甲', 'W1', '旧一', '2026-03-01', '08:00'), ('甲', 'W1', '旧二', '2026-03-02', '23:59'), "
+                        "('乙', 'W2', '新', '2026-03-03', '00:01')");
     TfrmLog log;
     log.show();
     QStringList operations;
     for (data->AppLog->first(); !data->AppLog->eof(); data->AppLog->next())
         operations << data->AppLog->value(QStringLiteral("CZ")).toString();
-    EXPECT_TRUE(operations.contains(QStringLiteral("登录系统"))) << operations.join(QLatin1Char(',')).toStdString();  // this test's own sign-in
+    EXPECT_TRUE(operations.contains(QStringLiteral("登录系统")))
+        << operations.join(QLatin1Char(',')).toStdString();  // this test's own sign-in
 
     ASSERT_TRUE(log.aDel->isVisible());
     ASSERT_TRUE(log.aDel->isEnabled());

@@ -70,9 +70,10 @@ void ShellFixture::makeGroup(const QString& group, int bmid, const QStringList& 
                                    .toStdString());
     int node = 1;
     for (const QString& object : objects)
-        server->runAsServer("001", QStringLiteral("insert into Sys_GroupFuncRight values('SD', %1, '%2', %3, %4, '2026-01-01')")
-                                       .arg(QuotedStr(group))
-                                       .arg(node++)
-                                       .arg(QuotedStr(object), QuotedStr(items))
-                                       .toStdString());
+        server->runAsServer(
+            "001", QStringLiteral("insert into Sys_GroupFuncRight values('SD', %1, '%2', %3, %4, '2026-01-01')")
+                       .arg(QuotedStr(group))
+                       .arg(node++)
+                       .arg(QuotedStr(object), QuotedStr(items))
+                       .toStdString());
 }

@@ -4,15 +4,15 @@
 
 #include "PgTestSchema.h"
 #include "TestServer.h"
-#include "jetsql/Translator.h"
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "data/TDataBb.h"
+#include "jetsql/Translator.h"
 #include "services/ScriptedDialogService.h"
 #include "session/SessionState.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 #include <memory>
 
 class QLineEdit;

@@ -1,29 +1,29 @@
 #include "ShellFixture.h"
-#include "http/ListenGuard.h"
-#include "api/ServerLimits.h"
 #include "TestCertificate.h"
 #include "TestSignIn.h"
+#include "api/ServerLimits.h"
+#include "http/ListenGuard.h"
 
+#include "Protocol.h"
+#include "admin/TfrmSysPassword.h"
 #include "app/StartUp.h"
 #include "data/TData.h"
-#include "net/ServerConnection.h"
 #include "dataset/ClientDataSet.h"
 #include "forms/SavePath.h"
+#include "net/ServerConnection.h"
 #include "session/PasswordHash.h"
 #include "session/ServerTrust.h"
 #include "session/SysConfig.h"
 #include "session/TFrmSeverAdress.h"
-#include "session/TfrmLogin.h"
 #include "session/TfrmAskSysPassword.h"
+#include "session/TfrmLogin.h"
 #include "session/TfrmZTLogin.h"
 #include "shell/TfrmMain.h"
-#include "admin/TfrmSysPassword.h"
-#include "Protocol.h"
 #include "widgets/ModalWindowHook.h"
 
 #include <QComboBox>
-#include <QJsonObject>
 #include <QFile>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -112,7 +112,8 @@ TEST_F(StartUpTest, MissingConfigThenWrongCodesAndPasswordsThenTheRightOne) {
     // A missing file shows the default; what answered was written.
     EXPECT_EQ(serverShown, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(session::ReadSysConfigHost(session::SysConfigPath()), QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(session::ReadSysConfigValue(session::SysConfigPath(), QStringLiteral("port")), QString::number(server->port()));
+    EXPECT_EQ(session::ReadSysConfigValue(session::SysConfigPath(), QStringLiteral("port")),
+              QString::number(server->port()));
     EXPECT_GE(accountRows, 1);
     EXPECT_EQ(CurrentAccountNo, QStringLiteral("001"));
     EXPECT_EQ(proposedCode, QStringLiteral("SYS"));  // empty Login.ini
@@ -134,7 +135,8 @@ TEST_F(StartUpTest, MissingConfigThenWrongCodesAndPasswordsThenTheRightOne) {
 TEST_F(StartUpTest, APasswordSetByTheManagerIsChangedBeforeTheMainWindowOpens) {
     connectData();
     makeGroup(QStringLiteral("收银组"), 1, {QStringLiteral("mnuXXKD")});
-    server->runAsServer("001", "insert into AppUser(ID, uCode, uName, gName, uPassword) values (6, 'C6', '收银员', '收银组', '')");
+    server->runAsServer(
+        "001", "insert into AppUser(ID, uCode, uName, gName, uPassword) values (6, 'C6', '收银员', '收银组', '')");
     Data->cn->call(QLatin1String(shopdesk::protocol::route::SetPassword),
                    QJsonObject{{QStringLiteral("ID"), 6}, {QStringLiteral("password"), QStringLiteral("init")}});
     data.reset();
@@ -166,7 +168,8 @@ TEST_F(StartUpTest, APasswordSetByTheManagerIsChangedBeforeTheMainWindowOpens) {
     platform::ServerConnection cn;
     EXPECT_NO_THROW(connectAndSignIn(cn, *server, QStringLiteral("001"), QStringLiteral("C6"), QStringLiteral("mine")));
     platform::ServerConnection old;
-    EXPECT_ANY_THROW(connectAndSignIn(old, *server, QStringLiteral("001"), QStringLiteral("C6"), QStringLiteral("init")));
+    EXPECT_ANY_THROW(
+        connectAndSignIn(old, *server, QStringLiteral("001"), QStringLiteral("C6"), QStringLiteral("init")));
 }
 
 TEST_F(StartUpTest, FifthWrongPasswordOrCodeEndsTheProgram) {
@@ -205,12 +208,16 @@ TEST_F(StartUpTest, LowerCaseSysSignsInAsAdministrator) {
 }
 
 TEST_F(StartUpTest, CancelInTheServerDialogEndsBeforeAnyWindow) {
-    hook.on(QStringLiteral("TFrmSeverAdress"), [](QWidget* w) { static_cast<TFrmSeverAdress*>(w)->btnCancel->click(); });
+    hook.on(QStringLiteral("TFrmSeverAdress"),
+            [](QWidget* w) { static_cast<TFrmSeverAdress*>(w)->btnCancel->click(); });
     bool accountsShown = false;
-    hook.on(QStringLiteral("TfrmZTLogin"), [&](QWidget* w) {
-        accountsShown = true;
-        static_cast<TfrmZTLogin*>(w)->btnCancel->click();
-    }, false);
+    hook.on(
+        QStringLiteral("TfrmZTLogin"),
+        [&](QWidget* w) {
+            accountsShown = true;
+            static_cast<TfrmZTLogin*>(w)->btnCancel->click();
+        },
+        false);
     startUp->splashMs = 0;
     EXPECT_FALSE(startUp->run());
     EXPECT_FALSE(accountsShown);
@@ -257,12 +264,14 @@ TEST_F(StartUpTest, AnUnansweredAddressIsNotWrittenAndTheDialogStaysForTheRightO
     EXPECT_TRUE(stayed);
     EXPECT_EQ(fileAfterFailures, before);
     EXPECT_EQ(dialogs->messageTexts().size(), 2);
-    for (const QString& text : dialogs->messageTexts()) EXPECT_TRUE(text.contains(QStringLiteral("没有应答"))) << text.toStdString();
+    for (const QString& text : dialogs->messageTexts())
+        EXPECT_TRUE(text.contains(QStringLiteral("没有应答"))) << text.toStdString();
     EXPECT_TRUE(accountsShown) << "the address that answered was used";
     const QString after = fileText(session::SysConfigPath());
     EXPECT_TRUE(after.contains(QLatin1String("[Server]")));
     EXPECT_EQ(session::ReadSysConfigHost(session::SysConfigPath()), QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(session::ReadSysConfigValue(session::SysConfigPath(), QStringLiteral("port")), QString::number(server->port()));
+    EXPECT_EQ(session::ReadSysConfigValue(session::SysConfigPath(), QStringLiteral("port")),
+              QString::number(server->port()));
 }
 
 // A failure after the server answered ends the road with an error box that
@@ -274,10 +283,13 @@ TEST_F(StartUpTest, FailuresOnTheRoadSayWhatFailed) {
     answerServer();
     answerAccounts();
     bool loginShown = false;
-    hook.on(QStringLiteral("TfrmLogin"), [&](QWidget* w) {
-        loginShown = true;
-        static_cast<TfrmLogin*>(w)->btnCancel->click();
-    }, false);
+    hook.on(
+        QStringLiteral("TfrmLogin"),
+        [&](QWidget* w) {
+            loginShown = true;
+            static_cast<TfrmLogin*>(w)->btnCancel->click();
+        },
+        false);
     startUp->splashMs = 0;
     EXPECT_FALSE(startUp->run());
     EXPECT_FALSE(loginShown);
@@ -310,11 +322,14 @@ TEST_F(StartUpTest, AccountSetIsDeletedFromThePopupMenuWithItsSysPassword) {
     startUp->splashMs = 0;
     answerServer();
     QStringList typed{QStringLiteral("wrong"), QStringLiteral("abc")};
-    hook.on(QStringLiteral("TfrmAskSysPassword"), [&](QWidget* w) {
-        auto* d = static_cast<TfrmAskSysPassword*>(w);
-        d->edtPassword->setText(typed.takeFirst());
-        d->btnOk->click();
-    }, false);
+    hook.on(
+        QStringLiteral("TfrmAskSysPassword"),
+        [&](QWidget* w) {
+            auto* d = static_cast<TfrmAskSysPassword*>(w);
+            d->edtPassword->setText(typed.takeFirst());
+            d->btnOk->click();
+        },
+        false);
     int rowsBetween = -1, rowsAfter = -1;
     hook.on(QStringLiteral("TfrmZTLogin"), [&](QWidget* w) {
         auto* d = static_cast<TfrmZTLogin*>(w);
@@ -330,9 +345,9 @@ TEST_F(StartUpTest, AccountSetIsDeletedFromThePopupMenuWithItsSysPassword) {
     EXPECT_EQ(rowsBetween, 1);
     EXPECT_EQ(rowsAfter, 0);
     EXPECT_TRUE(typed.isEmpty());
-    EXPECT_EQ(dialogs->messageTexts(), (QStringList{QStringLiteral("真的要删除<演示帐套>帐套吗？"),
-                                                    QStringLiteral("密码错误, 不能删除帐套！"),
-                                                    QStringLiteral("真的要删除<演示帐套>帐套吗？")}));
+    EXPECT_EQ(dialogs->messageTexts(),
+              (QStringList{QStringLiteral("真的要删除<演示帐套>帐套吗？"), QStringLiteral("密码错误, 不能删除帐套！"),
+                           QStringLiteral("真的要删除<演示帐套>帐套吗？")}));
 }
 
 TEST_F(StartUpTest, AnEndedSignInAsksForThePasswordAgainAndKeepsTheWindows) {
@@ -440,7 +455,8 @@ TEST_F(StartUpTest, AServersCertificateIsTrustedAtFirstContactAndAnotherOneIsRef
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].contains(session::FingerprintLines(fingerprint))) << asked[0].toStdString();
     EXPECT_TRUE(asked[0].contains(QStringLiteral("fingerprint")));
-    EXPECT_EQ(session::TrustedFingerprint(session::TrustedServersPath(), QStringLiteral("127.0.0.1"), port), fingerprint);
+    EXPECT_EQ(session::TrustedFingerprint(session::TrustedServersPath(), QStringLiteral("127.0.0.1"), port),
+              fingerprint);
     EXPECT_EQ(LoginUserCode, QStringLiteral("SYS"));
     EXPECT_EQ(Data->cn->pinnedCertificate(), fingerprint);
     startUp.reset();
@@ -484,5 +500,6 @@ TEST_F(StartUpTest, AServersCertificateIsTrustedAtFirstContactAndAnotherOneIsRef
     EXPECT_TRUE(refused.contains(QStringLiteral("shopdesk-server --data")));
     EXPECT_TRUE(refused.contains(session::TrustedServersPath()));
     EXPECT_TRUE(refused.contains(QStringLiteral("127.0.0.1:%1=").arg(port)));
-    EXPECT_EQ(session::TrustedFingerprint(session::TrustedServersPath(), QStringLiteral("127.0.0.1"), port), fingerprint);
+    EXPECT_EQ(session::TrustedFingerprint(session::TrustedServersPath(), QStringLiteral("127.0.0.1"), port),
+              fingerprint);
 }

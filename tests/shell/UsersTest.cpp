@@ -4,26 +4,25 @@
 #include "TestSignIn.h"
 
 #include "Protocol.h"
-#include "dataset/ClientDataSet.h"
-#include "net/ServerConnection.h"
-#include "net/ServerError.h"
 #include "admin/TfrmSysPassword.h"
 #include "admin/TfrmSysUser.h"
 #include "admin/TfrmSysUserEdit.h"
 #include "admin/UserGroupFilter.h"
+#include "dataset/ClientDataSet.h"
+#include "net/ServerConnection.h"
+#include "net/ServerError.h"
 #include "session/TfrmLogin.h"
 #include "widgets/DataControls.h"
 #include "widgets/ModalWindowHook.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QLabel>
-#include <QCoreApplication>
-#include <QPointer>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 using Kind = platform::ScriptedDialogService::Kind;
@@ -83,8 +82,9 @@ TEST_F(UsersTest, ANewUserHasNoGroupUntilOneIsChosenAndSignsInWithoutPassword) {
     EXPECT_TRUE(keptOpen);
     offered.sort();
     EXPECT_EQ(offered, (QStringList{QStringLiteral("收银组"), QStringLiteral("系统管理组")}));
-    EXPECT_EQ(server->scalarAsServer("001", "select ID || '|' || uName || '|' || gName from AppUser where uCode = 'C1'"),
-              "2|收银员|收银组");
+    EXPECT_EQ(
+        server->scalarAsServer("001", "select ID || '|' || uName || '|' || gName from AppUser where uCode = 'C1'"),
+        "2|收银员|收银组");
     platform::ServerConnection till;
     EXPECT_NO_THROW(connectAndSignIn(till, *server, QStringLiteral("001"), QStringLiteral("C1"), QString()));
 }
@@ -94,7 +94,8 @@ TEST_F(UsersTest, TheEditorLeavesSysAloneWhenItsButtonsReachIt) {
     signIn(QStringLiteral("M1"), QStringLiteral("主管组"));
     LoginUserID = 8;
     makeGroup(QStringLiteral("主管组"), 1, {QStringLiteral("mnuUser")});
-    server->runAsServer("001", "insert into AppUser(ID, uCode, uName, gName, uPassword) values (8, 'M1', '主管', '主管组', '')");
+    server->runAsServer(
+        "001", "insert into AppUser(ID, uCode, uName, gName, uPassword) values (8, 'M1', '主管', '主管组', '')");
     if (data->AppUser->isActive()) data->AppUser->refresh();
     TfrmSysUser users;
     users.show();
@@ -112,13 +113,15 @@ TEST_F(UsersTest, TheEditorLeavesSysAloneWhenItsButtonsReachIt) {
     users.aModifyExecute();
     EXPECT_EQ(hook.fired(), 1);
     EXPECT_TRUE(dialogs->messageTexts().contains(QStringLiteral("不能修改 'SYS - 管理员' 的资料!")));
-    EXPECT_EQ(server->scalarAsServer("001", "select uCode || '|' || uName from AppUser where ID = 1"), "SYS|系统管理员");
+    EXPECT_EQ(server->scalarAsServer("001", "select uCode || '|' || uName from AppUser where ID = 1"),
+              "SYS|系统管理员");
 }
 
 // The login's hint about the empty initial password shows only while the
 // chosen user really has none.
 TEST_F(UsersTest, TheLoginHintShowsOnlyWhileTheChosenUserHasNoPassword) {
-    server->runAsServer("001", "insert into AppUser(ID, uCode, uName, gName, uPassword) values (5, 'C2', '收银员', '', 'set')");
+    server->runAsServer(
+        "001", "insert into AppUser(ID, uCode, uName, gName, uPassword) values (5, 'C2', '收银员', '', 'set')");
     TfrmLogin login;
     login.show();
     auto* hint = login.findChild<QLabel*>(QStringLiteral("lblHint1"));
@@ -148,7 +151,7 @@ TEST_F(UsersTest, GroupFilterOffersOnlyGroupsWithinTheSignersOwn) {
     QStringList all = GroupsToHandOut();
     all.sort();
     QStringList expected{QStringLiteral("系统管理组"), QStringLiteral("店长组"), QStringLiteral("收银组"),
-                         QStringLiteral("审核组"), QStringLiteral("旧组甲"), QStringLiteral("旧组乙")};
+                         QStringLiteral("审核组"),     QStringLiteral("旧组甲"), QStringLiteral("旧组乙")};
     expected.sort();
     EXPECT_EQ(all, expected) << "SYS hands out every group";
 
@@ -198,16 +201,17 @@ TEST_F(UsersTest, PasswordChange) {
         const char* nowSignsIn;
     };
     const Step steps[] = {
-        {"x", "a", "a", wrongOld, ""},                   // the stored password is empty
+        {"x", "a", "a", wrongOld, ""},  // the stored password is empty
         {"", "a'b\"c", "a'b\"", mismatch, ""},
-        {"", "a'b\"c", "a'b\"c", done, "a'b\"c"},        // quotes inside
-        {"A'B\"C", "z", "z", wrongOld, "a'b\"c"},         // compared exactly
-        {"a'b\"c", "", "", done, ""},                     // back to empty
-        {"", "", "", done, ""},                           // empty to empty
+        {"", "a'b\"c", "a'b\"c", done, "a'b\"c"},  // quotes inside
+        {"A'B\"C", "z", "z", wrongOld, "a'b\"c"},  // compared exactly
+        {"a'b\"c", "", "", done, ""},              // back to empty
+        {"", "", "", done, ""},                    // empty to empty
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string(s.oldPw) + " -> " + s.newPw);
-        const auto [closed, message] = change(QString::fromUtf8(s.oldPw), QString::fromUtf8(s.newPw), QString::fromUtf8(s.confirm));
+        const auto [closed, message] =
+            change(QString::fromUtf8(s.oldPw), QString::fromUtf8(s.newPw), QString::fromUtf8(s.confirm));
         EXPECT_EQ(message, s.message);
         EXPECT_EQ(closed, &s.message == &done);
         EXPECT_TRUE(signsIn(QString::fromUtf8(s.nowSignsIn)));
@@ -250,7 +254,8 @@ TEST_F(UsersTest, EnterWalksTheFieldsAndAnUnnamedUserIsRefused) {
     });
     users.aNewExecute();
     ASSERT_EQ(hook.fired(), 1);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from AppUser where uCode = 'C2' and uName = '收银员'")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from AppUser where uCode = 'C2' and uName = '收银员'")).toInt(),
+              1);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from AppUser where uName is null or uName = ''")).toInt(), 0);
 }
 
@@ -333,6 +338,7 @@ TEST_F(UsersTest, TheEditorSetsAPasswordTheUserChangesAtTheFirstSignIn) {
     users.aModifyExecute();
     EXPECT_FALSE(signsIn(QStringLiteral("abc"), mustChange));
     EXPECT_TRUE(signsIn(QStringLiteral("xyz"), mustChange));
-    EXPECT_EQ(server->scalarAsServer("001", "select count(*) from AppUser where uCode = 'C3' and ifnull(uPassword, '') = ''"),
-              "0");
+    EXPECT_EQ(
+        server->scalarAsServer("001", "select count(*) from AppUser where uCode = 'C3' and ifnull(uPassword, '') = ''"),
+        "0");
 }

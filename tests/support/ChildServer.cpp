@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "accounts/AccountRegistry.h"
-#include "http/HttpFront.h"
 #include "api/ServerApi.h"
+#include "http/HttpFront.h"
 #include "http/StopSignals.h"
 
 namespace {

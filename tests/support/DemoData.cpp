@@ -107,14 +107,14 @@ struct Word {
     const char* initials;
 };
 
-constexpr Word kBrands[] = {{"金", "J"},   {"华", "H"},   {"新", "X"},   {"佳", "J"},   {"美", "M"},
-                            {"康", "K"},   {"乐", "L"},   {"丰", "F"},   {"百", "B"},   {"顺", "S"},
-                            {"优", "Y"},   {"利", "L"},   {"宝", "B"},   {"红", "H"},   {"绿", "L"}};
-constexpr Word kProducts[] = {{"可乐", "KL"},   {"矿泉水", "KQS"}, {"饼干", "BG"},   {"薯片", "SP"},
-                              {"大米", "DM"},   {"食用油", "SYY"}, {"酱油", "JY"},   {"牙膏", "YG"},
-                              {"洗发水", "XFS"}, {"香皂", "XZ"},   {"抽纸", "CZ"},   {"卷纸", "JZ"},
-                              {"中性笔", "ZXB"}, {"笔记本", "BJB"}, {"牛奶", "NN"},   {"面条", "MT"},
-                              {"茶叶", "CY"},   {"咖啡", "KF"},   {"果汁", "GZ"},   {"毛巾", "MJ"}};
+constexpr Word kBrands[] = {{"金", "J"}, {"华", "H"}, {"新", "X"}, {"佳", "J"}, {"美", "M"},
+                            {"康", "K"}, {"乐", "L"}, {"丰", "F"}, {"百", "B"}, {"顺", "S"},
+                            {"优", "Y"}, {"利", "L"}, {"宝", "B"}, {"红", "H"}, {"绿", "L"}};
+constexpr Word kProducts[] = {{"可乐", "KL"},    {"矿泉水", "KQS"}, {"饼干", "BG"}, {"薯片", "SP"},
+                              {"大米", "DM"},    {"食用油", "SYY"}, {"酱油", "JY"}, {"牙膏", "YG"},
+                              {"洗发水", "XFS"}, {"香皂", "XZ"},    {"抽纸", "CZ"}, {"卷纸", "JZ"},
+                              {"中性笔", "ZXB"}, {"笔记本", "BJB"}, {"牛奶", "NN"}, {"面条", "MT"},
+                              {"茶叶", "CY"},    {"咖啡", "KF"},    {"果汁", "GZ"}, {"毛巾", "MJ"}};
 constexpr Word kSurnames[] = {{"王", "W"}, {"李", "L"}, {"张", "Z"}, {"刘", "L"}, {"陈", "C"},
                               {"杨", "Y"}, {"赵", "Z"}, {"黄", "H"}, {"周", "Z"}, {"吴", "W"}};
 constexpr Word kGiven[] = {{"伟", "W"}, {"芳", "F"}, {"娜", "N"}, {"敏", "M"}, {"静", "J"},
@@ -170,12 +170,12 @@ enum class Price { Purchase, Sale, Retail };
 struct Kind {
     const char* prefix;
     const char* counter;
-    const char* header;     // header table
-    const char* lines;      // line table
-    const char* headerCols; // columns of the header insert (each bound by name)
-    const char* lineCols;   // columns of the line insert
-    int flag;               // +1 into stock, -1 out of it
-    int permille;           // share of the non-retail ledger rows
+    const char* header;      // header table
+    const char* lines;       // line table
+    const char* headerCols;  // columns of the header insert (each bound by name)
+    const char* lineCols;    // columns of the line insert
+    int flag;                // +1 into stock, -1 out of it
+    int permille;            // share of the non-retail ledger rows
     Partner partner;
     Price price;
 };
@@ -194,7 +194,8 @@ const Kind kKinds[] = {
     {"TL", "TL", "TLZB", "TL", "JSR", "", 1, 10, Partner::None, Price::Purchase},
     {"CJ", "CPJC", "CPJCZB", "CPJC", "JSR", "", 1, 10, Partner::None, Price::Purchase},
 };
-const Kind kRetail = {"PS", "LSKD", "LSKDZB", "LSKD", "KHID,VIPID,FPLX", "CBDJ", -1, 0, Partner::Customer, Price::Retail};
+const Kind kRetail = {"PS", "LSKD", "LSKDZB",          "LSKD",       "KHID,VIPID,FPLX", "CBDJ",
+                      -1,   0,      Partner::Customer, Price::Retail};
 
 bool isTransfer(const Kind& k) { return std::string(k.prefix) == "DB"; }
 bool isStockTake(const Kind& k) { return std::string(k.prefix) == "PD"; }
@@ -241,9 +242,8 @@ std::vector<std::string> headerColumns(const Kind& k) {
 }
 
 std::vector<std::string> lineColumns(const Kind& k) {
-    std::vector<std::string> cols =
-        isTransfer(k) ? split("ZBID,HH,RQ,DCCID,DRCID,HPID,SL,DJ,DJBH") : split(isTrade(k) ? kTradeLine
-                                                                                          : "ZBID,HH,RQ,CKID,HPID,SL,DJ,DJBH");
+    std::vector<std::string> cols = isTransfer(k) ? split("ZBID,HH,RQ,DCCID,DRCID,HPID,SL,DJ,DJBH")
+                                                  : split(isTrade(k) ? kTradeLine : "ZBID,HH,RQ,CKID,HPID,SL,DJ,DJBH");
     for (auto& c : split(k.lineCols)) cols.push_back(c);
     return cols;
 }
@@ -293,20 +293,28 @@ private:
         firstWarehouse_ = next("CK");
         Insert ck(db_, "INSERT INTO CK(MC,XH,ID,WZ,BZ,F1) VALUES (:MC,:ID,:ID,'','',:F1)");
         for (int i = 0; i < s_.warehouses; ++i)
-            ck.set(":MC", fmt("分仓%lld", i + 1)).set(":ID", firstWarehouse_ + i).set(":F1", double(firstDept + i / 2)).run();
+            ck.set(":MC", fmt("分仓%lld", i + 1))
+                .set(":ID", firstWarehouse_ + i)
+                .set(":F1", double(firstDept + i / 2))
+                .run();
         counts_.firstWarehouseId = firstWarehouse_;
 
         // Staff: the salesmen and handlers written into bills.
         const int firstStaff = next("YG");
-        Insert yg(db_, "INSERT INTO YG(S1,XM,ID,BH,XB,BMID,YGLBID,YWYBZ,LZ,HF,CB) "
-                       "VALUES (:S1,:XM,:ID,:BH,'男',:BMID,2,-1,0,0,0)");
+        Insert yg(db_,
+                  "INSERT INTO YG(S1,XM,ID,BH,XB,BMID,YGLBID,YWYBZ,LZ,HF,CB) "
+                  "VALUES (:S1,:XM,:ID,:BH,'男',:BMID,2,-1,0,0,0)");
         for (int i = 0; i < s_.staff; ++i) {
             const Word& a = kSurnames[i % std::size(kSurnames)];
             const Word& b = kGiven[(i / std::size(kSurnames)) % std::size(kGiven)];
             const std::string name = std::string(a.text) + b.text + (i >= 100 ? fmt("%lld", i / 100) : "");
             staff_.push_back(name);
-            yg.set(":S1", std::string(a.initials) + b.initials).set(":XM", name).set(":ID", firstStaff + i)
-                .set(":BH", fmt("S%05lld", firstStaff + i)).set(":BMID", firstDept + i % depts).run();
+            yg.set(":S1", std::string(a.initials) + b.initials)
+                .set(":XM", name)
+                .set(":ID", firstStaff + i)
+                .set(":BH", fmt("S%05lld", firstStaff + i))
+                .set(":BMID", firstDept + i % depts)
+                .run();
         }
 
         // Vendors, customers, members.
@@ -314,26 +322,36 @@ private:
         Insert gys(db_, "INSERT INTO GYS(ID,BH,MC,QC,ZT,S1,QCJE,YXJE,QMJE) VALUES (:ID,:BH,:MC,:MC,0,:S1,0,0,0)");
         for (int i = 0; i < s_.vendors; ++i) {
             const Word& w = kBrands[i % std::size(kBrands)];
-            gys.set(":ID", firstVendor_ + i).set(":BH", fmt("G%05lld", firstVendor_ + i))
-                .set(":MC", std::string(w.text) + fmt("供应商%lld", i + 1)).set(":S1", std::string(w.initials) + "GYS").run();
+            gys.set(":ID", firstVendor_ + i)
+                .set(":BH", fmt("G%05lld", firstVendor_ + i))
+                .set(":MC", std::string(w.text) + fmt("供应商%lld", i + 1))
+                .set(":S1", std::string(w.initials) + "GYS")
+                .run();
         }
         firstCustomer_ = next("KH");
-        Insert kh(db_, "INSERT INTO KH(ID,BH,MC,QC,DQID,ZT,S1,QCJE,YXJE,QMJE,XYED) "
-                       "VALUES (:ID,:BH,:MC,:MC,1,0,:S1,0,0,0,0)");
+        Insert kh(db_,
+                  "INSERT INTO KH(ID,BH,MC,QC,DQID,ZT,S1,QCJE,YXJE,QMJE,XYED) "
+                  "VALUES (:ID,:BH,:MC,:MC,1,0,:S1,0,0,0,0)");
         for (int i = 0; i < s_.customers; ++i) {
             const Word& w = kBrands[(i + 3) % std::size(kBrands)];
-            kh.set(":ID", firstCustomer_ + i).set(":BH", fmt("K%05lld", firstCustomer_ + i))
-                .set(":MC", std::string(w.text) + fmt("客户%lld", i + 1)).set(":S1", std::string(w.initials) + "KH").run();
+            kh.set(":ID", firstCustomer_ + i)
+                .set(":BH", fmt("K%05lld", firstCustomer_ + i))
+                .set(":MC", std::string(w.text) + fmt("客户%lld", i + 1))
+                .set(":S1", std::string(w.initials) + "KH")
+                .run();
         }
         firstMember_ = next("VIP");
-        Insert vip(db_, "INSERT INTO VIP(ID,VIPID,VIPCardID,VIPName,iDiscount,IsClose,Py) "
-                        "VALUES (:ID,:ID,:CARD,:NAME,1,0,:PY)");
+        Insert vip(db_,
+                   "INSERT INTO VIP(ID,VIPID,VIPCardID,VIPName,iDiscount,IsClose,Py) "
+                   "VALUES (:ID,:ID,:CARD,:NAME,1,0,:PY)");
         for (int i = 0; i < s_.members; ++i) {
             const Word& a = kSurnames[i % std::size(kSurnames)];
             const Word& b = kGiven[(i / 7) % std::size(kGiven)];
-            vip.set(":ID", firstMember_ + i).set(":CARD", fmt("V%07lld", firstMember_ + i))
+            vip.set(":ID", firstMember_ + i)
+                .set(":CARD", fmt("V%07lld", firstMember_ + i))
                 .set(":NAME", std::string(a.text) + b.text + fmt("%lld", i + 1))
-                .set(":PY", std::string(a.initials) + b.initials).run();
+                .set(":PY", std::string(a.initials) + b.initials)
+                .run();
         }
 
         // Goods categories: a tree of two levels, mirrored in the flat list.
@@ -356,8 +374,9 @@ private:
         // Goods.
         firstGoods_ = next("HP");
         counts_.firstGoodsId = firstGoods_;
-        Insert hp(db_, "INSERT INTO HP(ID,BH,HPLBID,PM,GG,DW,HPHSFFID,HPSXID,JJ,JJJ,JQJ,SX,XX,ZT,IsMaterial,IsProduct,"
-                       "BARCODE,S1) VALUES (:ID,:BH,:LB,:PM,:GG,:DW,1,1,:JJ,:JJJ,:JQJ,:SX,:XX,-1,-1,-1,:BAR,:S1)");
+        Insert hp(db_,
+                  "INSERT INTO HP(ID,BH,HPLBID,PM,GG,DW,HPHSFFID,HPSXID,JJ,JJJ,JQJ,SX,XX,ZT,IsMaterial,IsProduct,"
+                  "BARCODE,S1) VALUES (:ID,:BH,:LB,:PM,:GG,:DW,1,1,:JJ,:JJJ,:JQJ,:SX,:XX,-1,-1,-1,:BAR,:S1)");
         goods_.reserve(static_cast<std::size_t>(s_.goods));
         for (int i = 0; i < s_.goods; ++i) {
             const int id = firstGoods_ + i;
@@ -366,12 +385,17 @@ private:
             const double jj = 1.0 + rng_.below(20000) / 100.0;
             const GoodsRow g{jj, jj * 1.25, jj * 1.4};
             goods_.push_back(g);
-            hp.set(":ID", id).set(":BH", fmt("%08lld", id)).set(":LB", leafTypes_[static_cast<std::size_t>(i) % leafTypes_.size()])
+            hp.set(":ID", id)
+                .set(":BH", fmt("%08lld", id))
+                .set(":LB", leafTypes_[static_cast<std::size_t>(i) % leafTypes_.size()])
                 .set(":PM", std::string(b.text) + p.text + fmt("%lld", id))
                 .set(":GG", kSpecs[static_cast<std::size_t>(i) % std::size(kSpecs)])
                 .set(":DW", kUnits[static_cast<std::size_t>(i) % std::size(kUnits)])
-                .set(":JJ", g.purchase).set(":JJJ", g.sale).set(":JQJ", g.retail)
-                .set(":BAR", barcode(id)).set(":S1", std::string(b.initials) + p.initials);
+                .set(":JJ", g.purchase)
+                .set(":JJJ", g.sale)
+                .set(":JQJ", g.retail)
+                .set(":BAR", barcode(id))
+                .set(":S1", std::string(b.initials) + p.initials);
             if (i % 10 != 0) hp.set(":SX", 5.0).set(":XX", 500.0);  // every tenth item has no limits
             hp.run();
         }
@@ -392,18 +416,19 @@ private:
 
         Insert header(db_, insertSql(k.header, headerColumns(k)));
         Insert line(db_, insertSql(k.lines, lineColumns(k)));
-        Insert ledger(db_, "INSERT INTO Inv_ItemList(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CustVendID,Employee,CKID,F1) "
-                           "VALUES (:RQ,:BT,:FLAG,:DJBH,:HPID,:HH,:SL,:DJ,:JE,:CV,:EMP,:CKID,:F1)");
+        Insert ledger(db_,
+                      "INSERT INTO Inv_ItemList(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CustVendID,Employee,CKID,F1) "
+                      "VALUES (:RQ,:BT,:FLAG,:DJBH,:HPID,:HH,:SL,:DJ,:JE,:CV,:EMP,:CKID,:F1)");
         // Numbers continue after the bills (and counters) the month already has.
         std::array<int, 13> seq{};
         for (int m = 1; m <= 12; ++m) {
             const std::int64_t base = (static_cast<std::int64_t>(s_.year) * 100 + m) * 10000;
-            const std::int64_t last = scalar(db_, std::string("SELECT coalesce(max(ID),0) FROM ") + k.header +
-                                                      " WHERE ID > " + std::to_string(base) + " AND ID <= " +
-                                                      std::to_string(base + 9999));
+            const std::int64_t last =
+                scalar(db_, std::string("SELECT coalesce(max(ID),0) FROM ") + k.header + " WHERE ID > " +
+                                std::to_string(base) + " AND ID <= " + std::to_string(base + 9999));
             const std::int64_t counter =
-                scalar(db_, "SELECT coalesce(max(MaxNo),1) FROM MaxBillNo WHERE TableName = '" + std::string(k.counter) +
-                                fmt("%04lld", s_.year) + fmt("%02lld", m) + "'");
+                scalar(db_, "SELECT coalesce(max(MaxNo),1) FROM MaxBillNo WHERE TableName = '" +
+                                std::string(k.counter) + fmt("%04lld", s_.year) + fmt("%02lld", m) + "'");
             seq[static_cast<std::size_t>(m)] = static_cast<int>(std::max(last ? last - base : 0, counter - 1));
         }
         std::int64_t posted = 0;
@@ -442,9 +467,19 @@ private:
                     factor = nsl / 100 + 1;
                 }
                 total += sl * dj * factor;
-                line.set(":ZBID", id).set(":HH", h).set(":RQ", rq).set(":CKID", wh).set(":DCCID", wh).set(":DRCID", wh2)
-                    .set(":HPID", firstGoods_ + gi).set(":SL", sl).set(":DJ", dj).set(":NSL", nsl)
-                    .set(":CBDJ", g.purchase).set(":F1", 0.0).set(":DJBH", djbh);
+                line.set(":ZBID", id)
+                    .set(":HH", h)
+                    .set(":RQ", rq)
+                    .set(":CKID", wh)
+                    .set(":DCCID", wh)
+                    .set(":DRCID", wh2)
+                    .set(":HPID", firstGoods_ + gi)
+                    .set(":SL", sl)
+                    .set(":DJ", dj)
+                    .set(":NSL", nsl)
+                    .set(":CBDJ", g.purchase)
+                    .set(":F1", 0.0)
+                    .set(":DJBH", djbh);
                 line.run();
                 ++counts_.billLines;
                 if (isRetail(k)) ++counts_.retailLines;
@@ -452,11 +487,21 @@ private:
                 ++posted;
 
                 auto post = [&](int flag, int ckid) {
-                    ledger.set(":RQ", rq).set(":FLAG", flag).set(":DJBH", djbh).set(":HPID", firstGoods_ + gi).set(":HH", h)
-                        .set(":SL", sl).set(":DJ", dj).set(":JE", sl * dj).set(":CKID", ckid);
-                    if (isTransfer(k)) ledger.set(":BT", "CKDB");
-                    else if (isStockTake(k)) ledger.set(":BT", "KCPD");
-                    else ledger.set(":BT", k.prefix);
+                    ledger.set(":RQ", rq)
+                        .set(":FLAG", flag)
+                        .set(":DJBH", djbh)
+                        .set(":HPID", firstGoods_ + gi)
+                        .set(":HH", h)
+                        .set(":SL", sl)
+                        .set(":DJ", dj)
+                        .set(":JE", sl * dj)
+                        .set(":CKID", ckid);
+                    if (isTransfer(k))
+                        ledger.set(":BT", "CKDB");
+                    else if (isStockTake(k))
+                        ledger.set(":BT", "KCPD");
+                    else
+                        ledger.set(":BT", k.prefix);
                     if (isTrade(k)) ledger.set(":CV", partner).set(":EMP", person);
                     if (isTrade(k) && !isRetail(k)) ledger.set(":F1", payKind);
                     if (std::string(k.prefix) == "LL" || std::string(k.prefix) == "TL") ledger.set(":EMP", person);
@@ -471,17 +516,28 @@ private:
                 }
             }
 
-            header.set(":ID", id).set(":DJBH", djbh).set(":RQ", isRetail(k) ? rq + fmt(" %02lld:30:00", 8 + b % 12) : rq)
-                .set(":CKID", wh).set(":DCCID", wh).set(":DRCID", wh2).set(":JE", total)
-                .set(":CZY", isStockTake(k) ? "KCPD" : "系统管理员").set(":uFlag", draft || isRetail(k) ? 0 : auditNum_)
-                .set(":YWY", person).set(":JSR", person).set(":FPLX", 1).set(":SFKFSID", 1).set(":ZHID", 1)
+            header.set(":ID", id)
+                .set(":DJBH", djbh)
+                .set(":RQ", isRetail(k) ? rq + fmt(" %02lld:30:00", 8 + b % 12) : rq)
+                .set(":CKID", wh)
+                .set(":DCCID", wh)
+                .set(":DRCID", wh2)
+                .set(":JE", total)
+                .set(":CZY", isStockTake(k) ? "KCPD" : "系统管理员")
+                .set(":uFlag", draft || isRetail(k) ? 0 : auditNum_)
+                .set(":YWY", person)
+                .set(":JSR", person)
+                .set(":FPLX", 1)
+                .set(":SFKFSID", 1)
+                .set(":ZHID", 1)
                 .set(":DBTYPE", "CKDB");
             if (k.partner == Partner::Vendor) header.set(":GYSID", partner);
             if (k.partner == Partner::Customer) header.set(":KHID", partner);
             header.set(":CGLX", payKind).set(":XSLX", payKind).set(":THLX", payKind).set(":YSJE", total);
             // Paid at once (kind 1): the money moved with the bill.
             if (s_.moneyBills > 0 && payKind == 1) header.set(":XFJE", total).set(":XSJE", total);
-            if (isRetail(k) && rng_.below(10) < 3) header.set(":VIPID", firstMember_ + rng_.below(std::max(1, s_.members)));
+            if (isRetail(k) && rng_.below(10) < 3)
+                header.set(":VIPID", firstMember_ + rng_.below(std::max(1, s_.members)));
             header.run();
             ++counts_.bills;
         }

@@ -23,18 +23,18 @@ struct sqlite3;
 namespace demodata {
 
 struct Scale {
-    int year = 2025;        // every bill is dated in this year
+    int year = 2025;  // every bill is dated in this year
     int goods = 1000;
-    int categories = 8;     // top-level goods categories, each with 4 sub-categories
+    int categories = 8;  // top-level goods categories, each with 4 sub-categories
     int vendors = 20;
     int customers = 50;
     int members = 100;
-    int warehouses = 3;     // one department per two warehouses
+    int warehouses = 3;  // one department per two warehouses
     int staff = 10;
-    std::int64_t ledgerRows = 10000;   // posted stock-ledger rows, retail included
-    std::int64_t retailLines = 2000;   // lines of retail sales (each posts one ledger row)
-    int linesPerBill = 5;   // raised when a kind would need more than 9,999 bills a month
-    int draftPercent = 2;   // bills left as drafts: lines but no ledger rows
+    std::int64_t ledgerRows = 10000;  // posted stock-ledger rows, retail included
+    std::int64_t retailLines = 2000;  // lines of retail sales (each posts one ledger row)
+    int linesPerBill = 5;             // raised when a kind would need more than 9,999 bills a month
+    int draftPercent = 2;             // bills left as drafts: lines but no ledger rows
     // Money: payments, receipts, expenses and other income in the year, and
     // transfers between money accounts. With money bills the purchases and
     // sales paid at once (and their returns) also record the amount paid.
@@ -53,12 +53,12 @@ Scale manyGoods();
 
 struct Counts {
     std::int64_t goods = 0;
-    std::int64_t bills = 0;        // headers of every kind, drafts and retail sales included
-    std::int64_t billLines = 0;    // lines of every kind
-    std::int64_t ledgerRows = 0;   // rows written to Inv_ItemList
+    std::int64_t bills = 0;       // headers of every kind, drafts and retail sales included
+    std::int64_t billLines = 0;   // lines of every kind
+    std::int64_t ledgerRows = 0;  // rows written to Inv_ItemList
     std::int64_t retailLines = 0;
-    int firstGoodsId = 0;          // goods IDs run firstGoodsId .. firstGoodsId + goods - 1
-    int firstWarehouseId = 0;      // warehouses likewise
+    int firstGoodsId = 0;      // goods IDs run firstGoodsId .. firstGoodsId + goods - 1
+    int firstWarehouseId = 0;  // warehouses likewise
 };
 
 // Writes into the open database; all or nothing. Throws std::runtime_error

@@ -25,14 +25,14 @@ inline std::string engineParamName(const ::testing::TestParamInfo<jetsql::Engine
 
 // Serves the server's account set "001" on the engine (nothing to do for
 // SQLite); skips the test when PostgreSQL is asked for but not available.
-#define SERVE_ON_ENGINE(engine, server, holder)                                                             \
-    do {                                                                                                    \
-        if ((engine) == jetsql::Engine::Postgres) {                                                         \
-            if (!PgTestSchema::conninfo())                                                                  \
+#define SERVE_ON_ENGINE(engine, server, holder)                                                           \
+    do {                                                                                                  \
+        if ((engine) == jetsql::Engine::Postgres) {                                                       \
+            if (!PgTestSchema::conninfo())                                                                \
                 GTEST_SKIP() << "PostgreSQL cases skipped: SHOPDESK_TEST_PG is not set (scripts/test.sh " \
-                                "starts a cluster and sets it)";                                            \
-            holder = serveFromPostgres(server);                                                             \
-        }                                                                                                   \
+                                "starts a cluster and sets it)";                                          \
+            holder = serveFromPostgres(server);                                                           \
+        }                                                                                                 \
     } while (0)
 
 namespace jetsql {

@@ -15,9 +15,9 @@ HttpJson::HttpJson(int port, std::string session, SignIn signIn)
 
 void HttpJson::signIn(const std::string& account, const std::string& user, const std::string& password) {
     const QJsonObject r = ok("/v1/signIn", QJsonObject{{QStringLiteral("account"), QString::fromStdString(account)},
-                                                        {QStringLiteral("user"), QString::fromStdString(user)},
-                                                        {QStringLiteral("password"), QString::fromStdString(password)},
-                                                        {QStringLiteral("workstation"), QStringLiteral("test")}});
+                                                       {QStringLiteral("user"), QString::fromStdString(user)},
+                                                       {QStringLiteral("password"), QString::fromStdString(password)},
+                                                       {QStringLiteral("workstation"), QStringLiteral("test")}});
     token_ = r.value(QStringLiteral("token")).toString().toStdString();
     if (token_.empty()) throw std::runtime_error("the sign-in gave no token");
 }
@@ -43,7 +43,6 @@ HttpReply HttpJson::post(const std::string& path, const QJsonObject& body) {
 
 QJsonObject HttpJson::ok(const std::string& path, const QJsonObject& body) {
     HttpReply r = post(path, body);
-    if (r.status != 200)
-        throw std::runtime_error(path + " failed with " + std::to_string(r.status) + ": " + r.body);
+    if (r.status != 200) throw std::runtime_error(path + " failed with " + std::to_string(r.status) + ": " + r.body);
     return r.json;
 }

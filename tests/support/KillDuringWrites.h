@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "accounts/AccountRegistry.h"
 #include "ChildServer.h"
+#include "accounts/AccountRegistry.h"
 #include "bills/BillRefusal.h"
 #include "net/ServerError.h"
 

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <stdexcept>
 
-#include "db/PgDb.h"
 #include "PgTestSchema.h"
+#include "db/PgDb.h"
 #include "jetsql/PostgresEmitter.h"
 
 PgTestDatabase::PgTestDatabase() {
@@ -25,6 +25,5 @@ PgTestDatabase::~PgTestDatabase() {
     try {
         server::PgDb admin(PgTestSchema::conninfo(), "public");
         admin.exec("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "TestServer.h"
 #include "accounts/AccountRegistry.h"
 #include "accounts/AccountSet.h"
 #include "api/ServerApi.h"
 #include "db/PgDb.h"
 #include "db/SqliteDb.h"
-#include "TestServer.h"
 #include "jetsql/PostgresEmitter.h"
 #include "schema/AccountSchema.h"
 #include "schema/PostgresSchema.h"
@@ -67,19 +67,21 @@ PgTestSchema::~PgTestSchema() {
     try {
         server::PgDb db(database_, "public");
         db.exec("SET lock_timeout = '10s'");
-        db.exec("DROP SCHEMA IF EXISTS " + quoted(server::PgDb::clientSchema(name_)) + " CASCADE; DROP SCHEMA IF EXISTS " +
-                quoted(name_) + " CASCADE");
-    } catch (const std::exception&) {
-    }
+        db.exec("DROP SCHEMA IF EXISTS " + quoted(server::PgDb::clientSchema(name_)) +
+                " CASCADE; DROP SCHEMA IF EXISTS " + quoted(name_) + " CASCADE");
+    } catch (const std::exception&) {}
 }
 
-server::DbLocation PgTestSchema::location() const { return server::DbLocation::postgres(database_, name_, schema::accountColumnNames()); }
+server::DbLocation PgTestSchema::location() const {
+    return server::DbLocation::postgres(database_, name_, schema::accountColumnNames());
+}
 
 void PgTestSchema::copyRowsFrom(const std::string& sqlitePath) {
     server::SqliteDb from(sqlitePath, server::SqliteDb::Mode::ReadOnly);
     server::PgDb to(database_, name_);
-    auto here = to.prepare("SELECT 1 FROM pg_class WHERE relnamespace = current_schema()::regnamespace "
-                           "AND relkind = 'r' AND relname = lower(?)");
+    auto here = to.prepare(
+        "SELECT 1 FROM pg_class WHERE relnamespace = current_schema()::regnamespace "
+        "AND relkind = 'r' AND relname = lower(?)");
     std::vector<std::string> tables;
     auto list = from.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'");
     while (list->step()) {

@@ -16,7 +16,7 @@ bool sendAll(int fd, const std::string& bytes);
 std::string request(const std::string& path, const std::string& body, const std::string& extraHeaders = {});
 
 struct Answer {
-    int status = 0;  // 0: the connection ended (or nothing came in time) before a whole answer
+    int status = 0;    // 0: the connection ended (or nothing came in time) before a whole answer
     std::string head;  // the status line and headers
     std::string body;
 };

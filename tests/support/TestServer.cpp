@@ -5,9 +5,9 @@
 
 #include "accounts/AccountRegistry.h"
 #include "accounts/AccountSet.h"
-#include "http/HttpFront.h"
 #include "api/ServerApi.h"
 #include "db/DbConnection.h"
+#include "http/HttpFront.h"
 
 struct TestServer::Impl {
     QTemporaryDir dir;
@@ -31,8 +31,7 @@ server::HttpOptions tlsOptions(const std::string& tlsCertificate, const std::str
 
 TestServer::TestServer() : TestServer(server::ServerLimits()) {}
 
-TestServer::TestServer(const server::ServerLimits& limits, const std::string& tlsCertificate,
-                       const std::string& tlsKey)
+TestServer::TestServer(const server::ServerLimits& limits, const std::string& tlsCertificate, const std::string& tlsKey)
     : TestServer(limits, tlsOptions(tlsCertificate, tlsKey)) {}
 
 TestServer::TestServer(const server::ServerLimits& limits, const server::HttpOptions& http)

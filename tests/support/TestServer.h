@@ -11,7 +11,7 @@ class HttpFront;
 class ServerApi;
 struct HttpOptions;
 struct ServerLimits;
-}
+}  // namespace server
 
 class TestServer {
 public:

@@ -20,7 +20,7 @@ inline void connectAndSignIn(platform::ServerConnection& cn, int port, const QSt
 }
 
 inline void connectAndSignIn(platform::ServerConnection& cn, const TestServer& server,
-                             const QString& account = QStringLiteral("001"), const QString& user = QStringLiteral("SYS"),
-                             const QString& password = QString()) {
+                             const QString& account = QStringLiteral("001"),
+                             const QString& user = QStringLiteral("SYS"), const QString& password = QString()) {
     connectAndSignIn(cn, server.port(), account, user, password);
 }

@@ -4,20 +4,20 @@
 
 #include "AnswerRelay.h"
 #include "TillFixture.h"
+#include "data/ValueHelpers.h"
 #include "pos/HeldSales.h"
 #include "pos/TFrmModify.h"
 #include "pos/TFrmZk.h"
 #include "pos/TfrmLskdWork.h"
 #include "registers/TFrmSelectPrice.h"
-#include "data/ValueHelpers.h"
 #include "session/SysConfig.h"
 #include "widgets/DataControls.h"
 #include "widgets/TableSource.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QHash>
 #include <QTabBar>
-#include <QFile>
 #include <atomic>
 
 using namespace Qt::StringLiterals;
@@ -46,8 +46,8 @@ protected:
 };
 
 TEST(TillMoney, AmountsRoundToCentsHalvesAwayFromZero) {
-    const std::pair<double, double> cases[] = {{8.991, 8.99}, {1.005, 1.01}, {2.675, 2.68}, {0.125, 0.13},
-                                               {-0.125, -0.13}, {9.995, 10.0}, {18.0, 18.0}, {9.99 * 0.855, 8.54}};
+    const std::pair<double, double> cases[] = {{8.991, 8.99},   {1.005, 1.01}, {2.675, 2.68}, {0.125, 0.13},
+                                               {-0.125, -0.13}, {9.995, 10.0}, {18.0, 18.0},  {9.99 * 0.855, 8.54}};
     for (const auto& [amount, cents] : cases) EXPECT_DOUBLE_EQ(RoundCents(amount), cents) << amount;
 }
 

@@ -15,8 +15,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -96,7 +96,8 @@ protected:
     // "m1pw") is a supervisor who may do everything at the till; line
     // discounts down to 0.8 are free. The log starts empty.
     void signInCashier() {
-        server->runAsServer("001",
+        server->runAsServer(
+            "001",
             "insert into AppUserGroup(gName, gMemo, bmid) values ('收银组', '', 1), ('主管组', '', 1);"
             "insert into Sys_GroupFuncRight values ('SD', '收银组', '0501', 'mnuXXKD', 'Run', '2026-01-01');"
             "insert into Sys_GroupFuncRight values ('SD', '主管组', '0501', 'mnuXXKD', "
@@ -112,13 +113,15 @@ protected:
         server->runAsServer("001", "delete from AppLog");
     }
     std::string log() {
-        return server->scalarAsServer("001", "select ifnull(group_concat(CZ, ';'), '') from (select CZ from AppLog order by rowid)");
+        return server->scalarAsServer(
+            "001", "select ifnull(group_concat(CZ, ';'), '') from (select CZ from AppLog order by rowid)");
     }
 
     int lines() const { return till->FMxDataSet->recordCount(); }
-    QString billNo() const { return till->FZbDataSet->isEmpty() ? QString() : till->FZbDataSet->value(QStringLiteral("DJBH")).toString(); }
+    QString billNo() const {
+        return till->FZbDataSet->isEmpty() ? QString() : till->FZbDataSet->value(QStringLiteral("DJBH")).toString();
+    }
 
     QTemporaryDir home;
     QPointer<TfrmLsOut> till;
 };
-

@@ -4,15 +4,15 @@
 // and every line of a paid sale is in the stock ledger exactly once (a held
 // sale has none).
 
+#include "TestServer.h"
+#include "TestSignIn.h"
 #include "bills/BillRefusal.h"
 #include "bills/BillStore.h"
-#include "pos/HeldSales.h"
 #include "data/SqlServices.h"
 #include "dataset/ClientDataSet.h"
 #include "net/ServerConnection.h"
 #include "net/ServerError.h"
-#include "TestServer.h"
-#include "TestSignIn.h"
+#include "pos/HeldSales.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,8 @@ struct Till {
     QString sell(bool hold) {
         load(0);
         header.append();
-        const QString no = MakeBillNoOn(*cn, QStringLiteral("PS"), QStringLiteral("2008-05-03"), QStringLiteral("LSKD"));
+        const QString no =
+            MakeBillNoOn(*cn, QStringLiteral("PS"), QStringLiteral("2008-05-03"), QStringLiteral("LSKD"));
         header.setValue(QStringLiteral("DJBH"), no);
         header.setValue(QStringLiteral("RQ"), QDateTime(QDate(2008, 5, 3), QTime(10, 0)));
         header.setValue(QStringLiteral("CKID"), 1);

@@ -3,6 +3,7 @@
 // receipt, and what happens when the server refuses a sale.
 
 #include "TillFixture.h"
+#include "commands/MenuCommands.h"
 #include "pos/HeldSales.h"
 #include "pos/TFrmCash.h"
 #include "pos/TFrmLockScreen.h"
@@ -11,7 +12,6 @@
 #include "pos/TFrmZk.h"
 #include "pos/TfrmLsOut.h"
 #include "pos/TfrmLskdWork.h"
-#include "commands/MenuCommands.h"
 #include "registers/TfrmVip.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
@@ -86,7 +86,9 @@ TEST_F(Till, CashierRoadScanDiscountPayWithChangeThenNextSale) {
     const QString where = QStringLiteral(" where DJBH = '%1'").arg(first);
     EXPECT_EQ(count(u"select count(*) from LSKDZB"_s + where + u" and JE = 18 and CKID = 1"_s), 1);
     EXPECT_EQ(count(u"select count(*) from LSKD"_s + where + u" and NSL = 0.9 and SL = 1"_s), 2);
-    EXPECT_EQ(count(u"select count(*) from Inv_ItemList"_s + where + u" and Flag = -1 and BillType = 'PS' and JE = 1.6"_s), 2);
+    EXPECT_EQ(
+        count(u"select count(*) from Inv_ItemList"_s + where + u" and Flag = -1 and BillType = 'PS' and JE = 1.6"_s),
+        2);
     EXPECT_EQ(count(u"select count(*) from LSKD"_s + where + u" and CBDJ = 1.6"_s), 2);
 
     // the receipt went to the print layer with what was received and given back
@@ -137,8 +139,12 @@ TEST_F(Till, DiscountMustLieAboveZeroUpToOne) {
     struct Case {
         const char* typed;
         const char* message;  // "" when accepted
-    } cases[] = {{"", "折扣不能为空!"}, {"1.5", "请输入折扣：0-1之间"}, {"0", "请输入折扣：0-1之间"},
-                 {"0.", "请输入折扣：0-1之间"}, {"0.85", ""}, {"1", ""}};
+    } cases[] = {{"", "折扣不能为空!"},
+                 {"1.5", "请输入折扣：0-1之间"},
+                 {"0", "请输入折扣：0-1之间"},
+                 {"0.", "请输入折扣：0-1之间"},
+                 {"0.85", ""},
+                 {"1", ""}};
     for (const Case& c : cases) {
         dialogs->clear();
         TFrmZk zk;
@@ -173,7 +179,8 @@ TEST_F(Till, PaymentTakesOnlyAnAmountThatCoversTheSale) {
         const char* received;
         const char* message;  // "" when taken
         const char* change;
-    } cases[] = {{"17.99", "实收金额不足！", "0"}, {"abc", "请输入实收金额！", "0"}, {"18", "", "0"}, {"20.5", "", "2.5"}};
+    } cases[] = {
+        {"17.99", "实收金额不足！", "0"}, {"abc", "请输入实收金额！", "0"}, {"18", "", "0"}, {"20.5", "", "2.5"}};
     for (const Case& c : cases) {
         dialogs->clear();
         TFrmCash cash;
@@ -254,10 +261,14 @@ TEST_F(Till, EveryLineIsInTheLedgerOnceWhateverTheHoldsAndRecalls) {
         int expected = 2;
         for (const char* step : road) {
             const std::string s = step;
-            if (s == "hold") hold();
-            else if (s == "recall") recall();
-            else if (s == "scan") scan(u"101003"_s), ++expected;
-            else pay(u"100"_s);
+            if (s == "hold")
+                hold();
+            else if (s == "recall")
+                recall();
+            else if (s == "scan")
+                scan(u"101003"_s), ++expected;
+            else
+                pay(u"100"_s);
             EXPECT_EQ(ledgerRows(no), s == "pay" ? expected : 0) << s << " of " << road.size();
         }
         EXPECT_EQ(count(u"select count(*) from LSKD where DJBH = '"_s + no + u"'"_s), expected);
@@ -329,7 +340,8 @@ TEST_F(Till, RefusedSaleStaysOnScreenAndNothingIsStored) {
     refuseInserts(u"Inv_ItemList"_s);  // the ledger fails after lines and header went in
     pay(u"50"_s);
     ASSERT_FALSE(dialogs->messageTexts().isEmpty());
-    EXPECT_TRUE(dialogs->messageTexts().last().contains(u"库存记帐失败"_s)) << dialogs->messageTexts().last().toStdString();
+    EXPECT_TRUE(dialogs->messageTexts().last().contains(u"库存记帐失败"_s))
+        << dialogs->messageTexts().last().toStdString();
     EXPECT_EQ(lines(), 2);
     EXPECT_EQ(billNo(), no);
     EXPECT_EQ(till->Label_HJ->text(), u"20"_s);
@@ -384,8 +396,9 @@ TEST_F(Till, MemberButtonStoresTheMembersIdAndTheReportsReadItsName) {
     const QString no = billNo();
     pay(u"10"_s);
     EXPECT_EQ(count(u"select VIPID from LSKDZB where DJBH = '"_s + no + u"'"_s), 1);
-    EXPECT_EQ(scalar(u"select V.VIPName from LSKDZB Z, VIP V where Z.VIPID = V.ID and Z.DJBH = '"_s + no + u"'"_s).toString(),
-              u"李明"_s);
+    EXPECT_EQ(
+        scalar(u"select V.VIPName from LSKDZB Z, VIP V where Z.VIPID = V.ID and Z.DJBH = '"_s + no + u"'"_s).toString(),
+        u"李明"_s);
 }
 
 TEST_F(Till, LeavingWithASaleKeepsItOnHoldAndAStoredSaleShowsReadOnly) {

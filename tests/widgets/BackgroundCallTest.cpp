@@ -1,15 +1,15 @@
 // Long work off the GUI thread: progress while the GUI keeps running, cancel
 // from the dialog, and failures handed back to the caller.
 
-#include "widgets/BackgroundCall.h"
 #include "WidgetTestSupport.h"
+#include "widgets/BackgroundCall.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -52,9 +52,9 @@ TEST(BackgroundCall, WorkRunsOffTheGuiThreadWhileTheGuiKeepsRunning) {
     });
     EXPECT_TRUE(done);
     EXPECT_NE(ranOn, gui);
-    EXPECT_GT(guiTicks, 10);                      // the GUI's own timers ran meanwhile
-    EXPECT_GT(maximumSeen, 0);                    // the dialog came up and moved
-    EXPECT_EQ(progressDialog(), nullptr);         // and is gone afterwards
+    EXPECT_GT(guiTicks, 10);               // the GUI's own timers ran meanwhile
+    EXPECT_GT(maximumSeen, 0);             // the dialog came up and moved
+    EXPECT_EQ(progressDialog(), nullptr);  // and is gone afterwards
 }
 
 TEST(BackgroundCall, CancelStopsTheWorkAndFailuresReachTheCaller) {

@@ -1,12 +1,12 @@
-#include "widgets/DataControls.h"
 #include "WidgetTestSupport.h"
 #include "dataset/Field.h"
 #include "services/ScriptedDialogService.h"
+#include "widgets/DataControls.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QTest>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 using namespace platform;
 
@@ -50,7 +50,7 @@ TEST_F(ControlsFixture, EditFollowsTheCurrentRowAndPostsWhatIsTyped) {
     code->selectAll();
     QTest::keyClicks(code, QStringLiteral("C300"));
     EXPECT_EQ(lines->state(), DataSetState::Edit);  // typing starts the edit
-    qty->setFocus();                                 // leaving writes the field
+    qty->setFocus();                                // leaving writes the field
     EXPECT_EQ(lines->value(QStringLiteral("aBH")).toString(), QStringLiteral("C300"));
     lines->post();
     EXPECT_EQ(lines->state(), DataSetState::Browse);
@@ -90,8 +90,9 @@ TEST_F(ControlsFixture, ChoiceControlsWriteTheirValues) {
     DBLookupComboBox lookup;
     lookup.setDataSource(source.get());
     lookup.setDataField(QStringLiteral("aBH"));
-    lookup.setList(goods.get(), QStringLiteral("BH"), QStringLiteral("PM"),
-                   {{QStringLiteral("BH"), QStringLiteral("编号"), 8}, {QStringLiteral("PM"), QStringLiteral("名称"), 20}});
+    lookup.setList(
+        goods.get(), QStringLiteral("BH"), QStringLiteral("PM"),
+        {{QStringLiteral("BH"), QStringLiteral("编号"), 8}, {QStringLiteral("PM"), QStringLiteral("名称"), 20}});
     EXPECT_EQ(lookup.currentText(), QStringLiteral("苹果"));
     lookup.setCurrentIndex(2);
     emit lookup.activated(2);

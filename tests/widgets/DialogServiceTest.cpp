@@ -1,18 +1,18 @@
+#include "WidgetTestSupport.h"
+#include "services/ScriptedDialogService.h"
 #include "widgets/ModalWindowHook.h"
 #include "widgets/QtTranslations.h"
 #include "widgets/WidgetDialogService.h"
-#include "WidgetTestSupport.h"
-#include "services/ScriptedDialogService.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
-#include <QTemporaryDir>
-#include <QTranslator>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <gtest/gtest.h>
+#include <QTemporaryDir>
+#include <QTranslator>
 
 using namespace platform;
 
@@ -129,7 +129,8 @@ TEST(WidgetDialogService, SaveDialogReportsTheChosenFilterByPosition) {
         static_cast<QDialog*>(d)->accept();  // the dialog's own accept checks the name
     });
     FileRequest r;
-    r.filter = QStringLiteral("Microsoft Excel (*.xlsx)|*.XLSX|Comma separated values (*.csv)|*.CSV|HTML file (*.htm)|*.HTM");
+    r.filter =
+        QStringLiteral("Microsoft Excel (*.xlsx)|*.XLSX|Comma separated values (*.csv)|*.CSV|HTML file (*.htm)|*.HTM");
     r.proposedName = QStringLiteral("库存报表");
     r.directory = dir.path();
     EXPECT_EQ(service.saveFile(r), dir.filePath(QStringLiteral("报表")));
@@ -194,7 +195,8 @@ TEST(QtTranslations, StandardButtonsSpeakChinese) {
     ASSERT_NE(translator, nullptr) << "Qt's Chinese translations are not installed (qt6-translations-l10n)";
     QMessageBox box;
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    EXPECT_TRUE(box.button(QMessageBox::Yes)->text().contains(QStringLiteral("是"))) << box.button(QMessageBox::Yes)->text().toStdString();
+    EXPECT_TRUE(box.button(QMessageBox::Yes)->text().contains(QStringLiteral("是")))
+        << box.button(QMessageBox::Yes)->text().toStdString();
     EXPECT_TRUE(box.button(QMessageBox::No)->text().contains(QStringLiteral("否")));
     EXPECT_TRUE(box.button(QMessageBox::Cancel)->text().contains(QStringLiteral("取消")));
     EXPECT_NE(QFileDialog::tr("File &name:"), QStringLiteral("File &name:"));

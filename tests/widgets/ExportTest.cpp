@@ -1,14 +1,14 @@
+#include "WidgetTestSupport.h"
+#include "services/ScriptedDialogService.h"
 #include "widgets/GridExport.h"
 #include "widgets/SheetWriter.h"
 #include "widgets/TableSource.h"
-#include "WidgetTestSupport.h"
-#include "services/ScriptedDialogService.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #ifdef SHOPDESK_HAVE_MINIZIP
 #include <unzip.h>
@@ -106,8 +106,11 @@ TEST(GridExport, EveryFormatWritesTitlesAndChineseTextThatReadsBack) {
     struct Case {
         ExportFormat format;
         const char* name;
-    } cases[] = {{ExportFormat::Csv, "a.csv"}, {ExportFormat::Text, "a.txt"}, {ExportFormat::Html, "a.htm"},
-                 {ExportFormat::Rtf, "a.rtf"}, {ExportFormat::Xlsx, "a.xlsx"}};
+    } cases[] = {{ExportFormat::Csv, "a.csv"},
+                 {ExportFormat::Text, "a.txt"},
+                 {ExportFormat::Html, "a.htm"},
+                 {ExportFormat::Rtf, "a.rtf"},
+                 {ExportFormat::Xlsx, "a.xlsx"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QString::fromLatin1(c.name));
@@ -178,9 +181,10 @@ TEST(GridExport, FileNameGetsTheExtensionWhenItLacksIt) {
 }
 
 TEST(GridExport, FilterTextsListTheTypesInDialogOrder) {
-    EXPECT_EQ(exportFilter(registerExportTypes()),
-              QStringLiteral("Microsoft Excel (*.xlsx)|*.XLSX|Comma separated values (*.csv)|*.CSV|HTML file (*.htm)|*.HTM|"
-                             "Rich Text Format (*.rtf)|*.RTF|Text files (*.txt)|*.TXT"));
+    EXPECT_EQ(
+        exportFilter(registerExportTypes()),
+        QStringLiteral("Microsoft Excel (*.xlsx)|*.XLSX|Comma separated values (*.csv)|*.CSV|HTML file (*.htm)|*.HTM|"
+                       "Rich Text Format (*.rtf)|*.RTF|Text files (*.txt)|*.TXT"));
     const auto report = reportExportTypes();
     ASSERT_EQ(report.size(), 6);
     EXPECT_EQ(report[4].description, QStringLiteral("Microsoft Excel Workbook (*.xlsx)"));
@@ -228,7 +232,8 @@ TEST(GridExport, FailedWriteLeavesNoPartFileBehind) {
         EXPECT_FALSE(why.isEmpty());
     }
     EXPECT_TRUE(QFileInfo(clash).isDir());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("taken")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("taken")});
 }
 
 TEST(SheetWriter, BillLayoutWithMergedTitleBordersAndNumbers) {

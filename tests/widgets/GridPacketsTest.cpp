@@ -9,9 +9,9 @@
 #include "net/ServerConnection.h"
 #include "widgets/DataGrid.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QScrollBar>
-#include <gtest/gtest.h>
 
 using namespace platform;
 
@@ -74,7 +74,8 @@ TEST(GridPackets, RowsArriveAsTheViewScrollsAndSumsCoverEveryRow) {
     ds.close();
     ds.open();  // the grid takes every packet for its sums
     double expected = 0;
-    for (int r = 0; r < ds.recordCount(); ++r) expected += ds.valueAt(r, ds.fieldByName(QStringLiteral("ID"))->index()).toDouble();
+    for (int r = 0; r < ds.recordCount(); ++r)
+        expected += ds.valueAt(r, ds.fieldByName(QStringLiteral("ID"))->index()).toDouble();
     EXPECT_FALSE(ds.hasMoreRows());
     EXPECT_DOUBLE_EQ(grid.footerSum(1), expected);
     EXPECT_EQ(grid.footerText(0), QStringLiteral("合计"));

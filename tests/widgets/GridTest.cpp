@@ -1,14 +1,14 @@
-#include "widgets/DataGrid.h"
-#include "widgets/DataGridModel.h"
-#include "widgets/LedgerCell.h"
 #include "WidgetTestSupport.h"
 #include "dataset/Field.h"
 #include "services/ScriptedDialogService.h"
+#include "widgets/DataGrid.h"
+#include "widgets/DataGridModel.h"
+#include "widgets/LedgerCell.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QHeaderView>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace platform;
 using widgettest::LineRow;
@@ -47,7 +47,9 @@ struct GridFixture : ::testing::Test {
         grid->show();
         QApplication::processEvents();
     }
-    QString cell(int row, const char* field) { return lines->displayTextAt(row, lines->fieldByName(QString::fromLatin1(field))->index()); }
+    QString cell(int row, const char* field) {
+        return lines->displayTextAt(row, lines->fieldByName(QString::fromLatin1(field))->index());
+    }
 
     ScriptedDialogService dialogs;
     std::unique_ptr<ClientDataSet> lines;
@@ -177,7 +179,8 @@ TEST_F(GridFixture, LookupSearchesByCodeAsTheUserTypes) {
     EXPECT_EQ(lookup->keyAt(lookup->matchedRow()), QStringLiteral("B020"));
     QTest::keyClick(lookup, Qt::Key_Return);
     EXPECT_EQ(lines->value(QStringLiteral("aBH")).toString(), QStringLiteral("B020"));
-    EXPECT_EQ(goods->value(QStringLiteral("PM")).toString(), QStringLiteral("橙子"));  // list cursor on the chosen goods
+    EXPECT_EQ(goods->value(QStringLiteral("PM")).toString(),
+              QStringLiteral("橙子"));            // list cursor on the chosen goods
     EXPECT_EQ(grid->currentIndex().column(), 3);  // on to the quantity
     EXPECT_EQ(grid->activeLookup(), nullptr);
 }
@@ -238,7 +241,7 @@ TEST(LedgerCell, NegativeAmountInBoxesWithColouredLines) {
     EXPECT_DOUBLE_EQ(l.boxes.last().rect.right(), 120);
     EXPECT_DOUBLE_EQ(l.boxes.first().rect.left(), 50);
     ASSERT_EQ(l.lines.size(), 11);
-    EXPECT_EQ(l.lines[1].color, kLedgerDecimalLine);   // before the last two boxes
+    EXPECT_EQ(l.lines[1].color, kLedgerDecimalLine);  // before the last two boxes
     EXPECT_DOUBLE_EQ(l.lines[1].x, 100);
     EXPECT_EQ(l.lines[4].color, kLedgerThousandsLine);  // after three digits left of the point
     EXPECT_EQ(l.lines[7].color, kLedgerThousandsLine);

@@ -1,17 +1,17 @@
+#include "WidgetTestSupport.h"
 #include "services/ScriptedDialogService.h"
 #include "widgets/CharKeyFilter.h"
 #include "widgets/CheckTreeView.h"
 #include "widgets/DataGrid.h"
 #include "widgets/FrmRoot.h"
-#include "WidgetTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 using namespace platform;
 
@@ -27,7 +27,8 @@ TEST(FrmRoot, EnterMovesToTheNextControlAndEscCancels) {
     auto* ok = new QPushButton(QStringLiteral("确定"), &dlg);
     int pressed = 0;
     QObject::connect(ok, &QPushButton::clicked, [&pressed] { ++pressed; });
-    for (QWidget* w : {static_cast<QWidget*>(a), static_cast<QWidget*>(b), static_cast<QWidget*>(date), static_cast<QWidget*>(c), static_cast<QWidget*>(ok)})
+    for (QWidget* w : {static_cast<QWidget*>(a), static_cast<QWidget*>(b), static_cast<QWidget*>(date),
+                       static_cast<QWidget*>(c), static_cast<QWidget*>(ok)})
         layout->addWidget(w);
     dlg.show();
     QApplication::setActiveWindow(&dlg);
@@ -92,7 +93,7 @@ TEST(CheckTreeView, UserTogglesAreReportedWithTheNodeData) {
     tree.setChecked(root, true);  // from code: silent
     EXPECT_TRUE(toggles.isEmpty());
     EXPECT_EQ(tree.checkedNodes().size(), 2);
-    leaf->setCheckState(0, Qt::Unchecked);  // as a click does
+    leaf->setCheckState(0, Qt::Unchecked);     // as a click does
     leaf->setText(0, QStringLiteral("货品"));  // other changes are not toggles
     ASSERT_EQ(toggles.size(), 1);
     EXPECT_EQ(toggles[0].first, QStringLiteral("mnuHp"));

@@ -1,14 +1,14 @@
-#include "widgets/GridPrinter.h"
-#include "widgets/TableSource.h"
 #include "WidgetTestSupport.h"
 #include "services/ScriptedDialogService.h"
+#include "widgets/GridPrinter.h"
+#include "widgets/TableSource.h"
 
+#include <gtest/gtest.h>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace platform;
 
@@ -33,8 +33,10 @@ QString run(const QString& program, const QStringList& args) {
 }  // namespace
 
 TEST(GridPrinter, FooterPatternShowsPageOfPages) {
-    EXPECT_EQ(GridPrinter::footerText(QStringLiteral("第&[Page]页，共&[Pages]页"), 1, 3), QStringLiteral("第1页，共3页"));
-    EXPECT_EQ(GridPrinter::footerText(QStringLiteral("第&[Page]页，共&[Pages]页"), 12, 12), QStringLiteral("第12页，共12页"));
+    EXPECT_EQ(GridPrinter::footerText(QStringLiteral("第&[Page]页，共&[Pages]页"), 1, 3),
+              QStringLiteral("第1页，共3页"));
+    EXPECT_EQ(GridPrinter::footerText(QStringLiteral("第&[Page]页，共&[Pages]页"), 12, 12),
+              QStringLiteral("第12页，共12页"));
 }
 
 TEST(GridPrinter, PdfHasEveryRowOverSeveralPagesWithHeaderAndFooter) {
@@ -54,8 +56,8 @@ TEST(GridPrinter, PdfHasEveryRowOverSeveralPagesWithHeaderAndFooter) {
     EXPECT_TRUE(run(pdfinfo, {path}).contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages))));
     // The text layer of a CJK font may name a shared glyph by its radical (⼊ for 入,
     // ⻚ for 页): fold those back before comparing.
-    QString text =
-        run(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")}).normalized(QString::NormalizationForm_KC);
+    QString text = run(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")})
+                       .normalized(QString::NormalizationForm_KC);
     text.replace(QChar(0x2EDA), QChar(0x9875));
     EXPECT_EQ(text.count(QStringLiteral("采购入库单")), pages);
     for (int p = 1; p <= pages; ++p) {

@@ -49,17 +49,19 @@ void BackupCurrentAccount(QWidget* parent) {
     const QString file = DialogService::instance().saveFile(request);
     if (file.isEmpty()) return;
     if (QFileInfo::exists(file)) {
-        DialogService::inform(QStringLiteral("文件 %1 已经存在，没有覆盖。请另选文件名。").arg(QDir::toNativeSeparators(file)),
-                              caption, platform::MsgIcon::Warning);
+        DialogService::inform(
+            QStringLiteral("文件 %1 已经存在，没有覆盖。请另选文件名。").arg(QDir::toNativeSeparators(file)), caption,
+            platform::MsgIcon::Warning);
         return;
     }
     const QString account = CurrentAccountNo;
     bool written = false;
-    const bool finished = platform::BackgroundCall::run(parent, QStringLiteral("正在备份数据…"), [&](platform::BackgroundCall& call) {
-        platform::ServerConnection cn;
-        cn.followAddressOf(Data->cn.get());
-        written = cn.backupAccount(account, file, progressOf(call));
-    });
+    const bool finished =
+        platform::BackgroundCall::run(parent, QStringLiteral("正在备份数据…"), [&](platform::BackgroundCall& call) {
+            platform::ServerConnection cn;
+            cn.followAddressOf(Data->cn.get());
+            written = cn.backupAccount(account, file, progressOf(call));
+        });
     if (finished && written)
         DialogService::inform(QStringLiteral("数据已备份到 %1").arg(QDir::toNativeSeparators(file)), caption);
 }
@@ -96,10 +98,11 @@ void RestoreAccount(QWidget* parent) {
     }
     if (result.cancelled) return;
     if (!result.written) {
-        DialogService::inform(result.listed
-                                  ? QStringLiteral("帐套 %1 的数据库已经存在，没有覆盖；帐套已加入列表，使用已有的数据库。").arg(no)
-                                  : QStringLiteral("帐套 %1 已经存在，没有覆盖，什么也没有改变。").arg(no),
-                              caption, platform::MsgIcon::Warning);
+        DialogService::inform(
+            result.listed
+                ? QStringLiteral("帐套 %1 的数据库已经存在，没有覆盖；帐套已加入列表，使用已有的数据库。").arg(no)
+                : QStringLiteral("帐套 %1 已经存在，没有覆盖，什么也没有改变。").arg(no),
+            caption, platform::MsgIcon::Warning);
         return;
     }
     DialogService::inform(QStringLiteral("帐套 %1 已恢复，下次启动时可以选择。").arg(no), caption);

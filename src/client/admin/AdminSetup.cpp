@@ -1,7 +1,5 @@
 #include "AdminSetup.h"
 
-#include "commands/ChildWindows.h"
-#include "commands/Registry.h"
 #include "AccountBackup.h"
 #include "TSystemSetFrm.h"
 #include "TfrmLog.h"
@@ -9,6 +7,8 @@
 #include "TfrmSysPassword.h"
 #include "TfrmSysUser.h"
 #include "TfrmZTManager.h"
+#include "commands/ChildWindows.h"
+#include "commands/Registry.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,15 +5,15 @@
 #include "data/ValueHelpers.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetErrors.h"
+#include "dataset/EditState.h"
 #include "dataset/Field.h"
 #include "dataset/UpdateBatch.h"
+#include "forms/EditorFields.h"
 #include "net/ServerConnection.h"
 #include "net/ServerError.h"
-#include "forms/EditorFields.h"
 #include "services/DialogService.h"
 #include "services/ErrorBarrier.h"
 #include "session/BillListDates.h"
-#include "dataset/EditState.h"
 #include "widgets/WaitCursor.h"
 
 #include "Protocol.h"
@@ -75,7 +75,8 @@ TSystemSetFrm::TSystemSetFrm(QWidget* parent) : TfrmComEdit(parent) {
     fMinDiscount->setRange(0.01, 1);
     fMinDiscount->setDecimals(2);
     fMinDiscount->setSingleStep(0.05);
-    fMinDiscount->setToolTip(QStringLiteral("收银员可以自行给出的最低单品折扣；更低的折扣需要“单品折扣”权限或主管授权"));
+    fMinDiscount->setToolTip(
+        QStringLiteral("收银员可以自行给出的最低单品折扣；更低的折扣需要“单品折扣”权限或主管授权"));
     fMinDiscount->setDataSource(src);
     fMinDiscount->setDataField(QStringLiteral("fMinDiscount"));
     JBXXLayout->addRow(QStringLiteral("最低折扣："), fMinDiscount);

@@ -14,7 +14,7 @@ class DBEdit;
 class DBCheckBox;
 class DBRadioGroup;
 class DBSpinEdit;
-}
+}  // namespace platform
 
 class TSystemSetFrm : public TfrmComEdit {
     Q_OBJECT

@@ -2,8 +2,8 @@
 
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
-#include "net/ServerConnection.h"
 #include "forms/GridColumns.h"
+#include "net/ServerConnection.h"
 #include "services/DialogService.h"
 #include "services/ErrorBarrier.h"
 #include "widgets/DataGrid.h"
@@ -25,7 +25,8 @@ TfrmLog::TfrmLog(QWidget* parent) : TfrmComJbzl(parent) {
     setWindowTitle(QStringLiteral("操作日志"));
     strTableName = QStringLiteral("AppLog");
     if (Data) DBGrid1->setDataSource(Data->sAppLog);
-    DBGrid1->setColumns(gridColumns({{"uName", "用户"}, {"cName", "工作站"}, {"CZ", "操作"}, {"RQ", "日期"}, {"SJ", "时间"}}));
+    DBGrid1->setColumns(
+        gridColumns({{"uName", "用户"}, {"cName", "工作站"}, {"CZ", "操作"}, {"RQ", "日期"}, {"SJ", "时间"}}));
     // Only the server writes the log; deleting old lines (the server checks
     // mnuLog and logs it) is offered on the tool bar and Ctrl+Delete.
     aNew->setVisible(false);

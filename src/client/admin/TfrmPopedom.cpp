@@ -244,8 +244,8 @@ void TfrmPopedom::LoadFuncTree() {
     QList<QTreeWidgetItem*> nodes;
     for (tmpl->first(); !tmpl->eof(); tmpl->next()) {
         auto value = [tmpl](const char* name) { return tmpl->fieldByName(QLatin1String(name))->asString(); };
-        QTreeWidgetItem* node = fcTreeView1->addNode(nullptr, value("FuncNodeName"), {},
-                                                     !group.isEmpty() && value("UserGroupNo") == group);
+        QTreeWidgetItem* node =
+            fcTreeView1->addNode(nullptr, value("FuncNodeName"), {}, !group.isEmpty() && value("UserGroupNo") == group);
         node->setData(0, NodeNo, value("FuncNodeNo"));
         node->setData(0, PrevNo, value("PrevNodeNo"));
         node->setData(0, ObjType, value("ObjectType"));
@@ -285,8 +285,8 @@ void TfrmPopedom::LoadFuncTree() {
 QStringList TfrmPopedom::allItemsOf(const QString& type) {
     QStringList list;
     ClientDataSet* tmp = GetTempDataSet();
-    tmp->setCommandText(
-        QStringLiteral("select FuncItemNo from Sys_FuncItem where ObjectType='%1' order by IndexNo").arg(sqlText(type)));
+    tmp->setCommandText(QStringLiteral("select FuncItemNo from Sys_FuncItem where ObjectType='%1' order by IndexNo")
+                            .arg(sqlText(type)));
     tmp->open();
     for (tmp->first(); !tmp->eof(); tmp->next()) list << tmp->field(0)->asString();
     tmp->close();
@@ -308,11 +308,11 @@ void TfrmPopedom::showItems(QTreeWidgetItem* node) {
     QList<QTreeWidgetItem*> items;
     for (tmp->first(); !tmp->eof(); tmp->next()) {
         const QString no = tmp->fieldByName(QStringLiteral("FuncItemNo"))->asString();
-        QTreeWidgetItem* item = fcTreeView2->addNode(
-            nullptr,
-            tmp->fieldByName(QStringLiteral("FuncItemName"))->asString() + QStringLiteral(": ") +
-                tmp->fieldByName(QStringLiteral("FuncItemDesc"))->asString(),
-            no, granted.contains(no));
+        QTreeWidgetItem* item =
+            fcTreeView2->addNode(nullptr,
+                                 tmp->fieldByName(QStringLiteral("FuncItemName"))->asString() + QStringLiteral(": ") +
+                                     tmp->fieldByName(QStringLiteral("FuncItemDesc"))->asString(),
+                                 no, granted.contains(no));
         item->setData(0, PrevNo, tmp->fieldByName(QStringLiteral("PrevItemNo"))->asString());
         items << item;
     }

@@ -56,7 +56,8 @@ void TfrmSysPassword::btnOkClick() {
         Data->cn->changePassword(edtOldPassword->text(), edtNewPassword->text());
     } catch (const platform::ServerError& e) {
         if (session::IsPasswordRefusal(e)) {
-            DialogService::inform(QStringLiteral("原口令输入错误，不能成功修改！"), kCaption, platform::MsgIcon::Warning);
+            DialogService::inform(QStringLiteral("原口令输入错误，不能成功修改！"), kCaption,
+                                  platform::MsgIcon::Warning);
             return;
         }
         throw;

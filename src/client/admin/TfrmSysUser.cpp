@@ -38,7 +38,8 @@ TfrmSysUser::TfrmSysUser(QWidget* parent) : TSimpleRegister(parent) {
 bool TfrmSysUser::SetPassword(const QString& password) {
     if (!FDataSet || !FDataSet->isActive() || FDataSet->isEmpty()) return false;
     if (!SetUserPassword(FDataSet->value(QStringLiteral("ID")).toInt(), password)) return false;
-    platform::DialogService::inform(QStringLiteral("密码已设置，该用户下次登录时须更改密码。"), QStringLiteral("用户管理"));
+    platform::DialogService::inform(QStringLiteral("密码已设置，该用户下次登录时须更改密码。"),
+                                    QStringLiteral("用户管理"));
     return true;
 }
 

@@ -7,9 +7,9 @@
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetErrors.h"
-#include "net/ServerConnection.h"
 #include "dataset/Field.h"
 #include "forms/EditorFields.h"
+#include "net/ServerConnection.h"
 #include "services/DialogService.h"
 #include "session/PasswordPrompt.h"
 #include "session/SessionState.h"
@@ -49,14 +49,16 @@ void TfrmSysUserEdit::FormShow() {
         cbGName->setEnabled(!sys);
         for (QLineEdit* box : {edPassword, edConfirm}) {
             box->setEnabled(!sys);
-            box->setPlaceholderText(isNewMode(FEditMode) ? QStringLiteral("空：暂无密码") : QStringLiteral("空：不更改"));
+            box->setPlaceholderText(isNewMode(FEditMode) ? QStringLiteral("空：暂无密码")
+                                                         : QStringLiteral("空：不更改"));
         }
     }
 }
 
 bool TfrmSysUserEdit::passwordsAgree() {
     if (edPassword->text() == edConfirm->text()) return true;
-    platform::DialogService::inform(QStringLiteral("口令核对错误，请重新输入！"), windowTitle(), platform::MsgIcon::Warning);
+    platform::DialogService::inform(QStringLiteral("口令核对错误，请重新输入！"), windowTitle(),
+                                    platform::MsgIcon::Warning);
     edConfirm->setFocus();
     edConfirm->selectAll();
     return false;

@@ -39,5 +39,4 @@ public:
 private:
     // False (after saying so) when the two password boxes differ.
     bool passwordsAgree();
-
 };

@@ -8,9 +8,9 @@
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
+#include "forms/SavePath.h"
 #include "net/ServerConnection.h"
 #include "net/ServerError.h"
-#include "forms/SavePath.h"
 #include "services/DialogService.h"
 #include "services/ErrorBarrier.h"
 #include "session/PasswordPrompt.h"
@@ -103,7 +103,8 @@ void TfrmZTManager::mnuNewZTClick() {
     const QString no = currentText("AccountNo");
     if (isListed(no)) {
         Accounts->cancel();
-        DialogService::inform(QStringLiteral("帐套 %1 已经存在，没有覆盖。").arg(no), kCaption, platform::MsgIcon::Warning);
+        DialogService::inform(QStringLiteral("帐套 %1 已经存在，没有覆盖。").arg(no), kCaption,
+                              platform::MsgIcon::Warning);
         return;
     }
     // The server makes the database from its template; it never replaces one.

@@ -57,10 +57,11 @@ bool MayHandOutGroup(const QString& group) {
         return false;
     // Actions the group may use that the signer's group may not.
     const QString actions =
-        QStringLiteral("select count(*) from AppAction where mName in (select mName from AppGroupMenu where gname = ") + g +
-        QStringLiteral(") and mName+aName not in (select mName+aName from AppGroupAction where gname = ") + g +
-        QStringLiteral(") and mName+aName not in (select mName+aName from appaction where mname in "
-                       "(select mname from appgroupMenu where gname=") +
+        QStringLiteral("select count(*) from AppAction where mName in (select mName from AppGroupMenu where gname = ") +
+        g + QStringLiteral(") and mName+aName not in (select mName+aName from AppGroupAction where gname = ") + g +
+        QStringLiteral(
+            ") and mName+aName not in (select mName+aName from appaction where mname in "
+            "(select mname from appgroupMenu where gname=") +
         m + QStringLiteral(") and mName+aName not in (select mName+aName from AppGroupAction where gName=") + m +
         QStringLiteral("))");
     return GetSqlValue(actions).toInt() == 0;

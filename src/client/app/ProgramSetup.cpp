@@ -1,11 +1,11 @@
 #include "app/ProgramSetup.h"
 
+#include "admin/AdminSetup.h"
 #include "bills/BillsSetup.h"
-#include "pos/PosSetup.h"
 #include "import/ImportSetup.h"
+#include "pos/PosSetup.h"
 #include "registers/RegistersSetup.h"
 #include "reports/ReportsSetup.h"
-#include "admin/AdminSetup.h"
 #include "shell/ShellSetup.h"
 #include "tools/ToolsSetup.h"
 

@@ -1,7 +1,9 @@
 #include "StartUp.h"
 
+#include "admin/TfrmSysPassword.h"
 #include "data/TData.h"
 #include "data/TDataBb.h"
+#include "net/ServerConnection.h"
 #include "services/DialogService.h"
 #include "services/ErrorBarrier.h"
 #include "session/SessionState.h"
@@ -9,9 +11,7 @@
 #include "session/TfrmLogin.h"
 #include "session/TfrmStart.h"
 #include "session/TfrmZTLogin.h"
-#include "net/ServerConnection.h"
 #include "shell/TfrmMain.h"
-#include "admin/TfrmSysPassword.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -29,8 +29,7 @@ void LabelField(ClientDataSet& ds, const QString& field, const QString& label) {
 BillHeaderFields::BillHeaderFields(QWidget* panel, QGridLayout* grid, platform::DataSource* source)
     : m_panel(panel), m_grid(grid), m_source(source) {}
 
-void BillHeaderFields::place(QWidget* control, const QString& label, const QString& field, int row, int col,
-                             int span) {
+void BillHeaderFields::place(QWidget* control, const QString& label, const QString& field, int row, int col, int span) {
     auto* caption = new QLabel(label, m_panel);
     caption->setBuddy(control);
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -39,8 +38,8 @@ void BillHeaderFields::place(QWidget* control, const QString& label, const QStri
     if (m_source && m_source->dataSet()) LabelField(*m_source->dataSet(), field, label);
 }
 
-platform::DBEdit* BillHeaderFields::edit(const char* name, const QString& label, const QString& field, int row,
-                                         int col, int span) {
+platform::DBEdit* BillHeaderFields::edit(const char* name, const QString& label, const QString& field, int row, int col,
+                                         int span) {
     auto* e = new platform::DBEdit(m_panel);
     e->setObjectName(QLatin1String(name));
     e->setDataSource(m_source);

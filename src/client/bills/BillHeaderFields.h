@@ -27,10 +27,9 @@ public:
 
     platform::DBEdit* edit(const char* name, const QString& label, const QString& field, int row, int col,
                            int span = 1);
-    platform::DBButtonEdit* buttonEdit(const char* name, const QString& label, const QString& field, int row,
-                                       int col);
-    platform::DBComboBox* combo(const char* name, const QString& label, const QString& field,
-                                const QStringList& items, int row, int col);
+    platform::DBButtonEdit* buttonEdit(const char* name, const QString& label, const QString& field, int row, int col);
+    platform::DBComboBox* combo(const char* name, const QString& label, const QString& field, const QStringList& items,
+                                int row, int col);
     platform::DBLookupComboBox* lookup(const char* name, const QString& label, const QString& field,
                                        platform::ClientDataSet* list, int row, int col);
 

@@ -2,8 +2,8 @@
 
 #include "data/SqlServices.h"
 #include "dataset/ClientDataSet.h"
-#include "dataset/RowWalk.h"
 #include "dataset/Field.h"
+#include "dataset/RowWalk.h"
 
 #include <QStringList>
 #include <functional>
@@ -18,17 +18,19 @@ QVariantMap GoodsOfCode(const QString& code) {
     // tried after the code itself, as the till does.
     const QString q = QuotedStr(code);
     try {
-        for (const QString& where : {QStringLiteral("BH = ") + q, QStringLiteral("BARCODE = ") + q,
-                                     QStringLiteral("S1 = ") + q}) {
+        for (const QString& where :
+             {QStringLiteral("BH = ") + q, QStringLiteral("BARCODE = ") + q, QStringLiteral("S1 = ") + q}) {
             ds->close();
-            ds->setCommandText(QStringLiteral("select top 2 * from HP where ") + where + QStringLiteral(" order by ID"));
+            ds->setCommandText(QStringLiteral("select top 2 * from HP where ") + where +
+                               QStringLiteral(" order by ID"));
             ds->open();
             ds->fetchAll();
             if (ds->recordCount() == 0) continue;
             // two goods of one bar code or mnemonic: the picker decides
             if (ds->recordCount() > 1 && !where.startsWith(QLatin1String("BH"))) break;
             ds->first();
-            for (int i = 0; i < ds->fieldCount(); ++i) goods.insert(ds->field(i)->fieldName().toUpper(), ds->field(i)->value());
+            for (int i = 0; i < ds->fieldCount(); ++i)
+                goods.insert(ds->field(i)->fieldName().toUpper(), ds->field(i)->value());
             break;
         }
     } catch (...) {
@@ -86,8 +88,9 @@ void SetOnEveryLine(ClientDataSet& lines, const QString& field, const QVariant& 
 }
 
 QString LinesQuery(const QString& lineTable, qint64 headerId) {
-    return QStringLiteral("select M.*, H.BH as aBH, H.PM as aPM, H.DW as aDW , H.GG as aGG from %1 M, HP H, M inner "
-                          "join H on M.HPID=H.ID where ZBID = %2 order by M.HH")
+    return QStringLiteral(
+               "select M.*, H.BH as aBH, H.PM as aPM, H.DW as aDW , H.GG as aGG from %1 M, HP H, M inner "
+               "join H on M.HPID=H.ID where ZBID = %2 order by M.HH")
         .arg(lineTable)
         .arg(headerId);
 }

@@ -3,8 +3,8 @@
 // derive the tax rate from the invoice type, set one field on every line.
 
 #include <QString>
-#include <QVariant>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantMap>
 #include <functional>
 

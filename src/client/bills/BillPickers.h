@@ -20,7 +20,7 @@ struct GoodsPickRequest {
     platform::ClientDataSet* target = nullptr;  // the bill's lines
     QString targetField = QStringLiteral("aBH");
     QString goodsField = QStringLiteral("BH");
-    QString searchText;                         // the cell's text
+    QString searchText;  // the cell's text
     GoodsKinds kinds = GoodsKinds::AsDesigned;
 };
 

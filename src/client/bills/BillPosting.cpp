@@ -12,7 +12,8 @@ const QString H13 = QStringLiteral(
     " insert into Inv_Itemlist(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CustVendID,Employee,CKID,F1)  select D.RQ,");
 const QString H11 =
     QStringLiteral(" insert into Inv_Itemlist(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,Employee,CKID)  select D.RQ,");
-const QString H10 = QStringLiteral(" insert into Inv_Itemlist(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CKID)  select D.RQ,");
+const QString H10 =
+    QStringLiteral(" insert into Inv_Itemlist(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CKID)  select D.RQ,");
 const QString kLineColumns = QStringLiteral(",M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,");
 
 // The moving-average cost of the goods item `goods` (a column of the
@@ -28,15 +29,12 @@ QString MovingAverageCost(const QString& goods) {
 
 // The line columns of rows valued at `price`: ",M.DJBH,D.HPID,D.HH,D.SL,<price>,D.SL*<price>,".
 QString lineColumnsAt(const QString& price) {
-    return QStringLiteral(",M.DJBH,D.HPID,D.HH,D.SL,") + price + QStringLiteral(",D.SL*") + price +
-           QStringLiteral(",");
+    return QStringLiteral(",M.DJBH,D.HPID,D.HH,D.SL,") + price + QStringLiteral(",D.SL*") + price + QStringLiteral(",");
 }
 
 const QString kAtCost = lineColumnsAt(MovingAverageCost(QStringLiteral("D.HPID")));
 
-QString tail(const QString& billNo) {
-    return QStringLiteral(" where M.ID=D.ZBID   and M.DJBH=") + QuotedStr(billNo);
-}
+QString tail(const QString& billNo) { return QStringLiteral(" where M.ID=D.ZBID   and M.DJBH=") + QuotedStr(billNo); }
 
 const shopdesk::BillKind* kindOf(const QString& headerTable) {
     const shopdesk::BillKind* kind = shopdesk::billKindOfTable(headerTable.trimmed().toStdString());
@@ -61,7 +59,8 @@ QString sign(const shopdesk::BillKind& k) { return QLatin1Char(',') + QString::n
 // A sale's and a retail sale's line keep that cost (CBDJ), set by the posting
 // just before their rows are written.
 bool keepsLineCost(const shopdesk::BillKind& k) {
-    return k.ledger == LedgerRule::RetailSale || std::string_view(k.code) == "XSKD" || std::string_view(k.code) == "XSTH";
+    return k.ledger == LedgerRule::RetailSale || std::string_view(k.code) == "XSKD" ||
+           std::string_view(k.code) == "XSTH";
 }
 
 QString tradeColumns(const shopdesk::BillKind& k) {
@@ -72,7 +71,8 @@ QString tradeColumns(const shopdesk::BillKind& k) {
 // The statement that sets the lines' cost (CBDJ) of a bill that keeps it.
 QString lineCostStatement(const shopdesk::BillKind& k, const QString& billNo, qint64 headerId = 0) {
     const QString lines = QLatin1String(k.lineTable);
-    const QString set = QStringLiteral(" update %1 set CBDJ = ").arg(lines) + MovingAverageCost(lines + QStringLiteral(".HPID"));
+    const QString set =
+        QStringLiteral(" update %1 set CBDJ = ").arg(lines) + MovingAverageCost(lines + QStringLiteral(".HPID"));
     if (headerId > 0) return set + QStringLiteral(" where ZBID = %1").arg(headerId);
     return set + QStringLiteral(" where ZBID in (select ID from %1 where DJBH = ").arg(QLatin1String(k.headerTable)) +
            QuotedStr(billNo) + QStringLiteral(")");
@@ -120,8 +120,8 @@ QStringList insertStatements(const PostingInput& in) {
                 H10 + QuotedStr(in.dbType) + QStringLiteral(",-1") + kAtCost + QStringLiteral("M.DCCID ") +
                     fromTables(k) + w};
     case LedgerRule::OtherChange: {  // the change type says in or out
-        const QString price = QStringLiteral("iif(L.RKL, D.DJ, ") + MovingAverageCost(QStringLiteral("D.HPID")) +
-                              QLatin1Char(')');
+        const QString price =
+            QStringLiteral("iif(L.RKL, D.DJ, ") + MovingAverageCost(QStringLiteral("D.HPID")) + QLatin1Char(')');
         return {H10 + ledgerType(k, in.billNo) + QStringLiteral(",iif(L.RKL,1,-1)") + lineColumnsAt(price) +
                 QStringLiteral("M.CKID from %1 M,%2 D,QTKCBDLX L where M.ID=D.ZBID and M.QTKCBDLXID=L.ID and M.DJBH=")
                     .arg(QLatin1String(k.headerTable), QLatin1String(k.lineTable)) +

@@ -1,8 +1,8 @@
 #include "BillSheet.h"
 
 #include "dataset/ClientDataSet.h"
-#include "dataset/RowWalk.h"
 #include "dataset/Field.h"
+#include "dataset/RowWalk.h"
 #include "widgets/DataGrid.h"
 #include "widgets/SheetWriter.h"
 

@@ -6,11 +6,11 @@
 #include "data/RetailSales.h"
 #include "data/SqlServices.h"
 #include "dataset/ClientDataSet.h"
-#include "dataset/RowWalk.h"
+#include "dataset/EditState.h"
 #include "dataset/Field.h"
+#include "dataset/RowWalk.h"
 #include "dataset/UpdateBatch.h"
 #include "net/ServerError.h"
-#include "dataset/EditState.h"
 
 using platform::ClientDataSet;
 using platform::Field;
@@ -261,9 +261,8 @@ void BillStore::send() {
     for (const QString& sql : m_t.saveStatements) batch.execute(kTmp, sql);
     // a bill that posts when saved replaces its ledger rows in the same batch
     const int firstLedgerItem = batch.size();
-    for (const QString& sql :
-         SavePostingStatements(zbTable(), h.fieldByName(QStringLiteral("DJBH"))->asString(),
-                               h.fieldByName(QStringLiteral("ID"))->asLargeInt()))
+    for (const QString& sql : SavePostingStatements(zbTable(), h.fieldByName(QStringLiteral("DJBH"))->asString(),
+                                                    h.fieldByName(QStringLiteral("ID"))->asLargeInt()))
         batch.execute(kTmp, sql);
     batch.setRequestId(m_t.requestId);
     batch.setExtra(m_t.batchExtra);
@@ -313,8 +312,9 @@ void BillStore::deleteBill() {
     // a bill that posts when it is saved (the retail sale) takes its own ledger
     // rows along: of its kind, never rows of another kind with the same number
     if (!billNo.isEmpty() && m_t.kind->postsOnSave())
-        batch.execute(kTmp, QStringLiteral(" Delete FROM  Inv_ItemList  where DJBH= %1 and BillType = 'PS'")
-                                .arg(QuotedStr(billNo)));
+        batch.execute(
+            kTmp,
+            QStringLiteral(" Delete FROM  Inv_ItemList  where DJBH= %1 and BillType = 'PS'").arg(QuotedStr(billNo)));
     const ClientDataSet::Bookmark row = h.bookmark();
     h.deleteRecord();
     batch.applyRow(h, row);
@@ -426,7 +426,8 @@ void BillStore::unAudit() {
         if (e.status() == 409 && e.item() == usedItem && !billNo.isEmpty())
             throw BillRefusal(QStringLiteral("本单据已被其他单据引用，不能反审！"));
         if (e.status() == 409)
-            if (const QString payment = SettlingPayment(*m_t.kind, headerId(), m_t.header->connection()); !payment.isEmpty())
+            if (const QString payment = SettlingPayment(*m_t.kind, headerId(), m_t.header->connection());
+                !payment.isEmpty())
                 throw BillRefusal(SettledBillMessage(*m_t.kind, payment, QStringLiteral("反审")));
         refuse(e, guardItem, QStringLiteral("主表保存出错！"));
     } catch (...) {

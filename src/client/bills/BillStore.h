@@ -58,10 +58,10 @@ public:
     void save();
 
     // The save's steps, for windows that run their own work in between.
-    void assignHeaderId();        // ID := the digits of DJBH
-    void renumberLines();         // checks goods codes, numbers 1..n, header total
-    void copyHeaderToLines();     // the header-to-line pairs into every line
-    void send();                  // lines and header in one batch
+    void assignHeaderId();     // ID := the digits of DJBH
+    void renumberLines();      // checks goods codes, numbers 1..n, header total
+    void copyHeaderToLines();  // the header-to-line pairs into every line
+    void send();               // lines and header in one batch
 
     // Removes lines, ledger rows and header of a stored draft in one batch;
     // refused while another bill copies from it.

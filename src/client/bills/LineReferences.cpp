@@ -66,8 +66,9 @@ QVector<ReferenceGuard> ReferenceGuards(const shopdesk::BillKind& kind, ClientDa
             // touches the source line only when the copies exceed it; a
             // negative copy (a line taken back) never makes room for others.
             const QString sql =
-                QStringLiteral("update %1 set SL = SL where DJBH = %2 and HH = %3 and SL + 0.0000001 < "
-                               "(select sum(iif(R.SL > 0, R.SL, 0)) from %4 R where R.SRCNO = %2 and R.SRCSEQ = %3)")
+                QStringLiteral(
+                    "update %1 set SL = SL where DJBH = %2 and HH = %3 and SL + 0.0000001 < "
+                    "(select sum(iif(R.SL > 0, R.SL, 0)) from %4 R where R.SRCNO = %2 and R.SRCSEQ = %3)")
                     .arg(source, QuotedStr(srcNo))
                     .arg(srcSeq)
                     .arg(dest);

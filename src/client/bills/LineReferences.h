@@ -36,9 +36,9 @@ bool ReferLines(QWidget* parent, const shopdesk::BillKind& kind, platform::Clien
 // One check of a save: the source line still covers every quantity copied
 // from it, the lines being saved included.
 struct ReferenceGuard {
-    QString sql;    // a statement that changes no row while the line is covered
-    QString srcNo;  // the source bill
-    int srcSeq = 0; // its line
+    QString sql;     // a statement that changes no row while the line is covered
+    QString srcNo;   // the source bill
+    int srcSeq = 0;  // its line
 };
 
 // The guards for every line of `lines` (lines of `kind` carrying

@@ -46,9 +46,11 @@ struct History {
 };
 constexpr History kHistories[] = {
     {"销售收款过程", "XsSkgc",
-     "select Z.DJBH, Z.RQ, Z.JE as ZJE, M.JE as BCJE from XSSKZB Z,XSSK M where Z.ID=M.ZBID and M.JE <> 0 and M.DDID = "},
+     "select Z.DJBH, Z.RQ, Z.JE as ZJE, M.JE as BCJE from XSSKZB Z,XSSK M where Z.ID=M.ZBID and M.JE <> 0 and M.DDID "
+     "= "},
     {"采购付款过程", "CgFkgc",
-     "select Z.DJBH, Z.RQ, Z.JE as ZJE, M.JE as BCJE from CGFKZB Z, CGFK M where Z.ID=M.ZBID and M.JE <> 0 and M.DDID = "},
+     "select Z.DJBH, Z.RQ, Z.JE as ZJE, M.JE as BCJE from CGFKZB Z, CGFK M where Z.ID=M.ZBID and M.JE <> 0 and M.DDID "
+     "= "},
 };
 
 bool refuse() {
@@ -117,7 +119,8 @@ bool OpenBillByType(const QVariant& typeName, const QVariant& id) {
 
     for (const History& h : kHistories) {
         if (type == QString::fromUtf8(h.typeName)) {
-            platform::ClientDataSet* set = TData::instance() ? TData::instance()->findDataSet(QLatin1String(h.dataSet)) : nullptr;
+            platform::ClientDataSet* set =
+                TData::instance() ? TData::instance()->findDataSet(QLatin1String(h.dataSet)) : nullptr;
             if (set) {
                 WaitCursor wait;
                 set->close();

@@ -35,9 +35,10 @@ const Settler* settlerOf(const shopdesk::BillKind& kind) {
 QString SettlingPayment(const shopdesk::BillKind& kind, qint64 id, platform::ServerConnection* connection) {
     const Settler* s = settlerOf(kind);
     if (!s) return {};
-    const QString sql = QStringLiteral("select top 1 Z.DJBH from %1 M, %2 Z where M.ZBID = Z.ID and M.DDID = %3 and "
-                                       "M.S1 = '%4' and M.FKJE <> 0 and Z.uFlag >= (select top 1 fAuditNum from "
-                                       "CompanyInfo) order by Z.DJBH")
+    const QString sql = QStringLiteral(
+                            "select top 1 Z.DJBH from %1 M, %2 Z where M.ZBID = Z.ID and M.DDID = %3 and "
+                            "M.S1 = '%4' and M.FKJE <> 0 and Z.uFlag >= (select top 1 fAuditNum from "
+                            "CompanyInfo) order by Z.DJBH")
                             .arg(QLatin1String(s->lines), QLatin1String(s->header))
                             .arg(id)
                             .arg(QLatin1String(s->settled));

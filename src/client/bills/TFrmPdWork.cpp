@@ -7,12 +7,8 @@ TFrmPdWork::TFrmPdWork(QWidget* parent) : TfrmComDczb(parent) {
     setObjectName(QStringLiteral("FrmPdWork"));
     setWindowTitle(QStringLiteral("库存调整单总表"));
     if (Data) DBGrid1->setDataSource(Data->sKcpdzb);
-    addListColumns({{"DJBH", "单号"},
-                    {"RQ", "日期"},
-                    {"aCKMC", "仓库"},
-                    {"JE", "金额"},
-                    {"BZ", "备注"},
-                    {"uFlag", "是否审核"}});
+    addListColumns(
+        {{"DJBH", "单号"}, {"RQ", "日期"}, {"aCKMC", "仓库"}, {"JE", "金额"}, {"BZ", "备注"}, {"uFlag", "是否审核"}});
     strTableName = QStringLiteral("KCPDZB");
     strMxTable = QStringLiteral("KCPD");
     strKindField = QStringLiteral("Z.BillType");

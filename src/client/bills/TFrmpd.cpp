@@ -6,22 +6,22 @@
 #include "BillRefusal.h"
 
 #include "data/SqlServices.h"
-#include "data/TempDataSet.h"
-#include "dataset/EditState.h"
-#include "services/DialogService.h"
 #include "data/TData.h"
+#include "data/TempDataSet.h"
 #include "dataset/ClientDataSet.h"
+#include "dataset/EditState.h"
 #include "dataset/Field.h"
 #include "dataset/RowWalk.h"
+#include "services/DialogService.h"
 #include "widgets/DataGrid.h"
 
+#include <QAction>
 #include <QGridLayout>
 #include <QHash>
-#include <QSet>
-#include <QScopedValueRollback>
-#include <QAction>
-#include <QMenu>
 #include <QLabel>
+#include <QMenu>
+#include <QScopedValueRollback>
+#include <QSet>
 
 using platform::ClientDataSet;
 
@@ -44,8 +44,8 @@ TFrmpd::TFrmpd(QWidget* parent)
     setObjectName(QStringLiteral("Frmpd"));
     setWindowTitle(QStringLiteral("盘盈盘亏调整单"));
     FBillKind = QStringLiteral("KCPD");
-    aLoadStock = makeAction("aLoadStock", QStringLiteral("载入库存(&K)"), QKeySequence(Qt::Key_F8),
-                            [this] { LoadStock(); });
+    aLoadStock =
+        makeAction("aLoadStock", QStringLiteral("载入库存(&K)"), QKeySequence(Qt::Key_F8), [this] { LoadStock(); });
     aLoadStock->setToolTip(QStringLiteral("载入库存 (F8)：本仓库有库存的货品，盘点数量待录入"));
     PopupOpt->addAction(aLoadStock);
 }
@@ -121,12 +121,13 @@ void TFrmpd::LoadStock() {
     QList<Row> rows;
     {
         TempDataSet ds;
-        ds->setCommandText(QStringLiteral(
-            " select H.ID, H.BH, H.PM, H.GG, H.DW, H.JJ, S.QTY from HP H, "
-            " (select HPID, sum(Flag*SL) as QTY from Inv_ItemList where CKID = %1 and RQ <= #%2# group by HPID) S "
-            " where H.ID = S.HPID and S.QTY <> 0 order by H.BH")
-                               .arg(warehouse)
-                               .arg(date));
+        ds->setCommandText(
+            QStringLiteral(
+                " select H.ID, H.BH, H.PM, H.GG, H.DW, H.JJ, S.QTY from HP H, "
+                " (select HPID, sum(Flag*SL) as QTY from Inv_ItemList where CKID = %1 and RQ <= #%2# group by HPID) S "
+                " where H.ID = S.HPID and S.QTY <> 0 order by H.BH")
+                .arg(warehouse)
+                .arg(date));
         ds->open();
         for (ds->first(); !ds->eof(); ds->next()) {
             const qint64 id = ds->value(QStringLiteral("ID")).toLongLong();
@@ -138,7 +139,8 @@ void TFrmpd::LoadStock() {
         }
     }
     if (rows.isEmpty()) {
-        platform::DialogService::inform(QStringLiteral("没有需要载入的库存货品。"), windowTitle(), platform::MsgIcon::Information);
+        platform::DialogService::inform(QStringLiteral("没有需要载入的库存货品。"), windowTitle(),
+                                        platform::MsgIcon::Information);
         return;
     }
     QScopedValueRollback<bool> loading(m_loadingStock, true);
@@ -183,7 +185,8 @@ void TFrmpd::MxBeforeApplyUpdates() {
         const qint64 goods = d.fieldByName(QStringLiteral("HPID"))->asLargeInt();
         if (goods <= 0) continue;
         if (d.fieldByName(QStringLiteral("SL"))->isNull())
-            throw BillRefusal(QStringLiteral("第%1行（%2）未录入盘点数量！").arg(n).arg(d.value(QStringLiteral("aBH")).toString()));
+            throw BillRefusal(
+                QStringLiteral("第%1行（%2）未录入盘点数量！").arg(n).arg(d.value(QStringLiteral("aBH")).toString()));
         const auto first = lineOf.constFind(goods);
         if (first != lineOf.constEnd())
             throw BillRefusal(QStringLiteral("第%1行与第%2行是同一货品（%3），盘点时每种货品只能录入一行，请合并数量！")

@@ -14,8 +14,8 @@ class TRefOrderFrm : public TReferBaseFrm {
 public:
     TRefOrderFrm(const QString& partnerLabel, const QString& partnerColumn, QWidget* parent = nullptr);
 
-    QComboBox* cbPartner;      // the chosen partner's name
-    QToolButton* btnPartner;   // opens the partner's picker
+    QComboBox* cbPartner;     // the chosen partner's name
+    QToolButton* btnPartner;  // opens the partner's picker
 
     // Sets the partner as its picker would (ID and name).
     void SetPartner(qint64 id, const QString& name);

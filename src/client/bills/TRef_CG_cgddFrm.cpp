@@ -14,5 +14,6 @@ void TRef_CG_cgddFrm::btnPartnerClick() {
     auto picker = std::make_unique<TfrmGysHelp>(this);
     picker->FSimpleMode = true;
     picker->exec();
-    if (picker->FSimpleSelected && !picker->FSimpleID.isEmpty()) SetPartner(picker->FSimpleID.toLongLong(), picker->FSimpleName);
+    if (picker->FSimpleSelected && !picker->FSimpleID.isEmpty())
+        SetPartner(picker->FSimpleID.toLongLong(), picker->FSimpleName);
 }

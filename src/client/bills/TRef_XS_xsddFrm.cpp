@@ -14,5 +14,6 @@ void TRef_XS_xsddFrm::btnPartnerClick() {
     auto picker = std::make_unique<TfrmCust>(this);
     picker->SetSelectMode(true);
     picker->exec();
-    if (picker->FSelected && !picker->FSelectID.isEmpty()) SetPartner(picker->FSelectID.toLongLong(), picker->FSelectName);
+    if (picker->FSelected && !picker->FSelectID.isEmpty())
+        SetPartner(picker->FSelectID.toLongLong(), picker->FSelectName);
 }

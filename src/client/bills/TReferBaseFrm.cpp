@@ -90,13 +90,17 @@ TReferBaseFrm::TReferBaseFrm(QWidget* parent) : platform::TFrmRoot(parent) {
         cdsDetail->setConnection(Data->cn.get());
     }
     // The ticks live beside the rows: a line is ticked with its bill.
-    AddDataSetField(QStringLiteral("flag"), *cdsMaster, platform::FieldKind::Calculated, platform::FieldType::String, 2);
-    AddDataSetField(QStringLiteral("flag"), *cdsDetail, platform::FieldKind::Calculated, platform::FieldType::String, 2);
+    AddDataSetField(QStringLiteral("flag"), *cdsMaster, platform::FieldKind::Calculated, platform::FieldType::String,
+                    2);
+    AddDataSetField(QStringLiteral("flag"), *cdsDetail, platform::FieldKind::Calculated, platform::FieldType::String,
+                    2);
     cdsMaster->events().onCalcFields = [this](ClientDataSet& ds) {
-        ds.fieldByName(QStringLiteral("flag"))->setValue(isTicked(ds.value(QStringLiteral("ID")).toLongLong()) ? kTick : QString());
+        ds.fieldByName(QStringLiteral("flag"))
+            ->setValue(isTicked(ds.value(QStringLiteral("ID")).toLongLong()) ? kTick : QString());
     };
     cdsDetail->events().onCalcFields = [this](ClientDataSet& ds) {
-        ds.fieldByName(QStringLiteral("flag"))->setValue(isTicked(ds.value(QStringLiteral("ZBID")).toLongLong()) ? kTick : QString());
+        ds.fieldByName(QStringLiteral("flag"))
+            ->setValue(isTicked(ds.value(QStringLiteral("ZBID")).toLongLong()) ? kTick : QString());
     };
     cdsMaster->events().afterScroll = [this](ClientDataSet&) { positionLines(); };
     sMaster = new platform::DataSource(cdsMaster, this);
@@ -185,11 +189,12 @@ void TReferBaseFrm::search() {
             DialogService::inform(QLatin1String(name) + QStringLiteral("没有设置！"), windowTitle());
             return;
         }
-    FCondition = QStringLiteral("and  Z.RQ between #") + dateText(dtpRqa) + QStringLiteral("# and ") + QStringLiteral("#") +
-                 dateText(dtpRqb) + QStringLiteral("#") + PartnerCondition();
+    FCondition = QStringLiteral("and  Z.RQ between #") + dateText(dtpRqa) + QStringLiteral("# and ") +
+                 QStringLiteral("#") + dateText(dtpRqb) + QStringLiteral("#") + PartnerCondition();
     // Only bills through every audit level are sources.
-    const QString master = MasterSelect() + FSrcZbTable + QStringLiteral("  z") + QStringLiteral(" where 1=1 ") + FCondition +
-                           QStringLiteral(" and Z.uFlag = %1 ").arg(auditLevels()) + QStringLiteral(" order by Z.DJBH");
+    const QString master = MasterSelect() + FSrcZbTable + QStringLiteral("  z") + QStringLiteral(" where 1=1 ") +
+                           FCondition + QStringLiteral(" and Z.uFlag = %1 ").arg(auditLevels()) +
+                           QStringLiteral(" order by Z.DJBH");
     m_ticked.clear();
     cdsDetail->close();
     cdsMaster->close();
@@ -198,7 +203,8 @@ void TReferBaseFrm::search() {
 
     QStringList ids;
     for (int row = 0; row < cdsMaster->recordCount(); ++row)
-        ids << QString::number(cdsMaster->valueAt(row, cdsMaster->fieldByName(QStringLiteral("ID"))->index()).toLongLong());
+        ids << QString::number(
+            cdsMaster->valueAt(row, cdsMaster->fieldByName(QStringLiteral("ID"))->index()).toLongLong());
     FIDList = ids.isEmpty() ? QStringLiteral("0000") : ids.join(QLatin1Char(','));
 
     const QString lines =

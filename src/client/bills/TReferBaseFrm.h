@@ -30,7 +30,7 @@ public:
     // Components.
     QDateEdit *dtpRqa, *dtpRqb;
     QPushButton *btnFind, *btnOk, *btnCancel;
-    QWidget* PartnerPanel;  // the order windows' partner choice
+    QWidget* PartnerPanel;        // the order windows' partner choice
     platform::DataGrid* DBGrid1;  // source bills
     platform::DataGrid* DBGrid2;  // their lines
     platform::ClientDataSet* cdsMaster;

@@ -63,8 +63,8 @@ void TfrmComDclbzb::SumFooter() {
     ClientDataSet* tmp = GetTempDataSet();
     QHash<QString, double> values;
     try {
-        tmp->setCommandText(QStringLiteral("select ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" from (") + sql +
-                            QStringLiteral(") T"));
+        tmp->setCommandText(QStringLiteral("select ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" from (") +
+                            sql + QStringLiteral(") T"));
         tmp->open();
         for (const QString& f : fields) values.insert(f, tmp->value(f).toDouble());
         tmp->close();

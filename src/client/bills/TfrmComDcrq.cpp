@@ -100,7 +100,8 @@ void TfrmComDcrq::aViewModeExecute() {
 
 void TfrmComDcrq::aSetViewModeExecute() {
     if (!dtpRqa->isEnabled()) return;
-    if (isPicker(QApplication::focusWidget()) && (QApplication::focusWidget() == dtpRqa || dtpRqa->isAncestorOf(QApplication::focusWidget())))
+    if (isPicker(QApplication::focusWidget()) &&
+        (QApplication::focusWidget() == dtpRqa || dtpRqa->isAncestorOf(QApplication::focusWidget())))
         dtpRqb->setFocus(Qt::TabFocusReason);
     else
         dtpRqa->setFocus(Qt::TabFocusReason);

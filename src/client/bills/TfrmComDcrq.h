@@ -20,7 +20,7 @@ public:
     QWidget* Panel2;       // the date bar
     QCheckBox* CheckBox1;  // "日期:"
     QDateEdit *dtpRqa, *dtpRqb;
-    QLabel* LabelTo;       // "至"
+    QLabel* LabelTo;  // "至"
     QAction *aViewMode, *aSetViewMode, *aDefDate;
 
     void FormCreate() override;

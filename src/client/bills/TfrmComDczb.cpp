@@ -142,12 +142,12 @@ void TfrmComDczb::DeleteCurrentRow() {
     }
     const QString usedBy = store.billUsingLines();
     if (!usedBy.isEmpty()) {
-        DialogService::inform(QStringLiteral("本单据已被单据 %1 引用，不能删除！").arg(usedBy), QStringLiteral("资料删除"),
-                              platform::MsgIcon::Warning);
+        DialogService::inform(QStringLiteral("本单据已被单据 %1 引用，不能删除！").arg(usedBy),
+                              QStringLiteral("资料删除"), platform::MsgIcon::Warning);
         return;
     }
-    if (DialogService::ask(QStringLiteral("确定要删除此项资料吗?"), QStringLiteral("资料删除"), platform::MsgIcon::Question,
-                           platform::Yes | platform::No, platform::No) != platform::Yes)
+    if (DialogService::ask(QStringLiteral("确定要删除此项资料吗?"), QStringLiteral("资料删除"),
+                           platform::MsgIcon::Question, platform::Yes | platform::No, platform::No) != platform::Yes)
         return;
     try {
         store.deleteBill();

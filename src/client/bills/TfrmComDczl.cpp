@@ -54,7 +54,8 @@ void TfrmComDczl::paintActiveRows() {
         for (auto group : {QPalette::Active, QPalette::Inactive}) {
             p.setColor(group, QPalette::Highlight, active ? standard.color(group, QPalette::Highlight) : kInactiveRow);
             p.setColor(group, QPalette::HighlightedText,
-                       active ? standard.color(group, QPalette::HighlightedText) : standard.color(group, QPalette::WindowText));
+                       active ? standard.color(group, QPalette::HighlightedText)
+                              : standard.color(group, QPalette::WindowText));
         }
         grid->setPalette(p);
     }
@@ -97,8 +98,8 @@ void TfrmComDczl::aDelExecute() {
 
 void TfrmComDczl::DeleteCurrentRow() {
     ClientDataSet* ds = activeDataSet();
-    if (DialogService::ask(QStringLiteral("确定要删除此项资料吗?"), QStringLiteral("资料删除"), platform::MsgIcon::Question,
-                           platform::Yes | platform::No, platform::No) != platform::Yes)
+    if (DialogService::ask(QStringLiteral("确定要删除此项资料吗?"), QStringLiteral("资料删除"),
+                           platform::MsgIcon::Question, platform::Yes | platform::No, platform::No) != platform::Yes)
         return;
     DeleteAndSend(*ds, windowTitle());
 }

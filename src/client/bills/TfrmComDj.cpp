@@ -41,12 +41,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QScopedValueRollback>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -60,7 +60,7 @@ using platform::WaitCursor;
 
 namespace {
 
-const QColor kFooterColor(0xE7, 0xEF, 0xEF);  // $EFEFE7
+const QColor kFooterColor(0xE7, 0xEF, 0xEF);   // $EFEFE7
 const QColor kEvenRowColor(0xFF, 0xF7, 0xEF);  // $EFF7FF
 
 // "A; b ;C" -> "A;B;C;" (empty stays empty).
@@ -97,8 +97,8 @@ void askMissing(const QString& text) {
 }
 
 bool yesNo(const QString& text, const QString& caption) {
-    return DialogService::ask(text, caption, platform::MsgIcon::Question, platform::Yes | platform::No,
-                              platform::No) == platform::Yes;
+    return DialogService::ask(text, caption, platform::MsgIcon::Question, platform::Yes | platform::No, platform::No) ==
+           platform::Yes;
 }
 
 using shopdesk::GoodsScope;
@@ -156,8 +156,7 @@ TfrmComDj::TfrmComDj(const shopdesk::BillKind& kind, QWidget* parent)
     // Audit and un-audit carry no letter (the audit caption changes with the
     // level reached) but keys of their own, so a bill is audited by keyboard;
     // function keys, since text boxes keep Ctrl+letters for editing.
-    aAudit = makeAction("aAudit", QStringLiteral("审核"), QKeySequence(Qt::Key_F9),
-                        step(&TfrmComDj::aAuditExecute));
+    aAudit = makeAction("aAudit", QStringLiteral("审核"), QKeySequence(Qt::Key_F9), step(&TfrmComDj::aAuditExecute));
     aUnAudit = makeAction("aUnAudit", QStringLiteral("反审"), QKeySequence(Qt::SHIFT | Qt::Key_F9),
                           step(&TfrmComDj::aUnAuditExecute));
     aAudit->setToolTip(QStringLiteral("审核 (F9)"));
@@ -489,12 +488,10 @@ void TfrmComDj::attachDataSets() {
     platform::DataSource* mxSource = DBGrid1->dataSource();
     zbScope.track(connect(zbSource, &platform::DataSource::stateChanged, this, [this] { sZbStateChange(); }));
     mxScope.track(connect(mxSource, &platform::DataSource::stateChanged, this, [this] { sZbStateChange(); }));
-    zbScope.track(connect(zbSource, &platform::DataSource::recordChanged, this, [this](Field* f) {
-        runGuarded([this, f] { sZbDataChange(f); });
-    }));
-    mxScope.track(connect(mxSource, &platform::DataSource::recordChanged, this, [this](Field* f) {
-        runGuarded([this, f] { sMxDataChange(f); });
-    }));
+    zbScope.track(connect(zbSource, &platform::DataSource::recordChanged, this,
+                          [this](Field* f) { runGuarded([this, f] { sZbDataChange(f); }); }));
+    mxScope.track(connect(mxSource, &platform::DataSource::recordChanged, this,
+                          [this](Field* f) { runGuarded([this, f] { sMxDataChange(f); }); }));
 
     platform::DataSetEvents& zb = FZbDataSet->events();
     zb.onNewRecord = [this](ClientDataSet& ds) {
@@ -525,8 +522,7 @@ void TfrmComDj::detachDataSets() {
     if (FMxDataSet) {
         try {
             FMxDataSet->close();
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     if (FZbDataSet) FZbDataSet->setReadOnly(false);
     if (FMxDataSet) FMxDataSet->setReadOnly(false);
@@ -538,17 +534,14 @@ void TfrmComDj::openProductList() {
     if (!list || list->isActive()) return;
     QString kinds;
     switch (m_kind.goods) {
-    case GoodsScope::Products:
-        kinds = QStringLiteral(" and ZT = True and IsProduct=True ");
-        break;
-    case GoodsScope::AllInUse:
-        kinds = QStringLiteral(" and ZT = True  ");
-        break;
+    case GoodsScope::Products: kinds = QStringLiteral(" and ZT = True and IsProduct=True "); break;
+    case GoodsScope::AllInUse: kinds = QStringLiteral(" and ZT = True  "); break;
     case GoodsScope::Materials:
     case GoodsScope::PurchasedMaterials: kinds = QStringLiteral(" and ZT = True and IsMaterial=True "); break;
     case GoodsScope::None: return;
     }
-    list->setCommandText(QStringLiteral("SELECT BH,PM,GG from Hp ") + strHpFilter + kinds + QStringLiteral(" order by BH"));
+    list->setCommandText(QStringLiteral("SELECT BH,PM,GG from Hp ") + strHpFilter + kinds +
+                         QStringLiteral(" order by BH"));
     list->open();
 }
 
@@ -583,9 +576,9 @@ void TfrmComDj::FormClose() {
 }
 
 bool TfrmComDj::SaveQuery() {
-    const int answer = DialogService::ask(QStringLiteral("是否保存对当前资料的修改?"), QStringLiteral("资料保存"),
-                                          platform::MsgIcon::Question,
-                                          platform::Yes | platform::No | platform::Cancel, platform::Yes);
+    const int answer =
+        DialogService::ask(QStringLiteral("是否保存对当前资料的修改?"), QStringLiteral("资料保存"),
+                           platform::MsgIcon::Question, platform::Yes | platform::No | platform::Cancel, platform::Yes);
     if (answer == platform::Yes) {
         aSaveExecute();
         return !FCanSave;  // a refused save keeps the window as it is
@@ -654,7 +647,8 @@ void TfrmComDj::SetModify(QWidget* container, bool editable) {
         // input controls only; panels and labels keep their look
         const bool input = w->inherits("QLineEdit") || w->inherits("QAbstractSpinBox") || w->inherits("QComboBox") ||
                            w->inherits("QAbstractButton") || w->inherits("QPlainTextEdit") || w->inherits("QTextEdit");
-        if (!input || w->parentWidget() == nullptr || qobject_cast<platform::DataGrid*>(w->parentWidget()->parentWidget()))
+        if (!input || w->parentWidget() == nullptr ||
+            qobject_cast<platform::DataGrid*>(w->parentWidget()->parentWidget()))
             continue;
         w->setEnabled(editable);
     }
@@ -672,7 +666,8 @@ void TfrmComDj::SetAuditButton() {
     const int levels = auditLevels();
     if (u >= levels) {
         pStatus->setText(QStringLiteral("已审核"));
-        aAudit->setText(levels == 1 ? QStringLiteral("审核") : DigitToChinese(QString::number(u)) + QStringLiteral("审"));
+        aAudit->setText(levels == 1 ? QStringLiteral("审核")
+                                    : DigitToChinese(QString::number(u)) + QStringLiteral("审"));
         aNew->setEnabled(r && r->CanInsert && !m_viewBarred);
         aDel->setEnabled(false);
         aModify->setEnabled(false);
@@ -765,10 +760,11 @@ bool TfrmComDj::checkMustFields(ClientDataSet& ds, const QString& list, bool hea
         if (!listed(list, name)) continue;
         Field* f = ds.findField(name);
         if (!f) continue;
-        const bool warehouse = qobject_cast<platform::DBLookupComboBox*>(w) &&
-                               QStringList{QStringLiteral("CKID"), QStringLiteral("DCCID"), QStringLiteral("DRCID")}
-                                   .contains(name.toUpper()) &&
-                               f->asFloat() == 0;
+        const bool warehouse =
+            qobject_cast<platform::DBLookupComboBox*>(w) &&
+            QStringList{QStringLiteral("CKID"), QStringLiteral("DCCID"), QStringLiteral("DRCID")}.contains(
+                name.toUpper()) &&
+            f->asFloat() == 0;
         if (!warehouse && !isEmptyValue(*f)) continue;
         askMissing(warehouse ? QStringLiteral("仓库未录入, 请继续录入!")
                              : QStringLiteral("'%1'未录入, 请继续录入!").arg(f->displayLabel()));
@@ -929,7 +925,8 @@ void TfrmComDj::aSaveExecute() {
     if (FMxDataSet->state() == DataSetState::Insert) {
         if (firstMissing(*FMxDataSet, m_mxMustFields))
             FMxDataSet->cancel();
-        else FMxDataSet->post();
+        else
+            FMxDataSet->post();
     } else if (FMxDataSet->state() == DataSetState::Edit) {
         FMxDataSet->post();
     }
@@ -1056,7 +1053,8 @@ QAction* TfrmComDj::AddOperation(const char* name, const QString& caption, const
 }
 
 QVariantMap TfrmComDj::GoodsOfTypedCode(Field* field) {
-    if (!field || field->dataSet() != FMxDataSet || field->fieldName().compare(QLatin1String("aBH"), Qt::CaseInsensitive) != 0)
+    if (!field || field->dataSet() != FMxDataSet ||
+        field->fieldName().compare(QLatin1String("aBH"), Qt::CaseInsensitive) != 0)
         return {};
     if (!platform::isEditing(FMxDataSet)) return {};
     const QString code = field->asString().trimmed();
@@ -1088,8 +1086,10 @@ void TfrmComDj::aInsertExecute() {
 void TfrmComDj::aDeleteExecute() {
     if (!FMxDataSet->isActive() || FMxDataSet->isEmpty()) return;
     if (!yesNo(QStringLiteral("确定要删除此项资料吗?"), QStringLiteral("资料删除"))) return;
-    if (FMxDataSet->state() == DataSetState::Insert) FMxDataSet->cancel();
-    else FMxDataSet->deleteRecord();
+    if (FMxDataSet->state() == DataSetState::Insert)
+        FMxDataSet->cancel();
+    else
+        FMxDataSet->deleteRecord();
 }
 
 void TfrmComDj::aFirstExecute() {
@@ -1143,9 +1143,7 @@ void TfrmComDj::DBGrid1EditButtonClick(int column) {
         request.target = FMxDataSet;
         request.searchText = field->asString();
         switch (m_kind.goods) {
-        case GoodsScope::Products:
-            request.kinds = GoodsKinds::ProductsOnly;
-            break;
+        case GoodsScope::Products: request.kinds = GoodsKinds::ProductsOnly; break;
         case GoodsScope::AllInUse:
         case GoodsScope::PurchasedMaterials: request.kinds = GoodsKinds::AsDesigned; break;
         case GoodsScope::Materials: request.kinds = GoodsKinds::MaterialsOnly; break;
@@ -1210,8 +1208,10 @@ void TfrmComDj::Menu_CopyBillClick() {
         for (const auto& [name, value] : line) {
             Field* f = FMxDataSet->findField(name);
             if (!f || f->isReadOnly() || name.compare(QLatin1String("ZBID"), Qt::CaseInsensitive) == 0) continue;
-            if (cleared.contains(name, Qt::CaseInsensitive)) f->setValue(QVariant());
-            else f->setValue(value);
+            if (cleared.contains(name, Qt::CaseInsensitive))
+                f->setValue(QVariant());
+            else
+                f->setValue(value);
         }
         FMxDataSet->setValue(QStringLiteral("DJBH"), FNewBillNo);
         FMxDataSet->post();
@@ -1229,11 +1229,16 @@ QList<QStringList> TfrmComDj::ExportHeaderRows() const {
         auto* w = qobject_cast<QWidget*>(child);
         if (!w || w == pStatus || w->isHidden()) continue;
         QString text;
-        if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
-        else if (auto* e = qobject_cast<QLineEdit*>(w)) text = e->text();
-        else if (auto* c = qobject_cast<QComboBox*>(w)) text = c->currentText();
-        else if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) text = s->text();
-        else continue;
+        if (auto* l = qobject_cast<QLabel*>(w))
+            text = l->text();
+        else if (auto* e = qobject_cast<QLineEdit*>(w))
+            text = e->text();
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            text = c->currentText();
+        else if (auto* s = qobject_cast<QAbstractSpinBox*>(w))
+            text = s->text();
+        else
+            continue;
         cells.append({w->x(), w->y(), text});
     }
     std::sort(cells.begin(), cells.end(),

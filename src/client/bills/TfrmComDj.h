@@ -50,12 +50,12 @@ public:
     ~TfrmComDj() override;
 
     // Components.
-    QWidget* Panel1;        // the whole bill area
+    QWidget* Panel1;  // the whole bill area
     QWidget* pTitle;
     QLabel* Label1;
     platform::DBDateEdit* BillDate;
     platform::DBEdit* DBEditBillNo;
-    QWidget* Panel3;        // header controls of the concrete bill
+    QWidget* Panel3;            // header controls of the concrete bill
     QGridLayout* Panel3Layout;  // where a concrete bill places them
     QLabel* pStatus;
     platform::DataGrid* DBGrid1;
@@ -89,7 +89,7 @@ public:
     bool FSingleBill = false;
     bool FNewHeader = false;  // while ZbOnNewRecord fills a new header (the lines are still the last bill's)
     QString FSaveRequestId;
-    QJsonObject FSaveExtra;   // what the next save or delete carries beside its items (BillTables::batchExtra)
+    QJsonObject FSaveExtra;  // what the next save or delete carries beside its items (BillTables::batchExtra)
     QString strHpFilter;
     platform::ClientDataSet* FZbDataSet = nullptr;
     platform::ClientDataSet* FMxDataSet = nullptr;

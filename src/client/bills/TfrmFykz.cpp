@@ -19,7 +19,8 @@ TfrmMoneyBill::Layout expense() {
 
 }  // namespace
 
-TfrmFykz::TfrmFykz(QWidget* parent) : TfrmMoneyBill(shopdesk::billKind("FYKZ"), expense(), Data->sFykzzb, Data->sFykz, parent) {
+TfrmFykz::TfrmFykz(QWidget* parent)
+    : TfrmMoneyBill(shopdesk::billKind("FYKZ"), expense(), Data->sFykzzb, Data->sFykz, parent) {
     setObjectName(QStringLiteral("frmFykz"));
     setWindowTitle(QStringLiteral("费用开支"));
 }

@@ -27,7 +27,8 @@ TfrmProductIn::TfrmProductIn(QWidget* parent)
     setObjectName(QStringLiteral("frmProductIn"));
     setWindowTitle(QStringLiteral("产品进仓单"));
     FBillKind = QStringLiteral("CJ");
-    edPh = BillHeaderFields(Panel3, Panel3Layout, Data->sCpjczb).edit("edPh", QStringLiteral("批号"), QStringLiteral("PH"), 0, 2);
+    edPh = BillHeaderFields(Panel3, Panel3Layout, Data->sCpjczb)
+               .edit("edPh", QStringLiteral("批号"), QStringLiteral("PH"), 0, 2);
 }
 
 void TfrmProductIn::NewHeader(platform::ClientDataSet& header) {

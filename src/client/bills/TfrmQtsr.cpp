@@ -19,7 +19,8 @@ TfrmMoneyBill::Layout income() {
 
 }  // namespace
 
-TfrmQtsr::TfrmQtsr(QWidget* parent) : TfrmMoneyBill(shopdesk::billKind("QTSR"), income(), Data->sQtsrzb, Data->sQtsr, parent) {
+TfrmQtsr::TfrmQtsr(QWidget* parent)
+    : TfrmMoneyBill(shopdesk::billKind("QTSR"), income(), Data->sQtsrzb, Data->sQtsr, parent) {
     setObjectName(QStringLiteral("frmQtsr"));
     setWindowTitle(QStringLiteral("其它收入"));
 }

@@ -11,13 +11,13 @@
 #include "data/ValueHelpers.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSource.h"
+#include "dataset/EditState.h"
 #include "dataset/Field.h"
 #include "net/ServerConnection.h"
 #include "session/SessionState.h"
 #include "widgets/DBNavigator.h"
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
-#include "dataset/EditState.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -117,7 +117,8 @@ void TfrmStockBill::sZbDataChange(Field* field) {
     if (!field || !platform::isEditing(FZbDataSet)) return;
     for (auto* lookup : m_lookups) {
         if (!named(field, lookup->dataField())) continue;
-        if (Field* name = FZbDataSet->findField(nameFieldOf(lookup->dataField()))) name->setValue(lookup->currentText());
+        if (Field* name = FZbDataSet->findField(nameFieldOf(lookup->dataField())))
+            name->setValue(lookup->currentText());
     }
 }
 

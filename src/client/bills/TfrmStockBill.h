@@ -20,11 +20,11 @@ class TfrmStockBill : public TfrmComDj {
     Q_OBJECT
 public:
     struct Layout {
-        QString warehouseField = QStringLiteral("CKID");  // the transfer: "DCCID"
-        QString warehouseLabel;       // "领用仓"
+        QString warehouseField = QStringLiteral("CKID");     // the transfer: "DCCID"
+        QString warehouseLabel;                              // "领用仓"
         QString secondWarehouseField, secondWarehouseLabel;  // the transfer: "DRCID", "调入仓"
-        QString personLabel;          // "领用人"; empty: no person
-        QString priceField;           // the goods' price a line takes: "JQJ" or "JJ"
+        QString personLabel;                                 // "领用人"; empty: no person
+        QString priceField;                                  // the goods' price a line takes: "JQJ" or "JJ"
         QString priceTitle = QStringLiteral("价格");
         bool unitFromGoods = true;    // the line's unit from the goods
         bool runningTotal = false;    // the header total follows every line change
@@ -41,7 +41,7 @@ public:
     QString FBillKind;
     virtual void SetBillKind(const QString& kind);
 
-    platform::DBLookupComboBox* lcCk;          // the (sending) warehouse
+    platform::DBLookupComboBox* lcCk;             // the (sending) warehouse
     platform::DBLookupComboBox* lcCk2 = nullptr;  // the receiving warehouse
     platform::DBButtonEdit* cbJsr = nullptr;
     platform::DBEdit* edBz;

@@ -7,20 +7,20 @@
 #include "BillParties.h"
 
 #include "data/SqlServices.h"
-#include "data/TempDataSet.h"
 #include "data/TData.h"
+#include "data/TempDataSet.h"
 #include "data/ValueHelpers.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSource.h"
+#include "dataset/EditState.h"
 #include "dataset/Field.h"
 #include "net/ServerConnection.h"
+#include "registers/TfrmKhXx.h"
 #include "services/DialogService.h"
 #include "session/SessionState.h"
 #include "widgets/DBNavigator.h"
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
-#include "registers/TfrmKhXx.h"
-#include "dataset/EditState.h"
 
 #include <QAction>
 #include <QDate>
@@ -35,7 +35,9 @@ using platform::Field;
 
 namespace {
 
-bool named(const Field* f, const char* name) { return f && f->fieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0; }
+bool named(const Field* f, const char* name) {
+    return f && f->fieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
 
 // Lets only digits, '-', '.' and Backspace into an amount box.
 class AmountKeys : public QObject {
@@ -72,8 +74,9 @@ TfrmTradeBill::TfrmTradeBill(const shopdesk::BillKind& kind, const Layout& layou
     m_partnerNameField = layout.vendor ? QStringLiteral("aGYSMC") : QStringLiteral("aKHMC");
 
     BillHeaderFields h(Panel3, Panel3Layout, header);
-    cbPartner = h.buttonEdit(layout.vendor ? "cbGys" : "cbKh",
-                             layout.vendor ? QStringLiteral("供 应 商") : QStringLiteral("客户"), m_partnerNameField, 0, 0);
+    cbPartner =
+        h.buttonEdit(layout.vendor ? "cbGys" : "cbKh",
+                     layout.vendor ? QStringLiteral("供 应 商") : QStringLiteral("客户"), m_partnerNameField, 0, 0);
     cbYwy = h.buttonEdit("cbYwy", QStringLiteral("业务员"), QStringLiteral("YWY"), 0, 1);
     lcCk = h.lookup("lcCk", layout.warehouseLabel, QStringLiteral("CKID"), Data->Ck, 0, 2);
     edPh = h.edit("edPh", QStringLiteral("发票号码"), QStringLiteral("PH"), 1, 0);
@@ -201,8 +204,8 @@ bool TfrmTradeBill::ResolvePartner() {
     QString name;
     if (!typed.isEmpty()) {
         platform::ClientDataSet* ds = GetTempDataSet();
-        ds->setCommandText(QStringLiteral("select top 2 ID, MC from %1 where BH = %2 or MC = %2")
-                               .arg(table, QuotedStr(typed)));
+        ds->setCommandText(
+            QStringLiteral("select top 2 ID, MC from %1 where BH = %2 or MC = %2").arg(table, QuotedStr(typed)));
         ds->open();
         if (ds->recordCount() == 1) {
             found = ds->value(QStringLiteral("ID")).toLongLong();
@@ -218,8 +221,7 @@ bool TfrmTradeBill::ResolvePartner() {
         }
     }
     if (found == 0) {
-        DialogService::inform(partnerMissing(m_layout.vendor),
-                              windowTitle(), platform::MsgIcon::Warning);
+        DialogService::inform(partnerMissing(m_layout.vendor), windowTitle(), platform::MsgIcon::Warning);
         cbPartner->setFocus();
         return false;
     }
@@ -241,8 +243,8 @@ bool TfrmTradeBill::ResolveSalesman() {
     int matches = 0;
     {
         TempDataSet ds;
-        ds->setCommandText(QStringLiteral("select top 2 XM from YG where XM = %1 or BH = %1 or S1 = %1")
-                               .arg(QuotedStr(typed)));
+        ds->setCommandText(
+            QStringLiteral("select top 2 XM from YG where XM = %1 or BH = %1 or S1 = %1").arg(QuotedStr(typed)));
         ds->open();
         matches = ds->recordCount();
         if (matches == 1) name = ds->value(QStringLiteral("XM")).toString().trimmed();
@@ -321,8 +323,7 @@ void TfrmTradeBill::PickSalesman() {
 
 bool TfrmTradeBill::PartnerEntered() {
     if (!FZbDataSet->fieldByName(m_partnerNameField)->asString().trimmed().isEmpty()) return true;
-    DialogService::inform(partnerMissing(m_layout.vendor),
-                          QStringLiteral("提醒你"), platform::MsgIcon::Information);
+    DialogService::inform(partnerMissing(m_layout.vendor), QStringLiteral("提醒你"), platform::MsgIcon::Information);
     cbPartner->setFocus();
     return false;
 }

@@ -20,14 +20,14 @@ class TfrmTradeBill : public TfrmComDj {
     Q_OBJECT
 public:
     struct Layout {
-        bool vendor = true;          // vendor bills; false: customer bills
-        bool invoiceType = false;    // the invoice type and the payment term
-        QString warehouseLabel;      // "进货仓"
-        QString termField, termLabel;        // "FKQX", "付款期限"
-        QString paidField, paidLabel;        // "XFJE", "现付金额"
-        QString accountLabel;        // "付款账户"
-        QString accountMissing;      // "付款账户不能为空！"
-        QString amountTitle;         // title of the line amount column
+        bool vendor = true;            // vendor bills; false: customer bills
+        bool invoiceType = false;      // the invoice type and the payment term
+        QString warehouseLabel;        // "进货仓"
+        QString termField, termLabel;  // "FKQX", "付款期限"
+        QString paidField, paidLabel;  // "XFJE", "现付金额"
+        QString accountLabel;          // "付款账户"
+        QString accountMissing;        // "付款账户不能为空！"
+        QString amountTitle;           // title of the line amount column
     };
 
     TfrmTradeBill(const shopdesk::BillKind& kind, const Layout& layout, platform::DataSource* header,
@@ -41,7 +41,7 @@ public:
     platform::DBEdit* edBz;
     platform::DBLookupComboBox* lcSfkfs;
     platform::DBLookupComboBox* lcZh;
-    platform::DBEdit* edPaid;           // "edXfje" or "edXsje"
+    platform::DBEdit* edPaid;  // "edXfje" or "edXsje"
     platform::DBComboBox* cbFplx = nullptr;
     platform::DBEdit* edTerm = nullptr;
 

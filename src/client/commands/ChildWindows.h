@@ -35,8 +35,8 @@ QWidget* ShowChildForm(QWidget* mainWindow, const QString& className, const std:
 
 template <class T>
 T* ShowChildForm(QWidget* mainWindow) {
-    return static_cast<T*>(ShowChildForm(mainWindow, QString::fromLatin1(T::staticMetaObject.className()),
-                                         [] { return new T(); }));
+    return static_cast<T*>(
+        ShowChildForm(mainWindow, QString::fromLatin1(T::staticMetaObject.className()), [] { return new T(); }));
 }
 
 }  // namespace commands

@@ -62,8 +62,7 @@ void ExecSqlOn(const QString& sql, ClientDataSet& dataSet) {
     }
     try {
         dataSet.close();
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 bool SqlHasRecord(const QString& sql) {
@@ -109,8 +108,10 @@ bool SqlToFields(const QString& sql, ClientDataSet& target, const QString& field
         for (const QString& n : names) {
             Field* f = target.fieldByName(n.trimmed());
             ensureEditing(target);
-            if (f->isNumeric()) f->setValue(0);
-            else if (f->isText()) f->setValue(QString());
+            if (f->isNumeric())
+                f->setValue(0);
+            else if (f->isText())
+                f->setValue(QString());
         }
     }
     return false;

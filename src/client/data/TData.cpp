@@ -25,15 +25,15 @@ const QString kQuantityFormat = QStringLiteral("#,0.###");
 const QString kAmountFormat = QStringLiteral("#,0.00");
 
 // Columns shown as quantities or prices, and as amounts.
-const QStringList kQuantityColumns{QStringLiteral("SL"), QStringLiteral("DJ"), QStringLiteral("CBDJ"),
-                                   QStringLiteral("THSL"), QStringLiteral("JJ"), QStringLiteral("JJJ"),
-                                   QStringLiteral("JQJ"), QStringLiteral("QCJQJ"), QStringLiteral("SX"),
+const QStringList kQuantityColumns{QStringLiteral("SL"),   QStringLiteral("DJ"),    QStringLiteral("CBDJ"),
+                                   QStringLiteral("THSL"), QStringLiteral("JJ"),    QStringLiteral("JJJ"),
+                                   QStringLiteral("JQJ"),  QStringLiteral("QCJQJ"), QStringLiteral("SX"),
                                    QStringLiteral("XX")};
-const QStringList kAmountColumns{QStringLiteral("JE"), QStringLiteral("YFJE"), QStringLiteral("YSJE"),
+const QStringList kAmountColumns{QStringLiteral("JE"),   QStringLiteral("YFJE"), QStringLiteral("YSJE"),
                                  QStringLiteral("FKJE"), QStringLiteral("ZKJE"), QStringLiteral("XSJE"),
                                  QStringLiteral("XFJE"), QStringLiteral("QCJE"), QStringLiteral("QMJE"),
                                  QStringLiteral("YXJE"), QStringLiteral("XYED"), QStringLiteral("JEA"),
-                                 QStringLiteral("JEB"), QStringLiteral("JBGZ")};
+                                 QStringLiteral("JEB"),  QStringLiteral("JBGZ")};
 
 double num(const ClientDataSet& ds, const char* name) {
     const Field* f = ds.findField(QLatin1String(name));
@@ -149,10 +149,10 @@ void TData::createDataSets() {
     Tmpf = make(QStringLiteral("Tmpf"), QStringLiteral("pTmpf"), 50);
     Tmpl = make(QStringLiteral("Tmpl"), QStringLiteral("pTmpl"), 50);
 
-#define SHOPDESK_CREATE_SET(name, provider, packet)                                   \
-    name = make(QStringLiteral(#name), QStringLiteral(provider), packet);            \
-    s##name = new DataSource(name, this);                                            \
-    s##name->setObjectName(QStringLiteral("s" #name));                               \
+#define SHOPDESK_CREATE_SET(name, provider, packet)                       \
+    name = make(QStringLiteral(#name), QStringLiteral(provider), packet); \
+    s##name = new DataSource(name, this);                                 \
+    s##name->setObjectName(QStringLiteral("s" #name));                    \
     m_shared.push_back(name);
     SHOPDESK_SHARED_DATA_SETS(SHOPDESK_CREATE_SET)
 #undef SHOPDESK_CREATE_SET
@@ -222,14 +222,15 @@ void TData::declareFields() {
         if (valueIsNull(v)) return {};
         return AuditStatusText(intOf(v), AuditLevels);
     });
-    for (ClientDataSet* ds : {Cgshzb, Cgthzb, Xskdzb, Xsthzb, Llzb, Tlzb, Cpjczb, Kcpdzb, Ckdbzb, Qtkcbdzb, Fykzzb,
-                              Qtsrzb, Cgfkzb, Xsskzb})
+    for (ClientDataSet* ds :
+         {Cgshzb, Cgthzb, Xskdzb, Xsthzb, Llzb, Tlzb, Cpjczb, Kcpdzb, Ckdbzb, Qtkcbdzb, Fykzzb, Qtsrzb, Cgfkzb, Xsskzb})
         declared(ds, QStringLiteral("uFlag")).onGetText = auditText;
     const auto percentText = codeText([](const QVariant& v) -> QString {
         if (valueIsNull(v)) return {};
         return platform::floatText(v.toDouble()) + QLatin1Char('%');
     });
-    for (ClientDataSet* ds : {Cgdd, Cgsh, Cgth, Xskd, Xsth}) declared(ds, QStringLiteral("NSL")).onGetText = percentText;
+    for (ClientDataSet* ds : {Cgdd, Cgsh, Cgth, Xskd, Xsth})
+        declared(ds, QStringLiteral("NSL")).onGetText = percentText;
     declared(Zh, QStringLiteral("YHL")).onGetText = boolText(QStringLiteral("银行存款类"), QStringLiteral("现金类"));
     for (ClientDataSet* ds : {Srzclb, SrzclbHelp})
         declared(ds, QStringLiteral("SRL")).onGetText = boolText(QStringLiteral("收入类"), QStringLiteral("支出类"));
@@ -261,8 +262,7 @@ void TData::attachBehaviour() {
         openWhenClosed(Ck);
         openWhenClosed(Qtkcbdlx);
     };
-    for (ClientDataSet* ds : {Sfkfs, Yhckqk})
-        ds->events().beforeOpen = [this](ClientDataSet&) { openWhenClosed(Zh); };
+    for (ClientDataSet* ds : {Sfkfs, Yhckqk}) ds->events().beforeOpen = [this](ClientDataSet&) { openWhenClosed(Zh); };
 
     // Line amounts.
     for (ClientDataSet* ds : {Cgdd, Cgth, Xsth})

@@ -19,7 +19,7 @@ public:
 
     platform::ClientDataSet* XjyhMx = nullptr;  // pXjyhMx: cash and bank account ledger
     platform::DataSource* sXjyhMx = nullptr;
-    platform::ClientDataSet* SzMx = nullptr;    // pSzMx: income and expense category ledger
+    platform::ClientDataSet* SzMx = nullptr;  // pSzMx: income and expense category ledger
     platform::DataSource* sSzMx = nullptr;
 };
 

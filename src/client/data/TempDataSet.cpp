@@ -10,6 +10,5 @@ TempDataSet::~TempDataSet() {
     // a failed close (the connection gone) must not leave a destructor
     try {
         m_ds->close();
-    } catch (...) {
-    }
+    } catch (...) {}
 }

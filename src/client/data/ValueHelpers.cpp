@@ -39,7 +39,8 @@ double MoneyStrToFloat(const QString& text) {
 }
 
 double RoundFloat(const QVariant& value, int decimals) {
-    const QString pattern = decimals > 0 ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0')) : QStringLiteral("0");
+    const QString pattern =
+        decimals > 0 ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0')) : QStringLiteral("0");
     return platform::formatNumber(pattern, VarToFloatDef(value)).toDouble();
 }
 
@@ -102,8 +103,10 @@ QString LikeLiteral(const QString& text) {
     QString out;
     out.reserve(text.size() + 8);
     for (const QChar c : text) {
-        if (special.contains(c)) out += QLatin1Char('[') + c + QLatin1Char(']');
-        else out += c;
+        if (special.contains(c))
+            out += QLatin1Char('[') + c + QLatin1Char(']');
+        else
+            out += c;
     }
     return out;
 }

@@ -48,8 +48,9 @@ bool RefuseDeleteInUse(const QString& kind, qint64 id) {
         return userOf(c.table).endsWith(QChar(u'单')) ? 2 : 1;
     };
     QList<shopdesk::ReferenceColumn> columns(k->columns.begin(), k->columns.end());
-    std::stable_sort(columns.begin(), columns.end(),
-                     [&](const shopdesk::ReferenceColumn& a, const shopdesk::ReferenceColumn& b) { return rank(a) < rank(b); });
+    std::stable_sort(
+        columns.begin(), columns.end(),
+        [&](const shopdesk::ReferenceColumn& a, const shopdesk::ReferenceColumn& b) { return rank(a) < rank(b); });
     for (const shopdesk::ReferenceColumn& c : columns) {
         const QString sql = QStringLiteral("select top 1 1 from %1 where %2 = %3")
                                 .arg(QLatin1String(c.table), QLatin1String(c.column), QString::number(id));

@@ -50,9 +50,10 @@ QVector<ReferenceGuard> referenceGuards(const QString& kind, const QString& tabl
     if (!k || table.isEmpty() || k->textKey || !key.isValid()) return guards;
     const QString id = QString::number(key.toLongLong());
     for (const shopdesk::ReferenceColumn& c : k->columns)
-        guards.append({QStringLiteral("update %1 set ID = ID where ID = %2 and not exists (select 1 from %3 where %4 = %2)")
-                           .arg(table, id, QLatin1String(c.table), QLatin1String(c.column)),
-                       QString::fromUtf8(k->message)});
+        guards.append(
+            {QStringLiteral("update %1 set ID = ID where ID = %2 and not exists (select 1 from %3 where %4 = %2)")
+                 .arg(table, id, QLatin1String(c.table), QLatin1String(c.column)),
+             QString::fromUtf8(k->message)});
     return guards;
 }
 
@@ -71,8 +72,7 @@ bool send(ClientDataSet& ds, const QString& caption, const QString& what, OnRefu
             if (e.status() != 409 || e.item() < 0 || e.item() >= guards.size()) throw;
             try {
                 ds.cancelUpdates();
-            } catch (const std::exception&) {
-            }
+            } catch (const std::exception&) {}
             DialogService::ask(guards[e.item()].message, QStringLiteral("资料删除失败"), platform::MsgIcon::Warning,
                                platform::Ok);
             return false;
@@ -84,8 +84,7 @@ bool send(ClientDataSet& ds, const QString& caption, const QString& what, OnRefu
         if (onRefusal == OnRefusal::Undo) {
             try {
                 ds.cancelUpdates();
-            } catch (const std::exception&) {
-            }
+            } catch (const std::exception&) {}
         }
         if (platform::errorText(error).isEmpty()) return false;  // a silent cancel
         DialogService::ask(RefusalText(what, error), caption, platform::MsgIcon::Error, platform::Ok);

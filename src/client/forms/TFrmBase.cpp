@@ -36,7 +36,8 @@ QMdiSubWindow* subWindowOf(const QWidget* w) { return qobject_cast<QMdiSubWindow
 void focusFirstControl(QWidget* window) {
     if (QWidget* focus = window->focusWidget(); focus && window->isAncestorOf(focus)) return;
     for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
-        if (!window->isAncestorOf(w) || !w->isVisibleTo(window) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+        if (!window->isAncestorOf(w) || !w->isVisibleTo(window) || !w->isEnabled() ||
+            !(w->focusPolicy() & Qt::TabFocus))
             continue;
         w->setFocus(Qt::TabFocusReason);
         return;
@@ -271,8 +272,10 @@ void TFrmBase::runFormClose() {
 }
 
 void TFrmBase::closeWindow() {
-    if (QMdiSubWindow* sub = subWindowOf(this)) sub->close();
-    else reject();
+    if (QMdiSubWindow* sub = subWindowOf(this))
+        sub->close();
+    else
+        reject();
 }
 
 void TFrmBase::reject() {

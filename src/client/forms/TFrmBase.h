@@ -43,7 +43,7 @@ public:
     virtual void FormCreate();
     virtual void FormShow();
     virtual void FormClose();
-    virtual bool FormCloseQuery();             // false: the window stays open
+    virtual bool FormCloseQuery();               // false: the window stays open
     virtual bool FormKeyDown(QKeyEvent* event);  // true: the key was used
     virtual void FormActivate();
     virtual void FormResize();

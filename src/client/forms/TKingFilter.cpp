@@ -76,17 +76,18 @@ TKingFilter::TKingFilter(TKingFilterDialog* owner, QWidget* parent) : QDialog(pa
     const QStringList allowed = owner->FilterFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (int i = 0; i < ds->fieldCount(); ++i) {
         Field* f = ds->field(i);
-        const bool filterable = allowed.isEmpty()
-                                    ? f->isVisible()
-                                    : std::any_of(allowed.begin(), allowed.end(), [f](const QString& n) {
-                                          return n.trimmed().compare(f->fieldName(), Qt::CaseInsensitive) == 0;
-                                      });
+        const bool filterable =
+            allowed.isEmpty() ? f->isVisible() : std::any_of(allowed.begin(), allowed.end(), [f](const QString& n) {
+                return n.trimmed().compare(f->fieldName(), Qt::CaseInsensitive) == 0;
+            });
         if (!filterable || !owner->DBGridEH) continue;
         for (int c = 0; c < owner->DBGridEH->gridColumnCount(); ++c) {
             const platform::GridColumn& col = owner->DBGridEH->column(c);
             if (col.fieldName != f->fieldName()) continue;
             QString title = col.title.isEmpty() ? f->displayLabel() : col.title;
-            cbFields->addItem(title.replace(QLatin1Char('|'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')), f->fieldName());
+            cbFields->addItem(
+                title.replace(QLatin1Char('|'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                f->fieldName());
         }
     }
     const QStringList names = TKingFilterDialog::operatorNames();
@@ -116,7 +117,8 @@ void TKingFilter::fieldSelected(int index) {
     for (int op : TKingFilterDialog::operatorsFor(*f)) cbConditions->addItem(names[op], op);
     cbConditions->setEnabled(cbConditions->count() > 0);
     if (cbConditions->count() > 0) cbConditions->setCurrentIndex(0);
-    if (f->dataType() == platform::FieldType::Boolean) cbValue->addItems({QStringLiteral("True"), QStringLiteral("False")});
+    if (f->dataType() == platform::FieldType::Boolean)
+        cbValue->addItems({QStringLiteral("True"), QStringLiteral("False")});
     if (!ds->isActive()) return;
     ds->setFiltered(false);
     ds->disableControls();
@@ -124,7 +126,8 @@ void TKingFilter::fieldSelected(int index) {
     try {
         for (ds->first(); !ds->eof(); ds->next()) {
             const QString v = f->asString();
-            if (!v.isEmpty() && cbValue->findText(v, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0) cbValue->addItem(v);
+            if (!v.isEmpty() && cbValue->findText(v, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
+                cbValue->addItem(v);
             if (clock.elapsed() >= 500) break;
         }
         if (rec > 0) ds->setRecNo(rec);
@@ -176,7 +179,8 @@ bool TKingFilter::conditionAcceptable() {
     if (cbFields->currentIndex() < 0 || cbConditions->currentIndex() < 0) return false;
     Field* f = m_owner->dataSet()->findField(cbFields->currentData().toString());
     if (!f) return true;
-    const QString error = TKingFilterDialog::valueError(*f, cbConditions->currentData().toInt(), cbValue->currentText());
+    const QString error =
+        TKingFilterDialog::valueError(*f, cbConditions->currentData().toInt(), cbValue->currentText());
     if (error.isEmpty()) return true;
     platform::DialogService::inform(error, windowTitle(), platform::MsgIcon::Warning);
     cbValue->setFocus();

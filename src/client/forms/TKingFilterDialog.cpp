@@ -64,7 +64,9 @@ QDateTime toDateTime(const QString& v) {
 }
 
 template <class T>
-int sign(T v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+int sign(T v) {
+    return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
 
 // Equal when they differ by less than the last places a stored amount keeps.
 int compareNumbers(double a, double b) {
@@ -82,17 +84,10 @@ void checkValue(const Field& f, const QString& v) {
     case FieldType::SmallInt:
     case FieldType::LargeInt:
     case FieldType::Float:
-    case FieldType::Bcd:
-        toNumber(v);
-        break;
-    case FieldType::Date:
-        toDate(v);
-        break;
-    case FieldType::DateTime:
-        toDateTime(v);
-        break;
-    default:
-        break;
+    case FieldType::Bcd: toNumber(v); break;
+    case FieldType::Date: toDate(v); break;
+    case FieldType::DateTime: toDateTime(v); break;
+    default: break;
     }
 }
 
@@ -109,19 +104,15 @@ std::optional<int> compareValue(const Field& f, const QString& v) {
     case FieldType::SmallInt:
     case FieldType::LargeInt:
     case FieldType::Float:
-    case FieldType::Bcd:
-        return compareNumbers(f.asFloat(), toNumber(v));
+    case FieldType::Bcd: return compareNumbers(f.asFloat(), toNumber(v));
     case FieldType::Boolean: {
         const QString t = v.trimmed();
         const bool b = !(t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0"));
         return (!f.isNull() && f.asBoolean() == b) ? 0 : 1;
     }
-    case FieldType::Date:
-        return sign(toDate(v).daysTo(f.asDate()));
-    case FieldType::DateTime:
-        return sign(toDateTime(v).msecsTo(f.asDateTime()));
-    default:
-        return sign(QString::localeAwareCompare(f.displayText().trimmed(), v));
+    case FieldType::Date: return sign(toDate(v).daysTo(f.asDate()));
+    case FieldType::DateTime: return sign(toDateTime(v).msecsTo(f.asDateTime()));
+    default: return sign(QString::localeAwareCompare(f.displayText().trimmed(), v));
     }
 }
 
@@ -147,10 +138,9 @@ void TKingFilterDialog::setDataSet(ClientDataSet* dataSet) {
 }
 
 QStringList TKingFilterDialog::operatorNames() {
-    return {QStringLiteral("等于"),       QStringLiteral("不等于"), QStringLiteral("大于"),
-            QStringLiteral("大于或等于"), QStringLiteral("小于"),   QStringLiteral("小于或等于"),
-            QStringLiteral("始于"),       QStringLiteral("并非起始于"), QStringLiteral("止于"),
-            QStringLiteral("并非结束于"), QStringLiteral("包含"),   QStringLiteral("不包含")};
+    return {QStringLiteral("等于"), QStringLiteral("不等于"),     QStringLiteral("大于"), QStringLiteral("大于或等于"),
+            QStringLiteral("小于"), QStringLiteral("小于或等于"), QStringLiteral("始于"), QStringLiteral("并非起始于"),
+            QStringLiteral("止于"), QStringLiteral("并非结束于"), QStringLiteral("包含"), QStringLiteral("不包含")};
 }
 
 QList<int> TKingFilterDialog::operatorsFor(const Field& field) {
@@ -161,14 +151,11 @@ QList<int> TKingFilterDialog::operatorsFor(const Field& field) {
     case FieldType::Float:
     case FieldType::Bcd:
     case FieldType::Date:
-    case FieldType::DateTime:
-        return {0, 1, 2, 3, 4, 5};
-    case FieldType::Boolean:
-        return {0, 1};
+    case FieldType::DateTime: return {0, 1, 2, 3, 4, 5};
+    case FieldType::Boolean: return {0, 1};
     case FieldType::Blob:  // pictures
         return {};
-    default:
-        return {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    default: return {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     }
 }
 
@@ -180,8 +167,10 @@ QString TKingFilterDialog::dataSetKey(const ClientDataSet& dataSet) {
 QStringList TKingFilterDialog::rememberedLines(const QString& key) { return remembered().value(key); }
 
 void TKingFilterDialog::rememberLines(const QString& key, const QStringList& lines) {
-    if (lines.isEmpty()) remembered().remove(key);
-    else remembered().insert(key, lines);
+    if (lines.isEmpty())
+        remembered().remove(key);
+    else
+        remembered().insert(key, lines);
     reported().clear();
 }
 

@@ -12,7 +12,7 @@ public:
     explicit TSimpleRegister(QWidget* parent = nullptr);
 
     // Configuration of a concrete register.
-    QString FListSql;  // empty: the data set's own query
+    QString FListSql;    // empty: the data set's own query
     QString FInUseKind;  // RefuseDeleteInUse kind; empty: no guard
     QString FNameField = QStringLiteral("MC");
     std::function<TfrmComEdit*(QWidget* owner)> FEditorFactory;

@@ -229,9 +229,7 @@ QTreeWidgetItem* TTreeModelFrm::currentRowNode() const {
     return stDBTree1->findNode(key);
 }
 
-bool TTreeModelFrm::isEditing() const {
-    return platform::isEditing(dsMast->dataSet());
-}
+bool TTreeModelFrm::isEditing() const { return platform::isEditing(dsMast->dataSet()); }
 
 void TTreeModelFrm::updateCommands() {
     const bool editing = isEditing();
@@ -291,8 +289,10 @@ void TTreeModelFrm::dsAfterInsert(ClientDataSet& ds) {
     }
     NewRowDefaults(ds);
     edNo->setEnabled(!FAutoCode);
-    if (!FAutoCode) edNo->setFocus();
-    else edName->setFocus();
+    if (!FAutoCode)
+        edNo->setFocus();
+    else
+        edName->setFocus();
 }
 
 void TTreeModelFrm::dsBeforePost(ClientDataSet& ds) {
@@ -381,16 +381,18 @@ void TTreeModelFrm::acDeleteExecute() {
     if (!CanDelete()) return;
     QTreeWidgetItem* node = currentRowNode();
     if (node && node->childCount() > 0) {
-        DialogService::ask(QStringLiteral("存在子节点，不能删除！"), QStringLiteral("删除出错"), platform::MsgIcon::Error,
-                           platform::Ok);
+        DialogService::ask(QStringLiteral("存在子节点，不能删除！"), QStringLiteral("删除出错"),
+                           platform::MsgIcon::Error, platform::Ok);
         return;
     }
     if (DialogService::ask(QStringLiteral("确定要删除吗?"), QStringLiteral("资料删除"), platform::MsgIcon::Question,
                            platform::Yes | platform::No, platform::No) != platform::Yes)
         return;
     // A refused delete puts the row back (its node never left) and says why.
-    if (DeleteAndSend(*ds, windowTitle())) stDBTree1->AfterDeleteHook();
-    else LocateTreeRow();  // the row is back: the highlighted node is the current row again
+    if (DeleteAndSend(*ds, windowTitle()))
+        stDBTree1->AfterDeleteHook();
+    else
+        LocateTreeRow();  // the row is back: the highlighted node is the current row again
     acSaveExecute();
 }
 
@@ -432,8 +434,10 @@ void TTreeModelFrm::chooseParent() {
     platform::guardedCall([&] {
         if (!isEditing()) ds->edit();
         const QString key = picker.FNodeKey;
-        ds->fieldByName(QStringLiteral("ParentCode"))->setValue(key.isEmpty() ? QVariant() : QVariant(key.toLongLong()));
-        ds->fieldByName(QStringLiteral("ParentName"))->setValue(key.isEmpty() ? QVariant() : QVariant(picker.FNodeText));
+        ds->fieldByName(QStringLiteral("ParentCode"))
+            ->setValue(key.isEmpty() ? QVariant() : QVariant(key.toLongLong()));
+        ds->fieldByName(QStringLiteral("ParentName"))
+            ->setValue(key.isEmpty() ? QVariant() : QVariant(picker.FNodeText));
     });
     updateCommands();
 }
@@ -462,8 +466,7 @@ void TTreeModelFrm::restoreDataSet() {
         if (isEditing()) ds->cancel();
         ds->cancelUpdates();
         ds->close();
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     dsMast->setDataSet(nullptr);
 }
 

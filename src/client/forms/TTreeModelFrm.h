@@ -63,17 +63,17 @@ public:
 
     // Configuration a concrete register sets in its constructor.
     platform::ClientDataSet* FMastDataSet = nullptr;  // bound to dsMast when shown
-    QString strKeyField;     // ItemType or ID
-    QString strNameField;    // TypeName or MC
-    QString strTreeKind;     // kind of the parent picker
+    QString strKeyField;                              // ItemType or ID
+    QString strNameField;                             // TypeName or MC
+    QString strTreeKind;                              // kind of the parent picker
     QStringList strMustFields;
     bool FOldKeyIsName = false;  // the option register remembers the name
     bool FAutoCode = false;      // the code is drawn, not typed
 
     // The register's own checks and rules.
-    virtual bool CheckUnique();          // false: refused (message shown)
-    virtual bool CanDelete();            // reference check before a delete
-    virtual bool CanInsert();            // where a new row may be added
+    virtual bool CheckUnique();  // false: refused (message shown)
+    virtual bool CanDelete();    // reference check before a delete
+    virtual bool CanInsert();    // where a new row may be added
     virtual void NewRowDefaults(platform::ClientDataSet& dataSet);
 
     // Data set events while the window is shown.

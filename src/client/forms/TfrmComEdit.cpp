@@ -141,12 +141,16 @@ void TfrmComEdit::FormShow() {
         if (!strMustFields.endsWith(QLatin1Char(';'))) strMustFields += QLatin1Char(';');
     }
     const QString suffix = isNewMode(FEditMode) ? QStringLiteral("基础资料增加") : QStringLiteral("基础资料修改");
-    if (windowTitle().isEmpty() || windowTitle() == objectName()) setWindowTitle(suffix);
-    else setWindowTitle(windowTitle() + suffix);
+    if (windowTitle().isEmpty() || windowTitle() == objectName())
+        setWindowTitle(suffix);
+    else
+        setWindowTitle(windowTitle() + suffix);
     if (isNewMode(FEditMode)) {
         btnInsert_New->show();
-        if (FEditMode == QLatin1String("I")) FEditDataSet->insert();
-        else FEditDataSet->append();
+        if (FEditMode == QLatin1String("I"))
+            FEditDataSet->insert();
+        else
+            FEditDataSet->append();
     }
     attachHooks();
     if (isNewMode(FEditMode)) {
@@ -226,9 +230,12 @@ bool TfrmComEdit::checkRequiredFields() {
         Field* f = FEditDataSet->findField(fieldName);
         if (!f) continue;
         bool missing = false;
-        if (f->isText()) missing = f->asString().isEmpty();
-        else if (f->isNumeric()) missing = f->asFloat() == 0;
-        else if (platform::isDate(f->dataType())) missing = f->isNull();
+        if (f->isText())
+            missing = f->asString().isEmpty();
+        else if (f->isNumeric())
+            missing = f->asFloat() == 0;
+        else if (platform::isDate(f->dataType()))
+            missing = f->isNull();
         if (!missing) continue;
         platform::DialogService::ask(QStringLiteral("'%1'未录入, 请继续录入!").arg(f->displayLabel()),
                                      QStringLiteral("录入错误"), platform::MsgIcon::Warning, platform::Ok);
@@ -304,8 +311,8 @@ bool TfrmComEdit::duplicateRefused() {
         return true;
     }
     if (taken)
-        platform::DialogService::ask(strDuplicateValue.left(bar) + QStringLiteral("不能重复，请重新输入！"), windowTitle(),
-                                     platform::MsgIcon::Warning, platform::Ok);
+        platform::DialogService::ask(strDuplicateValue.left(bar) + QStringLiteral("不能重复，请重新输入！"),
+                                     windowTitle(), platform::MsgIcon::Warning, platform::Ok);
     return taken;
 }
 
@@ -314,7 +321,8 @@ bool TfrmComEdit::SaveRecord() {
     if (duplicateRefused()) return false;
     WaitCursor wait;
     try {
-        if (FEditDataSet->state() == DataSetState::Insert || FEditDataSet->state() == DataSetState::Edit) FEditDataSet->post();
+        if (FEditDataSet->state() == DataSetState::Insert || FEditDataSet->state() == DataSetState::Edit)
+            FEditDataSet->post();
         if (FEditDataSet->changeCount() > 0) {
             if (applyWithFreshId() > 0) return false;
         }
@@ -330,8 +338,10 @@ bool TfrmComEdit::SaveRecord() {
 
 void TfrmComEdit::btnInsert_NewClick() {
     if (!SaveRecord()) return;
-    if (FEditMode == QLatin1String("A")) FEditDataSet->append();
-    else FEditDataSet->insert();
+    if (FEditMode == QLatin1String("A"))
+        FEditDataSet->append();
+    else
+        FEditDataSet->insert();
     RzDBEdit_ID->setFocus();
 }
 
@@ -343,13 +353,15 @@ void TfrmComEdit::btnOk_NewClick() {
 void TfrmComEdit::commitTypedText() {
     // The controls write what they hold but have not written yet (post does
     // this itself; the checks before it need it now).
-    if (!FEditDataSet || (FEditDataSet->state() != DataSetState::Insert && FEditDataSet->state() != DataSetState::Edit)) return;
+    if (!FEditDataSet || (FEditDataSet->state() != DataSetState::Insert && FEditDataSet->state() != DataSetState::Edit))
+        return;
     if (platform::DataSource* src = RzDBEdit_ID->dataSource()) emit src->updateRecordRequested();
 }
 
 void TfrmComEdit::discardChanges() {
     if (!FEditDataSet || !FEditDataSet->isActive()) return;
-    if (FEditDataSet->state() == DataSetState::Insert || FEditDataSet->state() == DataSetState::Edit) FEditDataSet->cancel();
+    if (FEditDataSet->state() == DataSetState::Insert || FEditDataSet->state() == DataSetState::Edit)
+        FEditDataSet->cancel();
     FEditDataSet->cancelUpdates();
 }
 
@@ -381,9 +393,9 @@ bool TfrmComEdit::FormCloseQuery() {
         discardChanges();  // an untouched new row goes
         return true;
     }
-    const int answer = platform::DialogService::ask(QStringLiteral("是否保存对当前资料的修改?"), QStringLiteral("资料保存"),
-                                                    platform::MsgIcon::Question,
-                                                    platform::Yes | platform::No | platform::Cancel);
+    const int answer =
+        platform::DialogService::ask(QStringLiteral("是否保存对当前资料的修改?"), QStringLiteral("资料保存"),
+                                     platform::MsgIcon::Question, platform::Yes | platform::No | platform::Cancel);
     if (answer == platform::Yes) {
         if (!SaveRecord()) return false;
         m_savedOnClose = true;
@@ -398,7 +410,8 @@ bool TfrmComEdit::FormCloseQuery() {
 
 bool TfrmComEdit::AskSaveChanges() {
     try {
-        if (FEditDataSet->state() == DataSetState::Insert || FEditDataSet->state() == DataSetState::Edit) FEditDataSet->post();
+        if (FEditDataSet->state() == DataSetState::Insert || FEditDataSet->state() == DataSetState::Edit)
+            FEditDataSet->post();
     } catch (const platform::AbortOperation&) {
         return false;
     } catch (const platform::DataSetError& e) {
@@ -406,9 +419,9 @@ bool TfrmComEdit::AskSaveChanges() {
         return false;
     }
     if (FEditDataSet->changeCount() == 0) return true;
-    const int answer = platform::DialogService::ask(QStringLiteral("是否保存对当前资料的修改?"), QStringLiteral("资料保存"),
-                                                    platform::MsgIcon::Question,
-                                                    platform::Yes | platform::No | platform::Cancel);
+    const int answer =
+        platform::DialogService::ask(QStringLiteral("是否保存对当前资料的修改?"), QStringLiteral("资料保存"),
+                                     platform::MsgIcon::Question, platform::Yes | platform::No | platform::Cancel);
     if (answer == platform::Yes) {
         if (duplicateRefused()) return false;
         try {

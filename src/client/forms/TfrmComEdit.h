@@ -33,9 +33,9 @@ public:
     // Components.
     QWidget* RzPanelClient;
     QTabWidget* RzPageClient;
-    QWidget* TabSheet_JBXX;          // "基本信息"
-    QFormLayout* JBXXLayout;         // where a concrete editor puts its controls
-    platform::DBEdit* RzDBEdit_ID;   // its data source names the data set edited
+    QWidget* TabSheet_JBXX;         // "基本信息"
+    QFormLayout* JBXXLayout;        // where a concrete editor puts its controls
+    platform::DBEdit* RzDBEdit_ID;  // its data source names the data set edited
     QWidget* RzPanelLeft;
     QPushButton* btnPrior_New;
     QPushButton* btnNext_New;
@@ -45,7 +45,7 @@ public:
 
     // Fields.
     platform::DataSetEvents FSavedEvents;
-    QString strDuplicateValue;       // "【label】|query"
+    QString strDuplicateValue;                // "【label】|query"
     QString FEditMode = QStringLiteral("M");  // "I", "A" or "M"
     platform::ClientDataSet* FEditDataSet = nullptr;
     QString strMustFields;

@@ -147,7 +147,9 @@ void TfrmComHelp::FormShow() {
     if (Edit1->isVisible() && Edit1->isEnabled()) Edit1->setFocus();
 }
 
-void TfrmComHelp::updateOk() { btnOk->setEnabled(FLookupDataSet && FLookupDataSet->isActive() && !FLookupDataSet->isEmpty()); }
+void TfrmComHelp::updateOk() {
+    btnOk->setEnabled(FLookupDataSet && FLookupDataSet->isActive() && !FLookupDataSet->isEmpty());
+}
 
 void TfrmComHelp::OpenDataSet() {
     SetParam();
@@ -166,8 +168,10 @@ void TfrmComHelp::SetFilter() {
     for (QWidget* box : filterBoxes()) {
         const QString hint = box->property("hint").toString();
         QString text;
-        if (auto* e = qobject_cast<QLineEdit*>(box)) text = e->text();
-        else if (auto* c = qobject_cast<QComboBox*>(box)) text = c->currentText();
+        if (auto* e = qobject_cast<QLineEdit*>(box))
+            text = e->text();
+        else if (auto* c = qobject_cast<QComboBox*>(box))
+            text = c->currentText();
         const bool contains = hint.startsWith(QLatin1Char('%'));
         const QString field = contains ? hint.mid(1) : hint;
         if (hint.isEmpty() || field.trimmed().isEmpty() || text.isEmpty()) continue;
@@ -212,13 +216,20 @@ bool TfrmComHelp::FormKeyDown(QKeyEvent* event) {
     if (mods == Qt::NoModifier && (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
                                    key == Qt::Key_PageDown || key == Qt::Key_Home || key == Qt::Key_End)) {
         if (ClientDataSet* ds = FLookupDataSet; ds && ds->isActive()) {
-            const int page = qMax(1, DBGrid1->viewport()->height() / qMax(1, DBGrid1->verticalHeader()->defaultSectionSize()));
-            if (key == Qt::Key_Up) ds->prior();
-            else if (key == Qt::Key_Down) ds->next();
-            else if (key == Qt::Key_PageUp) ds->moveBy(-page);
-            else if (key == Qt::Key_PageDown) ds->moveBy(page);
-            else if (key == Qt::Key_Home) ds->first();
-            else ds->last();
+            const int page =
+                qMax(1, DBGrid1->viewport()->height() / qMax(1, DBGrid1->verticalHeader()->defaultSectionSize()));
+            if (key == Qt::Key_Up)
+                ds->prior();
+            else if (key == Qt::Key_Down)
+                ds->next();
+            else if (key == Qt::Key_PageUp)
+                ds->moveBy(-page);
+            else if (key == Qt::Key_PageDown)
+                ds->moveBy(page);
+            else if (key == Qt::Key_Home)
+                ds->first();
+            else
+                ds->last();
         }
         return true;
     }
@@ -253,7 +264,8 @@ void TfrmComHelp::btnOkClick() {
                 for (int i = 0; i < targets.size(); ++i) {
                     const QString tn = targets[i].trimmed();
                     if (tn.isEmpty()) continue;
-                    const QString sn = i < sources.size() && !sources[i].trimmed().isEmpty() ? sources[i].trimmed() : tn;
+                    const QString sn =
+                        i < sources.size() && !sources[i].trimmed().isEmpty() ? sources[i].trimmed() : tn;
                     platform::Field* tf = t->findField(tn);
                     platform::Field* sf = src->findField(sn);
                     if (tf && sf && tf->asString() != sf->asString()) tf->setValue(sf->asString());
@@ -295,8 +307,8 @@ void TfrmComHelp::LoadEditForm(const QString& mode) {
 
 void TfrmComHelp::btnDelClick() {
     if (!FLookupDataSet || !FLookupDataSet->isActive() || FLookupDataSet->isEmpty()) return;
-    if (DialogService::ask(QStringLiteral("确定要删除此项资料吗?"), QStringLiteral("资料删除"), platform::MsgIcon::Question,
-                           platform::Yes | platform::No, platform::No) != platform::Yes)
+    if (DialogService::ask(QStringLiteral("确定要删除此项资料吗?"), QStringLiteral("资料删除"),
+                           platform::MsgIcon::Question, platform::Yes | platform::No, platform::No) != platform::Yes)
         return;
     DeleteAndSend(*FLookupDataSet, windowTitle());
     updateOk();

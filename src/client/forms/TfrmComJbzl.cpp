@@ -59,21 +59,14 @@ QString sqlValue(const Field& f) {
     switch (f.dataType()) {
     case FieldType::String:
     case FieldType::WideString:
-    case FieldType::Memo:
-        return QuotedStr(f.asString());
-    case FieldType::Date:
-        return QuotedStr(platform::dateText(f.asDate()));
-    case FieldType::DateTime:
-        return QuotedStr(platform::dateTimeText(f.asDateTime()));
-    case FieldType::Blob:
-        return QStringLiteral("null");
+    case FieldType::Memo: return QuotedStr(f.asString());
+    case FieldType::Date: return QuotedStr(platform::dateText(f.asDate()));
+    case FieldType::DateTime: return QuotedStr(platform::dateTimeText(f.asDateTime()));
+    case FieldType::Blob: return QStringLiteral("null");
     case FieldType::Float:
-    case FieldType::Bcd:
-        return platform::floatText(f.asFloat());
-    case FieldType::Boolean:
-        return f.asBoolean() ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-        return f.asString();
+    case FieldType::Bcd: return platform::floatText(f.asFloat());
+    case FieldType::Boolean: return f.asBoolean() ? QStringLiteral("True") : QStringLiteral("False");
+    default: return f.asString();
     }
 }
 
@@ -88,7 +81,8 @@ TfrmComJbzl::TfrmComJbzl(QWidget* parent) : TFrmBase(parent) {
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setStyleSheet(QStringLiteral("#Panel1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #e8e0f0, stop:1 #ffffff); }"));
+    Panel1->setStyleSheet(QStringLiteral(
+        "#Panel1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #e8e0f0, stop:1 #ffffff); }"));
     Label1 = new QLabel(Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setStyleSheet(QStringLiteral("color: purple; font-weight: bold; font-size: 14pt;"));
@@ -347,19 +341,21 @@ void TfrmComJbzl::aModifyExecute() {
 }
 
 void TfrmComJbzl::DBGrid1DblClick() {
-    if (FSelectMode) btnSelectExitClick();
-    else aModifyExecute();
+    if (FSelectMode)
+        btnSelectExitClick();
+    else
+        aModifyExecute();
 }
 
 void TfrmComJbzl::aDelExecute() {
     if (!MayEditRows()) return;
     if (!FDataSet || !FDataSet->isActive() || FDataSet->isEmpty()) {
-        DialogService::ask(QStringLiteral("请选择左边网格内一条记录！"), QStringLiteral("资料删除"), platform::MsgIcon::Error,
-                           platform::Ok);
+        DialogService::ask(QStringLiteral("请选择左边网格内一条记录！"), QStringLiteral("资料删除"),
+                           platform::MsgIcon::Error, platform::Ok);
         return;
     }
-    if (DialogService::ask(QStringLiteral("确定要删除此项资料吗?"), QStringLiteral("资料删除"), platform::MsgIcon::Question,
-                           platform::Yes | platform::No, platform::No) != platform::Yes)
+    if (DialogService::ask(QStringLiteral("确定要删除此项资料吗?"), QStringLiteral("资料删除"),
+                           platform::MsgIcon::Question, platform::Yes | platform::No, platform::No) != platform::Yes)
         return;
     DeleteAndSend(*FDataSet, windowTitle(), FGuardKind, strTableName);
     SetButton();
@@ -420,25 +416,32 @@ void TfrmComJbzl::btnSelectExitClick() {
     if (FSelectMode && !CanSelectRow()) return;
     FSelected = true;
     GetSearchModalValue();
-    if (FSelectMode) accept();
-    else closeWindow();
+    if (FSelectMode)
+        accept();
+    else
+        closeWindow();
 }
 
 void TfrmComJbzl::TabStatusChange(int index) {
     int n = 1;
     platform::guardedCall(
         [&] { n = int(VarToIntDef(GetSqlValue(QStringLiteral("select fAuditNum from CompanyInfo")))); });
-    if (index == 1) strStatusWhere = QStringLiteral(" and uFlag <>") + QString::number(n);
-    else if (index == 2) strStatusWhere = QStringLiteral(" and uFlag=") + QString::number(n);
-    else strStatusWhere.clear();
+    if (index == 1)
+        strStatusWhere = QStringLiteral(" and uFlag <>") + QString::number(n);
+    else if (index == 2)
+        strStatusWhere = QStringLiteral(" and uFlag=") + QString::number(n);
+    else
+        strStatusWhere.clear();
     if (wasShown()) aRefreshExecute();
 }
 
 void TfrmComJbzl::stDBTree1Click() {
     QTreeWidgetItem* node = stDBTree1->currentItem();
     if (!node) return;
-    if (!node->parent() && stDBTree1->topLevelItemCount() == 1) TreeNodeChosen(true);
-    else if (!TstDBTree::NodeKey(node).isEmpty()) TreeNodeChosen(false);
+    if (!node->parent() && stDBTree1->topLevelItemCount() == 1)
+        TreeNodeChosen(true);
+    else if (!TstDBTree::NodeKey(node).isEmpty())
+        TreeNodeChosen(false);
 }
 
 void TfrmComJbzl::DBGrid1TitleClick(int column) { DBGrid1->sortByColumn(column); }
@@ -461,8 +464,8 @@ bool TfrmComJbzl::BuildInsertScript(ClientDataSet& reader, const QString& tableN
         reader.fetchAll();
         QStringList names;
         for (int i = 0; i < reader.fieldCount(); ++i) names << reader.field(i)->fieldName();
-        const QString head = QStringLiteral("insert into ") + tableName + QLatin1Char('(') + names.join(QLatin1Char(',')) +
-                             QStringLiteral(") ");
+        const QString head = QStringLiteral("insert into ") + tableName + QLatin1Char('(') +
+                             names.join(QLatin1Char(',')) + QStringLiteral(") ");
         int rows = 0;
         for (reader.first(); !reader.eof(); reader.next()) {
             if (goOn && !goOn(rows)) {
@@ -507,18 +510,19 @@ void TfrmComJbzl::pmnTextClick() {
         QStringList lines;
         platform::ServerConnection* main = Data ? Data->cn.get() : nullptr;
         const QString table = strTableName;
-        const bool complete = platform::BackgroundCall::run(this, QStringLiteral("正在导出…"), [&](platform::BackgroundCall& call) {
-            platform::ServerConnection cn;
-            cn.followAddressOf(main);
-            ClientDataSet reader;
-            reader.setConnection(&cn);
-            reader.setProviderName(QStringLiteral("pTmp"));
-            reader.setPacketRecords(-1);
-            BuildInsertScript(reader, table, lines, [&call](int rows) {
-                if (rows % 500 == 0) call.setLabel(QStringLiteral("正在导出… %1 行").arg(rows));
-                return !call.isCancelled();
+        const bool complete =
+            platform::BackgroundCall::run(this, QStringLiteral("正在导出…"), [&](platform::BackgroundCall& call) {
+                platform::ServerConnection cn;
+                cn.followAddressOf(main);
+                ClientDataSet reader;
+                reader.setConnection(&cn);
+                reader.setProviderName(QStringLiteral("pTmp"));
+                reader.setPacketRecords(-1);
+                BuildInsertScript(reader, table, lines, [&call](int rows) {
+                    if (rows % 500 == 0) call.setLabel(QStringLiteral("正在导出… %1 行").arg(rows));
+                    return !call.isCancelled();
+                });
             });
-        });
         if (!complete) return;  // cancelled: no file
         QString text;
         for (const QString& l : lines) text += l + QStringLiteral("\r\n");
@@ -543,8 +547,7 @@ void TfrmComJbzl::restoreDataSet() {
         try {
             FDataSet->close();
             FDataSet->setFiltered(m_savedFiltered);
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
         FDataSet = nullptr;
     }
     if (cdsTree->isActive()) cdsTree->close();

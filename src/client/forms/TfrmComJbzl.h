@@ -38,8 +38,8 @@ public:
     QWidget* Panel1;
     QLabel* Label1;
     QToolBar* ToolBar1;
-    QToolButton *btnModify, *btnNew, *btnDel, *btnSearch, *btnAll, *btnPrint, *btnTotal, *btnExcel,
-        *btnSelectExit, *btnExit;
+    QToolButton *btnModify, *btnNew, *btnDel, *btnSearch, *btnAll, *btnPrint, *btnTotal, *btnExcel, *btnSelectExit,
+        *btnExit;
     platform::DataGrid* DBGrid1;
     TstDBTree* stDBTree1;
     platform::ClientDataSet* cdsTree;

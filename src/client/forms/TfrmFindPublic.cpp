@@ -77,7 +77,8 @@ TfrmFindPublic::TfrmFindPublic(platform::DataGrid* grid, ClientDataSet* dataSet,
             if (title.isEmpty() && dataSet)
                 if (platform::Field* f = dataSet->findField(col.fieldName)) title = f->displayLabel();
             if (title.isEmpty()) title = col.fieldName;
-            edtCaption->addItem(title.replace(QLatin1Char('|'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            edtCaption->addItem(
+                title.replace(QLatin1Char('|'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')));
             edtField->addItem(col.fieldName);
         }
     }
@@ -100,8 +101,10 @@ bool TfrmFindPublic::search(bool fromNext) {
     const int remembered = m_dataSet->recNo();
     bool found = false;
     try {
-        if (fromNext) m_dataSet->next();
-        else m_dataSet->first();
+        if (fromNext)
+            m_dataSet->next();
+        else
+            m_dataSet->first();
         if (!(fromNext && remembered == m_dataSet->recNo())) {  // next() at the last row stays there
             for (; !m_dataSet->eof(); m_dataSet->next()) {
                 QString value = field->asString();

@@ -21,7 +21,7 @@ public:
 
     QLineEdit* edtName;
     QComboBox* edtCaption;
-    QComboBox* edtField;      // hidden: field names in column order
+    QComboBox* edtField;  // hidden: field names in column order
     QComboBox* edtDirection;
     QCheckBox* checkAll;
     QCheckBox* chkUpCase;

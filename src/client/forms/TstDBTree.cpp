@@ -17,9 +17,7 @@ struct TstDBTree::Item : QTreeWidgetItem {
     QString Key;
     QString ParentKey;
     QString SortText;
-    bool operator<(const QTreeWidgetItem& other) const override {
-        return Key < static_cast<const Item&>(other).Key;
-    }
+    bool operator<(const QTreeWidgetItem& other) const override { return Key < static_cast<const Item&>(other).Key; }
 };
 
 namespace {
@@ -56,7 +54,8 @@ void TstDBTree::setDataSource(platform::DataSource* source) {
     for (const auto& c : m_connections) disconnect(c);
     m_connections.clear();
     m_source = source;
-    if (source) m_connections << connect(source, &platform::DataSource::dataSetChanged, this, &TstDBTree::onDataSetChanged);
+    if (source)
+        m_connections << connect(source, &platform::DataSource::dataSetChanged, this, &TstDBTree::onDataSetChanged);
     m_wasActive = !(dataSet() && dataSet()->isActive());  // force a build
     onDataSetChanged();
 }
@@ -146,14 +145,20 @@ void TstDBTree::takeOrphan(QTreeWidgetItem* node) {
 }
 
 void TstDBTree::moveTo(QTreeWidgetItem* node, QTreeWidgetItem* target, bool asFirst) {
-    if (QTreeWidgetItem* p = node->parent()) p->removeChild(node);
-    else if (int i = indexOfTopLevelItem(node); i >= 0) takeTopLevelItem(i);
+    if (QTreeWidgetItem* p = node->parent())
+        p->removeChild(node);
+    else if (int i = indexOfTopLevelItem(node); i >= 0)
+        takeTopLevelItem(i);
     if (target) {
-        if (asFirst) target->insertChild(0, node);
-        else target->addChild(node);
+        if (asFirst)
+            target->insertChild(0, node);
+        else
+            target->addChild(node);
     } else {
-        if (asFirst) insertTopLevelItem(0, node);
-        else addTopLevelItem(node);
+        if (asFirst)
+            insertTopLevelItem(0, node);
+        else
+            addTopLevelItem(node);
     }
 }
 
@@ -166,8 +171,10 @@ void TstDBTree::attach(Item* node) {
         bool cycle = parent == nullptr || node->ParentKey.compare(node->Key, Qt::CaseInsensitive) == 0;
         for (QTreeWidgetItem* p = parent; !cycle && p && p != m_root; p = p->parent()) {
             auto* pi = static_cast<Item*>(p);
-            if (pi->Key.compare(node->Key, Qt::CaseInsensitive) == 0) cycle = true;
-            else if (isOrphan(pi) && pi->ParentKey.compare(node->Key, Qt::CaseInsensitive) == 0) cycle = true;
+            if (pi->Key.compare(node->Key, Qt::CaseInsensitive) == 0)
+                cycle = true;
+            else if (isOrphan(pi) && pi->ParentKey.compare(node->Key, Qt::CaseInsensitive) == 0)
+                cycle = true;
         }
         if (cycle) {
             if (!isOrphan(node)) m_orphans.push_back(node);
@@ -229,8 +236,10 @@ void TstDBTree::rebuild() {
         ds->fetchAll();
         for (ds->first(); !ds->eof(); ds->next()) {
             Item* node = makeNode();
-            if (m_root) m_root->addChild(node);
-            else addTopLevelItem(node);
+            if (m_root)
+                m_root->addChild(node);
+            else
+                addTopLevelItem(node);
             created.push_back(node);
         }
     } catch (...) {
@@ -239,7 +248,8 @@ void TstDBTree::rebuild() {
         throw;
     }
     m_nodes = created;
-    std::stable_sort(m_nodes.begin(), m_nodes.end(), [](const Item* a, const Item* b) { return keyLess(a->Key, b->Key); });
+    std::stable_sort(m_nodes.begin(), m_nodes.end(),
+                     [](const Item* a, const Item* b) { return keyLess(a->Key, b->Key); });
     for (auto it = m_nodes.rbegin(); it != m_nodes.rend(); ++it) attach(*it);
     collapseAll();
     if (mark && ds->bookmarkValid(mark)) ds->gotoBookmark(mark);
@@ -258,10 +268,14 @@ void TstDBTree::BeforePostHook() {
     // the key the row had when it was loaded or last stored
     const QString oldKey = ds->fieldByName(zncDataInfo.KeyField)->oldValue().toString();
     QTreeWidgetItem* sel = currentItem();
-    if (sel && sel != m_root && NodeKey(sel).compare(oldKey, Qt::CaseInsensitive) == 0) FEditNode = sel;
-    else if (QTreeWidgetItem* n = findNode(oldKey)) FEditNode = n;
-    else if (QTreeWidgetItem* n2 = findNode(FEditKey)) FEditNode = n2;
-    else if (sel != m_root) FEditNode = sel;
+    if (sel && sel != m_root && NodeKey(sel).compare(oldKey, Qt::CaseInsensitive) == 0)
+        FEditNode = sel;
+    else if (QTreeWidgetItem* n = findNode(oldKey))
+        FEditNode = n;
+    else if (QTreeWidgetItem* n2 = findNode(FEditKey))
+        FEditNode = n2;
+    else if (sel != m_root)
+        FEditNode = sel;
 }
 
 void TstDBTree::AfterPostHook() {
@@ -290,8 +304,10 @@ void TstDBTree::AfterPostHook() {
         adoptOrphans(node);
     } else {
         Item* node = makeNode();
-        if (m_root) m_root->addChild(node);
-        else addTopLevelItem(node);
+        if (m_root)
+            m_root->addChild(node);
+        else
+            addTopLevelItem(node);
         insertSorted(node);
         attach(node);
         adoptOrphans(node);

@@ -16,8 +16,15 @@ class ClientDataSet;
 class DataSource;
 }  // namespace platform
 
-enum TTreeOption { stRootNode = 0x1, stMutexExpand = 0x2, stAllowDrag = 0x4, stStrongLink = 0x8,
-                   stAutoCheckValid = 0x10, stTraceDataChange = 0x20, stTraceNodeChange = 0x40 };
+enum TTreeOption {
+    stRootNode = 0x1,
+    stMutexExpand = 0x2,
+    stAllowDrag = 0x4,
+    stStrongLink = 0x8,
+    stAutoCheckValid = 0x10,
+    stTraceDataChange = 0x20,
+    stTraceNodeChange = 0x40
+};
 enum class TTreeSortType { tsSortByField, tsSortByText, tsSortByKey };
 
 struct TDataInfo {
@@ -95,7 +102,7 @@ private:
     QPointer<platform::DataSource> m_source;
     QList<QMetaObject::Connection> m_connections;
     bool m_wasActive = false;
-    std::vector<Item*> m_nodes;      // sorted by key, case-insensitive
+    std::vector<Item*> m_nodes;  // sorted by key, case-insensitive
     std::vector<Item*> m_orphans;
     QTreeWidgetItem* m_root = nullptr;
     QTreeWidgetItem* FEditNode = nullptr;

@@ -53,8 +53,10 @@ QString ImportStatement::text() const {
     QString out;
     qsizetype next = 0;
     for (const QChar c : sql) {
-        if (c == QLatin1Char('?') && next < values.size()) out += literal(values.at(next++));
-        else out += c;
+        if (c == QLatin1Char('?') && next < values.size())
+            out += literal(values.at(next++));
+        else
+            out += c;
     }
     return out;
 }
@@ -104,7 +106,7 @@ ImportPlan SheetImport::plan(TAryTransInfo map, const SheetTable& sheet, const I
     QHash<QString, qint64> stored = target.storedIds;
     qint64 nextId = target.nextId;
     QSet<QString> addedWithoutId;  // keys added in this import when no id is written
-    QHash<QString, int> rowOfKey;   // each key once in the sheet
+    QHash<QString, int> rowOfKey;  // each key once in the sheet
     // a goods bar code, where there is one, belongs to one row alone
     QHash<QString, int> rowOfBarCode;
     const TTransInfor* barCode = nullptr;
@@ -120,8 +122,10 @@ ImportPlan SheetImport::plan(TAryTransInfo map, const SheetTable& sheet, const I
         if (const auto first = rowOfKey.constFind(key); first != rowOfKey.constEnd()) {
             plan.refusedRow = row;
             plan.refusedColumn = map.first().Column;
-            plan.refusal = QStringLiteral("第 %1 行与第 %2 行的%3相同（%4），每个%3只能有一行").arg(row).arg(*first).arg(
-                map.first().Name, key);
+            plan.refusal = QStringLiteral("第 %1 行与第 %2 行的%3相同（%4），每个%3只能有一行")
+                               .arg(row)
+                               .arg(*first)
+                               .arg(map.first().Name, key);
             return plan;
         }
         rowOfKey.insert(key, row);
@@ -173,8 +177,10 @@ ImportPlan SheetImport::plan(TAryTransInfo map, const SheetTable& sheet, const I
             }
             if (!sets.isEmpty()) {
                 const QString where = storedRow ? QStringLiteral("ID = ?") : map.first().Code + QStringLiteral(" = ?");
-                if (storedRow) setValues.append(double(stored.value(key)));
-                else setValues.append(key);
+                if (storedRow)
+                    setValues.append(double(stored.value(key)));
+                else
+                    setValues.append(key);
                 plan.statements.append({QStringLiteral(" Update ") + target.table + QStringLiteral(" set ") +
                                             sets.join(QStringLiteral(", ")) + QStringLiteral(" where ") + where,
                                         setValues, row, storedRow ? 1 : -1});

@@ -10,17 +10,18 @@ const QString kTmp = QStringLiteral("pTmp");
 }
 
 QString HeldSalesSql() {
-    return QStringLiteral(" select ID,RQ,YWY,JE,BillType, iif(Z.BillType='2','已取出','挂单') as aZT  from LSKDZB Z where Z.BillType in ('1','2') "
-                          "order by Z.BillType, Z.DJBH  ");
+    return QStringLiteral(
+        " select ID,RQ,YWY,JE,BillType, iif(Z.BillType='2','已取出','挂单') as aZT  from LSKDZB Z where Z.BillType in "
+        "('1','2') "
+        "order by Z.BillType, Z.DJBH  ");
 }
 
 bool ClaimHeldSale(platform::ServerConnection& connection, qint64 id, const QString& from) {
     platform::UpdateBatch batch(connection);
-    batch.execute(kTmp,
-                  QStringLiteral("update LSKDZB set BillType = '2' where ID = %1 and BillType = %2")
-                      .arg(id)
-                      .arg(QuotedStr(from)),
-                  1);
+    batch.execute(
+        kTmp,
+        QStringLiteral("update LSKDZB set BillType = '2' where ID = %1 and BillType = %2").arg(id).arg(QuotedStr(from)),
+        1);
     try {
         batch.run();
     } catch (const platform::ServerError& e) {

@@ -1,9 +1,9 @@
 #include "PosSetup.h"
 
-#include "bills/BillListMenu.h"
-#include "bills/BillWindows.h"
 #include "TfrmLsOut.h"
 #include "TfrmLskdWork.h"
+#include "bills/BillListMenu.h"
+#include "bills/BillWindows.h"
 #include "commands/Registry.h"
 #include "widgets/WaitCursor.h"
 

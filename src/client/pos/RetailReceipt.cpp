@@ -69,7 +69,8 @@ platform::SimpleTable RetailReceipt::Table() const {
                  {QStringLiteral("折扣"), 40, right, {}},
                  {QStringLiteral("金额"), 70, right, {}}};
     for (const Line& l : lines)
-        t.rows.append({l.name, quantity(l.quantity), quantity(l.price), platform::floatText(l.discount), amount(l.amount)});
+        t.rows.append(
+            {l.name, quantity(l.quantity), quantity(l.price), platform::floatText(l.discount), amount(l.amount)});
     auto totalRow = [&t](const QString& label, const QString& value) {
         t.rows.append({label, QString(), QString(), QString(), value});
     };

@@ -13,9 +13,9 @@ class TFrmCash : public platform::TFrmRoot {
 public:
     explicit TFrmCash(QWidget* parent = nullptr);
 
-    QLineEdit* EditYs;  // "应收", read-only
-    QLineEdit* EditSs;  // "实收"
-    QLineEdit* EditZl;  // "找零", read-only
+    QLineEdit* EditYs;    // "应收", read-only
+    QLineEdit* EditSs;    // "实收"
+    QLineEdit* EditZl;    // "找零", read-only
     QCheckBox* chkPrint;  // "打印小票": a receipt after the payment
     QPushButton* btnOk;
     QPushButton* btnCancel;

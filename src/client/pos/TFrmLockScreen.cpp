@@ -35,9 +35,8 @@ bool passwordOpens(const QString& user, const QString& password, QString& why) {
     } catch (const platform::ServerError& e) {
         using Code = platform::ServerError::ErrorCode;
         why = e.code() == Code::Throttled ? QStringLiteral("密码错误次数太多，请稍后再试！")
-              : e.code() == Code::WrongPassword || e.code() == Code::WrongUser
-                  ? QStringLiteral("密码错误，不能解锁！")
-                  : e.message();
+              : e.code() == Code::WrongPassword || e.code() == Code::WrongUser ? QStringLiteral("密码错误，不能解锁！")
+                                                                               : e.message();
     }
     check.close();
     return false;
@@ -115,6 +114,8 @@ void TFrmLockScreen::reject() {
 }
 
 void TFrmLockScreen::closeEvent(QCloseEvent* event) {
-    if (!m_open) event->ignore();
-    else QDialog::closeEvent(event);
+    if (!m_open)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
 }

@@ -14,9 +14,9 @@ class TFrmLockScreen : public QDialog {
 public:
     explicit TFrmLockScreen(QWidget* parent = nullptr);
 
-    QLineEdit* EditUser;      // the cashier's code; "SYS" for the administrator
+    QLineEdit* EditUser;  // the cashier's code; "SYS" for the administrator
     QLineEdit* EditPassword;
-    QPushButton* btnUnlock;   // "解锁"
+    QPushButton* btnUnlock;  // "解锁"
 
     // Shows the lock full screen until it is opened.
     int exec() override;

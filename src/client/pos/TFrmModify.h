@@ -19,7 +19,7 @@ public:
 
     platform::DBEdit *EditBH, *EditPM;  // read-only
     platform::DBEdit *EditSL, *EditDJ, *EditNSL;
-    platform::DBEdit* EditJE;           // read-only
+    platform::DBEdit* EditJE;  // read-only
     QPushButton* btnOk;
     QPushButton* btnCancel;
 

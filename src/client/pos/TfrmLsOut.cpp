@@ -2,27 +2,28 @@
 
 #include "BillKinds.h"
 
-#include "bills/BillRefusal.h"
 #include "HeldSales.h"
 #include "TFrmCash.h"
 #include "TFrmLockScreen.h"
 #include "TFrmModify.h"
 #include "TFrmQd.h"
 #include "TFrmZk.h"
+#include "TillCustomerDisplay.h"
 #include "TillEntry.h"
 #include "TillGoods.h"
-#include "TillCustomerDisplay.h"
 #include "TillReceipts.h"
-#include "TillStatements.h"
 #include "TillRights.h"
+#include "TillStatements.h"
+#include "bills/BillRefusal.h"
 
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
-#include "dataset/RowWalk.h"
 #include "dataset/DataSource.h"
+#include "dataset/EditState.h"
 #include "dataset/Field.h"
 #include "dataset/NumberFormat.h"
+#include "dataset/RowWalk.h"
 #include "net/ServerConnection.h"
 #include "net/ServerError.h"
 #include "registers/TFrmSelectPrice.h"
@@ -37,7 +38,6 @@
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
 #include "widgets/WaitCursor.h"
-#include "dataset/EditState.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,8 +66,8 @@ using platform::Field;
 namespace {
 
 bool yesNo(const QString& text, const QString& caption) {
-    return DialogService::ask(text, caption, platform::MsgIcon::Question, platform::Yes | platform::No,
-                              platform::No) == platform::Yes;
+    return DialogService::ask(text, caption, platform::MsgIcon::Question, platform::Yes | platform::No, platform::No) ==
+           platform::Yes;
 }
 
 // The key of this workstation's warehouse in SysConfig.ini.
@@ -93,9 +93,9 @@ TfrmLsOut::TfrmLsOut(QWidget* parent) : TfrmComDj(shopdesk::billKind("LSKD"), pa
         DBGrid1->setDataSource(Data->sLskd);
     }
     QVector<platform::GridColumn> columns;
-    for (const auto& [field, title] :
-         {std::pair{"aBH", "货品编号"}, std::pair{"aPM", "货品名称"}, std::pair{"aGG", "规格型号"}, std::pair{"aDW", "单位"},
-          std::pair{"SL", "数量"}, std::pair{"DJ", "单价"}, std::pair{"NSL", "折扣"}, std::pair{"cJE", "金额"}}) {
+    for (const auto& [field, title] : {std::pair{"aBH", "货品编号"}, std::pair{"aPM", "货品名称"},
+                                       std::pair{"aGG", "规格型号"}, std::pair{"aDW", "单位"}, std::pair{"SL", "数量"},
+                                       std::pair{"DJ", "单价"}, std::pair{"NSL", "折扣"}, std::pair{"cJE", "金额"}}) {
         platform::GridColumn c;
         c.fieldName = QLatin1String(field);
         c.title = QString::fromUtf8(title);
@@ -170,8 +170,9 @@ TfrmLsOut::TfrmLsOut(QWidget* parent) : TfrmComDj(shopdesk::billKind("LSKD"), pa
     aReprint = tillAction("aReprint", QStringLiteral("重打小票F10"), Qt::Key_F10,
                           [this] { FReceipts->Reprint(FTillCkID > 0 ? FTillCkID : DefaultCkID); });
     aCalculator->setShortcut({});  // F11 is the day's sales on the till
-    aDaySales = tillAction("aDaySales", QStringLiteral("当日销售F11"), Qt::Key_F11,
-                           [this] { FReceipts->DaySales(FTillCkID > 0 ? FTillCkID : DefaultCkID, LoginUserName.left(8)); });
+    aDaySales = tillAction("aDaySales", QStringLiteral("当日销售F11"), Qt::Key_F11, [this] {
+        FReceipts->DaySales(FTillCkID > 0 ? FTillCkID : DefaultCkID, LoginUserName.left(8));
+    });
     PanelRight = new QWidget(this);
     PanelRight->setObjectName(QStringLiteral("PanelRight"));
     auto* right = new QVBoxLayout(PanelRight);
@@ -306,7 +307,8 @@ double TfrmLsOut::quantityOnSale(qint64 goods) const {
     double quantity = 0;
     platform::RowWalk walk(d);
     for (d.first(); !d.eof(); d.next())
-        if (d.value(QStringLiteral("HPID")).toLongLong() == goods) quantity += numberOr(d.value(QStringLiteral("SL")), 0);
+        if (d.value(QStringLiteral("HPID")).toLongLong() == goods)
+            quantity += numberOr(d.value(QStringLiteral("SL")), 0);
     return quantity;
 }
 
@@ -341,8 +343,7 @@ void TfrmLsOut::ChooseWarehouse(int index) {
     if (id <= 0) return;
     FTillCkID = id;
     session::WriteSysConfigValue(session::SysConfigPath(), kTillWarehouseKey, QString::number(id));
-    if (FZbDataSet->isActive() && !FZbDataSet->isEmpty() &&
-        FZbDataSet->value(QStringLiteral("CKID")).toInt() != id) {
+    if (FZbDataSet->isActive() && !FZbDataSet->isEmpty() && FZbDataSet->value(QStringLiteral("CKID")).toInt() != id) {
         ensureHeaderEditing();
         FZbDataSet->setValue(QStringLiteral("CKID"), id);
         saleChanged();
@@ -470,8 +471,10 @@ bool TfrmLsOut::HasLines() const { return FMxDataSet && FMxDataSet->isActive() &
 bool TfrmLsOut::headerEditing() const { return platform::isEditing(FZbDataSet); }
 
 void TfrmLsOut::ensureHeaderEditing() {
-    if (FZbDataSet->isEmpty()) FZbDataSet->append();
-    else if (!headerEditing()) FZbDataSet->edit();
+    if (FZbDataSet->isEmpty())
+        FZbDataSet->append();
+    else if (!headerEditing())
+        FZbDataSet->edit();
 }
 
 double TfrmLsOut::Total() const {
@@ -500,8 +503,8 @@ void TfrmLsOut::AddGoods(const QString& typed) {
         const ScaleGoodsKind scale = FindScaleGoods(*Data->Tmp, code, FScaleLayout, found, weighed);
         if (scale != ScaleGoodsKind::Found) {
             DialogService::inform(scale == ScaleGoodsKind::BadCheckDigit ? QStringLiteral("条码校验位错误！")
-                                  : scale == ScaleGoodsKind::ZeroValue   ? QStringLiteral("条码中的重量或金额为零！")
-                                                                         : QStringLiteral("没有该编号的货品"),
+                                  : scale == ScaleGoodsKind::ZeroValue ? QStringLiteral("条码中的重量或金额为零！")
+                                                                       : QStringLiteral("没有该编号的货品"),
                                   windowTitle(), platform::MsgIcon::Warning);
             RzButtonEdit_HP->selectAll();
             return;
@@ -612,8 +615,8 @@ void TfrmLsOut::ModifyLine() {
             const double retail =
                 numberOr(GetSqlValue(QStringLiteral("select JQJ from HP where ID = %1").arg(goods)), 0);
             if (retail > 0 && std::fabs(price - retail) >= 0.005)
-                allowed = permit(rights::kPriceChange, QStringLiteral("%1 %2→%3").arg(code, money(retail), money(price)),
-                                 goods);
+                allowed = permit(rights::kPriceChange,
+                                 QStringLiteral("%1 %2→%3").arg(code, money(retail), money(price)), goods);
         }
         if (allowed && std::fabs(discount - numberOr(oldNSL, 1)) > 1e-9) {
             const double own = discount / saleFactor();
@@ -646,7 +649,8 @@ void TfrmLsOut::DiscountSale() {
         // on top of each line's own discount: a sale discount never raises a price
         platform::RowWalk walk(d);
         for (d.first(); !d.eof(); d.next()) {
-            const double own = d.value(QStringLiteral("NSL")).isNull() ? 1.0 : d.value(QStringLiteral("NSL")).toDouble();
+            const double own =
+                d.value(QStringLiteral("NSL")).isNull() ? 1.0 : d.value(QStringLiteral("NSL")).toDouble();
             d.edit();
             d.setValue(QStringLiteral("NSL"), own * factor);
             d.post();
@@ -740,7 +744,8 @@ void TfrmLsOut::RecallSale() {
         }
         throw;
     }
-    const bool loaded = !FZbDataSet->isEmpty() && FZbDataSet->value(QStringLiteral("BillType")).toString().trimmed() == mark;
+    const bool loaded =
+        !FZbDataSet->isEmpty() && FZbDataSet->value(QStringLiteral("BillType")).toString().trimmed() == mark;
     if (!loaded || !ClaimHeldSale(*Data->cn, id, mark)) {
         LoadSale(0);
         DialogService::inform(HeldSaleTakenMessage(), windowTitle(), platform::MsgIcon::Warning);
@@ -812,9 +817,9 @@ void TfrmLsOut::ChooseMember() {
 
 bool TfrmLsOut::SaveQuery() {
     // A sale that was not paid is kept on hold, never stored as paid.
-    const int answer = DialogService::ask(QStringLiteral("是否保存对当前资料的修改?"), QStringLiteral("资料保存"),
-                                          platform::MsgIcon::Question,
-                                          platform::Yes | platform::No | platform::Cancel, platform::Yes);
+    const int answer =
+        DialogService::ask(QStringLiteral("是否保存对当前资料的修改?"), QStringLiteral("资料保存"),
+                           platform::MsgIcon::Question, platform::Yes | platform::No | platform::Cancel, platform::Yes);
     if (answer == platform::Yes) {
         if (!HasLines()) {
             aCancelExecute();

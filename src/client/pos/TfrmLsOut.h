@@ -10,8 +10,8 @@
 
 #include "RetailReceipt.h"
 #include "ScaleBarcode.h"
-#include "bills/TfrmComDj.h"
 #include "TillPermits.h"
+#include "bills/TfrmComDj.h"
 
 #include <QJsonArray>
 
@@ -30,27 +30,27 @@ class TfrmLsOut : public TfrmComDj {
 public:
     explicit TfrmLsOut(QWidget* parent = nullptr);
 
-    QComboBox* DBLookupCK;                   // "仓库(W)：" the till's warehouse (Alt+W), kept in SysConfig.ini
-    platform::DBButtonEdit* DBEditVIP;       // "VIP会员：", the button (F12) offers the members
-    QLineEdit* RzButtonEdit_HP;              // "货品编号+回车键：", the button opens the goods picker
+    QComboBox* DBLookupCK;              // "仓库(W)：" the till's warehouse (Alt+W), kept in SysConfig.ini
+    platform::DBButtonEdit* DBEditVIP;  // "VIP会员：", the button (F12) offers the members
+    QLineEdit* RzButtonEdit_HP;         // "货品编号+回车键：", the button opens the goods picker
     QAction* RzButtonEdit_HPButton;
-    QLineEdit* EditSL;                       // quantity of the next goods, "1" again after each
-    QLabel* Label_HJ;                        // the total in large figures
-    QLabel* LabelStock;                      // the warning of a line beyond stock on hand (empty otherwise)
+    QLineEdit* EditSL;   // quantity of the next goods, "1" again after each
+    QLabel* Label_HJ;    // the total in large figures
+    QLabel* LabelStock;  // the warning of a line beyond stock on hand (empty otherwise)
     QWidget* PanelRight;
     QPushButton *btnLock, *btnHold, *btnRecall, *btnDiscount, *btnDelLine, *btnDelSale, *btnModifyLine, *btnPay,
         *btnQuit, *btnPayBottom;
     QAction *aLock, *aHold, *aRecall, *aModifyLine, *aDiscount, *aDelLine, *aDelSale, *aPay;
-    QAction *aReprint, *aDaySales;           // F10 "重打小票", F11 "当日销售"
-    TillReceipts* FReceipts = nullptr;       // printer, drawer, reprints, the status line
+    QAction *aReprint, *aDaySales;                    // F10 "重打小票", F11 "当日销售"
+    TillReceipts* FReceipts = nullptr;                // printer, drawer, reprints, the status line
     TillCustomerDisplay* FCustomerDisplay = nullptr;  // the customer's screen, null where there is none
-    platform::ClientDataSet* cdsCk;          // the warehouses of the combo
+    platform::ClientDataSet* cdsCk;                   // the warehouses of the combo
 
-    bool FFromList = false;       // opened from the retail list: the sale is only shown
-    qint64 FRecalledID = 0;       // the held sale this till took off hold, until paid, held or deleted
-    bool FPrintReceipt = false;   // the payment's "打印小票", kept for the next sale
-    RetailReceipt FLastReceipt;   // of the last sale paid here
-    int FTillCkID = 0;            // the warehouse this till sells from
+    bool FFromList = false;           // opened from the retail list: the sale is only shown
+    qint64 FRecalledID = 0;           // the held sale this till took off hold, until paid, held or deleted
+    bool FPrintReceipt = false;       // the payment's "打印小票", kept for the next sale
+    RetailReceipt FLastReceipt;       // of the last sale paid here
+    int FTillCkID = 0;                // the warehouse this till sells from
     ScaleBarcodeLayout FScaleLayout;  // how the scales' bar codes carry the goods and the weight or price
     // The payment's request id while its answer is outstanding: F9 again
     // after a lost answer is the same request, stored once. A new one after

@@ -28,18 +28,25 @@ TfrmLskdWork::TfrmLskdWork(QWidget* parent) : TfrmComDclbzb(parent) {
     strListSql = QStringLiteral(
         // a sale counts once paid: one on hold (or taken to a till) is marked and
         // totalled apart
-        " select Z.*, iif(Z.BillType in ('1','2'), '挂单', '') as aZT, iif(Z.BillType in ('1','2'), 0, Z.JE) as aSKJE,  "
-        "iif(Z.BillType in ('1','2'), Z.JE, 0) as aGDJE, iif(XSLX=1, JE, YSJE) as YSJE1, JE - YSJE1 as MSJE,  switch(XSLX=1,'现款', XSLX=2,'挂帐') as aXSLX,  "
-        "switch(FPLX=1,'收据', FPLX=2,'普通发票',FPLX=3,'增值税发票') as aFPLX,  K.BH as aKHBH, K.MC as aKHMC,  C.MC as "
-        "aCKMC,  V.VIPName,  S.MC as aSFKFSMC, H.MC as aZHMC  from LSKDZB Z,KH K,CK C, SFKFS S, ZH H,VIP V,  Z left join "
+        " select Z.*, iif(Z.BillType in ('1','2'), '挂单', '') as aZT, iif(Z.BillType in ('1','2'), 0, Z.JE) as aSKJE, "
+        " "
+        "iif(Z.BillType in ('1','2'), Z.JE, 0) as aGDJE, iif(XSLX=1, JE, YSJE) as YSJE1, JE - YSJE1 as MSJE,  "
+        "switch(XSLX=1,'现款', XSLX=2,'挂帐') as aXSLX,  "
+        "switch(FPLX=1,'收据', FPLX=2,'普通发票',FPLX=3,'增值税发票') as aFPLX,  K.BH as aKHBH, K.MC as aKHMC,  C.MC "
+        "as "
+        "aCKMC,  V.VIPName,  S.MC as aSFKFSMC, H.MC as aZHMC  from LSKDZB Z,KH K,CK C, SFKFS S, ZH H,VIP V,  Z left "
+        "join "
         "K on Z.KHID = K.ID,  Z left join V on Z.VIPID=V.ID,  Z left join C on Z.CKID = C.ID,  Z left join S on "
         "Z.SFKFSID = S.ID,  Z left join H on Z.ZHID = H.ID ");
 }
 
 void TfrmLskdWork::TabStatusChange(int index) {
     // the list puts "Z." before the condition: it starts with the column
-    if (index == 1) strStatusWhere = QStringLiteral(" and BillType in ('1','2')");
-    else if (index == 2) strStatusWhere = QStringLiteral(" and BillType & '' = ''");  // none: paid
-    else strStatusWhere.clear();
+    if (index == 1)
+        strStatusWhere = QStringLiteral(" and BillType in ('1','2')");
+    else if (index == 2)
+        strStatusWhere = QStringLiteral(" and BillType & '' = ''");  // none: paid
+    else
+        strStatusWhere.clear();
     if (wasShown()) aRefreshExecute();
 }

@@ -5,8 +5,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QString>
+#include <QTimer>
 #include <cmath>
 
 namespace till {

@@ -21,7 +21,8 @@ TDepartFrm::TDepartFrm(QWidget* parent) : TTreeModelFrm(parent) {
     strNameField = QStringLiteral("MC");
     strTreeKind = QStringLiteral("Depart");
     strMustFields = {QStringLiteral("ID"), QStringLiteral("MC")};
-    stDBTree1->zncDataInfo = {QStringLiteral("ID"), QStringLiteral("ParentCode"), QStringLiteral("MC"), QStringLiteral("MC")};
+    stDBTree1->zncDataInfo = {QStringLiteral("ID"), QStringLiteral("ParentCode"), QStringLiteral("MC"),
+                              QStringLiteral("MC")};
     DBGrid1->setColumns({gridColumn("ID", "部门代码", 80), gridColumn("MC", "部门名称", 180),
                          gridColumn("ParentName", "上级部门", 180), gridColumn("ZT", "非使用中", 70)});
 }

@@ -124,8 +124,8 @@ bool TFrmSelectPrice::eventFilter(QObject* watched, QEvent* event) {
             const QChar c = text.size() == 1 ? text.at(0) : QChar();
             const bool digit = c.isDigit() && c.unicode() < 128;
             QLineEdit* edit = cbPrice->lineEdit();
-            const bool point = c == QLatin1Char('.') &&
-                               (!edit->text().contains(QLatin1Char('.')) || edit->selectedText().contains(QLatin1Char('.')));
+            const bool point = c == QLatin1Char('.') && (!edit->text().contains(QLatin1Char('.')) ||
+                                                         edit->selectedText().contains(QLatin1Char('.')));
             const bool backspace = ke->key() == Qt::Key_Backspace;
             if (!shortcut && !enter && !backspace && !text.isEmpty() && !digit && !point) return true;
         } else if (event->type() == QEvent::FocusOut) {

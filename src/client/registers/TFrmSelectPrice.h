@@ -26,14 +26,14 @@ public:
 
     explicit TFrmSelectPrice(QWidget* parent = nullptr);
 
-    QLabel* lblPM;          // the goods name
-    QLabel* lblDW;          // the unit
-    QComboBox* cbPrice;     // the price box with its list of six lines
-    QPushButton* btnOk;     // "确定(&O)"
-    QPushButton* btnCancel; // "取消(&C)"
+    QLabel* lblPM;           // the goods name
+    QLabel* lblDW;           // the unit
+    QComboBox* cbPrice;      // the price box with its list of six lines
+    QPushButton* btnOk;      // "确定(&O)"
+    QPushButton* btnCancel;  // "取消(&C)"
 
-    QString FItemBH;        // the goods code of the line
-    QString FPrice;         // the line's current price text
+    QString FItemBH;  // the goods code of the line
+    QString FPrice;   // the line's current price text
     PriceCallback FOnSelect;
     std::array<PriceInfor, 6> FPriceList;
 

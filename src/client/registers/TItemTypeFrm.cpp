@@ -47,5 +47,6 @@ bool TItemTypeFrm::CheckUnique() {
 }
 
 bool TItemTypeFrm::CanDelete() {
-    return !CheckDataReferenced(QStringLiteral("ItemType"), cdsItemType->fieldByName(QStringLiteral("ItemType"))->value());
+    return !CheckDataReferenced(QStringLiteral("ItemType"),
+                                cdsItemType->fieldByName(QStringLiteral("ItemType"))->value());
 }

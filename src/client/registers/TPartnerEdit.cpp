@@ -13,7 +13,8 @@
 #include <QFormLayout>
 #include <QTabWidget>
 
-TPartnerEdit::TPartnerEdit(QWidget* parent, platform::DataSource* source, const QString& table, const QString& nameLabel)
+TPartnerEdit::TPartnerEdit(QWidget* parent, platform::DataSource* source, const QString& table,
+                           const QString& nameLabel)
     : TfrmComEdit(parent), m_source(source), m_table(table), m_nameLabel(nameLabel) {
     RzDBEdit_ID->setDataSource(source);
     RzDBEdit_ID->setDataField(QStringLiteral("ID"));
@@ -56,7 +57,8 @@ platform::DBEdit* TPartnerEdit::addEdit(QFormLayout* form, const char* name, con
 
 void TPartnerEdit::SetDuplicateValue() {
     strDuplicateValue = QStringLiteral("【") + m_nameLabel + QStringLiteral("】|select MC from ") + m_table +
-                        QStringLiteral(" where  MC= ") + QuotedStr(FEditDataSet->value(QStringLiteral("MC")).toString());
+                        QStringLiteral(" where  MC= ") +
+                        QuotedStr(FEditDataSet->value(QStringLiteral("MC")).toString());
 }
 
 void TPartnerEdit::MyAfterApplyUpdates() {

@@ -21,8 +21,8 @@ public:
 
     platform::DBEdit *edBH, *edMC, *edQC, *edLXR, *edDH, *edCZ, *edDZ, *edWZ, *edDY, *edYB;
     platform::DBEdit *edYHZH, *edKHYH, *edNSH, *edBZ;
-    platform::DBCheckBox* cbZT;     // "非使用中"
-    QWidget* TabSheet_YHXX;         // "银行信息"
+    platform::DBCheckBox* cbZT;  // "非使用中"
+    QWidget* TabSheet_YHXX;      // "银行信息"
 
     void SetDuplicateValue() override;
     void MyAfterApplyUpdates() override;

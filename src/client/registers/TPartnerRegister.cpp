@@ -1,7 +1,7 @@
 #include "TPartnerRegister.h"
 
-#include "forms/TfrmComEdit.h"
 #include "ViewFilter.h"
+#include "forms/TfrmComEdit.h"
 
 #include "data/SqlServices.h"
 #include "dataset/ClientDataSet.h"
@@ -11,13 +11,15 @@
 
 TPartnerRegister::TPartnerRegister(QWidget* parent) : TfrmComLbzl(parent) {
     RadioGroup1 = new ViewFilter(this);
-    RadioGroup1->setItems({{QStringLiteral("&1.使用中"), {}}, {QStringLiteral("&2.非使用中"), {}}, {QStringLiteral("&3.全部"), {}}});
+    RadioGroup1->setItems(
+        {{QStringLiteral("&1.使用中"), {}}, {QStringLiteral("&2.非使用中"), {}}, {QStringLiteral("&3.全部"), {}}});
     RadioGroup1->hide();
     if (auto* box = qobject_cast<QVBoxLayout*>(layout())) box->insertWidget(2, RadioGroup1);
 }
 
 void TPartnerRegister::FormCreate() {
-    QList<ViewFilter::Item> items{{QStringLiteral("&1.使用中"), {}}, {QStringLiteral("&2.非使用中"), {}}, {QStringLiteral("&3.全部"), {}}};
+    QList<ViewFilter::Item> items{
+        {QStringLiteral("&1.使用中"), {}}, {QStringLiteral("&2.非使用中"), {}}, {QStringLiteral("&3.全部"), {}}};
     for (int i = 0; i < items.size() && i < FViewConditions.size(); ++i) items[i].condition = FViewConditions[i];
     RadioGroup1->setItems(items);
     TfrmComLbzl::FormCreate();

@@ -17,9 +17,9 @@ public:
     ViewFilter* RadioGroup1;
 
     // Configuration of a concrete register.
-    QString FListSql;        // "%1" takes the view condition ("where not ZT" ...)
+    QString FListSql;             // "%1" takes the view condition ("where not ZT" ...)
     QStringList FViewConditions;  // in use, not in use, all
-    QString FRefKind;        // CheckDataReferenced kind; empty: no check
+    QString FRefKind;             // CheckDataReferenced kind; empty: no check
     QString FNameField = QStringLiteral("MC");
     std::function<TfrmComEdit*(QWidget* owner)> FEditorFactory;
 

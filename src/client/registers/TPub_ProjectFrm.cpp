@@ -68,11 +68,10 @@ void TPub_ProjectFrm::dsBeforePost(platform::ClientDataSet& ds) {
 
 bool TPub_ProjectFrm::CheckUnique() {
     const QString name = cdsProject->fieldByName(QStringLiteral("TypeName"))->asString();
-    if (name != FOldKey &&
-        SqlHasRecord(QStringLiteral("select TypeName from pub_Project where 1=1 and TypeName =  ") + QuotedStr(name) +
-                     QStringLiteral(" "))) {
-        platform::DialogService::ask(QStringLiteral("已有同名，请重新设置名称"), windowTitle(), platform::MsgIcon::Warning,
-                                     platform::Ok);
+    if (name != FOldKey && SqlHasRecord(QStringLiteral("select TypeName from pub_Project where 1=1 and TypeName =  ") +
+                                        QuotedStr(name) + QStringLiteral(" "))) {
+        platform::DialogService::ask(QStringLiteral("已有同名，请重新设置名称"), windowTitle(),
+                                     platform::MsgIcon::Warning, platform::Ok);
         RzPageTree->setCurrentWidget(TabSheetZL);
         edName->setFocus();
         return false;

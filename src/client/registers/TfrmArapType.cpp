@@ -1,7 +1,7 @@
 #include "TfrmArapType.h"
 
-#include "forms/GridColumns.h"
 #include "TfrmSfkfsEdit.h"
+#include "forms/GridColumns.h"
 
 #include "data/TData.h"
 #include "widgets/DataGrid.h"

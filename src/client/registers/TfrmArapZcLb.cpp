@@ -1,7 +1,7 @@
 #include "TfrmArapZcLb.h"
 
-#include "forms/GridColumns.h"
 #include "TfrmSrzclbEdit.h"
+#include "forms/GridColumns.h"
 
 #include "data/TData.h"
 #include "widgets/DataGrid.h"

@@ -1,7 +1,7 @@
 #include "TfrmArapZh.h"
 
-#include "forms/GridColumns.h"
 #include "TfrmZhEdit.h"
+#include "forms/GridColumns.h"
 
 #include "data/TData.h"
 #include "widgets/DataGrid.h"
@@ -12,8 +12,8 @@ TfrmArapZh::TfrmArapZh(QWidget* parent) : TSimpleRegister(parent) {
     FBaseData = true;
     strTableName = QStringLiteral("ZH");
     if (Data) DBGrid1->setDataSource(Data->sZh);
-    DBGrid1->setColumns(gridColumns({{"MC", "帐户名称"}, {"YHL", "类别"}, {"KHYH", "开户银行"}, {"YHZH", "银行帐号"},
-                                     {"QCJE", "期初余额"}}));
+    DBGrid1->setColumns(gridColumns(
+        {{"MC", "帐户名称"}, {"YHL", "类别"}, {"KHYH", "开户银行"}, {"YHZH", "银行帐号"}, {"QCJE", "期初余额"}}));
     FListSql = QStringLiteral("select  *, '现金类'  as aYHL  from ZH order by MC");
     FInUseKind = QStringLiteral("ZH");
     FEditorFactory = [](QWidget* owner) -> TfrmComEdit* { return new TfrmZhEdit(owner); };

@@ -33,13 +33,15 @@ void TfrmCustomEdit::FormShow() {
     TPartnerEdit::FormShow();
     if (FEditDataSet)
         for (const auto& [field, label] : {std::pair{"BH", "编号"}, {"MC", "客户简称"}, {"DQID", "所属地区"}})
-            if (platform::Field* f = FEditDataSet->findField(QLatin1String(field))) f->setDisplayLabel(QString::fromUtf8(label));
+            if (platform::Field* f = FEditDataSet->findField(QLatin1String(field)))
+                f->setDisplayLabel(QString::fromUtf8(label));
     edBH->setFocus();
 }
 
 void TfrmCustomEdit::sDataChange(platform::Field* field) {
     TPartnerEdit::sDataChange(field);
-    if (!field || field->fieldName().compare(QLatin1String("DQID"), Qt::CaseInsensitive) != 0 || field->isNull()) return;
+    if (!field || field->fieldName().compare(QLatin1String("DQID"), Qt::CaseInsensitive) != 0 || field->isNull())
+        return;
     platform::guardedCall([&] {
         QVariant name;
         GetSqlValue(QStringLiteral("select MC from DQ where ID = ") + QString::number(field->asInteger()), name);

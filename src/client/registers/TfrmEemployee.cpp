@@ -1,9 +1,9 @@
 #include "TfrmEemployee.h"
 
-#include "forms/GridColumns.h"
 #include "TfrmEmployeeEdit.h"
-#include "forms/TstDBTree.h"
 #include "ViewFilter.h"
+#include "forms/GridColumns.h"
+#include "forms/TstDBTree.h"
 
 #include "data/SqlServices.h"
 #include "data/TData.h"
@@ -28,8 +28,9 @@ using platform::DialogService;
 namespace {
 
 QString listSql(const QString& from, const QString& condition) {
-    return QStringLiteral(" select Y.*, C.MC as aBMMC, 'yglb' as aYGLBMC,  iif(YWYBZ, '是', '否') as aYWYBZ,  "
-                          "switch(JSFF=1, '月薪', JSFF=2, '计件') as aJSFF,  iif(LZ, '是', '否') as aLZ  from YG Y,") +
+    return QStringLiteral(
+               " select Y.*, C.MC as aBMMC, 'yglb' as aYGLBMC,  iif(YWYBZ, '是', '否') as aYWYBZ,  "
+               "switch(JSFF=1, '月薪', JSFF=2, '计件') as aJSFF,  iif(LZ, '是', '否') as aLZ  from YG Y,") +
            from + QStringLiteral(" where   Y.BMID = C.ID ") + condition + QStringLiteral(" ") +
            QStringLiteral(" order by BH ");
 }
@@ -48,14 +49,16 @@ TfrmEemployee::TfrmEemployee(QWidget* parent) : TfrmComJbzl(parent) {
     strTableName = QStringLiteral("YG");
     FRightsObject = QStringLiteral("mnuYg");  // its pickers add, change and delete with this right only
     if (Data) DBGrid1->setDataSource(Data->sYg);
-    DBGrid1->setColumns(gridColumns(
-        {{"BH", "编号"},       {"S1", "助记码"},        {"XM", "姓名"},          {"aBMMC", "部门"},
-         {"XB", "性别"},       {"CSRQ", "出生日期"},    {"MZ", "民族"},          {"XL", "学历"},
-         {"ZZMM", "政治面貌"}, {"SFZCODE", "身份证号"}, {"ZW", "职务"},          {"MOVEPHONE", "手机"},
-         {"LXDH", "联系电话"}, {"S2", "电子邮箱"},      {"ZZ", "现居住地"},      {"BYRQ", "毕业日期"},
-         {"XUEXIAO", "毕业学校"}, {"ZUANYE", "专业"},   {"JSZC", "技术职称"},    {"QDRQ", "合同签订日期"},
-         {"HTDQSJ", "合同到期日期"}, {"YBH", "医保号"}, {"SBH", "社保号"},       {"GJJ", "公积金"}}));
-    stDBTree1->zncDataInfo = {QStringLiteral("ID"), QStringLiteral("ParentCode"), QStringLiteral("MC"), QStringLiteral("MC")};
+    DBGrid1->setColumns(gridColumns({{"BH", "编号"},          {"S1", "助记码"},         {"XM", "姓名"},
+                                     {"aBMMC", "部门"},       {"XB", "性别"},           {"CSRQ", "出生日期"},
+                                     {"MZ", "民族"},          {"XL", "学历"},           {"ZZMM", "政治面貌"},
+                                     {"SFZCODE", "身份证号"}, {"ZW", "职务"},           {"MOVEPHONE", "手机"},
+                                     {"LXDH", "联系电话"},    {"S2", "电子邮箱"},       {"ZZ", "现居住地"},
+                                     {"BYRQ", "毕业日期"},    {"XUEXIAO", "毕业学校"},  {"ZUANYE", "专业"},
+                                     {"JSZC", "技术职称"},    {"QDRQ", "合同签订日期"}, {"HTDQSJ", "合同到期日期"},
+                                     {"YBH", "医保号"},       {"SBH", "社保号"},        {"GJJ", "公积金"}}));
+    stDBTree1->zncDataInfo = {QStringLiteral("ID"), QStringLiteral("ParentCode"), QStringLiteral("MC"),
+                              QStringLiteral("MC")};
     stDBTree1->show();
     cdsTree->setProviderName(QStringLiteral("pBm"));
     RadioGroup1 = new ViewFilter(this);
@@ -97,8 +100,11 @@ void TfrmEemployee::SetTreeParam() {
 
 void TfrmEemployee::OpenDataSet() {
     if (!FDataSet) return;
-    if (m_deptIds.isEmpty()) FDataSet->setCommandText(listSql(deptSubquery(), RadioGroup1->condition()));
-    else FDataSet->setCommandText(listSql(QStringLiteral("BM C"), QStringLiteral(" and C.ID In(") + m_deptIds + QStringLiteral(" )")));
+    if (m_deptIds.isEmpty())
+        FDataSet->setCommandText(listSql(deptSubquery(), RadioGroup1->condition()));
+    else
+        FDataSet->setCommandText(
+            listSql(QStringLiteral("BM C"), QStringLiteral(" and C.ID In(") + m_deptIds + QStringLiteral(" )")));
     TfrmComJbzl::OpenDataSet();
 }
 
@@ -128,8 +134,8 @@ void TfrmEemployee::aDelExecute() {
         TfrmComJbzl::aDelExecute();
         return;
     }
-    if (DialogService::ask(QStringLiteral("确定要删除此项资料吗?"), QStringLiteral("资料删除"), platform::MsgIcon::Question,
-                           platform::Yes | platform::No, platform::No) != platform::Yes)
+    if (DialogService::ask(QStringLiteral("确定要删除此项资料吗?"), QStringLiteral("资料删除"),
+                           platform::MsgIcon::Question, platform::Yes | platform::No, platform::No) != platform::Yes)
         return;
     // The employee and the photo go together.
     const qint64 id = FDataSet->value(QStringLiteral("ID")).toLongLong();
@@ -150,8 +156,8 @@ void TfrmEemployee::aDelExecute() {
 bool TfrmEemployee::CanSelectRow() {
     if (!FDataSet || !FDataSet->isActive() || FDataSet->isEmpty()) return false;
     if (FDataSet->value(QStringLiteral("LZ")).toBool()) {
-        DialogService::ask(QStringLiteral("不能选择已经离职的员工!"), QStringLiteral("信息"), platform::MsgIcon::Warning,
-                           platform::Ok);
+        DialogService::ask(QStringLiteral("不能选择已经离职的员工!"), QStringLiteral("信息"),
+                           platform::MsgIcon::Warning, platform::Ok);
         return false;
     }
     return true;

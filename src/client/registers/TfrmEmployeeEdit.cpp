@@ -1,20 +1,20 @@
 #include "TfrmEmployeeEdit.h"
 
-#include "forms/EditorFields.h"
 #include "PinyinInitials.h"
 #include "ProjectCombos.h"
 #include "TDepartFrm.h"
+#include "forms/EditorFields.h"
 
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetErrors.h"
+#include "dataset/EditState.h"
 #include "dataset/Field.h"
 #include "dataset/UpdateBatch.h"
 #include "net/ServerConnection.h"
 #include "services/DialogService.h"
 #include "services/ErrorBarrier.h"
-#include "dataset/EditState.h"
 
 #include <QDate>
 #include <QFile>
@@ -40,7 +40,6 @@ const char* imageFormat(const QString& ext) {
     if (ext == QLatin1String(".png")) return "PNG";
     return nullptr;
 }
-
 
 }  // namespace
 
@@ -98,8 +97,10 @@ TfrmEmployeeEdit::TfrmEmployeeEdit(QWidget* parent) : TfrmComEdit(parent) {
     auto* checks = new QWidget(TabSheet_JBXX);
     auto* checkRow = new QHBoxLayout(checks);
     checkRow->setContentsMargins(0, 0, 0, 0);
-    for (const auto& [name, field, caption] : {std::tuple{"cbHF", "HF", "已 参 保"}, {"cbYWYBZ", "YWYBZ", "业 务 员"},
-                                               {"cbLZ", "LZ", "已 离 职"}, {"cbCB", "CB", "已   婚"}}) {
+    for (const auto& [name, field, caption] : {std::tuple{"cbHF", "HF", "已 参 保"},
+                                               {"cbYWYBZ", "YWYBZ", "业 务 员"},
+                                               {"cbLZ", "LZ", "已 离 职"},
+                                               {"cbCB", "CB", "已   婚"}}) {
         auto* c = new platform::DBCheckBox(checks);
         c->setObjectName(QLatin1String(name));
         c->setText(QString::fromUtf8(caption));
@@ -177,7 +178,8 @@ void TfrmEmployeeEdit::FormShow() {
     TfrmComEdit::FormShow();
     if (FEditDataSet)
         for (const auto& [field, label] : {std::pair{"BH", "编号"}, {"XM", "姓名"}, {"BMID", "部门"}})
-            if (platform::Field* fd = FEditDataSet->findField(QLatin1String(field))) fd->setDisplayLabel(QString::fromUtf8(label));
+            if (platform::Field* fd = FEditDataSet->findField(QLatin1String(field)))
+                fd->setDisplayLabel(QString::fromUtf8(label));
     ShowPhoto();
     edBH->setFocus();
 }
@@ -271,8 +273,9 @@ void TfrmEmployeeEdit::ShowPhoto() {
 void TfrmEmployeeEdit::LoadPhoto() {
     platform::FileRequest request;
     request.caption = QStringLiteral("载入图片");
-    request.filter = QStringLiteral("all(*.jpg;*.jpeg;*.bmp;*.png)|*.jpg;*.jpeg;*.bmp;*.png|*.jpg;*.jpeg|*.jpg;*.jpeg|"
-                                    "*.bmp|*.bmp|*.png|*.png");
+    request.filter = QStringLiteral(
+        "all(*.jpg;*.jpeg;*.bmp;*.png)|*.jpg;*.jpeg;*.bmp;*.png|*.jpg;*.jpeg|*.jpg;*.jpeg|"
+        "*.bmp|*.bmp|*.png|*.png");
     const QString path = DialogService::instance().openFile(request);
     if (path.isEmpty()) return;
     const QString ext = QLatin1Char('.') + QFileInfo(path).suffix().toLower();
@@ -311,7 +314,8 @@ bool TfrmEmployeeEdit::StorePhoto(qint64 employeeId, const QByteArray& bytes, co
         pict->setValue(QStringLiteral("ygid"), employeeId);
         pict->post();
         platform::UpdateBatch batch(*pict->connection());
-        batch.execute(QStringLiteral("pTmp"), QStringLiteral("delete from YG_Pict where  ygid=") + QString::number(employeeId));
+        batch.execute(QStringLiteral("pTmp"),
+                      QStringLiteral("delete from YG_Pict where  ygid=") + QString::number(employeeId));
         batch.apply(*pict);
         batch.run();
         pict->close();
@@ -332,7 +336,8 @@ void TfrmEmployeeEdit::storePendingPhoto() {
 }
 
 void TfrmEmployeeEdit::ClearPhoto() {
-    if (!FEditDataSet || FEditDataSet->state() == DataSetState::Insert || FEditDataSet->value(QStringLiteral("ID")).isNull()) {
+    if (!FEditDataSet || FEditDataSet->state() == DataSetState::Insert ||
+        FEditDataSet->value(QStringLiteral("ID")).isNull()) {
         m_pendingPhoto.clear();
         Image1->clear();
         return;
@@ -360,8 +365,10 @@ void TfrmEmployeeEdit::btnInsert_NewClick() {
     if (!SaveRecord()) return;
     storePendingPhoto();
     Image1->clear();
-    if (FEditMode == QLatin1String("A")) FEditDataSet->append();
-    else FEditDataSet->insert();
+    if (FEditMode == QLatin1String("A"))
+        FEditDataSet->append();
+    else
+        FEditDataSet->insert();
     RzPageClient->setCurrentIndex(0);
     edBH->setFocus();
 }

@@ -23,7 +23,8 @@ TfrmGysHelp::TfrmGysHelp(QWidget* parent) : TfrmComHelp(parent) {
     Label2->setText(QStringLiteral("简称"));
     Edit7 = addFilterBox("Edit7", QStringLiteral("联系人"), QStringLiteral("%LXR"));
     Edit3 = addFilterBox("Edit3", QStringLiteral("助记码"), QStringLiteral("%S1"));
-    DBGrid1->setColumns(gridColumns({{"BH", "编号"}, {"S1", "助记码"}, {"MC", "简称"}, {"LXR", "联系人"}, {"DH", "电话"}}));
+    DBGrid1->setColumns(
+        gridColumns({{"BH", "编号"}, {"S1", "助记码"}, {"MC", "简称"}, {"LXR", "联系人"}, {"DH", "电话"}}));
 }
 
 void TfrmGysHelp::FormShow() {

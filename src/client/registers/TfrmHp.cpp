@@ -1,8 +1,8 @@
 #include "TfrmHp.h"
 
-#include "forms/GridColumns.h"
 #include "TItemTypeFrm.h"
 #include "TfrmItemEdit.h"
+#include "forms/GridColumns.h"
 #include "forms/TstDBTree.h"
 
 #include "data/SqlServices.h"
@@ -50,9 +50,10 @@ void TfrmHp::RereadCategoriesAndList() {
 }
 
 QString TfrmHp::ListSql(const QString& where) {
-    return QStringLiteral("select H.*, (select top 1 0 from HP ) as Tmp, (select sum(JCS) from HPKC where HPID=H.ID) as "
-                          "aZKCL, '是' as aZT, '折扣' as aHPSX, L.TypeName as aHPLBMC from HP H Left outer join "
-                          "Pub_ItemType L on H.HPLBID=L.ItemType ") +
+    return QStringLiteral(
+               "select H.*, (select top 1 0 from HP ) as Tmp, (select sum(JCS) from HPKC where HPID=H.ID) as "
+               "aZKCL, '是' as aZT, '折扣' as aHPSX, L.TypeName as aHPLBMC from HP H Left outer join "
+               "Pub_ItemType L on H.HPLBID=L.ItemType ") +
            QStringLiteral(" ") + where + QStringLiteral(" order by H.BH");
 }
 

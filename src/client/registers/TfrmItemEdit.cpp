@@ -19,10 +19,10 @@
 
 #include <QApplication>
 #include <QFocusEvent>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QTabWidget>
 #include <QToolButton>
@@ -33,7 +33,6 @@ using platform::DialogService;
 using platform::Field;
 
 namespace {
-
 
 void markRequired(QFormLayout* form, QWidget* field) {
     if (auto* label = qobject_cast<QWidget*>(form->labelForField(field))) {
@@ -103,7 +102,8 @@ TfrmItemEdit::TfrmItemEdit(QWidget* parent) : TfrmComEdit(parent) {
     auto* kinds = new QWidget(basic);
     auto* kindRow = new QHBoxLayout(kinds);
     kindRow->setContentsMargins(0, 0, 0, 0);
-    for (QWidget* w : {static_cast<QWidget*>(cbZT), static_cast<QWidget*>(cbIsMaterial), static_cast<QWidget*>(cbIsProduct)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(cbZT), static_cast<QWidget*>(cbIsMaterial), static_cast<QWidget*>(cbIsProduct)})
         kindRow->addWidget(w);
     kindRow->addStretch();
 
@@ -158,7 +158,8 @@ void TfrmItemEdit::FormShow() {
     TfrmComEdit::FormShow();
     // The names a refusal of an empty required field shows.
     if (FEditDataSet)
-        for (const auto& [field, label] : {std::pair{"BH", "编号"}, {"PM", "品名"}, {"aHPLBMC", "货品类别"}, {"DW", "单位"}})
+        for (const auto& [field, label] :
+             {std::pair{"BH", "编号"}, {"PM", "品名"}, {"aHPLBMC", "货品类别"}, {"DW", "单位"}})
             if (Field* f = FEditDataSet->findField(QLatin1String(field))) f->setDisplayLabel(QString::fromUtf8(label));
     edHPLBMC->setFocus();
 }
@@ -183,7 +184,8 @@ void TfrmItemEdit::sDataChange(Field* field) {
         } else if (name == QLatin1String("HPLBID")) {
             if (field->isNull()) return;
             ClientDataSet* tmp = GetTempDataSet();
-            tmp->setCommandText(QStringLiteral("select MC from HPLB where ID = ") + QString::number(field->asInteger()));
+            tmp->setCommandText(QStringLiteral("select MC from HPLB where ID = ") +
+                                QString::number(field->asInteger()));
             tmp->open();
             const bool found = !tmp->isEmpty();
             const QString mc = found ? tmp->value(QStringLiteral("MC")).toString() : QString();
@@ -289,8 +291,8 @@ void TfrmItemEdit::dsBeforePost(ClientDataSet& ds) {
                                               .arg(id))
                                   .toString();
         if (other.isEmpty()) continue;
-        DialogService::ask(u.message.contains(QLatin1String("%1")) ? u.message.arg(value, other) : u.message, windowTitle(),
-                           platform::MsgIcon::Warning, platform::Ok);
+        DialogService::ask(u.message.contains(QLatin1String("%1")) ? u.message.arg(value, other) : u.message,
+                           windowTitle(), platform::MsgIcon::Warning, platform::Ok);
         RzPageClient->setCurrentIndex(0);
         u.box->setFocus();
         throw platform::AbortOperation();
@@ -329,7 +331,8 @@ void TfrmItemEdit::MyAfterApplyUpdates() {
         ds->edit();
         ds->setValue(QStringLiteral("ITMP"), VarToIntDef(ds->value(QStringLiteral("ITMP"))) + 1);
         if (opening != 0)
-            ds->setValue(QStringLiteral("QCJQJ"), RoundFloat(VarToFloatDef(ds->value(QStringLiteral("QCJE"))) / opening, 2));
+            ds->setValue(QStringLiteral("QCJQJ"),
+                         RoundFloat(VarToFloatDef(ds->value(QStringLiteral("QCJE"))) / opening, 2));
         if (total) total->setValue(stock);
         ds->post();
         if (ds->applyUpdates(0) > 0) DialogService::instance().error(QStringLiteral("库存数据更新失败！"));
@@ -359,14 +362,17 @@ void TfrmItemEdit::TypeCategory(const QString& text) {
     const QString name = text.trimmed();
     if (!FEditDataSet || name.isEmpty()) return;
     ClientDataSet* tmp = GetTempDataSet();
-    tmp->setCommandText(QStringLiteral("select ItemType, TypeName from Pub_ItemType where TypeName = ") + QuotedStr(name));
+    tmp->setCommandText(QStringLiteral("select ItemType, TypeName from Pub_ItemType where TypeName = ") +
+                        QuotedStr(name));
     tmp->open();
     tmp->fetchAll();
     const bool one = tmp->recordCount() == 1;
     const qint64 id = one ? tmp->value(QStringLiteral("ItemType")).toLongLong() : 0;
     tmp->close();
-    if (one) SetCategory(id, name);
-    else PickCategory(name);
+    if (one)
+        SetCategory(id, name);
+    else
+        PickCategory(name);
 }
 
 void TfrmItemEdit::btnNewItemTypeClick() {

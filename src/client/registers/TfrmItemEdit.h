@@ -26,7 +26,7 @@ public:
     platform::DBEdit *edPM, *edGG, *edBH, *edS1, *edBARCODE, *edJJ, *edJJJ, *edJQJ;
     platform::DBComboBox* DW;
     platform::DBCheckBox *cbZT, *cbIsMaterial, *cbIsProduct;
-    QWidget* TabSheet_QTXX;            // "其他信息"
+    QWidget* TabSheet_QTXX;  // "其他信息"
     platform::DBEdit *edSX, *edXX, *edF1, *edF2, *edF3;
 
     bool FQcjeChanged = false;

@@ -10,10 +10,10 @@
 #include "dataset/DataSource.h"
 #include "dataset/Field.h"
 #include "net/ServerConnection.h"
-#include "services/DialogService.h"
-#include "services/ErrorBarrier.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
+#include "services/DialogService.h"
+#include "services/ErrorBarrier.h"
 #include "widgets/DataGrid.h"
 #include "widgets/WaitCursor.h"
 
@@ -94,8 +94,14 @@ TfrmSelectItem::TfrmSelectItem(QWidget* parent) : TfrmComHelp(parent) {
     DBGridKc->setColumns(gridColumns({{"mc", "仓库名称"}, {"qty", "数量"}}));
     DBGridKc->setDataSource(m_kcSource);
 
-    DBGrid1->setColumns(gridColumns({{"BH", "编号"}, {"S1", "助记码"}, {"PM", "品名"}, {"GG", "规格"}, {"DW", "单位"},
-                                     {"aHPLBMC", "货品类别"}, {"SX", "最低库存"}, {"XX", "最高库存"}}));
+    DBGrid1->setColumns(gridColumns({{"BH", "编号"},
+                                     {"S1", "助记码"},
+                                     {"PM", "品名"},
+                                     {"GG", "规格"},
+                                     {"DW", "单位"},
+                                     {"aHPLBMC", "货品类别"},
+                                     {"SX", "最低库存"},
+                                     {"XX", "最高库存"}}));
 
     btnAddToBill = new QPushButton(QStringLiteral("添加到单据"), this);
     btnAddToBill->setObjectName(QStringLiteral("btnAddToBill"));
@@ -194,10 +200,11 @@ void TfrmSelectItem::OpenData() {
     if (!ds) return;
     WaitCursor wait;
     ds->close();
-    ds->setCommandText(QStringLiteral("select H.*, 0  as Tmp, 10.12 as aZKCL, iif(H.ZT,'是','否') as aZT, '折扣' as aHPSX,  "
-                                      "L.TypeName as aHPLBMC  from HP H Left outer join Pub_ItemType L on "
-                                      "H.HPLBID=L.ItemType where 1=1 ") +
-                       strFilter + QStringLiteral(" and H.ZT = true ") + QStringLiteral(" order by H.BH "));
+    ds->setCommandText(
+        QStringLiteral("select H.*, 0  as Tmp, 10.12 as aZKCL, iif(H.ZT,'是','否') as aZT, '折扣' as aHPSX,  "
+                       "L.TypeName as aHPLBMC  from HP H Left outer join Pub_ItemType L on "
+                       "H.HPLBID=L.ItemType where 1=1 ") +
+        strFilter + QStringLiteral(" and H.ZT = true ") + QStringLiteral(" order by H.BH "));
     ds->open();
 }
 

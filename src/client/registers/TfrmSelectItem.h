@@ -25,15 +25,15 @@ public:
 
     TstDBTree* stDBTree1;
     platform::ClientDataSet* ItemType;  // the category tree's own rows
-    QLineEdit* EditPM;                   // "品  名", name contains
-    QLineEdit* EditS1;                   // "助记码", mnemonic code contains
-    QLineEdit* EditBH;                   // code contains
+    QLineEdit* EditPM;                  // "品  名", name contains
+    QLineEdit* EditS1;                  // "助记码", mnemonic code contains
+    QLineEdit* EditBH;                  // code contains
     QCheckBox* IsMaterial;
     QCheckBox* IsProduct;
-    platform::DataGrid* DBGridKc;        // "库存列表："
+    platform::DataGrid* DBGridKc;  // "库存列表："
     platform::ClientDataSet* cdsKc;
-    QPushButton* btnAddToBill;           // "添加到单据"
-    QPushButton* btnAddAllToBill;        // "全添到单据"
+    QPushButton* btnAddToBill;     // "添加到单据"
+    QPushButton* btnAddAllToBill;  // "全添到单据"
     QMenu* PopupMenu1;
     QAction* pmnAddToBill;
 

@@ -34,7 +34,8 @@ void TfrmSfkfsEdit::FormShow() {
     });
     TfrmComEdit::FormShow();
     if (FEditDataSet)
-        if (platform::Field* f = FEditDataSet->findField(QStringLiteral("MC"))) f->setDisplayLabel(QStringLiteral("名称"));
+        if (platform::Field* f = FEditDataSet->findField(QStringLiteral("MC")))
+            f->setDisplayLabel(QStringLiteral("名称"));
     edMC->setFocus();
 }
 
@@ -60,6 +61,7 @@ void TfrmSfkfsEdit::sDataChange(platform::Field* field) {
     }
     platform::guardedCall([&] {
         if (SqlHasRecord(QStringLiteral("select MC from ZH where ID = ") + QString::number(field->asInteger())))
-            name->setValue(GetSqlValue(QStringLiteral("select MC from ZH where ID = ") + QString::number(field->asInteger())));
+            name->setValue(
+                GetSqlValue(QStringLiteral("select MC from ZH where ID = ") + QString::number(field->asInteger())));
     });
 }

@@ -26,6 +26,7 @@ void TfrmSrzclbEdit::FormShow() {
     TfrmComEdit::FormShow();
     if (FEditDataSet)
         for (const auto& [field, label] : {std::pair{"BH", "编号"}, {"MC", "名称"}})
-            if (platform::Field* f = FEditDataSet->findField(QLatin1String(field))) f->setDisplayLabel(QString::fromUtf8(label));
+            if (platform::Field* f = FEditDataSet->findField(QLatin1String(field)))
+                f->setDisplayLabel(QString::fromUtf8(label));
     edBH->setFocus();
 }

@@ -1,7 +1,7 @@
 #include "TfrmStockCode.h"
 
-#include "forms/GridColumns.h"
 #include "TfrmStockEdit.h"
+#include "forms/GridColumns.h"
 
 #include "data/TData.h"
 #include "widgets/DataGrid.h"

@@ -34,7 +34,8 @@ void TfrmStockEdit::FormShow() {
     TfrmComEdit::FormShow();
     if (FEditDataSet)
         for (const auto& [field, label] : {std::pair{"MC", "仓库名称"}, {"F1", "所属部门"}})
-            if (platform::Field* f = FEditDataSet->findField(QLatin1String(field))) f->setDisplayLabel(QString::fromUtf8(label));
+            if (platform::Field* f = FEditDataSet->findField(QLatin1String(field)))
+                f->setDisplayLabel(QString::fromUtf8(label));
     edMC->setFocus();
 }
 

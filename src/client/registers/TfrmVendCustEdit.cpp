@@ -17,6 +17,7 @@ void TfrmVendCustEdit::FormShow() {
     TPartnerEdit::FormShow();
     if (FEditDataSet)
         for (const auto& [field, label] : {std::pair{"BH", "编号"}, {"MC", "供应商简称"}})
-            if (platform::Field* f = FEditDataSet->findField(QLatin1String(field))) f->setDisplayLabel(QString::fromUtf8(label));
+            if (platform::Field* f = FEditDataSet->findField(QLatin1String(field)))
+                f->setDisplayLabel(QString::fromUtf8(label));
     edBH->setFocus();
 }

@@ -1,7 +1,7 @@
 #include "TfrmVip.h"
 
-#include "forms/GridColumns.h"
 #include "TfrmVipEdit.h"
+#include "forms/GridColumns.h"
 
 #include "data/TData.h"
 #include "widgets/DataGrid.h"
@@ -14,9 +14,15 @@ TfrmVip::TfrmVip(QWidget* parent) : TPartnerRegister(parent) {
     strTableName = QStringLiteral("VIP");
     FRightsObject = QStringLiteral("mnuVIP");  // its pickers add, change and delete with this right only
     if (Data) DBGrid1->setDataSource(Data->sVIP);
-    DBGrid1->setColumns(gridColumns({{"VIPCardID", "编号"}, {"VIPName", "名称"}, {"VIPTelphone", "电话"},
-                                     {"dBeginDate", "发卡日期"}, {"iBPile", "结转积分"}, {"Pile", "剩余积分"},
-                                     {"cCardType", "卡片类型"}, {"iDiscount", "折扣"}, {"nickname", "昵称"},
+    DBGrid1->setColumns(gridColumns({{"VIPCardID", "编号"},
+                                     {"VIPName", "名称"},
+                                     {"VIPTelphone", "电话"},
+                                     {"dBeginDate", "发卡日期"},
+                                     {"iBPile", "结转积分"},
+                                     {"Pile", "剩余积分"},
+                                     {"cCardType", "卡片类型"},
+                                     {"iDiscount", "折扣"},
+                                     {"nickname", "昵称"},
                                      {"IsClose", "停用"}}));
     FListSql = QStringLiteral("select * from VIP %1 order by VIPCardID");
     FViewConditions = {QStringLiteral("where not IsClose"), QStringLiteral("where IsClose"), QString()};

@@ -52,7 +52,8 @@ void TfrmVipEdit::FormShow() {
     TfrmComEdit::FormShow();
     if (FEditDataSet)
         for (const auto& [field, label] : {std::pair{"VIPCardID", "卡号编码"}, {"VIPName", "名称"}})
-            if (platform::Field* f = FEditDataSet->findField(QLatin1String(field))) f->setDisplayLabel(QString::fromUtf8(label));
+            if (platform::Field* f = FEditDataSet->findField(QLatin1String(field)))
+                f->setDisplayLabel(QString::fromUtf8(label));
     edVIPCardID->setFocus();
 }
 

@@ -52,7 +52,8 @@ void TfrmYhckqkEdit::FormShow() {
     TfrmComEdit::FormShow();
     if (FEditDataSet)
         for (const auto& [field, label] : {std::pair{"RQ", "日期"}, {"ZCZHID", "转出帐户"}, {"ZRZHID", "转入帐户"}})
-            if (platform::Field* f = FEditDataSet->findField(QLatin1String(field))) f->setDisplayLabel(QString::fromUtf8(label));
+            if (platform::Field* f = FEditDataSet->findField(QLatin1String(field)))
+                f->setDisplayLabel(QString::fromUtf8(label));
     edRQ->setFocus();
 }
 
@@ -78,9 +79,11 @@ void TfrmYhckqkEdit::sDataChange(platform::Field* field) {
     const QString name = field->fieldName().toUpper();
     try {
         if (name == QLatin1String("ZCZHID")) {
-            if (platform::Field* f = FEditDataSet->findField(QStringLiteral("aZCZHMC"))) f->setValue(cbZCZH->currentText());
+            if (platform::Field* f = FEditDataSet->findField(QStringLiteral("aZCZHMC")))
+                f->setValue(cbZCZH->currentText());
         } else if (name == QLatin1String("ZRZHID")) {
-            if (platform::Field* f = FEditDataSet->findField(QStringLiteral("aZRZHMC"))) f->setValue(cbZRZH->currentText());
+            if (platform::Field* f = FEditDataSet->findField(QStringLiteral("aZRZHMC")))
+                f->setValue(cbZRZH->currentText());
         } else if (name == QLatin1String("JSR")) {
             // A staff code typed as the handler is saved as that employee's name.
             const QString typed = field->asString();

@@ -17,7 +17,7 @@ class TfrmYhckqkEdit : public TfrmComEdit {
 public:
     explicit TfrmYhckqkEdit(QWidget* parent = nullptr);
     platform::DBDateEdit* edRQ;
-    platform::DBComboBox* cbJSR;        // "经办人": staff names; a typed staff code becomes the name
+    platform::DBComboBox* cbJSR;  // "经办人": staff names; a typed staff code becomes the name
     platform::DBLookupComboBox *cbZCZH, *cbZRZH;
     platform::DBEdit *edPH, *edJE, *edBZ;
 

@@ -1,7 +1,7 @@
 #include "TfrmZhEdit.h"
 
-#include "forms/EditorFields.h"
 #include "StoredValues.h"
+#include "forms/EditorFields.h"
 
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
@@ -29,7 +29,8 @@ void TfrmZhEdit::FormShow() {
     strMustFields = QStringLiteral("MC");
     TfrmComEdit::FormShow();
     if (FEditDataSet)
-        if (platform::Field* f = FEditDataSet->findField(QStringLiteral("MC"))) f->setDisplayLabel(QStringLiteral("帐户名称"));
+        if (platform::Field* f = FEditDataSet->findField(QStringLiteral("MC")))
+            f->setDisplayLabel(QStringLiteral("帐户名称"));
     UpdateBankFields();
     edMC->setFocus();
 }

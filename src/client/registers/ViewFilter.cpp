@@ -4,7 +4,8 @@
 #include <QHBoxLayout>
 #include <QRadioButton>
 
-ViewFilter::ViewFilter(QWidget* parent) : QGroupBox(QStringLiteral("查看方式："), parent), m_group(new QButtonGroup(this)) {
+ViewFilter::ViewFilter(QWidget* parent)
+    : QGroupBox(QStringLiteral("查看方式："), parent), m_group(new QButtonGroup(this)) {
     setObjectName(QStringLiteral("RadioGroup1"));
     new QHBoxLayout(this);
     connect(m_group, &QButtonGroup::idClicked, this, &ViewFilter::changed);

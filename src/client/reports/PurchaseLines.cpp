@@ -9,11 +9,12 @@ QString PurchaseLinesSql(const QString& auditCondition, const QString& a, const 
            auditCondition + QStringLiteral(" and M.RQ between  #") + a + QStringLiteral("# and #") + b +
            QStringLiteral("# ") + filter + QStringLiteral(" ) m ") + QStringLiteral(" union all ") +
            QStringLiteral(" select * from (") + QStringLiteral(" select '采购退货' as LX, ") +
-           QStringLiteral(" M.ZBID, Z.DJBH, Z.RQ, Z.GYSID, L.TypeName as HPLBMC, Z.YWY, M.HPID, -M.SL as SL1, M.DJ, M.NSL ") +
-           QStringLiteral(" from CGTHZB Z, CGTH M, GYS K, HP H, Pub_ItemType L, Z inner join M on Z.ID = M.ZBID, Z left "
-                          "join K on K.ID = Z.GYSID, M inner join H on H.ID = M.HPID, H left join L on L.ItemType = "
-                          "H.HPLBID ") +
-           QStringLiteral(" where ") +
-           auditCondition + QStringLiteral(" and M.RQ between  #") + a + QStringLiteral("# and #") + b +
-           QStringLiteral("#  ") + filter + QStringLiteral(" ) m ");
+           QStringLiteral(
+               " M.ZBID, Z.DJBH, Z.RQ, Z.GYSID, L.TypeName as HPLBMC, Z.YWY, M.HPID, -M.SL as SL1, M.DJ, M.NSL ") +
+           QStringLiteral(
+               " from CGTHZB Z, CGTH M, GYS K, HP H, Pub_ItemType L, Z inner join M on Z.ID = M.ZBID, Z left "
+               "join K on K.ID = Z.GYSID, M inner join H on H.ID = M.HPID, H left join L on L.ItemType = "
+               "H.HPLBID ") +
+           QStringLiteral(" where ") + auditCondition + QStringLiteral(" and M.RQ between  #") + a +
+           QStringLiteral("# and #") + b + QStringLiteral("#  ") + filter + QStringLiteral(" ) m ");
 }

@@ -38,9 +38,9 @@ QString TFrmRPTCkMx::BuildSql(const QString& a, const QString& b, const QString&
                "switch(flag=1,SL,Flag=-1,0) as SLA,switch(flag=1,JE,Flag=-1,0) as JEA,  "
                "switch(flag=1,0,Flag=-1,SL) as SLB,switch(flag=1,0,Flag=-1,JE) as JEB "
                "from Inv_ItemList  M , HP A,") +
-           warehouses + QStringLiteral(" where M.HPID=A.ID and M.CKID=C.ID") +
-           QStringLiteral(" and RQ >= #") + a + QStringLiteral("# ") + QStringLiteral(" and  RQ <= #") + b +
-           QStringLiteral("# ") + filter + QStringLiteral(" order by M.RQ,A.PM ");
+           warehouses + QStringLiteral(" where M.HPID=A.ID and M.CKID=C.ID") + QStringLiteral(" and RQ >= #") + a +
+           QStringLiteral("# ") + QStringLiteral(" and  RQ <= #") + b + QStringLiteral("# ") + filter +
+           QStringLiteral(" order by M.RQ,A.PM ");
 }
 
 void TFrmRPTCkMx::btnFindClick() {

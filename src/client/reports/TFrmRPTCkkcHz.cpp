@@ -43,24 +43,27 @@ QString TFrmRPTCkkcHz::BuildSql(const QString& a, const QString& b, const QStrin
     const QString o = opening.toString(QStringLiteral("yyyy-MM-dd"));
     const QString monthStart = QDate(opening.year(), opening.month(), 1).toString(QStringLiteral("yyyy-MM-dd"));
     const QString month = QString::number(opening.year() * 100 + opening.month());
-    const auto before = [&](const char* e) { return QStringLiteral("iif(M.RQ < #%1#, %2, 0)").arg(o, QLatin1String(e)); };
+    const auto before = [&](const char* e) {
+        return QStringLiteral("iif(M.RQ < #%1#, %2, 0)").arg(o, QLatin1String(e));
+    };
     const auto moved = [&](int flag, const char* e) {
         return QStringLiteral("iif(M.Flag = %1 and M.RQ >= #%2#, %3, 0)").arg(flag).arg(a, QLatin1String(e));
     };
     // one row per ledger row of the read months, one per goods item,
     // warehouse and whole month before them
-    const QString rows = QStringLiteral(" select M.HPID, M.CKID, ") + before("M.SL * M.Flag") + QStringLiteral(" as QS, ") +
-                         before("M.JE * M.Flag") + QStringLiteral(" as QJ, ") + moved(1, "M.SL") + QStringLiteral(" as RS, ") +
-                         moved(1, "M.JE") + QStringLiteral(" as RJ, ") + moved(-1, "M.SL") + QStringLiteral(" as FS, ") +
-                         moved(-1, "M.JE") + QStringLiteral(" as FJ, M.SL * M.Flag as TS, M.JE * M.Flag as TJ ") +
-                         QStringLiteral(" from Inv_ItemList M where M.RQ >= #") + monthStart +
-                         QStringLiteral("# and M.RQ <= #") + b + QStringLiteral("# ") +
-                         QStringLiteral(" union all select P.HPID, P.CKID, P.SL, P.JE, 0, 0, 0, 0, P.SL, P.JE ") +
-                         QStringLiteral(" from Inv_ItemMonth P where P.YM < ") + month;
+    const QString rows =
+        QStringLiteral(" select M.HPID, M.CKID, ") + before("M.SL * M.Flag") + QStringLiteral(" as QS, ") +
+        before("M.JE * M.Flag") + QStringLiteral(" as QJ, ") + moved(1, "M.SL") + QStringLiteral(" as RS, ") +
+        moved(1, "M.JE") + QStringLiteral(" as RJ, ") + moved(-1, "M.SL") + QStringLiteral(" as FS, ") +
+        moved(-1, "M.JE") + QStringLiteral(" as FJ, M.SL * M.Flag as TS, M.JE * M.Flag as TJ ") +
+        QStringLiteral(" from Inv_ItemList M where M.RQ >= #") + monthStart + QStringLiteral("# and M.RQ <= #") + b +
+        QStringLiteral("# ") + QStringLiteral(" union all select P.HPID, P.CKID, P.SL, P.JE, 0, 0, 0, 0, P.SL, P.JE ") +
+        QStringLiteral(" from Inv_ItemMonth P where P.YM < ") + month;
     const QString s = QStringLiteral(" select HPID, sum(QS) as QCJCSL, sum(QJ) as QCJCJE, sum(RS) as BQSRSL, ") +
                       QStringLiteral(" sum(RJ) as BQSRJE, sum(FS) as BQFCSL, sum(FJ) as BQFCJE, sum(TS) as SLD, ") +
                       QStringLiteral(" sum(TJ) as JED from (") + rows + QStringLiteral(") M, HP A,") + warehouses +
-                      QStringLiteral(" where M.HPID=A.ID and M.CKID=C.ID ") + filter + QStringLiteral(" group by HPID ");
+                      QStringLiteral(" where M.HPID=A.ID and M.CKID=C.ID ") + filter +
+                      QStringLiteral(" group by HPID ");
     const QString g = QStringLiteral(
                           "select H.ID, H.BH, H.PM, H.GG,H.DW, iif(isnull(J.QCJCSL), 0, J.QCJCSL) as SLA, "
                           "iif(isnull(J.QCJCJE), 0, J.QCJCJE) as JEA, iif(isnull(J.BQSRSL), 0, J.BQSRSL) as SLB, "

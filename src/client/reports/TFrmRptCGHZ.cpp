@@ -22,12 +22,13 @@ TFrmRptCGHZ::TFrmRptCGHZ(QWidget* parent) : TFrmRptModal(parent) {
     DBGrid1->updateColumn(4, sl);
 }
 
-QString TFrmRptCGHZ::BuildSql(const QString& auditCondition, const QString& a, const QString& b, const QString& filter) {
-    const QString g = QStringLiteral(
-                          " select M.HPID,  sum(M.SL1) as SL,  sum(M.SL1 * M.DJ) as JEA,  sum(M.SL1 * M.DJ * M.NSL / 100) "
-                          "as JEB,  JEA + JEB as JEC  from (") +
-                      PurchaseLinesSql(auditCondition, a, b, filter) + QStringLiteral(") M ") +
-                      QStringLiteral(" group by M.HPID");
+QString TFrmRptCGHZ::BuildSql(const QString& auditCondition, const QString& a, const QString& b,
+                              const QString& filter) {
+    const QString g =
+        QStringLiteral(
+            " select M.HPID,  sum(M.SL1) as SL,  sum(M.SL1 * M.DJ) as JEA,  sum(M.SL1 * M.DJ * M.NSL / 100) "
+            "as JEB,  JEA + JEB as JEC  from (") +
+        PurchaseLinesSql(auditCondition, a, b, filter) + QStringLiteral(") M ") + QStringLiteral(" group by M.HPID");
     return QStringLiteral(" select  H.BH, H.PM, H.GG,H.DW, B.SL, B.JEA, B.JEB, B.JEC  from HP H, (") + g +
            QStringLiteral(") as B ") + QStringLiteral(" where H.ID = B.HPID ") + QStringLiteral(" order by H.PM");
 }

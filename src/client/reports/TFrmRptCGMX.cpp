@@ -27,12 +27,13 @@ TFrmRptCGMX::TFrmRptCGMX(QWidget* parent) : TFrmRptModal(parent) {
 void TFrmRptCGMX::btnFindClick() {
     const QString filter = FilterFragment(QStringLiteral(" and K.MC ="), CombVendor) +
                            FilterFragment(QStringLiteral(" and H.PM ="), CombItem);
-    ReportSql = QStringLiteral(
-                    " select M.LX, M.ZBID, M.RQ, M.DJBH as DH, K.BH AS ABH, K.MC,H.BH,H.PM,M.SL1 as SL, M.DJ, M.NSL,  "
-                    "val(format(M.SL1 * M.DJ, '0.00')) as JEA,  val(format(M.SL1 * M.DJ * M.NSL / 100, '0.00')) as JEB,  "
-                    "JEA + JEB as JEC  from (") +
-                PurchaseLinesSql(AuditCondition, DateA(), DateB(), filter) + QStringLiteral(") M, GYS K ,HP H") +
-                QStringLiteral(" where K.ID = M.GYSID and H.ID = M.HPID") + QStringLiteral(" order by M.RQ, M.DJBH ");
+    ReportSql =
+        QStringLiteral(
+            " select M.LX, M.ZBID, M.RQ, M.DJBH as DH, K.BH AS ABH, K.MC,H.BH,H.PM,M.SL1 as SL, M.DJ, M.NSL,  "
+            "val(format(M.SL1 * M.DJ, '0.00')) as JEA,  val(format(M.SL1 * M.DJ * M.NSL / 100, '0.00')) as JEB,  "
+            "JEA + JEB as JEC  from (") +
+        PurchaseLinesSql(AuditCondition, DateA(), DateB(), filter) + QStringLiteral(") M, GYS K ,HP H") +
+        QStringLiteral(" where K.ID = M.GYSID and H.ID = M.HPID") + QStringLiteral(" order by M.RQ, M.DJBH ");
     OpenDataSet();
 }
 

@@ -1,21 +1,21 @@
 #include "reports/TFrmRptModal.h"
 
 #include "data/SqlServices.h"
-#include "data/TempDataSet.h"
 #include "data/TData.h"
+#include "data/TempDataSet.h"
 #include "data/ValueHelpers.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetErrors.h"
 #include "dataset/DataSource.h"
 #include "dataset/Field.h"
+#include "forms/TSearchItemTypeFrm.h"
 #include "net/ServerConnection.h"
 #include "net/ServerError.h"
 #include "reports/FilterCombo.h"
-#include "services/DialogService.h"
-#include "session/SessionState.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
-#include "forms/TSearchItemTypeFrm.h"
+#include "services/DialogService.h"
+#include "session/SessionState.h"
 #include "widgets/BackgroundCall.h"
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
@@ -126,8 +126,7 @@ TFrmRptModal::~TFrmRptModal() {
     // connection: it lets go of its server cursor first.
     try {
         cdsQry->close();
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     cdsQry->setConnection(nullptr);
 }
 
@@ -189,7 +188,8 @@ void TFrmRptModal::FormCreate() {
 
     // Every filter combo box fills its list from the shared drop-down.
     for (FilterCombo* combo : findChildren<FilterCombo*>())
-        connect(combo, &FilterCombo::dropDown, this, [this](FilterCombo* c) { runGuarded([this, c] { ProcAllDropDown(c); }); });
+        connect(combo, &FilterCombo::dropDown, this,
+                [this](FilterCombo* c) { runGuarded([this, c] { ProcAllDropDown(c); }); });
     // and the department edit opens the department picker.
     for (auto* edit : findChildren<platform::DBButtonEdit*>(QStringLiteral("RzButtonEdit_Dept")))
         connect(edit, &platform::DBButtonEdit::buttonClicked, this,
@@ -233,10 +233,11 @@ void TFrmRptModal::btnFindClick() {}
 void TFrmRptModal::runQuery(const std::function<void()>& request) {
     platform::ServerConnection* cn = m_queryCn.get();
     try {
-        const bool done = platform::BackgroundCall::run(this, QStringLiteral("正在查询…"), [&](platform::BackgroundCall& call) {
-            call.setCancelAction([cn] { cn->abort(); });
-            if (!call.isCancelled()) request();
-        });
+        const bool done =
+            platform::BackgroundCall::run(this, QStringLiteral("正在查询…"), [&](platform::BackgroundCall& call) {
+                call.setCancelAction([cn] { cn->abort(); });
+                if (!call.isCancelled()) request();
+            });
         if (!done) throw platform::AbortOperation();  // cancelled: the grid stays as it was before
     } catch (const platform::ServerError& e) {
         if (!e.isNotSignedIn()) throw;
@@ -311,16 +312,22 @@ void TFrmRptModal::ProcAllDropDown(FilterCombo* combo) {
     if (combo->count() > 0) return;  // filled once, kept for the life of the window
     const QString name = combo->objectName().toLower();
     QString sql;
-    if (name == QLatin1String("combdept")) sql = QStringLiteral("select MC from") + DeptSubquery() + QStringLiteral(" order by MC");
+    if (name == QLatin1String("combdept"))
+        sql = QStringLiteral("select MC from") + DeptSubquery() + QStringLiteral(" order by MC");
     else if (name == QLatin1String("combstock"))
         sql = QStringLiteral("select MC from ") + WarehouseSubquery() + QStringLiteral(" order by MC ");
-    else if (name == QLatin1String("combemp")) sql = StaffNamesSql();
-    else if (name == QLatin1String("combitem")) sql = QStringLiteral("select PM from HP order by PM");
+    else if (name == QLatin1String("combemp"))
+        sql = StaffNamesSql();
+    else if (name == QLatin1String("combitem"))
+        sql = QStringLiteral("select PM from HP order by PM");
     else if (name == QLatin1String("combitemtype"))
         sql = QStringLiteral(" select TypeName from Pub_ItemType order by TypeName ");
-    else if (name == QLatin1String("combvendor")) sql = QStringLiteral("select MC from GYS  order by MC");
-    else if (name == QLatin1String("combvipcardid")) sql = QStringLiteral("select VIPCardID from VIP order by VIPCardID");
-    else if (name == QLatin1String("combvipname")) sql = QStringLiteral("select VIPName from VIP order by VIPName");
+    else if (name == QLatin1String("combvendor"))
+        sql = QStringLiteral("select MC from GYS  order by MC");
+    else if (name == QLatin1String("combvipcardid"))
+        sql = QStringLiteral("select VIPCardID from VIP order by VIPCardID");
+    else if (name == QLatin1String("combvipname"))
+        sql = QStringLiteral("select VIPName from VIP order by VIPName");
     if (sql.isEmpty() || !TData::instance()) return;
     QStringList items;
     SqlToStrings(items, sql, *TData::instance()->Tmp);
@@ -349,7 +356,8 @@ void TFrmRptModal::SetDeptCondition(const QString& deptId) {
     if (!ok) return;
     const QStringList ids =
         FunctionRight()->DeptSubtree(deptId, QStringLiteral("ID"), QStringLiteral("select ID, ParentCode from BM"));
-    if (!ids.isEmpty()) DeptCondition = QStringLiteral(" and C.ID in (") + ids.join(QLatin1Char(',')) + QStringLiteral(")");
+    if (!ids.isEmpty())
+        DeptCondition = QStringLiteral(" and C.ID in (") + ids.join(QLatin1Char(',')) + QStringLiteral(")");
 }
 
 QString TFrmRptModal::FilterValue(const QComboBox* combo) {

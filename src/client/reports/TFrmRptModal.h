@@ -13,8 +13,8 @@
 
 #include <QDate>
 #include <QHash>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <initializer_list>
 #include <memory>

@@ -32,13 +32,15 @@ QString TFrmRptXSMLHZ::BuildSql(const QString& a, const QString& b, const QStrin
     // category still count
     const QString s = QStringLiteral(" select M.RQ, M.SL, ") + RetailLineAmountSql(QStringLiteral("M")) +
                       QStringLiteral(" as XSJE , ") + RetailLineCostSql(QStringLiteral("M"), QStringLiteral("H")) +
-                      QStringLiteral("*M.SL as CBJE , (XSJE-CBJE) as XSMLJE from "
-                                     "LSKD M, LSKDZB Z, HP H ,CK CK ,Pub_ItemType L, M inner join Z on Z.ID = M.ZBID, "
-                                     "M inner join H on H.ID = M.HPID, M inner join CK on M.CKID=CK.ID, H left join L on "
-                                     "H.HPLBID=L.ItemType  where ") +
+                      QStringLiteral(
+                          "*M.SL as CBJE , (XSJE-CBJE) as XSMLJE from "
+                          "LSKD M, LSKDZB Z, HP H ,CK CK ,Pub_ItemType L, M inner join Z on Z.ID = M.ZBID, "
+                          "M inner join H on H.ID = M.HPID, M inner join CK on M.CKID=CK.ID, H left join L on "
+                          "H.HPLBID=L.ItemType  where ") +
                       PaidRetailSale(QStringLiteral("Z")) + QStringLiteral(" and M.RQ between  #") + a +
                       QStringLiteral("# and #") + b + QStringLiteral("#") + filter;
-    return QStringLiteral(" select RQ,  sum(SL) as SL,  sum(XSJE) as XSJE,  sum(CBJE) as CBJE,  sum(XSMLJE) as XSMLJE  from (") +
+    return QStringLiteral(
+               " select RQ,  sum(SL) as SL,  sum(XSJE) as XSJE,  sum(CBJE) as CBJE,  sum(XSMLJE) as XSMLJE  from (") +
            s + QStringLiteral(") M ") + QStringLiteral(" group by RQ ") + QStringLiteral(" order  by RQ ");
 }
 

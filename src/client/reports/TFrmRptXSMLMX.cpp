@@ -47,10 +47,12 @@ void TFrmRptXSMLMX::btnFindClick() {
     const QString cost = RetailLineCostSql(QStringLiteral("M"), QStringLiteral("H"));
     ReportSql = QStringLiteral(" select  M.DJBH as DH,M.HH,M.ZBID,Z.RQ,CK.MC as CK,H.BH,H.PM,H.GG,M.SL,M.DJ,M.NSL,  ") +
                 amount + QStringLiteral(" as cJE, ") + cost + QStringLiteral(" as CBDJ, ") + amount +
-                QStringLiteral(" as XSJE,  ") + cost + QStringLiteral("*M.SL  as CBJE,  (XSJE-CBJE) as XSMLJE from LSKDZB Z, "
-                               "LSKD M, HP H ,CK CK,Pub_ItemType L, Z inner join M on Z.ID = M.ZBID, M inner join H on "
-                               "H.ID = M.HPID, Z inner join CK on Z.CKID=CK.ID, H left join L on H.HPLBID=L.ItemType  "
-                               "where ") +
+                QStringLiteral(" as XSJE,  ") + cost +
+                QStringLiteral(
+                    "*M.SL  as CBJE,  (XSJE-CBJE) as XSMLJE from LSKDZB Z, "
+                    "LSKD M, HP H ,CK CK,Pub_ItemType L, Z inner join M on Z.ID = M.ZBID, M inner join H on "
+                    "H.ID = M.HPID, Z inner join CK on Z.CKID=CK.ID, H left join L on H.HPLBID=L.ItemType  "
+                    "where ") +
                 PaidRetailSale(QStringLiteral("Z")) + QStringLiteral(" and M.RQ between  #") + DateA() +
                 QStringLiteral("# and #") + DateB() + QStringLiteral("#") +
                 RetailSalesFilter(CombStock, CombItem, CombItemType) + QStringLiteral(" order by Z.RQ,Z.DJBH,M.HH");

@@ -34,16 +34,17 @@ TFrmRptXSVIPMX::TFrmRptXSVIPMX(QWidget* parent) : TFrmRptModal(parent) {
 void TFrmRptXSVIPMX::btnFindClick() {
     // paid sales, each line as the customer paid it (discount, cents)
     const QString amount = RetailLineAmountSql(QStringLiteral("M"));
-    ReportSql = QStringLiteral(" select  M.DJBH as DH,M.HH,M.ZBID,Z.RQ,CK.MC as CK,H.BH,H.PM,H.GG,M.SL,M.DJ,M.NSL, "
-                               "P.VIPCardID,P.VIPName, ") +
+    ReportSql = QStringLiteral(
+                    " select  M.DJBH as DH,M.HH,M.ZBID,Z.RQ,CK.MC as CK,H.BH,H.PM,H.GG,M.SL,M.DJ,M.NSL, "
+                    "P.VIPCardID,P.VIPName, ") +
                 amount + QStringLiteral(" as cJE, H.JJ as CBDJ, ") + amount +
-                QStringLiteral(" as XSJE,  H.JJ*M.SL  as CBJE,  "
-                               "(XSJE-CBJE) as XSMLJE from LSKDZB Z, LSKD M, HP H ,CK CK,Pub_ItemType L,VIP P , Z left join M on "
-                               "Z.ID = M.ZBID, Z left join P on Z.VIPID = P.ID, M left join H on H.ID = M.HPID, Z left join CK on "
-                               "Z.CKID=CK.ID, H left join L on  H.HPLBID=L.ItemType where ") +
+                QStringLiteral(
+                    " as XSJE,  H.JJ*M.SL  as CBJE,  "
+                    "(XSJE-CBJE) as XSMLJE from LSKDZB Z, LSKD M, HP H ,CK CK,Pub_ItemType L,VIP P , Z left join M on "
+                    "Z.ID = M.ZBID, Z left join P on Z.VIPID = P.ID, M left join H on H.ID = M.HPID, Z left join CK on "
+                    "Z.CKID=CK.ID, H left join L on  H.HPLBID=L.ItemType where ") +
                 PaidRetailSale(QStringLiteral("Z")) + QStringLiteral(" and M.RQ between  #") + DateA() +
-                QStringLiteral("# and #") + DateB() + QStringLiteral("#") +
-                QStringLiteral(" and P.VIPCardID <>''  ") +
+                QStringLiteral("# and #") + DateB() + QStringLiteral("#") + QStringLiteral(" and P.VIPCardID <>''  ") +
                 FilterFragment(QStringLiteral(" and P.VIPCardID ="), CombVIPCardID) +
                 FilterFragment(QStringLiteral(" and P.VIPName ="), CombVIPName) +
                 QStringLiteral(" order by Z.RQ,Z.DJBH,M.HH");

@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const kMonths[] = {"一月", "二月", "三月", "四月", "五月", "六月",
+const char* const kMonths[] = {"一月", "二月", "三月", "四月", "五月",   "六月",
                                "七月", "八月", "九月", "十月", "十一月", "十二月"};
 
 }  // namespace
@@ -85,9 +85,8 @@ void ShowMonthAnalysis(const QString& caption, const QString& source, const QStr
                        const QString& dateField, const QString& quantity, const QString& amount,
                        const QString& lookupTable, const QString& lookupKey, const QString& lookupDisplay,
                        QWidget* parent) {
-    TFrm_Static_Month form({caption, source, key, keyTitle, dateField, quantity, amount, lookupTable, lookupKey,
-                            lookupDisplay},
-                           parent);
+    TFrm_Static_Month form(
+        {caption, source, key, keyTitle, dateField, quantity, amount, lookupTable, lookupKey, lookupDisplay}, parent);
     form.setAttribute(Qt::WA_DeleteOnClose, false);
     form.exec();
 }

@@ -7,14 +7,14 @@
 class QLineEdit;
 
 struct MonthAnalysis {
-    QString caption;        // window title
-    QString source;         // a FROM item
-    QString key;            // key expression
-    QString keyTitle;       // title of the key column
+    QString caption;   // window title
+    QString source;    // a FROM item
+    QString key;       // key expression
+    QString keyTitle;  // title of the key column
     QString dateField;
-    QString quantity;       // quantity expression
-    QString amount;         // amount expression
-    QString lookupTable;    // where the key's display text is found
+    QString quantity;     // quantity expression
+    QString amount;       // amount expression
+    QString lookupTable;  // where the key's display text is found
     QString lookupKey;
     QString lookupDisplay;
 };

@@ -2,8 +2,8 @@
 
 #include "bills/OpenBillByType.h"
 #include "data/SqlServices.h"
-#include "data/TempDataSet.h"
 #include "data/TDataBb.h"
+#include "data/TempDataSet.h"
 #include "data/ValueHelpers.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSource.h"

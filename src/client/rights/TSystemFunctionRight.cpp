@@ -90,8 +90,9 @@ void TSystemFunctionRight::ApplyDeptScope(const QString& userCode, const QString
     // staff (rather than a query the database refuses).
     if (DeptIds.isEmpty()) DeptIds = kNoDepartment;
     StaffNamesSql = QStringLiteral("select XM from YG where bmid in(") + DeptIds + QStringLiteral(") order by XM");
-    DeptSql = QStringLiteral(" SELECT A.MC  AS ParentName, C.* FROM BM C LEFT JOIN  BM  A ON C.ParentCode=A.ID "
-                             "where C.ID in (") +
+    DeptSql = QStringLiteral(
+                  " SELECT A.MC  AS ParentName, C.* FROM BM C LEFT JOIN  BM  A ON C.ParentCode=A.ID "
+                  "where C.ID in (") +
               DeptIds + QStringLiteral(")");
     DeptSubquery = QStringLiteral("(") + DeptSql + QStringLiteral(") C");
     WarehouseSql = QStringLiteral("select * from CK where F1 in (") + DeptIds + QStringLiteral(")");
@@ -113,8 +114,7 @@ QStringList TSystemFunctionRight::DeptSubtree(const QString& rootId, const QStri
         QString value = tmp->fieldByName(column)->asString();
         if (column.compare(QLatin1String("MC"), Qt::CaseInsensitive) == 0) value = QuotedStr(value);
         const DeptRow& row = m_rows[i];
-        if (row.id.compare(rootId, Qt::CaseInsensitive) == 0 || IsDescendant(rootId, row.parentCode))
-            values << value;
+        if (row.id.compare(rootId, Qt::CaseInsensitive) == 0 || IsDescendant(rootId, row.parentCode)) values << value;
     }
     tmp->close();
     return values;

@@ -22,7 +22,7 @@ public:
     platform::ClientDataSet* Accounts;  // cdsAccounts, opened by the window
     platform::DataSource* sAccounts;
     platform::DataGrid* DBGrid1;
-    QMenu* PopupMenu1;                  // on the grid's right click
+    QMenu* PopupMenu1;  // on the grid's right click
     QAction* mnuNewZT;
     QAction* mnuDeleteZT;
     QAction* mnuEditZT;

@@ -53,7 +53,9 @@ int readInt(const QHash<QString, QString>& keys, const char* key, int fallback, 
 
 QString SystemSetIniPath() { return session::ProgramFile(QStringLiteral("System/SystemSet.ini")); }
 
-BillListDates ReadBillListDates(bool forSettingsWindow) { return ReadBillListDates(SystemSetIniPath(), forSettingsWindow); }
+BillListDates ReadBillListDates(bool forSettingsWindow) {
+    return ReadBillListDates(SystemSetIniPath(), forSettingsWindow);
+}
 
 BillListDates ReadBillListDates(const QString& path, bool forSettingsWindow) {
     BillListDates d;
@@ -85,18 +87,13 @@ BillListDates::Range BillListDates::rangeOn(const QDate& today) const {
         r.from = QDate(today.year(), today.month(), 1);
         r.to = QDate(today.year(), today.month(), today.daysInMonth());
         break;
-    case LastDays:
-        r.from = today.addDays(-day);
-        break;
+    case LastDays: r.from = today.addDays(-day); break;
     case Fixed:
         r.from = dateA.isValid() ? dateA : today;
         r.to = dateB.isValid() ? dateB : today;
         break;
-    case All:
-        r.filtered = false;
-        break;
-    default:
-        break;
+    case All: r.filtered = false; break;
+    default: break;
     }
     return r;
 }

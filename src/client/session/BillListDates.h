@@ -18,7 +18,7 @@ struct BillListDates {
         All = 4,        // "所有": no date condition
     };
     int itemIndex = Today;
-    int day = 0;  // N of LastDays
+    int day = 0;         // N of LastDays
     QDate dateA, dateB;  // invalid when the file has none: today, whichever day that is
 
     struct Range {

@@ -22,8 +22,9 @@ QString HelpBookFile(const QString& topic) {
     const QString page = QStringLiteral("help/%1.html").arg(topic.isEmpty() ? QStringLiteral("index") : topic);
     // The configured program folder first, then the folder of the program
     // itself, then where the client package installs the pages.
-    for (const QString& candidate : {session::ProgramFile(page), QCoreApplication::applicationDirPath() + u'/' + page,
-                                     QCoreApplication::applicationDirPath() + QStringLiteral("/../share/shopdesk/") + page}) {
+    for (const QString& candidate :
+         {session::ProgramFile(page), QCoreApplication::applicationDirPath() + u'/' + page,
+          QCoreApplication::applicationDirPath() + QStringLiteral("/../share/shopdesk/") + page}) {
         if (QFileInfo(candidate).isFile()) return QFileInfo(candidate).absoluteFilePath();
     }
     return QString();
@@ -54,10 +55,10 @@ QString HelpTopicOf(const QWidget* window) {
     static const struct {
         const char* className;
         const char* topic;
-    } families[] = {{"TfrmSysUser", "admin"},     {"TfrmLog", "admin"},          {"TfrmPopedom", "admin"},
-                    {"TfrmZTManager", "admin"},   {"TSystemSetFrm", "admin"},    {"TfrmLsOut", "till"},
-                    {"TFrmCash", "money"},        {"TfrmComDj", "bills"},        {"TfrmComDczl", "bills"},
-                    {"TFrmRptModal", "reports"},  {"TFrmTranExcel", "import"},   {"TfrmComJbzl", "registers"},
+    } families[] = {{"TfrmSysUser", "admin"},      {"TfrmLog", "admin"},        {"TfrmPopedom", "admin"},
+                    {"TfrmZTManager", "admin"},    {"TSystemSetFrm", "admin"},  {"TfrmLsOut", "till"},
+                    {"TFrmCash", "money"},         {"TfrmComDj", "bills"},      {"TfrmComDczl", "bills"},
+                    {"TFrmRptModal", "reports"},   {"TFrmTranExcel", "import"}, {"TfrmComJbzl", "registers"},
                     {"TTreeModelFrm", "registers"}};
     for (const QWidget* w = window; w != nullptr; w = w->parentWidget()) {
         const QVariant own = w->property("helpTopic");

@@ -6,6 +6,8 @@ namespace session {
 
 QString HashPassword(const QString& password) { return shopdesk::hashPassword(password); }
 bool IsHashedPassword(const QString& stored) { return shopdesk::isHashedPassword(stored); }
-bool VerifyPassword(const QString& password, const QString& stored) { return shopdesk::verifyPassword(password, stored); }
+bool VerifyPassword(const QString& password, const QString& stored) {
+    return shopdesk::verifyPassword(password, stored);
+}
 
 }  // namespace session

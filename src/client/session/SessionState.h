@@ -14,8 +14,8 @@ extern QString LoginUserName;
 extern QString LoginUserPassword;  // the stored password column as read (a salted hash)
 extern QString LoginUserGroup;
 extern bool LoginMustChangePassword;  // the password was set by someone else: changed before work starts
-extern int DefaultCkID;            // first warehouse: default warehouse of new bills
-extern QRect ClientArea;           // free area of the main window for child windows
+extern int DefaultCkID;               // first warehouse: default warehouse of new bills
+extern QRect ClientArea;              // free area of the main window for child windows
 
 namespace session {
 

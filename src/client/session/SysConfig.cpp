@@ -1,7 +1,7 @@
 #include "SysConfig.h"
 #include "KeyLines.h"
-#include "SessionState.h"
 #include "ServerTrust.h"
+#include "SessionState.h"
 
 #include "data/SqlServices.h"
 #include "net/ServerConnection.h"

@@ -29,8 +29,9 @@ TFrmSeverAdress::TFrmSeverAdress(QWidget* parent) : QDialog(parent, Qt::Frameles
     m_picture = new QLabel(QStringLiteral("  服务器名称或IP地址"), this);
     m_picture->setObjectName(QStringLiteral("Image1"));
     m_picture->setMinimumHeight(40);
-    m_picture->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #1e5aa0, "
-                                            "stop:1 #4f8fd6); color: white; font-size: 15px; font-weight: bold;"));
+    m_picture->setStyleSheet(
+        QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #1e5aa0, "
+                       "stop:1 #4f8fd6); color: white; font-size: 15px; font-weight: bold;"));
     m_picture->installEventFilter(this);
     layout->addWidget(m_picture);
 
@@ -83,7 +84,8 @@ void TFrmSeverAdress::btnOkClick() {
     const QString host = EditSeverAddress->text().trimmed();
     const int port = EditPort->value();
     const QString path = session::SysConfigPath();
-    const session::ServerReply reply = host.isEmpty() ? session::ServerReply::Silent : session::ReachServer(path, host, port);
+    const session::ServerReply reply =
+        host.isEmpty() ? session::ServerReply::Silent : session::ReachServer(path, host, port);
     if (reply == session::ServerReply::NotTrusted) {  // the user was told or asked already
         EditSeverAddress->setFocus();
         EditSeverAddress->selectAll();
@@ -93,7 +95,9 @@ void TFrmSeverAdress::btnOkClick() {
         platform::DialogService::inform(
             host.isEmpty() ? QStringLiteral("请输入服务器名称或IP地址。")
                            : QStringLiteral("服务器 %1 端口 %2 没有应答，请检查服务器名称或IP地址和端口，"
-                                            "以及服务器是否已经启动。").arg(host).arg(port),
+                                            "以及服务器是否已经启动。")
+                                 .arg(host)
+                                 .arg(port),
             session::ProductTitle(), platform::MsgIcon::Warning);
         EditSeverAddress->setFocus();
         EditSeverAddress->selectAll();
@@ -122,14 +126,10 @@ bool TFrmSeverAdress::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
         case QEvent::MouseMove:
-            if (m_dragging)
-                move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - m_dragFrom);
+            if (m_dragging) move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - m_dragFrom);
             break;
-        case QEvent::MouseButtonRelease:
-            m_dragging = false;
-            break;
-        default:
-            break;
+        case QEvent::MouseButtonRelease: m_dragging = false; break;
+        default: break;
         }
     }
     return QDialog::eventFilter(watched, event);

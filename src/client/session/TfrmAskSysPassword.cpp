@@ -14,7 +14,8 @@ TfrmAskSysPassword::TfrmAskSysPassword(const QString& accountName, QWidget* pare
     setObjectName(QStringLiteral("frmAskSysPassword"));
     setWindowTitle(QStringLiteral("删除帐套"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("请输入<") + accountName + QStringLiteral(">帐套系统管理员(SYS)的密码:"), this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("请输入<") + accountName + QStringLiteral(">帐套系统管理员(SYS)的密码:"), this));
     edtPassword = session::NewPasswordEdit(this, QStringLiteral("edtPassword"));
     layout->addWidget(edtPassword);
     const platform::DialogButtons buttons = platform::addDialogButtons(this, layout);

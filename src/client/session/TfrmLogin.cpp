@@ -1,7 +1,7 @@
 #include "TfrmLogin.h"
+#include "HelpBook.h"
 #include "PasswordHash.h"
 #include "PasswordPrompt.h"
-#include "HelpBook.h"
 #include "SessionState.h"
 
 #include "Protocol.h"
@@ -40,8 +40,9 @@ TfrmLogin::TfrmLogin(QWidget* parent, Mode mode) : QDialog(parent), m_mode(mode)
     auto* banner = new QLabel(session::ProductTitle(), this);
     banner->setAlignment(Qt::AlignCenter);
     banner->setMinimumHeight(48);
-    banner->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #1e5aa0, "
-                                         "stop:1 #4f8fd6); color: white; font-size: 18px; font-weight: bold;"));
+    banner->setStyleSheet(
+        QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #1e5aa0, "
+                       "stop:1 #4f8fd6); color: white; font-size: 18px; font-weight: bold;"));
     layout->addWidget(banner);
 
     auto* grid = new QGridLayout;
@@ -82,11 +83,10 @@ TfrmLogin::TfrmLogin(QWidget* parent, Mode mode) : QDialog(parent), m_mode(mode)
     btnOk->setEnabled(false);
 
     connect(btnOk, &QPushButton::clicked, this, &TfrmLogin::btnOkClick);
-    connect(cbCode, &QComboBox::editTextChanged, this,
-            [this](const QString& text) {
-                btnOk->setEnabled(m_usable && !text.isEmpty());
-                showHint(text);
-            });
+    connect(cbCode, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        btnOk->setEnabled(m_usable && !text.isEmpty());
+        showHint(text);
+    });
     new platform::EnterAsTab(this);
     AddHelpKey(this, QStringLiteral("start"));
 

@@ -1,6 +1,6 @@
 #include "TfrmZTLogin.h"
-#include "PasswordPrompt.h"
 #include "HelpBook.h"
+#include "PasswordPrompt.h"
 #include "SessionState.h"
 #include "SysConfig.h"
 #include "TfrmAskSysPassword.h"

@@ -1,6 +1,6 @@
 #include "TfrmMDIClient.h"
-#include "data/CompanySettings.h"
 #include "TfrmMain.h"
+#include "data/CompanySettings.h"
 
 #include "commands/MenuCommands.h"
 #include "data/TData.h"
@@ -64,7 +64,9 @@ bool isActivateKey(const QKeyEvent* key) {
     return plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space);
 }
 
-bool isArrowKey(int key) { return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down; }
+bool isArrowKey(int key) {
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+}
 
 QIcon itemPicture(const QString& caption, const QColor& color) {
     QPixmap pixmap(48, 48);
@@ -186,9 +188,10 @@ TfrmMDIClient::TfrmMDIClient(QWidget* mainWindow) : QWidget(nullptr), m_main(mai
     lblTitle = new QLabel(this);
     lblTitle->setObjectName(QStringLiteral("PanelTitle"));
     lblTitle->setGeometry(120, 0, 553, 36);
-    lblTitle->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #1e5aa0, "
-                                           "stop:1 #7fb0e6); color: white; font-size: 16px; font-weight: bold; "
-                                           "padding-left: 12px;"));
+    lblTitle->setStyleSheet(
+        QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #1e5aa0, "
+                       "stop:1 #7fb0e6); color: white; font-size: 16px; font-weight: bold; "
+                       "padding-left: 12px;"));
 
     PageControl1 = new QStackedWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -198,10 +201,14 @@ TfrmMDIClient::TfrmMDIClient(QWidget* mainWindow) : QWidget(nullptr), m_main(mai
         const char* name;
         const char* caption;
         bool visible;
-    } buttons[] = {{"FlatBBase", "基本资料", true},     {"FlatBPur", "采购管理", true},
-                   {"FlatBSale", "库存管理", true},     {"FlatBInvend", "销售管理", true},
-                   {"FlatBSystem", "系统管理", true},   {"FlatBAbout", "联系信息", true},
-                   {"FlatBCw", "现金管理", CashManagementUsed()}, {"FlatBVIP", "会员管理", false}};
+    } buttons[] = {{"FlatBBase", "基本资料", true},
+                   {"FlatBPur", "采购管理", true},
+                   {"FlatBSale", "库存管理", true},
+                   {"FlatBInvend", "销售管理", true},
+                   {"FlatBSystem", "系统管理", true},
+                   {"FlatBAbout", "联系信息", true},
+                   {"FlatBCw", "现金管理", CashManagementUsed()},
+                   {"FlatBVIP", "会员管理", false}};
     int top = 16;
     for (const auto& b : buttons) {
         auto* button = new QToolButton(m_left);
@@ -219,7 +226,7 @@ TfrmMDIClient::TfrmMDIClient(QWidget* mainWindow) : QWidget(nullptr), m_main(mai
     }
 
     const QColor colors[] = {QColor(46, 125, 50), QColor(21, 101, 192), QColor(230, 120, 20), QColor(198, 40, 40),
-                             QColor(94, 53, 177), QColor(0, 131, 143), QColor(109, 76, 65), QColor(173, 20, 87)};
+                             QColor(94, 53, 177), QColor(0, 131, 143),  QColor(109, 76, 65),  QColor(173, 20, 87)};
     QWidget* page = addPage(QStringLiteral("基本资料"));
     m_pageColor = colors[0];
     addItem(page, 0, "mnuGys", QStringLiteral("供应商资料"), false);
@@ -269,17 +276,19 @@ TfrmMDIClient::TfrmMDIClient(QWidget* mainWindow) : QWidget(nullptr), m_main(mai
     contact->setContentsMargins(40, 30, 40, 30);
     // The shop's own contact details, as 系统设置 keeps them (the company record).
     const QStringList details = companyContact();
-    static const char* const labels[] = {"企业名称：", "联系人：", "联系地址：", "邮政编码：", "联系电话：", "传真：", "电子信箱："};
+    static const char* const labels[] = {"企业名称：", "联系人：", "联系地址：", "邮政编码：",
+                                         "联系电话：", "传真：",   "电子信箱："};
     bool any = false;
     for (int i = 0; i < details.size(); ++i) {
         if (details.at(i).isEmpty()) continue;
         any = true;
         const bool mail = i == details.size() - 1;
         const QString url = QStringLiteral("mailto:") + details.at(i);
-        auto* label = new QLabel(mail ? QStringLiteral("%1<a href=\"%2\">%3</a>")
-                                            .arg(QString::fromUtf8(labels[i]), url.toHtmlEscaped(), details.at(i).toHtmlEscaped())
-                                      : QString::fromUtf8(labels[i]) + details.at(i),
-                                 page);
+        auto* label =
+            new QLabel(mail ? QStringLiteral("%1<a href=\"%2\">%3</a>")
+                                  .arg(QString::fromUtf8(labels[i]), url.toHtmlEscaped(), details.at(i).toHtmlEscaped())
+                            : QString::fromUtf8(labels[i]) + details.at(i),
+                       page);
         label->setObjectName(QStringLiteral("lblContact%1").arg(i));
         label->setTextFormat(mail ? Qt::RichText : Qt::PlainText);
         if (mail) {
@@ -301,7 +310,8 @@ TfrmMDIClient::TfrmMDIClient(QWidget* mainWindow) : QWidget(nullptr), m_main(mai
         contact->addWidget(label);
     }
     if (!any) {
-        auto* none = new QLabel(QStringLiteral("尚未填写联系信息：请在“文件 > 系统设置”中填写企业的联系人、地址、电话和电子信箱。"), page);
+        auto* none = new QLabel(
+            QStringLiteral("尚未填写联系信息：请在“文件 > 系统设置”中填写企业的联系人、地址、电话和电子信箱。"), page);
         none->setObjectName(QStringLiteral("lblContactNone"));
         none->setWordWrap(true);
         contact->addWidget(none);
@@ -362,7 +372,8 @@ void TfrmMDIClient::flatButtonClick(QToolButton* button) {
     if (!button) return;
     for (QToolButton* b : m_buttons) {
         if (b == button) continue;
-        b->setStyleSheet(QStringLiteral("QToolButton { background: #e8eef6; border: 1px solid #b8c8dc; } ") + kButtonFocus);
+        b->setStyleSheet(QStringLiteral("QToolButton { background: #e8eef6; border: 1px solid #b8c8dc; } ") +
+                         kButtonFocus);
         b->setText(b->text().trimmed());
         b->resize(kNarrow, kButtonHeight);
         b->setChecked(false);
@@ -395,7 +406,9 @@ QList<QWidget*> TfrmMDIClient::reachableItems() const {
     QWidget* page = PageControl1->currentWidget();
     QList<QWidget*> list;
     for (QWidget* w : m_items)
-        if ((qobject_cast<TFrameBase*>(w) || isLink(w)) && w->parentWidget() == page && w->isVisibleTo(page) && w->isEnabled()) list << w;
+        if ((qobject_cast<TFrameBase*>(w) || isLink(w)) && w->parentWidget() == page && w->isVisibleTo(page) &&
+            w->isEnabled())
+            list << w;
     return list;
 }
 
@@ -410,10 +423,14 @@ QWidget* TfrmMDIClient::itemToward(QWidget* from, int key) const {
         const QPoint d = w->geometry().center() - c;
         const bool sameRow = qAbs(d.y()) < from->height() / 2;
         long score = -1;
-        if (key == Qt::Key_Right && sameRow && d.x() > 0) score = d.x();
-        else if (key == Qt::Key_Left && sameRow && d.x() < 0) score = -d.x();
-        else if (key == Qt::Key_Down && d.y() > from->height() / 2) score = long(d.y()) * 10000 + qAbs(d.x());
-        else if (key == Qt::Key_Up && d.y() < -from->height() / 2) score = long(-d.y()) * 10000 + qAbs(d.x());
+        if (key == Qt::Key_Right && sameRow && d.x() > 0)
+            score = d.x();
+        else if (key == Qt::Key_Left && sameRow && d.x() < 0)
+            score = -d.x();
+        else if (key == Qt::Key_Down && d.y() > from->height() / 2)
+            score = long(d.y()) * 10000 + qAbs(d.x());
+        else if (key == Qt::Key_Up && d.y() < -from->height() / 2)
+            score = long(-d.y()) * 10000 + qAbs(d.x());
         if (score >= 0 && (!best || score < bestScore)) {
             best = w;
             bestScore = score;
@@ -461,7 +478,8 @@ bool TfrmMDIClient::eventFilter(QObject* watched, QEvent* event) {
     }
     auto* item = qobject_cast<QWidget*>(watched);
     if (item && (qobject_cast<TFrameBase*>(item) || isLink(item)) && isArrowKey(key->key())) {
-        if (QWidget* next = itemToward(item, key->key())) next->setFocus(Qt::TabFocusReason);
+        if (QWidget* next = itemToward(item, key->key()))
+            next->setFocus(Qt::TabFocusReason);
         else if (key->key() == Qt::Key_Left) {
             // From the first column back to the page's button.
             for (QToolButton* b : m_buttons)
@@ -477,7 +495,8 @@ void TfrmMDIClient::applyRights() {
     QSet<QString> granted;
     if (!sys) granted = GroupRightObjects();
     for (QWidget* item : m_items) {
-        if (auto* frame = qobject_cast<TFrameBase*>(item)) frame->captionLabel()->setStyleSheet(QStringLiteral("color: black;"));
+        if (auto* frame = qobject_cast<TFrameBase*>(item))
+            frame->captionLabel()->setStyleSheet(QStringLiteral("color: black;"));
         // an item that opens another item's window follows that item's right
         if (!sys)
             item->setEnabled(granted.contains(item->objectName()) ||

@@ -63,8 +63,7 @@ protected:
 
 private:
     QWidget* addPage(const QString& title);
-    void addItem(QWidget* page, int index, const char* name, const QString& caption, bool report,
-                 bool visible = true);
+    void addItem(QWidget* page, int index, const char* name, const QString& caption, bool report, bool visible = true);
     void itemClicked(const QString& name);
     void applyRights();
     // Arrow keys: the item or page button the focus moves to (null: none that way).

@@ -1,18 +1,18 @@
 #include "TfrmMain.h"
-#include "data/CompanySettings.h"
 #include "TfrmMDIClient.h"
+#include "data/CompanySettings.h"
 
 #include "commands/ChildWindows.h"
 #include "commands/MenuCommands.h"
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "data/ValueHelpers.h"
-#include "session/HelpBook.h"
 #include "dataset/ClientDataSet.h"
 #include "net/ServerConnection.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
 #include "services/DialogService.h"
+#include "session/HelpBook.h"
 #include "session/SessionState.h"
 #include "session/TfrmStart.h"
 
@@ -86,11 +86,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().left(), screen->availableGeometry().top());
     setWindowTitle(session::WindowCaption());
-    menuBar()->setStyleSheet(QStringLiteral("QMenuBar { background: #f3f3f3; } QMenu { background: white; } "
-                                            "QMenu::item:selected { background: #c7dcf5; color: black; }"));
+    menuBar()->setStyleSheet(
+        QStringLiteral("QMenuBar { background: #f3f3f3; } QMenu { background: white; } "
+                       "QMenu::item:selected { background: #c7dcf5; color: black; }"));
 
-    const QStringList texts{QStringLiteral("帐套：") + CurrentAccountName,
-                            QStringLiteral("操作员：") + LoginUserName,
+    const QStringList texts{QStringLiteral("帐套：") + CurrentAccountName, QStringLiteral("操作员：") + LoginUserName,
                             QStringLiteral("时间：") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
                             QStringLiteral("商店管家软件 版权所有")};
     for (int i = 0; i < texts.size(); ++i) {
@@ -311,9 +311,7 @@ QLabel* TfrmMain::statusPanel(int index) const { return m_panels.value(index); }
 
 void TfrmMain::runMenu(const QString& name) { commands::runMenuCommand(name, this); }
 
-void TfrmMain::showHelp() {
-    ShowHelp();
-}
+void TfrmMain::showHelp() { ShowHelp(); }
 
 void TfrmMain::showAbout() {
     TfrmStart about(this);
@@ -401,8 +399,7 @@ void TfrmMain::closeAllChildren() {
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     if (DialogService::ask(QStringLiteral("确实要退出系统吗？"), QStringLiteral("退出系统"),
-                           platform::MsgIcon::Question, platform::Yes | platform::No,
-                           platform::No) != platform::Yes) {
+                           platform::MsgIcon::Question, platform::Yes | platform::No, platform::No) != platform::Yes) {
         event->ignore();
         return;
     }

@@ -47,8 +47,8 @@ double sunLongitudeJd(double jd) {
 icu::Calendar& chineseCalendar() {
     static std::unique_ptr<icu::Calendar> calendar = [] {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Calendar> c(
-            icu::Calendar::createInstance(icu::TimeZone::getGMT()->clone(), icu::Locale("zh_CN@calendar=chinese"), status));
+        std::unique_ptr<icu::Calendar> c(icu::Calendar::createInstance(icu::TimeZone::getGMT()->clone(),
+                                                                       icu::Locale("zh_CN@calendar=chinese"), status));
         return c;
     }();
     return *calendar;
@@ -142,8 +142,8 @@ QString festivalOn(const QDate& date) {
         const struct {
             int m, d;
             const char* name;
-        } lunarFestivals[] = {{1, 1, "春节"}, {1, 15, "元宵节"}, {5, 5, "端午节"}, {7, 7, "七夕"},
-                              {8, 15, "中秋节"}, {9, 9, "重阳节"}, {12, 8, "腊八"}};
+        } lunarFestivals[] = {{1, 1, "春节"},    {1, 15, "元宵节"}, {5, 5, "端午节"}, {7, 7, "七夕"},
+                              {8, 15, "中秋节"}, {9, 9, "重阳节"},  {12, 8, "腊八"}};
         for (const auto& f : lunarFestivals)
             if (l.month == f.m && l.day == f.d) return QString::fromUtf8(f.name);
         if (l.month == 12) {
@@ -154,8 +154,8 @@ QString festivalOn(const QDate& date) {
     const struct {
         int m, d;
         const char* name;
-    } solarFestivals[] = {{1, 1, "元旦"},   {2, 14, "情人节"}, {3, 8, "妇女节"}, {3, 12, "植树节"},
-                          {5, 1, "劳动节"}, {5, 4, "青年节"},  {6, 1, "儿童节"}, {7, 1, "建党节"},
+    } solarFestivals[] = {{1, 1, "元旦"},   {2, 14, "情人节"}, {3, 8, "妇女节"},  {3, 12, "植树节"},
+                          {5, 1, "劳动节"}, {5, 4, "青年节"},  {6, 1, "儿童节"},  {7, 1, "建党节"},
                           {8, 1, "建军节"}, {9, 10, "教师节"}, {10, 1, "国庆节"}, {12, 25, "圣诞节"}};
     for (const auto& f : solarFestivals)
         if (date.month() == f.m && date.day() == f.d) return QString::fromUtf8(f.name);

@@ -111,7 +111,6 @@ TCalendarExFrm::TCalendarExFrm(QWidget* parent) : QDialog(parent) {
     });
     connect(seHour, &QSpinBox::valueChanged, this, [this](int v) { fillLabels(v); });
     connect(btnCurrentDateTime, &QPushButton::clicked, this, &TCalendarExFrm::btnCurrentDateTimeClick);
-
 }
 
 void TCalendarExFrm::showEvent(QShowEvent* event) {

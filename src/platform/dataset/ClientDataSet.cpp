@@ -25,16 +25,16 @@ struct ClientDataSet::Row {
     QVector<QVariant> values;    // every field, calculated ones included
     QVector<QVariant> original;  // data fields as loaded or last applied
     UpdateStatus status = UpdateStatus::Unmodified;
-    bool deleted = false;        // deleted locally, waiting in the change log
-    quint64 seq = 0;             // order of the first change
+    bool deleted = false;  // deleted locally, waiting in the change log
+    quint64 seq = 0;       // order of the first change
 };
 
 struct ClientDataSet::Impl {
-    std::vector<Bookmark> rows;  // every fetched row (deleted ones stay until applied)
-    std::vector<Bookmark> view;  // rows shown: not deleted, filter passed, index order
-    int cur = -1;                // current view position
-    std::unique_ptr<Row> buffer; // edit or insert buffer of the current row
-    QString cursorId;            // server cursor with further packets
+    std::vector<Bookmark> rows;   // every fetched row (deleted ones stay until applied)
+    std::vector<Bookmark> view;   // rows shown: not deleted, filter passed, index order
+    int cur = -1;                 // current view position
+    std::unique_ptr<Row> buffer;  // edit or insert buffer of the current row
+    QString cursorId;             // server cursor with further packets
     quint64 seq = 0;
     Row* context = nullptr;      // row being calculated or filtered
     QHash<QString, int> byName;  // upper-case name -> field index
@@ -70,8 +70,7 @@ int compareValues(const QVariant& a, const QVariant& b, bool caseInsensitive) {
     const bool bn = !b.isValid() || b.isNull();
     if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
     switch (a.typeId()) {
-    case QMetaType::QString:
-        return shopdesk::compareText(a.toString(), b.toString(), caseInsensitive);
+    case QMetaType::QString: return shopdesk::compareText(a.toString(), b.toString(), caseInsensitive);
     case QMetaType::QDate: {
         const QDate x = a.toDate(), y = b.toDate();
         return x < y ? -1 : (y < x ? 1 : 0);
@@ -121,12 +120,12 @@ QList<DataSource*> ClientDataSet::dataSources() const {
 
 // ---------------------------------------------------------------- notifications
 
-#define SHOPDESK_NOTIFY(call)                                   \
-    do {                                                        \
-        if (m_disableCount > 0) break;                          \
-        const auto sources = m_sources;                         \
-        for (const QPointer<DataSource>& s : sources)           \
-            if (s && s->isEnabled()) emit s->call;              \
+#define SHOPDESK_NOTIFY(call)                         \
+    do {                                              \
+        if (m_disableCount > 0) break;                \
+        const auto sources = m_sources;               \
+        for (const QPointer<DataSource>& s : sources) \
+            if (s && s->isEnabled()) emit s->call;    \
     } while (0)
 
 void ClientDataSet::notifyDataSetChanged() { SHOPDESK_NOTIFY(dataSetChanged()); }
@@ -260,8 +259,7 @@ void ClientDataSet::buildFields(const shopdesk::protocol::OpenAnswer* answer) {
 // ---------------------------------------------------------------- open / close
 
 void ClientDataSet::checkActive() const {
-    if (m_state == DataSetState::Inactive)
-        throw DataSetError(QStringLiteral("%1: 数据集没有打开").arg(objectName()));
+    if (m_state == DataSetState::Inactive) throw DataSetError(QStringLiteral("%1: 数据集没有打开").arg(objectName()));
 }
 
 void ClientDataSet::checkEditable() const {
@@ -300,16 +298,17 @@ void ClientDataSet::openInternal(bool /*keepFields*/) {
     if (!d->cursorId.isEmpty()) {  // a refresh before the last packet came
         try {
             m_connection->closeCursor(d->cursorId);
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
         d->cursorId.clear();
     }
     shopdesk::protocol::OpenAnswer answer;
     const auto request = [this, &answer] {
         answer = m_connection->openProvider(m_providerName, m_commandText, m_packetRecords);
     };
-    if (m_openRunner) m_openRunner(request);
-    else request();
+    if (m_openRunner)
+        m_openRunner(request);
+    else
+        request();
 
     d->rows.clear();
     d->view.clear();
@@ -323,8 +322,7 @@ void ClientDataSet::openInternal(bool /*keepFields*/) {
         d->serverRows = int(answer.rows.size());
         appendRows(answer.rows);
         if (!m_indexFieldNames.isEmpty() || !m_indexName.isEmpty()) {
-            while (fetchPacket()) {
-            }
+            while (fetchPacket()) {}
         }
     } catch (...) {
         d->loading = false;
@@ -411,8 +409,8 @@ void ClientDataSet::appendRows(const QJsonArray& rows) {
             const int fi = d->columnToField[c];
             Field* field = m_fields[size_t(fi)].get();
             const FieldType type = field->dataType();
-            if ((type == FieldType::Integer || type == FieldType::SmallInt || type == FieldType::LargeInt) && cells[c].isDouble() &&
-                cells[c].toDouble() != std::floor(cells[c].toDouble()))
+            if ((type == FieldType::Integer || type == FieldType::SmallInt || type == FieldType::LargeInt) &&
+                cells[c].isDouble() && cells[c].toDouble() != std::floor(cells[c].toDouble()))
                 field->promoteToFloat();  // the values before stay as they are: whole numbers
             row->values[fi] = valueFromJson(cells[c], field->dataType());
         }
@@ -468,8 +466,7 @@ int ClientDataSet::fetchMore() {
 
 void ClientDataSet::fetchAll() {
     if (d->cursorId.isEmpty()) return;
-    while (fetchPacket()) {
-    }
+    while (fetchPacket()) {}
     if (!m_indexFieldNames.isEmpty() || !m_indexName.isEmpty()) {
         rebuildView();
         notifyDataSetChanged();
@@ -581,8 +578,7 @@ void ClientDataSet::setCurrentValue(Field* field, const QVariant& value) {
     checkActive();
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         throw DataSetError(QStringLiteral("%1: %2").arg(objectName(), notInEditMessage()));
-    if (field->isCalculated())
-        throw DataSetError(QStringLiteral("计算字段 '%1' 不能修改").arg(field->displayLabel()));
+    if (field->isCalculated()) throw DataSetError(QStringLiteral("计算字段 '%1' 不能修改").arg(field->displayLabel()));
     if (field->isReadOnly()) throw DataSetError(QStringLiteral("字段 '%1' 不能修改").arg(field->displayLabel()));
     const QVariant converted = field->convert(value);
     if (field->onValidate) field->onValidate(*field, converted);
@@ -912,7 +908,8 @@ void ClientDataSet::postInternal() {
     if (m_state == DataSetState::Edit) {
         bool changed = false;
         for (const auto& f : m_fields)
-            if (!f->isCalculated() && !sameValue(row->values[f->index()], d->buffer->values[f->index()])) changed = true;
+            if (!f->isCalculated() && !sameValue(row->values[f->index()], d->buffer->values[f->index()]))
+                changed = true;
         if (changed && row->status == UpdateStatus::Unmodified) {
             row->status = UpdateStatus::Modified;
             row->seq = ++d->seq;
@@ -1061,11 +1058,8 @@ shopdesk::protocol::ApplyRequest ClientDataSet::applyRequest(int maxErrors, cons
                 change.original.insert(name, valueToJson(r->original[i], f->dataType()));
                 if (!sameValue(v, r->original[i])) change.values.insert(name, valueToJson(v, f->dataType()));
                 break;
-            case UpdateStatus::Deleted:
-                change.original.insert(name, valueToJson(r->original[i], f->dataType()));
-                break;
-            case UpdateStatus::Unmodified:
-                break;
+            case UpdateStatus::Deleted: change.original.insert(name, valueToJson(r->original[i], f->dataType())); break;
+            case UpdateStatus::Unmodified: break;
             }
         }
         request.changes.append(change);
@@ -1080,7 +1074,8 @@ int ClientDataSet::commitApplyAnswer(const shopdesk::protocol::ApplyAnswer& answ
     // taking the rest as stored could lose the refused one.
     for (const auto& e : answer.errors)
         if (e.index < 0 || e.index >= int(changes.size()))
-            throw DataSetError(QStringLiteral("%1: 服务器的应答无效: 拒绝的修改 %2 不存在").arg(objectName()).arg(e.index));
+            throw DataSetError(
+                QStringLiteral("%1: 服务器的应答无效: 拒绝的修改 %2 不存在").arg(objectName()).arg(e.index));
     std::vector<UpdateError> failed;
     QSet<int> failedIndexes;
     for (const auto& e : answer.errors) {
@@ -1091,7 +1086,9 @@ int ClientDataSet::commitApplyAnswer(const shopdesk::protocol::ApplyAnswer& answ
         ue.columns = e.columns;
         const UpdateStatus s = changes[size_t(ue.changeIndex)]->status;
         namespace op = shopdesk::protocol::op;
-        ue.op = QString(s == UpdateStatus::Inserted ? op::Insert : s == UpdateStatus::Modified ? op::Update : op::Delete);
+        ue.op = QString(s == UpdateStatus::Inserted   ? op::Insert
+                        : s == UpdateStatus::Modified ? op::Update
+                                                      : op::Delete);
         failedIndexes.insert(ue.changeIndex);
         failed.push_back(ue);
     }
@@ -1239,9 +1236,10 @@ void ClientDataSet::addIndex(const IndexDef& index) {
 }
 
 void ClientDataSet::deleteIndex(const QString& name) {
-    m_indexDefs.erase(std::remove_if(m_indexDefs.begin(), m_indexDefs.end(),
-                                     [&](const IndexDef& ix) { return ix.name.compare(name, Qt::CaseInsensitive) == 0; }),
-                      m_indexDefs.end());
+    m_indexDefs.erase(
+        std::remove_if(m_indexDefs.begin(), m_indexDefs.end(),
+                       [&](const IndexDef& ix) { return ix.name.compare(name, Qt::CaseInsensitive) == 0; }),
+        m_indexDefs.end());
     if (m_indexName.compare(name, Qt::CaseInsensitive) == 0) setIndexName(QString());
 }
 

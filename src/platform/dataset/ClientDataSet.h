@@ -39,8 +39,8 @@ enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
 // A named index: fields to sort by and which of them sort descending.
 struct IndexDef {
     QString name;
-    QString fields;          // "BH;RQ"
-    QString descFields;      // subset of fields sorted descending
+    QString fields;      // "BH;RQ"
+    QString descFields;  // subset of fields sorted descending
     bool caseInsensitive = false;
 };
 
@@ -50,8 +50,8 @@ enum LocateOption { LocateCaseInsensitive = 0x1, LocatePartialKey = 0x2 };
 class ClientDataSet : public QObject {
     Q_OBJECT
 public:
-    struct Row;                                  // one record (opaque)
-    using Bookmark = std::shared_ptr<Row>;       // null = no bookmark
+    struct Row;                             // one record (opaque)
+    using Bookmark = std::shared_ptr<Row>;  // null = no bookmark
 
     explicit ClientDataSet(QObject* parent = nullptr);
     ~ClientDataSet() override;
@@ -73,7 +73,7 @@ public:
     void setReadOnly(bool on) { m_readOnly = on; }
 
     // ----- open / close
-    void open();                  // from the provider (or createDataSet() without one)
+    void open();  // from the provider (or createDataSet() without one)
     // How open() and refresh() wait for the first packet: the runner is given
     // the request and runs it (a report runs it on a worker
     // thread with progress and cancel; a cancelled runner throws
@@ -100,7 +100,7 @@ public:
     const QVector<FieldDef>& fieldDefs() const { return m_fieldDefs; }
     int fieldCount() const { return int(m_fields.size()); }
     Field* field(int index) const;
-    Field* findField(const QString& name) const;  // case-insensitive; null when missing
+    Field* findField(const QString& name) const;    // case-insensitive; null when missing
     Field* fieldByName(const QString& name) const;  // throws DataSetError when missing
     QStringList fieldNames() const;
     QVariant value(const QString& fieldName) const { return fieldByName(fieldName)->value(); }
@@ -108,49 +108,49 @@ public:
 
     // ----- cursor
     void first();
-    void last();                  // fetches every remaining packet
+    void last();  // fetches every remaining packet
     void next();
     void prior();
     void moveBy(int distance);
     bool bof() const { return m_bof; }
     bool eof() const { return m_eof; }
     bool isEmpty() const;
-    int recordCount() const;      // rows fetched so far that pass the filter
-    int recNo() const;            // 1-based position in the view, 0 when empty
+    int recordCount() const;  // rows fetched so far that pass the filter
+    int recNo() const;        // 1-based position in the view, 0 when empty
     void setRecNo(int recNo);
     bool locate(const QString& fieldNames, const QVariantList& values, int options = 0);
     QVariant lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultField);
     Bookmark bookmark() const;
-    void gotoBookmark(const Bookmark& bookmark);   // throws when the row is gone
+    void gotoBookmark(const Bookmark& bookmark);  // throws when the row is gone
     bool bookmarkValid(const Bookmark& bookmark) const;
 
     // Rows of the view without moving the cursor (for grids and sums).
     QVariant valueAt(int row, int fieldIndex) const;  // 0-based row
     QString displayTextAt(int row, int fieldIndex) const;
     // Fetching on demand.
-    bool hasMoreRows() const;     // more packets wait on the server
-    int fetchMore();              // fetches one packet; returns the rows added to the view
+    bool hasMoreRows() const;  // more packets wait on the server
+    int fetchMore();           // fetches one packet; returns the rows added to the view
     void fetchAll();
 
     // ----- editing
-    void append();                // new record at the end
-    void insert();                // new record before the current one
+    void append();  // new record at the end
+    void insert();  // new record before the current one
     void edit();
     void post();
     void cancel();
     void deleteRecord();
-    void checkBrowseMode();       // posts a pending edit or insert
+    void checkBrowseMode();                               // posts a pending edit or insert
     bool isModified() const { return m_recordModified; }  // the edit buffer changed
 
     // ----- change log
-    int changeCount() const;      // records changed, inserted or deleted since load
+    int changeCount() const;            // records changed, inserted or deleted since load
     UpdateStatus updateStatus() const;  // of the current record
     // Sends the change log to the provider; returns the number of refused changes.
     // With maxErrors >= 0 and more refusals than that, nothing is stored. Refused
     // changes (or all, when nothing was stored) stay in the change log.
     int applyUpdates(int maxErrors);
-    void cancelUpdates();         // throws away every change
-    void mergeChangeLog();        // takes the current values as the loaded ones
+    void cancelUpdates();   // throws away every change
+    void mergeChangeLog();  // takes the current values as the loaded ones
     // For applying several data sets in one server transaction (/v1/batch):
     // the body of an apply item, and taking its answer afterwards; with
     // `only`, the change of that one row alone.
@@ -163,21 +163,21 @@ public:
     shopdesk::protocol::ApplyRequest rewriteRequest() const;
     // Whether `row` waits in the change log (changed, inserted or deleted).
     bool isChanged(const Bookmark& row) const;
-    void emptyDataSet();          // removes every row (no change log)
+    void emptyDataSet();  // removes every row (no change log)
 
     // Computes the calculated fields of every row again (after handlers changed).
     void recalculate();
 
     // ----- filter
     bool isFiltered() const { return m_filtered; }
-    void setFiltered(bool on);    // filters with events().onFilterRecord
+    void setFiltered(bool on);  // filters with events().onFilterRecord
 
     // ----- indexes
     QString indexFieldNames() const { return m_indexFieldNames; }
     void setIndexFieldNames(const QString& fields);  // "A;B" ascending; clears indexName
     QString indexName() const { return m_indexName; }
-    void setIndexName(const QString& name);          // one of indexDefs(); clears indexFieldNames
-    void addIndex(const IndexDef& index);            // replaces an index of the same name
+    void setIndexName(const QString& name);  // one of indexDefs(); clears indexFieldNames
+    void addIndex(const IndexDef& index);    // replaces an index of the same name
     void deleteIndex(const QString& name);
     bool hasIndex(const QString& name) const;
     const QVector<IndexDef>& indexDefs() const { return m_indexDefs; }
@@ -190,7 +190,7 @@ public:
     DataSetEvents& events() { return m_events; }
     const DataSetEvents& events() const { return m_events; }
     void disableControls();
-    void enableControls();        // the last enable tells the views to re-read
+    void enableControls();  // the last enable tells the views to re-read
     bool controlsDisabled() const { return m_disableCount > 0; }
     QList<DataSource*> dataSources() const;
 

@@ -10,8 +10,7 @@ namespace platform {
 // wrong state, unknown field ...). The message is meant for the user.
 class DataSetError : public std::runtime_error {
 public:
-    explicit DataSetError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit DataSetError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
     QString message() const { return m_message; }
 
 private:

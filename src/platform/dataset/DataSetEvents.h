@@ -19,9 +19,9 @@ enum class ErrorAction { Fail, Abort, Retry };
 struct UpdateError {
     int changeIndex = -1;  // position in the change log that was sent
     QString message;
-    QString op;            // "insert", "update", "delete"
+    QString op;                                                                // "insert", "update", "delete"
     shopdesk::protocol::ErrorCode code = shopdesk::protocol::ErrorCode::None;  // why the server refused
-    QStringList columns;   // the columns of a violated unique key
+    QStringList columns;                                                       // the columns of a violated unique key
 };
 
 // What a reconcile-error handler decides for a refused change.
@@ -48,7 +48,7 @@ struct DataSetEvents {
     Notify beforeScroll, afterScroll;
     Notify beforeRefresh, afterRefresh;
     Notify onNewRecord;
-    Notify onCalcFields;      // set calculated fields of the current record
+    Notify onCalcFields;  // set calculated fields of the current record
     FilterHandler onFilterRecord;
     ErrorHandler onDeleteError, onEditError, onPostError;
     ReconcileHandler onReconcileError;

@@ -14,9 +14,12 @@ namespace {
 QString qtDatePattern(const QString& pattern) {
     QString out;
     for (QChar c : pattern) {
-        if (c == QLatin1Char('m')) out += QLatin1Char('M');
-        else if (c == QLatin1Char('n')) out += QLatin1Char('m');
-        else out += c;
+        if (c == QLatin1Char('m'))
+            out += QLatin1Char('M');
+        else if (c == QLatin1Char('n'))
+            out += QLatin1Char('m');
+        else
+            out += c;
     }
     return out;
 }
@@ -50,9 +53,7 @@ int Field::displayWidth() const {
     }
 }
 
-Qt::Alignment Field::alignment() const {
-    return (isNumeric() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-}
+Qt::Alignment Field::alignment() const { return (isNumeric() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter; }
 
 QVariant Field::value() const { return m_dataSet->currentValue(m_index); }
 
@@ -163,10 +164,8 @@ QString Field::textFor(const QVariant& v, bool display) const {
         if (!pattern.isEmpty()) return dt.toString(qtDatePattern(pattern));
         return dt.time() == QTime(0, 0) ? dateText(dt.date()) : dateTimeText(dt);
     }
-    case FieldType::Blob:
-        return QStringLiteral("(BLOB)");
-    default:
-        break;
+    case FieldType::Blob: return QStringLiteral("(BLOB)");
+    default: break;
     }
     if (v.typeId() == QMetaType::Double) {
         if (!pattern.isEmpty()) return formatNumber(pattern, v.toDouble());
@@ -197,11 +196,16 @@ QVariant Field::convert(const QVariant& v) const {
     case FieldType::WideString:
     case FieldType::Memo: {
         QString s;
-        if (t == QMetaType::Double) s = floatText(v.toDouble());
-        else if (t == QMetaType::QDate) s = dateText(v.toDate());
-        else if (t == QMetaType::QDateTime) s = dateTimeText(v.toDateTime());
-        else if (t == QMetaType::Bool) s = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-        else s = v.toString();
+        if (t == QMetaType::Double)
+            s = floatText(v.toDouble());
+        else if (t == QMetaType::QDate)
+            s = dateText(v.toDate());
+        else if (t == QMetaType::QDateTime)
+            s = dateTimeText(v.toDateTime());
+        else if (t == QMetaType::Bool)
+            s = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        else
+            s = v.toString();
         if (m_def.size > 0 && m_def.type != FieldType::Memo && s.size() > m_def.size)
             throw DataSetError(QStringLiteral("'%1'的内容超过了%2个字符").arg(displayLabel()).arg(m_def.size));
         return s;
@@ -217,8 +221,7 @@ QVariant Field::convert(const QVariant& v) const {
             const qint64 n = s.toLongLong(&ok);
             if (ok) return m_def.type == FieldType::LargeInt ? QVariant(n) : QVariant(int(n));
             const double d = s.toDouble(&ok);
-            if (!ok || d != std::floor(d))
-                throw DataSetError(QStringLiteral("'%1' 不是有效的整数").arg(v.toString()));
+            if (!ok || d != std::floor(d)) throw DataSetError(QStringLiteral("'%1' 不是有效的整数").arg(v.toString()));
             return m_def.type == FieldType::LargeInt ? QVariant(qint64(d)) : QVariant(int(d));
         }
         const qint64 n = t == QMetaType::Double ? std::llround(v.toDouble()) : v.toLongLong();
@@ -279,10 +282,8 @@ QVariant Field::convert(const QVariant& v) const {
         if (!dt.isValid()) throw DataSetError(QStringLiteral("'%1' 不是有效的日期时间").arg(s));
         return dt;
     }
-    case FieldType::Blob:
-        return v.toByteArray();
-    case FieldType::Unknown:
-        break;
+    case FieldType::Blob: return v.toByteArray();
+    case FieldType::Unknown: break;
     }
     return v;
 }

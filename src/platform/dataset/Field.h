@@ -34,15 +34,15 @@ struct FieldDef {
 
     QString name;
     FieldType type = FieldType::Unknown;
-    int size = 0;                 // declared size of text fields (characters), 0 = none
+    int size = 0;  // declared size of text fields (characters), 0 = none
     FieldKind kind = FieldKind::Data;
-    QString displayLabel;         // empty: the name
-    QString displayFormat;        // numbers: "#,0.###", "#,0.00"; dates: "yyyy-mm-dd"
+    QString displayLabel;   // empty: the name
+    QString displayFormat;  // numbers: "#,0.###", "#,0.00"; dates: "yyyy-mm-dd"
     QString editFormat;
     bool readOnly = false;
     bool required = false;
     bool visible = true;
-    int displayWidth = 0;         // characters, 0 = from size/type
+    int displayWidth = 0;  // characters, 0 = from size/type
     // Hooks given to the field when it is created.
     FieldGetTextHook onGetText;
     FieldSetTextHook onSetText;
@@ -108,13 +108,13 @@ public:
     void setValue(const QVariant& value);  // throws DataSetError when refused
     void clear() { setValue(QVariant()); }
     bool isNull() const;
-    QVariant oldValue() const;             // value as loaded / last applied
+    QVariant oldValue() const;  // value as loaded / last applied
 
-    QString asString() const;   // null -> ""
-    int asInteger() const;      // null -> 0
+    QString asString() const;  // null -> ""
+    int asInteger() const;     // null -> 0
     qint64 asLargeInt() const;
-    double asFloat() const;     // null -> 0
-    bool asBoolean() const;     // null -> false
+    double asFloat() const;  // null -> 0
+    bool asBoolean() const;  // null -> false
     QDate asDate() const;
     QDateTime asDateTime() const;
     void setAsString(const QString& v) { setValue(v); }

@@ -56,16 +56,14 @@ QVariant valueFromJson(const QJsonValue& json, FieldType type) {
         const QDateTime dt = parseDateTime(json.toString());
         return dt.isValid() ? QVariant(dt) : QVariant();
     }
-    case FieldType::Blob:
-        return QByteArray::fromBase64(json.toString().toLatin1());
+    case FieldType::Blob: return QByteArray::fromBase64(json.toString().toLatin1());
     case FieldType::String:
     case FieldType::WideString:
     case FieldType::Memo:
         if (json.isDouble()) return floatText(json.toDouble());
         if (json.isBool()) return json.toBool() ? QStringLiteral("True") : QStringLiteral("False");
         return json.toString();
-    case FieldType::Unknown:
-        return json.toVariant();
+    case FieldType::Unknown: return json.toVariant();
     }
     return json.toVariant();
 }
@@ -75,21 +73,14 @@ QJsonValue valueToJson(const QVariant& value, FieldType type) {
     switch (type) {
     case FieldType::Integer:
     case FieldType::SmallInt:
-    case FieldType::LargeInt:
-        return double(value.toLongLong());
+    case FieldType::LargeInt: return double(value.toLongLong());
     case FieldType::Float:
-    case FieldType::Bcd:
-        return value.toDouble();
-    case FieldType::Boolean:
-        return value.toBool();
-    case FieldType::Date:
-        return dateText(value.toDate());
-    case FieldType::DateTime:
-        return dateTimeText(value.toDateTime());
-    case FieldType::Blob:
-        return QString::fromLatin1(value.toByteArray().toBase64());
-    default:
-        break;
+    case FieldType::Bcd: return value.toDouble();
+    case FieldType::Boolean: return value.toBool();
+    case FieldType::Date: return dateText(value.toDate());
+    case FieldType::DateTime: return dateTimeText(value.toDateTime());
+    case FieldType::Blob: return QString::fromLatin1(value.toByteArray().toBase64());
+    default: break;
     }
     switch (value.typeId()) {
     case QMetaType::Bool: return value.toBool();

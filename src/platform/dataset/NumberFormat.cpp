@@ -2,8 +2,8 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <algorithm>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -42,8 +42,10 @@ QString formatSection(const QString& section, double value, bool withSign) {
     QChar quote;
     for (QChar c : section) {
         if (!quote.isNull()) {
-            if (c == quote) quote = QChar();
-            else (state == 0 ? prefix : suffix) += c;
+            if (c == quote)
+                quote = QChar();
+            else
+                (state == 0 ? prefix : suffix) += c;
             continue;
         }
         if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {

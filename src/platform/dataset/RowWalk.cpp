@@ -8,7 +8,8 @@
 
 namespace platform {
 
-RowWalk::RowWalk(ClientDataSet& dataSet) : m_dataSet(dataSet), m_keep(dataSet.recNo()), m_exceptions(std::uncaught_exceptions()) {
+RowWalk::RowWalk(ClientDataSet& dataSet)
+    : m_dataSet(dataSet), m_keep(dataSet.recNo()), m_exceptions(std::uncaught_exceptions()) {
     m_dataSet.disableControls();
 }
 

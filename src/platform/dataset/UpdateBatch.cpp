@@ -52,8 +52,10 @@ void UpdateBatch::run() {
     for (size_t i = 0; i < m_sets.size(); ++i) {
         const Target& t = m_sets[i];
         if (!t.dataSet) continue;
-        if (t.rewrite) t.dataSet->mergeChangeLog();
-        else t.dataSet->commitApplyAnswer(answer.results.at(qsizetype(i)).applied, t.row);
+        if (t.rewrite)
+            t.dataSet->mergeChangeLog();
+        else
+            t.dataSet->commitApplyAnswer(answer.results.at(qsizetype(i)).applied, t.row);
     }
     m_request.items.clear();
     m_sets.clear();

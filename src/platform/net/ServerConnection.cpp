@@ -4,10 +4,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-#include <QThread>
 #include <QJsonDocument>
 #include <QStringList>
+#include <QTemporaryFile>
+#include <QThread>
 #include <QUrl>
 #include <QUuid>
 
@@ -136,8 +136,7 @@ bool isLoopbackHost(const QString& host) {
 bool HostConfig::tlsFor(const QString& serverHost) const { return httpsGiven ? https : !isLoopbackHost(serverHost); }
 
 ServerConnection::ServerConnection()
-    : m_client(std::make_unique<Client>()),
-      m_sessionId(QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+    : m_client(std::make_unique<Client>()), m_sessionId(QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
 
 ServerConnection::~ServerConnection() { close(); }
 
@@ -183,7 +182,8 @@ HostConfig ServerConnection::readHostConfig(const QString& iniPath, const HostCo
             if (ok && port > 0 && port < 65536) config.port = port;
             portSeen = true;
         } else if (!httpsSeen && name.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) {
-            config.https = value == QLatin1String("1") || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+            config.https =
+                value == QLatin1String("1") || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
             config.httpsGiven = true;
             httpsSeen = true;
         } else if (!certSeen && name.compare(QLatin1String("certfile"), Qt::CaseInsensitive) == 0) {
@@ -228,7 +228,8 @@ QString ServerConnection::token() const {
 bool ServerConnection::renewSignIn() {
     // Signing in again asks the user: never from a worker thread (its call
     // fails as not signed in, and the window asks on its own thread).
-    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) return false;
+    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread())
+        return false;
     ServerConnection* owner = this;
     // The report connection borrows the main connection's sign-in.
     if (m_leader && m_token.isEmpty()) owner = const_cast<ServerConnection*>(m_leader);
@@ -325,14 +326,16 @@ QByteArray ServerConnection::send(const std::string& path, const std::string& bo
         const CertificateCheck seen = m_client->pin;
         if (err == httplib::Error::SSLConnection && !seen.presented.isEmpty() && seen.presented != seen.pinned) {
             m_client->drop();
-            throw UntrustedCertificate(
-                seen.pinned.isEmpty()
-                    ? QStringLiteral("服务器 %1:%2 的证书不受本机信任 (SHA-256 指纹 %3)").arg(m_host).arg(m_port).arg(seen.presented)
-                    : QStringLiteral("服务器 %1:%2 的证书与本机记住的不同 (现在 %3，记住的 %4)")
-                          .arg(m_host)
-                          .arg(m_port)
-                          .arg(seen.presented, seen.pinned),
-                seen.presented, seen.pinned);
+            throw UntrustedCertificate(seen.pinned.isEmpty()
+                                           ? QStringLiteral("服务器 %1:%2 的证书不受本机信任 (SHA-256 指纹 %3)")
+                                                 .arg(m_host)
+                                                 .arg(m_port)
+                                                 .arg(seen.presented)
+                                           : QStringLiteral("服务器 %1:%2 的证书与本机记住的不同 (现在 %3，记住的 %4)")
+                                                 .arg(m_host)
+                                                 .arg(m_port)
+                                                 .arg(seen.presented, seen.pinned),
+                                       seen.presented, seen.pinned);
         }
         // A keep-alive socket the server closed while idle fails on write (or at
         // once on read); a fresh connection is tried once. A read failure is
@@ -358,11 +361,10 @@ QByteArray ServerConnection::post(const QString& path, const QByteArray& body, c
 QJsonObject ServerConnection::call(const QString& path, const QJsonObject& body) {
     static const QStringList readOnlyPaths{QLatin1String(route::Ping), QLatin1String(route::Method),
                                            QLatin1String(route::Open)};
-    static const QStringList accountPaths{QLatin1String(route::Open), QLatin1String(route::Execute),
-                                          QLatin1String(route::Apply), QLatin1String(route::Batch),
-                                          QLatin1String(route::BillNo), QLatin1String(route::NextId),
-                                          QLatin1String(route::GroupRights), QLatin1String(route::AuditLevels),
-                                          QLatin1String(route::DeleteLog)};
+    static const QStringList accountPaths{
+        QLatin1String(route::Open),        QLatin1String(route::Execute),     QLatin1String(route::Apply),
+        QLatin1String(route::Batch),       QLatin1String(route::BillNo),      QLatin1String(route::NextId),
+        QLatin1String(route::GroupRights), QLatin1String(route::AuditLevels), QLatin1String(route::DeleteLog)};
     // Provider calls name the account set themselves, so they keep working when
     // the server has dropped an idle session (a till left open overnight).
     QJsonObject sent = body;
@@ -459,10 +461,9 @@ QList<LoginUser> ServerConnection::loginUsers(const QString& accountNo) {
 QJsonObject ServerConnection::signIn(const QString& accountNo, const QString& userCode, const QString& password,
                                      const QString& workstation) {
     signOut();
-    const QJsonObject answer = call(QLatin1String(route::SignIn), {{key::Account, accountNo},
-                                                                   {key::User, userCode},
-                                                                   {key::Password, password},
-                                                                   {key::Workstation, workstation}});
+    const QJsonObject answer = call(
+        QLatin1String(route::SignIn),
+        {{key::Account, accountNo}, {key::User, userCode}, {key::Password, password}, {key::Workstation, workstation}});
     m_token = answer.value(key::Token).toString();
     if (m_token.isEmpty()) throw ServerError(QStringLiteral("服务器没有给出登录凭据"), 500);
     QJsonObject user = answer.value(key::User).toObject();
@@ -618,7 +619,8 @@ RestoreResult ServerConnection::restoreAccount(const QString& accountNo, const Q
     adoptLeaderAddress();
     QString path = QLatin1String(route::AccountRestore) + QLatin1String("?AccountNo=") +
                    QString::fromLatin1(QUrl::toPercentEncoding(accountNo));
-    if (!accountName.isEmpty()) path += QLatin1String("&AccountName=") + QString::fromLatin1(QUrl::toPercentEncoding(accountName));
+    if (!accountName.isEmpty())
+        path += QLatin1String("&AccountName=") + QString::fromLatin1(QUrl::toPercentEncoding(accountName));
     const qint64 size = file.size();
     RestoreResult result;
     bool readFailed = false;

@@ -33,9 +33,9 @@ struct CertificateCheck;
 struct HostConfig {
     QString host;
     int port = 7350;
-    bool https = false;          // "https=1": the server speaks TLS
-    bool httpsGiven = false;     // the file has an "https=" line
-    QString certificateFile;     // "certfile=": trust this certificate (PEM) instead of the system store
+    bool https = false;       // "https=1": the server speaks TLS
+    bool httpsGiven = false;  // the file has an "https=" line
+    QString certificateFile;  // "certfile=": trust this certificate (PEM) instead of the system store
 
     // Whether the server at `host` is reached over TLS: as the file says, else
     // TLS unless the server is this machine (a server listening beyond its
@@ -74,7 +74,7 @@ public:
     ServerConnection& operator=(const ServerConnection&) = delete;
 
     QString host() const { return m_host; }
-    void setHost(const QString& host);     // closes the connection when it changes
+    void setHost(const QString& host);  // closes the connection when it changes
     int port() const { return m_port; }
     void setPort(int port);
     QString sessionId() const { return m_sessionId; }
@@ -127,8 +127,8 @@ public:
 
     // Server methods.
     bool connectAct(const QString& a1, QString& accountNo, const QString& a3, const QString& a4);
-    QString getServerDate();               // "yyyy-mm-dd"
-    QString getServerDateTime();           // "yyyy-mm-dd hh:mm:ss"
+    QString getServerDate();      // "yyyy-mm-dd"
+    QString getServerDateTime();  // "yyyy-mm-dd hh:mm:ss"
     void setFilter(const QString& providerWithoutP, const QString& filterText);
     QJsonValue callMethod(const QString& name, const QJsonArray& args = {});
 
@@ -201,12 +201,12 @@ private:
 
     void adoptLeaderAddress();
     void adoptLeaderAccount();
-    QString token() const;   // this connection's, or its leader's
+    QString token() const;  // this connection's, or its leader's
     bool renewSignIn();
 
     std::unique_ptr<Client> m_client;
     const ServerConnection* m_leader = nullptr;
-    QString m_account;            // the account set chosen with ConnectAct
+    QString m_account;  // the account set chosen with ConnectAct
     bool m_adopting = false;
     QString m_host = QStringLiteral("127.0.0.1");
     int m_port = DefaultPort;

@@ -31,13 +31,13 @@ struct MessageRequest {
     QString text;
     QString caption;
     MsgIcon icon = MsgIcon::None;
-    int buttons = Ok;             // MsgButton flags
-    int defaultButton = NoButton; // one MsgButton, NoButton = the first one
+    int buttons = Ok;              // MsgButton flags
+    int defaultButton = NoButton;  // one MsgButton, NoButton = the first one
 };
 
 struct FileRequest {
     QString caption;
-    QString filter;       // "数据库文件|*.mdb" style pairs separated by '|'
+    QString filter;  // "数据库文件|*.mdb" style pairs separated by '|'
     QString directory;
     QString proposedName;
     int filterIndex = 1;  // 1-based index of the chosen filter, set on return
@@ -70,7 +70,8 @@ public:
     static DialogService* install(DialogService* service);
 
     // Convenience wrappers.
-    static int ask(const QString& text, const QString& caption, MsgIcon icon, int buttons, int defaultButton = NoButton);
+    static int ask(const QString& text, const QString& caption, MsgIcon icon, int buttons,
+                   int defaultButton = NoButton);
     static void inform(const QString& text, const QString& caption = QString(), MsgIcon icon = MsgIcon::Information);
 };
 

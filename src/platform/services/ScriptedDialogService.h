@@ -16,12 +16,12 @@ public:
 
     struct Prompt {
         Kind kind = Kind::Message;
-        MessageRequest message;                    // Message
-        FileRequest file;                          // OpenFile, SaveFile (as asked)
-        QString text;                              // Error text, program, URL, preview caption
-        QStringList arguments;                     // StartProgram
-        std::function<void(QPrinter&)> paint;      // PrintPreview: renders the document
-        int answer = NoButton;                     // Message: the button given back
+        MessageRequest message;                // Message
+        FileRequest file;                      // OpenFile, SaveFile (as asked)
+        QString text;                          // Error text, program, URL, preview caption
+        QStringList arguments;                 // StartProgram
+        std::function<void(QPrinter&)> paint;  // PrintPreview: renders the document
+        int answer = NoButton;                 // Message: the button given back
     };
 
     ScriptedDialogService();

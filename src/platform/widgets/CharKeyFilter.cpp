@@ -14,9 +14,12 @@ bool CharKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || !m_filter) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     QChar ch;
-    if (key->key() == Qt::Key_Backspace) ch = QChar(0x08);
-    else if (key->text().size() == 1 && key->text()[0].isPrint()) ch = key->text()[0];
-    else return false;  // keys without a character (arrows, Delete, Enter) pass
+    if (key->key() == Qt::Key_Backspace)
+        ch = QChar(0x08);
+    else if (key->text().size() == 1 && key->text()[0].isPrint())
+        ch = key->text()[0];
+    else
+        return false;  // keys without a character (arrows, Delete, Enter) pass
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
     const QChar original = ch;
     m_filter(ch);

@@ -5,11 +5,11 @@
 namespace platform {
 
 bool DataControlField(QWidget* w, DataSource*& source, QString& field) {
-#define SHOPDESK_TRY(T)                        \
-    if (auto* c = qobject_cast<T*>(w)) {       \
-        source = c->dataSource();              \
-        field = c->dataField();                \
-        return true;                           \
+#define SHOPDESK_TRY(T)                  \
+    if (auto* c = qobject_cast<T*>(w)) { \
+        source = c->dataSource();        \
+        field = c->dataField();          \
+        return true;                     \
     }
     SHOPDESK_TRY(DBEdit)
     SHOPDESK_TRY(DBComboBox)

@@ -548,6 +548,8 @@ void DBImage::load() {
     setPixmap(pix.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
-bool DBImage::setImageData(const QByteArray& bytes) { return m_link.write(bytes.isEmpty() ? QVariant() : QVariant(bytes)); }
+bool DBImage::setImageData(const QByteArray& bytes) {
+    return m_link.write(bytes.isEmpty() ? QVariant() : QVariant(bytes));
+}
 
 }  // namespace platform

@@ -21,16 +21,16 @@ class QStandardItemModel;
 
 namespace platform {
 
-#define SHOPDESK_DATA_CONTROL                                                      \
-public:                                                                           \
-    void setDataSource(DataSource* source) { m_link.setDataSource(source); }      \
-    DataSource* dataSource() const { return m_link.dataSource(); }                \
-    void setDataField(const QString& name) { m_link.setFieldName(name); }         \
-    QString dataField() const { return m_link.fieldName(); }                      \
-    Field* field() const { return m_link.field(); }                               \
-    FieldDataLink& link() { return m_link; }                                      \
-                                                                                  \
-private:                                                                          \
+#define SHOPDESK_DATA_CONTROL                                                \
+public:                                                                      \
+    void setDataSource(DataSource* source) { m_link.setDataSource(source); } \
+    DataSource* dataSource() const { return m_link.dataSource(); }           \
+    void setDataField(const QString& name) { m_link.setFieldName(name); }    \
+    QString dataField() const { return m_link.fieldName(); }                 \
+    Field* field() const { return m_link.field(); }                          \
+    FieldDataLink& link() { return m_link; }                                 \
+                                                                             \
+private:                                                                     \
     FieldDataLink m_link{this};
 
 class DBEdit : public QLineEdit {

@@ -1,26 +1,26 @@
 #include "DataGrid.h"
 
 #include "ColumnFit.h"
-#include "dataset/ClientDataSet.h"
 #include "DataGridModel.h"
 #include "EllipsisIcon.h"
-#include "dataset/DataSetErrors.h"
-#include "dataset/DataSource.h"
-#include "services/DialogService.h"
-#include "dataset/Field.h"
 #include "GridPrinter.h"
 #include "LedgerCell.h"
 #include "TableSource.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/DataSetErrors.h"
+#include "dataset/DataSource.h"
 #include "dataset/EditState.h"
+#include "dataset/Field.h"
+#include "services/DialogService.h"
 
-#include <QScopedValueRollback>
 #include <QAction>
-#include <QPrinter>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPrinter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -98,7 +98,8 @@ public:
         painter->restore();
     }
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
         const int column = index.column();
         auto it = m_grid->m_lookups.constFind(column);
         if (it != m_grid->m_lookups.constEnd()) {
@@ -122,7 +123,8 @@ public:
                 button->setToolTip(QStringLiteral("…"));
                 button->setObjectName(QStringLiteral("ellipsisButton"));
                 DataGrid* grid = m_grid;
-                QObject::connect(button, &QAction::triggered, grid, [grid, column] { emit grid->editButtonClicked(column); });
+                QObject::connect(button, &QAction::triggered, grid,
+                                 [grid, column] { emit grid->editButtonClicked(column); });
             }
         }
         return editor;
@@ -155,8 +157,7 @@ bool appendRow(ClientDataSet& ds, bool& moving) {
         return true;
     } catch (const DataSetError& e) {
         DialogService::instance().error(e.message());
-    } catch (const AbortOperation&) {
-    }
+    } catch (const AbortOperation&) {}
     return false;
 }
 
@@ -169,7 +170,9 @@ public:
     }
     int columnCount() const override { return int(m_cols.size()); }
     int rowCount() const override { return m_rows; }
-    QString title(int c) const override { return m_model->headerData(m_cols[c], Qt::Horizontal, Qt::DisplayRole).toString(); }
+    QString title(int c) const override {
+        return m_model->headerData(m_cols[c], Qt::Horizontal, Qt::DisplayRole).toString();
+    }
     QString text(int r, int c) const override { return m_model->displayText(r, m_cols[c]); }
     QVariant value(int r, int c) const override {
         if (m_model->isComputed(m_cols[c])) {
@@ -185,7 +188,8 @@ public:
         return text(r, c);
     }
     Qt::Alignment alignment(int c) const override {
-        return m_model->data(m_model->index(0, m_cols[c]), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask;
+        return m_model->data(m_model->index(0, m_cols[c]), Qt::TextAlignmentRole).value<Qt::Alignment>() &
+               Qt::AlignHorizontal_Mask;
     }
     int width(int c) const override { return m_grid->columnWidth(m_cols[c]); }
     QString footer(int c) const override { return m_model->footerText(m_cols[c]); }
@@ -216,7 +220,8 @@ DataGrid::DataGrid(QWidget* parent)
     horizontalHeader()->setHighlightSections(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
+                    QAbstractItemView::EditKeyPressed);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setWordWrap(false);
     m_footer->hide();
@@ -302,9 +307,11 @@ void DataGrid::applyColumns() {
         const int declared = digit * (f ? qBound(4, f->displayWidth(), 40) : 10) + 10;
         int title = 0;
         const QString caption = m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        for (const QString& line : caption.split(QLatin1Char('\n'))) title = qMax(title, fm.horizontalAdvance(line) + 16);
+        for (const QString& line : caption.split(QLatin1Char('\n')))
+            title = qMax(title, fm.horizontalAdvance(line) + 16);
         int content = 0;
-        for (int r = 0; r < sampled; ++r) content = qMax(content, fm.horizontalAdvance(m_model->displayText(r, c)) + 12);
+        for (int r = 0; r < sampled; ++r)
+            content = qMax(content, fm.horizontalAdvance(m_model->displayText(r, c)) + 12);
         // (text columns keep room for about ten characters: lines still to be typed)
         if (cols[c].ledger)
             want.want = qMax(title, ledgerWant(c, sampled));
@@ -323,7 +330,8 @@ void DataGrid::applyColumns() {
     horizontalHeader()->setSortIndicatorShown(marked >= 0);
     // The header draws its "up" arrow for Qt::DescendingOrder: ascending shows up, descending down.
     if (marked >= 0)
-        horizontalHeader()->setSortIndicator(marked, cols[marked].sortMarker > 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
+        horizontalHeader()->setSortIndicator(marked,
+                                             cols[marked].sortMarker > 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
     m_footer->setVisible(hasFooter());
     layoutFooter();
 }
@@ -351,7 +359,8 @@ int DataGrid::findColumn(const QString& fieldName) const {
 int DataGrid::currentColumn() const { return currentIndex().isValid() ? currentIndex().column() : -1; }
 
 void DataGrid::setCurrentColumn(int column) {
-    int row = currentIndex().isValid() ? currentIndex().row() : (dataSet() && dataSet()->isActive() ? dataSet()->recNo() - 1 : 0);
+    int row = currentIndex().isValid() ? currentIndex().row()
+                                       : (dataSet() && dataSet()->isActive() ? dataSet()->recNo() - 1 : 0);
     if (row < 0 || column < 0 || column >= gridColumnCount()) return;
     setCurrentIndex(m_model->index(row, column));
 }
@@ -371,8 +380,9 @@ void DataGrid::setSumFooters(const QString& part, const QStringList& extraFields
     auto& cols = m_model->columns();
     bool any = false;
     for (GridColumn& c : cols) {
-        const bool extra = std::any_of(extraFields.begin(), extraFields.end(),
-                                       [&c](const QString& f) { return f.compare(c.fieldName, Qt::CaseInsensitive) == 0; });
+        const bool extra = std::any_of(extraFields.begin(), extraFields.end(), [&c](const QString& f) {
+            return f.compare(c.fieldName, Qt::CaseInsensitive) == 0;
+        });
         if (c.fieldName.contains(part, Qt::CaseInsensitive) || extra) {
             c.footer = FooterKind::Sum;
             any = true;
@@ -497,14 +507,17 @@ void DataGrid::setRowSelect(bool on) {
     m_rowSelect = on;
     setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
     setEditTriggers(on ? QAbstractItemView::NoEditTriggers
-                       : QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+                       : QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
+                             QAbstractItemView::EditKeyPressed);
     if (on) setReadOnly(true);
 }
 
 void DataGrid::onHeaderClicked(int section) {
     emit titleClicked(section);
-    if (m_titleSort) sortByColumn(section);
-    else applyColumns();  // keep the markers as they are
+    if (m_titleSort)
+        sortByColumn(section);
+    else
+        applyColumns();  // keep the markers as they are
 }
 
 void DataGrid::sortByColumn(int column) {
@@ -538,7 +551,8 @@ void DataGrid::sortByColumn(int column) {
 }
 
 bool DataGrid::isEditable(int column) const {
-    return column >= 0 && column < gridColumnCount() && m_model->columns()[column].visible && m_model->isColumnEditable(column);
+    return column >= 0 && column < gridColumnCount() && m_model->columns()[column].visible &&
+           m_model->isColumnEditable(column);
 }
 
 int DataGrid::firstEditableColumn() const {
@@ -569,8 +583,7 @@ bool DataGrid::commitPendingRow() {
         return true;
     } catch (const DataSetError& e) {
         DialogService::instance().error(e.message());
-    } catch (const AbortOperation&) {
-    }
+    } catch (const AbortOperation&) {}
     return false;
 }
 
@@ -640,8 +653,7 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
         if (ClientDataSet* ds = dataSet(); isEditing(ds)) {
             try {
                 ds->cancel();
-            } catch (const std::exception&) {
-            }
+            } catch (const std::exception&) {}
             event->accept();
             return;
         }
@@ -671,8 +683,7 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
         ok = true;
     } catch (const DataSetError& e) {
         DialogService::instance().error(e.message());
-    } catch (const AbortOperation&) {
-    }
+    } catch (const AbortOperation&) {}
     if (!ok) {
         // The row could not be left: stay on it.
         m_syncing = true;

@@ -96,7 +96,8 @@ public:
     int firstEditableColumn() const;
     void setEnterMovesToNextCell(bool on) { m_enterNext = on; }
     // An in-cell code lookup over a list data set for a column.
-    void setColumnLookup(int column, ClientDataSet* list, const QString& keyField, const QVector<LookupColumn>& listColumns);
+    void setColumnLookup(int column, ClientDataSet* list, const QString& keyField,
+                         const QVector<LookupColumn>& listColumns);
     // With this on, the first key typed into a lookup column starts a new line
     // (appended at the end) unless the current line is itself a new one.
     void setAppendOnLookupTyping(bool on) { m_appendOnLookup = on; }

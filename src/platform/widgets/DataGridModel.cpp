@@ -3,10 +3,10 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetErrors.h"
 #include "dataset/DataSource.h"
-#include "services/DialogService.h"
+#include "dataset/EditState.h"
 #include "dataset/Field.h"
 #include "dataset/NumberFormat.h"
-#include "dataset/EditState.h"
+#include "services/DialogService.h"
 
 namespace platform {
 
@@ -111,7 +111,8 @@ QString DataGridModel::displayText(int row, int column) const {
     if (!f) return {};
     const QVariant v = rawValue(row, column);
     const QString& format = m_columns[column].displayFormat;
-    if (!format.isEmpty() && f->isNumeric() && !f->onGetText) return v.isValid() && !v.isNull() ? formatNumber(format, v.toDouble()) : QString();
+    if (!format.isEmpty() && f->isNumeric() && !f->onGetText)
+        return v.isValid() && !v.isNull() ? formatNumber(format, v.toDouble()) : QString();
     return f->textFor(v, true);
 }
 
@@ -126,8 +127,7 @@ void DataGridModel::reset() {
             m_fetching = true;
             try {
                 ds->fetchAll();
-            } catch (const std::exception&) {
-            }
+            } catch (const std::exception&) {}
             m_fetching = false;
         }
     }
@@ -243,10 +243,8 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const {
         }
         return QVariant::fromValue(h | Qt::AlignVCenter);
     }
-    case Qt::UserRole:
-        return rawValue(index.row(), index.column());
-    default:
-        return {};
+    case Qt::UserRole: return rawValue(index.row(), index.column());
+    default: return {};
     }
 }
 
@@ -266,8 +264,7 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
         return true;
     } catch (const DataSetError& e) {
         DialogService::instance().error(e.message());
-    } catch (const AbortOperation&) {
-    }
+    } catch (const AbortOperation&) {}
     ++m_refusals;
     return false;
 }

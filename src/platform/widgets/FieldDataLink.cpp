@@ -3,9 +3,9 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetErrors.h"
 #include "dataset/DataSource.h"
-#include "services/DialogService.h"
-#include "dataset/Field.h"
 #include "dataset/EditState.h"
+#include "dataset/Field.h"
+#include "services/DialogService.h"
 
 namespace platform {
 
@@ -63,9 +63,7 @@ bool FieldDataLink::canModify() const {
     return f && !m_readOnly && !f->isReadOnly() && !f->isCalculated() && !dataSet()->isReadOnly();
 }
 
-bool FieldDataLink::isEditing() const {
-    return platform::isEditing(dataSet());
-}
+bool FieldDataLink::isEditing() const { return platform::isEditing(dataSet()); }
 
 bool FieldDataLink::edit() {
     if (!canModify()) return false;
@@ -78,8 +76,7 @@ bool FieldDataLink::edit() {
         return true;
     } catch (const DataSetError& e) {
         DialogService::instance().error(e.message());
-    } catch (const AbortOperation&) {
-    }
+    } catch (const AbortOperation&) {}
     return false;
 }
 

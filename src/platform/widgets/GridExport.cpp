@@ -1,7 +1,7 @@
 #include "GridExport.h"
 
-#include "services/DialogService.h"
 #include "TableSource.h"
+#include "services/DialogService.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,11 +22,15 @@ QString titleText(const TableSource& t, int c) {
 
 bool isNumber(const QVariant& v) {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::Long:
-        return true;
-    default:
-        return false;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::Long: return true;
+    default: return false;
     }
 }
 
@@ -50,7 +54,8 @@ QByteArray delimited(const TableSource& t, QChar sep) {
     };
     QString out;
     QStringList cells;
-    for (int c = 0; c < t.columnCount(); ++c) cells << field(titleText(t, c).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    for (int c = 0; c < t.columnCount(); ++c)
+        cells << field(titleText(t, c).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     out += cells.join(sep) + QLatin1String("\r\n");
     const int rows = t.rowCount();
     for (int r = 0; r < rows; ++r) {
@@ -66,9 +71,11 @@ QString html(const QString& s) { return s.toHtmlEscaped().replace(QLatin1Char('\
 
 QByteArray htmlTable(const TableSource& t) {
     QString out;
-    out += QLatin1String("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n</head>\n<body>\n"
-                         "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n<tr>");
-    for (int c = 0; c < t.columnCount(); ++c) out += QLatin1String("<th>") + html(titleText(t, c)) + QLatin1String("</th>");
+    out += QLatin1String(
+        "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n</head>\n<body>\n"
+        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n<tr>");
+    for (int c = 0; c < t.columnCount(); ++c)
+        out += QLatin1String("<th>") + html(titleText(t, c)) + QLatin1String("</th>");
     out += QLatin1String("</tr>\n");
     auto align = [&t](int c) -> QString {
         const Qt::Alignment a = t.alignment(c);
@@ -115,7 +122,8 @@ QByteArray rtfText(const QString& s) {
 }
 
 QByteArray rtfTable(const TableSource& t) {
-    QByteArray out = "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\r\n\\f0\\fs20\r\n";
+    QByteArray out =
+        "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\r\n\\f0\\fs20\r\n";
     QByteArray rowDef = "\\trowd\\trgaph60";
     int x = 0;
     for (int c = 0; c < t.columnCount(); ++c) {
@@ -134,12 +142,14 @@ QByteArray rtfTable(const TableSource& t) {
     const int rows = t.rowCount();
     for (int r = 0; r < rows; ++r) {
         out += rowDef + "\r\n";
-        for (int c = 0; c < t.columnCount(); ++c) out += "\\pard\\intbl" + cellAlign(c) + ' ' + rtfText(t.text(r, c)) + "\\cell ";
+        for (int c = 0; c < t.columnCount(); ++c)
+            out += "\\pard\\intbl" + cellAlign(c) + ' ' + rtfText(t.text(r, c)) + "\\cell ";
         out += "\\row\r\n";
     }
     if (t.hasFooter()) {
         out += rowDef + "\r\n";
-        for (int c = 0; c < t.columnCount(); ++c) out += "\\pard\\intbl" + cellAlign(c) + ' ' + rtfText(t.footer(c)) + "\\cell ";
+        for (int c = 0; c < t.columnCount(); ++c)
+            out += "\\pard\\intbl" + cellAlign(c) + ' ' + rtfText(t.footer(c)) + "\\cell ";
         out += "\\row\r\n";
     }
     out += "\\pard\r\n}\r\n";
@@ -191,7 +201,8 @@ bool xlsxWorkbook(const TableSource& t, const QString& file, QString* error) {
     if (t.hasFooter()) {
         for (int c = 0; c < cols; ++c) {
             const QString s = t.footer(c);
-            if (!s.isEmpty()) worksheet_write_string(ws, lxw_row_t(rows + 1), lxw_col_t(c), s.toUtf8().constData(), bold);
+            if (!s.isEmpty())
+                worksheet_write_string(ws, lxw_row_t(rows + 1), lxw_col_t(c), s.toUtf8().constData(), bold);
         }
     }
     const lxw_error rc = workbook_close(wb);
@@ -215,8 +226,10 @@ bool saveBytes(const QByteArray& bytes, const QString& path, QString* error) {
 
 QList<ExportFileType> registerExportTypes() {
     return {
-        {QStringLiteral("Microsoft Excel (*.xlsx)"), QStringLiteral("*.XLSX"), QStringLiteral("xlsx"), ExportFormat::Xlsx},
-        {QStringLiteral("Comma separated values (*.csv)"), QStringLiteral("*.CSV"), QStringLiteral("csv"), ExportFormat::Csv},
+        {QStringLiteral("Microsoft Excel (*.xlsx)"), QStringLiteral("*.XLSX"), QStringLiteral("xlsx"),
+         ExportFormat::Xlsx},
+        {QStringLiteral("Comma separated values (*.csv)"), QStringLiteral("*.CSV"), QStringLiteral("csv"),
+         ExportFormat::Csv},
         {QStringLiteral("HTML file (*.htm)"), QStringLiteral("*.HTM"), QStringLiteral("htm"), ExportFormat::Html},
         {QStringLiteral("Rich Text Format (*.rtf)"), QStringLiteral("*.RTF"), QStringLiteral("rtf"), ExportFormat::Rtf},
         {QStringLiteral("Text files (*.txt)"), QStringLiteral("*.TXT"), QStringLiteral("txt"), ExportFormat::Text},
@@ -225,8 +238,8 @@ QList<ExportFileType> registerExportTypes() {
 
 QList<ExportFileType> reportExportTypes() {
     QList<ExportFileType> types = registerExportTypes();
-    types.insert(4, {QStringLiteral("Microsoft Excel Workbook (*.xlsx)"), QStringLiteral("*.XLSX"), QStringLiteral("xlsx"),
-                     ExportFormat::Xlsx});
+    types.insert(4, {QStringLiteral("Microsoft Excel Workbook (*.xlsx)"), QStringLiteral("*.XLSX"),
+                     QStringLiteral("xlsx"), ExportFormat::Xlsx});
     return types;
 }
 

@@ -1,7 +1,7 @@
 #include "GridPrinter.h"
 
-#include "services/DialogService.h"
 #include "TableSource.h"
+#include "services/DialogService.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -16,8 +16,8 @@ namespace {
 constexpr int kTextFlags = Qt::TextWordWrap | Qt::AlignVCenter;
 
 struct Layout {
-    QRectF page;               // printable area in device pixels
-    QVector<double> x;         // left edge of each column, plus the right edge
+    QRectF page;        // printable area in device pixels
+    QVector<double> x;  // left edge of each column, plus the right edge
     double headerHeight = 0;
     double footerHeight = 0;
     double titleHeight = 0;
@@ -129,17 +129,20 @@ int GridPrinter::print(QPagedPaintDevice& device) const {
         }
         double top = bodyTop;
         p.setFont(titleFont);
-        drawRow(top, L.titleHeight, [&](int c) { return titles[c]; }, [](int) { return Qt::AlignHCenter; });
+        drawRow(
+            top, L.titleHeight, [&](int c) { return titles[c]; }, [](int) { return Qt::AlignHCenter; });
         top += L.titleHeight;
         p.setFont(bodyFont);
         const int end = page + 1 < pages ? pageStart[page + 1] : int(heights.size());
         for (int r = pageStart[page]; r < end; ++r) {
             if (r < rows)
-                drawRow(top, heights[r], [&](int c) { return m_table.text(r, c); },
-                        [&](int c) { return horizontal(m_table.alignment(c)); });
+                drawRow(
+                    top, heights[r], [&](int c) { return m_table.text(r, c); },
+                    [&](int c) { return horizontal(m_table.alignment(c)); });
             else
-                drawRow(top, heights[r], [&](int c) { return m_table.footer(c); },
-                        [&](int c) { return horizontal(m_table.alignment(c)); });
+                drawRow(
+                    top, heights[r], [&](int c) { return m_table.footer(c); },
+                    [&](int c) { return horizontal(m_table.alignment(c)); });
             top += heights[r];
         }
         p.setFont(footerFont);

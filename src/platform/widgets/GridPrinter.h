@@ -18,7 +18,7 @@ class GridPrinter {
 public:
     explicit GridPrinter(const TableSource& table) : m_table(table) {}
 
-    QString pageHeader;                                       // the window caption
+    QString pageHeader;  // the window caption
     QString pageFooter = QStringLiteral("第&[Page]页，共&[Pages]页");
     // "宋体" where installed, else a Simplified Chinese face of the system.
     QFont headerFont = printFont(12, true);

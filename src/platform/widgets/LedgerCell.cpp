@@ -23,8 +23,10 @@ LedgerLayout ledgerLayout(const QRectF& cell, double boxWidth, double value, boo
         const double x = cell.right() - k * boxWidth;
         if (x <= cell.left()) break;
         QColor color = kLedgerOtherLine;
-        if (k == 2) color = kLedgerDecimalLine;
-        else if (k > 2 && (k - 2) % 3 == 0) color = kLedgerThousandsLine;
+        if (k == 2)
+            color = kLedgerDecimalLine;
+        else if (k > 2 && (k - 2) % 3 == 0)
+            color = kLedgerThousandsLine;
         out.lines.append({x, color});
     }
     if (!hasValue || count <= 0) return out;

@@ -24,8 +24,8 @@ struct LedgerLayout {
         double x = 0;
         QColor color;
     };
-    QList<Box> boxes;    // characters, left to right
-    QList<Line> lines;   // vertical lines, right to left
+    QList<Box> boxes;   // characters, left to right
+    QList<Line> lines;  // vertical lines, right to left
     bool negative = false;
 };
 

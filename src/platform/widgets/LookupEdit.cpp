@@ -14,7 +14,9 @@
 namespace platform {
 
 LookupEdit::LookupEdit(QWidget* parent)
-    : QLineEdit(parent), m_model(new QStandardItemModel(this)), m_completer(new QCompleter(this)),
+    : QLineEdit(parent),
+      m_model(new QStandardItemModel(this)),
+      m_completer(new QCompleter(this)),
       m_view(new QTableView) {
     m_completer->setModel(m_model);
     m_completer->setCaseSensitivity(Qt::CaseInsensitive);
@@ -63,7 +65,8 @@ void LookupEdit::setList(ClientDataSet* list, const QString& keyField, const QVe
     m_model->setRowCount(rows);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < fieldIndexes.size(); ++c)
-            if (fieldIndexes[c] >= 0) m_model->setItem(r, c, new QStandardItem(list->displayTextAt(r, fieldIndexes[c])));
+            if (fieldIndexes[c] >= 0)
+                m_model->setItem(r, c, new QStandardItem(list->displayTextAt(r, fieldIndexes[c])));
     m_completer->setCompletionColumn(m_keyColumn);
     const QFontMetrics fm(font());
     int total = 0;

@@ -21,12 +21,14 @@ void SheetWriter::setText(int row, int column, const QString& text) { m_cells[{r
 
 void SheetWriter::setNumber(int row, int column, double value) { m_cells[{row, column}] = value; }
 
-void SheetWriter::mergeCentred(int row1, int column1, int row2, int column2, const QString& text, const QString& fontName,
-                               bool bold) {
+void SheetWriter::mergeCentred(int row1, int column1, int row2, int column2, const QString& text,
+                               const QString& fontName, bool bold) {
     m_merges.append({row1, column1, row2, column2, text, fontName, bold});
 }
 
-void SheetWriter::setBorders(int row1, int column1, int row2, int column2) { m_borders.append({row1, column1, row2, column2}); }
+void SheetWriter::setBorders(int row1, int column1, int row2, int column2) {
+    m_borders.append({row1, column1, row2, column2});
+}
 
 void SheetWriter::autoFit(int column1, int column2) { m_fits.append({0, column1, 0, column2}); }
 

@@ -3,10 +3,10 @@
 // The data grid offers its visible columns over all rows of its data set
 // through this interface; tests use SimpleTable.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QList>
 
 namespace platform {
 

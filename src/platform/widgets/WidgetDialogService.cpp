@@ -19,9 +19,8 @@ namespace platform {
 namespace {
 
 const std::pair<int, QMessageBox::StandardButton> kButtons[] = {
-    {Ok, QMessageBox::Ok},         {Cancel, QMessageBox::Cancel}, {Yes, QMessageBox::Yes},
-    {No, QMessageBox::No},         {Abort, QMessageBox::Abort},   {Retry, QMessageBox::Retry},
-    {Ignore, QMessageBox::Ignore},
+    {Ok, QMessageBox::Ok},       {Cancel, QMessageBox::Cancel}, {Yes, QMessageBox::Yes},       {No, QMessageBox::No},
+    {Abort, QMessageBox::Abort}, {Retry, QMessageBox::Retry},   {Ignore, QMessageBox::Ignore},
 };
 
 QMessageBox::Icon toQtIcon(MsgIcon icon) {
@@ -92,7 +91,8 @@ void WidgetDialogService::error(const QString& text) {
     };
     for (QAbstractButton* b : box.buttons())
         if (box.buttonRole(b) == QMessageBox::ActionRole)
-            QObject::connect(b, &QAbstractButton::clicked, &box, [&box, relabel] { QTimer::singleShot(0, &box, relabel); });
+            QObject::connect(b, &QAbstractButton::clicked, &box,
+                             [&box, relabel] { QTimer::singleShot(0, &box, relabel); });
     QTimer::singleShot(0, &box, relabel);  // the box labels its button again when it is shown
     box.exec();
 }
@@ -182,8 +182,7 @@ bool WidgetDialogService::printPreview(const QString& caption, const std::functi
     printer.setDocName(caption);
     QPrintPreviewDialog dialog(&printer, parentWindow());
     dialog.setWindowTitle(caption);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&paint](QPrinter* p) { paint(*p); });
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter* p) { paint(*p); });
     dialog.exec();
     return true;
 }

@@ -9,7 +9,8 @@ class QWidget;
 namespace platform {
 
 // What the error box says when the error itself is an engine's message.
-inline constexpr const char kFailureSummary[] = "操作未能完成：数据库或系统报告了错误。请稍后重试，或将详细信息告知系统管理员。";
+inline constexpr const char kFailureSummary[] =
+    "操作未能完成：数据库或系统报告了错误。请稍后重试，或将详细信息告知系统管理员。";
 
 class WidgetDialogService final : public DialogService {
 public:

@@ -6,10 +6,10 @@
 #include <stdexcept>
 
 #include "AccountSet.h"
-#include "db/DbConnection.h"
-#include "db/DbLocation.h"
 #include "PgAccountStore.h"
 #include "SqliteAccountStore.h"
+#include "db/DbConnection.h"
+#include "db/DbLocation.h"
 #include "schema/AccountSchema.h"
 
 namespace server {
@@ -152,7 +152,8 @@ std::shared_ptr<AccountSet> AccountRegistry::open(const std::string& accountNo, 
     }
     validateAccountNo(accountNo);
     if (!isListedLocked(accountNo)) throw UnknownAccountSet("unknown account set: " + accountNo);
-    if (!store_->exists(accountNo)) throw std::runtime_error("the database of account set " + accountNo + " is missing");
+    if (!store_->exists(accountNo))
+        throw std::runtime_error("the database of account set " + accountNo + " is missing");
     const long long identity = identityLocked(accountNo);
     auto set = std::make_shared<AccountSet>(accountNo, store_->location(accountNo));
     set->limitConnections(budget_);

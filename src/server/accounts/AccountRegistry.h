@@ -85,12 +85,10 @@ public:
                 std::chrono::milliseconds wait = std::chrono::seconds(10));
     // Writes a consistent copy of the account set's database to targetPath
     // (an SQLite file on either engine), while others go on writing.
-    void backup(const std::string& accountNo, const std::string& targetPath,
-                const TableCopy::Progress& progress = {});
+    void backup(const std::string& accountNo, const std::string& targetPath, const TableCopy::Progress& progress = {});
     // Puts a database file in place as the account set's database; false when
     // one exists already (left unchanged). Throws when the file is no database.
-    bool restore(const std::string& accountNo, const std::string& sourcePath,
-                 const TableCopy::Progress& progress = {});
+    bool restore(const std::string& accountNo, const std::string& sourcePath, const TableCopy::Progress& progress = {});
     // The name of a listed account set ("" when it has none or is not listed).
     std::string accountName(const std::string& accountNo);
     // Whether the account sets are kept in PostgreSQL.

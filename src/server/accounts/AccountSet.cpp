@@ -5,13 +5,13 @@
 #include "ConnectionBudget.h"
 #include "PasswordResets.h"
 #include "RequestLog.h"
-#include "log/ServerNotes.h"
 #include "TillApprovals.h"
 #include "db/PgDb.h"
 #include "db/SqliteDb.h"
+#include "jetsql/Translator.h"
+#include "log/ServerNotes.h"
 #include "schema/AccountSchema.h"
 #include "schema/PostgresSchema.h"
-#include "jetsql/Translator.h"
 
 namespace server {
 
@@ -39,15 +39,19 @@ AccountSet::AccountSet(std::string name, DbLocation location)
     if (!name_.empty()) PasswordResets::prepare(*db);
     if (!name_.empty()) TillApprovals::prepare(*db);
     // a set made by an older version
-    if (!name_.empty()) runOnEngine(*db, [](SqliteDb& lite) { schema::ensureAccountIndexes(lite); }, [](PgDb&) {});
+    if (!name_.empty())
+        runOnEngine(
+            *db, [](SqliteDb& lite) { schema::ensureAccountIndexes(lite); }, [](PgDb&) {});
     if (!name_.empty()) {
         WriteTransaction tx(*db);
         // Several servers may open one set at once: its upgrade runs under
         // one lock (two servers replacing the same trigger function deadlock
         // otherwise), the others then find it done.
         db->lockSetForTransaction("upgrade");
-        runOnEngine(*db, [](SqliteDb&) {}, [](PgDb& pg) { pg.exec(schema::postgresMissingColumns()); });
-        schema::ensureStockPeriods(*db, [&](const std::string& text) { serverNote("account set " + name_ + ": " + text); });
+        runOnEngine(
+            *db, [](SqliteDb&) {}, [](PgDb& pg) { pg.exec(schema::postgresMissingColumns()); });
+        schema::ensureStockPeriods(*db,
+                                   [&](const std::string& text) { serverNote("account set " + name_ + ": " + text); });
         schema::ensureTillRights(*db);
         tx.commit();
     }

@@ -56,7 +56,8 @@ public:
     // Opens an existing database: an SQLite file, or a PostgreSQL schema
     // that holds the account-set tables.
     AccountSet(std::string name, DbLocation location);
-    AccountSet(std::string name, std::string sqlitePath) : AccountSet(std::move(name), DbLocation::sqlite(std::move(sqlitePath))) {}
+    AccountSet(std::string name, std::string sqlitePath)
+        : AccountSet(std::move(name), DbLocation::sqlite(std::move(sqlitePath))) {}
     ~AccountSet();
 
     const std::string& name() const { return name_; }

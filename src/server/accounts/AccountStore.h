@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "db/DbLocation.h"
 #include "TableCopy.h"
+#include "db/DbLocation.h"
 
 namespace server {
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "AccountRegistry.h"
-#include "log/ErrorLog.h"
 #include "ServerStatus.h"
+#include "log/ErrorLog.h"
 
 namespace server {
 
@@ -21,15 +21,16 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-BackupSchedule::BackupSchedule(AccountRegistry& registry, ErrorLog& log, std::shared_ptr<ServerStatus> status, Plan plan)
+BackupSchedule::BackupSchedule(AccountRegistry& registry, ErrorLog& log, std::shared_ptr<ServerStatus> status,
+                               Plan plan)
     : registry_(registry), log_(log), status_(std::move(status)), plan_(std::move(plan)) {}
 
 BackupSchedule::~BackupSchedule() { stop(); }
 
 std::chrono::system_clock::time_point BackupSchedule::nextDaily(std::chrono::system_clock::time_point now,
                                                                 const std::string& at) {
-    const QDateTime current = QDateTime::fromSecsSinceEpoch(std::chrono::duration_cast<std::chrono::seconds>(
-                                                                now.time_since_epoch()).count());
+    const QDateTime current =
+        QDateTime::fromSecsSinceEpoch(std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count());
     QDateTime next(current.date(), QTime::fromString(qs(at), QStringLiteral("HH:mm")));
     if (next <= current) next = next.addDays(1);
     return std::chrono::system_clock::time_point(std::chrono::seconds(next.toSecsSinceEpoch()));
@@ -123,12 +124,12 @@ void BackupSchedule::backupOne(const std::string& accountNo, const std::string& 
 // Only files named as this schedule names them are counted and removed.
 void BackupSchedule::prune(const std::string& folder, const std::string& accountNo) {
     QDir dir(qs(folder));
-    QStringList copies = dir.entryList({qs(accountNo) + QStringLiteral("-\?\?\?\?\?\?\?\?-\?\?\?\?\?\?*") + QLatin1String(kSuffix)},
-                                       QDir::Files, QDir::Name);
+    QStringList copies =
+        dir.entryList({qs(accountNo) + QStringLiteral("-\?\?\?\?\?\?\?\?-\?\?\?\?\?\?*") + QLatin1String(kSuffix)},
+                      QDir::Files, QDir::Name);
     // Names sort by time: the stamp is fixed-width, a same-second copy follows with "-2".
-    std::sort(copies.begin(), copies.end(), [](const QString& a, const QString& b) {
-        return a.left(a.size() - 3) < b.left(b.size() - 3);
-    });
+    std::sort(copies.begin(), copies.end(),
+              [](const QString& a, const QString& b) { return a.left(a.size() - 3) < b.left(b.size() - 3); });
     for (qsizetype i = 0; i + plan_.keep < copies.size(); ++i) dir.remove(copies.at(i));
 }
 

@@ -20,10 +20,10 @@ class ServerStatus;
 class BackupSchedule {
 public:
     struct Plan {
-        std::string at;                     // "HH:MM" local time, daily
-        std::chrono::seconds every{0};      // instead of `at`
+        std::string at;                 // "HH:MM" local time, daily
+        std::chrono::seconds every{0};  // instead of `at`
         int keep = 14;
-        std::string folder;                 // created when missing
+        std::string folder;  // created when missing
     };
 
     BackupSchedule(AccountRegistry& registry, ErrorLog& log, std::shared_ptr<ServerStatus> status, Plan plan);

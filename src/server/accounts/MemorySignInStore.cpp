@@ -49,8 +49,10 @@ void MemorySignInStore::removeIdle(Idle idle) {
     std::lock_guard lock(mutex_);
     const auto now = Clock::now();
     for (auto it = live_.begin(); it != live_.end();) {
-        if (now - it->second.lastUsed >= idle) it = live_.erase(it);
-        else ++it;
+        if (now - it->second.lastUsed >= idle)
+            it = live_.erase(it);
+        else
+            ++it;
     }
 }
 
@@ -77,8 +79,10 @@ void MemorySignInStore::forgetFailuresBefore(Idle quiet) {
     std::lock_guard lock(mutex_);
     const auto now = Clock::now();
     for (auto it = failures_.begin(); it != failures_.end();) {
-        if (now - it->second.last > quiet) it = failures_.erase(it);
-        else ++it;
+        if (now - it->second.last > quiet)
+            it = failures_.erase(it);
+        else
+            ++it;
     }
 }
 

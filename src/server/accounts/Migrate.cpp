@@ -31,7 +31,8 @@ int runMigrateCommand(const std::string& dataRoot, const std::string& database, 
             return 1;
         }
         if (to.isListed(account)) {
-            err << "shopdesk-server: account set " << account << " is listed at the target already; nothing was copied\n";
+            err << "shopdesk-server: account set " << account
+                << " is listed at the target already; nothing was copied\n";
             return 1;
         }
         const auto started = std::chrono::steady_clock::now();
@@ -53,7 +54,8 @@ int runMigrateCommand(const std::string& dataRoot, const std::string& database, 
             written = files.restore(account, copy.path());
         }
         if (!written) {
-            err << "shopdesk-server: the target has a database for account set " << account << " already; nothing was copied\n";
+            err << "shopdesk-server: the target has a database for account set " << account
+                << " already; nothing was copied\n";
             return 1;
         }
         to.list(account, from.accountName(account));

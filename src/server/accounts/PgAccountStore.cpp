@@ -7,11 +7,11 @@
 #include <cctype>
 #include <vector>
 
+#include "PgSignInStore.h"
+#include "TableCopy.h"
 #include "db/DbConnection.h"
 #include "db/PgDb.h"
-#include "PgSignInStore.h"
 #include "db/SqliteDb.h"
-#include "TableCopy.h"
 #include "jetsql/PostgresEmitter.h"
 #include "schema/AccountSchema.h"
 #include "schema/PostgresSchema.h"
@@ -51,8 +51,9 @@ void createFile(const std::string& path) {
 void analyzeTables(DbConnection& db) {
     std::vector<std::string> tables;
     {
-        auto st = db.prepareOnce("SELECT relname FROM pg_class WHERE relnamespace = current_schema()::regnamespace "
-                                 "AND relkind = 'r'");
+        auto st = db.prepareOnce(
+            "SELECT relname FROM pg_class WHERE relnamespace = current_schema()::regnamespace "
+            "AND relkind = 'r'");
         while (st->step()) tables.push_back(st->columnText(0));
     }
     for (const std::string& t : tables) db.exec("ANALYZE \"" + t + "\"");  // our own lower-case names
@@ -132,8 +133,8 @@ void PgAccountStore::drop(const std::string& accountNo) {
                  schema + "\" CASCADE");
     } catch (const SqlError& e) {
         if (!e.isResourceFailure()) throw;
-        throw SqlError("account set " + accountNo + " is in use (a query on another server holds it); nothing was deleted: " +
-                           e.what(),
+        throw SqlError("account set " + accountNo +
+                           " is in use (a query on another server holds it); nothing was deleted: " + e.what(),
                        SqlError::Kind::Resource);
     }
 }
@@ -159,7 +160,8 @@ void PgAccountStore::backup(const std::string& accountNo, const std::string& tar
     }
 }
 
-bool PgAccountStore::restore(const std::string& accountNo, const std::string& sourcePath, const CopyProgress& progress) {
+bool PgAccountStore::restore(const std::string& accountNo, const std::string& sourcePath,
+                             const CopyProgress& progress) {
     SqliteDb from(sourcePath, SqliteDb::Mode::ReadOnly);
     auto to = openDb(location(accountNo));
     WriteTransaction tx(*to);

@@ -21,20 +21,23 @@ PgSignInStore::PgSignInStore(std::shared_ptr<AccountSet> registry) : registry_(s
 
 void PgSignInStore::createTables(DbConnection& db) {
     db.exec("CREATE SCHEMA IF NOT EXISTS shopdesk_signin");
-    db.exec("CREATE TABLE IF NOT EXISTS shopdesk_signin.signin ("
-            "tokenhash text PRIMARY KEY, account text NOT NULL, userid integer NOT NULL, usercode text NOT NULL, "
-            "username text NOT NULL, groupname text NOT NULL, sys integer NOT NULL, workstation text NOT NULL, "
-            "issued timestamptz NOT NULL, lastused timestamptz NOT NULL, expires timestamptz NOT NULL)");
+    db.exec(
+        "CREATE TABLE IF NOT EXISTS shopdesk_signin.signin ("
+        "tokenhash text PRIMARY KEY, account text NOT NULL, userid integer NOT NULL, usercode text NOT NULL, "
+        "username text NOT NULL, groupname text NOT NULL, sys integer NOT NULL, workstation text NOT NULL, "
+        "issued timestamptz NOT NULL, lastused timestamptz NOT NULL, expires timestamptz NOT NULL)");
     db.exec("CREATE INDEX IF NOT EXISTS ix_signin_account ON shopdesk_signin.signin (lower(account))");
-    db.exec("CREATE TABLE IF NOT EXISTS shopdesk_signin.signinfailure ("
-            "userkey text PRIMARY KEY, failures integer NOT NULL, lastfailure timestamptz NOT NULL)");
+    db.exec(
+        "CREATE TABLE IF NOT EXISTS shopdesk_signin.signinfailure ("
+        "userkey text PRIMARY KEY, failures integer NOT NULL, lastfailure timestamptz NOT NULL)");
 }
 
 void PgSignInStore::add(const std::string& key, const SignedInUser& user, Idle limit) {
     auto lease = registry_->acquire();
     auto st = lease.db().prepare(
         "INSERT INTO shopdesk_signin.signin (tokenhash, account, userid, usercode, username, groupname, sys, "
-        "workstation, issued, lastused, expires) VALUES (?, ?, ?, ?, ?, ?, ?, ?, now(), now(), now() + ?::bigint * interval '1 second')");
+        "workstation, issued, lastused, expires) VALUES (?, ?, ?, ?, ?, ?, ?, ?, now(), now(), now() + ?::bigint * "
+        "interval '1 second')");
     st->bind(1, key)
         .bind(2, user.account)
         .bind(3, static_cast<long long>(user.userId))
@@ -52,10 +55,12 @@ std::optional<SignedInUser> PgSignInStore::use(const std::string& key, Idle limi
     SignedInUser user;
     bool stale = false;
     {
-        auto st = lease.db().prepare(
-            std::string("SELECT account, userid, usercode, username, groupname, sys, workstation, "
-                        "(lastused < now() - ") + kTouchAfter + ")::integer FROM shopdesk_signin.signin "
-                        "WHERE tokenhash = ? AND expires > now()");
+        auto st =
+            lease.db().prepare(std::string("SELECT account, userid, usercode, username, groupname, sys, workstation, "
+                                           "(lastused < now() - ") +
+                               kTouchAfter +
+                               ")::integer FROM shopdesk_signin.signin "
+                               "WHERE tokenhash = ? AND expires > now()");
         st->bind(1, key);
         if (!st->step()) return std::nullopt;
         user.account = st->columnText(0);
@@ -104,7 +109,8 @@ std::vector<std::string> PgSignInStore::workstationsOn(const std::string& accoun
 void PgSignInStore::removeIdle(Idle idle) {
     auto lease = registry_->acquire();
     auto st = lease.db().prepare(
-        "DELETE FROM shopdesk_signin.signin WHERE expires <= now() OR lastused <= now() - ?::bigint * interval '1 second'");
+        "DELETE FROM shopdesk_signin.signin WHERE expires <= now() OR lastused <= now() - ?::bigint * interval '1 "
+        "second'");
     st->bind(1, secondsOf(idle));
     st->step();
 }

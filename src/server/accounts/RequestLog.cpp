@@ -14,12 +14,14 @@ void RequestLog::prepare(DbConnection& db) {
     runOnEngine(
         db,
         [&](SqliteDb&) {
-            db.exec("CREATE TABLE IF NOT EXISTS ServerRequestLog (RequestId TEXT PRIMARY KEY, Answer TEXT NOT NULL, "
-                    "StoredAt TEXT NOT NULL DEFAULT (datetime('now')))");
+            db.exec(
+                "CREATE TABLE IF NOT EXISTS ServerRequestLog (RequestId TEXT PRIMARY KEY, Answer TEXT NOT NULL, "
+                "StoredAt TEXT NOT NULL DEFAULT (datetime('now')))");
         },
         [&](PgDb&) {
-            db.exec("CREATE TABLE IF NOT EXISTS ServerRequestLog (RequestId text PRIMARY KEY, Answer text NOT NULL, "
-                    "StoredAt timestamptz NOT NULL DEFAULT now())");
+            db.exec(
+                "CREATE TABLE IF NOT EXISTS ServerRequestLog (RequestId text PRIMARY KEY, Answer text NOT NULL, "
+                "StoredAt timestamptz NOT NULL DEFAULT now())");
         });
     tx.commit();
     runOnEngine(

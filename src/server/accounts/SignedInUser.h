@@ -6,12 +6,12 @@
 namespace server {
 
 struct SignedInUser {
-    std::string account;   // the account set the token is good for
+    std::string account;  // the account set the token is good for
     int userId = 0;
     std::string userCode;
     std::string userName;
-    std::string group;     // AppUser.gName: the key of the group's rights
-    bool sys = false;      // the built-in administrator
+    std::string group;        // AppUser.gName: the key of the group's rights
+    bool sys = false;         // the built-in administrator
     std::string workstation;  // the computer name given at sign-in
 };
 

@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "db/SqliteDb.h"
 #include "StagingFile.h"
+#include "db/SqliteDb.h"
 #include "schema/AccountSchema.h"
 #include "schema/TableDefs.h"
 
@@ -41,7 +41,8 @@ void stripCode(const std::string& path) {
         while (st->step()) objects.emplace_back(st->columnText(0), st->columnText(1));
     }
     WriteTransaction tx(db);
-    for (const auto& [type, name] : objects) db.exec((type == "view" ? "DROP VIEW " : "DROP TRIGGER ") + quotedName(name));
+    for (const auto& [type, name] : objects)
+        db.exec((type == "view" ? "DROP VIEW " : "DROP TRIGGER ") + quotedName(name));
     for (const schema::detail::SearchDef& s : schema::detail::searchTables())
         db.exec("DROP TABLE IF EXISTS " + quotedName(std::string(s.table) + "_Search"));
     tx.commit();
@@ -119,8 +120,7 @@ DbLocation SqliteAccountStore::location(const std::string& accountNo) const {
 
 DbLocation SqliteAccountStore::registryLocation() {
     const std::string regPath = root_ + "/registry.db";
-    if (!QFileInfo::exists(q(regPath)))
-        buildDatabase(regPath, [](SqliteDb& db) { schema::createRegistryTables(db); });
+    if (!QFileInfo::exists(q(regPath))) buildDatabase(regPath, [](SqliteDb& db) { schema::createRegistryTables(db); });
     ensureTemplate();
     return DbLocation::sqlite(regPath);
 }

@@ -1,7 +1,7 @@
 #include "TableCopy.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -24,7 +24,9 @@ std::string lower(std::string_view s) {
 // SQLite compares names without regard to case.
 std::string quoted(std::string_view name) { return '"' + lower(name) + '"'; }
 
-bool numeric(const std::string& code) { return code == "I" || code == "L" || code == "S" || code == "F" || code == "C" || code == "B"; }
+bool numeric(const std::string& code) {
+    return code == "I" || code == "L" || code == "S" || code == "F" || code == "C" || code == "B";
+}
 
 // The tables of the connection's database (its current schema on PostgreSQL), in lower case.
 std::set<std::string> tablesOf(DbConnection& db) {
@@ -89,8 +91,7 @@ std::string insertSql(const std::string& table, const std::string& names, std::s
 }
 
 void run(DbStatement& st) {
-    while (st.step()) {
-    }
+    while (st.step()) {}
     st.reset();
 }
 
@@ -102,8 +103,7 @@ void TableCopy::copy(DbConnection& from, DbConnection& to, const Progress& progr
     int number = 0;
     for (const auto* t : tables) {
         ++number;
-        if (!targetTables.count(lower(t->name)))
-            throw SqlError(std::string("the target has no table ") + t->name);
+        if (!targetTables.count(lower(t->name))) throw SqlError(std::string("the target has no table ") + t->name);
         const auto cols = schema::detail::columnSpecs(*t);
         const std::size_t width = cols.size();
         std::string names;
@@ -113,8 +113,8 @@ void TableCopy::copy(DbConnection& from, DbConnection& to, const Progress& progr
         auto batch = to.prepare(insertSql(t->name, names, width, perBatch));
         auto single = to.prepare(insertSql(t->name, names, width, 1));
         std::vector<Cell> pending(std::size_t(perBatch) * width);
-        int held = 0;         // rows in `pending`
-        long long rows = 0;   // rows written
+        int held = 0;        // rows in `pending`
+        long long rows = 0;  // rows written
         // A refused batch is written again row by row, so that the refusal
         // names the row that caused it; the savepoint undoes the batch's part.
         const auto write = [&] {
@@ -122,7 +122,8 @@ void TableCopy::copy(DbConnection& from, DbConnection& to, const Progress& progr
             try {
                 to.savepoint("copy_batch");
                 std::unique_ptr<DbStatement> tail;
-                DbStatement& st = held == perBatch ? *batch : *(tail = to.prepareOnce(insertSql(t->name, names, width, held)));
+                DbStatement& st =
+                    held == perBatch ? *batch : *(tail = to.prepareOnce(insertSql(t->name, names, width, held)));
                 for (std::size_t i = 0; i < std::size_t(held) * width; ++i) bindCell(st, int(i) + 1, pending[i]);
                 run(st);
                 to.release("copy_batch");
@@ -140,9 +141,9 @@ void TableCopy::copy(DbConnection& from, DbConnection& to, const Progress& progr
                     for (std::size_t c = 0; c < width; ++c) bindCell(*single, int(c) + 1, pending[r * width + c]);
                     run(*single);
                 } catch (const SqlError& e) {
-                    throw SqlError(std::string("table ") + t->name + ", row " + std::to_string(rows + r + 1) + ": " +
-                                       e.what(),
-                                   e.kind(), e.engineCode());
+                    throw SqlError(
+                        std::string("table ") + t->name + ", row " + std::to_string(rows + r + 1) + ": " + e.what(),
+                        e.kind(), e.engineCode());
                 }
             }
             rows += held;  // the batch failed but no row of it alone did

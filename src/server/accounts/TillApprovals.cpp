@@ -3,8 +3,8 @@
 #include <QDateTime>
 #include <QUuid>
 
-#include "db/DbConnection.h"
 #include "TillRights.h"
+#include "db/DbConnection.h"
 #include "jetsql/Translator.h"
 
 namespace server {

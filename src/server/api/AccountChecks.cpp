@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <ostream>
 
+#include "Balances.h"
+#include "StockPeriods.h"
 #include "accounts/AccountRegistry.h"
 #include "accounts/AccountSet.h"
-#include "Balances.h"
 #include "db/DbConnection.h"
-#include "StockPeriods.h"
 #include "jetsql/Translator.h"
 
 namespace server {
@@ -40,8 +40,8 @@ std::vector<std::string> checkStockPeriods(DbConnection& db) {
         out.push_back("Inv_ItemMonth HPID " + std::to_string(d.hpid) + " CKID " + std::to_string(d.ckid) + " YM " +
                       std::to_string(d.month) + ": stored " + quantity(d.storedQuantity) + " / " +
                       money(d.storedAmount) + " (" + std::to_string(d.storedRows) + " rows), from the ledger " +
-                      quantity(d.ledgerQuantity) + " / " + money(d.ledgerAmount) + " (" +
-                      std::to_string(d.ledgerRows) + " rows)");
+                      quantity(d.ledgerQuantity) + " / " + money(d.ledgerAmount) + " (" + std::to_string(d.ledgerRows) +
+                      " rows)");
     return out;
 }
 
@@ -53,9 +53,7 @@ constexpr AccountCheck kChecks[] = {
 // A read of its own: writers go on meanwhile, the checks see one state.
 class Snapshot {
 public:
-    explicit Snapshot(DbConnection& db) : m_db(db) {
-        m_db.beginSnapshot();
-    }
+    explicit Snapshot(DbConnection& db) : m_db(db) { m_db.beginSnapshot(); }
     ~Snapshot() {
         try {
             m_db.exec("ROLLBACK");

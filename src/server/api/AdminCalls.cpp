@@ -6,10 +6,10 @@
 #include "ApiError.h"
 #include "BillKinds.h"
 #include "CallerRights.h"
-#include "db/DbConnection.h"
+#include "StoredPassword.h"
 #include "accounts/PasswordResets.h"
 #include "accounts/SignedInUser.h"
-#include "StoredPassword.h"
+#include "db/DbConnection.h"
 #include "schema/AccountSchema.h"
 
 namespace server {

@@ -5,9 +5,9 @@
 #include "ApiError.h"
 #include "CallerRights.h"
 #include "ChangeValues.h"
+#include "accounts/SignedInUser.h"
 #include "db/DbConnection.h"
 #include "schema/SchemaCache.h"
-#include "accounts/SignedInUser.h"
 
 namespace server {
 

@@ -4,7 +4,7 @@ namespace server {
 
 namespace {
 constexpr std::uint64_t kFreeText = 256u << 10;  // text of rows not counted
-constexpr std::uint64_t kStep = 4u << 20;         // room is taken this much at a time
+constexpr std::uint64_t kStep = 4u << 20;        // room is taken this much at a time
 }  // namespace
 
 AnswerMeter::AnswerMeter(std::shared_ptr<MemoryBudget> budget, MemoryBudget::Share share,

@@ -5,7 +5,8 @@
 namespace server {
 
 ApiError::ErrorCode ApiError::codeOf(int status, const QJsonObject& extra) {
-    const ErrorCode named = shopdesk::protocol::errorCodeFromName(extra.value(shopdesk::protocol::key::Code).toString());
+    const ErrorCode named =
+        shopdesk::protocol::errorCodeFromName(extra.value(shopdesk::protocol::key::Code).toString());
     return named != ErrorCode::None ? named : shopdesk::protocol::errorCodeForStatus(status);
 }
 

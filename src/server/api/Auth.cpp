@@ -2,16 +2,16 @@
 
 #include <QJsonArray>
 
-#include "accounts/AccountRegistry.h"
-#include "accounts/AccountSet.h"
 #include "ApiError.h"
 #include "Cursor.h"
 #include "OperationLog.h"
+#include "Sessions.h"
+#include "StoredPassword.h"
+#include "accounts/AccountRegistry.h"
+#include "accounts/AccountSet.h"
 #include "accounts/PasswordResets.h"
 #include "accounts/PgSignInStore.h"
-#include "Sessions.h"
 #include "db/DbConnection.h"
-#include "StoredPassword.h"
 
 namespace server {
 
@@ -91,7 +91,8 @@ void Auth::requireRight(const std::optional<SignedInUser>& user, const char* men
     if (user->sys) return;
     auto set = openSet(registry_, user->account);
     auto lease = set->acquire();
-    auto st = lease.db().prepareOnce("SELECT 1 FROM Sys_GroupFuncRight WHERE UserGroupNo = ? AND ObjectName = ? LIMIT 1");
+    auto st =
+        lease.db().prepareOnce("SELECT 1 FROM Sys_GroupFuncRight WHERE UserGroupNo = ? AND ObjectName = ? LIMIT 1");
     st->bind(1, user->group).bind(2, std::string(menuRight));
     if (!st->step())
         throw ApiError(ErrorCode::Forbidden, 403,
@@ -131,10 +132,11 @@ void Auth::verify(const std::string& account, const UserRow& row, const QString&
     // Counted before the (slow) check: tries sent at once are not all let through.
     const auto wait = signIns_.claimTry(account, code, address);
     if (wait.count() > 0)
-        throw ApiError(ErrorCode::Throttled, 429,
-                       "too many wrong passwords: try again in " + std::to_string((wait.count() + 999) / 1000) +
-                           " seconds");
-    if (!shopdesk::verifyPassword(password, row.stored)) throw ApiError(ErrorCode::WrongPassword, 403, "wrong password");
+        throw ApiError(
+            ErrorCode::Throttled, 429,
+            "too many wrong passwords: try again in " + std::to_string((wait.count() + 999) / 1000) + " seconds");
+    if (!shopdesk::verifyPassword(password, row.stored))
+        throw ApiError(ErrorCode::WrongPassword, 403, "wrong password");
     signIns_.recordSuccess(account, code, address);
     // A password still kept as plain text is replaced by its hash now.
     if (!shopdesk::isHashedPassword(row.stored)) storeHash(account, row.id, shopdesk::hashPassword(password));
@@ -170,8 +172,7 @@ QJsonObject Auth::signIn(const QJsonObject& body, const std::string& address) {
         who.workstation = body.value(key::Workstation).toString().trimmed().toStdString();
         try {
             OperationLog::record(*openSet(registry_, account), who, "登录失败");
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     };
     if (!row) {
         // Unknown codes are slowed too, so that codes cannot be probed quickly.

@@ -19,11 +19,11 @@ class Sessions;
 
 // The caller of one request.
 struct Caller {
-    std::string session;  // X-Session: per-connection state
-    std::string token;    // X-Token: the sign-in, may be empty
-    bool local = false;   // the command-line tool on the server machine: trusted
+    std::string session;       // X-Session: per-connection state
+    std::string token;         // X-Token: the sign-in, may be empty
+    bool local = false;        // the command-line tool on the server machine: trusted
     std::string address = {};  // the client's network address ("" for the local tool)
-    std::uint64_t call = 0;  // X-Call: the connection's call number; 0 when not sent
+    std::uint64_t call = 0;    // X-Call: the connection's call number; 0 when not sent
     // Raised by the front when the client hangs up while its request runs.
     const std::atomic<bool>* clientGone = nullptr;
     // The front's share of memory for the rows of this call's answer (none: not counted).

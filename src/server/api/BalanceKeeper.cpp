@@ -4,11 +4,11 @@
 #include <QString>
 
 #include "ChangeValues.h"
+#include "Settlements.h"
 #include "db/DbConnection.h"
 #include "db/DbStatement.h"
-#include "schema/SchemaCache.h"
-#include "Settlements.h"
 #include "jetsql/Translator.h"
+#include "schema/SchemaCache.h"
 
 namespace server {
 

@@ -4,8 +4,8 @@
 #include <QStringList>
 
 #include "ApiError.h"
-#include "db/DbConnection.h"
 #include "accounts/SignedInUser.h"
+#include "db/DbConnection.h"
 
 namespace server {
 

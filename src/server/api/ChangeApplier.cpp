@@ -1,20 +1,20 @@
 #include "ChangeApplier.h"
 
 #include <QByteArray>
-#include <cctype>
 #include <QDateTime>
 #include <QJsonValue>
-#include <stdexcept>
 #include <algorithm>
+#include <cctype>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
 #include "ApiError.h"
 #include "ColumnValues.h"
 #include "EngineErrors.h"
-#include "schema/SchemaCache.h"
-#include "jetsql/Translator.h"
 #include "db/DbConnection.h"
+#include "jetsql/Translator.h"
+#include "schema/SchemaCache.h"
 
 namespace server {
 
@@ -84,7 +84,8 @@ Condition whereClause(const TableInfo& table, const QJsonObject& original, const
             c.params.push_back({col, it.value()});
         }
     }
-    if (c.sql.empty()) throw std::invalid_argument("the change names no column of table " + table.name + " to find its row");
+    if (c.sql.empty())
+        throw std::invalid_argument("the change names no column of table " + table.name + " to find its row");
     return c;
 }
 
@@ -168,8 +169,10 @@ void applyOne(DbConnection& db, const TableInfo& table, const shopdesk::protocol
     auto st = db.prepare(sql);
     // The new values come first, the condition's original values after them.
     for (size_t i = 0; i < params.size(); ++i) {
-        if (i < checked) bindColumnValue(*st, int(i + 1), *params[i].first, params[i].second);
-        else bindOriginal(*st, int(i + 1), *params[i].first, params[i].second);
+        if (i < checked)
+            bindColumnValue(*st, int(i + 1), *params[i].first, params[i].second);
+        else
+            bindOriginal(*st, int(i + 1), *params[i].first, params[i].second);
     }
     st->step();
     if (op == Op::Insert) return;

@@ -8,18 +8,18 @@
 
 #include "ApiError.h"
 #include "db/DbStatement.h"
-#include "schema/SchemaCache.h"
 #include "jetsql/Translator.h"
+#include "schema/SchemaCache.h"
 
 namespace server {
 
 using shopdesk::FieldType;
 
 [[noreturn]] void wrongType(const ColumnInfo& col, const char* takes, const QJsonValue& v) {
-    QString shown = v.isString() ? QLatin1Char('"') + v.toString().left(40) + QLatin1Char('"')
-                  : v.isDouble() ? QString::number(v.toDouble(), 'g', 17)
-                  : v.isBool()   ? QString::fromLatin1(v.toBool() ? "true" : "false")
-                                 : QStringLiteral("an object or list");
+    QString shown = v.isString()   ? QLatin1Char('"') + v.toString().left(40) + QLatin1Char('"')
+                    : v.isDouble() ? QString::number(v.toDouble(), 'g', 17)
+                    : v.isBool()   ? QString::fromLatin1(v.toBool() ? "true" : "false")
+                                   : QStringLiteral("an object or list");
     throw std::invalid_argument("column " + col.name + " takes " + takes + ", not " + shown.toStdString());
 }
 
@@ -54,7 +54,8 @@ QString dateText(const ColumnInfo& col, const QJsonValue& v) {
         QString rest = text.mid(11);
         const qsizetype fraction = rest.indexOf(QLatin1Char('.'));
         if (fraction >= 0) rest.truncate(fraction);
-        const QTime time = QTime::fromString(rest, rest.size() == 5 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
+        const QTime time =
+            QTime::fromString(rest, rest.size() == 5 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
         if ((sep != QLatin1Char(' ') && sep != QLatin1Char('T')) || !time.isValid())
             wrongType(col, "a date and time (yyyy-mm-dd hh:mm:ss)", v);
     }
@@ -65,25 +66,30 @@ QString dateText(const ColumnInfo& col, const QJsonValue& v) {
 // the column cannot hold is refused with the column's name.
 void bindColumnValue(DbStatement& st, int index, const ColumnInfo& col, const QJsonValue& v) {
     if (v.isNull() || v.isUndefined()) {
-        if (col.type == FieldType::Boolean) st.bind(index, 0LL);  // a yes/no column holds no null
-        else st.bindNull(index);
+        if (col.type == FieldType::Boolean)
+            st.bind(index, 0LL);  // a yes/no column holds no null
+        else
+            st.bindNull(index);
         return;
     }
     switch (col.type) {
     case FieldType::Boolean:
-        if (v.isBool()) st.bind(index, v.toBool() ? -1LL : 0LL);
-        else if (v.isDouble()) st.bind(index, v.toDouble() != 0.0 ? -1LL : 0LL);
-        else wrongType(col, "a yes/no value", v);
+        if (v.isBool())
+            st.bind(index, v.toBool() ? -1LL : 0LL);
+        else if (v.isDouble())
+            st.bind(index, v.toDouble() != 0.0 ? -1LL : 0LL);
+        else
+            wrongType(col, "a yes/no value", v);
         return;
     case FieldType::SmallInt:
     case FieldType::Integer:
-    case FieldType::LargeInt:
-        st.bind(index, wholeNumber(col, v));
-        return;
+    case FieldType::LargeInt: st.bind(index, wholeNumber(col, v)); return;
     case FieldType::Float:
     case FieldType::Bcd:
-        if (v.isDouble()) st.bindDouble(index, v.toDouble());
-        else if (v.isBool()) st.bind(index, v.toBool() ? -1LL : 0LL);
+        if (v.isDouble())
+            st.bindDouble(index, v.toDouble());
+        else if (v.isBool())
+            st.bind(index, v.toBool() ? -1LL : 0LL);
         else if (v.isString()) {
             bool ok = false;
             const double d = v.toString().trimmed().toDouble(&ok);
@@ -95,8 +101,8 @@ void bindColumnValue(DbStatement& st, int index, const ColumnInfo& col, const QJ
         return;
     case FieldType::Blob: {
         if (!v.isString()) wrongType(col, "base64 data", v);
-        const auto decoded = QByteArray::fromBase64Encoding(v.toString().toLatin1(),
-                                                            QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded =
+            QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded) wrongType(col, "base64 data", v);
         st.bindBlob(index, decoded.decoded.constData(), std::size_t(decoded.decoded.size()));
         return;
@@ -113,14 +119,18 @@ void bindColumnValue(DbStatement& st, int index, const ColumnInfo& col, const QJ
     }
     default: {
         QString text;
-        if (v.isString()) text = v.toString();
-        else if (v.isDouble()) text = QString::number(v.toDouble(), 'g', 15);
-        else if (v.isBool()) text = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-        else wrongType(col, "a text", v);
+        if (v.isString())
+            text = v.toString();
+        else if (v.isDouble())
+            text = QString::number(v.toDouble(), 'g', 15);
+        else if (v.isBool())
+            text = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        else
+            wrongType(col, "a text", v);
         if (col.size > 0 && text.size() > col.size)
-            throw ApiError(shopdesk::protocol::ErrorCode::ValueTooLong, 400,
-                           "the value of column " + col.name + " is longer than " + std::to_string(col.size) +
-                               " characters");
+            throw ApiError(
+                shopdesk::protocol::ErrorCode::ValueTooLong, 400,
+                "the value of column " + col.name + " is longer than " + std::to_string(col.size) + " characters");
         const QByteArray utf8 = text.toUtf8();
         st.bind(index, std::string_view(utf8.constData(), size_t(utf8.size())));
         return;

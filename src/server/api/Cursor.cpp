@@ -54,9 +54,12 @@ bool Cursor::fetch(int count, QJsonArray& rows, AnswerMeter* meter) {
     cutBy_.clear();
     auto full = [&] {
         if (count > 0 && sent >= count) return true;
-        if (sent >= limits_.answerRows) cutBy_ = "rows";
-        else if (bytes >= limits_.answerBytes) cutBy_ = "bytes";
-        else if (meter && sent > 0 && !meter->reach(bytes)) cutBy_ = "memory";
+        if (sent >= limits_.answerRows)
+            cutBy_ = "rows";
+        else if (bytes >= limits_.answerBytes)
+            cutBy_ = "bytes";
+        else if (meter && sent > 0 && !meter->reach(bytes))
+            cutBy_ = "memory";
         return !cutBy_.empty();
     };
     while (!ahead_.empty() && !full()) {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "accounts/AccountSet.h"
-#include "db/DbStatement.h"
 #include "ResultReader.h"
 #include "ServerLimits.h"
+#include "accounts/AccountSet.h"
+#include "db/DbStatement.h"
 
 namespace server {
 

@@ -4,8 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
-#include "accounts/AccountSet.h"
 #include "SignIns.h"
+#include "accounts/AccountSet.h"
 #include "db/DbConnection.h"
 
 namespace server {

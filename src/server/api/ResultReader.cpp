@@ -7,8 +7,8 @@
 #include <unordered_map>
 
 #include "db/DbStatement.h"
-#include "schema/SchemaCache.h"
 #include "jetsql/Translator.h"
+#include "schema/SchemaCache.h"
 
 namespace server {
 
@@ -101,8 +101,7 @@ QList<shopdesk::protocol::ColumnDescription> columnDescriptions(const std::vecto
 
 static QJsonValue valueToJson(const DbStatement& stmt, int i, const FieldDef& f) {
     switch (stmt.valueType(i)) {
-    case Value::Null:
-        return QJsonValue::Null;
+    case Value::Null: return QJsonValue::Null;
     case Value::Integer: {
         const qint64 v = stmt.columnInt(i);
         if (f.type == FieldType::Boolean) return QJsonValue(v != 0);

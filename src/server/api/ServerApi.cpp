@@ -10,40 +10,40 @@
 #include <set>
 #include <system_error>
 
-#include "accounts/AccountRegistry.h"
 #include "AdminCalls.h"
 #include "AdminChanges.h"
-#include "accounts/AccountSet.h"
 #include "BalanceKeeper.h"
 #include "CallerRights.h"
-#include "db/CancelScope.h"
 #include "ChangeApplier.h"
 #include "ChangeValues.h"
 #include "ColumnValues.h"
+#include "Cursor.h"
 #include "EngineErrors.h"
 #include "ErrorAnswer.h"
-#include "accounts/ConnectionBudget.h"
-#include "Cursor.h"
-#include "OperationLog.h"
-#include "Providers.h"
-#include "RegisterTables.h"
-#include "accounts/RequestLog.h"
-#include "log/ServerNotes.h"
-#include "db/DbConnection.h"
-#include "accounts/StagingFile.h"
-#include "StatementRows.h"
-#include "StoredPassword.h"
-#include "Version.h"
-#include "WriteRights.h"
-#include "accounts/TillApprovals.h"
-#include "TillChecks.h"
-#include "TillRights.h"
 #include "MalformedMessage.h"
+#include "OperationLog.h"
 #include "ProtocolBatch.h"
 #include "ProtocolErrorAnswer.h"
 #include "ProtocolOpen.h"
+#include "Providers.h"
+#include "RegisterTables.h"
 #include "ResultReader.h"
+#include "StatementRows.h"
+#include "StoredPassword.h"
+#include "TillChecks.h"
+#include "TillRights.h"
+#include "Version.h"
+#include "WriteRights.h"
+#include "accounts/AccountRegistry.h"
+#include "accounts/AccountSet.h"
+#include "accounts/ConnectionBudget.h"
+#include "accounts/RequestLog.h"
+#include "accounts/StagingFile.h"
+#include "accounts/TillApprovals.h"
+#include "db/CancelScope.h"
+#include "db/DbConnection.h"
 #include "jetsql/Translator.h"
+#include "log/ServerNotes.h"
 
 namespace server {
 
@@ -81,9 +81,7 @@ bool isDdl(jetsql::StatementKind k) {
     return k == jetsql::StatementKind::CreateTable || k == jetsql::StatementKind::DropTable;
 }
 
-bool isWorkTable(const std::string& table) {
-    return table.size() >= 4 && toLower(table.substr(0, 4)) == "rpt_";
-}
+bool isWorkTable(const std::string& table) { return table.size() >= 4 && toLower(table.substr(0, 4)) == "rpt_"; }
 
 // Runs one statement inside the caller's transaction; returns rows affected.
 int runStatement(DbConnection& db, const jetsql::Translation& t) {
@@ -91,23 +89,22 @@ int runStatement(DbConnection& db, const jetsql::Translation& t) {
         // A client makes and drops its report work tables only; the server
         // makes them as its own, beside the account set's tables.
         if (!isWorkTable(t.targetTable))
-            throw SqlError("changing the structure of the account set is not allowed (only rpt_ work tables may be made)",
-                           SqlError::Kind::StructureRefused);
+            throw SqlError(
+                "changing the structure of the account set is not allowed (only rpt_ work tables may be made)",
+                SqlError::Kind::StructureRefused);
         db.setClientMode(false);
         struct Back {
             DbConnection& db;
             ~Back() { db.setClientMode(true); }
         } back{db};
         auto st = db.prepare(t.sql);
-        while (st->step()) {
-        }
+        while (st->step()) {}
         const int changed = int(db.changes());
         for (const std::string& then : t.then) db.prepare(then)->step();
         return changed;
     }
     auto st = db.prepare(t.sql);
-    while (st->step()) {
-    }
+    while (st->step()) {}
     const int changed = t.kind == jetsql::StatementKind::Select ? 0 : int(db.changes());
     for (const std::string& then : t.then) db.prepare(then)->step();
     return changed;
@@ -147,7 +144,8 @@ long long nextBillNo(DbConnection& db, const std::string& key) {
     if (up->step()) return up->columnInt(0) - 1;
     // A new counter; another server may make it at the same moment.
     auto ins = db.prepare(std::string("INSERT INTO MaxBillNo (TableName, MaxNo) VALUES (?, 2) "
-                                      "ON CONFLICT (TableName) DO UPDATE SET MaxNo = ") + kNext + " RETURNING MaxNo");
+                                      "ON CONFLICT (TableName) DO UPDATE SET MaxNo = ") +
+                          kNext + " RETURNING MaxNo");
     ins->bind(1, key);
     if (!ins->step()) throw SqlError("the bill counter " + key + " could not be advanced");
     return ins->columnInt(0) - 1;
@@ -171,8 +169,9 @@ long long nextRowId(AccountSet& set, DbConnection& db, const TableInfo& table) {
         next = up->columnInt(0) - 1;
     } else {
         // A new counter; another server may make it at the same moment.
-        auto ins = db.prepare("INSERT INTO MaxBillNo (TableName, MaxNo) VALUES (?, 2) "
-                              "ON CONFLICT (TableName) DO UPDATE SET MaxNo = MaxBillNo.MaxNo + 1 RETURNING MaxNo");
+        auto ins = db.prepare(
+            "INSERT INTO MaxBillNo (TableName, MaxNo) VALUES (?, 2) "
+            "ON CONFLICT (TableName) DO UPDATE SET MaxNo = MaxBillNo.MaxNo + 1 RETURNING MaxNo");
         ins->bind(1, key);
         if (!ins->step()) throw SqlError("the ID counter " + key + " could not be advanced");
         next = ins->columnInt(0) - 1;
@@ -182,8 +181,7 @@ long long nextRowId(AccountSet& set, DbConnection& db, const TableInfo& table) {
     auto lift = db.prepare("UPDATE MaxBillNo SET MaxNo = ? WHERE TableName = ?");
     lift->bind(1, above + 1);
     lift->bind(2, key);
-    while (lift->step()) {
-    }
+    while (lift->step()) {}
     return above;
 }
 
@@ -197,7 +195,8 @@ std::string requestId(const QJsonObject& body) {
 }
 
 bool writes(jetsql::StatementKind k) {
-    return k == jetsql::StatementKind::Insert || k == jetsql::StatementKind::Update || k == jetsql::StatementKind::Delete;
+    return k == jetsql::StatementKind::Insert || k == jetsql::StatementKind::Update ||
+           k == jetsql::StatementKind::Delete;
 }
 
 // The log lines of one write call, written in its transaction before it commits.
@@ -318,8 +317,7 @@ QJsonObject ServerApi::call(const std::string& path, const Caller& caller, const
     for (const Route& r : kRoutes) {
         if (path != r.path) continue;
         try {
-            Context c{caller.session, body, caller,
-                      r.needs == Nothing ? std::nullopt : auth_.identify(caller)};
+            Context c{caller.session, body, caller, r.needs == Nothing ? std::nullopt : auth_.identify(caller)};
             if (r.needs == SignedIn && !caller.local) Auth::requireSignedIn(c.user);
             // Statements of this request stop when the session's cancel call covers
             // its number, or when its client hangs up.
@@ -378,7 +376,8 @@ std::string ServerApi::commandFor(Context& c, const std::string& provider, std::
 }
 
 QJsonObject ServerApi::ping(Context&) {
-    return {{QStringLiteral("server"), QStringLiteral("shopdesk-server")}, {QStringLiteral("version"), QLatin1String(shopdesk::version())}};
+    return {{QStringLiteral("server"), QStringLiteral("shopdesk-server")},
+            {QStringLiteral("version"), QLatin1String(shopdesk::version())}};
 }
 
 QJsonObject ServerApi::disconnect(Context& c) {
@@ -400,8 +399,7 @@ QJsonObject ServerApi::cancel(Context& c) {
     const auto mark = static_cast<std::uint64_t>(upTo);
     sessions_.with(c.sessionId, [mark](Session& s) {
         std::uint64_t seen = s.cancelUpTo->load();
-        while (seen < mark && !s.cancelUpTo->compare_exchange_weak(seen, mark)) {
-        }
+        while (seen < mark && !s.cancelUpTo->compare_exchange_weak(seen, mark)) {}
     });
     return {};
 }
@@ -426,8 +424,8 @@ QJsonObject ServerApi::method(Context& c) {
     if (name == "GetServerDate")
         return {{QStringLiteral("result"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))}};
     if (name == "GetServerDateTime")
-        return {{QStringLiteral("result"),
-                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}};
+        return {
+            {QStringLiteral("result"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}};
     if (name == "SetFilter") {
         if (!c.caller.local) Auth::requireSignedIn(c.user);
         if (args.size() < 2) badRequest("SetFilter takes a provider name and a filter text");
@@ -445,8 +443,10 @@ QJsonObject ServerApi::method(Context& c) {
             }
         }
         sessions_.with(c.sessionId, [&](Session& s) {
-            if (filter.empty()) s.filters.erase(provider);
-            else s.filters[provider] = filter;
+            if (filter.empty())
+                s.filters.erase(provider);
+            else
+                s.filters[provider] = filter;
         });
         return {{QStringLiteral("result"), QJsonValue::Null}};
     }
@@ -568,8 +568,8 @@ QJsonObject ServerApi::apply(Context& c) {
         till.emplace(lease.db(), *rights, c.rightsUser());
         till->noteChanges(*table, changes);
     }
-    ApplyResult r = timed(lease.db(),
-                          [&] { return checkedApply(lease.db(), rights ? &*rights : nullptr, *table, request, changes); });
+    ApplyResult r = timed(
+        lease.db(), [&] { return checkedApply(lease.db(), rights ? &*rights : nullptr, *table, request, changes); });
     if (!isAccountListProvider(provider)) {
         balances.finish();
         till->finish();
@@ -655,8 +655,7 @@ QJsonObject ServerApi::batch(Context& c) {
                 answer.results.append(BatchResult::executed(changed));
             } else {
                 const shopdesk::protocol::ApplyRequest& changeLog = item.apply;
-                const std::string command =
-                    changeLog.sql.isEmpty() ? ownQuery(provider) : changeLog.sql.toStdString();
+                const std::string command = changeLog.sql.isEmpty() ? ownQuery(provider) : changeLog.sql.toStdString();
                 auto table = baseTable(*set, changeLog, provider, command);
                 const QJsonArray changes = changeLog.changesToJson();
                 if (rights) balances.beforeChanges(*table, changes);
@@ -809,8 +808,7 @@ QJsonObject ServerApi::deleteAccount(Context& c) {
     // says nothing about another company's books.
     const bool bySysPassword = !c.caller.local && c.body.contains(key::SysPassword);
     AccountRegistry::validateAccountNo(no);
-    if (!registry_.isListed(no))
-        throw UnknownAccountSet("unknown account set: " + no);
+    if (!registry_.isListed(no)) throw UnknownAccountSet("unknown account set: " + no);
     if (bySysPassword) {
         auth_.checkSysPassword(no, c.body.value(key::SysPassword).toString(), c.caller.address);
     } else if (!c.caller.local) {
@@ -871,8 +869,7 @@ void ServerApi::logOnOwnSet(const std::optional<SignedInUser>& user, const std::
     if (!user) return;
     try {
         OperationLog::record(*registry_.open(user->account), *user, operation);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 std::string ServerApi::backupToStagingFile(const Caller& caller, const std::string& accountNo) {
@@ -913,7 +910,8 @@ std::optional<SignedInUser> ServerApi::checkRestore(const Caller& caller, const 
     const std::string listed = registry_.listedAs(accountNo);
     if (!listed.empty() && listed != accountNo)
         throw ApiError(400, "account set " + listed + " is listed: restore to " + listed + " as it is spelt there");
-    if (QString::fromStdString(accountName).size() > 50) throw ApiError(400, "the account name is longer than 50 characters");
+    if (QString::fromStdString(accountName).size() > 50)
+        throw ApiError(400, "the account name is longer than 50 characters");
     return user;
 }
 

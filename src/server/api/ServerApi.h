@@ -89,7 +89,8 @@ private:
     std::shared_ptr<AccountSet> target(Context& c, const std::string& provider);
     void requireListWrite(Context& c, const std::string& provider);
     void requireOwnCursors(Context& c);
-    std::optional<SignedInUser> admitManagement(const Caller& caller, const std::string& accountNo, const char* menuRight);
+    std::optional<SignedInUser> admitManagement(const Caller& caller, const std::string& accountNo,
+                                                const char* menuRight);
     // A line in the operation log of the user's own account set; a failure
     // to write it does not undo the work it records.
     void logOnOwnSet(const std::optional<SignedInUser>& user, const std::string& operation);

@@ -88,13 +88,16 @@ std::string Sessions::addCursor(const std::string& sessionId, std::shared_ptr<Cu
     // Clients that forget their cursors must not hold connections (and their
     // file handles) for ever: the oldest cursor gives way.
     const AccountSet* set = cursor->accountSet();
-    evicted.push_back(evictOldest(limits_.cursorsPerSession, [&](const Session& in, const Cursor&) { return &in == &s; }));
-    evicted.push_back(evictOldest(limits_.cursorsPerAccount, [&](const Session&, const Cursor& c) { return c.accountSet() == set; }));
+    evicted.push_back(
+        evictOldest(limits_.cursorsPerSession, [&](const Session& in, const Cursor&) { return &in == &s; }));
+    evicted.push_back(
+        evictOldest(limits_.cursorsPerAccount, [&](const Session&, const Cursor& c) { return c.accountSet() == set; }));
     evicted.push_back(evictOldest(limits_.cursors, [](const Session&, const Cursor&) { return true; }));
     // Each open cursor on PostgreSQL holds one of the server's bounded
     // connections until its rows are read.
     if (cursor->holdsPgConnection())
-        evicted.push_back(evictOldest(limits_.cursorConnections, [](const Session&, const Cursor& c) { return c.holdsPgConnection(); }));
+        evicted.push_back(evictOldest(limits_.cursorConnections,
+                                      [](const Session&, const Cursor& c) { return c.holdsPgConnection(); }));
     std::string id = mark_ + std::to_string(nextCursor_++);
     s.cursors.emplace(id, std::move(cursor));
     return id;

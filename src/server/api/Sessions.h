@@ -18,9 +18,9 @@ class Cursor;
 
 struct Session {
     std::string id;
-    std::string account;                        // set by ConnectAct
-    std::string token;                          // the sign-in the session belongs to
-    std::map<std::string, std::string> filters; // lower-case provider name without its first letter -> Jet condition
+    std::string account;                         // set by ConnectAct
+    std::string token;                           // the sign-in the session belongs to
+    std::map<std::string, std::string> filters;  // lower-case provider name without its first letter -> Jet condition
     std::map<std::string, std::shared_ptr<Cursor>> cursors;
     std::chrono::steady_clock::time_point lastUsed;
     // The session's cancel call: calls numbered up to this one stop.

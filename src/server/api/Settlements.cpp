@@ -117,7 +117,8 @@ void checkSettlement(DbConnection& db, const std::string& table, long long id) {
             st->bind(3, std::string_view(kind->code));
             if (st->step() && !st->columnIsNull(0)) paid = st->columnDouble(0);
         }
-        if (!settledWithin(paid, owed)) refuse("bill " + bill + " would be settled beyond what it owes by payment " + number);
+        if (!settledWithin(paid, owed))
+            refuse("bill " + bill + " would be settled beyond what it owes by payment " + number);
     }
 }
 
@@ -171,19 +172,21 @@ void checkSettlementsOfTable(DbConnection& db, const std::string& table) {
         const std::string lines = std::string(p.lines) + " M INNER JOIN " + p.header + " Z ON Z.ID = M.ZBID";
         // settled amounts that do not add up to the payment's
         collect(std::string("SELECT Z.ID FROM ") + p.header + " Z INNER JOIN (SELECT ZBID, SUM(FKJE) AS S FROM " +
-                    p.lines + " WHERE FKJE <> 0 GROUP BY ZBID) T ON T.ZBID = Z.ID WHERE Z.uFlag >= ? AND Z.FKLX = 1 "
+                    p.lines +
+                    " WHERE FKJE <> 0 GROUP BY ZBID) T ON T.ZBID = Z.ID WHERE Z.uFlag >= ? AND Z.FKLX = 1 "
                     "AND ABS(COALESCE(Z.YFJE, 0) - T.S) >= 0.005",
                 {level});
         // lines of a kind no payment of the table settles
-        collect("SELECT DISTINCT M.ZBID FROM " + lines + " WHERE Z.uFlag >= ? AND M.FKJE <> 0 AND (M.S1 IS NULL OR "
-                "UPPER(M.S1) NOT IN (?, ?))",
+        collect("SELECT DISTINCT M.ZBID FROM " + lines +
+                    " WHERE Z.uFlag >= ? AND M.FKJE <> 0 AND (M.S1 IS NULL OR "
+                    "UPPER(M.S1) NOT IN (?, ?))",
                 {level, std::string_view(p.kinds[0].code), std::string_view(p.kinds[1].code)});
         for (const SettledKind& k : p.kinds) {
             // a bill that is gone, not audited or another partner's
             collect("SELECT DISTINCT M.ZBID FROM " + lines + " LEFT JOIN " + k.table +
                         " B ON B.ID = M.DDID WHERE Z.uFlag >= ? AND M.FKJE <> 0 AND UPPER(M.S1) = ? AND (B.ID IS "
-                        "NULL OR B.uFlag IS NULL OR B.uFlag < ? OR COALESCE(B." + k.partner + ", 0) <> COALESCE(Z." +
-                        p.partner + ", 0))",
+                        "NULL OR B.uFlag IS NULL OR B.uFlag < ? OR COALESCE(B." +
+                        k.partner + ", 0) <> COALESCE(Z." + p.partner + ", 0))",
                     {level, std::string_view(k.code), level});
             // a bill settled beyond what it owes
             auto st = db.prepare("SELECT S.DDID, S.PAID, COALESCE(B.JE, 0) - COALESCE(B." + std::string(k.paidAtBill) +
@@ -197,8 +200,9 @@ void checkSettlementsOfTable(DbConnection& db, const std::string& table) {
                 if (!settledWithin(st->columnDouble(1), k.sign * st->columnDouble(2)))
                     overSettled.push_back(st->columnInt(0));
             for (long long bill : overSettled)
-                collect("SELECT DISTINCT M.ZBID FROM " + lines + " WHERE Z.uFlag >= ? AND M.DDID = ? AND M.S1 = ? AND "
-                        "M.FKJE <> 0",
+                collect("SELECT DISTINCT M.ZBID FROM " + lines +
+                            " WHERE Z.uFlag >= ? AND M.DDID = ? AND M.S1 = ? AND "
+                            "M.FKJE <> 0",
                         {level, bill, std::string_view(k.code)});
         }
         for (long long payment : suspects) checkSettlement(db, p.header, payment);

@@ -24,8 +24,7 @@ std::string SignIns::keyOf(const std::string& token) {
 std::string SignIns::start(const SignedInUser& user) {
     quint32 bits[4];
     QRandomGenerator::system()->generate(std::begin(bits), std::end(bits));
-    const std::string token =
-        QByteArray(reinterpret_cast<const char*>(bits), sizeof bits).toHex().toStdString();
+    const std::string token = QByteArray(reinterpret_cast<const char*>(bits), sizeof bits).toHex().toStdString();
     store_->add(keyOf(token), user, kIdleLimit);
     return token;
 }
@@ -35,9 +34,7 @@ std::optional<SignedInUser> SignIns::find(const std::string& token) {
     return store_->use(keyOf(token), kIdleLimit);
 }
 
-bool SignIns::isLive(const std::string& token) {
-    return !token.empty() && store_->isLive(keyOf(token), kIdleLimit);
-}
+bool SignIns::isLive(const std::string& token) { return !token.empty() && store_->isLive(keyOf(token), kIdleLimit); }
 
 void SignIns::end(const std::string& token) {
     if (!token.empty()) store_->remove(keyOf(token));

@@ -10,8 +10,8 @@
 #include "ApiError.h"
 #include "ColumnValues.h"
 #include "db/DbConnection.h"
-#include "schema/SchemaCache.h"
 #include "jetsql/Translator.h"
+#include "schema/SchemaCache.h"
 
 namespace server {
 
@@ -25,8 +25,10 @@ void bindPlain(DbStatement& st, int index, const QJsonValue& v) {
         st.bind(index, v.toBool() ? -1LL : 0LL);
     } else if (v.isDouble()) {
         const double d = v.toDouble();
-        if (d >= -9.2e18 && d <= 9.2e18 && d == std::floor(d)) st.bind(index, static_cast<long long>(d));
-        else st.bindDouble(index, d);
+        if (d >= -9.2e18 && d <= 9.2e18 && d == std::floor(d))
+            st.bind(index, static_cast<long long>(d));
+        else
+            st.bindDouble(index, d);
     } else if (v.isString()) {
         const QByteArray utf8 = v.toString().toUtf8();
         st.bind(index, std::string_view(utf8.constData(), std::size_t(utf8.size())));
@@ -56,16 +58,17 @@ long long runForRows(DbConnection& db, const jetsql::Translation& t, const Table
                                     std::to_string(row + 1) + " has " +
                                     (value.isArray() ? std::to_string(values.size()) : std::string("none")));
         for (int i = 0; i < t.parameters; ++i) {
-            if (const ColumnInfo* col = columns[std::size_t(i)]) bindColumnValue(*st, i + 1, *col, values.at(i));
-            else bindPlain(*st, i + 1, values.at(i));
+            if (const ColumnInfo* col = columns[std::size_t(i)])
+                bindColumnValue(*st, i + 1, *col, values.at(i));
+            else
+                bindPlain(*st, i + 1, values.at(i));
         }
-        while (st->step()) {
-        }
+        while (st->step()) {}
         const long long n = db.changes();
         if (expectRows >= 0 && n != expectRows)
-            throw ApiError(shopdesk::protocol::ErrorCode::RowChanged, 409,
-                           "the statement changed " + std::to_string(n) + " rows, expected " +
-                               std::to_string(expectRows));
+            throw ApiError(
+                shopdesk::protocol::ErrorCode::RowChanged, 409,
+                "the statement changed " + std::to_string(n) + " rows, expected " + std::to_string(expectRows));
         changed += n;
         st->reset();
     }

@@ -5,13 +5,13 @@
 #include "ApiError.h"
 #include "CallerRights.h"
 #include "ChangeValues.h"
-#include "db/DbConnection.h"
 #include "OperationLog.h"
-#include "schema/SchemaCache.h"
+#include "TillRights.h"
 #include "accounts/SignedInUser.h"
 #include "accounts/TillApprovals.h"
-#include "TillRights.h"
+#include "db/DbConnection.h"
 #include "jetsql/Translator.h"
+#include "schema/SchemaCache.h"
 
 #include <cctype>
 #include <cmath>
@@ -243,8 +243,8 @@ std::vector<TillChecks::Need> TillChecks::needsOfSale(long long id, std::string&
         // last digit at the retail price.
         const bool weighed = std::fabs(quantity - std::round(quantity)) > 1e-9;
         const double slack = 0.005 + (weighed ? 0.0005 * retail : 0);
-        const bool priceChanged = weighed ? std::fabs(quantity * (price - retail)) >= slack
-                                          : std::fabs(price - retail) >= 0.005;
+        const bool priceChanged =
+            weighed ? std::fabs(quantity * (price - retail)) >= slack : std::fabs(price - retail) >= 0.005;
         if ((retail > 0 && priceChanged) || discount > 1 + 1e-9)
             needs.push_back({t::kPriceChange, goods, "改价 " + code + " " + money(retail) + "→" + money(price), true,
                              "改价 " + code});

@@ -8,11 +8,11 @@
 #include "BillKinds.h"
 #include "CallerRights.h"
 #include "ChangeValues.h"
-#include "db/DbConnection.h"
 #include "RegisterTables.h"
-#include "schema/SchemaCache.h"
 #include "TillRights.h"
+#include "db/DbConnection.h"
 #include "jetsql/Translator.h"
+#include "schema/SchemaCache.h"
 
 namespace server {
 
@@ -78,9 +78,12 @@ bool WriteRights::checkRegister(std::string_view table, Write write) {
         if (m_rights.holds(*other)) return true;
     const std::string object = r->object;
     if (object.empty()) m_rights.refuse(std::string("write table ") + r->table);
-    if (write == Write::Insert) m_rights.requireItem(object, "Insert");
-    else if (write == Write::Delete) m_rights.requireItem(object, "Delete");
-    else m_rights.require(object);
+    if (write == Write::Insert)
+        m_rights.requireItem(object, "Insert");
+    else if (write == Write::Delete)
+        m_rights.requireItem(object, "Delete");
+    else
+        m_rights.require(object);
     return true;
 }
 
@@ -154,7 +157,7 @@ void WriteRights::checkChanges(const TableInfo& table, const QJsonArray& changes
             const ChangeValues change(table, v.toObject());
             const Write write = change.op() == ChangeValues::Op::Insert   ? Write::Insert
                                 : change.op() == ChangeValues::Op::Delete ? Write::Delete
-                                                                           : Write::Update;
+                                                                          : Write::Update;
             if (!checkRegister(table.name, write)) return;
         }
         return;

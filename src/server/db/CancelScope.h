@@ -12,8 +12,8 @@ class CancelScope {
 public:
     struct Watch {
         const std::atomic<std::uint64_t>* upTo = nullptr;  // the session's cancel mark
-        std::uint64_t call = 0;                             // this request's number (0: never cancelled)
-        const std::atomic<bool>* gone = nullptr;            // the client hung up
+        std::uint64_t call = 0;                            // this request's number (0: never cancelled)
+        const std::atomic<bool>* gone = nullptr;           // the client hung up
         bool raised() const {
             return (gone && gone->load(std::memory_order_relaxed)) ||
                    (upTo && call > 0 && upTo->load(std::memory_order_relaxed) >= call);

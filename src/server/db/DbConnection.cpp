@@ -15,8 +15,7 @@ WriteTransaction::~WriteTransaction() {
     if (!open_) return;
     try {
         db_.rollback();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void WriteTransaction::commit() {

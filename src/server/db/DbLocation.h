@@ -31,8 +31,7 @@ struct DbLocation {
         l.path = std::move(path);
         return l;
     }
-    static DbLocation postgres(std::string conninfo, std::string schema,
-                               std::shared_ptr<const DeclaredNames> names) {
+    static DbLocation postgres(std::string conninfo, std::string schema, std::shared_ptr<const DeclaredNames> names) {
         DbLocation l;
         l.engine = jetsql::Engine::Postgres;
         l.conninfo = std::move(conninfo);

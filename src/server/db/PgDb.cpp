@@ -214,24 +214,30 @@ std::string PgDb::searchPath(bool client) const {
 
 void PgDb::prepareClientView() {
     // The columns of AppUser in their order, the password read as null.
-    Result cols = simple("SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
-                         "JOIN pg_class c ON c.oid = a.attrelid WHERE c.relnamespace = " +
-                         quoteText(quoteName(schema_)) + "::regnamespace AND c.relname = 'appuser' AND c.relkind = 'r' "
-                         "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum");
+    Result cols = simple(
+        "SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
+        "JOIN pg_class c ON c.oid = a.attrelid WHERE c.relnamespace = " +
+        quoteText(quoteName(schema_)) +
+        "::regnamespace AND c.relname = 'appuser' AND c.relkind = 'r' "
+        "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum");
     if (PQntuples(cols.r) == 0) return;
     // Made already (by this server or another) for these columns: left alone,
     // as renewing it would wait for every transaction that reads it.
-    Result made = simple("SELECT count(*) FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-                         "WHERE c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = " +
-                         quoteText(clientSchema(schema_)) + ") AND c.relname = 'appuser' AND c.relkind = 'v' "
-                         "AND a.attnum > 0 AND NOT a.attisdropped");
+    Result made = simple(
+        "SELECT count(*) FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+        "WHERE c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = " +
+        quoteText(clientSchema(schema_)) +
+        ") AND c.relname = 'appuser' AND c.relkind = 'v' "
+        "AND a.attnum > 0 AND NOT a.attisdropped");
     if (std::atoi(PQgetvalue(made.r, 0, 0)) == PQntuples(cols.r)) return;
     std::string select;
     for (int i = 0; i < PQntuples(cols.r); ++i) {
         const std::string name = PQgetvalue(cols.r, i, 0);
         if (!select.empty()) select += ", ";
-        if (name == "upassword") select += "NULL::" + std::string(PQgetvalue(cols.r, i, 1)) + " AS \"upassword\"";
-        else select += quoteName(name);
+        if (name == "upassword")
+            select += "NULL::" + std::string(PQgetvalue(cols.r, i, 1)) + " AS \"upassword\"";
+        else
+            select += quoteName(name);
     }
     const std::string view = quoteName(clientSchema(schema_)) + ".\"appuser\"";
     const std::string body = "SELECT " + select + " FROM " + quoteName(schema_) + ".\"appuser\"";
@@ -293,14 +299,18 @@ PgDb::Result PgDb::wait() {
         if (!r) break;
         if (PQresultStatus(r) == PGRES_FATAL_ERROR || PQresultStatus(r) == PGRES_BAD_RESPONSE ||
             PQresultStatus(r) == PGRES_NONFATAL_ERROR) {
-            if (!failed.r) failed = Result(r);
-            else PQclear(r);
+            if (!failed.r)
+                failed = Result(r);
+            else
+                PQclear(r);
         } else {
             last = Result(r);
         }
     }
     if (failed.r) throw error(failed.r);
-    if (!last.r) throw SqlError(std::string("PostgreSQL gave no answer: ") + PQerrorMessage(conn_), SqlError::Kind::Resource, "08006");
+    if (!last.r)
+        throw SqlError(std::string("PostgreSQL gave no answer: ") + PQerrorMessage(conn_), SqlError::Kind::Resource,
+                       "08006");
     return last;
 }
 
@@ -340,8 +350,8 @@ PgDb::Result PgDb::runScript(const std::string& sql) {
     // message would take it into its transaction, and a rollback undo it.
     const bool inTransaction = PQtransactionStatus(conn_) != PQTRANS_IDLE;
     applied_ = Path::Unknown;  // until the message has run
-    Result r = simple("SET search_path TO " + searchPath(wanted == Path::Client) + (inTransaction ? "; " : "; COMMIT; ") +
-                      sql);
+    Result r = simple("SET search_path TO " + searchPath(wanted == Path::Client) +
+                      (inTransaction ? "; " : "; COMMIT; ") + sql);
     applied_ = wanted;
     appliedInTransaction_ = inTransaction;
     return r;
@@ -409,9 +419,7 @@ std::unique_ptr<DbStatement> PgDb::prepareCursor(std::string_view sql) {
     return std::make_unique<PgStatement>(*this, std::move(text), std::string(), n, PgStatement::Mode::Cursor);
 }
 
-void PgDb::begin() {
-    runScript("BEGIN");
-}
+void PgDb::begin() { runScript("BEGIN"); }
 
 void PgDb::commit() {
     Result r = simple("COMMIT");
@@ -475,10 +483,11 @@ const PgDb::TableNames* PgDb::tableNames(unsigned oid) {
     const std::string id = std::to_string(oid);
     const char* values[] = {id.c_str()};
     settle();
-    send(PQsendQueryParams(conn_,
-                           "SELECT c.relname, a.attnum, a.attname FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
-                           "WHERE c.oid = $1::oid AND a.attnum > 0 ORDER BY a.attnum",
-                           1, nullptr, values, nullptr, nullptr, 0),
+    send(PQsendQueryParams(
+             conn_,
+             "SELECT c.relname, a.attnum, a.attname FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
+             "WHERE c.oid = $1::oid AND a.attnum > 0 ORDER BY a.attnum",
+             1, nullptr, values, nullptr, nullptr, 0),
          "cannot read the catalog");
     Result r = wait();
     if (PQntuples(r.r) == 0) return nullptr;
@@ -499,12 +508,18 @@ SqlError PgDb::error(pg_result* result) const {
     const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
     std::string message = "SQL error: " + std::string(primary ? primary : PQresultErrorMessage(result));
     Kind kind = Kind::Other;
-    if (code == "23505") kind = Kind::Unique;
-    else if (code == "23503") kind = Kind::ForeignKey;
-    else if (code == "23514") kind = Kind::Check;
-    else if (code == "22001" || code.starts_with("54")) kind = Kind::TooBig;
-    else if (code == "57014") kind = Kind::Interrupted;
-    else if (code == "42501") kind = Kind::Refused;
+    if (code == "23505")
+        kind = Kind::Unique;
+    else if (code == "23503")
+        kind = Kind::ForeignKey;
+    else if (code == "23514")
+        kind = Kind::Check;
+    else if (code == "22001" || code.starts_with("54"))
+        kind = Kind::TooBig;
+    else if (code == "57014")
+        kind = Kind::Interrupted;
+    else if (code == "42501")
+        kind = Kind::Refused;
     else if (code == "0A000" && message.find("of view \"appuser\"") != std::string::npos) {
         kind = Kind::Refused;
         message = "passwords are changed through the password call only";

@@ -117,7 +117,7 @@ private:
     std::string schema_;
     std::shared_ptr<const DeclaredNames> names_;
     std::unordered_map<std::string, std::string> prepared_;  // "?" text -> statement name
-    std::unordered_set<std::string> seenOnce_;                // texts run once, unprepared
+    std::unordered_set<std::string> seenOnce_;               // texts run once, unprepared
     std::unordered_map<unsigned, TableNames> tables_;
     unsigned long nextName_ = 0;
     long long changes_ = 0;

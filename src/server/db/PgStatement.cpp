@@ -11,10 +11,10 @@ namespace server {
 namespace {
 
 // Type oids of the built-in types the server reads.
-constexpr unsigned kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700,
-                   kFloat8 = 701, kNumeric = 1700;
+constexpr unsigned kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
+                   kNumeric = 1700;
 
-constexpr int kFirstBatch = 256;   // the first packet and the read-ahead in one trip
+constexpr int kFirstBatch = 256;  // the first packet and the read-ahead in one trip
 constexpr int kLaterBatch = 1024;
 
 bool firstWordIs(std::string_view sql, std::string_view word) {
@@ -132,8 +132,10 @@ void PgStatement::endCursor() noexcept {
     try {
         // Read only: ending the transaction closes the cursor; nothing waits
         // for PostgreSQL's answer, which the connection's next statement takes.
-        if (ownTransaction_) db_.rollbackUnanswered();
-        else if (!cursor_.empty()) db_.exec("CLOSE " + cursor_);
+        if (ownTransaction_)
+            db_.rollbackUnanswered();
+        else if (!cursor_.empty())
+            db_.exec("CLOSE " + cursor_);
     } catch (...) {
         // The connection is then in an unknown state: the pool drops it (broken()).
     }

@@ -59,11 +59,11 @@ private:
     Mode mode_;
     std::vector<Param> params_;
     PgDb::Result result_;
-    int row_ = -1;         // the current row of result_
+    int row_ = -1;  // the current row of result_
     bool started_ = false;
-    std::string cursor_;   // the declared cursor, while open
+    std::string cursor_;  // the declared cursor, while open
     bool ownTransaction_ = false;
-    bool more_ = false;    // the cursor may hold rows beyond this batch
+    bool more_ = false;                       // the cursor may hold rows beyond this batch
     mutable std::vector<std::string> bytes_;  // decoded blobs of the current row
 };
 

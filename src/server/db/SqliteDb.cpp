@@ -53,8 +53,7 @@ bool isWorkTable(const char* name) { return name && sqlite3_strnicmp(name, "rpt_
 int authorize(void* self, int action, const char* a1, const char* a2, const char* /*dbName*/, const char* /*trigger*/) {
     if (!static_cast<SqliteDb*>(self)->clientMode()) return SQLITE_OK;
     switch (action) {
-    case SQLITE_READ:
-        return sameName(a1, "AppUser") && sameName(a2, "uPassword") ? SQLITE_IGNORE : SQLITE_OK;
+    case SQLITE_READ: return sameName(a1, "AppUser") && sameName(a2, "uPassword") ? SQLITE_IGNORE : SQLITE_OK;
     case SQLITE_UPDATE:
         if (sameName(a1, "AppUser") && sameName(a2, "uPassword")) {
             t_refusal = "passwords are changed through the password call only";
@@ -86,16 +85,14 @@ int authorize(void* self, int action, const char* a1, const char* a2, const char
     case SQLITE_CREATE_VTABLE:
     case SQLITE_DROP_VTABLE:
     case SQLITE_ATTACH:
-    case SQLITE_DETACH:
-        break;
+    case SQLITE_DETACH: break;
     case SQLITE_PRAGMA:
         // Reading pragmas only (the schema cache reads table_info after a work table is made).
-        if (a2 == nullptr || sameName(a1, "table_info") || sameName(a1, "table_xinfo") ||
-            sameName(a1, "index_list") || sameName(a1, "index_info"))
+        if (a2 == nullptr || sameName(a1, "table_info") || sameName(a1, "table_xinfo") || sameName(a1, "index_list") ||
+            sameName(a1, "index_info"))
             return SQLITE_OK;
         break;
-    default:
-        return SQLITE_OK;
+    default: return SQLITE_OK;
     }
     t_refusal = "changing the structure of the account set is not allowed (only rpt_ work tables may be made)";
     t_structure = true;
@@ -110,8 +107,10 @@ public:
     SqliteStatement(SqliteDb* owner, std::string key, sqlite3_stmt* stmt)
         : db_(owner->handle()), stmt_(stmt), owner_(owner), key_(std::move(key)) {}
     ~SqliteStatement() override {
-        if (!owner_) sqlite3_finalize(stmt_);
-        else owner_->giveBack(std::move(key_), stmt_);
+        if (!owner_)
+            sqlite3_finalize(stmt_);
+        else
+            owner_->giveBack(std::move(key_), stmt_);
     }
 
     DbStatement& bind(int i, std::string_view text) override {
@@ -172,8 +171,9 @@ public:
     long long columnInt(int i) const override { return sqlite3_column_int64(stmt_, i); }
     double columnDouble(int i) const override { return sqlite3_column_double(stmt_, i); }
     std::string_view columnView(int i) const override {
-        const void* p = sqlite3_column_type(stmt_, i) == SQLITE_BLOB ? sqlite3_column_blob(stmt_, i)
-                                                                      : static_cast<const void*>(sqlite3_column_text(stmt_, i));
+        const void* p = sqlite3_column_type(stmt_, i) == SQLITE_BLOB
+                            ? sqlite3_column_blob(stmt_, i)
+                            : static_cast<const void*>(sqlite3_column_text(stmt_, i));
         if (!p) return {};
         return {static_cast<const char*>(p), std::size_t(sqlite3_column_bytes(stmt_, i))};
     }

@@ -18,9 +18,9 @@
 #include <stdexcept>
 
 #include "ElasticPool.h"
-#include "api/MemoryBudget.h"
 #include "SocketStream.h"
 #include "TlsContext.h"
+#include "api/MemoryBudget.h"
 
 namespace server {
 
@@ -67,20 +67,20 @@ struct ConnectionLoop::Connection {
     std::size_t headLength = 0;
     bool streamed = false;
     bool continueSent = false;
-    std::uint64_t bodyLeft = 0;  // streamed body bytes not yet read
-    bool closeAfter = false;     // set by the worker: end the connection once it is back
-    bool lingerAfter = false;    // and drop what the client still sends for a while first
-    std::optional<HttpAnswer> refusal;  // a request a worker read and refused unrun
-    MemoryBudget::Hold body;     // the memory budget's share for the body now arriving
+    std::uint64_t bodyLeft = 0;           // streamed body bytes not yet read
+    bool closeAfter = false;              // set by the worker: end the connection once it is back
+    bool lingerAfter = false;             // and drop what the client still sends for a while first
+    std::optional<HttpAnswer> refusal;    // a request a worker read and refused unrun
+    MemoryBudget::Hold body;              // the memory budget's share for the body now arriving
     Clock::time_point memoryWaitUntil{};  // set while the body waits, unread, for room in the budget
-    bool peerShut = false;       // the client ended its sending side: what it sent is still answered
-    Clock::time_point dispatched{};  // the request now with a worker was handed over
-    bool draining = false;       // refused with its body unsent: what still comes is read and dropped
+    bool peerShut = false;                // the client ended its sending side: what it sent is still answered
+    Clock::time_point dispatched{};       // the request now with a worker was handed over
+    bool draining = false;                // refused with its body unsent: what still comes is read and dropped
     Clock::time_point drainUntil{};
     std::uint32_t watching = 0;  // the events asked for (loop thread only)
     std::atomic<bool> withWorker{false};
-    std::atomic<bool> gone{false};     // the request's statements stop: the client left, or the server stops
-    std::atomic<bool> hungUp{false};   // the connection broke: no answer can reach the client
+    std::atomic<bool> gone{false};    // the request's statements stop: the client left, or the server stops
+    std::atomic<bool> hungUp{false};  // the connection broke: no answer can reach the client
 };
 
 // A worker's view of the request it serves.
@@ -93,7 +93,8 @@ public:
     bool readBody(const std::function<bool(const char*, std::size_t)>& sink) override {
         const auto& o = loop_.options_;
         const Clock::time_point deadline =
-            Clock::now() + o.requestTime + std::chrono::seconds(c_.bodyLeft / std::max<std::uint64_t>(o.streamedBytesPerSecond, 1));
+            Clock::now() + o.requestTime +
+            std::chrono::seconds(c_.bodyLeft / std::max<std::uint64_t>(o.streamedBytesPerSecond, 1));
         if (c_.bodyLeft > 0 && c_.in.empty() && c_.request.expectsContinue() && !c_.continueSent) {
             c_.continueSent = true;
             if (!c_.stream->writeAll(kContinue, std::chrono::duration_cast<std::chrono::milliseconds>(o.stall),
@@ -195,7 +196,8 @@ int ConnectionLoop::bind() {
             getrlimit(RLIMIT_NOFILE, &files);
         }
         if (files.rlim_cur != RLIM_INFINITY)
-            connectionCap_ = std::min<std::size_t>(options_.connections, files.rlim_cur > 512 ? files.rlim_cur - 256 : files.rlim_cur / 2);
+            connectionCap_ = std::min<std::size_t>(options_.connections,
+                                                   files.rlim_cur > 512 ? files.rlim_cur - 256 : files.rlim_cur / 2);
     }
     sockaddr_storage bound{};
     socklen_t length = sizeof bound;
@@ -274,7 +276,8 @@ bool ConnectionLoop::makeRoomFor(const std::string& address) {
     // client opens another.
     ConnectionPtr idlest;
     for (auto& [id, c] : connections_) {
-        if ((!address.empty() && c->address != address) || c->withWorker.load(std::memory_order_acquire) || !c->in.empty() || c->haveHead)
+        if ((!address.empty() && c->address != address) || c->withWorker.load(std::memory_order_acquire) ||
+            !c->in.empty() || c->haveHead)
             continue;
         if (!idlest || c->lastActive < idlest->lastActive) idlest = c;
     }
@@ -337,8 +340,10 @@ void ConnectionLoop::onEvent(const ConnectionPtr& c, std::uint32_t events) {
         // A client that ended its sending side with its request, before it
         // ran or just after, has not left: it waits for the answer.
         if ((events & EPOLLRDHUP) && !c->peerShut) {
-            if (Clock::now() - c->dispatched < kHalfCloseGrace) c->peerShut = true;
-            else c->gone = true;
+            if (Clock::now() - c->dispatched < kHalfCloseGrace)
+                c->peerShut = true;
+            else
+                c->gone = true;
         }
         // Only a broken connection takes the answer away: a client that
         // merely ended its sending side still reads.
@@ -351,8 +356,10 @@ void ConnectionLoop::onEvent(const ConnectionPtr& c, std::uint32_t events) {
         return;
     }
     if (c->draining) {
-        if (c->stream->discard()) c->lastActive = Clock::now();
-        else close(c);
+        if (c->stream->discard())
+            c->lastActive = Clock::now();
+        else
+            close(c);
         return;
     }
     if (!c->handshaken) {
@@ -622,8 +629,8 @@ bool ConnectionLoop::writeAnswer(Connection& c, HttpAnswer& answer, bool keepAli
     const int keepSeconds = int(options_.keepAlive.count());
     const std::atomic<bool>* stopping = &stopping_;
     if (!answer.next) {
-        std::string head =
-            answerHead(answer.status, answer.contentType, answer.body.size(), keepAlive, keepSeconds, answer.retryAfter);
+        std::string head = answerHead(answer.status, answer.contentType, answer.body.size(), keepAlive, keepSeconds,
+                                      answer.retryAfter);
         if (answer.body.size() <= (64u << 10)) return c.stream->writeAll(head + answer.body, stall, stopping);
         return c.stream->writeAll(head, stall, stopping) && c.stream->writeAll(answer.body, stall, stopping);
     }
@@ -649,9 +656,12 @@ void ConnectionLoop::refuseNow(const ConnectionPtr& c, int status, const std::st
 
 void ConnectionLoop::answerNowAndClose(const ConnectionPtr& c, const HttpAnswer& answer) {
     // Refusals are short: what the socket does not take at once is dropped.
-    const std::string head = answerHead(answer.status, answer.contentType, answer.body.size(), false, 0, answer.retryAfter);
-    if (c->stream->writeNow(head + answer.body)) linger(c);
-    else close(c);
+    const std::string head =
+        answerHead(answer.status, answer.contentType, answer.body.size(), false, 0, answer.retryAfter);
+    if (c->stream->writeNow(head + answer.body))
+        linger(c);
+    else
+        close(c);
 }
 
 // The client may still be sending the request just refused; closing now
@@ -678,8 +688,10 @@ void ConnectionLoop::takeHandbacks() {
     for (const ConnectionPtr& c : back) {
         if (!c->stream || connections_.find(c->id) == connections_.end()) continue;
         if (c->closeAfter || c->gone) {
-            if (c->lingerAfter && !c->gone) linger(c);
-            else close(c);
+            if (c->lingerAfter && !c->gone)
+                linger(c);
+            else
+                close(c);
             continue;
         }
         watch(*c, EPOLLIN | EPOLLRDHUP);
@@ -706,13 +718,18 @@ void ConnectionLoop::sweep() {
             continue;
         }
         const bool arriving = !c->handshaken || c->haveHead || !c->in.empty();
-        if (arriving && now - c->requestStart > options_.requestTime) late.push_back(c);
-        else if (!arriving && now - c->lastActive > options_.keepAlive) idle.push_back(c);
+        if (arriving && now - c->requestStart > options_.requestTime)
+            late.push_back(c);
+        else if (!arriving && now - c->lastActive > options_.keepAlive)
+            idle.push_back(c);
     }
     for (const ConnectionPtr& c : idle) close(c);
     for (const ConnectionPtr& c : late) {
-        if (!c->handshaken) close(c);
-        else refuseNow(c, 408, "the request did not arrive within " + std::to_string(options_.requestTime.count()) + " s");
+        if (!c->handshaken)
+            close(c);
+        else
+            refuseNow(c, 408,
+                      "the request did not arrive within " + std::to_string(options_.requestTime.count()) + " s");
     }
 }
 

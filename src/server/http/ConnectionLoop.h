@@ -151,10 +151,10 @@ private:
     std::size_t connectionCap_ = 0;  // options_.connections, within the file handles the process may open
     bool acceptPaused_ = false;
     Clock::time_point acceptResume_{};
-    std::uint64_t nextId_ = 2;  // 0: the listening socket, 1: the wake-up
+    std::uint64_t nextId_ = 2;                                      // 0: the listening socket, 1: the wake-up
     std::unordered_map<std::uint64_t, ConnectionPtr> connections_;  // loop thread only
     std::unordered_map<std::string, std::size_t> perAddress_;       // loop thread only
-    std::vector<ConnectionPtr> waitingForMemory_;                    // loop thread only
+    std::vector<ConnectionPtr> waitingForMemory_;                   // loop thread only
     std::mutex handbackMutex_;
     std::vector<ConnectionPtr> handedBack_;
     std::atomic<bool> stopping_{false};

@@ -44,8 +44,10 @@ bool ElasticPool::enqueue(std::function<void()> fn) {
         if (!stopping_ && !full) {
             taken = true;
             jobs_.push_back(std::move(fn));
-            if (idle_ >= jobs_.size() || running_ >= max_) ready_.notify_one();
-            else start(false);  // no worker free: a new request never waits behind busy ones
+            if (idle_ >= jobs_.size() || running_ >= max_)
+                ready_.notify_one();
+            else
+                start(false);  // no worker free: a new request never waits behind busy ones
         }
     }
     for (auto& t : done) t.join();
@@ -80,7 +82,8 @@ void ElasticPool::work(bool base) {
     std::unique_lock lock(mutex_);
     for (;;) {
         ++idle_;
-        const bool woken = ready_.wait_for(lock, std::chrono::seconds(30), [this] { return stopping_ || !jobs_.empty(); });
+        const bool woken =
+            ready_.wait_for(lock, std::chrono::seconds(30), [this] { return stopping_ || !jobs_.empty(); });
         --idle_;
         if (jobs_.empty() && (stopping_ || (!woken && !base))) break;
         if (jobs_.empty()) continue;

@@ -6,11 +6,11 @@
 // line only when the ceiling is reached; past it, work is turned away.
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <cstdint>
 #include <thread>
 #include <vector>
 

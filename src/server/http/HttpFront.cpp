@@ -6,22 +6,22 @@
 #include <algorithm>
 #include <chrono>
 
-#include "accounts/AccountRegistry.h"
-#include "api/AnswerMeter.h"
 #include "ConnectionLoop.h"
-#include "log/CrashLog.h"
-#include "log/ErrorLog.h"
 #include "JsonPieces.h"
 #include "JsonRequest.h"
 #include "LiveTokens.h"
-#include "api/MemoryBudget.h"
-#include "api/ErrorAnswer.h"
-#include "api/ServerApi.h"
-#include "accounts/ServerStatus.h"
-#include "accounts/StagingFile.h"
 #include "ProtocolErrorAnswer.h"
 #include "UploadGate.h"
 #include "Version.h"
+#include "accounts/AccountRegistry.h"
+#include "accounts/ServerStatus.h"
+#include "accounts/StagingFile.h"
+#include "api/AnswerMeter.h"
+#include "api/ErrorAnswer.h"
+#include "api/MemoryBudget.h"
+#include "api/ServerApi.h"
+#include "log/CrashLog.h"
+#include "log/ErrorLog.h"
 
 #include <malloc.h>
 #include <sys/statvfs.h>
@@ -147,8 +147,8 @@ HttpFront::HttpFront(ServerApi& api, HttpOptions options)
     : api_(api),
       options_(std::move(options)),
       log_(std::make_unique<ErrorLog>(options_.logPath)),
-      uploads_(std::make_unique<UploadGate>(api.limits().uploads, api.limits().uploadsPerAddress,
-                                            api.limits().stagedBytes)),
+      uploads_(
+          std::make_unique<UploadGate>(api.limits().uploads, api.limits().uploadsPerAddress, api.limits().stagedBytes)),
       memory_(std::make_shared<MemoryBudget>(api.limits().memoryBytes)),
       liveTokens_(std::make_unique<LiveTokens>()) {
     if (!options_.status) options_.status = std::make_shared<ServerStatus>();
@@ -250,9 +250,8 @@ HttpAnswer HttpFront::handle(HttpExchange& exchange) {
 bool HttpFront::signedIn(const Caller& caller) {
     if (caller.token.empty()) return false;
     try {
-        return liveTokens_->check(caller.token, [this](const std::string& token) {
-            return api_.auth().signIns().isLive(token);
-        });
+        return liveTokens_->check(caller.token,
+                                  [this](const std::string& token) { return api_.auth().signIns().isLive(token); });
     } catch (const std::exception&) {
         return false;  // the sign-in store cannot be reached now: the smaller share
     }
@@ -273,7 +272,7 @@ HttpAnswer HttpFront::restore(HttpExchange& exchange) {
         const UploadGate::Ticket ticket = uploads_->enter(req.address, req.contentLength, busy);
         if (!ticket) throw ApiError(503, busy, {{QStringLiteral("code"), QStringLiteral("unavailable")}});
         const std::string folder = api_.registry().stagingFolder();
-        struct statvfs disk{};
+        struct statvfs disk {};
         if (statvfs(folder.c_str(), &disk) == 0 &&
             std::uint64_t(disk.f_bavail) * disk.f_frsize < req.contentLength + (std::uint64_t(256) << 20))
             throw ApiError(503, "not enough free disk to stage the upload",
@@ -284,7 +283,9 @@ HttpAnswer HttpFront::restore(HttpExchange& exchange) {
             writeFailed = !upload.write(data, length);
             return !writeFailed;
         });
-        if (writeFailed) throw ApiError(503, "cannot store the uploaded file", {{QStringLiteral("code"), QStringLiteral("unavailable")}});
+        if (writeFailed)
+            throw ApiError(503, "cannot store the uploaded file",
+                           {{QStringLiteral("code"), QStringLiteral("unavailable")}});
         if (!whole) {
             HttpAnswer a = jsonAnswer(408, refusalBody(408, "the upload did not arrive whole in time"));
             a.close = true;
@@ -349,7 +350,9 @@ HttpAnswer HttpFront::health(const HttpRequest& req) {
         return jsonAnswer(403, refused.toJson());
     }
     const ServerStatus& status = *options_.status;
-    const auto text = [](const std::string& s) { return s.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(s)); };
+    const auto text = [](const std::string& s) {
+        return s.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(s));
+    };
     return jsonAnswer(200, {{QStringLiteral("status"), QStringLiteral("ok")},
                             {QStringLiteral("version"), QLatin1String(shopdesk::version())},
                             {QStringLiteral("uptimeSeconds"), qint64(status.uptime().count())},
@@ -419,8 +422,10 @@ void HttpFront::logManagement(const std::string& path, const Caller& caller, con
     const auto user = api_.auth().signIns().find(caller.token);
     const std::string who = user ? user->userCode + " of account set " + user->account + " (" + user->workstation + ")"
                                  : std::string(caller.local ? "the server's own tool" : "the SYS password of the set");
-    log_->write(200, path, "account set " + account + " by " + who + " from " +
-                               (caller.address.empty() ? std::string("?") : caller.address), "");
+    log_->write(200, path,
+                "account set " + account + " by " + who + " from " +
+                    (caller.address.empty() ? std::string("?") : caller.address),
+                "");
 }
 
 // Who tried to sign in where and from which address. A code that names no
@@ -434,9 +439,12 @@ void HttpFront::logSignInFailure(const HttpRequest& req, const JsonReply& reply)
         who += " user=" + body.value(key::User).toString().trimmed().left(40).toStdString();
     who += " from " + (req.address.empty() ? std::string("?") : req.address);
     const std::string cause = ErrorLog::scrub(reply.error, ErrorLog::secretsOf(req.body));
-    log_->write(reply.status, req.path, "sign-in refused (" + code.toStdString() + "): " +
+    log_->write(reply.status, req.path,
+                "sign-in refused (" + code.toStdString() + "): " +
                     (code == shopdesk::protocol::errorCodeName(shopdesk::protocol::ErrorCode::WrongUser)
-                         ? std::string("unknown user code") : cause), who);
+                         ? std::string("unknown user code")
+                         : cause),
+                who);
 }
 
 void HttpFront::logError(const std::string& path, const std::string& outline, int status, const std::string& message) {

@@ -28,12 +28,12 @@ struct HttpRequest;
 
 struct HttpOptions {
     std::string host = "127.0.0.1";
-    int port = 7350;             // 0: any free port
-    int threads = 16;            // workers kept at all times (each runs one request at a time)
-    int maxThreads = 256;        // the pool grows to this many when every worker is busy
-    int maxWaiting = 1024;       // requests waiting for a worker beyond that; more are answered 503
-    int keepAliveSeconds = 5;    // an idle connection is closed after this long
-    int requestSeconds = 30;     // a request (head and body) must arrive within this time
+    int port = 7350;           // 0: any free port
+    int threads = 16;          // workers kept at all times (each runs one request at a time)
+    int maxThreads = 256;      // the pool grows to this many when every worker is busy
+    int maxWaiting = 1024;     // requests waiting for a worker beyond that; more are answered 503
+    int keepAliveSeconds = 5;  // an idle connection is closed after this long
+    int requestSeconds = 30;   // a request (head and body) must arrive within this time
     int connectionsPerAddress = 128;
     std::string logPath;         // errors are logged here too when set
     std::string tlsCertificate;  // both set: serve HTTPS with this certificate chain (PEM)

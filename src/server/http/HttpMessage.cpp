@@ -30,7 +30,8 @@ bool containsToken(std::string_view list, std::string_view token) {
 }
 
 bool isTokenChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+    return std::isalnum(static_cast<unsigned char>(c)) ||
+           std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
 int hexValue(char c) {
@@ -100,9 +101,7 @@ std::string HttpRequest::param(std::string_view name) const {
     return {};
 }
 
-bool HttpRequest::expectsContinue() const {
-    return minorVersion == 1 && sameText(header("Expect"), "100-continue");
-}
+bool HttpRequest::expectsContinue() const { return minorVersion == 1 && sameText(header("Expect"), "100-continue"); }
 
 std::string percentDecode(std::string_view text, bool plusIsSpace) {
     std::string out;
@@ -149,10 +148,14 @@ HeadParse parseRequestHead(std::string_view buffer, HttpRequest& out, std::size_
         if (!isTokenChar(c)) return bad(400, "malformed request line");
     const std::string_view target = line.substr(sp1 + 1, sp2 - sp1 - 1);
     const std::string_view version = line.substr(sp2 + 1);
-    if (version == "HTTP/1.1") out.minorVersion = 1;
-    else if (version == "HTTP/1.0") out.minorVersion = 0;
-    else if (version.substr(0, 5) == "HTTP/") return bad(505, "only HTTP/1.0 and HTTP/1.1 are spoken here");
-    else return bad(400, "malformed request line");
+    if (version == "HTTP/1.1")
+        out.minorVersion = 1;
+    else if (version == "HTTP/1.0")
+        out.minorVersion = 0;
+    else if (version.substr(0, 5) == "HTTP/")
+        return bad(505, "only HTTP/1.0 and HTTP/1.1 are spoken here");
+    else
+        return bad(400, "malformed request line");
     if (target.empty() || target.front() != '/') return bad(400, "malformed request target");
     const std::size_t question = target.find('?');
     out.path = percentDecode(target.substr(0, question), false);
@@ -186,7 +189,8 @@ HeadParse parseRequestHead(std::string_view buffer, HttpRequest& out, std::size_
         out.hasContentLength = true;
     }
     const std::string connection = out.header("Connection");
-    out.keepAlive = out.minorVersion == 1 ? !containsToken(connection, "close") : containsToken(connection, "keep-alive");
+    out.keepAlive =
+        out.minorVersion == 1 ? !containsToken(connection, "close") : containsToken(connection, "keep-alive");
 
     HeadParse p;
     p.result = HeadParse::Complete;
@@ -204,8 +208,10 @@ std::string answerHead(int status, std::string_view contentType, std::uint64_t l
     }
     head += "Content-Length: " + std::to_string(length) + "\r\n";
     if (retryAfterSeconds > 0) head += "Retry-After: " + std::to_string(retryAfterSeconds) + "\r\n";
-    if (keepAlive) head += "Connection: keep-alive\r\nKeep-Alive: timeout=" + std::to_string(keepAliveSeconds) + "\r\n";
-    else head += "Connection: close\r\n";
+    if (keepAlive)
+        head += "Connection: keep-alive\r\nKeep-Alive: timeout=" + std::to_string(keepAliveSeconds) + "\r\n";
+    else
+        head += "Connection: close\r\n";
     head += "\r\n";
     return head;
 }

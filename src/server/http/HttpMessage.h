@@ -21,7 +21,7 @@ struct HttpRequest {
     std::uint64_t contentLength = 0;
     bool hasContentLength = false;
     bool keepAlive = true;
-    std::string body;  // whole for JSON calls; empty while a streamed body is read by its handler
+    std::string body;     // whole for JSON calls; empty while a streamed body is read by its handler
     std::string address;  // the client's network address (set by the connection loop)
 
     // The first header of that name (case-insensitive), "" when none.

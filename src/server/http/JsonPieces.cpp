@@ -14,11 +14,13 @@ void append(std::string& out, const QByteArray& bytes, qsizetype from, qsizetype
 // A value's text as Qt writes it inside a document.
 void appendValue(std::string& out, const QJsonValue& value) {
     // Wrapped in an array of one, then the brackets taken off.
-    const QByteArray text = value.isObject() ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)
+    const QByteArray text = value.isObject()  ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)
                             : value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
                                               : QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    if (value.isObject() || value.isArray()) append(out, text, 0, text.size());
-    else append(out, text, 1, text.size() - 2);
+    if (value.isObject() || value.isArray())
+        append(out, text, 0, text.size());
+    else
+        append(out, text, 1, text.size() - 2);
 }
 
 }  // namespace
@@ -100,8 +102,7 @@ bool JsonPieces::text(std::string& out, std::uint64_t atMost) {
 
 bool JsonPieces::next(std::string& piece, std::size_t size) {
     const std::size_t start = piece.size();
-    while (piece.size() - start < size && step(piece)) {
-    }
+    while (piece.size() - start < size && step(piece)) {}
     return piece.size() > start;
 }
 

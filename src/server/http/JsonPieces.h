@@ -35,8 +35,8 @@ private:
 
     QJsonObject object_;
     QStringList keys_;
-    int key_ = -1;          // -1: the opening brace not yet given
-    int element_ = -1;      // within an array value: -1 before its opening bracket
+    int key_ = -1;      // -1: the opening brace not yet given
+    int element_ = -1;  // within an array value: -1 before its opening bracket
     bool done_ = false;
 };
 

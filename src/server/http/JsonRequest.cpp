@@ -18,8 +18,8 @@ JsonReply handleJsonRequest(ServerApi& api, const std::string& path, const Calle
     try {
         if (body.size() > maxBody) return refused(ApiError(413, "the request is too large"));
         QJsonParseError perr{};
-        const QJsonDocument doc =
-            body.empty() ? QJsonDocument(QJsonObject()) : QJsonDocument::fromJson(QByteArray::fromStdString(body), &perr);
+        const QJsonDocument doc = body.empty() ? QJsonDocument(QJsonObject())
+                                               : QJsonDocument::fromJson(QByteArray::fromStdString(body), &perr);
         if (perr.error != QJsonParseError::NoError || !doc.isObject())
             return refused(ApiError(400, "malformed request: the body is not a JSON object"));
         // Every client names its session: without the header all of them

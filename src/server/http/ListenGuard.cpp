@@ -198,8 +198,8 @@ namespace server {
 
 int runFingerprintCommand(const std::string& dataRoot, const std::string& tlsCertificate, std::ostream& out,
                           std::ostream& err) {
-    const std::filesystem::path crt =
-        tlsCertificate.empty() ? std::filesystem::path(dataRoot) / "tls" / "server.crt" : std::filesystem::path(tlsCertificate);
+    const std::filesystem::path crt = tlsCertificate.empty() ? std::filesystem::path(dataRoot) / "tls" / "server.crt"
+                                                             : std::filesystem::path(tlsCertificate);
     if (!std::filesystem::exists(crt)) {
         err << "shopdesk-server: no certificate at " << crt.string()
             << " (the server makes its own when it first listens beyond this machine)\n";

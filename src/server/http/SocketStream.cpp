@@ -15,7 +15,8 @@ namespace server {
 namespace {
 
 int millisUntil(std::chrono::steady_clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return left.count() <= 0 ? 0 : int(std::min<long long>(left.count(), INT_MAX));
 }
 
@@ -106,15 +107,22 @@ bool SocketStream::writeAll(std::string_view data, std::chrono::milliseconds sta
         bool again = false;
         if (tls_) {
             const int rc = SSL_write(tls_, data.data(), int(std::min<std::size_t>(data.size(), 1u << 20)));
-            if (rc > 0) wrote = std::size_t(rc);
-            else if (tlsResult(rc) == Io::WouldBlock) again = true;
-            else return false;
+            if (rc > 0)
+                wrote = std::size_t(rc);
+            else if (tlsResult(rc) == Io::WouldBlock)
+                again = true;
+            else
+                return false;
         } else {
             const ssize_t n = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
-            if (n >= 0) wrote = std::size_t(n);
-            else if (errno == EINTR) continue;
-            else if (errno == EAGAIN || errno == EWOULDBLOCK) again = true;
-            else return false;
+            if (n >= 0)
+                wrote = std::size_t(n);
+            else if (errno == EINTR)
+                continue;
+            else if (errno == EAGAIN || errno == EWOULDBLOCK)
+                again = true;
+            else
+                return false;
         }
         if (again) {
             // Waited in slices, so that a stopping server is not held by a
@@ -122,7 +130,8 @@ bool SocketStream::writeAll(std::string_view data, std::chrono::milliseconds sta
             Clock::time_point until = lastProgress + stall;
             if (stopping && stopping->load()) {
                 if (stopSeen == Clock::time_point()) stopSeen = Clock::now();
-                until = std::min({until, lastProgress + std::chrono::milliseconds(1000), stopSeen + std::chrono::seconds(2)});
+                until = std::min(
+                    {until, lastProgress + std::chrono::milliseconds(1000), stopSeen + std::chrono::seconds(2)});
             }
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
             if (left.count() <= 0) return false;

@@ -35,12 +35,25 @@ enum class ExprKind {
 enum class Op {
     None,
     // unary
-    Neg, Plus, Not,
+    Neg,
+    Plus,
+    Not,
     // binary
-    Or, And,
-    Eq, Ne, Lt, Le, Gt, Ge,
-    Concat,   // &
-    Add, Sub, Mul, Div, IntDiv, Mod,
+    Or,
+    And,
+    Eq,
+    Ne,
+    Lt,
+    Le,
+    Gt,
+    Ge,
+    Concat,  // &
+    Add,
+    Sub,
+    Mul,
+    Div,
+    IntDiv,
+    Mod,
 };
 
 struct Expr {
@@ -52,8 +65,8 @@ struct Expr {
 
     ExprKind kind = ExprKind::Null;
     Op op = Op::None;
-    std::size_t pos = 0;        // offset of the first token in the statement text
-    int height = 1;             // levels of the tree from here down (set by the parser)
+    std::size_t pos = 0;  // offset of the first token in the statement text
+    int height = 1;       // levels of the tree from here down (set by the parser)
     bool boolValue = false;
     bool negated = false;
     std::string text;
@@ -86,13 +99,13 @@ struct TableRef {
     enum class Kind { Table, Derived, Join };
     Kind kind = Kind::Table;
     std::size_t pos = 0;
-    int height = 1;                   // levels of the tree from here down (set by the parser)
-    std::string name;                 // Table: table name
-    std::string alias;                // Table, Derived: alias (may be empty)
-    std::unique_ptr<Query> query;     // Derived
-    JoinType joinType = JoinType::Inner;  // Join
+    int height = 1;                         // levels of the tree from here down (set by the parser)
+    std::string name;                       // Table: table name
+    std::string alias;                      // Table, Derived: alias (may be empty)
+    std::unique_ptr<Query> query;           // Derived
+    JoinType joinType = JoinType::Inner;    // Join
     std::unique_ptr<TableRef> left, right;  // Join
-    ExprPtr on;                       // Join
+    ExprPtr on;                             // Join
 
     // The name the rest of the statement uses for this source.
     const std::string& exposedName() const { return alias.empty() ? name : alias; }
@@ -122,16 +135,16 @@ struct OrderItem {
 };
 
 struct Query {
-    std::vector<SelectCore> cores;      // more than one: a UNION chain
-    std::vector<bool> unionAll;         // between cores[i] and cores[i+1]
+    std::vector<SelectCore> cores;  // more than one: a UNION chain
+    std::vector<bool> unionAll;     // between cores[i] and cores[i+1]
     std::vector<OrderItem> orderBy;
-    int height = 1;                     // levels of the tree from here down (set by the parser)
+    int height = 1;  // levels of the tree from here down (set by the parser)
 };
 
 struct ColumnDef {
     std::string name;
-    std::string type;   // upper-case Jet type name
-    int size = -1;      // declared size for text types
+    std::string type;  // upper-case Jet type name
+    int size = -1;     // declared size for text types
     bool notNull = false;
     bool primaryKey = false;
 };

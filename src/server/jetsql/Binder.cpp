@@ -15,10 +15,10 @@ using namespace ast;
 namespace {
 
 struct Source {
-    std::string name;                                       // lower-case exposed name
-    std::shared_ptr<const std::vector<std::string>> columns;  // lower-case
-    std::shared_ptr<const std::vector<std::string>> integers = nullptr;  // lower-case; tables only
-    std::string table = {};                                              // tables only: the table's name
+    std::string name;                                                      // lower-case exposed name
+    std::shared_ptr<const std::vector<std::string>> columns;               // lower-case
+    std::shared_ptr<const std::vector<std::string>> integers = nullptr;    // lower-case; tables only
+    std::string table = {};                                                // tables only: the table's name
     std::shared_ptr<const std::vector<std::string>> searchable = nullptr;  // lower-case; tables only
 };
 

@@ -56,9 +56,9 @@ bool numericWithin(const Expr& x, int depthLeft) {
             return numericWithin(*e.args[0], depthLeft - 1) && numericWithin(*e.args[1], depthLeft - 1);
         return e.op != Op::Concat;
     case ExprKind::Call: {
-        static constexpr const char* kNumeric[] = {"count", "sum", "avg", "abs", "int", "fix", "round", "len",
-                                                   "year", "month", "day", "hour", "minute", "second",
-                                                   "val", "cdbl", "csng", "cint", "clng", "isnull", "instr"};
+        static constexpr const char* kNumeric[] = {"count", "sum",  "avg",   "abs",  "int",  "fix",    "round",
+                                                   "len",   "year", "month", "day",  "hour", "minute", "second",
+                                                   "val",   "cdbl", "csng",  "cint", "clng", "isnull", "instr"};
         for (const char* n : kNumeric)
             if (e.text == n) return true;
         return false;
@@ -92,7 +92,8 @@ std::string declaredType(const ColumnDef& c) {
     if (any({"INT", "INTEGER", "LONG", "SMALLINT", "SHORT", "BYTE", "TINYINT", "INTEGER1", "INTEGER2", "INTEGER4"}))
         return "INTEGER";
     if (any({"COUNTER", "AUTOINCREMENT", "IDENTITY"})) return "COUNTER";
-    if (any({"FLOAT", "DOUBLE", "REAL", "SINGLE", "NUMBER", "NUMERIC", "DECIMAL", "CURRENCY", "MONEY", "FLOAT4", "FLOAT8"}))
+    if (any({"FLOAT", "DOUBLE", "REAL", "SINGLE", "NUMBER", "NUMERIC", "DECIMAL", "CURRENCY", "MONEY", "FLOAT4",
+             "FLOAT8"}))
         return "DOUBLE";
     if (any({"TEXT", "VARCHAR", "CHAR", "NVARCHAR", "NCHAR", "STRING", "ALPHANUMERIC", "CHARACTER"}))
         return "VARCHAR(" + std::to_string(c.size > 0 ? c.size : 255) + ")";
@@ -281,8 +282,10 @@ void EmitterBase::query(const Query& q, bool unordered) {
     for (std::size_t i = 0; i < q.cores.size(); ++i) {
         if (i) out += q.unionAll[i - 1] ? " UNION ALL " : " UNION ";
         const SelectCore& c = q.cores[i];
-        if (compound && c.top >= 0) limitedMember(c);
-        else core(c);
+        if (compound && c.top >= 0)
+            limitedMember(c);
+        else
+            core(c);
     }
     bool limited = false;
     for (const SelectCore& c : q.cores) limited = limited || c.top >= 0;
@@ -323,11 +326,12 @@ void EmitterBase::core(const SelectCore& c) {
     if (!c.from.empty()) {
         out += " FROM ";
         // Totals over a sorted list (a report's footer) need not sort it.
-        const bool totals = c.groupBy.empty() && !c.having && std::all_of(c.items.begin(), c.items.end(), [](const SelectItem& it) {
-            const Expr& e = *it.expr;
-            return e.kind == ExprKind::Call &&
-                   (e.text == "sum" || e.text == "count" || e.text == "min" || e.text == "max" || e.text == "avg");
-        });
+        const bool totals =
+            c.groupBy.empty() && !c.having && std::all_of(c.items.begin(), c.items.end(), [](const SelectItem& it) {
+                const Expr& e = *it.expr;
+                return e.kind == ExprKind::Call &&
+                       (e.text == "sum" || e.text == "count" || e.text == "min" || e.text == "max" || e.text == "avg");
+            });
         for (std::size_t i = 0; i < c.from.size(); ++i) {
             if (i) out += ", ";
             tableRef(*c.from[i], i > 0, totals);
@@ -370,7 +374,9 @@ void EmitterBase::tableRef(const TableRef& r, bool parenthesiseJoin, bool unorde
     case TableRef::Kind::Join:
         if (parenthesiseJoin) out += '(';
         tableRef(*r.left, false);
-        out += r.joinType == JoinType::Inner ? " INNER JOIN " : r.joinType == JoinType::Left ? " LEFT JOIN " : " RIGHT JOIN ";
+        out += r.joinType == JoinType::Inner  ? " INNER JOIN "
+               : r.joinType == JoinType::Left ? " LEFT JOIN "
+                                              : " RIGHT JOIN ";
         tableRef(*r.right, true);
         out += " ON ";
         expr(*r.on, Ctx::Bool);
@@ -421,8 +427,10 @@ void EmitterBase::expr(const Expr& e, Ctx ctx) {
         out += '*';
         break;
     case ExprKind::Unary:
-        if (e.op == Op::Plus) expr(*e.args[0], ctx);
-        else unary(e);
+        if (e.op == Op::Plus)
+            expr(*e.args[0], ctx);
+        else
+            unary(e);
         break;
     case ExprKind::Binary: binary(e); break;
     case ExprKind::Between:
@@ -579,7 +587,8 @@ void EmitterBase::sumChain(const Expr& first, const std::vector<std::pair<char, 
     }
 }
 
-void EmitterBase::balancedLogic(const std::vector<const Expr*>& terms, std::size_t from, std::size_t to, const char* op) {
+void EmitterBase::balancedLogic(const std::vector<const Expr*>& terms, std::size_t from, std::size_t to,
+                                const char* op) {
     if (to - from == 1) {
         expr(*terms[from], Ctx::Bool);
         return;
@@ -675,7 +684,8 @@ void EmitterBase::call(const Expr& e) {
     } else if (f == "count") {
         arity(e, 1, 1);
         out += "count(";
-        if (e.args[0]->kind == ExprKind::Star && !e.args[0]->qualifier.empty()) error("count(t.*) is not supported", e.pos);
+        if (e.args[0]->kind == ExprKind::Star && !e.args[0]->qualifier.empty())
+            error("count(t.*) is not supported", e.pos);
         starOk(*e.args[0], Ctx::Value);
         out += ')';
     } else if (f == "sum" || f == "min" || f == "max" || f == "avg") {

@@ -54,8 +54,10 @@ void resultText(sqlite3_context* ctx, const std::string& s) {
 }
 
 void resultNumber(sqlite3_context* ctx, double d) {
-    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15) sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
-    else sqlite3_result_double(ctx, d);
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15)
+        sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
+    else
+        sqlite3_result_double(ctx, d);
 }
 
 // a & b & ...: Null counts as empty text; the result is always text.
@@ -75,9 +77,12 @@ struct Value {
     static Value of(sqlite3_value* v) {
         Value out;
         out.type = sqlite3_value_type(v);
-        if (out.type == SQLITE_INTEGER) out.integer = sqlite3_value_int64(v);
-        else if (out.type == SQLITE_FLOAT) out.real = sqlite3_value_double(v);
-        else if (out.type == SQLITE_TEXT) out.text = std::string(textOf(v));
+        if (out.type == SQLITE_INTEGER)
+            out.integer = sqlite3_value_int64(v);
+        else if (out.type == SQLITE_FLOAT)
+            out.real = sqlite3_value_double(v);
+        else if (out.type == SQLITE_TEXT)
+            out.text = std::string(textOf(v));
         return out;
     }
     static Value ofText(std::string s) {
@@ -198,7 +203,8 @@ void fnAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void fnSub(sqlite3_context* ctx, int, sqlite3_value** argv) {
     Value out;
-    if (!subtract(Value::of(argv[0]), Value::of(argv[1]), out)) return sqlite3_result_error(ctx, "type mismatch in -", -1);
+    if (!subtract(Value::of(argv[0]), Value::of(argv[1]), out))
+        return sqlite3_result_error(ctx, "type mismatch in -", -1);
     out.result(ctx);
 }
 
@@ -321,8 +327,10 @@ void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const auto n = asNumber(argv[0]);
     if (!n) return sqlite3_result_error(ctx, "type mismatch", -1);
     const double r = values::roundHalfEven(*n, decimals);
-    if (decimals == 0) resultNumber(ctx, r);
-    else sqlite3_result_double(ctx, r);
+    if (decimals == 0)
+        resultNumber(ctx, r);
+    else
+        sqlite3_result_double(ctx, r);
 }
 
 double floorFn(double v) { return std::floor(v); }
@@ -337,11 +345,22 @@ void registerFunctions(sqlite3* db) {
         void (*fn)(sqlite3_context*, int, sqlite3_value**);
     };
     static constexpr Fn kFunctions[] = {
-        {"jet_concat", -1, fnConcat}, {"jet_chain", -1, fnChain},  {"jet_add", 2, fnAdd},       {"jet_sub", 2, fnSub},       {"jet_idiv", 2, fnIntDiv},
-        {"jet_mod", 2, fnMod},        {"jet_val", 1, fnVal},       {"jet_text", 1, fnText},
-        {"jet_format", 1, fnFormat},  {"jet_format", 2, fnFormat}, {"jet_like", 2, fnLike},
-        {"jet_right", 2, fnRight},    {"jet_int", 1, fnWhole<floorFn>}, {"jet_fix", 1, fnWhole<truncFn>},
-        {"jet_round", 1, fnRound},    {"jet_round", 2, fnRound},
+        {"jet_concat", -1, fnConcat},
+        {"jet_chain", -1, fnChain},
+        {"jet_add", 2, fnAdd},
+        {"jet_sub", 2, fnSub},
+        {"jet_idiv", 2, fnIntDiv},
+        {"jet_mod", 2, fnMod},
+        {"jet_val", 1, fnVal},
+        {"jet_text", 1, fnText},
+        {"jet_format", 1, fnFormat},
+        {"jet_format", 2, fnFormat},
+        {"jet_like", 2, fnLike},
+        {"jet_right", 2, fnRight},
+        {"jet_int", 1, fnWhole<floorFn>},
+        {"jet_fix", 1, fnWhole<truncFn>},
+        {"jet_round", 1, fnRound},
+        {"jet_round", 2, fnRound},
     };
     for (const Fn& f : kFunctions)
         sqlite3_create_function_v2(db, f.name, f.argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,

@@ -101,9 +101,12 @@ double roundHalfEven(double v, int decimals) {
     const double fl = std::floor(s);
     const double diff = s - fl;
     double r;
-    if (diff > 0.5) r = fl + 1;
-    else if (diff < 0.5) r = fl;
-    else r = std::fmod(fl, 2.0) == 0 ? fl : fl + 1;
+    if (diff > 0.5)
+        r = fl + 1;
+    else if (diff < 0.5)
+        r = fl;
+    else
+        r = std::fmod(fl, 2.0) == 0 ? fl : fl + 1;
     return r / pow10(decimals);
 }
 
@@ -130,8 +133,10 @@ std::vector<std::string> sections(std::string_view p) {
             out.back() += p[++i];
             continue;
         }
-        if (c == ';' && !quoted) out.emplace_back();
-        else out.back() += c;
+        if (c == ';' && !quoted)
+            out.emplace_back();
+        else
+            out.back() += c;
     }
     return out;
 }
@@ -219,7 +224,8 @@ std::string applySection(double v, const NumberSection& sec, bool withSign) {
         intDigits = s.substr(0, dot);
         if (dot != std::string::npos) fracDigits = s.substr(dot + 1);
     }
-    while (int(fracDigits.size()) > sec.minDec && !fracDigits.empty() && fracDigits.back() == '0') fracDigits.pop_back();
+    while (int(fracDigits.size()) > sec.minDec && !fracDigits.empty() && fracDigits.back() == '0')
+        fracDigits.pop_back();
     if (intDigits == "0") intDigits.clear();
     if (int(intDigits.size()) < sec.minInt) intDigits.insert(0, std::size_t(sec.minInt) - intDigits.size(), '0');
     if (sec.thousands) intDigits = groupThousands(intDigits);
@@ -238,12 +244,18 @@ std::string formatNumber(double v, std::string_view pattern) {
     std::string lower;
     for (char c : p) lower += char(std::tolower(static_cast<unsigned char>(c)));
     if (lower.empty() || lower == "general number") return numberText(v);
-    if (lower == "fixed") p = "0.00";
-    else if (lower == "standard" || lower == "currency") p = "#,##0.00";
-    else if (lower == "percent") p = "0.00%";
-    else if (lower == "yes/no") return v != 0 ? "Yes" : "No";
-    else if (lower == "true/false") return v != 0 ? "True" : "False";
-    else if (lower == "on/off") return v != 0 ? "On" : "Off";
+    if (lower == "fixed")
+        p = "0.00";
+    else if (lower == "standard" || lower == "currency")
+        p = "#,##0.00";
+    else if (lower == "percent")
+        p = "0.00%";
+    else if (lower == "yes/no")
+        return v != 0 ? "Yes" : "No";
+    else if (lower == "true/false")
+        return v != 0 ? "True" : "False";
+    else if (lower == "on/off")
+        return v != 0 ? "On" : "Off";
     const auto secs = sections(p);
     if (v == 0 && secs.size() >= 3 && !secs[2].empty()) return applySection(v, parseSection(secs[2]), false);
     if (v < 0 && secs.size() >= 2 && !secs[1].empty()) return applySection(v, parseSection(secs[1]), false);
@@ -259,10 +271,14 @@ std::optional<std::string> formatDate(std::string_view t, std::string_view patte
     std::string p(pattern);
     std::string lower;
     for (char c : p) lower += char(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == "short date" || lower == "long date" || lower == "medium date") p = "yyyy-mm-dd";
-    else if (lower == "short time") p = "hh:nn";
-    else if (lower == "long time" || lower == "medium time") p = "hh:nn:ss";
-    else if (lower == "general date") p = text.size() > 10 ? "yyyy-mm-dd hh:nn:ss" : "yyyy-mm-dd";
+    if (lower == "short date" || lower == "long date" || lower == "medium date")
+        p = "yyyy-mm-dd";
+    else if (lower == "short time")
+        p = "hh:nn";
+    else if (lower == "long time" || lower == "medium time")
+        p = "hh:nn:ss";
+    else if (lower == "general date")
+        p = text.size() > 10 ? "yyyy-mm-dd hh:nn:ss" : "yyyy-mm-dd";
     std::string out;
     bool afterHour = false;
     char buf[16];
@@ -275,14 +291,17 @@ std::optional<std::string> formatDate(std::string_view t, std::string_view patte
             out += buf;
         };
         if (c == 'y') {
-            if (run >= 3) num(y, false);
+            if (run >= 3)
+                num(y, false);
             else {
                 std::snprintf(buf, sizeof buf, "%02d", y % 100);
                 out += buf;
             }
         } else if (c == 'm') {
-            if (afterHour) num(mi, run >= 2);
-            else num(mo, run >= 2);
+            if (afterHour)
+                num(mi, run >= 2);
+            else
+                num(mo, run >= 2);
             afterHour = false;
         } else if (c == 'd') {
             num(d, run >= 2);
@@ -342,7 +361,8 @@ std::optional<double> dateSerial(std::string_view t) {
     if (std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &y, &mo, &d, &used) != 3 || used != 10) return std::nullopt;
     if (text.size() > 10) {
         int usedT = 0;
-        if (std::sscanf(text.c_str() + 10, " %2d:%2d:%2d%n", &h, &mi, &s, &usedT) != 3 || 10 + std::size_t(usedT) != text.size())
+        if (std::sscanf(text.c_str() + 10, " %2d:%2d:%2d%n", &h, &mi, &s, &usedT) != 3 ||
+            10 + std::size_t(usedT) != text.size())
             return std::nullopt;
     }
     if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59) return std::nullopt;
@@ -358,8 +378,11 @@ std::string dateText(double serial) {
     int y, m, d;
     civilFromDays(day - kEpochOffset, y, m, d);
     char buf[40];
-    if (secs == 0) std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-    else std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, int(secs / 3600), int(secs / 60 % 60), int(secs % 60));
+    if (secs == 0)
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+    else
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, int(secs / 3600), int(secs / 60 % 60),
+                      int(secs % 60));
     return buf;
 }
 
@@ -414,9 +437,12 @@ bool likeMatch(std::string_view text, std::string_view pattern) {
     for (std::size_t i = 0; i < p.size(); ++i) {
         PatternItem it;
         const char32_t c = p[i];
-        if (c == '*' || c == '%') it.kind = PatternItem::Any;
-        else if (c == '?' || c == '_') it.kind = PatternItem::One;
-        else if (c == '#') it.kind = PatternItem::Digit;
+        if (c == '*' || c == '%')
+            it.kind = PatternItem::Any;
+        else if (c == '?' || c == '_')
+            it.kind = PatternItem::One;
+        else if (c == '#')
+            it.kind = PatternItem::Digit;
         else if (c == '[') {
             std::size_t j = i + 1;
             it.kind = PatternItem::Set;
@@ -450,8 +476,10 @@ bool likeMatch(std::string_view text, std::string_view pattern) {
         nextRow[0] = 0;
         for (std::size_t j = 1; j <= items.size(); ++j) {
             const PatternItem& it = items[j - 1];
-            if (it.kind == PatternItem::Any) nextRow[j] = dp[j] || nextRow[j - 1];
-            else nextRow[j] = dp[j - 1] && it.matches(c);
+            if (it.kind == PatternItem::Any)
+                nextRow[j] = dp[j] || nextRow[j - 1];
+            else
+                nextRow[j] = dp[j - 1] && it.matches(c);
         }
         dp.swap(nextRow);
     }

@@ -99,9 +99,8 @@ private:
             const int gl = resolve(std::move(r->left));
             const int gr = resolve(std::move(r->right));
             if (gl == gr)
-                throw TranslateError("the join at position " + std::to_string(pos) +
-                                         " joins sources that are already joined",
-                                     pos);
+                throw TranslateError(
+                    "the join at position " + std::to_string(pos) + " joins sources that are already joined", pos);
             auto j = std::make_unique<TableRef>();
             j->kind = TableRef::Kind::Join;
             j->pos = pos;

@@ -17,11 +17,10 @@ bool isIdentChar(unsigned char c) { return isAlpha(c) || isDigit(c) || c == '_' 
 
 constexpr std::string_view kWords[] = {
     // reserved
-    "SELECT", "FROM", "WHERE", "GROUP", "BY", "HAVING", "ORDER", "UNION", "ALL", "DISTINCT",
-    "DISTINCTROW", "TOP", "PERCENT", "AS", "ON", "INNER", "LEFT", "RIGHT", "OUTER", "JOIN",
-    "AND", "OR", "NOT", "LIKE", "BETWEEN", "IS", "NULL", "IN", "EXISTS", "INSERT",
-    "INTO", "VALUES", "UPDATE", "SET", "DELETE", "CREATE", "TABLE", "DROP", "ASC", "DESC",
-    "MOD", "TRUE", "FALSE", "XOR",
+    "SELECT", "FROM", "WHERE", "GROUP", "BY", "HAVING", "ORDER", "UNION", "ALL", "DISTINCT", "DISTINCTROW", "TOP",
+    "PERCENT", "AS", "ON", "INNER", "LEFT", "RIGHT", "OUTER", "JOIN", "AND", "OR", "NOT", "LIKE", "BETWEEN", "IS",
+    "NULL", "IN", "EXISTS", "INSERT", "INTO", "VALUES", "UPDATE", "SET", "DELETE", "CREATE", "TABLE", "DROP", "ASC",
+    "DESC", "MOD", "TRUE", "FALSE", "XOR",
     // not reserved
     "EQV", "IMP", "PRIMARY", "KEY"};
 constexpr std::size_t kReservedCount = 44;
@@ -56,7 +55,9 @@ std::size_t reservedCount() { return kReservedCount; }
 
 std::string_view keywordAt(int word) { return kWords[word]; }
 
-bool Token::reserved() const { return type == TokenType::Identifier && word >= 0 && std::size_t(word) < kReservedCount; }
+bool Token::reserved() const {
+    return type == TokenType::Identifier && word >= 0 && std::size_t(word) < kReservedCount;
+}
 
 std::vector<Token> tokenize(std::string_view sql) {
     if (const auto nul = sql.find('\0'); nul != std::string_view::npos)
@@ -147,7 +148,8 @@ std::vector<Token> tokenize(std::string_view sql) {
                 t.text.assign(1, char(c));
                 ++i;
             } else {
-                throw TranslateError("unexpected character '" + describe(sql, i) + "' at position " + std::to_string(i), i);
+                throw TranslateError("unexpected character '" + describe(sql, i) + "' at position " + std::to_string(i),
+                                     i);
             }
         }
         out.push_back(std::move(t));

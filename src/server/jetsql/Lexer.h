@@ -12,9 +12,9 @@ enum class TokenType {
     Identifier,  // plain word; upper holds it upper-cased for keyword tests
     Quoted,      // [bracketed name]
     Number,
-    String,      // 'text' or "text", value unescaped
-    Date,        // #...#, value is the text between the signs
-    Symbol,      // ( ) , . * + - / \ & = <> < > <= >= ; ?
+    String,  // 'text' or "text", value unescaped
+    Date,    // #...#, value is the text between the signs
+    Symbol,  // ( ) , . * + - / \ & = <> < > <= >= ; ?
     End,
 };
 
@@ -28,9 +28,9 @@ struct Token {
     int word = -1;      // Identifier: index in keywords(), -1 for other names
 
     bool is(std::string_view symbolOrKeyword) const {
-        const std::string_view mine = type == TokenType::Symbol ? std::string_view(text)
+        const std::string_view mine = type == TokenType::Symbol                      ? std::string_view(text)
                                       : (type == TokenType::Identifier && word >= 0) ? keywordAt(word)
-                                                                                       : std::string_view();
+                                                                                     : std::string_view();
         return mine.size() == symbolOrKeyword.size() && !mine.empty() && mine[0] == symbolOrKeyword[0] &&
                mine == symbolOrKeyword;
     }

@@ -21,17 +21,17 @@ using limits::kMaxNesting;
 using limits::kMaxTreeDepth;
 
 constexpr std::array<std::string_view, 52> kColumnTypes = {
-    "INT", "INTEGER", "LONG", "SMALLINT", "SHORT", "BYTE", "TINYINT", "INTEGER1", "INTEGER2", "INTEGER4",
-    "COUNTER", "AUTOINCREMENT", "IDENTITY", "FLOAT", "DOUBLE", "REAL", "SINGLE", "NUMBER", "NUMERIC", "DECIMAL",
-    "CURRENCY", "MONEY", "FLOAT4", "FLOAT8", "TEXT", "VARCHAR", "CHAR", "NVARCHAR", "NCHAR", "STRING",
-    "ALPHANUMERIC", "CHARACTER", "MEMO", "LONGTEXT", "NTEXT", "NOTE", "LONGCHAR", "DATE", "DATETIME", "TIME",
-    "TIMESTAMP", "BIT", "YESNO", "LOGICAL", "LOGICAL1", "BOOLEAN", "BINARY", "VARBINARY", "IMAGE", "LONGBINARY",
-    "OLEOBJECT", "GENERAL"};
+    "INT",       "INTEGER",    "LONG",      "SMALLINT",      "SHORT",    "BYTE",    "TINYINT",      "INTEGER1",
+    "INTEGER2",  "INTEGER4",   "COUNTER",   "AUTOINCREMENT", "IDENTITY", "FLOAT",   "DOUBLE",       "REAL",
+    "SINGLE",    "NUMBER",     "NUMERIC",   "DECIMAL",       "CURRENCY", "MONEY",   "FLOAT4",       "FLOAT8",
+    "TEXT",      "VARCHAR",    "CHAR",      "NVARCHAR",      "NCHAR",    "STRING",  "ALPHANUMERIC", "CHARACTER",
+    "MEMO",      "LONGTEXT",   "NTEXT",     "NOTE",          "LONGCHAR", "DATE",    "DATETIME",     "TIME",
+    "TIMESTAMP", "BIT",        "YESNO",     "LOGICAL",       "LOGICAL1", "BOOLEAN", "BINARY",       "VARBINARY",
+    "IMAGE",     "LONGBINARY", "OLEOBJECT", "GENERAL"};
 
 bool knownType(const std::string& upper) {
     return std::find(kColumnTypes.begin(), kColumnTypes.end(), upper) != kColumnTypes.end();
 }
-
 
 std::string lowerAscii(std::string s) {
     for (char& c : s)
@@ -81,7 +81,8 @@ private:
     struct DepthGuard {
         Parser& p;
         explicit DepthGuard(Parser& parser, std::size_t pos) : p(parser) {
-            if (++p.depth_ > kMaxNesting) throw TranslateError("statement nested too deeply at position " + std::to_string(pos), pos);
+            if (++p.depth_ > kMaxNesting)
+                throw TranslateError("statement nested too deeply at position " + std::to_string(pos), pos);
         }
         ~DepthGuard() { --p.depth_; }
     };
@@ -174,7 +175,8 @@ private:
         throw TranslateError(msg, t.pos);
     }
     [[noreturn]] void unsupported(const Token& t, const std::string& what) const {
-        throw TranslateError(what + " is not supported (at position " + std::to_string(t.pos) + ", '" + t.text + "')", t.pos);
+        throw TranslateError(what + " is not supported (at position " + std::to_string(t.pos) + ", '" + t.text + "')",
+                             t.pos);
     }
 
     void expect(std::string_view sym) {
@@ -251,7 +253,9 @@ private:
             // DELETE * FROM t, DELETE t.* FROM t
             if (accept("*")) {
             } else if (isNameToken(peek()) && peek(1).is(".") && peek(2).is("*")) {
-                next(); next(); next();
+                next();
+                next();
+                next();
             } else {
                 fail(peek(), "FROM");
             }
@@ -326,8 +330,10 @@ private:
             do {
                 OrderItem o;
                 o.expr = expr();
-                if (accept("DESC")) o.descending = true;
-                else accept("ASC");
+                if (accept("DESC"))
+                    o.descending = true;
+                else
+                    accept("ASC");
                 q->orderBy.push_back(std::move(o));
             } while (accept(","));
         }
@@ -339,8 +345,10 @@ private:
         SelectCore c;
         c.pos = peek().pos;
         expectKeyword("SELECT");
-        if (accept("DISTINCT") || accept("DISTINCTROW")) c.distinct = true;
-        else accept("ALL");
+        if (accept("DISTINCT") || accept("DISTINCTROW"))
+            c.distinct = true;
+        else
+            accept("ALL");
         if (peek().is("TOP")) {
             const Token& topTok = next();
             const Token& n = peek();
@@ -443,8 +451,10 @@ private:
                 r->query = query();
                 finish(*r);
                 expect(")");
-                if (accept("AS")) r->alias = name("an alias");
-                else if (isNameToken(peek())) r->alias = next().text;
+                if (accept("AS"))
+                    r->alias = name("an alias");
+                else if (isNameToken(peek()))
+                    r->alias = next().text;
                 return r;
             }
             TableRefPtr inner = joinedTable();
@@ -457,8 +467,10 @@ private:
         }
         r->kind = TableRef::Kind::Table;
         r->name = name("a table name");
-        if (accept("AS")) r->alias = name("an alias");
-        else if (isNameToken(peek())) r->alias = next().text;
+        if (accept("AS"))
+            r->alias = name("an alias");
+        else if (isNameToken(peek()))
+            r->alias = next().text;
         return r;
     }
 
@@ -526,12 +538,18 @@ private:
             const Token& t = peek();
             chained(terms, t.pos, "comparisons");
             Op op = Op::None;
-            if (t.is("=")) op = Op::Eq;
-            else if (t.is("<>")) op = Op::Ne;
-            else if (t.is("<")) op = Op::Lt;
-            else if (t.is("<=")) op = Op::Le;
-            else if (t.is(">")) op = Op::Gt;
-            else if (t.is(">=")) op = Op::Ge;
+            if (t.is("="))
+                op = Op::Eq;
+            else if (t.is("<>"))
+                op = Op::Ne;
+            else if (t.is("<"))
+                op = Op::Lt;
+            else if (t.is("<="))
+                op = Op::Le;
+            else if (t.is(">"))
+                op = Op::Gt;
+            else if (t.is(">="))
+                op = Op::Ge;
             if (op != Op::None) {
                 next();
                 l = binary(op, std::move(l), concat(), t.pos);
@@ -721,10 +739,8 @@ private:
             }
             if (peek(1).is("(") && (!t.reserved() || t.upper == "LEFT" || t.upper == "RIGHT")) return call();
             [[fallthrough]];
-        case TokenType::Quoted:
-            return columnRef();
-        case TokenType::End:
-            fail(t);
+        case TokenType::Quoted: return columnRef();
+        case TokenType::End: fail(t);
         }
         fail(t);
     }
@@ -783,9 +799,13 @@ private:
         int a = 0, b = 0, c = 0;
         if (std::sscanf(p, "%d%c%d%*c%d%n", &a, &sep, &b, &c, &used) < 4 || (sep != '-' && sep != '/')) bad();
         if (a >= 100) {
-            y = a; m = b; d = c;
+            y = a;
+            m = b;
+            d = c;
         } else if (c >= 100 && sep == '/') {
-            m = a; d = b; y = c;
+            m = a;
+            d = b;
+            y = c;
         } else {
             bad();
         }
@@ -810,8 +830,10 @@ private:
         if (m == 2 && d == 29 && !((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) bad();
         if (hh < 0 || hh > 23 || mi < 0 || mi > 59 || ss < 0 || ss > 59) bad();
         char buf[32];
-        if (hasTime) std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, hh, mi, ss);
-        else std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+        if (hasTime)
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, hh, mi, ss);
+        else
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
         return buf;
     }
 };

@@ -12,7 +12,7 @@ namespace {
 
 // A source of a select: a table of the catalog or a derived table.
 struct Source {
-    std::string name;                  // lower-case exposed name
+    std::string name;                   // lower-case exposed name
     std::vector<ResultColumn> columns;  // names as declared or written
     bool known = true;                  // false: a table the catalog does not know
 };

@@ -37,7 +37,8 @@ bool SqliteCatalog::integerColumns(std::string_view table, std::vector<std::stri
 void SqliteCatalog::refresh() {
     std::unordered_map<std::string, std::vector<std::string>> tables, integers;
     Stmt list;
-    if (sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type IN ('table','view')", -1, &list.s, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type IN ('table','view')", -1, &list.s,
+                           nullptr) != SQLITE_OK)
         throw std::runtime_error(std::string("reading the schema failed: ") + sqlite3_errmsg(db_));
     std::vector<std::string> names;
     while (sqlite3_step(list.s) == SQLITE_ROW)

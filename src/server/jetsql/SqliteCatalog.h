@@ -26,7 +26,7 @@ public:
 private:
     sqlite3* db_;
     mutable std::shared_mutex mutex_;
-    std::unordered_map<std::string, std::vector<std::string>> tables_;  // lower-case name -> columns
+    std::unordered_map<std::string, std::vector<std::string>> tables_;    // lower-case name -> columns
     std::unordered_map<std::string, std::vector<std::string>> integers_;  // lower-case name -> integer columns
 };
 

@@ -19,7 +19,8 @@ bool needsQuoting(const std::string& name) {
     if (name[0] >= '0' && name[0] <= '9') return true;
     for (char ch : name) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80;
+        const bool plain =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80;
         if (!plain) return true;
     }
     return sqlite3_keyword_check(name.data(), int(name.size())) != 0;
@@ -40,15 +41,20 @@ bool searchNeedle(const std::string& pattern, std::string& needle) {
 class SqliteEmitter final : public emit::EmitterBase {
 protected:
     void name(const std::string& n) override {
-        if (needsQuoting(n)) emit::appendQuoted(out, n);
-        else out += n;
+        if (needsQuoting(n))
+            emit::appendQuoted(out, n);
+        else
+            out += n;
     }
 
     void columnType(const ColumnDef& c) override {
         const std::string t = emit::declaredType(c);
-        if (t == "COUNTER") out += "INTEGER PRIMARY KEY AUTOINCREMENT";
-        else if (t.starts_with("VARCHAR") || t == "TEXT") out += t + " COLLATE NOCASE";
-        else out += t;
+        if (t == "COUNTER")
+            out += "INTEGER PRIMARY KEY AUTOINCREMENT";
+        else if (t.starts_with("VARCHAR") || t == "TEXT")
+            out += t + " COLLATE NOCASE";
+        else
+            out += t;
     }
 
     void boolLiteral(bool value, Ctx ctx) override { out += value ? (ctx == Ctx::Bool ? "1" : "-1") : "0"; }
@@ -177,8 +183,10 @@ protected:
             out += "coalesce(";
             expr(*e.args[0], Ctx::Value);
             out += ", ";
-            if (e.args.size() == 2) expr(*e.args[1], Ctx::Value);
-            else out += "''";
+            if (e.args.size() == 2)
+                expr(*e.args[1], Ctx::Value);
+            else
+                out += "''";
             out += ')';
         } else if (f == "val") {
             plain(e, "jet_val", 1, 1);

@@ -1,8 +1,8 @@
 // Jet statement -> syntax tree -> bound tree -> engine text, cached by statement text.
 #include "Translator.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
@@ -107,9 +107,18 @@ bool literalOf(const ast::Expr& e, ColumnLiteral& out) {
         out.kind = ColumnLiteral::Kind::Bool;
         out.text = e.boolValue ? "true" : "false";
         return true;
-    case ast::ExprKind::Number: out.kind = ColumnLiteral::Kind::Number; out.text = e.text; return true;
-    case ast::ExprKind::String: out.kind = ColumnLiteral::Kind::Text; out.text = e.text; return true;
-    case ast::ExprKind::Date: out.kind = ColumnLiteral::Kind::Date; out.text = e.text; return true;
+    case ast::ExprKind::Number:
+        out.kind = ColumnLiteral::Kind::Number;
+        out.text = e.text;
+        return true;
+    case ast::ExprKind::String:
+        out.kind = ColumnLiteral::Kind::Text;
+        out.text = e.text;
+        return true;
+    case ast::ExprKind::Date:
+        out.kind = ColumnLiteral::Kind::Date;
+        out.text = e.text;
+        return true;
     case ast::ExprKind::Unary:
         if ((e.op != ast::Op::Neg && e.op != ast::Op::Plus) || e.args.empty() ||
             e.args[0]->kind != ast::ExprKind::Number)
@@ -176,7 +185,8 @@ bool assignsItself(const ast::Assignment& a) {
     const ast::Expr& v = *a.value;
     if (v.kind != ast::ExprKind::Column || v.text.size() != a.column.size()) return false;
     for (std::size_t i = 0; i < v.text.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(v.text[i])) != std::tolower(static_cast<unsigned char>(a.column[i])))
+        if (std::tolower(static_cast<unsigned char>(v.text[i])) !=
+            std::tolower(static_cast<unsigned char>(a.column[i])))
             return false;
     return true;
 }

@@ -64,14 +64,14 @@ struct ColumnLiteral {
 // through derived tables and, for a UNION, its first select), if any.
 struct ResultColumn {
     std::string name;
-    std::string table;   // empty for an expression
+    std::string table;  // empty for an expression
     std::string column;
 };
 
 struct Translation {
     StatementKind kind = StatementKind::Select;
-    std::string sql;          // the statement the engine runs
-    std::string targetTable;  // INSERT/UPDATE/DELETE/CREATE/DROP target; for SELECT the first table of FROM
+    std::string sql;                      // the statement the engine runs
+    std::string targetTable;              // INSERT/UPDATE/DELETE/CREATE/DROP target; for SELECT the first table of FROM
     std::vector<ColumnLiteral> literals;  // INSERT/UPDATE: the constants it stores
     // INSERT: the columns it names (every column of the table when it names
     // none); UPDATE: the columns it assigns, except those set to their own

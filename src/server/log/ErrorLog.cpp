@@ -70,8 +70,10 @@ std::string ErrorLog::outline(const std::string& body) {
         out += "items=" + std::to_string(o.value(QStringLiteral("items")).toArray().size()) + " ";
     if (o.contains(QStringLiteral("changes")))
         out += "changes=" + std::to_string(o.value(QStringLiteral("changes")).toArray().size()) + " ";
-    if (out.empty()) out = "(" + std::to_string(body.size()) + " bytes)";
-    else out.pop_back();
+    if (out.empty())
+        out = "(" + std::to_string(body.size()) + " bytes)";
+    else
+        out.pop_back();
     return out;
 }
 
@@ -85,7 +87,8 @@ void collectPasswords(const QJsonValue& value, bool named, std::vector<std::stri
     } else if (value.isObject()) {
         const QJsonObject o = value.toObject();
         for (auto it = o.begin(); it != o.end(); ++it)
-            collectPasswords(it.value(), named || it.key().contains(QLatin1String("password"), Qt::CaseInsensitive), out);
+            collectPasswords(it.value(), named || it.key().contains(QLatin1String("password"), Qt::CaseInsensitive),
+                             out);
     }
 }
 
@@ -95,7 +98,8 @@ void collectLiterals(const std::string& sql, std::vector<std::string>& out) {
         const char q = sql[i];
         if (q != '\'' && q != '"') continue;
         std::size_t end = i + 1;
-        while (end < sql.size() && !(sql[end] == q && !(end + 1 < sql.size() && sql[end + 1] == q))) end += sql[end] == q ? 2 : 1;
+        while (end < sql.size() && !(sql[end] == q && !(end + 1 < sql.size() && sql[end + 1] == q)))
+            end += sql[end] == q ? 2 : 1;
         const std::string inner = sql.substr(i + 1, std::min(end, sql.size()) - i - 1);
         out.push_back(sql.substr(i, std::min(end + 1, sql.size()) - i));
         // A value of one or two letters says little, and replacing it would garble the message.
@@ -113,7 +117,8 @@ std::vector<std::string> ErrorLog::secretsOf(const std::string& body) {
     const QString sql = doc.object().value(QStringLiteral("sql")).toString();
     if (!sql.isEmpty()) collectLiterals(sql.toStdString(), secrets);
     // Longest first, so that a value inside another is not left half shown.
-    std::sort(secrets.begin(), secrets.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    std::sort(secrets.begin(), secrets.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     return secrets;
 }
 

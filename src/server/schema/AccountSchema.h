@@ -14,7 +14,7 @@ struct sqlite3;
 namespace server {
 class DbConnection;
 class DeclaredNames;
-}
+}  // namespace server
 
 namespace schema {
 

@@ -44,9 +44,11 @@ constexpr TableDef kTables[] = {
      "fTaxAccout W50, fBank W50, fBankAccount W50, fHomePage W200, fTaxAddRate C, fTaxRate C, "
      "fStatus I, fAuditNum I=1, fUseCash B=-1, fMinDiscount F=1, fStockMode I=0"},
     {"Sys_FuncTree_pos", "FuncNodeNo T20, FuncNodeName W50, PrevNodeNo T20, ObjectType T20, ObjectName T50"},
-    {"Sys_FuncItem", "ObjectType T20, IndexNo T10, FuncItemNo T20, FuncItemName W50, FuncItemDesc W100, PrevItemNo T20"},
+    {"Sys_FuncItem",
+     "ObjectType T20, IndexNo T10, FuncItemNo T20, FuncItemName W50, FuncItemDesc W100, PrevItemNo T20"},
     // Six positional values: company code, group, node, object, items, grant date.
-    {"Sys_GroupFuncRight", "CompanyCode T10, UserGroupNo W20, FuncNodeNo T20, ObjectName T50, FuncItems T255, GrantDate T10"},
+    {"Sys_GroupFuncRight",
+     "CompanyCode T10, UserGroupNo W20, FuncNodeNo T20, ObjectName T50, FuncItems T255, GrantDate T10"},
     {"AppGroupMenu", "gName W20, mName T50"},
     {"AppAction", "mName T50, aName T50"},
     {"AppGroupAction", "gName W20, mName T50, aName T50"},
@@ -104,8 +106,7 @@ constexpr TableDef kTables[] = {
     // ---- bills: header <kind>ZB, lines <kind> --------------------------------
     {"CGDDZB", "ID I, DJBH T12, RQ D, GYSID I, JHRQ D, JHDD T40, YWY T8, JE F, ZT B, BZ T40, CZY T8, uFlag I"},
     {"CGDD",
-     "ZBID I, HH I, RQ D, HPID I, SL F, DJ F, NSL F, refSL W20, SRCSEQ I, DJBH W14, TMP I, SRCNO W20, "
-     SPARE_W50_F2},
+     "ZBID I, HH I, RQ D, HPID I, SL F, DJ F, NSL F, refSL W20, SRCSEQ I, DJBH W14, TMP I, SRCNO W20, " SPARE_W50_F2},
     {"CGSHZB",
      "ID I, DJBH T12, RQ D, GYSID I, CKID I, FPLX I, SFKFSID S, ZHID S, PH T20, FKQX I, JE F, BZ T40, "
      "CZY T8, uFlag I, CGLX I, XFJE F, YFJE F, " BILL_TAIL ", YWY W8, " SPARE_W50_F2},
@@ -117,15 +118,11 @@ constexpr TableDef kTables[] = {
      "CZY T8, uFlag I, XFJE F, YFJE F, ZKJE F, ZK F, JSR W20, BillType W20, SrcBillNo W20, "
      "ManualBillNo W50, " SPARE_W50_F2},
     {"CGTH",
-     "ZBID I, HH I, RQ D, CKID I, HPID I, SL F, DJ F, NSL F, refSL I, SRCNO W20, SRCSEQ I, DJBH W14, "
-     SPARE_W50_F2},
-    {"XSDDZB",
-     "ID I, DJBH T12, RQ D, JHRQ D, JHDD T40, KHID I, YWY T8, JE F, ZT B, BZ T40, CZY T8, uFlag I, "
-     BILL_TAIL ", " SPARE_W50_F2},
+     "ZBID I, HH I, RQ D, CKID I, HPID I, SL F, DJ F, NSL F, refSL I, SRCNO W20, SRCSEQ I, DJBH W14, " SPARE_W50_F2},
+    {"XSDDZB", "ID I, DJBH T12, RQ D, JHRQ D, JHDD T40, KHID I, YWY T8, JE F, ZT B, BZ T40, CZY T8, uFlag I, " BILL_TAIL
+               ", " SPARE_W50_F2},
     // Sales-order lines: the source of the sale's order reference.
-    {"XSDD",
-     "ZBID I, HH I, RQ D, HPID I, SL F, DJ F, NSL F, refSL I, SRCSEQ I, DJBH W14, SRCNO W20, "
-     SPARE_W50_F2},
+    {"XSDD", "ZBID I, HH I, RQ D, HPID I, SL F, DJ F, NSL F, refSL I, SRCSEQ I, DJBH W14, SRCNO W20, " SPARE_W50_F2},
     {"XSKDZB",
      "ID I, DJBH T12, RQ D, KHID I, XSLX I, CKID I, FPLX I, SFKFSID S, ZHID S, PH T20, YWY T8, JHDD T40, "
      "SKQX I, JE F, BZ T40, CZY T8, uFlag I, ZKJE F, ZK F, " BILL_TAIL ", XSJE F, YSJE F, " SPARE_W50_F2},
@@ -149,41 +146,27 @@ constexpr TableDef kTables[] = {
      "ZBID I, HH I, RQ D, CKID I, HPID I, SL F, DJ F, DJBH W14, refSL I, SRCNO W20, SRCSEQ I, "
      "S1 T50, S2 T50, F1 F, F2 F"},
     {"TLZB", "ID I, DJBH T12, RQ D, CKID I, JSR T8, JE F, BZ T40, CZY T8, uFlag I"},
-    {"TL",
-     "ZBID I, HH I, RQ D, CKID I, HPID I, SL F, DJ F, DJBH W14, refSL I, SRCNO W20, SRCSEQ I, "
-     SPARE_W50_F2},
-    {"CPJCZB",
-     "ID I, DJBH T12, RQ D, CKID I, PH T20, JE F, BZ T40, CZY T8, uFlag I, " BILL_TAIL ", " SPARE_W50_F2},
-    {"CPJC",
-     "ZBID I, HH I, RQ D, CKID I, HPID I, SL F, DJ F, DJBH W14, refSL I, SRCNO W20, SRCSEQ I, "
-     SPARE_W50_F2},
+    {"TL", "ZBID I, HH I, RQ D, CKID I, HPID I, SL F, DJ F, DJBH W14, refSL I, SRCNO W20, SRCSEQ I, " SPARE_W50_F2},
+    {"CPJCZB", "ID I, DJBH T12, RQ D, CKID I, PH T20, JE F, BZ T40, CZY T8, uFlag I, " BILL_TAIL ", " SPARE_W50_F2},
+    {"CPJC", "ZBID I, HH I, RQ D, CKID I, HPID I, SL F, DJ F, DJBH W14, refSL I, SRCNO W20, SRCSEQ I, " SPARE_W50_F2},
     {"KCPDZB",
      "ID I, DJBH T12, RQ D, CKID I, JE F, BZ T40, CZY T8, uFlag I, BillType W20, SrcBillNo W20, "
      "ManualBillNo W20, JSR W20, " SPARE_W50_F2},
-    {"KCPD",
-     "ZBID I, HH I, RQ D, CKID I, HPID I, SL F, DJ F, refSL I, SRCNO W20, SRCSEQ I, DJBH W14, "
-     SPARE_W50_F2},
+    {"KCPD", "ZBID I, HH I, RQ D, CKID I, HPID I, SL F, DJ F, refSL I, SRCNO W20, SRCSEQ I, DJBH W14, " SPARE_W50_F2},
     {"CKDBZB",
-     "ID I, DJBH T12, RQ D, DCCID I, DRCID I, JE F, BZ T40, CZY T8, uFlag I, DBTYPE W20, " BILL_TAIL
-     ", " SPARE_W50_F2},
+     "ID I, DJBH T12, RQ D, DCCID I, DRCID I, JE F, BZ T40, CZY T8, uFlag I, DBTYPE W20, " BILL_TAIL ", " SPARE_W50_F2},
     {"CKDB",
-     "ZBID I, HH I, RQ D, DCCID I, DRCID I, HPID I, SL F, DJ F, DJBH W14, refSL I, SRCNO W20, SRCSEQ I, "
-     SPARE_W50_F2},
-    {"QTKCBDZB",
-     "ID I, DJBH T12, RQ D, CKID I, QTKCBDLXID I, CRLX I, XGXX T20, JE F, BZ T40, CZY T8, uFlag I"},
+     "ZBID I, HH I, RQ D, DCCID I, DRCID I, HPID I, SL F, DJ F, DJBH W14, refSL I, SRCNO W20, SRCSEQ I, " SPARE_W50_F2},
+    {"QTKCBDZB", "ID I, DJBH T12, RQ D, CKID I, QTKCBDLXID I, CRLX I, XGXX T20, JE F, BZ T40, CZY T8, uFlag I"},
     {"QTKCBD",
      "ZBID I, HH I, RQ D, CKID I, CRLX I, HPID I, SL F, DJ F, THSL F, refSL I, SRCNO W20, SRCSEQ I, "
      "DJBH W14, " SPARE_W50_F2},
     // Return records of the other stock changes (the "Thgc" lookup); their
     // price follows the change's line price.
-    {"THGC",
-     "ZBID I, HH I, RQ D, CKID I, HPID I, SL F, DJ F, THSL F, DJBH W14, SRCNO W20, SRCSEQ I, "
-     SPARE_W50_F2},
-    {"FYKZZB",
-     "ID I, DJBH T12, RQ D, SFKFSID S, ZHID S, PH T20, JSR T8, JE F, BZ T40, CZY T8, uFlag I"},
+    {"THGC", "ZBID I, HH I, RQ D, CKID I, HPID I, SL F, DJ F, THSL F, DJBH W14, SRCNO W20, SRCSEQ I, " SPARE_W50_F2},
+    {"FYKZZB", "ID I, DJBH T12, RQ D, SFKFSID S, ZHID S, PH T20, JSR T8, JE F, BZ T40, CZY T8, uFlag I"},
     {"FYKZ", "ZBID I, HH I, RQ D, SRZCLBID I, ZY T30, JE F"},
-    {"QTSRZB",
-     "ID I, DJBH T12, RQ D, SFKFSID S, ZHID S, PH T20, JSR T8, JE F, BZ T40, CZY T8, uFlag I"},
+    {"QTSRZB", "ID I, DJBH T12, RQ D, SFKFSID S, ZHID S, PH T20, JSR T8, JE F, BZ T40, CZY T8, uFlag I"},
     {"QTSR", "ZBID I, HH I, RQ D, SRZCLBID I, ZY T30, JE F"},
     {"CGFKZB",
      "ID I, DJBH T12, RQ D, GYSID I, FKLX I, SFKFSID S, ZHID S, PH T20, SYJY B, JE F, JEA F, JEB F, "
@@ -298,28 +281,42 @@ std::string declaredType(const std::string& table, const std::string& column, co
                          const std::string& dflt) {
     auto sized = [&](const char* base, std::size_t from) {
         std::string digits = code.substr(from);
-        if (!digits.empty() && !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
+        if (!digits.empty() &&
+            !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
             throw std::logic_error("bad column type " + code + " in " + table);
         if (digits.empty()) digits = "20";
         return std::string(base) + "(" + digits + ") COLLATE NOCASE CONSTRAINT \"" + table + "." + column +
                " is longer than " + digits + " characters\" CHECK (length(\"" + column + "\") <= " + digits + ")";
     };
     std::string decl;
-    if (code == "DT") decl = "DATETIME";
-    else if (code == "D") decl = "DATE";
-    else if (code == "I") decl = "INTEGER";
-    else if (code == "L") decl = "BIGINT";
-    else if (code == "S") decl = "SMALLINT";
-    else if (code == "F") decl = "DOUBLE";
-    else if (code == "C") decl = "DECIMAL(19,4)";
-    else if (code == "M") decl = "TEXT COLLATE NOCASE";
-    else if (code == "BLOB") decl = "BLOB";
+    if (code == "DT")
+        decl = "DATETIME";
+    else if (code == "D")
+        decl = "DATE";
+    else if (code == "I")
+        decl = "INTEGER";
+    else if (code == "L")
+        decl = "BIGINT";
+    else if (code == "S")
+        decl = "SMALLINT";
+    else if (code == "F")
+        decl = "DOUBLE";
+    else if (code == "C")
+        decl = "DECIMAL(19,4)";
+    else if (code == "M")
+        decl = "TEXT COLLATE NOCASE";
+    else if (code == "BLOB")
+        decl = "BLOB";
     // A yes/no column holds no null: a null written into it becomes the
     // default, as the original engine stores "no" for it.
-    else if (code == "B") return "BOOLEAN NOT NULL ON CONFLICT REPLACE DEFAULT " + (dflt.empty() ? std::string("0") : dflt);
-    else if (code[0] == 'T') decl = sized("VARCHAR", 1);
-    else if (code[0] == 'W') decl = sized("NVARCHAR", 1);
-    else throw std::logic_error("bad column type " + code + " in " + table);
+    else if (code == "B")
+        return "BOOLEAN NOT NULL ON CONFLICT REPLACE DEFAULT " + (dflt.empty() ? std::string("0") : dflt);
+    else if (code[0] == 'T')
+        decl = sized("VARCHAR", 1);
+    else if (code[0] == 'W')
+        decl = sized("NVARCHAR", 1);
+    else
+        throw std::logic_error("bad column type " + code + " in " + table);
     if (!dflt.empty()) decl += " DEFAULT " + dflt;
     return decl;
 }
@@ -332,9 +329,10 @@ std::vector<Column> parseColumns(const TableDef& t) {
 
 bool hasColumn(const std::vector<Column>& cols, const char* name) {
     return std::any_of(cols.begin(), cols.end(), [&](const Column& c) {
-        return std::equal(c.name.begin(), c.name.end(), name, name + std::char_traits<char>::length(name),
-                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
-                                                      std::tolower(static_cast<unsigned char>(b)); });
+        return std::equal(
+            c.name.begin(), c.name.end(), name, name + std::char_traits<char>::length(name), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            });
     });
 }
 
@@ -346,8 +344,8 @@ std::string indexName(const std::string& table, const std::string& columns) {
 
 std::string indexSql(const std::string& table, const std::string& columns, bool unique) {
     const std::string name = indexName(table, columns);
-    return std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " + name + " ON " + table +
-           "(" + columns + ")";
+    return std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " + name + " ON " + table + "(" +
+           columns + ")";
 }
 
 std::string indexName(const IndexDef& ix) { return indexName(ix.table, ix.columns) + (ix.where ? "_set" : ""); }
@@ -419,8 +417,8 @@ void ensureSearchTable(server::DbConnection& db, const SearchDef& d) {
     exec(db, "CREATE TRIGGER " + search + "_Update AFTER UPDATE OF ID, " + cols + " ON " + t + " BEGIN " +
                  "DELETE FROM " + search + " WHERE rowid = old.ID; " + "INSERT INTO " + search + "(rowid, " + cols +
                  ") SELECT new.ID, " + newCols + " WHERE new.ID IS NOT NULL; END");
-    exec(db, "INSERT INTO " + search + "(rowid, " + cols + ") SELECT ID, " + cols + " FROM " + t +
-                 " WHERE ID IS NOT NULL");
+    exec(db,
+         "INSERT INTO " + search + "(rowid, " + cols + ") SELECT ID, " + cols + " FROM " + t + " WHERE ID IS NOT NULL");
     sp.commit();
 }
 
@@ -434,7 +432,8 @@ std::string widenedStatement(const TableDef& t, std::string sql) {
     bool changed = false;
     for (std::size_t i = 0; i < before.size() && i < now.size(); ++i) {
         if (before[i].code == now[i].code) continue;
-        const std::string from = before[i].name + " " + declaredType(t.name, before[i].name, before[i].code, before[i].dflt);
+        const std::string from =
+            before[i].name + " " + declaredType(t.name, before[i].name, before[i].code, before[i].dflt);
         const std::string to = now[i].name + " " + declaredType(t.name, now[i].name, now[i].code, now[i].dflt);
         for (const std::string lead : {"(", ", "}) {
             const auto at = sql.find(lead + from);
@@ -511,7 +510,8 @@ std::string lowerName(std::string name) {
 }
 
 bool hasName(const std::vector<ColumnSpec>& cols, const char* name) {
-    return std::any_of(cols.begin(), cols.end(), [&](const ColumnSpec& c) { return lowerName(c.name) == lowerName(name); });
+    return std::any_of(cols.begin(), cols.end(),
+                       [&](const ColumnSpec& c) { return lowerName(c.name) == lowerName(name); });
 }
 
 }  // namespace
@@ -642,7 +642,8 @@ void ensureAccountIndexes(server::DbConnection& db) {
         }
         if (made) {
             // made plain by an older version: unique where the rows allow
-            if (ix.unique && !ix.where && made->rfind("CREATE UNIQUE", 0) != 0) makeIndexUnique(db, ix.table, ix.columns);
+            if (ix.unique && !ix.where && made->rfind("CREATE UNIQUE", 0) != 0)
+                makeIndexUnique(db, ix.table, ix.columns);
             continue;
         }
         // Rows that repeat a unique key (kept by an older version, which did

@@ -107,8 +107,7 @@ void seedPartners(server::DbConnection& db, const std::string& today) {
                   "'LM', '男', '13800138000')");
     vip.bind(1, today + " 00:00:00").run();
 
-    exec(db,
-         "INSERT INTO BM(ID, MC, ParentCode, ZT) VALUES (2, '销售部', 1, 0), (3, '采购部', 1, 0)");
+    exec(db, "INSERT INTO BM(ID, MC, ParentCode, ZT) VALUES (2, '销售部', 1, 0), (3, '采购部', 1, 0)");
     // A shop warehouse beside the template's main one, so that transfers can
     // be tried, and a bank account beside the cash account.
     exec(db, "INSERT INTO CK(MC, XH, ID, WZ, BZ, F1) VALUES ('门店仓', 2, 2, '门店后仓', '门店货架及后仓', 2)");
@@ -119,10 +118,30 @@ void seedPartners(server::DbConnection& db, const std::string& today) {
     Statement staff(db,
                     "INSERT INTO YG(S1, XM, ID, BH, XB, BMID, YGLBID, ZW, XL, DH, RZRQ, JSFF, JBGZ, YWYBZ, LZ, HF, "
                     "MZ, CB) VALUES (?, ?, ?, ?, ?, ?, 2, ?, '大专', ?, ?, 1, ?, ?, 0, 0, '汉族', 0)");
-    staff.bind(1, "ZW").bind(2, "张伟").bind(3, 1).bind(4, "001").bind(5, "男").bind(6, 2).bind(7, "营业员")
-        .bind(8, "13900001111").bind(9, today).bind(10, 3000.0).bind(11, -1).run();
-    staff.bind(1, "LN").bind(2, "李娜").bind(3, 2).bind(4, "002").bind(5, "女").bind(6, 3).bind(7, "采购员")
-        .bind(8, "13900002222").bind(9, today).bind(10, 3200.0).bind(11, 0).run();
+    staff.bind(1, "ZW")
+        .bind(2, "张伟")
+        .bind(3, 1)
+        .bind(4, "001")
+        .bind(5, "男")
+        .bind(6, 2)
+        .bind(7, "营业员")
+        .bind(8, "13900001111")
+        .bind(9, today)
+        .bind(10, 3000.0)
+        .bind(11, -1)
+        .run();
+    staff.bind(1, "LN")
+        .bind(2, "李娜")
+        .bind(3, 2)
+        .bind(4, "002")
+        .bind(5, "女")
+        .bind(6, 3)
+        .bind(7, "采购员")
+        .bind(8, "13900002222")
+        .bind(9, today)
+        .bind(10, 3200.0)
+        .bind(11, 0)
+        .run();
 }
 
 }  // namespace

@@ -27,13 +27,20 @@ std::string name(std::string_view n) {
 std::string columnDecl(const std::string& table, const detail::ColumnSpec& c) {
     const std::string& code = c.code;
     std::string decl;
-    if (code == "D" || code == "DT") decl = "varchar";  // yyyy-mm-dd[ hh:mm:ss] as on SQLite
-    else if (code == "I" || code == "L") decl = "bigint";
-    else if (code == "S") decl = "smallint";
-    else if (code == "F" || code == "C") decl = "double precision";  // as SQLite stores them
-    else if (code == "M") decl = "public.citext";
-    else if (code == "BLOB") decl = "bytea";
-    else if (code == "B") return "smallint NOT NULL DEFAULT " + (c.dflt.empty() ? std::string("0") : c.dflt);
+    if (code == "D" || code == "DT")
+        decl = "varchar";  // yyyy-mm-dd[ hh:mm:ss] as on SQLite
+    else if (code == "I" || code == "L")
+        decl = "bigint";
+    else if (code == "S")
+        decl = "smallint";
+    else if (code == "F" || code == "C")
+        decl = "double precision";  // as SQLite stores them
+    else if (code == "M")
+        decl = "public.citext";
+    else if (code == "BLOB")
+        decl = "bytea";
+    else if (code == "B")
+        return "smallint NOT NULL DEFAULT " + (c.dflt.empty() ? std::string("0") : c.dflt);
     else if (code[0] == 'T' || code[0] == 'W') {
         std::string digits = code.substr(1);
         if (digits.empty()) digits = "20";
@@ -78,9 +85,8 @@ std::string prefixIndexSql(const std::string& table, const std::vector<detail::C
                            const std::string& columns, std::set<std::string>& made) {
     if (columns.find(',') != std::string::npos) return {};
     const std::string col = columns.substr(0, columns.find(' '));
-    const auto column = std::find_if(cols.begin(), cols.end(), [&](const detail::ColumnSpec& c) {
-        return name(c.name) == name(col);
-    });
+    const auto column =
+        std::find_if(cols.begin(), cols.end(), [&](const detail::ColumnSpec& c) { return name(c.name) == name(col); });
     if (column == cols.end() || !(column->code == "M" || column->code[0] == 'T' || column->code[0] == 'W')) return {};
     if (!made.insert(name(table) + " prefix " + name(col)).second) return {};
     return "CREATE INDEX IF NOT EXISTS " + name("ix_" + table + "_" + col + "_prefix") + " ON " + name(table) +
@@ -193,14 +199,17 @@ std::string postgresMissingColumns() {
         const auto cols = columnSpecs(t);
         if (!isBillHeader(cols)) continue;
         for (const ColumnSpec& c : declaredColumns(t)) {
-            const auto now = std::find_if(cols.begin(), cols.end(), [&](const ColumnSpec& n) { return n.name == c.name; });
+            const auto now =
+                std::find_if(cols.begin(), cols.end(), [&](const ColumnSpec& n) { return n.name == c.name; });
             if (now == cols.end() || now->code == c.code || (c.code[0] != 'T' && c.code[0] != 'W')) continue;
-            const std::string before = std::string(t.name) + "." + c.name + " is longer than " + c.code.substr(1) + " characters";
-            const std::string after = std::string(t.name) + "." + c.name + " is longer than " + now->code.substr(1) + " characters";
+            const std::string before =
+                std::string(t.name) + "." + c.name + " is longer than " + c.code.substr(1) + " characters";
+            const std::string after =
+                std::string(t.name) + "." + c.name + " is longer than " + now->code.substr(1) + " characters";
             widen += "IF EXISTS (SELECT 1 FROM pg_constraint WHERE conrelid = to_regclass(" + quotedText(name(t.name)) +
-                     ") AND conname = " + quotedText(before) + ") THEN ALTER TABLE " + name(t.name) + " DROP CONSTRAINT " +
-                     quotedName(before) + ", ADD CONSTRAINT " + quotedName(after) + " CHECK (length(" + name(c.name) +
-                     ") <= " + now->code.substr(1) + "); END IF; ";
+                     ") AND conname = " + quotedText(before) + ") THEN ALTER TABLE " + name(t.name) +
+                     " DROP CONSTRAINT " + quotedName(before) + ", ADD CONSTRAINT " + quotedName(after) +
+                     " CHECK (length(" + name(c.name) + ") <= " + now->code.substr(1) + "); END IF; ";
         }
     }
     // Unique indexes an older set has plain or lacks: made where the rows
@@ -210,13 +219,17 @@ std::string postgresMissingColumns() {
         if (!ix.unique) continue;
         std::set<std::string> made;
         const std::string create = indexSql(ix.table, ix.columns, true, made, ix.where);
-        const std::string ixName = create.substr(create.find("EXISTS ") + 7, create.find(" ON ") - create.find("EXISTS ") - 7);
+        const std::string ixName =
+            create.substr(create.find("EXISTS ") + 7, create.find(" ON ") - create.find("EXISTS ") - 7);
         const std::string unquoted = ixName.substr(1, ixName.size() - 2);
         if (!seen.insert(unquoted).second) continue;
-        widen += "IF to_regclass(" + quotedText(name(ix.table)) + ") IS NOT NULL AND NOT EXISTS (SELECT 1 FROM pg_index i "
-                 "JOIN pg_class c ON c.oid = i.indexrelid WHERE c.relname = " + quotedText(unquoted) +
-                 " AND c.relnamespace = current_schema()::regnamespace AND i.indisunique) THEN BEGIN DROP INDEX IF EXISTS " +
-                 ixName + "; " + create + "; EXCEPTION WHEN unique_violation THEN NULL; END; END IF; ";
+        widen +=
+            "IF to_regclass(" + quotedText(name(ix.table)) +
+            ") IS NOT NULL AND NOT EXISTS (SELECT 1 FROM pg_index i "
+            "JOIN pg_class c ON c.oid = i.indexrelid WHERE c.relname = " +
+            quotedText(unquoted) +
+            " AND c.relnamespace = current_schema()::regnamespace AND i.indisunique) THEN BEGIN DROP INDEX IF EXISTS " +
+            ixName + "; " + create + "; EXCEPTION WHEN unique_violation THEN NULL; END; END IF; ";
     }
     widen += std::string("IF to_regclass('kcpdzb') IS NOT NULL THEN ") + kStockKindMend + "; END IF; ";
     // Looked up first, so that a current set takes no table lock at open.
@@ -229,7 +242,8 @@ std::string postgresMissingColumns() {
 
 std::vector<std::string> postgresRegistryTables() {
     return {
-        std::string("CREATE TABLE IF NOT EXISTS \"act_ujsys\" (\"companycode\" public.citext DEFAULT '") + kCompanyCode +
+        std::string("CREATE TABLE IF NOT EXISTS \"act_ujsys\" (\"companycode\" public.citext DEFAULT '") +
+            kCompanyCode +
             "', \"accountno\" public.citext, \"accountname\" public.citext, \"companyname\" public.citext)",
         "CREATE UNIQUE INDEX IF NOT EXISTS \"ix_act_ujsys_accountno\" ON \"act_ujsys\" (\"accountno\")",
         // Names as written and declared types, for the schema cache (as a

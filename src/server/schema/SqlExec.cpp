@@ -64,8 +64,7 @@ bool Statement::step() {
 }
 
 void Statement::run() {
-    while (step()) {
-    }
+    while (step()) {}
     reset();
 }
 
@@ -83,8 +82,7 @@ Savepoint::~Savepoint() {
     try {
         db_.rollbackTo(name_);
         db_.release(name_);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void Savepoint::commit() {

@@ -108,14 +108,16 @@ std::string stockPeriodsFromLedgerSql() {
 void ensureStockPeriods(server::DbConnection& db, const std::function<void(const std::string&)>& note) {
     bool made = false;
     server::runOnEngine(
-        db, [&](server::SqliteDb&) { made = sqliteTriggersMade(db); }, [&](server::PgDb&) { made = pgTriggerMade(db); });
+        db, [&](server::SqliteDb&) { made = sqliteTriggersMade(db); },
+        [&](server::PgDb&) { made = pgTriggerMade(db); });
     if (made) return;
     // A set made before the table was kept, or a restored file (which brings
     // no triggers): the table is made again from the ledger, with its keepers,
     // all at once.
     const auto start = std::chrono::steady_clock::now();
     detail::Savepoint sp(db, "stock_periods");
-    server::runOnEngine(db, [&](server::SqliteDb&) { makeSqliteTriggers(db); }, [&](server::PgDb&) { makePgTrigger(db); });
+    server::runOnEngine(
+        db, [&](server::SqliteDb&) { makeSqliteTriggers(db); }, [&](server::PgDb&) { makePgTrigger(db); });
     const std::int64_t ledger = count(db, "SELECT count(*) FROM Inv_ItemList");
     if (note && ledger > 0)
         note("stock periods: summing " + std::to_string(ledger) + " ledger rows by goods, warehouse and month");

@@ -155,9 +155,8 @@ struct OptionCategory {
 
 const std::vector<OptionCategory>& optionCategories() {
     static const std::vector<OptionCategory> categories = {
-        {"货品信息",
-         {{"计量单位", {"个", "件", "只", "支", "瓶", "罐", "听", "盒", "包", "袋", "箱", "桶", "提", "块",
-                        "双", "套", "台", "张", "本", "卷", "千克", "克", "斤", "米"}}}},
+        {"货品信息", {{"计量单位", {"个", "件", "只", "支", "瓶", "罐", "听", "盒", "包",   "袋", "箱", "桶",
+                                    "提", "块", "双", "套", "台", "张", "本", "卷", "千克", "克", "斤", "米"}}}},
         {"人事信息",
          {{"民族", {"汉族", "回族", "满族", "壮族", "蒙古族", "藏族", "维吾尔族", "苗族", "彝族", "土家族"}},
           {"学历", {"小学", "初中", "高中", "中专", "大专", "本科", "硕士研究生", "博士研究生"}},
@@ -202,7 +201,8 @@ void seedRights(server::DbConnection& db, const std::string& today) {
     Statement item(db,
                    "INSERT INTO Sys_FuncItem(ObjectType, IndexNo, FuncItemNo, FuncItemName, FuncItemDesc, PrevItemNo) "
                    "VALUES (?, ?, ?, ?, ?, '')");
-    for (const auto& f : kFuncItems) item.bind(1, f.objectType).bind(2, f.indexNo).bind(3, f.itemNo).bind(4, f.name).bind(5, f.desc).run();
+    for (const auto& f : kFuncItems)
+        item.bind(1, f.objectType).bind(2, f.indexNo).bind(3, f.itemNo).bind(4, f.name).bind(5, f.desc).run();
 
     Statement node(db,
                    "INSERT INTO Sys_FuncTree_pos(FuncNodeNo, FuncNodeName, PrevNodeNo, ObjectType, ObjectName) "
@@ -219,7 +219,13 @@ void seedRights(server::DbConnection& db, const std::string& today) {
             if (!items.empty()) items += ",";
             items += f.itemNo;
         }
-        right.bind(1, kRightsCompanyCode).bind(2, kAdminGroupName).bind(3, n.nodeNo).bind(4, n.objectName).bind(5, items).bind(6, today).run();
+        right.bind(1, kRightsCompanyCode)
+            .bind(2, kAdminGroupName)
+            .bind(3, n.nodeNo)
+            .bind(4, n.objectName)
+            .bind(5, items)
+            .bind(6, today)
+            .run();
     }
 }
 

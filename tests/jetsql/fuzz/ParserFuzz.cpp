@@ -55,8 +55,7 @@ void translateAsChains(jetsql::Translator& translator, std::string_view text) {
     for (const std::string* jet : {&chain, &joins}) {
         try {
             checkSyntax(translator.translate(*jet)->sql);
-        } catch (const jetsql::TranslateError&) {
-        }
+        } catch (const jetsql::TranslateError&) {}
     }
 }
 

@@ -8,17 +8,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <cctype>
 #include <string>
 
 #include "accounts/AccountRegistry.h"
-#include "http/JsonRequest.h"
 #include "api/ServerApi.h"
+#include "http/JsonRequest.h"
 
 namespace {
 
@@ -65,8 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string token = nextLine(rest);
     if (token == "@") token = w.token;
     // Account-set management would change the world every later input runs in.
-    if (path.rfind("/v1/accounts/", 0) == 0 || path == "/v1/signOut" || path == "/v1/changePassword")
-        path = "/v1/ping";
+    if (path.rfind("/v1/accounts/", 0) == 0 || path == "/v1/signOut" || path == "/v1/changePassword") path = "/v1/ping";
     const server::JsonReply r =
         server::handleJsonRequest(*w.api, path, server::Caller{session, token, false}, rest, 1u << 20);
     if (r.status < 200 || r.status > 599) std::abort();
@@ -75,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // (Provider names are matched without regard to case, as the server does.)
     std::string lowered = rest;
     for (char& c : lowered) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (token != w.token && r.status == 200 && r.body.contains(QStringLiteral("rows")) &&
-        path == "/v1/open" && !rest.empty() && lowered.find("dspaccounts") == std::string::npos)
+    if (token != w.token && r.status == 200 && r.body.contains(QStringLiteral("rows")) && path == "/v1/open" &&
+        !rest.empty() && lowered.find("dspaccounts") == std::string::npos)
         std::abort();
     return 0;
 }
