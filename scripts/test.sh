@@ -4,8 +4,7 @@
 # PostgreSQL cases, stopped and removed afterwards whatever happens); runs each
 # fuzz target for a minute; runs the server's tests once more under
 # ThreadSanitizer (a small separate build of the server and its tests only);
-# then checks that every C++ line changed since the format check began
-# matches .clang-format.
+# then checks that every C++ file matches .clang-format.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -28,6 +27,5 @@ bash scripts/build.sh tsan server_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/server/tsan.supp" \
   build/tsan/tests/server/server_tests --gtest_filter='-CrashSafety.*:CleanStop.*'
 
-# Every line written since the tree took the house format check (the files
-# before it are reformatted whole in one commit of their own).
-bash scripts/format-check.sh --lines 22afec2bc461542fbf2b8793f8c1baa5a686a634
+# Every C++ file in the house format (.clang-format, clang-format 14).
+bash scripts/format-check.sh
