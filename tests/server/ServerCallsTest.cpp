@@ -19,6 +19,31 @@ namespace {
 
 QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return QJsonObject(args); }
 
+// What `clients` workstations draw from one counter at once, `each` calls
+// apiece: every distinct value their answers carry under `key`, and how many
+// answers there were.
+struct Drawn {
+    std::set<qint64> values;
+    std::size_t answers = 0;
+};
+Drawn drawAtOnce(int port, int clients, int each, const char* route, const QJsonObject& body, const QString& key) {
+    std::vector<std::vector<qint64>> drawn(static_cast<std::size_t>(clients));
+    std::vector<std::thread> tills;
+    for (int t = 0; t < clients; ++t)
+        tills.emplace_back([&, t] {
+            HttpJson till(port, "till-" + std::to_string(t));
+            for (int i = 0; i < each; ++i)
+                drawn[static_cast<std::size_t>(t)].push_back(till.ok(route, body).value(key).toInteger());
+        });
+    for (auto& t : tills) t.join();
+    Drawn all;
+    for (const auto& d : drawn) {
+        all.values.insert(d.begin(), d.end());
+        all.answers += d.size();
+    }
+    return all;
+}
+
 // On both engines: the demo account set on SQLite, or served from PostgreSQL.
 class ServerCalls : public ::testing::TestWithParam<jetsql::Engine> {
 protected:
@@ -504,19 +529,10 @@ TEST_P(ServerCalls, BillCounterStartsAtOneAndNeverRepeatsUnderConcurrency) {
     EXPECT_EQ(scalar(u"select MaxNo from MaxBillNo where TableName = 'XSKD200805'"_s), 2);
 
     constexpr int kClients = 8, kEach = 100;
-    std::vector<std::vector<int>> drawn(kClients);
-    std::vector<std::thread> tills;
-    for (int t = 0; t < kClients; ++t)
-        tills.emplace_back([&, t] {
-            HttpJson till(server.port(), "till-" + std::to_string(t));
-            for (int i = 0; i < kEach; ++i)
-                drawn[t].push_back(till.ok("/v1/billNo", q({{u"account"_s, u"001"_s}, {u"key"_s, u"PS202612"_s}}))
-                                       .value(u"seq"_s)
-                                       .toInt());
-        });
-    for (auto& t : tills) t.join();
-    std::set<int> all;
-    for (const auto& d : drawn) all.insert(d.begin(), d.end());
+    const Drawn numbers = drawAtOnce(server.port(), kClients, kEach, "/v1/billNo",
+                                     q({{u"account"_s, u"001"_s}, {u"key"_s, u"PS202612"_s}}), u"seq"_s);
+    ASSERT_EQ(numbers.answers, std::size_t(kClients * kEach));
+    const std::set<qint64>& all = numbers.values;
     EXPECT_EQ(all.size(), size_t(kClients * kEach));
     EXPECT_EQ(*all.begin(), 1);
     EXPECT_EQ(*all.rbegin(), kClients * kEach);
@@ -529,19 +545,10 @@ TEST_P(ServerCalls, IdsDrawnAtOnceForOneTableAreDistinctAndAboveItsRows) {
     client->ok("/v1/execute",
                q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"insert into CK(ID, MC, F1) values (5000, '旧仓', 1)"_s}}));
     constexpr int kClients = 4, kEach = 40;
-    std::vector<std::vector<qint64>> drawn(kClients);
-    std::vector<std::thread> tills;
-    for (int t = 0; t < kClients; ++t)
-        tills.emplace_back([&, t] {
-            HttpJson till(server.port(), "till-" + std::to_string(t));
-            for (int i = 0; i < kEach; ++i)
-                drawn[t].push_back(till.ok("/v1/nextId", q({{u"account"_s, u"001"_s}, {u"table"_s, u"CK"_s}}))
-                                       .value(u"id"_s)
-                                       .toInteger());
-        });
-    for (auto& t : tills) t.join();
-    std::set<qint64> all;
-    for (const auto& d : drawn) all.insert(d.begin(), d.end());
+    const Drawn ids = drawAtOnce(server.port(), kClients, kEach, "/v1/nextId",
+                                 q({{u"account"_s, u"001"_s}, {u"table"_s, u"CK"_s}}), u"id"_s);
+    ASSERT_EQ(ids.answers, std::size_t(kClients * kEach));
+    const std::set<qint64>& all = ids.values;
     EXPECT_EQ(all.size(), std::size_t(kClients * kEach));
     EXPECT_EQ(*all.begin(), 5001);
     EXPECT_EQ(*all.rbegin(), 5000 + kClients * kEach);
