@@ -94,7 +94,8 @@ inline constexpr QLatin1StringView Args{"args"};
 inline constexpr QLatin1StringView Result{"result"};
 inline constexpr QLatin1StringView Key{"key"};
 inline constexpr QLatin1StringView Seq{"seq"};
-inline constexpr QLatin1StringView Id{"id"};  // nextId: the ID a new row takes
+inline constexpr QLatin1StringView Id{"id"};        // nextId: the ID a new row takes
+inline constexpr QLatin1StringView Above{"above"};  // nextId: the drawn IDs lie above this number
 inline constexpr QLatin1StringView Created{"created"};
 inline constexpr QLatin1StringView Written{"written"};
 inline constexpr QLatin1StringView User{"user"};

@@ -2,6 +2,7 @@
 // file, the pairing by keyboard, the import in one server transaction.
 
 #include "ImportFixture.h"
+#include "TestSignIn.h"
 
 #include "commands/MenuCommands.h"
 #include "import/ImportTemplate.h"
@@ -227,6 +228,27 @@ TEST_F(ImportWindowTest, ReferencedGoodsAreUpdatedByCodeAndNewOnesAddedAboveEver
     EXPECT_EQ(scalar(u"select BH || ':' || PM || ':' || JQJ from HP where ID = 1"_s), firstCode + u":改名的货品:9.5"_s);
     EXPECT_EQ(scalar(u"select ID from HP where BH = 'NEW-1'"_s).toInt(), maxId + 6);
     EXPECT_TRUE(statementLog(file).first().startsWith(u" Update hp set PM='改名的货品', JQJ=9.5 where ID = 1"_s));
+}
+
+// Another workstation has drawn an ID for its new goods item and not stored
+// it yet: the goods the import adds beside the stored ones take IDs of their
+// own from the server's counter, and the other item is stored afterwards.
+TEST_F(ImportWindowTest, AddedGoodsTakeTheirIdsFromTheServersCounter) {
+    runAsServer(
+        u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) values "
+        "('2026-01-05', 'CG', 1, 'CG2026010001', 1, 1, 5, 2, 10, 1)"_s);
+    platform::ServerConnection other;
+    connectAndSignIn(other, *server);
+    const qint64 reserved = other.nextId(u"HP"_s);
+    const QString file = path(u"added.xlsx"_s);
+    importtest::writeXlsx(file, {{u"货品编号"_s, u"货品名称"_s}, {u"NEW-A"_s, u"甲"_s}, {u"NEW-B"_s, u"乙"_s}});
+    importFrom(file, {});
+    EXPECT_EQ(dialogs->messageTexts().last(), kSuccess);
+    EXPECT_EQ(
+        scalar(u"select group_concat(ID || BH, ';') from (select ID, BH from HP where BH like 'NEW-%' order by ID)"_s),
+        u"%1NEW-A;%2NEW-B"_s.arg(reserved + 1).arg(reserved + 2));
+    EXPECT_EQ(other.execute(u"pTmp"_s, u"insert into HP(ID, BH, PM) values (%1, 'OTHER', '他')"_s.arg(reserved)), 1);
+    EXPECT_EQ(other.nextId(u"HP"_s), reserved + 3);
 }
 
 // Updates of stored goods travel as one statement with a row of values per

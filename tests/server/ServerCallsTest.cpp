@@ -568,6 +568,42 @@ TEST_P(ServerCalls, IdsDrawnAtOnceForOneTableAreDistinctAndAboveItsRows) {
     }
 }
 
+// An import draws the IDs of its new rows as one block: every ID of it is
+// reserved, it lies above the number the caller names (IDs rows elsewhere
+// still refer to), and a resend under the same request id gets the same block.
+TEST_P(ServerCalls, ABlockOfIdsIsReservedWholeAboveWhatTheCallerNames) {
+    const auto draw = [&](const QJsonObject& body) {
+        return client->ok("/v1/nextId", body).value(u"id"_s).toInteger();
+    };
+    const qint64 top = qint64(scalar(u"select iif(isnull(max(ID)), 0, max(ID)) from HP"_s));
+    const QJsonObject block = q({{u"table"_s, u"HP"_s}, {u"count"_s, 50}, {u"requestId"_s, u"import-1"_s}});
+    const qint64 first = draw(block);
+    EXPECT_EQ(first, top + 1);
+    EXPECT_EQ(draw(block), first);
+    EXPECT_EQ(draw(q({{u"table"_s, u"HP"_s}})), first + 50);
+    EXPECT_EQ(draw(q({{u"table"_s, u"HP"_s}, {u"count"_s, 3}, {u"above"_s, 900000}})), 900001);
+    EXPECT_EQ(draw(q({{u"table"_s, u"HP"_s}})), 900004);
+
+    const struct {
+        const char* what;
+        QJsonValue count, above;
+    } bad[] = {
+        {"no IDs", 0, {}},
+        {"a negative count", -5, {}},
+        {"a count in text", u"5"_s, {}},
+        {"half an ID", 2.5, {}},
+        {"more than a sheet", 1e9, {}},
+        {"a negative floor", 1, -1},
+        {"a floor in text", 1, u"7"_s},
+        {"a floor past a register's IDs", 1, 3e9},
+    };
+    for (const auto& b : bad) {
+        const QJsonObject body = q({{u"table"_s, u"HP"_s}, {u"count"_s, b.count}, {u"above"_s, b.above}});
+        EXPECT_EQ(client->post("/v1/nextId", body).status, 400) << b.what;
+    }
+    EXPECT_EQ(draw(q({{u"table"_s, u"HP"_s}})), 900005);
+}
+
 // A write whose body lacks the protocol's form is refused whole: nothing of
 // it is stored, and a fault in a batch item names the item.
 TEST_P(ServerCalls, AMalformedWriteIsRefusedAndStoresNothing) {

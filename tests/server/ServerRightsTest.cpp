@@ -323,6 +323,33 @@ TEST_F(ServerRights, TheServersOwnCallsWriteTheirLogLine) {
 // bill's right, the stock ledger by a bill kind that posts, the stock per
 // warehouse and the bill counters by no window at all; a register's deleted
 // rows are logged by their key.
+// An ID is drawn only for a table the caller may add a row to, judged as
+// the insert itself would be; a refused draw leaves the counter as it was.
+TEST_F(ServerRights, IdsAreDrawnOnlyForATableTheCallerMayAddTo) {
+    const auto draw = [](const char* table) { return q({{u"table"_s, QLatin1String(table)}}); };
+    expectRefused(clerk, {
+                             {"goods without the goods window", "/v1/nextId", draw("HP"), 403, "forbidden"},
+                             {"a warehouse", "/v1/nextId", draw("CK"), 403, "forbidden"},
+                             {"a user", "/v1/nextId", draw("AppUser"), 403, "forbidden"},
+                             {"a purchase receipt", "/v1/nextId", draw("CGSHZB"), 403, "forbidden"},
+                             {"an employee's photo", "/v1/nextId", draw("YG_Pict"), 403, "forbidden"},
+                         });
+    expectRefused(manager, {{"goods by the user manager", "/v1/nextId", draw("HP"), 403, "forbidden"}});
+    // within the caller's rights: the sales bill's customers and header, users for their manager
+    const struct {
+        HttpJson* who;
+        const char* table;
+    } allowed[] = {{&clerk, "KH"}, {&clerk, "XSKDZB"}, {&manager, "AppUser"}, {&admin, "HP"}};
+    for (const auto& a : allowed) {
+        const qint64 id = a.who->ok("/v1/nextId", draw(a.table)).value(u"id"_s).toInteger();
+        EXPECT_GT(id, 0) << a.table;
+        EXPECT_EQ(server.scalarAsServer("001", "select MaxNo from MaxBillNo where TableName = 'ID:" +
+                                                   QString::fromLatin1(a.table).toUpper().toStdString() + "'"),
+                  std::to_string(id + 1))
+            << a.table;
+    }
+}
+
 TEST_F(ServerRights, RegistersAndTheLedgerAreWrittenByTheRightsOfTheirWindows) {
     server.runAsServer(
         "001",

@@ -3,6 +3,7 @@
 #include "ImportTargetLoader.h"
 
 #include "dataset/UpdateBatch.h"
+#include "net/ServerConnection.h"
 
 #include <algorithm>
 
@@ -20,6 +21,11 @@ ImportOutcome ImportJob::run(platform::ServerConnection& connection, const QStri
         });
         if (outcome.cancelled || !outcome.plan.sound()) return outcome;
         if (hooks.sending) hooks.sending();
+        // New rows beside stored ones take a block of the table's counter, so
+        // that no workstation adding a record meanwhile takes one of their IDs;
+        // the block lies above every ID that rows referring to the table name.
+        if (const qsizetype added = outcome.plan.newIds(); added > 0)
+            outcome.plan.numberNewRows(connection.nextId(table, added, target.nextId - 1));
         platform::UpdateBatch batch(connection);
         // the operation log keeps what was imported, in the import's transaction
         batch.setOperation(QStringLiteral("导入%1 %2行").arg(table).arg(outcome.plan.added + outcome.plan.updated));

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -86,6 +87,15 @@ void SheetImport::pair(TAryTransInfo& map, const QList<QPair<QString, int>>& tit
 
 QString SheetImport::cellName(int row, int column, const QString& caption) {
     return QStringLiteral("第 %1 行第 %2 列（%3）").arg(row).arg(columnLetters(column), caption);
+}
+
+void ImportPlan::numberNewRows(qint64 first) {
+    for (ImportStatement& s : statements)
+        if (s.newId) s.values[0] = double(first++);
+}
+
+qsizetype ImportPlan::newIds() const {
+    return std::count_if(statements.begin(), statements.end(), [](const ImportStatement& s) { return s.newId; });
 }
 
 ImportPlan SheetImport::plan(TAryTransInfo map, const SheetTable& sheet, const ImportTarget& target,
@@ -196,7 +206,7 @@ ImportPlan SheetImport::plan(TAryTransInfo map, const SheetTable& sheet, const I
         } else if (target.keepRows) {
             addedWithoutId.insert(key);
         }
-        plan.statements.append({insertSql, values, row, -1});
+        plan.statements.append({insertSql, values, row, -1, target.keepRows && target.withId});
         ++plan.added;
     }
     if (plan.added + plan.updated == 0) {

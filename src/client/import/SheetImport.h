@@ -7,7 +7,8 @@
 // Replacing: "Delete from <table>", then one insert per worksheet row, the
 // IDs following the rows (row 2 gets 1) when the table is filled with IDs.
 // Keeping (the table's rows are referenced): rows whose key is stored update
-// that row by its ID; the others are added with IDs above every ID in use.
+// that row by its ID; the others are added with IDs from target.nextId on,
+// which the import then numbers from a block drawn from the server's counter.
 
 #include "SheetTable.h"
 #include "TTransInfor.h"
@@ -43,6 +44,7 @@ struct ImportStatement {
     QJsonArray values;
     int sheetRow = 0;     // the worksheet row it comes from; 0 for the delete
     int expectRows = -1;  // an update of a stored row must change exactly it
+    bool newId = false;   // values[0] is the ID of a row the import adds beside the stored ones
     // The statement with its values written in (the statement log's line).
     QString text() const;
 };
@@ -54,6 +56,10 @@ struct ImportPlan {
     int refusedRow = 0, refusedColumn = 0;
     QString refusal;
     bool sound() const { return refusal.isEmpty(); }
+    // The rows added beside the stored ones take the IDs first, first + 1, ...
+    // in worksheet order (a block drawn from the server's counter).
+    void numberNewRows(qint64 first);
+    qsizetype newIds() const;
 };
 
 class SheetImport {

@@ -533,8 +533,11 @@ int ServerConnection::billNo(const QString& counter) {
     return seq.toInt();
 }
 
-qint64 ServerConnection::nextId(const QString& table) {
-    const QJsonObject answer = call(QLatin1String(route::NextId), {{key::Table, table}});
+qint64 ServerConnection::nextId(const QString& table, qint64 count, qint64 above) {
+    QJsonObject body{{key::Table, table}};
+    if (count != 1) body.insert(key::Count, count);
+    if (above > 0) body.insert(key::Above, above);
+    const QJsonObject answer = call(QLatin1String(route::NextId), body);
     const QJsonValue id = answer.value(key::Id);
     if (!id.isDouble() || id.toInteger(0) < 1) throw ServerError(QStringLiteral("服务器没有给出新记录的编号"), 500);
     return id.toInteger();

@@ -156,7 +156,9 @@ public:
     int billNo(const QString& key);
     // The ID of a new row of `table`, drawn from the table's counter on the
     // server: no other workstation draws it, and it lies above the table's rows.
-    qint64 nextId(const QString& table);
+    // With `count`, the first of that many IDs in a row, all reserved; with
+    // `above`, they lie above that number too (an ID rows elsewhere still name).
+    qint64 nextId(const QString& table, qint64 count = 1, qint64 above = 0);
 
     // Account sets.
     // `sysPassword` (not empty): the new set's SYS password, stored hashed by the server.

@@ -57,6 +57,15 @@ void AdminChanges::check(const TableInfo& table, const QJsonArray& changes) {
     }
 }
 
+void AdminChanges::checkNewRow(std::string_view table) {
+    if (is(table, "AppUser"))
+        m_rights.require("mnuUser");
+    else if (is(table, "AppUserGroup"))
+        m_rights.require("mnuPopedom");
+    else
+        m_rights.refuse("add or delete the company record");
+}
+
 void AdminChanges::requireGroupToHandOut(const QString& group) {
     if (group.trimmed().isEmpty()) return;  // no group: no rights
     auto st = m_db.prepare("SELECT 1 FROM AppUserGroup WHERE gName = ?");

@@ -31,6 +31,9 @@ public:
 
     // Throws ApiError (403, 400, 409) when a change may not be made.
     void check(const TableInfo& table, const QJsonArray& changes);
+    // A new row of a covered table, as an insert of it needs: the right to
+    // draw its ID.
+    void checkNewRow(std::string_view table);
     // After the changes were applied (all of them).
     void afterApply(const TableInfo& table, const QJsonArray& changes);
 

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QUuid>
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <set>
 #include <system_error>
@@ -48,6 +49,11 @@
 namespace server {
 
 namespace {
+
+// What one nextId call may ask for: a block as large as a worksheet can hold
+// rows, above a number that leaves the block inside a register's 32-bit ID.
+constexpr long long kMostIdsAtOnce = 10'000'000;
+constexpr long long kHighestId = 2'000'000'000;
 
 std::string str(const QJsonObject& o, const char* key) { return o.value(QLatin1String(key)).toString().toStdString(); }
 
@@ -151,35 +157,41 @@ long long nextBillNo(DbConnection& db, const std::string& key) {
     return ins->columnInt(0) - 1;
 }
 
-// Draws the ID of a new row of `table` in the caller's transaction, from the
-// table's counter in MaxBillNo ("ID:" and the table's name): the counter's
-// number, or the first above the table's rows where they reach it (a set an
-// older version filled by max(ID) + 1, or rows stored another way since).
-// The update locks the counter's row, so two workstations, or two servers
-// sharing one database, never draw the same ID.
-long long nextRowId(AccountSet& set, DbConnection& db, const TableInfo& table) {
-    long long above = 1;
+// Draws the IDs of `count` new rows of `table` in the caller's transaction,
+// from the table's counter in MaxBillNo ("ID:" and the table's name), and
+// returns the first; the block is first .. first + count - 1. It starts at
+// the counter's number, or above the table's rows where they reach it (a set
+// an older version filled by max(ID) + 1, or rows stored another way since),
+// and above `usedUpTo`, a number the caller knows to be used (rows elsewhere
+// that still name older IDs of the table). The update locks the counter's
+// row, so two workstations, or two servers sharing one database, never draw
+// the same ID.
+long long nextRowIds(AccountSet& set, DbConnection& db, const TableInfo& table, long long count, long long usedUpTo) {
+    long long above = std::max(1LL, usedUpTo + 1);
     auto top = db.prepare(set.translator().translate("select max(ID) from " + table.name)->sql);
     if (top->step() && !top->columnIsNull(0)) above = std::max(above, top->columnInt(0) + 1);
     const std::string key = "ID:" + QString::fromStdString(table.name).toUpper().toStdString();
     long long next = 0;
-    auto up = db.prepare("UPDATE MaxBillNo SET MaxNo = MaxNo + 1 WHERE TableName = ? RETURNING MaxNo");
-    up->bind(1, key);
+    auto up = db.prepare("UPDATE MaxBillNo SET MaxNo = MaxNo + ? WHERE TableName = ? RETURNING MaxNo");
+    up->bind(1, count);
+    up->bind(2, key);
     if (up->step()) {
-        next = up->columnInt(0) - 1;
+        next = up->columnInt(0) - count;
     } else {
         // A new counter; another server may make it at the same moment.
         auto ins = db.prepare(
-            "INSERT INTO MaxBillNo (TableName, MaxNo) VALUES (?, 2) "
-            "ON CONFLICT (TableName) DO UPDATE SET MaxNo = MaxBillNo.MaxNo + 1 RETURNING MaxNo");
+            "INSERT INTO MaxBillNo (TableName, MaxNo) VALUES (?, ?) "
+            "ON CONFLICT (TableName) DO UPDATE SET MaxNo = MaxBillNo.MaxNo + ? RETURNING MaxNo");
         ins->bind(1, key);
+        ins->bind(2, 1 + count);
+        ins->bind(3, count);
         if (!ins->step()) throw SqlError("the ID counter " + key + " could not be advanced");
-        next = ins->columnInt(0) - 1;
+        next = ins->columnInt(0) - count;
     }
     if (next >= above) return next;
     // The row is locked by this transaction now: moving it on is safe.
     auto lift = db.prepare("UPDATE MaxBillNo SET MaxNo = ? WHERE TableName = ?");
-    lift->bind(1, above + 1);
+    lift->bind(1, above + count);
     lift->bind(2, key);
     while (lift->step()) {}
     return above;
@@ -773,6 +785,18 @@ QJsonObject ServerApi::nextId(Context& c) {
     namespace key = shopdesk::protocol::key;
     const QJsonValue name = c.body.value(key::Table);
     if (!name.isString() || name.toString().isEmpty()) badRequest("nextId names the table (table)");
+    // A block of IDs (an import's new rows) and the number it must start above.
+    const auto whole = [&](QLatin1StringView k, long long fallback, long long least, long long most) {
+        const QJsonValue v = c.body.value(k);
+        if (v.isUndefined() || v.isNull()) return fallback;
+        const double d = v.toDouble(-1);
+        if (!v.isDouble() || d != std::floor(d) || d < double(least) || d > double(most))
+            badRequest("nextId: " + std::string(k.data(), std::size_t(k.size())) + " must be a whole number from " +
+                       std::to_string(least) + " to " + std::to_string(most));
+        return static_cast<long long>(d);
+    };
+    const long long count = whole(key::Count, 1, 1, kMostIdsAtOnce);
+    const long long usedUpTo = whole(key::Above, 0, 0, kHighestId);
     auto set = target(c, "pTmp");
     const auto table = set->schema().table(name.toString().toStdString());
     if (!table || !table->hasId()) badRequest("no table with an ID column: " + name.toString().toStdString());
@@ -780,7 +804,9 @@ QJsonObject ServerApi::nextId(Context& c) {
     auto lease = set->acquire();
     WriteTransaction tx(lease.db());
     if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
-    const QJsonObject out{{key::Id, nextRowId(*set, lease.db(), *table)}};
+    CallerRights rights(lease.db(), c.rightsUser());
+    WriteRights(lease.db(), rights).checkNewRow(*table);
+    const QJsonObject out{{key::Id, nextRowIds(*set, lease.db(), *table, count, usedUpTo)}};
     RequestLog::remember(lease.db(), id, out);
     tx.commit();
     return out;

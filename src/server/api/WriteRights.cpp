@@ -143,6 +143,26 @@ void WriteRights::checkStatement(const jetsql::Translation& t) {
     m_rights.refuse("compute the audit counter of bills of " + object);
 }
 
+void WriteRights::checkNewRow(const TableInfo& table) {
+    if (serverOnly(table.name))
+        m_rights.refuse("write table " + table.name + ": the server keeps it (use its own call)");
+    if (changeLogOnly(table.name)) {
+        AdminChanges(m_db, m_rights).checkNewRow(table.name);
+        return;
+    }
+    if (m_rights.all()) return;
+    const shopdesk::BillKind* kind = shopdesk::billKindOfTable(table.name);
+    if (!kind) {
+        checkRegister(table.name, Write::Insert);
+        return;
+    }
+    if (tillSells(*kind)) return;
+    if (shopdesk::isHeaderTable(*kind, table.name))
+        m_rights.requireItem(kind->rightsObject, "Insert");
+    else
+        m_rights.require(kind->rightsObject);
+}
+
 void WriteRights::checkChanges(const TableInfo& table, const QJsonArray& changes) {
     if (serverOnly(table.name))
         m_rights.refuse("write table " + table.name + ": the server keeps it (use its own call)");

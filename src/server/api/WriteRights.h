@@ -42,6 +42,9 @@ public:
     void checkStatement(const jetsql::Translation& t);
     // A change log for `table`, before it is applied.
     void checkChanges(const TableInfo& table, const QJsonArray& changes);
+    // A new row of `table`, as its insert would be judged: whoever may not
+    // add to a table draws no IDs for it.
+    void checkNewRow(const TableInfo& table);
 
     // Tables no client statement or change log writes.
     static bool serverOnly(std::string_view table);
