@@ -7,25 +7,12 @@
 #include "TfrmSysPassword.h"
 #include "TfrmSysUser.h"
 #include "TfrmZTManager.h"
-#include "commands/ChildWindows.h"
+#include "commands/MenuWindows.h"
 #include "commands/Registry.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-template <class T>
-void showChild(QWidget* main) {
-    commands::ShowChildForm<T>(main);
-}
-
-template <class T>
-void showModal(QWidget* main) {
-    T window(main);
-    window.exec();
-}
-
-}  // namespace
+using commands::showChild;
+using commands::showModal;
 
 void setupAdmin(commands::Registry& r) {
     r.menuCommands.add(u"mnuUser"_s, showChild<TfrmSysUser>);

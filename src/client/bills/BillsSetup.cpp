@@ -24,20 +24,16 @@
 #include "bills/TfrmXssk.h"
 #include "bills/TfrmXsskWork.h"
 #include "bills/TfrmYhckqkCk.h"
-#include "commands/ChildWindows.h"
+#include "commands/MenuWindows.h"
 #include "commands/Registry.h"
 
 #include <QApplication>
 #include <QScreen>
 
 using namespace Qt::StringLiterals;
+using commands::showChild;
 
 namespace {
-
-template <class T>
-void showChild(QWidget* main) {
-    commands::ShowChildForm<T>(main);
-}
 
 // A bank transfer is shown in its viewer, which reads it by its ID.
 void showTransfer(qint64 id) {

@@ -1,6 +1,6 @@
 #include "registers/RegistersSetup.h"
 
-#include "commands/ChildWindows.h"
+#include "commands/MenuWindows.h"
 #include "commands/Registry.h"
 #include "registers/TDepartFrm.h"
 #include "registers/TItemTypeFrm.h"
@@ -21,13 +21,9 @@
 #include "registers/TfrmVipEdit.h"
 
 using namespace Qt::StringLiterals;
+using commands::showChild;
 
 namespace {
-
-template <class T>
-void showChild(QWidget* main) {
-    commands::ShowChildForm<T>(main);
-}
 
 template <class T>
 TfrmComEdit* editorOf(QWidget* owner) {

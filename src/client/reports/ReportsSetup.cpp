@@ -1,6 +1,6 @@
 #include "reports/ReportsSetup.h"
 
-#include "commands/ChildWindows.h"
+#include "commands/MenuWindows.h"
 #include "commands/Registry.h"
 #include "reports/TFrmRPTCkMx.h"
 #include "reports/TFrmRPTCkkcBj.h"
@@ -18,21 +18,10 @@
 #include "reports/TFrm_Static_Month.h"
 
 using namespace Qt::StringLiterals;
+using commands::showChild;
+using commands::showModal;
 
 namespace {
-
-template <class T>
-void showChild(QWidget* main) {
-    commands::ShowChildForm<T>(main);
-}
-
-// The retail reports are modal and live on the stack.
-template <class T>
-void showModal(QWidget* main) {
-    T form(main);
-    form.setAttribute(Qt::WA_DeleteOnClose, false);
-    form.exec();
-}
 
 void showPurchasesByMonth(QWidget* main) {
     ShowMonthAnalysis(u"月采购分析"_s,
