@@ -46,8 +46,9 @@ struct Account {
     std::shared_ptr<jetsql::SqliteCatalog> catalog;
     Account() {
         sqlite3_open(":memory:", &db);
-        schema::createAccountTables(db);
+        // the goods' code index is in the server's text order: its collation first
         jetsql::registerFunctions(db);
+        schema::createAccountTables(db);
         catalog = std::make_shared<jetsql::SqliteCatalog>(db);
     }
     ~Account() { sqlite3_close(db); }
