@@ -11,6 +11,7 @@
 #include "TillCustomerDisplay.h"
 #include "TillEntry.h"
 #include "TillGoods.h"
+#include "TillPayments.h"
 #include "TillReceipts.h"
 #include "TillRights.h"
 #include "TillStatements.h"
@@ -18,6 +19,7 @@
 
 #include "data/SqlServices.h"
 #include "data/TData.h"
+#include "data/ValueHelpers.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSource.h"
 #include "dataset/EditState.h"
@@ -761,6 +763,13 @@ void TfrmLsOut::RecallSale() {
 void TfrmLsOut::PaySale() {
     if (!HasLines() || FOpenMode == BillOpenMode::View) return;
     if (platform::isEditing(FMxDataSet)) FMxDataSet->post();
+    const QVector<TillPaymentMethod> methods = TillPaymentMethods();
+    const int cashMethod = TillCashMethod(methods);
+    if (cashMethod < 0) {
+        DialogService::inform(QStringLiteral("没有现金收款方式：请在收付款方式中设置一个现金帐户的收款方式。"),
+                              windowTitle(), platform::MsgIcon::Warning);
+        return;
+    }
     TFrmCash cash(this);
     cash.chkPrint->setChecked(FPrintReceipt);
     cash.SetAmountDue(Label_HJ->text());
@@ -770,12 +779,21 @@ void TfrmLsOut::PaySale() {
     receipt.received = cash.Received();
     receipt.change = cash.Change();
     if (const TSystemFunctionRight* r = FunctionRight()) receipt.shop = r->CompanyName;
+    TillPayment payment;
+    payment.method = methods[cashMethod];
+    payment.tendered = receipt.received;
+    payment.change = receipt.change;
+    payment.kept = RoundCents(payment.tendered - payment.change);
+    FPayments = {payment};
     // One request until it is answered: pressed again after a lost answer,
     // the payment is the same request and stored once.
     if (FPayRequestId.isEmpty()) FPayRequestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     FSaveRequestId = FPayRequestId;
     FSaveExtra = tillExtra();  // the server judges the sale with its approvals
-    const auto noExtra = qScopeGuard([this] { FSaveExtra = QJsonObject(); });
+    const auto noExtra = qScopeGuard([this] {
+        FSaveExtra = QJsonObject();
+        FPayments.clear();
+    });
     try {
         aSaveExecute();  // a refusal is shown and the sale stays on screen
     } catch (const platform::ServerError& e) {
@@ -801,6 +819,12 @@ void TfrmLsOut::PaySale() {
     LoadSale(0);
     if (FCustomerDisplay) FCustomerDisplay->ShowPaid(receipt.total, receipt.received, receipt.change);
     FReceipts->Paid(receipt, FPrintReceipt, true);  // every payment here is in cash
+}
+
+QStringList TfrmLsOut::SaveStatements() {
+    // the payments go with the payment's save, never with a hold
+    if (FPayments.isEmpty()) return {};
+    return TillPaymentStatements(BillNoToNumber(saleNo()), FPayments);
 }
 
 void TfrmLsOut::ChooseMember() {
