@@ -154,4 +154,22 @@ TEST_F(TillPayment, PaymentsInTwoWaysWhoseAnswerIsLostAreStoredOnceWhenPaidAgain
     EXPECT_EQ(count(u"select count(*) from LSKDZB where DJBH = '%1'"_s.arg(no)), 1);
 }
 
+// A sale of goods brought back (a negative total) pays the money back whole,
+// by cash unless another method is chosen: the money out is stored too.
+TEST_F(TillPayment, ANegativeTotalIsPaidBackWholeAndStored) {
+    open();
+    till->EditSL->setText(u"-1"_s);
+    scan(u"101001"_s);
+    const QString no = billNo();
+    onModal("TFrmCash", [](QWidget* w) {
+        auto* cash = static_cast<TFrmCash*>(w);
+        QTest::keyClick(cash->EditSs, Qt::Key_Return);
+        EXPECT_EQ(cash->focusWidget(), cash->btnOk);
+        QTest::keyClick(cash->focusWidget(), Qt::Key_Return);
+    });
+    press(Qt::Key_F9);
+    EXPECT_EQ(lines(), 0);
+    EXPECT_EQ(payments(no), u"1:1:1:-10.0:-10.0:0.0"_s);
+}
+
 }  // namespace

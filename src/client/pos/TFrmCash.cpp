@@ -191,6 +191,13 @@ void TFrmCash::refuse(const QString& message) {
 
 bool TFrmCash::TakeAmount() {
     if (m_sent) return remainingCents() <= 0;
+    if (m_dueCents < 0) {
+        // money back (a sale of returned goods): the whole amount by the chosen method
+        if (m_payments.isEmpty()) m_payments.append({method(), yuan(m_dueCents), yuan(m_dueCents), 0});
+        refresh();
+        btnOk->setFocus();
+        return true;
+    }
     const qint64 due = remainingCents();
     double typed = 0;
     if (!till::ReadNumber(EditSs->text(), typed)) {
@@ -272,6 +279,7 @@ bool TFrmCash::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFrmCash::accept() {
+    if (m_dueCents < 0 && !TakeAmount()) return;
     if (remainingCents() > 0) {
         // OK with an amount typed: taken when it covers the rest
         double typed = 0;

@@ -4,8 +4,9 @@
 // what is still due; Up and Down (or Ctrl with the method's number) choose the
 // method, Enter takes the amount and moves on, and once nothing is due Enter
 // reaches OK. Only cash gives change: a cash amount above what is due keeps
-// the rest as change, any other method is refused above it. Esc cancels and
-// nothing is paid.
+// the rest as change, any other method is refused above it. A negative amount
+// due is paid back whole by the chosen method. Esc cancels and nothing is
+// paid.
 
 #include "TillPayments.h"
 #include "widgets/FrmRoot.h"
