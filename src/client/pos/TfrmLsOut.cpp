@@ -11,6 +11,7 @@
 #include "TillCustomerDisplay.h"
 #include "TillEntry.h"
 #include "TillGoods.h"
+#include "TillPayments.h"
 #include "TillReceipts.h"
 #include "TillRights.h"
 #include "TillStatements.h"
@@ -18,6 +19,7 @@
 
 #include "data/SqlServices.h"
 #include "data/TData.h"
+#include "data/ValueHelpers.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSource.h"
 #include "dataset/EditState.h"
@@ -51,6 +53,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QToolBar>
 #include <QUuid>
@@ -282,7 +285,10 @@ void TfrmLsOut::showWarehouse() {
     DBLookupCK->setCurrentIndex(DBLookupCK->findData(id.toInt()));
 }
 
-void TfrmLsOut::saleChanged() { FPayRequestId.clear(); }
+void TfrmLsOut::saleChanged() {
+    FPayRequestId.clear();
+    FPayments.clear();
+}
 
 QString TfrmLsOut::saleNo() const {
     return FZbDataSet->isActive() && !FZbDataSet->isEmpty() ? FZbDataSet->value(QStringLiteral("DJBH")).toString()
@@ -761,20 +767,39 @@ void TfrmLsOut::RecallSale() {
 void TfrmLsOut::PaySale() {
     if (!HasLines() || FOpenMode == BillOpenMode::View) return;
     if (platform::isEditing(FMxDataSet)) FMxDataSet->post();
+    // The payments of a payment whose answer was lost go again as they were:
+    // the same request, stored once.
+    const bool resend = !FPayRequestId.isEmpty() && !FPayments.isEmpty();
+    const QVector<TillPaymentMethod> methods = TillPaymentMethods();
+    const int cashMethod = TillCashMethod(methods);
+    if (cashMethod < 0 && !resend) {
+        DialogService::inform(QStringLiteral("没有现金收款方式：请在收付款方式中设置一个现金帐户的收款方式。"),
+                              windowTitle(), platform::MsgIcon::Warning);
+        return;
+    }
     TFrmCash cash(this);
     cash.chkPrint->setChecked(FPrintReceipt);
+    cash.SetMethods(methods, cashMethod);
     cash.SetAmountDue(Label_HJ->text());
+    if (resend) cash.ShowSent(FPayments);
     if (cash.exec() != QDialog::Accepted) return;
     FPrintReceipt = cash.chkPrint->isChecked();
+    FPayments = cash.Payments();
     RetailReceipt receipt = RetailReceipt::FromSale(*FZbDataSet, *FMxDataSet);
     receipt.received = cash.Received();
     receipt.change = cash.Change();
+    bool cashPaid = false;
+    for (const TillPayment& p : FPayments) {
+        receipt.payments.append({p.method.name, p.tendered});
+        cashPaid = cashPaid || p.method.cash;
+    }
     if (const TSystemFunctionRight* r = FunctionRight()) receipt.shop = r->CompanyName;
     // One request until it is answered: pressed again after a lost answer,
     // the payment is the same request and stored once.
     if (FPayRequestId.isEmpty()) FPayRequestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     FSaveRequestId = FPayRequestId;
     FSaveExtra = tillExtra();  // the server judges the sale with its approvals
+    QScopedValueRollback<bool> paying(FPaying, true);
     const auto noExtra = qScopeGuard([this] { FSaveExtra = QJsonObject(); });
     try {
         aSaveExecute();  // a refusal is shown and the sale stays on screen
@@ -795,12 +820,21 @@ void TfrmLsOut::PaySale() {
         throw;
     }
     FSaveRequestId.clear();
-    if (FCanSave) return;
+    if (FCanSave) {
+        saleChanged();  // not sent
+        return;
+    }
     FRecalledID = 0;
     FLastReceipt = receipt;
     LoadSale(0);
     if (FCustomerDisplay) FCustomerDisplay->ShowPaid(receipt.total, receipt.received, receipt.change);
-    FReceipts->Paid(receipt, FPrintReceipt, true);  // every payment here is in cash
+    FReceipts->Paid(receipt, FPrintReceipt, cashPaid);
+}
+
+QStringList TfrmLsOut::SaveStatements() {
+    // the payments go with the payment's save, never with a hold
+    if (!FPaying) return {};
+    return TillPaymentStatements(BillNoToNumber(saleNo()), FPayments);
 }
 
 void TfrmLsOut::ChooseMember() {
