@@ -46,14 +46,14 @@ constexpr ReferenceColumn kDepartments[] = {
 constexpr ReferenceColumn kCategories[] = {{"HP", "HPLBID"}};
 
 constexpr ReferenceColumn kAccounts[] = {
-    {"CGSHZB", "ZHID"}, {"CGTHZB", "ZHID"}, {"XSKDZB", "ZHID"},   {"XSTHZB", "ZHID"},
-    {"LSKDZB", "ZHID"}, {"FYKZZB", "ZHID"}, {"QTSRZB", "ZHID"},   {"CGFKZB", "ZHID"},
-    {"XSSKZB", "ZHID"}, {"SFKFS", "ZHID"},  {"YHCKQK", "ZCZHID"}, {"YHCKQK", "ZRZHID"},
+    {"CGSHZB", "ZHID"},   {"CGTHZB", "ZHID"},   {"XSKDZB", "ZHID"}, {"XSTHZB", "ZHID"}, {"LSKDZB", "ZHID"},
+    {"FYKZZB", "ZHID"},   {"QTSRZB", "ZHID"},   {"CGFKZB", "ZHID"}, {"XSSKZB", "ZHID"}, {"SFKFS", "ZHID"},
+    {"YHCKQK", "ZCZHID"}, {"YHCKQK", "ZRZHID"}, {"LSKDFK", "ZHID"},
 };
 
 constexpr ReferenceColumn kPaymentMethods[] = {
     {"CGSHZB", "SFKFSID"}, {"CGTHZB", "SFKFSID"}, {"XSKDZB", "SFKFSID"}, {"XSTHZB", "SFKFSID"}, {"LSKDZB", "SFKFSID"},
-    {"FYKZZB", "SFKFSID"}, {"QTSRZB", "SFKFSID"}, {"CGFKZB", "SFKFSID"}, {"XSSKZB", "SFKFSID"},
+    {"FYKZZB", "SFKFSID"}, {"QTSRZB", "SFKFSID"}, {"CGFKZB", "SFKFSID"}, {"XSSKZB", "SFKFSID"}, {"LSKDFK", "SFKFSID"},
 };
 
 constexpr ReferenceColumn kIncomeCategories[] = {{"FYKZ", "SRZCLBID"}, {"QTSR", "SRZCLBID"}};

@@ -665,3 +665,17 @@ TEST(AccountSchemaSetup, LedgerMonthsFollowEveryLedgerWriteAndAreMadeForOlderSet
               SQLITE_OK);
     EXPECT_EQ(db.value("SELECT SL FROM Inv_ItemMonth WHERE HPID = 1 AND CKID = 1 AND YM = 202502"), "10.0");
 }
+
+// A retail sale's payments came later: an older set gets their table, a
+// payment's order once per sale, when it is opened.
+TEST(AccountSchemaSetup, OlderSetsGetTheRetailPaymentsTable) {
+    Db db;
+    schema::createAccountTables(db.get());
+    ASSERT_EQ(db.exec("DROP TABLE LSKDFK"), SQLITE_OK);
+    for (int run = 0; run < 2; ++run) schema::ensureAccountIndexes(db.get());  // idempotent
+    ASSERT_EQ(db.exec("INSERT INTO LSKDFK(ID, ZBID, XH, SFKFSID, ZHID, JE, SSJE, ZL) VALUES "
+                      "(20261200010001, 202612000100, 1, 1, 1, 18, 100, 82)"),
+              SQLITE_OK);
+    EXPECT_NE(db.exec("INSERT INTO LSKDFK(ID, ZBID, XH) VALUES (20261200010002, 202612000100, 1)"), SQLITE_OK);
+    EXPECT_EQ(db.value("SELECT ZBID FROM LSKDFK"), "202612000100");
+}

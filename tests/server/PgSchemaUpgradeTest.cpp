@@ -50,4 +50,18 @@ TEST(PgSchemaUpgrade, OlderSetsTakeLongerBillNumbersAndUniqueGoodsCodesWhereTheR
     db->exec("INSERT INTO hp (id, bh, barcode) VALUES (3, 'A03', ''), (4, 'A04', '')");
 }
 
+// A retail sale's payments came later: an older set gets their table, a
+// payment's order once per sale.
+TEST(PgSchemaUpgrade, OlderSetsGetTheRetailPaymentsTable) {
+    if (!PgTestSchema::conninfo()) GTEST_SKIP() << "PostgreSQL cases skipped: SHOPDESK_TEST_PG is not set";
+    PgTestSchema schema;
+    auto db = server::openDb(schema.location());
+    db->exec("DROP TABLE lskdfk");
+    for (int run = 0; run < 2; ++run) db->exec(schema::postgresMissingColumns());
+    db->exec("INSERT INTO lskdfk (id, zbid, xh, je) VALUES (20261200010001, 202612000100, 1, 18)");
+    EXPECT_THROW(db->exec("INSERT INTO lskdfk (id, zbid, xh) VALUES (20261200010002, 202612000100, 1)"),
+                 server::SqlError);
+    EXPECT_EQ(text(*db, "SELECT je FROM lskdfk"), "18");
+}
+
 }  // namespace

@@ -302,6 +302,124 @@ TEST_F(TillRightsServer, AReturnNeedsItsRightAndNeverTakesBackMoreThanWasSoldOrA
     EXPECT_EQ(count("LSKD where SRCNO = 'PS2026120001'"), "3");
 }
 
+// The payments of sale `no`: each {method, account, kept, tendered, change},
+// stored as the till stores them, after the sale's lines and header.
+struct Payment {
+    int method, account;
+    double kept, tendered, change;
+};
+QJsonObject paid(QJsonObject batch, int no, const std::vector<Payment>& payments) {
+    const qint64 id = 2026120000 + no;
+    QJsonArray items = batch.value(u"items"_s).toArray();
+    items.append(q({{u"kind"_s, u"execute"_s},
+                    {u"provider"_s, u"pTmp"_s},
+                    {u"sql"_s, u"delete from LSKDFK where ZBID = %1"_s.arg(id)}}));
+    int xh = 0;
+    for (const Payment& p : payments) {
+        ++xh;
+        items.append(q({{u"kind"_s, u"execute"_s},
+                        {u"provider"_s, u"pTmp"_s},
+                        {u"sql"_s,
+                         u"insert into LSKDFK(ID, ZBID, XH, SFKFSID, ZHID, JE, SSJE, ZL) values "
+                         "(%1, %2, %3, %4, %5, %6, %7, %8)"_s.arg(id * 100 + xh)
+                             .arg(id)
+                             .arg(xh)
+                             .arg(p.method)
+                             .arg(p.account)
+                             .arg(p.kept)
+                             .arg(p.tendered)
+                             .arg(p.change)}}));
+    }
+    batch.insert(u"items"_s, items);
+    return batch;
+}
+
+TEST_F(TillRightsServer, ASalesPaymentsMustMakeItsTotalAndGiveChangeOnlyInCash) {
+    // cash (method 1, account 1) and a card (method 9, a bank account 9)
+    server.runAsServer("001",
+                       "insert into ZH(ID, MC, YHL, QCJE, QMJE) values (9, '银行卡', -1, 0, 0);"
+                       "insert into SFKFS(ID, MC, ZHID) values (9, '刷卡', 9)");
+    const auto payments = [this] {
+        return server.scalarAsServer("001",
+                                     "select ifnull(group_concat(ZBID || ':' || XH || ':' || SFKFSID || ':' || JE || "
+                                     "':' || SSJE || ':' || ZL, ';'), '') from (select * from LSKDFK order by ID)");
+    };
+    // 20.00 due: 15 by card, 5 kept of a 10 in cash
+    cashier.ok("/v1/batch", paid(sale(1, {{1, 10, 1}, {1, 10, 1}}), 1, {{9, 9, 15, 15, 0}, {1, 1, 5, 10, 5}}));
+    EXPECT_EQ(payments(), "2026120001:1:9:15.0:15.0:0.0;2026120001:2:1:5.0:10.0:5.0");
+
+    struct Attempt {
+        const char* what;
+        QJsonObject body;
+    } attempts[] = {
+        {"payments short of the total", paid(sale(2, {{1, 10, 1}}), 2, {{1, 1, 9.99, 9.99, 0}})},
+        {"payments beyond the total", paid(sale(2, {{1, 10, 1}}), 2, {{1, 1, 10, 10, 0}, {9, 9, 1, 1, 0}})},
+        {"change from a card", paid(sale(2, {{1, 10, 1}}), 2, {{9, 9, 10, 20, 10}})},
+        {"kept other than tendered less change", paid(sale(2, {{1, 10, 1}}), 2, {{1, 1, 10, 20, 5}})},
+        {"payments of a held sale", paid(sale(2, {{1, 10, 1}}, u"1"_s), 2, {{1, 1, 10, 10, 0}})},
+        {"payments naming a sale not stored", paid(sale(2, {{1, 10, 1}}), 3, {{1, 1, 10, 10, 0}})},
+        {"a paid sale's payments changed", paid(QJsonObject{{u"items"_s, QJsonArray{}}}, 1, {{9, 9, 20, 20, 0}})},
+        {"a paid sale's payments written by a statement",
+         exec(u"update LSKDFK set SFKFSID = 9 where ZBID = 2026120001"_s)},
+        {"payments written without naming their sale", exec(u"update LSKDFK set JE = 0"_s)},
+    };
+    for (const Attempt& a : attempts) {
+        SCOPED_TRACE(a.what);
+        const bool batch = a.body.contains(u"items"_s);
+        const HttpReply r = cashier.post(batch ? "/v1/batch" : "/v1/execute", a.body);
+        EXPECT_EQ(r.status, 403) << r.body;
+        EXPECT_EQ(count("LSKDZB"), "1");
+        EXPECT_EQ(payments(), "2026120001:1:9:15.0:15.0:0.0;2026120001:2:1:5.0:10.0:5.0");
+    }
+    const HttpReply r = cashier.post("/v1/batch", paid(sale(2, {{1, 10, 1}}), 2, {{1, 1, 9.99, 9.99, 0}}));
+    EXPECT_NE(r.json.value(u"error"_s).toString().indexOf(u"收款合计 9.99 与销售单 PS2026120002 的金额 10.00 不符"_s),
+              -1)
+        << r.body;
+
+    // deleting the paid sale takes its payments along; none may stay behind
+    const QString removal = approve("RemoveSale", 1);
+    QJsonObject keep = deleteSale(1);
+    keep.insert(u"approvals"_s, QJsonArray{removal});
+    EXPECT_EQ(cashier.post("/v1/batch", keep).status, 403);
+    QJsonObject whole = paid(deleteSale(1), 1, {});
+    whole.insert(u"approvals"_s, QJsonArray{removal});
+    cashier.ok("/v1/batch", whole);
+    EXPECT_EQ(count("LSKDFK"), "0");
+}
+
+// A return's refund goes back in cash or by a method the sale was paid with,
+// by that method never more than the sale was paid so.
+TEST_F(TillRightsServer, ARefundGoesBackInCashOrByTheSalesOwnMethodsNeverBeyondWhatItPaid) {
+    server.runAsServer("001",
+                       "insert into ZH(ID, MC, YHL, QCJE, QMJE) values (9, '银行卡', -1, 0, 0), (8, '储值', -1, 0, 0);"
+                       "insert into SFKFS(ID, MC, ZHID) values (9, '刷卡', 9), (8, '会员储值', 8);"
+                       "update Sys_GroupFuncRight set FuncItems = 'Run,Return' where UserGroupNo = '收银组'");
+    cashier.ok("/v1/batch", paid(sale(1, {{2, 10, 1}}), 1, {{9, 9, 15, 15, 0}, {1, 1, 5, 5, 0}}));
+    auto giveBack = [](int no, double quantity, const std::vector<Payment>& refund) {
+        return paid(sale(no, {{quantity, 10, 1, 1}}, QString(), 1, {}, {}, 1), no, refund);
+    };
+    const std::pair<const char*, QJsonObject> refused[] = {
+        {"by a method the sale was not paid with", giveBack(2, -1, {{8, 8, -10, -10, 0}})},
+        {"more by card than the card paid", giveBack(2, -2, {{9, 9, -20, -20, 0}})},
+        {"money taken in on a return", giveBack(2, -1, {{9, 9, -20, -20, 0}, {1, 1, 10, 10, 0}})},
+    };
+    for (const auto& [what, body] : refused) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(cashier.post("/v1/batch", body).status, 403);
+        EXPECT_EQ(count("LSKDZB"), "1");
+    }
+    cashier.ok("/v1/batch", giveBack(2, -1, {{9, 9, -10, -10, 0}}));
+    // the card has 5 left to give back: the second return takes the rest in cash
+    const HttpReply r = cashier.post("/v1/batch", giveBack(3, -1, {{9, 9, -10, -10, 0}}));
+    EXPECT_EQ(r.status, 403);
+    EXPECT_NE(r.json.value(u"error"_s).toString().indexOf(u"以刷卡收款15.00，退款20.00（含本单）"_s), -1) << r.body;
+    cashier.ok("/v1/batch", giveBack(3, -1, {{9, 9, -5, -5, 0}, {1, 1, -5, -5, 0}}));
+    EXPECT_EQ(server.scalarAsServer("001",
+                                    "select group_concat((ZBID % 100) || ':' || SFKFSID || ':' || JE) from "
+                                    "(select * from LSKDFK order by ZBID, XH)"),
+              "1:9:15.0,1:1:5.0,2:9:-10.0,3:9:-5.0,3:1:-5.0");
+}
+
 TEST_F(TillRightsServer, ACompanyThatRefusesToSellBeyondStockRefusesItAtPayment) {
     server.runAsServer("001",
                        "update CompanyInfo set fStockMode = 1;"

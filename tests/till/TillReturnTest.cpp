@@ -7,11 +7,13 @@
 #include "AnswerRelay.h"
 #include "FakeReceiptPrinter.h"
 #include "TillFixture.h"
+#include "data/SqlServices.h"
 #include "pos/TFrmReturn.h"
 #include "pos/TFrmSupervisor.h"
 #include "printing/GbkText.h"
 #include "session/SysConfig.h"
 
+#include <QComboBox>
 #include <QTableWidget>
 #include <atomic>
 
@@ -101,6 +103,10 @@ TEST_F(TillReturn, APartReturnIsABillOfItsOwnWithTheGoodsBackInStockAtTheSalesCo
               "PS 1 1.0x6.5=6.5")
         << "in at the cost the sale took it out";
     EXPECT_DOUBLE_EQ(std::stod(stored(stock)), before + 1);
+    // refunded in cash, the register's cash method
+    EXPECT_EQ(stored("select group_concat(SFKFSID || ':' || JE || '/' || SSJE || '/' || ZL) from LSKDFK where ZBID = " +
+                     std::to_string(BillNoToNumber(QString::fromStdString(no)))),
+              "1:-10.0/-10.0/0.0");
     // the sale itself is as it was paid
     EXPECT_EQ(stored("select group_concat(SL) from LSKD where DJBH = '" + sale.toStdString() + "'"), "2.0,1.0");
 
@@ -216,4 +222,63 @@ TEST_F(TillReturn, ACashierWithoutTheReturnRightNeedsASupervisorAndNothingIsStor
     EXPECT_EQ(stored(returned), "1");
     const std::string no = returnOf(sale);
     EXPECT_EQ(log(), "授权原单退货 给C1 " + no + ";原单退货 " + no + " " + sale.toStdString());
+}
+
+TEST(TillRefund, ByTheSalesPaymentsItIsSharedInProportionToTheCent) {
+    TillPaymentMethod cash{1, 1, u"现金"_s, true}, card{9, 9, u"刷卡"_s, false};
+    auto kept = [](const TillPaymentMethod& m, double amount) {
+        TillPayment p;
+        p.method = m;
+        p.kept = amount;
+        return p;
+    };
+    struct Case {
+        const char* what;
+        double refund;
+        QVector<TillPayment> paid;
+        bool inCash;
+        const char* rows;  // method:amount
+    } cases[] = {
+        {"a third each way", -10, {kept(card, 20), kept(cash, 10)}, false, "9:-6.67,1:-3.33"},
+        {"a cent goes to the first", -0.01, {kept(card, 15), kept(cash, 5)}, false, "9:-0.01"},
+        {"in cash when asked", -10, {kept(card, 20), kept(cash, 10)}, true, "1:-10.00"},
+        {"in cash where the sale kept nothing", -10, {}, false, "1:-10.00"},
+        {"the whole sale back", -30, {kept(card, 20), kept(cash, 10)}, false, "9:-20.00,1:-10.00"},
+    };
+    for (const Case& c : cases) {
+        QStringList rows;
+        for (const TillPayment& p : RefundPayments(c.refund, c.paid, &cash, c.inCash)) {
+            EXPECT_EQ(p.tendered, p.kept) << c.what;
+            EXPECT_EQ(p.change, 0) << c.what;
+            rows << u"%1:%2"_s.arg(p.method.id).arg(p.kept, 0, 'f', 2);
+        }
+        EXPECT_EQ(rows.join(u','), QString::fromLatin1(c.rows)) << c.what;
+    }
+    EXPECT_TRUE(RefundPayments(-10, {}, nullptr, true).isEmpty()) << "no cash method to pay it";
+}
+
+TEST_F(TillReturn, ChosenSoTheRefundGoesBackByTheSalesOwnPayments) {
+    server->runAsServer("001",
+                        "insert into ZH(ID, MC, YHL, QCJE, QMJE) values (9, '银行卡', -1, 0, 0);"
+                        "insert into SFKFS(ID, MC, ZHID) values (9, '刷卡', 9)");
+    open();
+    const QString sale = sellThree();
+    // paid 20 by card and 10 in cash
+    const std::string id = std::to_string(BillNoToNumber(sale));
+    server->runAsServer("001", "delete from LSKDFK where ZBID = " + id +
+                                   "; insert into LSKDFK(ID, ZBID, XH, SFKFSID, ZHID, JE, SSJE, ZL) values (" + id +
+                                   "01, " + id + ", 1, 9, 9, 20, 20, 0), (" + id + "02, " + id +
+                                   ", 2, 1, 1, 10, 10, 0)");
+    returnGoods(sale, [](TFrmReturn* r) {
+        typeQuantity(r, u"1"_s);
+        QTest::keyClick(r->GridLines, Qt::Key_Return);  // on to the refund
+        EXPECT_EQ(QApplication::focusWidget(), r->ComboRefund);
+        QTest::keyClick(r->ComboRefund, Qt::Key_Down);
+        EXPECT_FALSE(r->RefundInCash());
+    });
+    const std::string no = returnOf(sale);
+    ASSERT_FALSE(no.empty());
+    EXPECT_EQ(stored("select group_concat(SFKFSID || ':' || JE) from (select * from LSKDFK where ZBID = " +
+                     std::to_string(BillNoToNumber(QString::fromStdString(no))) + " order by XH)"),
+              "9:-6.67,1:-3.33");
 }

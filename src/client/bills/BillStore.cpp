@@ -315,6 +315,9 @@ void BillStore::deleteBill() {
         batch.execute(
             kTmp,
             QStringLiteral(" Delete FROM  Inv_ItemList  where DJBH= %1 and BillType = 'PS'").arg(QuotedStr(billNo)));
+    // and its payments, which would otherwise stay as money received
+    if (std::string_view(m_t.kind->code) == "LSKD")
+        batch.execute(kTmp, QStringLiteral("delete from LSKDFK where ZBID = %1").arg(id));
     const ClientDataSet::Bookmark row = h.bookmark();
     h.deleteRecord();
     batch.applyRow(h, row);

@@ -50,6 +50,7 @@ TFrmReturn::TFrmReturn(QWidget* parent) : TFrmRoot(parent) {
     ComboRefund = new QComboBox(this);
     ComboRefund->setObjectName(QStringLiteral("ComboRefund"));
     ComboRefund->addItem(QStringLiteral("现金"));
+    ComboRefund->addItem(QStringLiteral("按原付款方式"));
     LabelTotal = new QLabel(this);
     LabelTotal->setObjectName(QStringLiteral("LabelTotal"));
     LabelTotal->setStyleSheet(QStringLiteral("color: red; font-size: 16pt; font-weight: bold;"));

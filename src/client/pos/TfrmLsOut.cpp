@@ -12,6 +12,7 @@
 #include "TillCustomerDisplay.h"
 #include "TillEntry.h"
 #include "TillGoods.h"
+#include "TillPayments.h"
 #include "TillReceipts.h"
 #include "TillRights.h"
 #include "TillStatements.h"
@@ -19,6 +20,7 @@
 
 #include "data/SqlServices.h"
 #include "data/TData.h"
+#include "data/ValueHelpers.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSource.h"
 #include "dataset/EditState.h"
@@ -769,6 +771,13 @@ void TfrmLsOut::PaySale() {
     if (!HasLines() || FOpenMode == BillOpenMode::View) return;
     if (IsReturn()) return StoreReturn();
     if (platform::isEditing(FMxDataSet)) FMxDataSet->post();
+    const QVector<TillPaymentMethod> methods = TillPaymentMethods();
+    const int cashMethod = TillCashMethod(methods);
+    if (cashMethod < 0) {
+        DialogService::inform(QStringLiteral("没有现金收款方式：请在收付款方式中设置一个现金帐户的收款方式。"),
+                              windowTitle(), platform::MsgIcon::Warning);
+        return;
+    }
     TFrmCash cash(this);
     cash.chkPrint->setChecked(FPrintReceipt);
     cash.SetAmountDue(Label_HJ->text());
@@ -778,12 +787,21 @@ void TfrmLsOut::PaySale() {
     receipt.received = cash.Received();
     receipt.change = cash.Change();
     if (const TSystemFunctionRight* r = FunctionRight()) receipt.shop = r->CompanyName;
+    TillPayment payment;
+    payment.method = methods[cashMethod];
+    payment.tendered = receipt.received;
+    payment.change = receipt.change;
+    payment.kept = RoundCents(payment.tendered - payment.change);
+    FPayments = {payment};
     // One request until it is answered: pressed again after a lost answer,
     // the payment is the same request and stored once.
     if (FPayRequestId.isEmpty()) FPayRequestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     FSaveRequestId = FPayRequestId;
     FSaveExtra = tillExtra();  // the server judges the sale with its approvals
-    const auto noExtra = qScopeGuard([this] { FSaveExtra = QJsonObject(); });
+    const auto noExtra = qScopeGuard([this] {
+        FSaveExtra = QJsonObject();
+        FPayments.clear();
+    });
     try {
         aSaveExecute();  // a refusal is shown and the sale stays on screen
     } catch (const platform::ServerError& e) {
@@ -862,6 +880,19 @@ void TfrmLsOut::StoreReturn() {
     if (platform::isEditing(FMxDataSet)) FMxDataSet->post();
     RetailReceipt receipt = RetailReceipt::FromSale(*FZbDataSet, *FMxDataSet);
     if (const TSystemFunctionRight* r = FunctionRight()) receipt.shop = r->CompanyName;
+    // the refund: in cash, or back by the sale's own payments
+    const QVector<TillPaymentMethod> methods = TillPaymentMethods();
+    const int cashMethod = TillCashMethod(methods);
+    const QVector<TillPayment> paid =
+        FReturnInCash ? QVector<TillPayment>() : StoredTillPayments(BillNoToNumber(receipt.returnOf));
+    FPayments = RefundPayments(receipt.total, paid, cashMethod < 0 ? nullptr : &methods[cashMethod], FReturnInCash);
+    if (FPayments.isEmpty()) {
+        DialogService::inform(QStringLiteral("没有现金收款方式：请在收付款方式中设置一个现金帐户的收款方式。"),
+                              windowTitle(), platform::MsgIcon::Warning);
+        return;
+    }
+    bool cashBack = false;
+    for (const TillPayment& p : FPayments) cashBack = cashBack || p.method.cash;
     // one request until it is answered, as a payment
     if (FPayRequestId.isEmpty()) FPayRequestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     FSaveRequestId = FPayRequestId;
@@ -869,6 +900,7 @@ void TfrmLsOut::StoreReturn() {
     const auto cleared = qScopeGuard([this] {
         FSaveExtra = QJsonObject();
         FSaveRequestId.clear();
+        FPayments.clear();
     });
     try {
         aSaveExecute();  // a refusal is shown and the return stays on screen
@@ -889,7 +921,13 @@ void TfrmLsOut::StoreReturn() {
     if (FCanSave) return;
     FLastReceipt = receipt;
     LoadSale(0);
-    FReceipts->Paid(receipt, FPrintReceipt, FReturnInCash);  // a cash refund opens the drawer
+    FReceipts->Paid(receipt, FPrintReceipt, cashBack);  // a cash refund opens the drawer
+}
+
+QStringList TfrmLsOut::SaveStatements() {
+    // the payments go with the payment's save, never with a hold
+    if (FPayments.isEmpty()) return {};
+    return TillPaymentStatements(BillNoToNumber(saleNo()), FPayments);
 }
 
 void TfrmLsOut::ChooseMember() {

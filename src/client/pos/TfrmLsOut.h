@@ -10,6 +10,7 @@
 
 #include "RetailReceipt.h"
 #include "ScaleBarcode.h"
+#include "TillPayments.h"
 #include "TillPermits.h"
 #include "bills/TfrmComDj.h"
 
@@ -62,6 +63,9 @@ public:
     QJsonArray FApprovals;     // the supervisor's approvals asked for on the sale on screen
     QJsonArray FRemovedLines;  // lines deleted from the sale on screen, sent with its payment
 
+    // The payments the payment under way stores with the sale.
+    QVector<TillPayment> FPayments;
+
     // Virtual operations of the bill window.
     void FormCreate() override;
     void FormShow() override;
@@ -72,6 +76,7 @@ public:
     void sMxDataChange(platform::Field* field) override;
     void aCancelExecute() override;
     bool SaveQuery() override;
+    QStringList SaveStatements() override;
 
     // The cashier's operations.
     void AddGoods(const QString& code);  // a code or bar code; blanks around it are dropped

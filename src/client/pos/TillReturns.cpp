@@ -89,3 +89,34 @@ void FillReturnLine(ClientDataSet& lines, const QString& srcNo, const Returnable
     lines.setValue(QStringLiteral("SRCNO"), srcNo);
     lines.setValue(QStringLiteral("SRCSEQ"), line.seq);
 }
+
+QVector<TillPayment> RefundPayments(double refund, const QVector<TillPayment>& paid, const TillPaymentMethod* cash,
+                                    bool inCash) {
+    auto row = [](const TillPaymentMethod& method, double amount) {
+        TillPayment p;
+        p.method = method;
+        p.kept = amount;
+        p.tendered = amount;  // money goes back: no change
+        return p;
+    };
+    QVector<const TillPayment*> shares;
+    double base = 0;
+    for (const TillPayment& p : paid)
+        if (p.kept > 0) {
+            shares.append(&p);
+            base += p.kept;
+        }
+    refund = RoundCents(refund);
+    if (inCash || shares.isEmpty() || base <= 0) {
+        if (!cash) return {};
+        return {row(*cash, refund)};
+    }
+    QVector<TillPayment> out;
+    double left = refund;
+    for (int i = 0; i < shares.size(); ++i) {
+        const double part = i + 1 == shares.size() ? left : RoundCents(refund * shares[i]->kept / base);
+        left = RoundCents(left - part);
+        if (part != 0) out.append(row(shares[i]->method, part));
+    }
+    return out;
+}

@@ -5,6 +5,8 @@
 // return is a retail sale of its own: its header names the sale (SrcBillNo),
 // its lines take the goods back at the price and discount they were sold at.
 
+#include "TillPayments.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -41,3 +43,11 @@ double ReturnAmount(const ReturnableLine& line, double quantity);
 // Fills the line being inserted into `lines` with `quantity` of `line` of
 // sale `srcNo` coming back.
 void FillReturnLine(platform::ClientDataSet& lines, const QString& srcNo, const ReturnableLine& line, double quantity);
+
+// The refund `refund` (negative) as the return's payment rows: all in cash,
+// or by the sale's payments `paid` in proportion to what each kept, to the
+// cent (the last takes what is left); in cash where the sale kept nothing.
+// Empty when it must be paid in cash and there is no cash method (`cash`
+// null).
+QVector<TillPayment> RefundPayments(double refund, const QVector<TillPayment>& paid, const TillPaymentMethod* cash,
+                                    bool inCash);

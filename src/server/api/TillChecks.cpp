@@ -64,6 +64,16 @@ std::vector<bool> topLevel(const std::string& text) {
 }
 
 std::string money(double v) { return QString::number(v, 'f', 2).toStdString(); }
+
+// An amount in cents, halves away from zero, as the till rounds a line (to a
+// ten-thousandth of a cent first, so that 1.005 stored as 1.00499... counts
+// as the 1.005 typed).
+long long cents(double amount) {
+    double c = amount * 100;
+    if (!std::isfinite(c)) return 0;
+    if (std::fabs(c) < 1e11) c = std::round(c * 1e4) / 1e4;
+    return std::llround(c);
+}
 std::string factor(double v) { return QString::number(v, 'g', 4).toStdString(); }
 
 [[noreturn]] void refuseCashier(const std::string& message) {
@@ -112,7 +122,7 @@ long long TillChecks::topLevelId(const std::string& sql, const char* column) {
 
 bool TillChecks::watched(const std::string& table, bool& header) const {
     header = sameName(table, "LSKDZB");
-    return header || sameName(table, "LSKD");
+    return header || sameName(table, "LSKD") || sameName(table, "LSKDFK");
 }
 
 void TillChecks::unnamed(const std::string& table) const {
@@ -130,7 +140,46 @@ std::string TillChecks::paidSale(long long id) {
     lines->bind(1, id);
     while (lines->step())
         for (int c = 0; c < 4; ++c) out += (lines->columnIsNull(c) ? std::string("-") : lines->columnText(c)) + ",";
+    out += "|";
+    auto payments = m_db.prepare("SELECT XH, SFKFSID, ZHID, JE, SSJE, ZL FROM LSKDFK WHERE ZBID = ? ORDER BY XH");
+    payments->bind(1, id);
+    while (payments->step())
+        for (int c = 0; c < 6; ++c)
+            out += (payments->columnIsNull(c) ? std::string("-") : payments->columnText(c)) + ",";
     return out;
+}
+
+// A sale's payments as stored: rows only under a paid sale, each keeping what
+// was tendered less the change, change only into a cash account, and together
+// the sale's total.
+void TillChecks::checkPayments(long long id) {
+    auto rows = m_db.prepare(
+        "SELECT count(*), sum(F.JE), sum(CASE WHEN F.ZL < -0.005 OR abs(coalesce(F.SSJE, 0) - coalesce(F.ZL, 0) - "
+        "coalesce(F.JE, 0)) >= 0.005 THEN 1 ELSE 0 END), sum(CASE WHEN F.ZL > 0.005 AND (A.ID IS NULL OR A.YHL <> 0) "
+        "THEN 1 ELSE 0 END) FROM LSKDFK F LEFT JOIN ZH A ON A.ID = F.ZHID WHERE F.ZBID = ?");
+    rows->bind(1, id);
+    if (!rows->step() || rows->columnInt(0) == 0) return;
+    const double paid = rows->columnIsNull(1) ? 0 : rows->columnDouble(1);
+    if (rows->columnInt(2) > 0) refuseCashier("收款记录有误：实收减找零不等于收款金额。");
+    if (rows->columnInt(3) > 0) refuseCashier("只有现金收款可以找零。");
+    auto sale = m_db.prepare("SELECT DJBH, BillType FROM LSKDZB WHERE ID = ?");
+    sale->bind(1, id);
+    if (!sale->step() || (!sale->columnIsNull(1) && !QString::fromStdString(sale->columnText(1)).trimmed().isEmpty()))
+        refuseCashier("收款记录不属于已收款的销售单（" + std::to_string(id) + "）。");
+    // the total as the till works it out from the lines stored, whatever the
+    // header says
+    long long totalCents = 0;
+    auto lines = m_db.prepare("SELECT SL, DJ, NSL FROM LSKD WHERE ZBID = ?");
+    lines->bind(1, id);
+    while (lines->step())
+        totalCents += cents((lines->columnIsNull(0) ? 0 : lines->columnDouble(0)) *
+                            (lines->columnIsNull(1) ? 0 : lines->columnDouble(1)) *
+                            (lines->columnIsNull(2) ? 1 : lines->columnDouble(2)));
+    const double total = static_cast<double>(totalCents) / 100;
+    if (cents(paid) != totalCents)
+        refuseCashier("收款合计 " + money(paid) + " 与销售单 " +
+                      (sale->columnIsNull(0) ? std::string() : sale->columnText(0)) + " 的金额 " + money(total) +
+                      " 不符。");
 }
 
 void TillChecks::noteSale(long long id, bool deleted) {
@@ -333,6 +382,7 @@ void TillChecks::finish() {
             auto st = m_db.prepare("SELECT 1 FROM LSKDZB WHERE ID = ?");
             st->bind(1, id);
             if (!st->step()) {
+                checkPayments(id);  // none may stay behind
                 // the retail bills' own delete right (the list) stands for it too
                 const bool listRight = m_rights.holdsItem("mnuLskd", "Delete");
                 sales.push_back({deleted->second,
@@ -345,6 +395,7 @@ void TillChecks::finish() {
         const auto before = m_paidBefore.find(id);
         if (before != m_paidBefore.end() && paidSale(id) != before->second && !m_rights.holds("mnuLskd"))
             refuseCashier("已收款的销售单不能修改。");
+        checkPayments(id);
         std::string billNo;
         std::vector<Need> needs = needsOfSale(id, billNo);
         if (!billNo.empty()) sales.push_back({billNo, std::move(needs)});

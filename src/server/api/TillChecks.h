@@ -1,6 +1,6 @@
 #pragma once
 // The till's rights held on the server, for one write call: every retail
-// sale the call writes (LSKDZB, LSKD) is noted before its write runs, and
+// sale the call writes (LSKDZB, LSKD, LSKDFK) is noted before its write runs, and
 // before the call commits each paid sale is judged as it is now stored:
 //
 // - a price other than the goods' retail price needs PriceChange (goods
@@ -24,6 +24,10 @@
 // cashier's or was used already refuses the call. Every such action writes its log line, also
 // when the cashier holds the right. A refusal is 403 forbidden with a
 // message for the cashier; the call then stores nothing.
+//
+// A sale's payments (LSKDFK) are noted as its lines are; any it holds must
+// sum to its total, each keeping what was tendered less the change, change
+// only into a cash account, and only under a paid sale that exists.
 //
 // To be judged, a client's write names its sale: a change log by the sale's
 // ID (lines by ZBID), a statement by a constant ID (lines ZBID) of the rows it
@@ -82,6 +86,7 @@ private:
     std::vector<Need> needsOfSale(long long id, std::string& billNo);
     void settle(const std::string& billNo, std::vector<Need>& needs);
     void checkStock(long long id, const std::string& billNo, long long warehouse);
+    void checkPayments(long long id);
 
     DbConnection& m_db;
     CallerRights& m_rights;

@@ -74,6 +74,43 @@ void checkReturnOfLine(DbConnection& db, long long id, const ReturnLine& r) {
                quantity(sold) + "，已退" + quantity(returned) + "（含本单）。");
 }
 
+// The refund of return `id`: money goes back, in cash or by a method the
+// sale was paid with, and by such a method never more than the sale was paid
+// so (this refund and the paid ones before it).
+void checkRefund(DbConnection& db, long long id, const std::string& returnOf) {
+    long long soldId = 0;
+    {
+        auto st = db.prepare("SELECT ID FROM LSKDZB WHERE DJBH = ?");
+        st->bind(1, returnOf);
+        if (!st->step()) return;  // refused with its lines
+        soldId = st->columnInt(0);
+    }
+    auto rows = db.prepare(
+        "SELECT F.SFKFSID, F.JE, A.YHL, S.MC FROM LSKDFK F LEFT JOIN ZH A ON A.ID = F.ZHID LEFT JOIN SFKFS S ON "
+        "S.ID = F.SFKFSID WHERE F.ZBID = ? ORDER BY F.XH");
+    rows->bind(1, id);
+    std::set<long long> judged;
+    while (rows->step()) {
+        const long long method = rows->columnIsNull(0) ? 0 : rows->columnInt(0);
+        if (!rows->columnIsNull(1) && rows->columnDouble(1) > 0.005) refuse("退货单的退款金额不能为正数。");
+        const bool cash = !rows->columnIsNull(2) && rows->columnInt(2) == 0;
+        if (cash || !judged.insert(method).second) continue;
+        const std::string name = textOr(*rows, 3, std::to_string(method));
+        auto paid = db.prepare("SELECT coalesce(sum(JE), 0) FROM LSKDFK WHERE ZBID = ? AND SFKFSID = ?");
+        paid->bind(1, soldId).bind(2, method);
+        const double sold = paid->step() ? paid->columnDouble(0) : 0;
+        auto back = db.prepare(
+            "SELECT coalesce(sum(F.JE), 0) FROM LSKDFK F JOIN LSKDZB Z ON Z.ID = F.ZBID WHERE Z.SrcBillNo = ? AND "
+            "F.SFKFSID = ? AND (Z.BillType IS NULL OR trim(Z.BillType) = '')");
+        back->bind(1, returnOf).bind(2, method);
+        const double refunded = back->step() ? -back->columnDouble(0) : 0;
+        if (refunded > sold + 0.005)
+            refuse("退款只能退现金或按原付款方式：销售单" + returnOf + "以" + name + "收款" +
+                   QString::number(sold, 'f', 2).toStdString() + "，退款" +
+                   QString::number(refunded, 'f', 2).toStdString() + "（含本单）。");
+    }
+}
+
 }  // namespace
 
 void checkSaleReturns(DbConnection& db, long long id, const std::string& billNo, const std::string& returnOf) {
@@ -103,6 +140,7 @@ void checkSaleReturns(DbConnection& db, long long id, const std::string& billNo,
     std::set<std::pair<std::string, long long>> judged;
     for (const ReturnLine& r : returns)
         if (judged.insert({r.srcNo, r.srcSeq}).second) checkReturnOfLine(db, id, r);
+    if (!returnOf.empty()) checkRefund(db, id, returnOf);
 }
 
 }  // namespace server

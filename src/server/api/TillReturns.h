@@ -6,8 +6,10 @@
 // they were sold at; and the paid returns of a sold line, the one judged
 // included, never exceed what it sold. A return is a sale of its own whose
 // header names the sale it returns (SrcBillNo), and it holds returns of that
-// sale only. A refusal is 403 forbidden with a message for the cashier; the
-// call then stores nothing.
+// sale only. Its refund (LSKDFK) goes back in cash or by a method the sale
+// was paid with, by such a method never more than the sale was paid so. A
+// refusal is 403 forbidden with a message for the cashier; the call then
+// stores nothing.
 
 #include <string>
 

@@ -31,6 +31,13 @@ bool oneOf(std::string_view table, std::initializer_list<const char*> names) {
 
 const char* const kAuditColumn = "uFlag";
 
+// The kind whose tables these are; a retail sale's payments are written with
+// the sale, as its lines are.
+const shopdesk::BillKind* kindOfTable(std::string_view table) {
+    if (sameName(table, "LSKDFK")) return shopdesk::billKindOfCode("LSKD");
+    return shopdesk::billKindOfTable(table);
+}
+
 }  // namespace
 
 // The till sells through the retail kind's tables with its own right; what a
@@ -97,7 +104,7 @@ void WriteRights::checkStatement(const jetsql::Translation& t) {
         m_rights.refuse("write table " + t.targetTable +
                         " by a statement: users, groups and the company record "
                         "are saved as change logs");
-    const shopdesk::BillKind* kind = shopdesk::billKindOfTable(t.targetTable);
+    const shopdesk::BillKind* kind = kindOfTable(t.targetTable);
     if (!kind) {
         checkRegister(t.targetTable, t.kind == StatementKind::Insert   ? Write::Insert
                                      : t.kind == StatementKind::Delete ? Write::Delete
@@ -151,7 +158,7 @@ void WriteRights::checkChanges(const TableInfo& table, const QJsonArray& changes
         return;
     }
     if (m_rights.all()) return;
-    const shopdesk::BillKind* kind = shopdesk::billKindOfTable(table.name);
+    const shopdesk::BillKind* kind = kindOfTable(table.name);
     if (!kind) {
         for (const QJsonValue& v : changes) {
             const ChangeValues change(table, v.toObject());

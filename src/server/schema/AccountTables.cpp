@@ -141,6 +141,11 @@ constexpr TableDef kTables[] = {
     {"LSKD",
      "ZBID I, HH I, RQ D, CKID I, HPID I, SL F, DJ F, CBDJ F, NSL F, DDID I, refSL I, SRCNO W20, "
      "SRCSEQ I, DJBH W14, " SPARE_W50_F2},
+    // A retail sale's payments, XH 1..n: the method and its account, the
+    // amount the shop keeps (net of change; negative for a refund), the
+    // amount tendered and the change (cash only). They sum to the sale's
+    // total. A row's ID is the sale's ID * 100 + XH.
+    {"LSKDFK", "ID L, ZBID I, XH I, SFKFSID I, ZHID I, JE F, SSJE F, ZL F"},
     {"LLZB", "ID I, DJBH T12, RQ D, CKID I, JSR T20, JE F, BZ T40, CZY T8, uFlag I"},
     {"LL",
      "ZBID I, HH I, RQ D, CKID I, HPID I, SL F, DJ F, DJBH W14, refSL I, SRCNO W20, SRCSEQ I, "
@@ -210,6 +215,8 @@ constexpr IndexDef kIndexes[] = {
     {"CGSH", "RQ", false},
     {"CGTH", "RQ", false},
     {"LSKD", "RQ", false},
+    {"LSKDFK", "ZBID,XH", true},
+    {"LSKDFK", "ZHID", false},
     {"HPKC", "HPID,CKID", false},
     // Balances are summed from a partner's or an account's bills at every
     // audit; payments find what was paid on a bill.
@@ -516,6 +523,12 @@ bool hasName(const std::vector<ColumnSpec>& cols, const char* name) {
 
 }  // namespace
 
+bool isAddedTable(std::string_view name) {
+    for (const char* t : kAddedTables)
+        if (name == t) return true;
+    return false;
+}
+
 bool isBillHeader(const std::vector<ColumnSpec>& cols) {
     return hasName(cols, "ID") && hasName(cols, "DJBH") && hasName(cols, "uFlag");
 }
@@ -558,7 +571,7 @@ std::vector<IndexSpec> automaticIndexes(const TableDef& t) {
     const auto cols = parseColumns(t);
     std::vector<IndexSpec> out;
     if (hasColumn(cols, "ID")) out.push_back({"ID", true});
-    if (hasColumn(cols, "ZBID")) {
+    if (hasColumn(cols, "ZBID") && hasColumn(cols, "HH")) {
         out.push_back({"ZBID,HH", true});
         if (hasColumn(cols, "HPID")) out.push_back({"HPID", false});
         if (hasColumn(cols, "SRCNO") && hasColumn(cols, "SRCSEQ")) out.push_back({"SRCNO,SRCSEQ", false});
@@ -605,7 +618,7 @@ void ensureAccountIndexes(server::DbConnection& db) {
     const bool analyzed = tableExists(db, "sqlite_stat1");
     // tables of the server's own that came later (their indexes follow below)
     for (const TableDef& t : kTables)
-        if (std::string_view(t.name) == "Inv_ItemMonth" && !tableExists(db, t.name)) createTable(db, t);
+        if (isAddedTable(t.name) && !tableExists(db, t.name)) createTable(db, t);
     for (const TableDef& t : kTables) {
         if (!tableExists(db, t.name)) continue;
         const auto cols = columnSpecs(t);

@@ -114,36 +114,42 @@ std::string quotedName(std::string_view text) {
 
 }  // namespace
 
-std::vector<std::string> postgresAccountTables() {
+namespace {
+
+// The statements that make table `t` with its automatic indexes.
+void tableStatements(const detail::TableDef& t, std::set<std::string>& made, std::vector<std::string>& out) {
     using namespace detail;
-    std::vector<std::string> out;
-    std::set<std::string> made;
-    for (const TableDef& t : accountTables()) {
-        const auto cols = columnSpecs(t);
-        std::string sql = "CREATE TABLE IF NOT EXISTS " + name(t.name) + " (";
-        std::string yesNo;
-        for (std::size_t i = 0; i < cols.size(); ++i) {
-            if (i) sql += ", ";
-            sql += name(cols[i].name) + " " + columnDecl(t.name, cols[i]);
-            if (cols[i].code == "B")
-                yesNo += "NEW." + name(cols[i].name) + " := coalesce(NEW." + name(cols[i].name) + ", " +
-                         (cols[i].dflt.empty() ? std::string("0") : cols[i].dflt) + "); ";
-        }
-        out.push_back(sql + ")");
-        if (!yesNo.empty()) {
-            // A null written into a yes/no column becomes its default, as on SQLite.
-            const std::string fn = name(std::string(t.name) + "_yes_no");
-            out.push_back("CREATE OR REPLACE FUNCTION " + fn + "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN " +
-                          yesNo + "RETURN NEW; END $$");
-            out.push_back("CREATE OR REPLACE TRIGGER " + fn + " BEFORE INSERT OR UPDATE ON " + name(t.name) +
-                          " FOR EACH ROW EXECUTE FUNCTION " + fn + "()");
-        }
-        for (const IndexSpec& ix : automaticIndexes(t)) {
-            if (auto sql = indexSql(t.name, ix.columns, ix.unique, made); !sql.empty()) out.push_back(std::move(sql));
-            if (auto sql = prefixIndexSql(t.name, cols, ix.columns, made); !sql.empty()) out.push_back(std::move(sql));
-        }
+    const auto cols = columnSpecs(t);
+    std::string sql = "CREATE TABLE IF NOT EXISTS " + name(t.name) + " (";
+    std::string yesNo;
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        if (i) sql += ", ";
+        sql += name(cols[i].name) + " " + columnDecl(t.name, cols[i]);
+        if (cols[i].code == "B")
+            yesNo += "NEW." + name(cols[i].name) + " := coalesce(NEW." + name(cols[i].name) + ", " +
+                     (cols[i].dflt.empty() ? std::string("0") : cols[i].dflt) + "); ";
     }
+    out.push_back(sql + ")");
+    if (!yesNo.empty()) {
+        // A null written into a yes/no column becomes its default, as on SQLite.
+        const std::string fn = name(std::string(t.name) + "_yes_no");
+        out.push_back("CREATE OR REPLACE FUNCTION " + fn + "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN " + yesNo +
+                      "RETURN NEW; END $$");
+        out.push_back("CREATE OR REPLACE TRIGGER " + fn + " BEFORE INSERT OR UPDATE ON " + name(t.name) +
+                      " FOR EACH ROW EXECUTE FUNCTION " + fn + "()");
+    }
+    for (const IndexSpec& ix : automaticIndexes(t)) {
+        if (auto sql = indexSql(t.name, ix.columns, ix.unique, made); !sql.empty()) out.push_back(std::move(sql));
+        if (auto sql = prefixIndexSql(t.name, cols, ix.columns, made); !sql.empty()) out.push_back(std::move(sql));
+    }
+}
+
+// The statements of the indexes beyond the automatic ones, of every table
+// or (`only` set) of that table alone.
+void indexStatements(std::set<std::string>& made, std::vector<std::string>& out, const char* only = nullptr) {
+    using namespace detail;
     for (const IndexDef& ix : accountIndexes()) {
+        if (only && name(ix.table) != name(only)) continue;
         if (auto sql = indexSql(ix.table, ix.columns, ix.unique, made, ix.where); !sql.empty())
             out.push_back(std::move(sql));
         const auto t = std::find_if(accountTables().begin(), accountTables().end(),
@@ -152,6 +158,16 @@ std::vector<std::string> postgresAccountTables() {
         if (auto sql = prefixIndexSql(ix.table, columnSpecs(*t), ix.columns, made); !sql.empty())
             out.push_back(std::move(sql));
     }
+}
+
+}  // namespace
+
+std::vector<std::string> postgresAccountTables() {
+    using namespace detail;
+    std::vector<std::string> out;
+    std::set<std::string> made;
+    for (const TableDef& t : accountTables()) tableStatements(t, made, out);
+    indexStatements(made, out);
     // Contains-matches: the translator writes lower(text) LIKE lower('%x%'),
     // which a trigram index over the same expression serves (patterns of
     // three characters or more between the wildcards).
@@ -176,6 +192,24 @@ std::string addedColumns() {
                     out += "; ALTER TABLE IF EXISTS " + name(t.name) + " ADD COLUMN IF NOT EXISTS " + name(c.name) +
                            " " + columnDecl(t.name, c);
         }
+    return out;
+}
+
+// The tables of kAddedTables an older set lacks, each made with its indexes
+// (looked up first: a current set takes no lock on them at open).
+std::string addedTables() {
+    using namespace detail;
+    std::string out;
+    for (const TableDef& t : accountTables()) {
+        if (!isAddedTable(t.name) || std::string_view(t.name) == "Inv_ItemMonth") continue;  // ensureStockPeriods
+        std::set<std::string> made;
+        std::vector<std::string> statements;
+        tableStatements(t, made, statements);
+        indexStatements(made, statements, t.name);
+        out += "; DO $added$ BEGIN IF to_regclass(" + quotedText(name(t.name)) + ") IS NULL THEN ";
+        for (const std::string& sql : statements) out += "EXECUTE $sql$" + sql + "$sql$; ";
+        out += "END IF; END $added$";
+    }
     return out;
 }
 
@@ -237,7 +271,7 @@ std::string postgresMissingColumns() {
            "] LOOP IF to_regclass(quote_ident(t)) IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "
            "information_schema.columns WHERE table_schema = current_schema() AND table_name = t AND column_name = '" +
            column + "') THEN EXECUTE format('ALTER TABLE %I ADD COLUMN IF NOT EXISTS " + name(column) +
-           " bigint DEFAULT 0', t); END IF; END LOOP; " + widen + "END $$" + addedColumns();
+           " bigint DEFAULT 0', t); END IF; END LOOP; " + widen + "END $$" + addedColumns() + addedTables();
 }
 
 std::vector<std::string> postgresRegistryTables() {

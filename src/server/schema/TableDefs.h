@@ -4,6 +4,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace schema::detail {
@@ -84,6 +85,14 @@ inline constexpr AddedColumn kAddedColumns[] = {
     {"CompanyInfo", "fMinDiscount"},
     {"CompanyInfo", "fStockMode"},
 };
+
+// Tables that came after account sets were made without them: an older set
+// gets each, with its indexes, when it is opened.
+inline constexpr const char* kAddedTables[] = {
+    "Inv_ItemMonth",  // the ledger's sums by month (its rows made by ensureStockPeriods)
+    "LSKDFK",         // a retail sale's payments
+};
+bool isAddedTable(std::string_view name);
 
 // The indexes every table gets from its columns: unique ID; bill lines by
 // ZBID+HH (unique: one line number once per bill), HPID and source line;

@@ -1,0 +1,84 @@
+#include "TillPayments.h"
+
+#include "data/TData.h"
+#include "dataset/ClientDataSet.h"
+#include "net/ServerConnection.h"
+
+using platform::ClientDataSet;
+
+namespace {
+
+QString amount(double v) { return QString::number(v, 'f', 2); }
+
+void openOn(ClientDataSet& ds, const QString& sql) {
+    ds.setProviderName(QStringLiteral("pTmp"));
+    ds.setPacketRecords(-1);
+    ds.setConnection(Data->cn.get());
+    ds.setCommandText(sql);
+    ds.open();
+}
+
+TillPaymentMethod methodOf(const ClientDataSet& ds) {
+    TillPaymentMethod m;
+    m.id = ds.value(QStringLiteral("SFKFSID")).toInt();
+    m.account = ds.value(QStringLiteral("ZHID")).toInt();
+    m.name = ds.value(QStringLiteral("MC")).toString().trimmed();
+    // a yes/no column: true is stored as -1
+    m.cash = ds.value(QStringLiteral("YHL")).toInt() == 0;
+    return m;
+}
+
+}  // namespace
+
+QVector<TillPaymentMethod> TillPaymentMethods() {
+    ClientDataSet ds;
+    openOn(ds, QStringLiteral("select S.ID as SFKFSID, S.MC, S.ZHID, Z.YHL from SFKFS S, ZH Z where S.ZHID = Z.ID "
+                              "order by S.ID"));
+    QVector<TillPaymentMethod> out;
+    for (ds.first(); !ds.eof(); ds.next()) out.append(methodOf(ds));
+    return out;
+}
+
+int TillCashMethod(const QVector<TillPaymentMethod>& methods) {
+    for (int i = 0; i < methods.size(); ++i)
+        if (methods[i].cash && methods[i].name == QStringLiteral("现金")) return i;
+    for (int i = 0; i < methods.size(); ++i)
+        if (methods[i].cash) return i;
+    return -1;
+}
+
+QStringList TillPaymentStatements(qint64 saleId, const QVector<TillPayment>& payments) {
+    QStringList out{QStringLiteral("delete from LSKDFK where ZBID = %1").arg(saleId)};
+    int xh = 0;
+    for (const TillPayment& p : payments) {
+        ++xh;
+        out << QStringLiteral(
+                   "insert into LSKDFK(ID, ZBID, XH, SFKFSID, ZHID, JE, SSJE, ZL) values (%1, %2, %3, %4, "
+                   "%5, %6, %7, %8)")
+                   .arg(saleId * 100 + xh)
+                   .arg(saleId)
+                   .arg(xh)
+                   .arg(p.method.id)
+                   .arg(p.method.account)
+                   .arg(amount(p.kept), amount(p.tendered), amount(p.change));
+    }
+    return out;
+}
+
+QVector<TillPayment> StoredTillPayments(qint64 saleId) {
+    ClientDataSet ds;
+    openOn(ds, QStringLiteral("select F.SFKFSID, F.ZHID, F.JE, F.SSJE, F.ZL, S.MC, Z.YHL from LSKDFK F, SFKFS S, ZH Z, "
+                              "F left join S on F.SFKFSID = S.ID, F left join Z on F.ZHID = Z.ID where F.ZBID = %1 "
+                              "order by F.XH")
+                   .arg(saleId));
+    QVector<TillPayment> out;
+    for (ds.first(); !ds.eof(); ds.next()) {
+        TillPayment p;
+        p.method = methodOf(ds);
+        p.kept = ds.value(QStringLiteral("JE")).toDouble();
+        p.tendered = ds.value(QStringLiteral("SSJE")).toDouble();
+        p.change = ds.value(QStringLiteral("ZL")).toDouble();
+        out.append(p);
+    }
+    return out;
+}
