@@ -20,6 +20,7 @@ inline constexpr char kPriceChange[] = "PriceChange";    // 改价: a price othe
 inline constexpr char kLineDiscount[] = "LineDiscount";  // 单品折扣 below the company's lowest free discount
 inline constexpr char kSaleDiscount[] = "SaleDiscount";  // 整单折扣
 inline constexpr char kRefund[] = "Refund";              // 退货: a negative quantity
+inline constexpr char kReturn[] = "Return";              // 原单退货: lines of a paid sale taken back
 inline constexpr char kRemoveLine[] = "RemoveLine";      // 删除单品
 inline constexpr char kRemoveSale[] = "RemoveSale";      // 删除整单
 

@@ -498,15 +498,31 @@ TEST(AccountSchemaSetup, OlderSetsGetTheTillItemsAndOnlyTheAdministratorsHoldThe
         schema::ensureTillRights(db.get());
         EXPECT_EQ(db.value("SELECT group_concat(FuncItemNo, ',') FROM (SELECT FuncItemNo FROM Sys_FuncItem "
                            "WHERE ObjectType = 'Till' ORDER BY IndexNo)"),
-                  "Run,PriceChange,LineDiscount,SaleDiscount,Refund,RemoveLine,RemoveSale");
+                  "Run,PriceChange,LineDiscount,SaleDiscount,Refund,RemoveLine,RemoveSale,Return");
         EXPECT_EQ(db.value("SELECT ObjectType FROM Sys_FuncTree_pos WHERE ObjectName = 'mnuXXKD'"), "Till");
         EXPECT_EQ(db.value(std::string("SELECT FuncItems FROM Sys_GroupFuncRight WHERE ObjectName = 'mnuXXKD' AND "
                                        "UserGroupNo = '") +
                            schema::kAdminGroupName + "'"),
-                  "Run,PriceChange,LineDiscount,SaleDiscount,Refund,RemoveLine,RemoveSale");
+                  "Run,PriceChange,LineDiscount,SaleDiscount,Refund,RemoveLine,RemoveSale,Return");
         EXPECT_EQ(db.value("SELECT FuncItems FROM Sys_GroupFuncRight WHERE UserGroupNo = '收银组'"), "Run");
     }
     EXPECT_EQ(db.value("SELECT fMinDiscount || '/' || fStockMode FROM CompanyInfo"), "1.0/0");
+
+    // A set that had the till's items before returns: it gets the new item,
+    // the administrators get it beside what they hold, no other group does.
+    ASSERT_EQ(db.exec("DELETE FROM Sys_FuncItem WHERE ObjectType = 'Till' AND FuncItemNo = 'Return';"
+                      "UPDATE Sys_GroupFuncRight SET FuncItems = 'Run,Refund' WHERE ObjectName = 'mnuXXKD';"),
+              SQLITE_OK);
+    for (int run = 0; run < 2; ++run) {
+        schema::ensureTillRights(db.get());
+        EXPECT_EQ(db.value("SELECT FuncItemName FROM Sys_FuncItem WHERE ObjectType = 'Till' AND FuncItemNo = 'Return'"),
+                  "原单退货");
+        EXPECT_EQ(db.value(std::string("SELECT FuncItems FROM Sys_GroupFuncRight WHERE ObjectName = 'mnuXXKD' AND "
+                                       "UserGroupNo = '") +
+                           schema::kAdminGroupName + "'"),
+                  "Run,Refund,Return");
+        EXPECT_EQ(db.value("SELECT FuncItems FROM Sys_GroupFuncRight WHERE UserGroupNo = '收银组'"), "Run,Refund");
+    }
 }
 
 // Stock takes and adjustments of older versions kept their kind in CZY: an

@@ -19,31 +19,37 @@ QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return Q
 
 struct Line {
     double quantity = 1, price = 10, discount = 1;
+    int srcSeq = 0;  // a return of this line of the sale returned
+    int goods = 1;
 };
 
-// The batch a till sends to pay (or hold) sale `no` (PS2026120<no>).
+QString saleNo(int no) { return u"PS%1"_s.arg(2026120000 + no); }
+
+// The batch a till sends to pay (or hold) sale `no` (PS2026120<no>), a
+// return of sale `returnOf` when given.
 QJsonObject sale(int no, const std::vector<Line>& lines, const QString& mark = QString(), double saleFactor = 1,
-                 const QJsonArray& approvals = {}, const QJsonArray& removed = {}) {
+                 const QJsonArray& approvals = {}, const QJsonArray& removed = {}, int returnOf = 0) {
     const qint64 id = 2026120000 + no;
     QJsonArray lineChanges;
     int hh = 0;
-    for (const Line& l : lines)
-        lineChanges.append(q({{u"op"_s, u"insert"_s},
-                              {u"values"_s, q({{u"ZBID"_s, id},
-                                               {u"HH"_s, ++hh},
-                                               {u"HPID"_s, 1},
-                                               {u"CKID"_s, 1},
-                                               {u"SL"_s, l.quantity},
-                                               {u"DJ"_s, l.price},
-                                               {u"NSL"_s, l.discount}})}}));
-    const QJsonObject header{{u"ID"_s, id},
-                             {u"DJBH"_s, u"PS%1"_s.arg(id)},
-                             {u"RQ"_s, u"2026-12-01 10:00:00"_s},
-                             {u"CKID"_s, 1},
-                             {u"YWY"_s, u"C1"_s},
-                             {u"uFlag"_s, 0},
-                             {u"BillType"_s, mark},
-                             {u"F1"_s, saleFactor}};
+    for (const Line& l : lines) {
+        QJsonObject values{{u"ZBID"_s, id},       {u"HH"_s, ++hh},    {u"HPID"_s, l.goods},  {u"CKID"_s, 1},
+                           {u"SL"_s, l.quantity}, {u"DJ"_s, l.price}, {u"NSL"_s, l.discount}};
+        if (l.srcSeq > 0) {
+            values.insert(u"SRCNO"_s, saleNo(returnOf));
+            values.insert(u"SRCSEQ"_s, l.srcSeq);
+        }
+        lineChanges.append(q({{u"op"_s, u"insert"_s}, {u"values"_s, values}}));
+    }
+    QJsonObject header{{u"ID"_s, id},
+                       {u"DJBH"_s, u"PS%1"_s.arg(id)},
+                       {u"RQ"_s, u"2026-12-01 10:00:00"_s},
+                       {u"CKID"_s, 1},
+                       {u"YWY"_s, u"C1"_s},
+                       {u"uFlag"_s, 0},
+                       {u"BillType"_s, mark},
+                       {u"F1"_s, saleFactor}};
+    if (returnOf > 0) header.insert(u"SrcBillNo"_s, saleNo(returnOf));
     QJsonObject body{
         {u"items"_s, QJsonArray{q({{u"kind"_s, u"apply"_s},
                                    {u"provider"_s, u"pTmp"_s},
@@ -80,7 +86,7 @@ protected:
             "insert into AppUserGroup(gName, gMemo, bmid) values ('收银组', '', 1), ('主管组', '', 1);"
             "insert into Sys_GroupFuncRight values ('SD', '收银组', '0501', 'mnuXXKD', 'Run', '2026-01-01');"
             "insert into Sys_GroupFuncRight values ('SD', '主管组', '0501', 'mnuXXKD', "
-            "'Run,PriceChange,LineDiscount,SaleDiscount,Refund,RemoveLine,RemoveSale', '2026-01-01');"
+            "'Run,PriceChange,LineDiscount,SaleDiscount,Refund,RemoveLine,RemoveSale,Return', '2026-01-01');"
             "insert into AppUser(ID, uCode, uName, gName, uPassword) values (7, 'C1', '收银员', '收银组', '');"
             "insert into AppUser(ID, uCode, uName, gName, uPassword) values (8, 'M1', '主管', '主管组', 'm1pw');"
             "update HP set JQJ = 10 where ID = 1;"
@@ -224,17 +230,76 @@ TEST_F(TillRightsServer, TheAdministratorsMayDoEveryTillActionAndItIsLogged) {
     EXPECT_EQ(server.scalarAsServer("001",
                                     "select FuncItems from Sys_GroupFuncRight where ObjectName = 'mnuXXKD' and "
                                     "UserGroupNo = '系统管理组'"),
-              "Run,PriceChange,LineDiscount,SaleDiscount,Refund,RemoveLine,RemoveSale");
+              "Run,PriceChange,LineDiscount,SaleDiscount,Refund,RemoveLine,RemoveSale,Return");
     EXPECT_EQ(server.scalarAsServer("001",
                                     "select group_concat(FuncItemName, ',') from (select FuncItemName from "
                                     "Sys_FuncItem where ObjectType = 'Till' order by IndexNo)"),
-              "使用,改价,单品折扣,整单折扣,退货,删除单品,删除整单");
+              "使用,改价,单品折扣,整单折扣,退货,删除单品,删除整单,原单退货");
     // nobody writes the approvals but the server
     EXPECT_EQ(cashier
                   .post("/v1/execute", exec(u"insert into ServerTillApproval(ID, Action, Sale, Goods, Cashier, Used) "
                                             "values ('x', 'PriceChange', 'PS2026120009', 0, 7, 0)"_s))
                   .status,
               403);
+}
+
+// A return is a sale of its own that names the sale it takes goods back from
+// (SrcBillNo, and each line SRCNO/SRCSEQ): it needs its right or an
+// approval, and whatever a client sends, the sale is a paid one, the goods
+// and price are those sold and the returns of a line never exceed it.
+TEST_F(TillRightsServer, AReturnNeedsItsRightAndNeverTakesBackMoreThanWasSoldOrAtAnotherPrice) {
+    cashier.ok("/v1/batch", sale(1, {{2, 10, 1}, {1, 10, 0.9}}));
+    cashier.ok("/v1/batch", sale(2, {{1, 10, 1}}, u"1"_s));  // held
+
+    const HttpReply refused = cashier.post("/v1/batch", sale(3, {{-1, 10, 1, 1}}, QString(), 1, {}, {}, 1));
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_NE(refused.json.value(u"error"_s).toString().indexOf(u"没有原单退货的权限"_s), -1) << refused.body;
+    const QString approval = approve("Return", 3);
+    cashier.ok("/v1/batch", sale(3, {{-1, 10, 1, 1}}, QString(), 1, QJsonArray{approval}, {}, 1));
+    EXPECT_EQ(log(), "单品折扣 101001 0.9;授权原单退货 给C1 PS2026120003;原单退货 PS2026120003 PS2026120001");
+
+    // from here the cashier holds the right: what the server holds to is the sale
+    server.runAsServer("001", "update Sys_GroupFuncRight set FuncItems = 'Run,Return' where UserGroupNo = '收银组'");
+    struct Attempt {
+        const char* what;
+        const char* path;
+        QJsonObject body;
+        const char* message;
+    };
+    const Attempt attempts[] = {
+        {"more than is left of a line", "/v1/batch", sale(4, {{-2, 10, 1, 1}}, QString(), 1, {}, {}, 1),
+         "退货数量超过可退数量：销售单PS2026120001第1行101001售出2，已退3（含本单）"},
+        {"the rest twice on one return", "/v1/batch",
+         sale(4, {{-1, 10, 1, 1}, {-1, 10, 1, 1}}, QString(), 1, {}, {}, 1), "已退3"},
+        {"a held sale", "/v1/batch", sale(4, {{-1, 10, 1, 1}}, QString(), 1, {}, {}, 2), "是挂单"},
+        {"an unknown sale", "/v1/batch", sale(4, {{-1, 10, 1, 1}}, QString(), 1, {}, {}, 9), "没有单号为PS2026120009"},
+        {"a line the sale does not have", "/v1/batch", sale(4, {{-1, 10, 1, 3}}, QString(), 1, {}, {}, 1), "第3行"},
+        {"other goods than those sold", "/v1/batch", sale(4, {{-1, 10, 1, 1, 2}}, QString(), 1, {}, {}, 1), "第1行"},
+        {"a higher price", "/v1/batch", sale(4, {{-1, 12, 1, 1}}, QString(), 1, {}, {}, 1), "单价和折扣"},
+        {"without the line's discount", "/v1/batch", sale(4, {{-1, 10, 1, 2}}, QString(), 1, {}, {}, 1), "单价和折扣"},
+        {"goods sold on a return", "/v1/batch", sale(4, {{-1, 10, 1, 1}, {1, 10, 1}}, QString(), 1, {}, {}, 1),
+         "只能退销售单"},
+        {"a return of a return", "/v1/batch", sale(4, {{-1, 10, 1, 1}}, QString(), 1, {}, {}, 3), "是退货单"},
+        {"a return that no longer names its sale", "/v1/execute",
+         exec(u"update LSKDZB set SrcBillNo = '' where ID = 2026120003"_s), "须在销售单"},
+    };
+    const std::string state =
+        "select (select count(*) || ifnull(sum(ID), 0) || group_concat(ifnull(SrcBillNo, '-')) from LSKDZB) || '/' || "
+        "(select group_concat(ZBID || ':' || SL || 'x' || DJ || '*' || NSL, ';') from LSKD) || '/' || "
+        "(select count(*) from AppLog)";
+    for (const Attempt& a : attempts) {
+        SCOPED_TRACE(a.what);
+        const std::string before = server.scalarAsServer("001", state);
+        const HttpReply r = cashier.post(a.path, a.body);
+        EXPECT_EQ(r.status, 403) << r.body;
+        EXPECT_NE(r.json.value(u"error"_s).toString().indexOf(QString::fromUtf8(a.message)), -1) << r.body;
+        EXPECT_EQ(server.scalarAsServer("001", state), before);
+    }
+
+    // what is left: the last of line 1 and line 2 at its discount; then nothing
+    cashier.ok("/v1/batch", sale(4, {{-1, 10, 1, 1}, {-1, 10, 0.9, 2}}, QString(), 1, {}, {}, 1));
+    EXPECT_EQ(cashier.post("/v1/batch", sale(5, {{-1, 10, 0.9, 2}}, QString(), 1, {}, {}, 1)).status, 403);
+    EXPECT_EQ(count("LSKD where SRCNO = 'PS2026120001'"), "3");
 }
 
 // The payments of sale `no`: each {method, account, kept, tendered, change},
@@ -320,6 +385,39 @@ TEST_F(TillRightsServer, ASalesPaymentsMustMakeItsTotalAndGiveChangeOnlyInCash) 
     whole.insert(u"approvals"_s, QJsonArray{removal});
     cashier.ok("/v1/batch", whole);
     EXPECT_EQ(count("LSKDFK"), "0");
+}
+
+// A return's refund goes back in cash or by a method the sale was paid with,
+// by that method never more than the sale was paid so.
+TEST_F(TillRightsServer, ARefundGoesBackInCashOrByTheSalesOwnMethodsNeverBeyondWhatItPaid) {
+    server.runAsServer("001",
+                       "insert into ZH(ID, MC, YHL, QCJE, QMJE) values (9, '银行卡', -1, 0, 0), (8, '储值', -1, 0, 0);"
+                       "insert into SFKFS(ID, MC, ZHID) values (9, '刷卡', 9), (8, '会员储值', 8);"
+                       "update Sys_GroupFuncRight set FuncItems = 'Run,Return' where UserGroupNo = '收银组'");
+    cashier.ok("/v1/batch", paid(sale(1, {{2, 10, 1}}), 1, {{9, 9, 15, 15, 0}, {1, 1, 5, 5, 0}}));
+    auto giveBack = [](int no, double quantity, const std::vector<Payment>& refund) {
+        return paid(sale(no, {{quantity, 10, 1, 1}}, QString(), 1, {}, {}, 1), no, refund);
+    };
+    const std::pair<const char*, QJsonObject> refused[] = {
+        {"by a method the sale was not paid with", giveBack(2, -1, {{8, 8, -10, -10, 0}})},
+        {"more by card than the card paid", giveBack(2, -2, {{9, 9, -20, -20, 0}})},
+        {"money taken in on a return", giveBack(2, -1, {{9, 9, -20, -20, 0}, {1, 1, 10, 10, 0}})},
+    };
+    for (const auto& [what, body] : refused) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(cashier.post("/v1/batch", body).status, 403);
+        EXPECT_EQ(count("LSKDZB"), "1");
+    }
+    cashier.ok("/v1/batch", giveBack(2, -1, {{9, 9, -10, -10, 0}}));
+    // the card has 5 left to give back: the second return takes the rest in cash
+    const HttpReply r = cashier.post("/v1/batch", giveBack(3, -1, {{9, 9, -10, -10, 0}}));
+    EXPECT_EQ(r.status, 403);
+    EXPECT_NE(r.json.value(u"error"_s).toString().indexOf(u"以刷卡收款15.00，退款20.00（含本单）"_s), -1) << r.body;
+    cashier.ok("/v1/batch", giveBack(3, -1, {{9, 9, -5, -5, 0}, {1, 1, -5, -5, 0}}));
+    EXPECT_EQ(server.scalarAsServer("001",
+                                    "select group_concat((ZBID % 100) || ':' || SFKFSID || ':' || JE) from "
+                                    "(select * from LSKDFK order by ZBID, XH)"),
+              "1:9:15.0,1:1:5.0,2:9:-10.0,3:9:-5.0,3:1:-5.0");
 }
 
 TEST_F(TillRightsServer, ACompanyThatRefusesToSellBeyondStockRefusesItAtPayment) {

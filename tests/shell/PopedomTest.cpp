@@ -221,7 +221,7 @@ TEST_F(PopedomTest, TheTillNodeOffersItsActionsBesideSelling) {
         offered << item->text(0).section(QLatin1Char(':'), 0, 0);
     EXPECT_EQ(offered, (QStringList{QStringLiteral("使用"), QStringLiteral("改价"), QStringLiteral("单品折扣"),
                                     QStringLiteral("整单折扣"), QStringLiteral("退货"), QStringLiteral("删除单品"),
-                                    QStringLiteral("删除整单")}));
+                                    QStringLiteral("删除整单"), QStringLiteral("原单退货")}));
     for (QTreeWidgetItem* item : form->fcTreeView2->allNodes()) {
         const QString no = CheckTreeView::nodeData(item).toString();
         if (no != QLatin1String("Run") && no != QLatin1String("PriceChange")) item->setCheckState(0, Qt::Unchecked);

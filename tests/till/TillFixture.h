@@ -101,7 +101,7 @@ protected:
             "insert into AppUserGroup(gName, gMemo, bmid) values ('收银组', '', 1), ('主管组', '', 1);"
             "insert into Sys_GroupFuncRight values ('SD', '收银组', '0501', 'mnuXXKD', 'Run', '2026-01-01');"
             "insert into Sys_GroupFuncRight values ('SD', '主管组', '0501', 'mnuXXKD', "
-            "'Run,PriceChange,LineDiscount,SaleDiscount,Refund,RemoveLine,RemoveSale', '2026-01-01');"
+            "'Run,PriceChange,LineDiscount,SaleDiscount,Refund,RemoveLine,RemoveSale,Return', '2026-01-01');"
             "insert into AppUser(ID, uCode, uName, gName, uPassword) values (7, 'C1', '收银员', '收银组', '');"
             "insert into AppUser(ID, uCode, uName, gName, uPassword) values (8, 'M1', '主管', '主管组', 'm1pw');"
             "update CompanyInfo set fMinDiscount = 0.8;");

@@ -173,3 +173,35 @@ TEST_F(KioskTill, APaymentInTwoWaysIsKeyedThroughTheDisplay) {
     ASSERT_TRUE(hasKeyboard(till));
     EXPECT_EQ(QApplication::focusWidget(), till->RzButtonEdit_HP);
 }
+
+TEST_F(KioskTill, AReturnIsChosenAndStoredByKeysAndTheTillTakesTheKeysBack) {
+    open();
+    till->activateWindow();
+    ASSERT_TRUE(hasKeyboard(till));
+    typeKeys({u"1"_s, u"0"_s, u"1"_s, u"0"_s, u"0"_s, u"1"_s, u"Return"_s});
+    typeKeys({u"1"_s, u"0"_s, u"1"_s, u"0"_s, u"0"_s, u"2"_s, u"Return"_s});
+    const QString sale = billNo();
+    hook->on(u"TFrmCash"_s, [](QWidget* w) {
+        if (!hasKeyboard(w)) return;
+        typeKeys({u"Return"_s, u"Return"_s});
+    });
+    typeKeys({u"F9"_s});
+    ASSERT_EQ(lines(), 0);
+    ASSERT_TRUE(hasKeyboard(till));
+
+    // Ctrl+F9: the receipt's number scanned with its Enter, Down to the
+    // second line, Space returns it whole, Enter to the refund, to OK, OK
+    hook->on(u"TFrmReturn"_s, [sale](QWidget* w) {
+        if (!hasKeyboard(w)) return;
+        QStringList keys;
+        for (const QChar c : sale) keys << QString(c);
+        typeKeys(keys << u"Return"_s << u"Down"_s << u"space"_s << u"Return"_s << u"Return"_s << u"Return"_s);
+    });
+    typeKeys({u"ctrl+F9"_s});
+    EXPECT_EQ(count(u"select count(*) from LSKD where SRCNO = '%1' and SRCSEQ = 2 and SL = -1"_s.arg(sale)), 1);
+    EXPECT_EQ(lines(), 0) << "stored";
+    ASSERT_TRUE(hasKeyboard(till));
+    EXPECT_EQ(QApplication::focusWidget(), till->RzButtonEdit_HP);
+    typeKeys({u"1"_s, u"0"_s, u"1"_s, u"0"_s, u"0"_s, u"1"_s, u"Return"_s});
+    EXPECT_EQ(lines(), 1) << "the scan after the return reaches the code box";
+}

@@ -161,6 +161,23 @@ QStringList SavePostingStatements(const QString& headerTable, const QString& bil
     const shopdesk::BillKind* kind = kindOf(headerTable);
     if (!kind || !kind->postsOnSave()) return {};
     // only a paid sale is in the ledger, its lines at the cost of the stock they leave
-    return {UnpostingStatement(billNo), lineCostStatement(*kind, billNo, headerId),
-            tradeRows(*kind, billNo) + QStringLiteral(" and ") + PaidRetailSale(QStringLiteral("M"))};
+    const QString paid = QStringLiteral(" and ") + PaidRetailSale(QStringLiteral("M"));
+    QStringList out{UnpostingStatement(billNo), lineCostStatement(*kind, billNo, headerId)};
+    if (kind->ledger != LedgerRule::RetailSale || headerId <= 0) return out << tradeRows(*kind, billNo) + paid;
+    // Goods returned come back in at the cost their sale took them out, so
+    // that the stock's value and the sale's profit are undone exactly.
+    const QString lines = QLatin1String(kind->lineTable);
+    out << QStringLiteral(
+               " update %1 set CBDJ = (select iif(isnull(S.CBDJ), G.JJ, S.CBDJ) from %2 SZ, %1 S, HP G "
+               "where S.ZBID = SZ.ID and G.ID = S.HPID and SZ.DJBH = %1.SRCNO and S.HH = %1.SRCSEQ) "
+               "where ZBID = %3 and SL < 0 and SRCNO <> ''")
+               .arg(lines, QLatin1String(kind->headerTable))
+               .arg(headerId);
+    out << tradeRows(*kind, billNo) + paid + QStringLiteral(" and ") + RetailSoldLine(QStringLiteral("D"));
+    out << H13 + ledgerType(*kind, billNo) + QStringLiteral(",1,M.DJBH,D.HPID,D.HH,-D.SL,D.CBDJ,-D.SL*D.CBDJ,") +
+               QStringLiteral("M.%1,M.YWY,M.CKID,M.%2 ")
+                   .arg(QLatin1String(kind->ledgerPartner), QLatin1String(kind->ledgerKind)) +
+               fromTables(*kind) + tail(billNo) + paid + QStringLiteral(" and ") +
+               RetailReturnLine(QStringLiteral("D"));
+    return out;
 }

@@ -30,3 +30,14 @@ inline QString RetailLineAmountSql(const QString& line) {
 inline QString RetailLineCostSql(const QString& line, const QString& goods) {
     return QStringLiteral("iif(isnull(%1.CBDJ), %2.JJ, %1.CBDJ)").arg(line, goods);
 }
+
+// The condition "the retail line of alias `line` returns goods of an earlier
+// sale": a negative quantity naming the sold line (SRCNO, SRCSEQ).
+inline QString RetailReturnLine(const QString& line) {
+    return QStringLiteral("(%1.SL < 0 and %1.SRCNO <> '')").arg(line);
+}
+
+// Its opposite, for lines that are sold (or refunded without a sale named).
+inline QString RetailSoldLine(const QString& line) {
+    return QStringLiteral("(%1.SL is null or %1.SL >= 0 or %1.SRCNO is null or %1.SRCNO = '')").arg(line);
+}

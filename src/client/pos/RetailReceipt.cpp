@@ -32,8 +32,10 @@ QString text(const ClientDataSet& ds, const char* name) {
 
 QString RetailReceipt::Caption() { return QStringLiteral("销售小票"); }
 
+QString RetailReceipt::Kind() const { return returnOf.isEmpty() ? Caption() : QStringLiteral("退货单"); }
+
 QString RetailReceipt::Title() const {
-    QString title = shop.isEmpty() ? Caption() : shop + QLatin1Char(' ') + Caption();
+    QString title = shop.isEmpty() ? Kind() : shop + QLatin1Char(' ') + Kind();
     if (reprint) title += QStringLiteral("（重印）");
     return title;
 }
@@ -44,6 +46,7 @@ RetailReceipt RetailReceipt::FromSale(const ClientDataSet& header, ClientDataSet
     if (platform::Field* rq = header.findField(QStringLiteral("RQ")))
         r.dateTime = platform::dateTimeText(rq->value().toDateTime());
     r.cashier = text(header, "CZY");
+    r.returnOf = text(header, "SrcBillNo").trimmed();
     const int keep = lines.recNo();
     for (lines.first(); !lines.eof(); lines.next()) {
         Line l;
@@ -79,6 +82,8 @@ platform::SimpleTable RetailReceipt::Table() const {
     totalRow(QStringLiteral("实收"), amount(received));
     totalRow(QStringLiteral("找零"), amount(change));
     t.rows.append({QStringLiteral("单号：") + billNo, QString(), QString(), QString(), QString()});
+    if (!returnOf.isEmpty())
+        t.rows.append({QStringLiteral("原单号：") + returnOf, QString(), QString(), QString(), QString()});
     t.rows.append({QStringLiteral("时间：") + dateTime, QString(), QString(), QString(), QString()});
     t.rows.append({QStringLiteral("收银员：") + cashier, QString(), QString(), QString(), QString()});
     return t;
@@ -88,7 +93,7 @@ bool RetailReceipt::Preview() const {
     // the page is drawn whenever the preview asks: it keeps its own copy
     auto table = std::make_shared<platform::SimpleTable>(Table());
     const QString header = Title();
-    return platform::DialogService::instance().printPreview(Caption(), [table, header](QPrinter& printer) {
+    return platform::DialogService::instance().printPreview(Kind(), [table, header](QPrinter& printer) {
         platform::GridPrinter p(*table);
         p.pageHeader = header;
         p.print(printer);

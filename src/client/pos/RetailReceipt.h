@@ -33,6 +33,7 @@ public:
     double received = 0;
     double change = 0;
     bool reprint = false;  // printed again: marked "重印"
+    QString returnOf;      // a return's sale: the receipt is a "退货单" naming it
 
     // The sale on screen (header row and every line); the amounts are added
     // by the caller.
@@ -40,6 +41,8 @@ public:
 
     // "销售小票"
     static QString Caption();
+    // The caption, or "退货单" for a return.
+    QString Kind() const;
     // The caption with the shop before it and the reprint mark after it.
     QString Title() const;
     // The receipt as the printer draws it: a row per line, then the totals.

@@ -27,10 +27,11 @@ QByteArray RetailReceiptEscPos(const RetailReceipt& r, const ReceiptPrinterSetti
         p.line(EscPos::fit(r.shop, settings.columns / 2));  // twice as wide
         p.large(false).bold(false);
     }
-    p.line(RetailReceipt::Caption());
+    p.line(r.Kind());
     if (r.reprint) p.bold(true).line(QStringLiteral("** 重印 **")).bold(false);
     p.align(EscPos::Align::Left);
     p.line(QStringLiteral("单号：") + r.billNo);
+    if (!r.returnOf.isEmpty()) p.line(QStringLiteral("原单号：") + r.returnOf);
     p.line(QStringLiteral("时间：") + r.dateTime);
     p.line(QStringLiteral("收银员：") + r.cashier);
     p.rule();

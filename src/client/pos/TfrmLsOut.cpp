@@ -7,6 +7,7 @@
 #include "TFrmLockScreen.h"
 #include "TFrmModify.h"
 #include "TFrmQd.h"
+#include "TFrmReturn.h"
 #include "TFrmZk.h"
 #include "TillCustomerDisplay.h"
 #include "TillEntry.h"
@@ -176,6 +177,8 @@ TfrmLsOut::TfrmLsOut(QWidget* parent) : TfrmComDj(shopdesk::billKind("LSKD"), pa
     aDaySales = tillAction("aDaySales", QStringLiteral("当日销售F11"), Qt::Key_F11, [this] {
         FReceipts->DaySales(FTillCkID > 0 ? FTillCkID : DefaultCkID, LoginUserName.left(8));
     });
+    aReturn = tillAction("aReturn", QStringLiteral("退货Ctrl+F9"), (Qt::CTRL | Qt::Key_F9).toCombined(),
+                         [this] { ReturnSale(); });
     PanelRight = new QWidget(this);
     PanelRight->setObjectName(QStringLiteral("PanelRight"));
     auto* right = new QVBoxLayout(PanelRight);
@@ -192,6 +195,7 @@ TfrmLsOut::TfrmLsOut(QWidget* parent) : TfrmComDj(shopdesk::billKind("LSKD"), pa
     for (QPushButton* b : {btnLock, btnHold, btnRecall, btnDiscount, btnDelLine, btnDelSale, btnModifyLine, btnPay,
                            tillButton("btnReprint", aReprint), tillButton("btnDaySales", aDaySales), btnQuit})
         right->addWidget(b);
+    right->insertWidget(right->indexOf(btnPay) + 1, tillButton("btnReturn", aReturn));
     right->addStretch(1);
 
     // Bottom panel: code box, quantity, total, payment.
@@ -496,7 +500,7 @@ void TfrmLsOut::RefreshTotal() {
 
 void TfrmLsOut::AddGoods(const QString& typed) {
     const QString code = typed.trimmed();  // scanners send blanks around the code
-    if (code.isEmpty()) return;
+    if (code.isEmpty() || returnOnScreen()) return;
     double quantity = 0;
     if (!till::ReadNumber(EditSL->text(), quantity) || quantity == 0) {
         DialogService::inform(QStringLiteral("请输入正确的数量！"), windowTitle(), platform::MsgIcon::Warning);
@@ -599,7 +603,7 @@ void TfrmLsOut::LockScreen() {
 }
 
 void TfrmLsOut::ModifyLine() {
-    if (!HasLines() || FOpenMode == BillOpenMode::View) return;
+    if (!HasLines() || FOpenMode == BillOpenMode::View || returnOnScreen()) return;
     ClientDataSet& d = *FMxDataSet;
     const QVariant oldSL = d.value(QStringLiteral("SL")), oldDJ = d.value(QStringLiteral("DJ")),
                    oldNSL = d.value(QStringLiteral("NSL"));
@@ -641,7 +645,7 @@ void TfrmLsOut::ModifyLine() {
 }
 
 void TfrmLsOut::DiscountSale() {
-    if (!HasLines() || FOpenMode == BillOpenMode::View) return;
+    if (!HasLines() || FOpenMode == BillOpenMode::View || returnOnScreen()) return;
     TFrmZk zk(this);
     if (zk.exec() != QDialog::Accepted) return;
     const double factor = zk.Factor();
@@ -667,7 +671,7 @@ void TfrmLsOut::DiscountSale() {
 }
 
 void TfrmLsOut::DeleteLine() {
-    if (!HasLines() || FOpenMode == BillOpenMode::View) return;
+    if (!HasLines() || FOpenMode == BillOpenMode::View || returnOnScreen()) return;
     const qint64 goods = FMxDataSet->value(QStringLiteral("HPID")).toLongLong();
     if (!permit(rights::kRemoveLine, FMxDataSet->value(QStringLiteral("aBH")).toString(), goods)) return;
     const int before = FMxDataSet->recordCount();
@@ -679,7 +683,10 @@ void TfrmLsOut::DeleteLine() {
 
 void TfrmLsOut::DeleteSale() {
     if (!HasLines() || FOpenMode == BillOpenMode::View) return;
-    if (!permit(rights::kRemoveSale, saleNo(), 0)) return;
+    // a return not stored yet is given up without a right: nothing was sold or stored
+    const bool unstoredReturn = IsReturn() && (FZbDataSet->state() == DataSetState::Insert ||
+                                               FZbDataSet->updateStatus() == platform::UpdateStatus::Inserted);
+    if (!unstoredReturn && !permit(rights::kRemoveSale, saleNo(), 0)) return;
     if (platform::isEditing(FMxDataSet)) FMxDataSet->post();
     if (headerEditing()) FZbDataSet->post();
     if (FZbDataSet->updateStatus() == platform::UpdateStatus::Inserted) {
@@ -699,7 +706,7 @@ void TfrmLsOut::DeleteSale() {
 }
 
 void TfrmLsOut::HoldSale(bool ask) {
-    if (!HasLines() || FOpenMode == BillOpenMode::View) return;
+    if (!HasLines() || FOpenMode == BillOpenMode::View || returnOnScreen()) return;
     if (ask && DialogService::ask(QStringLiteral("确实要挂单吗？"), QStringLiteral("挂单"), platform::MsgIcon::Question,
                                   platform::Yes | platform::No) == platform::No)
         return;
@@ -766,6 +773,7 @@ void TfrmLsOut::RecallSale() {
 
 void TfrmLsOut::PaySale() {
     if (!HasLines() || FOpenMode == BillOpenMode::View) return;
+    if (IsReturn()) return StoreReturn();
     if (platform::isEditing(FMxDataSet)) FMxDataSet->post();
     // The payments of a payment whose answer was lost go again as they were:
     // the same request, stored once.
@@ -831,6 +839,101 @@ void TfrmLsOut::PaySale() {
     FReceipts->Paid(receipt, FPrintReceipt, cashPaid);
 }
 
+bool TfrmLsOut::IsReturn() const {
+    return FZbDataSet && FZbDataSet->isActive() && !FZbDataSet->isEmpty() &&
+           !FZbDataSet->value(QStringLiteral("SrcBillNo")).toString().trimmed().isEmpty();
+}
+
+bool TfrmLsOut::returnOnScreen() {
+    if (!IsReturn()) return false;
+    DialogService::inform(QStringLiteral("退货单%1尚未保存：按F9保存退货并退款，或按F8放弃退货。").arg(saleNo()),
+                          windowTitle(), platform::MsgIcon::Warning);
+    focusCode();
+    return true;
+}
+
+void TfrmLsOut::ReturnSale() {
+    if (FOpenMode == BillOpenMode::View || returnOnScreen()) return;
+    if (HasLines() && FCanSave) {  // the sale on screen would be lost
+        DialogService::inform(QStringLiteral("当前销售单尚未收款，请先收款或挂单！"), windowTitle(),
+                              platform::MsgIcon::Warning);
+        return;
+    }
+    TFrmReturn dialog(this);
+    const bool chosen = dialog.exec() == QDialog::Accepted;
+    focusCode();
+    if (!chosen) return;
+    if (!FZbDataSet->isEmpty()) aCancelExecute();  // an empty sale begun (or recalled) goes
+    const ReturnableSale& sold = dialog.FSale;
+    FZbDataSet->append();  // numbered, dated and placed in the till's warehouse as any sale
+    FZbDataSet->setValue(QStringLiteral("SrcBillNo"), sold.billNo);
+    FZbDataSet->setValue(QStringLiteral("VIPID"), sold.member);
+    FZbDataSet->setValue(QStringLiteral("VIPName"), sold.memberName);
+    for (int i = 0; i < sold.lines.size(); ++i) {
+        if (dialog.Quantities()[i] <= 0) continue;
+        FMxDataSet->append();
+        FillReturnLine(*FMxDataSet, sold.billNo, sold.lines[i], dialog.Quantities()[i]);
+        FMxDataSet->post();
+    }
+    FReturnInCash = dialog.RefundInCash();
+    saleChanged();
+    RefreshTotal();
+    if (!permit(rights::kReturn, sold.billNo, 0)) {
+        TfrmComDj::aCancelExecute();
+        LoadSale(0);
+        return;
+    }
+    StoreReturn();
+}
+
+void TfrmLsOut::StoreReturn() {
+    if (platform::isEditing(FMxDataSet)) FMxDataSet->post();
+    RetailReceipt receipt = RetailReceipt::FromSale(*FZbDataSet, *FMxDataSet);
+    if (const TSystemFunctionRight* r = FunctionRight()) receipt.shop = r->CompanyName;
+    // the refund: in cash, or back by the sale's own payments
+    const QVector<TillPaymentMethod> methods = TillPaymentMethods();
+    const int cashMethod = TillCashMethod(methods);
+    const QVector<TillPayment> paid =
+        FReturnInCash ? QVector<TillPayment>() : StoredTillPayments(BillNoToNumber(receipt.returnOf));
+    FPayments = RefundPayments(receipt.total, paid, cashMethod < 0 ? nullptr : &methods[cashMethod], FReturnInCash);
+    if (FPayments.isEmpty()) {
+        DialogService::inform(QStringLiteral("没有现金收款方式：请在收付款方式中设置一个现金帐户的收款方式。"),
+                              windowTitle(), platform::MsgIcon::Warning);
+        return;
+    }
+    bool cashBack = false;
+    for (const TillPayment& p : FPayments) cashBack = cashBack || p.method.cash;
+    // one request until it is answered, as a payment
+    if (FPayRequestId.isEmpty()) FPayRequestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    FSaveRequestId = FPayRequestId;
+    FSaveExtra = tillExtra();
+    const auto cleared = qScopeGuard([this] {
+        FSaveExtra = QJsonObject();
+        FSaveRequestId.clear();
+        FPayments.clear();
+    });
+    try {
+        aSaveExecute();  // a refusal is shown and the return stays on screen
+    } catch (const platform::ServerError& e) {
+        if (!e.isTransportError()) {
+            saleChanged();
+            throw;
+        }
+        DialogService::inform(QStringLiteral("没有收到服务器的应答（%1），退货可能已经保存。\n"
+                                             "请再按F9：同一笔退货只会保存一次。")
+                                  .arg(e.message()),
+                              windowTitle(), platform::MsgIcon::Warning);
+        return;
+    } catch (...) {
+        saleChanged();
+        throw;
+    }
+    if (FCanSave) return;
+    FLastReceipt = receipt;
+    LoadSale(0);
+    FReceipts->Paid(receipt, FPrintReceipt, cashBack);  // a cash refund opens the drawer
+}
+
 QStringList TfrmLsOut::SaveStatements() {
     // the payments go with the payment's save, never with a hold
     if (!FPaying) return {};
@@ -838,7 +941,7 @@ QStringList TfrmLsOut::SaveStatements() {
 }
 
 void TfrmLsOut::ChooseMember() {
-    if (FOpenMode == BillOpenMode::View) return;
+    if (FOpenMode == BillOpenMode::View || returnOnScreen()) return;
     TfrmVip members(this);
     members.SetSelectMode(true);
     if (members.exec() != QDialog::Accepted || !members.FSelected || members.FSelectID.isEmpty()) return;
@@ -854,6 +957,7 @@ bool TfrmLsOut::SaveQuery() {
     const int answer =
         DialogService::ask(QStringLiteral("是否保存对当前资料的修改?"), QStringLiteral("资料保存"),
                            platform::MsgIcon::Question, platform::Yes | platform::No | platform::Cancel, platform::Yes);
+    if (answer == platform::Yes && returnOnScreen()) return false;  // a return is stored (F9), never held
     if (answer == platform::Yes) {
         if (!HasLines()) {
             aCancelExecute();

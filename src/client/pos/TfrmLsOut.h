@@ -43,6 +43,7 @@ public:
         *btnQuit, *btnPayBottom;
     QAction *aLock, *aHold, *aRecall, *aModifyLine, *aDiscount, *aDelLine, *aDelSale, *aPay;
     QAction *aReprint, *aDaySales;                    // F10 "重打小票", F11 "当日销售"
+    QAction* aReturn;                                 // Ctrl+F9 "退货"
     TillReceipts* FReceipts = nullptr;                // printer, drawer, reprints, the status line
     TillCustomerDisplay* FCustomerDisplay = nullptr;  // the customer's screen, null where there is none
     platform::ClientDataSet* cdsCk;                   // the warehouses of the combo
@@ -50,6 +51,7 @@ public:
     bool FFromList = false;           // opened from the retail list: the sale is only shown
     qint64 FRecalledID = 0;           // the held sale this till took off hold, until paid, held or deleted
     bool FPrintReceipt = false;       // the payment's "打印小票", kept for the next sale
+    bool FReturnInCash = true;        // the return on screen refunds in cash (else by the sale's payments)
     RetailReceipt FLastReceipt;       // of the last sale paid here
     int FTillCkID = 0;                // the warehouse this till sells from
     ScaleBarcodeLayout FScaleLayout;  // how the scales' bar codes carry the goods and the weight or price
@@ -89,6 +91,13 @@ public:
     void DeleteLine();
     void DeleteSale();
     void PaySale();
+    // A return of a paid sale: chosen in the return dialog, put on screen and
+    // stored at once as a retail bill of its own (F9 sends it again after a
+    // lost answer).
+    void ReturnSale();
+    void StoreReturn();
+    // The sale on screen takes goods back from an earlier one (SrcBillNo).
+    bool IsReturn() const;
     void ChooseMember();
     // The warehouse of the combo's row `index` becomes the till's (and the
     // open sale's) warehouse.
@@ -114,6 +123,9 @@ private:
     void saleChanged();
     // The till's permit for `action` on the sale on screen (TillPermits::Permit).
     bool permit(const char* action, const QString& what, qint64 goods);
+    // True, with the cashier told, when a return is on screen: it is only
+    // stored (F9) or given up (F8).
+    bool returnOnScreen();
     QString saleNo() const;
     // The whole-sale discount factor of the sale on screen (LSKDZB.F1; 1 when none).
     double saleFactor() const;

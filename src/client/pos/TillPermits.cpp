@@ -51,6 +51,7 @@ QString TillPermits::ActionName(const char* action) {
     if (a == QLatin1String(t::kLineDiscount)) return QStringLiteral("单品折扣");
     if (a == QLatin1String(t::kSaleDiscount)) return QStringLiteral("整单折扣");
     if (a == QLatin1String(t::kRefund)) return QStringLiteral("退货");
+    if (a == QLatin1String(t::kReturn)) return QStringLiteral("原单退货");
     if (a == QLatin1String(t::kRemoveLine)) return QStringLiteral("删除单品");
     if (a == QLatin1String(t::kRemoveSale)) return QStringLiteral("删除整单");
     return QString::fromLatin1(action);

@@ -82,7 +82,8 @@ std::string tillActionName(const std::string& action) {
         const char* action;
         const char* name;
     } kNames[] = {{t::kPriceChange, "改价"}, {t::kLineDiscount, "单品折扣"}, {t::kSaleDiscount, "整单折扣"},
-                  {t::kRefund, "退货"},      {t::kRemoveLine, "删除单品"},   {t::kRemoveSale, "删除整单"}};
+                  {t::kRefund, "退货"},      {t::kRemoveLine, "删除单品"},   {t::kRemoveSale, "删除整单"},
+                  {t::kReturn, "原单退货"}};
     for (const auto& n : kNames)
         if (action == n.action) return n.name;
     return {};

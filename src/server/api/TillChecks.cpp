@@ -6,6 +6,7 @@
 #include "CallerRights.h"
 #include "ChangeValues.h"
 #include "OperationLog.h"
+#include "TillReturns.h"
 #include "TillRights.h"
 #include "accounts/SignedInUser.h"
 #include "accounts/TillApprovals.h"
@@ -248,8 +249,9 @@ std::vector<TillChecks::Need> TillChecks::needsOfSale(long long id, std::string&
     std::vector<Need> needs;
     double saleFactor = 1;
     long long warehouse = 0;
+    std::string returnOf;  // the sale a return takes goods back from
     {
-        auto st = m_db.prepare("SELECT DJBH, BillType, F1, CKID FROM LSKDZB WHERE ID = ?");
+        auto st = m_db.prepare("SELECT DJBH, BillType, F1, CKID, SrcBillNo FROM LSKDZB WHERE ID = ?");
         st->bind(1, id);
         if (!st->step()) return needs;
         const std::string mark =
@@ -258,7 +260,12 @@ std::vector<TillChecks::Need> TillChecks::needsOfSale(long long id, std::string&
         billNo = st->columnIsNull(0) ? std::string() : st->columnText(0);
         if (!st->columnIsNull(2)) saleFactor = st->columnDouble(2);
         warehouse = st->columnIsNull(3) ? 0 : st->columnInt(3);
+        if (!st->columnIsNull(4) && !QString::fromStdString(st->columnText(4)).trimmed().isEmpty())
+            returnOf = st->columnText(4);
     }
+    checkSaleReturns(m_db, id, billNo, returnOf);
+    if (!returnOf.empty())  // one right (or approval) for the whole return
+        needs.push_back({t::kReturn, 0, "原单退货 " + billNo + " " + returnOf, true, "原单退货 " + returnOf});
     double lowest = 1;
     bool refuseBeyondStock = false;
     {
@@ -274,8 +281,8 @@ std::vector<TillChecks::Need> TillChecks::needsOfSale(long long id, std::string&
         needs.push_back({t::kSaleDiscount, 0, "整单折扣 " + billNo + " " + factor(saleFactor), true,
                          "整单折扣 " + factor(saleFactor)});
     auto st = m_db.prepare(
-        "SELECT M.HPID, M.SL, M.DJ, M.NSL, H.JQJ, H.BH FROM LSKD M LEFT JOIN HP H ON H.ID = M.HPID WHERE M.ZBID = ? "
-        "ORDER BY M.HH");
+        "SELECT M.HPID, M.SL, M.DJ, M.NSL, H.JQJ, H.BH, M.SRCNO FROM LSKD M LEFT JOIN HP H ON H.ID = M.HPID "
+        "WHERE M.ZBID = ? ORDER BY M.HH");
     st->bind(1, id);
     while (st->step()) {
         const long long goods = st->columnInt(0);
@@ -284,6 +291,8 @@ std::vector<TillChecks::Need> TillChecks::needsOfSale(long long id, std::string&
         const double discount = st->columnIsNull(3) ? 1 : st->columnDouble(3);
         const double retail = st->columnIsNull(4) ? 0 : st->columnDouble(4);
         const std::string code = st->columnIsNull(5) ? std::to_string(goods) : st->columnText(5);
+        // a return takes goods back as they were sold (checkSaleReturns)
+        if (isReturnLine(quantity, st->columnIsNull(6) ? std::string() : st->columnText(6))) continue;
         if (quantity < 0) needs.push_back({t::kRefund, goods, "退货 " + billNo + " " + code, true, "退货 " + code});
         // goods without a retail price sell at the price the cashier typed. A
         // weighed line (a quantity in thousandths, from a scale's label) may

@@ -8,7 +8,9 @@
 // - a line's own discount (its factor over the sale's, LSKDZB.F1) below the
 //   company's lowest free discount (CompanyInfo.fMinDiscount) needs
 //   LineDiscount; a sale factor below 1 needs SaleDiscount;
-// - a negative quantity needs Refund; a stored sale deleted needs
+// - a return of a paid sale's lines needs Return and stays within what was
+//   sold, at its price (TillReturns.h); any other negative quantity needs
+//   Refund; a stored sale deleted needs
 //   RemoveSale (or the retail bills' Delete, the list's right); lines the
 //   till reports deleted ("removedLines") need RemoveLine; a sale paid
 //   before the call is not changed (only with the retail bills' own right);

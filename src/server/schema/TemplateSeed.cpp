@@ -51,6 +51,7 @@ constexpr FuncItemDef kFuncItems[] = {
     {"Till", "14", "Refund", "退货", "负数量（退货）"},
     {"Till", "15", "RemoveLine", "删除单品", "删除销售单中的货品"},
     {"Till", "16", "RemoveSale", "删除整单", "删除整张销售单"},
+    {"Till", "17", "Return", "原单退货", "按原销售单退货"},
 };
 
 // ---- the function tree -------------------------------------------------------
@@ -272,21 +273,33 @@ void seedRegisters(server::DbConnection& db) {
 }  // namespace
 
 void ensureTillRights(server::DbConnection& db) {
-    if (detail::hasRow(db, "SELECT 1 FROM Sys_FuncItem WHERE ObjectType = 'Till'")) return;
+    const bool older = !detail::hasRow(db, "SELECT 1 FROM Sys_FuncItem WHERE ObjectType = 'Till'");
+    Statement known(db, "SELECT 1 FROM Sys_FuncItem WHERE ObjectType = 'Till' AND FuncItemNo = ?");
     Statement item(db,
                    "INSERT INTO Sys_FuncItem(ObjectType, IndexNo, FuncItemNo, FuncItemName, FuncItemDesc, PrevItemNo) "
                    "VALUES (?, ?, ?, ?, ?, '')");
-    std::string all;
+    std::vector<std::string> added;
     for (const auto& f : kFuncItems) {
         if (std::string(f.objectType) != "Till") continue;
+        const bool there = known.bind(1, f.itemNo).step();
+        known.reset();
+        if (there) continue;
         item.bind(1, f.objectType).bind(2, f.indexNo).bind(3, f.itemNo).bind(4, f.name).bind(5, f.desc).run();
-        all += std::string(all.empty() ? "" : ",") + f.itemNo;
+        added.push_back(f.itemNo);
     }
-    detail::exec(db, "UPDATE Sys_FuncTree_pos SET ObjectType = 'Till' WHERE ObjectName = 'mnuXXKD'");
-    // Groups that sold keep selling and nothing more; the administrators get
-    // every till item, as a new account set gives them.
+    if (added.empty()) return;
+    if (older) detail::exec(db, "UPDATE Sys_FuncTree_pos SET ObjectType = 'Till' WHERE ObjectName = 'mnuXXKD'");
+    // Groups that sold keep what they had; the administrators get every till
+    // item, as a new account set gives them: of a set made before the till
+    // had items, all; of a later one, the items added since.
+    Statement read(db, "SELECT FuncItems FROM Sys_GroupFuncRight WHERE ObjectName = 'mnuXXKD' AND UserGroupNo = ?");
+    read.bind(1, kAdminGroupName);
+    if (!read.step()) return;
+    std::string items = older ? std::string() : read.columnText(0);
+    read.reset();
+    for (const std::string& a : added) items += (items.empty() ? "" : ",") + a;
     Statement admin(db, "UPDATE Sys_GroupFuncRight SET FuncItems = ? WHERE ObjectName = 'mnuXXKD' AND UserGroupNo = ?");
-    admin.bind(1, all).bind(2, kAdminGroupName).run();
+    admin.bind(1, items).bind(2, kAdminGroupName).run();
 }
 
 void seedTemplate(server::DbConnection& db) {
