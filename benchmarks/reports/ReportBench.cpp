@@ -59,8 +59,19 @@ QString purchaseSummaryYear() {
 // year's end), and the money journal of one month.
 QString accountTotalsYear() { return TFrmRptXjyhHZ::BuildSql(QDate(2025, 1, 1), QDate(2025, 12, 31), 1); }
 QString journalMonth() { return TFrmRptSzLsz::BuildSql(QDate(2025, 6, 1), QDate(2025, 6, 30), 1); }
+// The gross profit of every warehouse: from the days kept summed, as the
+// window reads it without a goods or category filter.
 QString grossProfitYear() {
-    return TFrmRptXSMLHZ::BuildSql(QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"), QString());
+    return TFrmRptXSMLHZ::BuildDaySql(QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"), QString());
+}
+
+// What a report's footer sums: the report's rows, or the statement the
+// report gives for them.
+QString footerSource(QString (*sql)()) {
+    if (sql == purchaseSummaryYear)
+        return TFrmRptCGHZ::BuildSumSql(QStringLiteral(" uFlag=1"), QStringLiteral("2025-01-01"),
+                                        QStringLiteral("2025-12-31"), QString());
+    return sql();
 }
 
 // The amount columns whose footers the report window sums.
@@ -84,7 +95,7 @@ void throughClient(benchmark::State& state, QString (*sql)(), bool footer) {
     ds.setConnection(w.data.cn.get());
     ds.setProviderName(QStringLiteral("pQryPub"));
     ds.setPacketRecords(50);
-    const QString text = footer ? TFrmRptModal::FooterSql(sql(), sumFields(sql)) : sql();
+    const QString text = footer ? TFrmRptModal::FooterSql(footerSource(sql), sumFields(sql)) : sql();
     for (auto _ : state) {
         ds.close();
         ds.setCommandText(text);
@@ -111,10 +122,10 @@ void allRowsThroughClient(benchmark::State& state, QString (*sql)()) {
 }
 
 // The same statement, as the server translates it, run on SQLite: the first
-// 50 rows, or every row (summed as the footer would be).
+// 50 rows, or every row the footer sums.
 void rawSqlite(benchmark::State& state, QString (*sql)(), bool footer) {
     World& w = world();
-    stepOnEngine(state, w.db, w.translated(sql()), footer ? 0 : 50);
+    stepOnEngine(state, w.db, w.translated(footer ? footerSource(sql) : sql()), footer ? 0 : 50);
 }
 
 #define REPORT_BENCH(name, fn)                                                                \

@@ -3,7 +3,11 @@
 
 #include "DataFixture.h"
 #include "DemoData.h"
+#include "api/AccountChecks.h"
+#include "api/ServerApi.h"
 #include "data/SqlServices.h"
+
+#include <sstream>
 
 using namespace Qt::StringLiterals;
 
@@ -106,6 +110,37 @@ TEST_F(DemoDataTest, MoneyBillsAndTransfersLookAsTheSystemWouldWriteThem) {
 
     const QString next = MakeBillNo(QStringLiteral("KZ"), QStringLiteral("2025-12-31"), QStringLiteral("FYKZ"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from FYKZZB where DJBH = '%1'").arg(next)), 0);
+}
+
+// A generated year is one the server could have kept: every kept sum and
+// balance agrees with its bills, and stock leaves at its cost, which the
+// sales' lines record.
+TEST_F(DemoDataTest, AGeneratedYearPassesTheCheckWithStockLeavingAtItsCost) {
+    demodata::Scale s;
+    s.goods = 150;
+    s.ledgerRows = 3000;
+    s.retailLines = 400;
+    s.moneyBills = 200;
+    s.transfers = 20;
+    grow(s);
+
+    std::ostringstream out, err;
+    EXPECT_EQ(server::runCheckCommand(server->api().registry(), "001", out, err), 0) << out.str() << err.str();
+    EXPECT_EQ(out.str().find("difference(s)"), std::string::npos) << out.str();
+
+    // posted sales and retail sales cost what their ledger rows took out
+    for (const char* lines : {"XSKD", "XSTH", "LSKD"}) {
+        SCOPED_TRACE(lines);
+        const QString posted =
+            QStringLiteral("from %1 D, Inv_ItemList L where L.DJBH = D.DJBH and L.HH = D.HH").arg(QLatin1String(lines));
+        EXPECT_GT(count(u"select count(*) "_s + posted), 0);
+        EXPECT_EQ(count(u"select count(*) "_s + posted + u" and (D.CBDJ is null or abs(L.DJ - D.CBDJ) > 0.000001)"_s),
+                  0);
+    }
+    // stock leaves at cost, not at the price it was sold for
+    EXPECT_EQ(count(u"select count(*) from Inv_ItemList L, LSKD D where L.BillType = 'PS' and L.DJBH = D.DJBH and "
+                    "L.HH = D.HH and abs(L.DJ - D.DJ) < 0.000001"_s),
+              0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "commands/MenuCommands.h"
 #include "dataset/Field.h"
 #include "reports/FilterCombo.h"
+#include "reports/PurchaseLines.h"
 #include "reports/TFrmRPTCkkcHz.h"
 #include "reports/TFrmRptCGHZ.h"
 #include "reports/TFrmRptModal.h"
@@ -25,12 +26,25 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 class ReportWindowTest : public ReportFixture {};
+
+// A report whose query is whatever the test gives it.
+class GivenQuery : public TFrmRptModal {
+public:
+    QString sql;
+    void btnFindClick() override {
+        ReportSql = sql;
+        OpenDataSet();
+    }
+};
 
 TEST_F(ReportWindowTest, FilterTextsAreSearchedAsText) {
     for (const char* typed : {"可口'可乐", "x' or '1'='1", "可乐' --", "所有'"}) {
@@ -205,6 +219,87 @@ TEST_F(ReportWindowTest, LongResultShowsTheFirstPacketAndTheServerSums) {
     for (const auto& r : rows(report, {u"JEA"_s, u"JEB"_s, u"JEC"_s, u"JED"_s}))
         for (int i = 0; i < 4; ++i) added[i] += r[i].toDouble();
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(shown[i], added[i], 1e-6) << i;
+}
+
+// The purchase summary walks the goods and the gross-profit summary reads
+// the days the server keeps: on a generated year (lines without a recorded
+// cost and goods without a price among them) they show what summing the
+// lines shows, and their footers from the server are the sums of their rows.
+TEST_F(ReportWindowTest, SummariesOfAYearShowTheSumsOfTheirLines) {
+    demodata::Scale scale;
+    scale.goods = 300;
+    scale.ledgerRows = 5000;
+    scale.retailLines = 1200;
+    demodata::generate((server->dataRoot() + QStringLiteral("/data/001/ZrData.mdb")).toStdString(), scale);
+    exec(u"update LSKD set CBDJ = null where ZBID in (select ID from LSKDZB where RQ < #2025-03-01#)"_s);
+    exec(u"update HP set JJ = null where ID in (select HPID from LSKD where RQ < #2025-01-20#)"_s);
+    const QDate first(2025, 1, 1), last(2025, 12, 31);
+    const auto show = [&](TFrmRptModal& report, const std::function<void()>& filter = {}) {
+        report.show();
+        if (filter) filter();  // after the window filled its lists
+        report.dtpRqa->setDate(first);
+        report.dtpRqb->setDate(last);
+        report.btnFind->click();
+        EXPECT_TRUE(dialogs->prompts().isEmpty());
+        EXPECT_EQ(report.cdsQry->recordCount(), 50);
+        report.cdsQry->fetchAll();
+    };
+    const auto near = [](const QList<QVariantList>& a, const QList<QVariantList>& b) {
+        if (a.size() != b.size()) return testing::AssertionFailure() << a.size() << " rows against " << b.size();
+        for (qsizetype i = 0; i < a.size(); ++i)
+            for (qsizetype j = 0; j < a[i].size(); ++j) {
+                const bool same = a[i][j].typeId() == QMetaType::Double || b[i][j].typeId() == QMetaType::Double
+                                      ? std::abs(a[i][j].toDouble() - b[i][j].toDouble()) < 1e-6
+                                      : a[i][j] == b[i][j];
+                if (!same)
+                    return testing::AssertionFailure()
+                           << "row " << i << " column " << j << ": " << a[i][j].toString().toStdString() << " against "
+                           << b[i][j].toString().toStdString();
+            }
+        return testing::AssertionSuccess();
+    };
+    const auto sums = [](const QList<QVariantList>& rows, qsizetype column) {
+        double total = 0;
+        for (const QVariantList& r : rows) total += r[column].toDouble();
+        return total;
+    };
+
+    TFrmRptCGHZ purchases;
+    show(purchases);
+    const QStringList purchaseFields{u"BH"_s, u"SL"_s, u"JEA"_s, u"JEB"_s, u"JEC"_s};
+    const QList<QVariantList> shown = rows(purchases, purchaseFields);
+    // the lines summed per goods item, then sorted by name
+    GivenQuery grouped;
+    grouped.sql =
+        u" select H.BH, B.SL, B.JEA, B.JEB, B.JEC from HP H, ( select M.HPID, sum(M.SL1) as SL, "
+        "sum(M.SL1 * M.DJ) as JEA, sum(M.SL1 * M.DJ * M.NSL / 100) as JEB, JEA + JEB as JEC from ("_s +
+        PurchaseLinesSql(u" uFlag=1"_s, u"2025-01-01"_s, u"2025-12-31"_s, QString()) +
+        u") M group by M.HPID) as B where H.ID = B.HPID order by H.PM, H.BH"_s;
+    show(grouped);
+    QList<QVariantList> byCode = shown;
+    std::sort(byCode.begin(), byCode.end(),
+              [](const QVariantList& x, const QVariantList& y) { return x[0].toString() < y[0].toString(); });
+    QList<QVariantList> expected = rows(grouped, purchaseFields);
+    std::sort(expected.begin(), expected.end(),
+              [](const QVariantList& x, const QVariantList& y) { return x[0].toString() < y[0].toString(); });
+    EXPECT_TRUE(near(byCode, expected));
+    for (qsizetype i = 1; i < purchaseFields.size(); ++i)
+        EXPECT_NEAR(footer(purchases, purchaseFields[i]), sums(shown, i), 1e-6) << purchaseFields[i].toStdString();
+
+    // every warehouse, and one; then the same from the lines
+    for (const QString& warehouse : {QString(), u"分仓2"_s}) {
+        SCOPED_TRACE(warehouse.toStdString());
+        TFrmRptXSMLHZ days;
+        show(days, [&] { days.CombStock->setEditText(warehouse.isEmpty() ? u"所有"_s : warehouse); });
+        GivenQuery lines;
+        lines.sql = TFrmRptXSMLHZ::BuildSql(u"2025-01-01"_s, u"2025-12-31"_s,
+                                            warehouse.isEmpty() ? QString() : u" and CK.MC ='"_s + warehouse + u"'"_s);
+        show(lines);
+        const QStringList fields{u"RQ"_s, u"SL"_s, u"XSJE"_s, u"CBJE"_s, u"XSMLJE"_s};
+        EXPECT_TRUE(near(rows(days, fields), rows(lines, fields)));
+        for (qsizetype i = 2; i < fields.size(); ++i)
+            EXPECT_NEAR(footer(days, fields[i]), sums(rows(lines, fields), i), 1e-6) << fields[i].toStdString();
+    }
 }
 
 }  // namespace

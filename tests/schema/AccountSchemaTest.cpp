@@ -679,3 +679,43 @@ TEST(AccountSchemaSetup, OlderSetsGetTheRetailPaymentsTable) {
     EXPECT_NE(db.exec("INSERT INTO LSKDFK(ID, ZBID, XH) VALUES (20261200010002, 202612000100, 1)"), SQLITE_OK);
     EXPECT_EQ(db.value("SELECT ZBID FROM LSKDFK"), "202612000100");
 }
+
+namespace {
+
+// The paid retail lines' sums by day and warehouse: a header's ID changed
+// moves its lines, and a set made before them (or a restored file) has them
+// made from its lines when opened.
+TEST(AccountSchemaSetup, SaleDaysFollowTheSalesAndAreMadeForOlderSets) {
+    Db db;
+    schema::createAccountTables(db.get());
+    const std::string kept = "SELECT RQ, CKID, SL, XSJE, CBJE, HS FROM Pos_SaleDay ORDER BY 1, 2";
+    using Rows = std::vector<std::vector<std::string>>;
+    ASSERT_EQ(db.exec("INSERT INTO LSKDZB(ID, DJBH, BillType) VALUES (1, 'PS1', NULL), (2, 'PS2', '1'); "
+                      "INSERT INTO LSKD(ZBID, HH, RQ, CKID, HPID, SL, DJ, NSL, CBDJ) VALUES "
+                      "(1, 1, '2025-03-10', 1, 1, 2, 1.5, NULL, 1), (2, 1, '2025-03-10', 1, 1, 1, 4, 1, 2), "
+                      "(3, 1, '2025-03-11', 1, 1, 1, 9, 1, 5)"),
+              SQLITE_OK);
+    EXPECT_EQ(db.rows(kept), (Rows{{"2025-03-10", "1", "2.0", "3.0", "2.0", "1"}}));
+    // sale 1 renumbered 3: its line no longer names a sale, line 3 now does
+    ASSERT_EQ(db.exec("UPDATE LSKDZB SET ID = 3 WHERE ID = 1"), SQLITE_OK);
+    EXPECT_EQ(db.rows(kept), (Rows{{"2025-03-11", "1", "1.0", "9.0", "5.0", "1"}}));
+
+    // an older set: no table, no triggers, a sale paid meanwhile
+    ASSERT_EQ(db.exec("DROP TABLE Pos_SaleDay; DROP TRIGGER Pos_SaleDay_SaleUpdate; "
+                      "UPDATE LSKDZB SET BillType = '' WHERE ID = 2"),
+              SQLITE_OK);
+    schema::ensureAccountIndexes(db.get());
+    std::vector<std::string> notes;
+    schema::ensureSaleDays(db.get(), [&](const std::string& text) { notes.push_back(text); });
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_NE(notes[0].find("summing 3 retail lines"), std::string::npos) << notes[0];
+    EXPECT_EQ(db.rows(kept),
+              (Rows{{"2025-03-10", "1", "1.0", "4.0", "2.0", "1"}, {"2025-03-11", "1", "1.0", "9.0", "5.0", "1"}}));
+    // kept from now on
+    ASSERT_EQ(db.exec("UPDATE LSKDZB SET BillType = '1' WHERE ID = 3"), SQLITE_OK);
+    EXPECT_EQ(db.rows(kept), (Rows{{"2025-03-10", "1", "1.0", "4.0", "2.0", "1"}}));
+    schema::ensureSaleDays(db.get(), [&](const std::string& text) { notes.push_back(text); });
+    EXPECT_EQ(notes.size(), 2u);  // made already: nothing to do
+}
+
+}  // namespace

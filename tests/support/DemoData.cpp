@@ -1,5 +1,7 @@
 #include "DemoData.h"
 
+#include "api/Balances.h"
+#include "db/SqliteDb.h"
 #include "jetsql/Translator.h"
 
 #include <sqlite3.h>
@@ -264,16 +266,24 @@ public:
         const std::int64_t retail = std::min(s_.retailLines, s_.ledgerRows);
         const std::int64_t rest = s_.ledgerRows - retail;
         std::int64_t given = 0;
+        std::vector<std::unique_ptr<KindRun>> runs;
         for (std::size_t i = 0; i < std::size(kKinds); ++i) {
             const Kind& k = kKinds[i];
             std::int64_t rows = i + 1 == std::size(kKinds) ? rest - given : rest * k.permille / 1000;
             if (isTransfer(k)) rows -= rows % 2;  // two rows per line
             given += rows;
-            writeKind(k, isTransfer(k) ? rows / 2 : rows);
+            if (rows > 0) runs.push_back(startKind(k, isTransfer(k) ? rows / 2 : rows));
         }
-        writeKind(kRetail, retail);
+        if (retail > 0) runs.push_back(startKind(kRetail, retail));
+        // Day by day, every kind's bills of the day: stock leaves at the
+        // moving-average cost of what came in before, as posting values it.
+        const int days = leap(s_.year) ? 366 : 365;
+        for (int day = 0; day < days; ++day)
+            for (auto& r : runs)
+                while (r->posted < r->postedLines && r->dayOf(r->b, days) <= day) writeBill(*r, days);
         writeMoney();
         writeCounters();
+        writeBalances();
         return counts_;
     }
 
@@ -400,27 +410,40 @@ private:
             hp.run();
         }
         counts_.goods = s_.goods;
+        stock_.assign(goods_.size(), Stock{});
     }
 
     // ------------------------------------------------------------ bills
 
-    // Writes enough bills of one kind for `postedLines` posted lines, plus
-    // the drafts. Bills are spread evenly over the year in number order.
-    void writeKind(const Kind& k, std::int64_t postedLines) {
-        if (postedLines <= 0) return;
-        const int days = leap(s_.year) ? 366 : 365;
-        int perBill = isRetail(k) ? 2 : s_.linesPerBill;
-        const std::int64_t allLines = postedLines + postedLines * s_.draftPercent / 100;
-        while ((allLines + perBill - 1) / perBill > 9000 * 12) ++perBill;
-        const std::int64_t bills = (allLines + perBill - 1) / perBill;
-
-        Insert header(db_, insertSql(k.header, headerColumns(k)));
-        Insert line(db_, insertSql(k.lines, lineColumns(k)));
-        Insert ledger(db_,
-                      "INSERT INTO Inv_ItemList(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CustVendID,Employee,CKID,F1) "
-                      "VALUES (:RQ,:BT,:FLAG,:DJBH,:HPID,:HH,:SL,:DJ,:JE,:CV,:EMP,:CKID,:F1)");
-        // Numbers continue after the bills (and counters) the month already has.
+    // One kind's bills as they are written, day by day: enough bills for
+    // `postedLines` posted lines, plus the drafts, spread evenly over the year
+    // in number order.
+    struct KindRun {
+        KindRun(sqlite3* db, const Kind& kind)
+            : k(kind),
+              header(db, insertSql(kind.header, headerColumns(kind))),
+              line(db, insertSql(kind.lines, lineColumns(kind))),
+              ledger(db,
+                     "INSERT INTO Inv_ItemList(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CustVendID,Employee,CKID,F1) "
+                     "VALUES (:RQ,:BT,:FLAG,:DJBH,:HPID,:HH,:SL,:DJ,:JE,:CV,:EMP,:CKID,:F1)") {}
+        int dayOf(std::int64_t bill, int days) const {
+            return static_cast<int>(std::min<std::int64_t>(days - 1, bill * days / bills));
+        }
+        const Kind& k;
+        Insert header, line, ledger;
+        std::int64_t postedLines = 0, bills = 0, posted = 0, b = 0;
+        int perBill = 0;
         std::array<int, 13> seq{};
+    };
+
+    std::unique_ptr<KindRun> startKind(const Kind& k, std::int64_t postedLines) {
+        auto r = std::make_unique<KindRun>(db_, k);
+        r->postedLines = postedLines;
+        r->perBill = isRetail(k) ? 2 : s_.linesPerBill;
+        const std::int64_t allLines = postedLines + postedLines * s_.draftPercent / 100;
+        while ((allLines + r->perBill - 1) / r->perBill > 9000 * 12) ++r->perBill;
+        r->bills = (allLines + r->perBill - 1) / r->perBill;
+        // Numbers continue after the bills (and counters) the month already has.
         for (int m = 1; m <= 12; ++m) {
             const std::int64_t base = (static_cast<std::int64_t>(s_.year) * 100 + m) * 10000;
             const std::int64_t last =
@@ -429,18 +452,46 @@ private:
             const std::int64_t counter =
                 scalar(db_, "SELECT coalesce(max(MaxNo),1) FROM MaxBillNo WHERE TableName = '" +
                                 std::string(k.counter) + fmt("%04lld", s_.year) + fmt("%02lld", m) + "'");
-            seq[static_cast<std::size_t>(m)] = static_cast<int>(std::max(last ? last - base : 0, counter - 1));
+            r->seq[static_cast<std::size_t>(m)] = static_cast<int>(std::max(last ? last - base : 0, counter - 1));
         }
-        std::int64_t posted = 0;
-        for (std::int64_t b = 0; posted < postedLines; ++b) {
-            const Day d = dayOfYear(s_.year, static_cast<int>(std::min<std::int64_t>(days - 1, b * days / bills)));
+        return r;
+    }
+
+    // The moving-average cost of a goods item: the value of its stock on hand
+    // over the quantity, over all warehouses; its purchase price without stock.
+    double averageCost(int gi) const {
+        const Stock& s = stock_[static_cast<std::size_t>(gi)];
+        return s.quantity > 0 ? s.value / s.quantity : goods_[static_cast<std::size_t>(gi)].purchase;
+    }
+
+    // The price a posted row is valued at, as the posting values it: stock
+    // coming in from outside at the line's price, anything leaving (and a
+    // sale coming back, and a transfer) at the moving-average cost.
+    double postedPrice(const Kind& k, int gi, int flag, double sl, double dj) const {
+        if (isTransfer(k)) return averageCost(gi);
+        if (isStockTake(k)) return sl < 0 ? averageCost(gi) : dj;
+        if (std::string(k.prefix) == "XT") return averageCost(gi);
+        return flag < 0 ? averageCost(gi) : dj;
+    }
+
+    // Writes the next bill of a kind.
+    void writeBill(KindRun& r, int days) {
+        const Kind& k = r.k;
+        Insert& header = r.header;
+        Insert& line = r.line;
+        Insert& ledger = r.ledger;
+        const std::int64_t postedLines = r.postedLines;
+        const std::int64_t posted = r.posted;
+        const std::int64_t b = r.b++;
+        {
+            const Day d = dayOfYear(s_.year, r.dayOf(b, days));
             const std::string rq = dateText(s_.year, d);
-            if (++seq[static_cast<std::size_t>(d.month)] > 9999)
+            if (++r.seq[static_cast<std::size_t>(d.month)] > 9999)
                 throw std::runtime_error(std::string("more than 9,999 bills a month of kind ") + k.prefix);
             const std::string djbh = k.prefix + fmt("%04lld", s_.year) + fmt("%02lld", d.month) +
-                                     fmt("%04lld", seq[static_cast<std::size_t>(d.month)]);
+                                     fmt("%04lld", r.seq[static_cast<std::size_t>(d.month)]);
             const std::int64_t id = std::stoll(djbh.substr(2));
-            counters_[std::string(k.counter) + djbh.substr(2, 6)] = seq[static_cast<std::size_t>(d.month)];
+            counters_[std::string(k.counter) + djbh.substr(2, 6)] = r.seq[static_cast<std::size_t>(d.month)];
             const bool draft = !isRetail(k) && rng_.below(100) < s_.draftPercent;
             const int wh = firstWarehouse_ + rng_.below(s_.warehouses);
             const int wh2 = s_.warehouses > 1 ? firstWarehouse_ + (wh - firstWarehouse_ + 1) % s_.warehouses : wh;
@@ -448,7 +499,7 @@ private:
                                                              : firstCustomer_ + rng_.below(std::max(1, s_.customers));
             const std::string& person = staff_[static_cast<std::size_t>(rng_.below(static_cast<int>(staff_.size())))];
             const int payKind = rng_.between(1, 2);
-            const int n = static_cast<int>(std::min<std::int64_t>(perBill, draft ? perBill : postedLines - posted));
+            const int n = static_cast<int>(std::min<std::int64_t>(r.perBill, draft ? r.perBill : postedLines - posted));
 
             double total = 0;
             for (int h = 1; h <= n; ++h) {
@@ -467,6 +518,10 @@ private:
                     factor = nsl / 100 + 1;
                 }
                 total += sl * dj * factor;
+                // a sale's and a retail sale's line keep the cost they leave (or come back) at
+                const double cost = averageCost(gi);
+                const bool keepsCost = isRetail(k) || std::string(k.prefix) == "XS" || std::string(k.prefix) == "XT";
+                if (keepsCost && !draft) line.set(":CBDJ", cost);
                 line.set(":ZBID", id)
                     .set(":HH", h)
                     .set(":RQ", rq)
@@ -477,24 +532,27 @@ private:
                     .set(":SL", sl)
                     .set(":DJ", dj)
                     .set(":NSL", nsl)
-                    .set(":CBDJ", g.purchase)
                     .set(":F1", 0.0)
                     .set(":DJBH", djbh);
                 line.run();
                 ++counts_.billLines;
                 if (isRetail(k)) ++counts_.retailLines;
                 if (draft) continue;
-                ++posted;
+                ++r.posted;
 
                 auto post = [&](int flag, int ckid) {
+                    const double price = postedPrice(k, gi, flag, sl, dj);
+                    Stock& st = stock_[static_cast<std::size_t>(gi)];
+                    st.quantity += flag * sl;
+                    st.value += flag * sl * price;
                     ledger.set(":RQ", rq)
                         .set(":FLAG", flag)
                         .set(":DJBH", djbh)
                         .set(":HPID", firstGoods_ + gi)
                         .set(":HH", h)
                         .set(":SL", sl)
-                        .set(":DJ", dj)
-                        .set(":JE", sl * dj)
+                        .set(":DJ", price)
+                        .set(":JE", sl * price)
                         .set(":CKID", ckid);
                     if (isTransfer(k))
                         ledger.set(":BT", "CKDB");
@@ -678,6 +736,15 @@ private:
         return static_cast<int>(std::max(last ? last - base : 0, count - 1));
     }
 
+    // The partners' and money accounts' balances as the server keeps them
+    // beside the bills.
+    void writeBalances() {
+        server::SqliteDb db(db_, server::SqliteDb::Borrowed{});
+        for (server::BalanceSide side :
+             {server::BalanceSide::Vendors, server::BalanceSide::Customers, server::BalanceSide::Accounts})
+            server::storeBalances(db, side, nullptr);
+    }
+
     // Counters past every number used, so bills made afterwards never reuse one.
     void writeCounters() {
         Insert del(db_, "DELETE FROM MaxBillNo WHERE TableName = :T");
@@ -699,6 +766,10 @@ private:
     std::vector<std::string> staff_;
     std::vector<int> leafTypes_;
     std::vector<GoodsRow> goods_;
+    struct Stock {
+        double quantity = 0, value = 0;
+    };
+    std::vector<Stock> stock_;  // every goods item's stock on hand, as posted so far
     std::map<std::string, int> counters_;
 };
 

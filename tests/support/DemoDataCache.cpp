@@ -32,8 +32,13 @@ void mix(std::uint64_t& h, const std::string& s) {
     h = (h ^ 0xff) * 1099511628211ULL;
 }
 
+// Changed whenever the generator writes other rows for the same scale, so
+// that no cached year of an older generator is taken for a new one.
+constexpr const char* kGeneratorEdition = "stock leaves at cost; balances kept";
+
 std::string cacheKey(sqlite3* db, const Scale& s) {
     std::uint64_t h = 14695981039346656037ULL;
+    mix(h, kGeneratorEdition);
     for (std::int64_t v :
          {std::int64_t{s.year}, std::int64_t{s.goods}, std::int64_t{s.categories}, std::int64_t{s.vendors},
           std::int64_t{s.customers}, std::int64_t{s.members}, std::int64_t{s.warehouses}, std::int64_t{s.staff},

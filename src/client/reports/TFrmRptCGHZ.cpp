@@ -22,20 +22,53 @@ TFrmRptCGHZ::TFrmRptCGHZ(QWidget* parent) : TFrmRptModal(parent) {
     DBGrid1->updateColumn(4, sl);
 }
 
-QString TFrmRptCGHZ::BuildSql(const QString& auditCondition, const QString& a, const QString& b,
-                              const QString& filter) {
-    const QString g =
-        QStringLiteral(
-            " select M.HPID,  sum(M.SL1) as SL,  sum(M.SL1 * M.DJ) as JEA,  sum(M.SL1 * M.DJ * M.NSL / 100) "
-            "as JEB,  JEA + JEB as JEC  from (") +
-        PurchaseLinesSql(auditCondition, a, b, filter) + QStringLiteral(") M ") + QStringLiteral(" group by M.HPID");
-    return QStringLiteral(" select  H.BH, H.PM, H.GG,H.DW, B.SL, B.JEA, B.JEB, B.JEC  from HP H, (") + g +
-           QStringLiteral(") as B ") + QStringLiteral(" where H.ID = B.HPID ") + QStringLiteral(" order by H.PM");
+namespace {
+
+// The purchase lines of the goods item H (the outer statement's goods):
+// receipts positive, returns negative (SL1), with their price and tax rate.
+QString LinesOfGoods(const QString& auditCondition, const QString& a, const QString& b, const QString& filter) {
+    const auto member = [&](const char* header, const char* lines, const char* quantity) {
+        return QStringLiteral(
+                   " select %1 as SL1, M.DJ, M.NSL from %2 Z, %3 M, GYS K, Z inner join M on Z.ID = "
+                   "M.ZBID, Z left join K on K.ID = Z.GYSID where M.HPID = H.ID and ")
+                   .arg(QLatin1String(quantity), QLatin1String(header), QLatin1String(lines)) +
+               auditCondition + QStringLiteral(" and M.RQ between #") + a + QStringLiteral("# and #") + b +
+               QStringLiteral("# ") + filter;
+    };
+    return member("CGSHZB", "CGSH", "M.SL") + QStringLiteral(" union all ") + member("CGTHZB", "CGTH", "-M.SL");
+}
+
+}  // namespace
+
+// The goods are walked in name order (their index in the sort's collation)
+// and each item's lines are found by its ID and date, so the first screen
+// reads the lines of its fifty goods and nothing else; summing every line
+// and sorting the sums by name took seconds on a year's purchases. Only
+// goods with lines in the period are listed, as before.
+QString TFrmRptCGHZ::BuildSql(const QString& auditCondition, const QString& a, const QString& b, const QString& filter,
+                              const QString& goods) {
+    const QString lines = LinesOfGoods(auditCondition, a, b, filter);
+    const auto sum = [&](const char* e) {
+        return QStringLiteral("(select sum(%1) from (").arg(QLatin1String(e)) + lines + QStringLiteral(") P)");
+    };
+    return QStringLiteral(" select H.BH, H.PM, H.GG,H.DW, ") + sum("P.SL1") + QStringLiteral(" as SL, ") +
+           sum("P.SL1 * P.DJ") + QStringLiteral(" as JEA, ") + sum("P.SL1 * P.DJ * P.NSL / 100") +
+           QStringLiteral(" as JEB, JEA + JEB as JEC from HP H where exists (") + lines + QStringLiteral(") ") + goods +
+           QStringLiteral(" order by H.PM");
+}
+
+QString TFrmRptCGHZ::BuildSumSql(const QString& auditCondition, const QString& a, const QString& b,
+                                 const QString& filter) {
+    return QStringLiteral(
+               " select M.SL1 as SL, M.SL1 * M.DJ as JEA, M.SL1 * M.DJ * M.NSL / 100 as JEB, JEA + JEB as JEC "
+               " from (") +
+           PurchaseLinesSql(auditCondition, a, b, filter) + QStringLiteral(") M ");
 }
 
 void TFrmRptCGHZ::btnFindClick() {
-    ReportSql = BuildSql(AuditCondition, DateA(), DateB(),
-                         FilterFragment(QStringLiteral(" and K.MC ="), CombVendor) +
-                             FilterFragment(QStringLiteral(" and H.PM ="), CombItem));
+    const QString goods = FilterFragment(QStringLiteral(" and H.PM ="), CombItem);
+    const QString filter = FilterFragment(QStringLiteral(" and K.MC ="), CombVendor) + goods;
+    ReportSql = BuildSql(AuditCondition, DateA(), DateB(), filter, goods);
+    SumSql = BuildSumSql(AuditCondition, DateA(), DateB(), filter);
     OpenDataSet();
 }

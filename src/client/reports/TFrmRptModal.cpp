@@ -263,7 +263,7 @@ void TFrmRptModal::OpenDataSet() {
     if (!sumFields.isEmpty() && cdsQry->hasMoreRows()) {
         try {
             platform::WaitCursor wait;
-            DBGrid1->setFooterSums(ServerSums(ReportSql, sumFields));
+            DBGrid1->setFooterSums(ServerSums(SumSql.isEmpty() ? ReportSql : SumSql, sumFields));
         } catch (const std::exception&) {
             DBGrid1->setFooterFetchesAll(true);  // a statement the sum cannot wrap: add the rows
             cdsQry->fetchAll();

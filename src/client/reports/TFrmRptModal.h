@@ -56,6 +56,9 @@ public:
 
     // State.
     QString ReportSql;
+    // A statement whose rows sum to the report's footer, when summing the
+    // report's own rows would cost more (empty: the report's rows are summed).
+    QString SumSql;
     QString AuditCondition;  // " uFlag=" + the number of audit levels
     QString DeptCondition;   // " and C.ID in (...)" of the chosen department, or empty
 

@@ -44,7 +44,35 @@ QString TFrmRptXSMLHZ::BuildSql(const QString& a, const QString& b, const QStrin
            s + QStringLiteral(") M ") + QStringLiteral(" group by RQ ") + QStringLiteral(" order  by RQ ");
 }
 
+// A day's sums are kept per warehouse (Pos_SaleDay), so a year is a few
+// thousand rows instead of every line. Lines posted before their cost was
+// recorded (an index holds just those) are priced by the goods as above;
+// a line whose goods have no price either counts no profit, as above.
+QString TFrmRptXSMLHZ::BuildDaySql(const QString& a, const QString& b, const QString& warehouse) {
+    const QString cost = QStringLiteral("H.JJ*M.SL");
+    const QString days =
+        QStringLiteral(
+            " select D.RQ, D.SL, D.XSJE, D.CBJE, (D.XSJE-D.CBJE) as XSMLJE from Pos_SaleDay D, CK CK, D inner join "
+            "CK on D.CKID=CK.ID where D.RQ between #") +
+        a + QStringLiteral("# and #") + b + QStringLiteral("#") + warehouse;
+    const QString unpriced =
+        QStringLiteral(" select M.RQ, 0 as SL, 0 as XSJE, ") + cost + QStringLiteral(" as CBJE, iif(isnull(") + cost +
+        QStringLiteral("), 0-") + RetailLineAmountSql(QStringLiteral("M")) + QStringLiteral(", 0-") + cost +
+        QStringLiteral(
+            ") as XSMLJE from LSKD M, LSKDZB Z, HP H ,CK CK, M inner join Z on Z.ID = M.ZBID, M inner join H on "
+            "H.ID = M.HPID, M inner join CK on M.CKID=CK.ID where M.CBDJ is null and ") +
+        PaidRetailSale(QStringLiteral("Z")) + QStringLiteral(" and M.RQ between #") + a + QStringLiteral("# and #") +
+        b + QStringLiteral("#") + warehouse;
+    return QStringLiteral(
+               " select RQ,  sum(SL) as SL,  sum(XSJE) as XSJE,  sum(CBJE) as CBJE,  sum(XSMLJE) as XSMLJE  from (") +
+           days + QStringLiteral(" union all ") + unpriced + QStringLiteral(") M ") + QStringLiteral(" group by RQ ") +
+           QStringLiteral(" order  by RQ ");
+}
+
 void TFrmRptXSMLHZ::btnFindClick() {
-    ReportSql = BuildSql(DateA(), DateB(), RetailSalesFilter(CombStock, CombItem, CombItemType));
+    if (FilterValue(CombItem).isEmpty() && FilterValue(CombItemType).isEmpty())
+        ReportSql = BuildDaySql(DateA(), DateB(), FilterFragment(QStringLiteral(" and CK.MC ="), CombStock));
+    else
+        ReportSql = BuildSql(DateA(), DateB(), RetailSalesFilter(CombStock, CombItem, CombItemType));
     OpenDataSet();
 }

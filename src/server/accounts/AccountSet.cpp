@@ -52,6 +52,7 @@ AccountSet::AccountSet(std::string name, DbLocation location)
             *db, [](SqliteDb&) {}, [](PgDb& pg) { pg.exec(schema::postgresMissingColumns()); });
         schema::ensureStockPeriods(*db,
                                    [&](const std::string& text) { serverNote("account set " + name_ + ": " + text); });
+        schema::ensureSaleDays(*db, [&](const std::string& text) { serverNote("account set " + name_ + ": " + text); });
         schema::ensureTillRights(*db);
         tx.commit();
     }

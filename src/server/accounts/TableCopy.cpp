@@ -40,9 +40,10 @@ std::vector<const schema::detail::TableDef*> presentTables(DbConnection& db) {
     const std::set<std::string> present = tablesOf(db);
     std::vector<const schema::detail::TableDef*> out;
     for (const auto& t : schema::detail::accountTables())
-        // the ledger's sums by month are the target's own: its triggers (or
-        // its first opening) make them from the ledger copied
-        if (present.count(lower(t.name)) && lower(t.name) != "inv_itemmonth") out.push_back(&t);
+        // the ledger's sums by month and the sales' by day are the target's
+        // own: its triggers (or its first opening) make them from the rows copied
+        if (present.count(lower(t.name)) && lower(t.name) != "inv_itemmonth" && lower(t.name) != "pos_saleday")
+            out.push_back(&t);
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "Balances.h"
+#include "SaleDays.h"
 #include "StockPeriods.h"
 #include "accounts/AccountRegistry.h"
 #include "accounts/AccountSet.h"
@@ -45,9 +46,21 @@ std::vector<std::string> checkStockPeriods(DbConnection& db) {
     return out;
 }
 
+std::vector<std::string> checkSaleDays(DbConnection& db) {
+    std::vector<std::string> out;
+    for (const SaleDayDifference& d : saleDayDifferences(db))
+        out.push_back("Pos_SaleDay RQ " + d.day + " CKID " + std::to_string(d.ckid) + ": stored " +
+                      quantity(d.storedQuantity) + " / " + money(d.storedAmount) + " / cost " + money(d.storedCost) +
+                      " (" + std::to_string(d.storedRows) + " lines), from the lines " + quantity(d.linesQuantity) +
+                      " / " + money(d.linesAmount) + " / cost " + money(d.linesCost) + " (" +
+                      std::to_string(d.linesRows) + " lines)");
+    return out;
+}
+
 constexpr AccountCheck kChecks[] = {
     {"balances", checkBalances},
     {"stock periods", checkStockPeriods},
+    {"sale days", checkSaleDays},
 };
 
 // A read of its own: writers go on meanwhile, the checks see one state.

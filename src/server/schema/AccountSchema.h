@@ -48,6 +48,15 @@ void ensureStockPeriods(server::DbConnection& db, const std::function<void(const
 // JE, HS (the check compares them with the table).
 std::string stockPeriodsFromLedgerSql();
 
+// Makes the triggers that keep Pos_SaleDay (paid retail lines summed per day
+// and warehouse) on either engine, and fills the table from the lines when
+// they were missing; `note` hears of a long build. Idempotent.
+void ensureSaleDays(server::DbConnection& db, const std::function<void(const std::string&)>& note = {});
+
+// The rows of Pos_SaleDay as the lines make them on the connection's engine:
+// RQ, CKID, SL, XSJE, CBJE, HS (the check compares them with the table).
+std::string saleDaysFromLinesSql(server::DbConnection& db);
+
 // Gives an account set made by an older version the till's rights items
 // (the till's node becomes of type "Till"; the administrators' group gets
 // every item, other groups keep selling only). Idempotent; run it inside a
@@ -71,6 +80,7 @@ void seedDemo(server::DbConnection& db);
 void createAccountTables(sqlite3* db);
 void ensureAccountIndexes(sqlite3* db);
 void ensureStockPeriods(sqlite3* db, const std::function<void(const std::string&)>& note = {});
+void ensureSaleDays(sqlite3* db, const std::function<void(const std::string&)>& note = {});
 void seedTemplate(sqlite3* db);
 void seedDemo(sqlite3* db);
 void ensureTillRights(sqlite3* db);

@@ -58,6 +58,10 @@ constexpr TableDef kTables[] = {
     // The ledger summed per goods item, warehouse and month (YM: yyyymm), with
     // the number of its rows (HS); kept by the server (StockPeriods.h).
     {"Inv_ItemMonth", "HPID I, CKID I, YM I, SL F, JE F, HS I"},
+    // Paid retail lines summed per day (their RQ) and warehouse: quantity,
+    // amount as paid, recorded cost, and the number of lines (HS); kept by
+    // the server (SaleDays.h).
+    {"Pos_SaleDay", "RQ D, CKID I, SL F, XSJE F, CBJE F, HS I"},
     {"HPKC", "HPID I, CKID I, QCS F, JCS F"},
     {"Pub_ItemType", "ItemType I, TypeName W50, ParentCode I, ZT B, S1 W50, S2 W50"},
     {"Pub_Project", "ItemType I, TypeName W50, ParentCode I, ZT B, S1 W50, S2 W50, F1 F, F2 F"},
@@ -211,12 +215,20 @@ constexpr IndexDef kIndexes[] = {
     {"Inv_ItemList", "DJBH", false},
     {"Inv_ItemList", "CKID,RQ", false},
     {"Inv_ItemMonth", "HPID,CKID,YM", true},
+    {"Pos_SaleDay", "RQ,CKID", true},
     // Reports read purchase and retail lines by date.
     {"CGSH", "RQ", false},
     {"CGTH", "RQ", false},
     {"LSKD", "RQ", false},
     {"LSKDFK", "ZBID,XH", true},
     {"LSKDFK", "ZHID", false},
+    // The purchase summary walks the goods by name and reads each item's
+    // lines of the period.
+    {"CGSH", "HPID,RQ", false},
+    {"CGTH", "HPID,RQ", false},
+    // Retail lines posted before their cost was recorded, which the
+    // gross-profit summary prices by the goods.
+    {"LSKD", "RQ", false, "CBDJ IS NULL"},
     {"HPKC", "HPID,CKID", false},
     // Balances are summed from a partner's or an account's bills at every
     // audit; payments find what was paid on a bill.
@@ -263,6 +275,7 @@ constexpr IndexDef kIndexes[] = {
     {"HP", "BARCODE", true, "trim(BARCODE) <> ''"},
     {"HP", "HPLBID", false},
     {"HP", "PM", false},
+    {"HP", "PM COLLATE JET_ZH", false},  // reports list goods by name
     {"YG", "BH", false},
     {"YG", "BMID", false},
     {"VIP", "VIPCardID", false},
@@ -609,6 +622,7 @@ void createAccountTables(server::DbConnection& db) {
     for (const IndexDef& ix : kIndexes) exec(db, indexSql(ix));
     for (const SearchDef& d : kSearchTables) ensureSearchTable(db, d);
     ensureStockPeriods(db);
+    ensureSaleDays(db);
     sp.commit();
 }
 
@@ -733,6 +747,11 @@ void ensureAccountIndexes(sqlite3* db) {
 void ensureStockPeriods(sqlite3* db, const std::function<void(const std::string&)>& note) {
     server::SqliteDb c(db, server::SqliteDb::Borrowed{});
     ensureStockPeriods(c, note);
+}
+
+void ensureSaleDays(sqlite3* db, const std::function<void(const std::string&)>& note) {
+    server::SqliteDb c(db, server::SqliteDb::Borrowed{});
+    ensureSaleDays(c, note);
 }
 
 void seedTemplate(sqlite3* db) {

@@ -91,6 +91,7 @@ inline constexpr AddedColumn kAddedColumns[] = {
 inline constexpr const char* kAddedTables[] = {
     "Inv_ItemMonth",  // the ledger's sums by month (its rows made by ensureStockPeriods)
     "LSKDFK",         // a retail sale's payments
+    "Pos_SaleDay",    // paid retail lines' sums by day and warehouse
 };
 bool isAddedTable(std::string_view name);
 
