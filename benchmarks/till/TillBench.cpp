@@ -6,7 +6,8 @@
 // Per-scan times are collected and reported as median and 99th percentile
 // (counters "median_ms", "p99_ms"). The payment of an 8-line sale is timed
 // with and without its receipt sent to a network receipt printer (a fake one
-// on loopback, answering as a printer does). SHOPDESK_TILL_BENCH_GOODS makes
+// on loopback, answering as a printer does), and paid in two ways (by card and
+// in cash) with its receipt printed. SHOPDESK_TILL_BENCH_GOODS makes
 // the catalogue smaller for a quick run.
 
 #include "BenchShop.h"
@@ -28,9 +29,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -72,10 +76,28 @@ struct World : BenchShop {
         till->resize(1024, 700);
         till->show();
         QApplication::setActiveWindow(till);
-        // the payment dialog is answered at once: its amount is the amount due
+        // a second way to pay beside cash: a card into a bank account
+        exec(
+            "INSERT INTO ZH(ID, MC, YHL, QCJE, QMJE) SELECT 9, '银行卡', -1, 0, 0 "
+            "WHERE NOT EXISTS (SELECT 1 FROM ZH WHERE ID = 9); "
+            "INSERT INTO SFKFS(ID, MC, ZHID) SELECT 9, '刷卡', 9 WHERE NOT EXISTS (SELECT 1 FROM SFKFS WHERE ID = 9)");
+        // the payment dialog is answered at once: its amount is the amount
+        // due, in cash, or (twoWays) half of it by card and the rest in cash
         hook.on(
-            QStringLiteral("TFrmCash"), [](QWidget* w) { static_cast<TFrmCash*>(w)->accept(); }, false);
+            QStringLiteral("TFrmCash"),
+            [this](QWidget* w) {
+                auto* cash = static_cast<TFrmCash*>(w);
+                const double half = std::floor(cash->Remaining() * 50) / 100;
+                if (twoWays && half > 0) {
+                    cash->ChooseMethod(cash->ListMethods->count() - 1);
+                    cash->EditSs->setText(QString::number(half, 'f', 2));
+                    cash->TakeAmount();
+                }
+                cash->accept();
+            },
+            false);
     }
+    bool twoWays = false;
     void exec(const std::string& sql) { sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
     void checkpoint() { exec("PRAGMA wal_checkpoint(TRUNCATE)"); }
 
@@ -235,8 +257,10 @@ BENCHMARK(BM_PayThirtyLinesOnTheTill)->Unit(benchmark::kMillisecond)->Iterations
 
 // ---------------------------------------------------------------- payment of 8 lines, receipt or not
 
-void payEightLines(benchmark::State& state, bool printed) {
+void payEightLines(benchmark::State& state, bool printed, bool twoWays = false) {
     World& w = world();
+    w.twoWays = twoWays;
+    const auto cashOnly = qScopeGuard([&w] { w.twoWays = false; });
     TfrmLsOut* till = printed ? w.printingTill() : w.till;
     std::vector<double> ms;
     std::size_t next = 0;
@@ -259,6 +283,10 @@ BENCHMARK(BM_PayEightLinesOnTheTill)->Unit(benchmark::kMillisecond)->Iterations(
 
 void BM_PayEightLinesWithReceiptPrinted(benchmark::State& state) { payEightLines(state, true); }
 BENCHMARK(BM_PayEightLinesWithReceiptPrinted)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// Half by card, the rest in cash, the receipt printed.
+void BM_PayEightLinesTwoWaysWithReceiptPrinted(benchmark::State& state) { payEightLines(state, true, true); }
+BENCHMARK(BM_PayEightLinesTwoWaysWithReceiptPrinted)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 void BM_PayThirtyLinesRawSqlite(benchmark::State& state) {
     World& w = world();

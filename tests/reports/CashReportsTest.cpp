@@ -560,6 +560,45 @@ TEST_F(CashReportsTest, TheJournalOpensTheMoneyBillsAndTheTransferViewer) {
     EXPECT_TRUE(dialogs->prompts().isEmpty());
 }
 
+// A till sale paid in two ways moves each amount into its own account, on
+// the sale's day whatever its time: 60 by bank transfer, and 40 of a 50 in
+// cash (the change stays in the till). A held sale moves nothing.
+TEST_F(CashReportsTest, ATillSalePaidTwoWaysMovesEachAmountIntoItsAccount) {
+    server->runAsServer(
+        "001",
+        "insert into LSKDZB(ID, DJBH, RQ, CKID, JE, CZY, YWY, uFlag, BillType) values "
+        "(2025039001, 'PS2025039001', '2025-03-31 18:30:00', 1, 100, 'SYS', 'SYS', 0, ''), "
+        "(2025039002, 'PS2025039002', '2025-03-31 18:40:00', 1, 30, 'SYS', 'SYS', 0, '1');"
+        "insert into LSKD(ZBID, HH, RQ, CKID, HPID, SL, DJ, NSL, DJBH) values "
+        "(2025039001, 1, '2025-03-31', 1, 1, 1, 100, 1, 'PS2025039001'), "
+        "(2025039002, 1, '2025-03-31', 1, 1, 1, 30, 1, 'PS2025039002');"
+        "insert into LSKDFK(ID, ZBID, XH, SFKFSID, ZHID, JE, SSJE, ZL) values "
+        "(202503900101, 2025039001, 1, 2, 2, 60, 60, 0), (202503900102, 2025039001, 2, 1, 1, 40, 50, 10)");
+
+    TFrmRptXjyhHZ totals;
+    run(totals);
+    EXPECT_EQ(cents(rows(totals, {u"ID"_s, u"JEA"_s, u"JEB"_s, u"JEC"_s, u"JED"_s})),
+              (Rows{{1, 800.0, 250.0, 295.0, 755.0}, {2, 5080.0, 700.0, 120.0, 5660.0}, {3, 300.0, 0.0, 0.0, 300.0}}));
+
+    TFrmRptSzLsz journal;
+    run(journal);
+    Rows till;
+    for (const QVariantList& r :
+         cents(rows(journal, {u"ZHMC"_s, u"RQ"_s, u"LX"_s, u"DH"_s, u"JEA"_s, u"JEB"_s, u"SFKFSMC"_s})))
+        if (r.value(2) == u"零售"_s) till << r;
+    EXPECT_EQ(till, (Rows{{u"工商银行"_s, u"2025-03-31"_s, u"零售"_s, u"PS2025039001"_s, 60.0, 0.0, u"银行转帐"_s},
+                          {u"现金"_s, u"2025-03-31"_s, u"零售"_s, u"PS2025039001"_s, 40.0, 0.0, u"现金"_s}}));
+
+    // a period ending the day before leaves the sale to the next one
+    TfrmBbXjyhMx ledger;
+    ledger.FID = 2;
+    ledger.FDateA = a;
+    ledger.FDateB = QDate(2025, 3, 30);
+    ledger.show();
+    EXPECT_DOUBLE_EQ(ledger.closingBalance(), 5600.0);
+    ledger.close();
+}
+
 // The account totals agree with the balance the server keeps for every
 // account at the period's end.
 TEST_F(CashReportsTest, TotalsAgreeWithTheKeptAccountBalances) {

@@ -4,6 +4,7 @@
 // itself. Skipped where there is no Xvfb or xdotool.
 
 #include "TillFixture.h"
+#include "pos/TFrmCash.h"
 #include "pos/TFrmZk.h"
 
 #include <QLabel>
@@ -137,6 +138,40 @@ TEST_F(KioskTill, DaySalesAndReprintGiveTheKeysBackWithoutAWindowManager) {
     EXPECT_EQ(QApplication::focusWidget(), till->RzButtonEdit_HP);
     typeKeys({u"1"_s, u"0"_s, u"1"_s, u"0"_s, u"0"_s, u"1"_s, u"Return"_s});
     EXPECT_EQ(lines(), 1) << "the scan after both dialogs reaches the code box";
+}
+
+// The payment dialog through the display's own keyboard: Down to the bank
+// transfer, 15 and Enter, the rest in cash, 10 and Enter, Enter pays. The
+// amounts are stored with their methods and the keys come back to the till.
+TEST_F(KioskTill, APaymentInTwoWaysIsKeyedThroughTheDisplay) {
+    open();
+    till->activateWindow();
+    ASSERT_TRUE(hasKeyboard(till));
+    typeKeys({u"1"_s, u"0"_s, u"1"_s, u"0"_s, u"0"_s, u"1"_s, u"Return"_s});
+    typeKeys({u"1"_s, u"0"_s, u"1"_s, u"0"_s, u"0"_s, u"2"_s, u"Return"_s});
+    ASSERT_EQ(lines(), 2);
+    const QString sale = billNo();
+    QStringList seen;
+    hook->on(u"TFrmCash"_s, [&seen](QWidget* w) {
+        if (!hasKeyboard(w)) return;
+        auto* cash = static_cast<TFrmCash*>(w);
+        typeKeys({u"Down"_s, u"1"_s, u"5"_s, u"Return"_s});
+        seen << cash->EditWf->text();
+        typeKeys({u"1"_s, u"0"_s, u"Return"_s});
+        seen << cash->EditZl->text();
+        typeKeys({u"Return"_s});
+    });
+    typeKeys({u"F9"_s});
+    EXPECT_EQ(seen, (QStringList{u"5"_s, u"5"_s})) << "still due after the transfer, then the change";
+    EXPECT_EQ(lines(), 0) << "paid";
+    EXPECT_EQ(server->scalarAsServer("001",
+                                     "select group_concat(XH || ':' || SFKFSID || ':' || JE || ':' || SSJE || ':' || "
+                                     "ZL, ';') from (select F.* from LSKDFK F, LSKDZB Z where F.ZBID = Z.ID and "
+                                     "Z.DJBH = '" +
+                                         sale.toStdString() + "' order by F.XH)"),
+              "1:2:15.0:15.0:0.0;2:1:5.0:10.0:5.0");
+    ASSERT_TRUE(hasKeyboard(till));
+    EXPECT_EQ(QApplication::focusWidget(), till->RzButtonEdit_HP);
 }
 
 TEST_F(KioskTill, AReturnIsChosenAndStoredByKeysAndTheTillTakesTheKeysBack) {

@@ -2,13 +2,17 @@
 // from the server: each amount with its method and account, the change, the
 // sale and its ledger rows stored in one batch.
 
+#include "AnswerRelay.h"
 #include "TillFixture.h"
 #include "bills/BillStore.h"
 #include "dataset/ClientDataSet.h"
 #include "pos/TFrmCash.h"
 
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
 #include <QTest>
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +54,122 @@ TEST_F(TillPayment, ACashSaleStoresItsPaymentWithTheSaleAndDeletingTheSaleTakesI
     BillStore(BillTablesOf(shopdesk::billKind("LSKD"), &header)).deleteBill();
     EXPECT_EQ(count(u"select count(*) from LSKDZB where DJBH = '%1'"_s.arg(no)), 0);
     EXPECT_EQ(count(u"select count(*) from LSKDFK"_s), 0);
+}
+
+// The payment dialog by keys: Down to the bank transfer, 15 and Enter; the
+// rest in cash, 10 and Enter (5 change); Enter pays. A card amount above what
+// is due is refused, and Esc leaves the sale unpaid with nothing stored.
+TEST_F(TillPayment, ASaleByTransferAndCashWithChangeStoresEachPaymentWithTheSaleAndItsLedger) {
+    open();
+    scan(u"101001"_s);
+    scan(u"101002"_s);
+    const QString no = billNo();
+
+    // Esc after an amount: nothing is paid
+    onModal("TFrmCash", [](QWidget* w) {
+        auto* cash = static_cast<TFrmCash*>(w);
+        QTest::keyClick(cash->EditSs, Qt::Key_2, Qt::ControlModifier);  // the method by its number
+        QTest::keyClicks(cash->EditSs, u"5"_s);
+        QTest::keyClick(cash->EditSs, Qt::Key_Return);
+        EXPECT_EQ(cash->GridPayments->rowCount(), 1);
+        QTest::keyClick(cash->EditSs, Qt::Key_Escape);
+    });
+    press(Qt::Key_F9);
+    EXPECT_EQ(lines(), 2) << "the sale stays on screen";
+    EXPECT_EQ(count(u"select count(*) from LSKDZB where DJBH = '%1'"_s.arg(no)), 0);
+    EXPECT_EQ(count(u"select count(*) from LSKDFK"_s), 0);
+
+    QStringList seen;
+    onModal("TFrmCash", [&seen](QWidget* w) {
+        auto* cash = static_cast<TFrmCash*>(w);
+        EXPECT_EQ(cash->ListMethods->currentItem()->text(), u"1  现金"_s);
+        QTest::keyClick(cash->EditSs, Qt::Key_Down);
+        EXPECT_EQ(cash->ListMethods->currentItem()->text(), u"2  银行转帐"_s);
+        QTest::keyClicks(cash->EditSs, u"25"_s);  // more than is due, and no change by transfer
+        QTest::keyClick(cash->EditSs, Qt::Key_Return);
+        EXPECT_EQ(cash->GridPayments->rowCount(), 0);
+        QTest::keyClicks(cash->EditSs, u"15"_s);  // the refused amount was selected: typed over
+        QTest::keyClick(cash->EditSs, Qt::Key_Return);
+        seen << cash->EditWf->text() << cash->ListMethods->currentItem()->text() << cash->EditSs->text();
+        QTest::keyClicks(cash->EditSs, u"10"_s);
+        QTest::keyClick(cash->EditSs, Qt::Key_Return);
+        seen << cash->EditWf->text() << cash->EditZl->text();
+        EXPECT_EQ(cash->focusWidget(), cash->btnOk);
+        QTest::keyClick(cash->focusWidget(), Qt::Key_Return);
+    });
+    dialogs->clear();
+    press(Qt::Key_F9);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{u"银行转帐最多收20：只有现金可以找零！"_s});
+    EXPECT_EQ(seen, (QStringList{u"5"_s, u"1  现金"_s, u"5"_s, u"0"_s, u"5"_s}));
+    EXPECT_EQ(lines(), 0);
+    // each amount into its method's account, with the sale whole and its ledger rows
+    EXPECT_EQ(payments(no), u"1:2:2:15.0:15.0:0.0;2:1:1:5.0:10.0:5.0"_s);
+    EXPECT_EQ(count(u"select count(*) from LSKDZB where DJBH = '%1' and JE = 20"_s.arg(no)), 1);
+    EXPECT_EQ(count(u"select count(*) from LSKD where DJBH = '%1'"_s.arg(no)), 2);
+    EXPECT_EQ(ledgerRows(no), 2);
+}
+
+// Pressed again after a lost answer, the dialog shows the payments sent and
+// sends them unchanged under the same request: one set of rows.
+TEST_F(TillPayment, PaymentsInTwoWaysWhoseAnswerIsLostAreStoredOnceWhenPaidAgain) {
+    AnswerRelay relay(server->port(), std::chrono::milliseconds(3600));
+    data->cn->close();
+    connectAndSignIn(*data->cn, relay.port());
+    data->cn->setTimeouts(5, 3);
+    open();
+    scan(u"101001"_s);
+    scan(u"101002"_s);
+    const QString no = billNo();
+    std::atomic<int> lost{0};
+    relay.setJudge([&lost](const std::string& path, const std::string&) {
+        if (path != "/v1/batch" || lost >= 2) return AnswerRelay::Fate::Pass;
+        ++lost;
+        return AnswerRelay::Fate::LoseAnswer;
+    });
+    onModal("TFrmCash", [](QWidget* w) {
+        auto* cash = static_cast<TFrmCash*>(w);
+        QTest::keyClick(cash->EditSs, Qt::Key_Down);
+        QTest::keyClicks(cash->EditSs, u"15"_s);
+        QTest::keyClick(cash->EditSs, Qt::Key_Return);
+        QTest::keyClicks(cash->EditSs, u"10"_s);
+        QTest::keyClick(cash->EditSs, Qt::Key_Return);
+        QTest::keyClick(cash->focusWidget(), Qt::Key_Return);
+    });
+    press(Qt::Key_F9);
+    ASSERT_EQ(lost, 2);
+    EXPECT_EQ(lines(), 2) << "the sale stays on screen";
+
+    int shown = 0;
+    onModal("TFrmCash", [&shown](QWidget* w) {
+        auto* cash = static_cast<TFrmCash*>(w);
+        shown = cash->GridPayments->rowCount();
+        QTest::keyClicks(cash->EditSs, u"20"_s);  // the amounts sent cannot be changed
+        EXPECT_EQ(cash->focusWidget(), cash->btnOk);
+        QTest::keyClick(cash->focusWidget(), Qt::Key_Return);
+    });
+    press(Qt::Key_F9);
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(lines(), 0);
+    EXPECT_EQ(payments(no), u"1:2:2:15.0:15.0:0.0;2:1:1:5.0:10.0:5.0"_s);
+    EXPECT_EQ(count(u"select count(*) from LSKDZB where DJBH = '%1'"_s.arg(no)), 1);
+}
+
+// A sale of goods brought back (a negative total) pays the money back whole,
+// by cash unless another method is chosen: the money out is stored too.
+TEST_F(TillPayment, ANegativeTotalIsPaidBackWholeAndStored) {
+    open();
+    till->EditSL->setText(u"-1"_s);
+    scan(u"101001"_s);
+    const QString no = billNo();
+    onModal("TFrmCash", [](QWidget* w) {
+        auto* cash = static_cast<TFrmCash*>(w);
+        QTest::keyClick(cash->EditSs, Qt::Key_Return);
+        EXPECT_EQ(cash->focusWidget(), cash->btnOk);
+        QTest::keyClick(cash->focusWidget(), Qt::Key_Return);
+    });
+    press(Qt::Key_F9);
+    EXPECT_EQ(lines(), 0);
+    EXPECT_EQ(payments(no), u"1:1:1:-10.0:-10.0:0.0"_s);
 }
 
 }  // namespace

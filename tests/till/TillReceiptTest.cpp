@@ -4,6 +4,7 @@
 #include "FakeReceiptPrinter.h"
 #include "TillFixture.h"
 #include "pos/ScaleBarcode.h"
+#include "pos/TFrmCash.h"
 #include "pos/TFrmDaySales.h"
 #include "pos/TFrmReprint.h"
 #include "pos/TFrmZk.h"
@@ -217,6 +218,46 @@ TEST_F(TillReceipt, DaySalesListsThisTillsPaidSalesAndReprintsTheChosenOneFromTh
     reprint(u"PS0000000000"_s);
     EXPECT_EQ(dialogs->messageTexts().value(0), u"今天没有单号为PS0000000000的销售！"_s);
     EXPECT_FALSE(printer.waitForJobs(5, 300));
+}
+
+// Each payment is printed with what was tendered by its method, then the
+// change; a till started afresh reads them back from the server to print the
+// receipt again.
+TEST_F(TillReceipt, EveryPaymentAndTheChangeArePrintedAndReprintedFromTheServer) {
+    FakeReceiptPrinter printer;
+    usePrinter(printer.port());
+    open();
+    scan(u"101001"_s);
+    scan(u"101002"_s);
+    const QString number = billNo();
+    onModal("TFrmCash", [](QWidget* w) {
+        auto* cash = static_cast<TFrmCash*>(w);
+        QTest::keyClick(cash->EditSs, Qt::Key_Down);  // 银行转帐
+        QTest::keyClicks(cash->EditSs, u"15"_s);
+        QTest::keyClick(cash->EditSs, Qt::Key_Return);
+        QTest::keyClicks(cash->EditSs, u"10"_s);  // the rest in cash
+        QTest::keyClick(cash->EditSs, Qt::Key_Return);
+        cash->chkPrint->setChecked(true);
+        QTest::keyClick(cash->btnOk, Qt::Key_Return);
+    });
+    press(Qt::Key_F9);
+    delete till.data();
+    open();
+    reprint(number);
+    ASSERT_TRUE(printer.waitForJobs(2));
+    for (int job = 0; job < 2; ++job) {
+        SCOPED_TRACE(job == 0 ? "printed when paid" : "printed again from the server");
+        QStringList printed;
+        for (QString l : printedText(printer.jobs().at(job)).split(u'\n')) {
+            l.remove(QRegularExpression(u"\x1b[Ea]."_s));
+            if (l.contains(u"："_s) && !l.startsWith(u"单号"_s) && !l.startsWith(u"时间"_s) &&
+                !l.startsWith(u"收银员"_s))
+                printed << l.simplified();
+        }
+        EXPECT_EQ(printed,
+                  (QStringList{u"合计： 20.00"_s, u"银行转帐： 15.00"_s, u"现金： 10.00"_s, u"找零： 5.00"_s}));
+    }
+    EXPECT_TRUE(printedText(printer.jobs().at(1)).contains(u"** 重印 **"_s));
 }
 
 TEST_F(TillReceipt, WithoutAPrinterTheReceiptIsPreviewedAndReprintedAsPreview) {

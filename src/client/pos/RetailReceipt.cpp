@@ -78,6 +78,7 @@ platform::SimpleTable RetailReceipt::Table() const {
         t.rows.append({label, QString(), QString(), QString(), value});
     };
     totalRow(QStringLiteral("合计"), amount(total));
+    for (const Payment& p : payments) totalRow(p.method, amount(p.tendered));
     totalRow(QStringLiteral("实收"), amount(received));
     totalRow(QStringLiteral("找零"), amount(change));
     t.rows.append({QStringLiteral("单号：") + billNo, QString(), QString(), QString(), QString()});

@@ -1,7 +1,7 @@
 #pragma once
 // The customer's receipt of a paid retail sale: shop, number, time, cashier,
-// the lines, the total, the amount received and the change. Printed through
-// the print layer (preview, or a PDF file).
+// the lines, the total, each payment with what was tendered by its method,
+// and the change. Printed through the print layer (preview, or a PDF file).
 
 #include <QString>
 #include <QVector>
@@ -22,7 +22,13 @@ public:
     QString billNo;
     QString dateTime;
     QString cashier;
+    struct Payment {
+        QString method;
+        double tendered = 0;
+    };
+
     QVector<Line> lines;
+    QVector<Payment> payments;  // none: the amount received shown as cash
     double total = 0;
     double received = 0;
     double change = 0;

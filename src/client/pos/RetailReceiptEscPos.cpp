@@ -47,10 +47,10 @@ QByteArray RetailReceiptEscPos(const RetailReceipt& r, const ReceiptPrinterSetti
     const double discount = std::round((gross - r.total) * 100) / 100;
     if (discount > 0) p.pair(QStringLiteral("折扣："), QStringLiteral("-") + amount(discount));
     p.bold(true).pair(QStringLiteral("合计："), amount(r.total)).bold(false);
-    if (r.received != 0 || r.change != 0) {
-        p.pair(QStringLiteral("现金："), amount(r.received));
-        p.pair(QStringLiteral("找零："), amount(r.change));
-    }
+    for (const RetailReceipt::Payment& paid : r.payments)
+        p.pair(paid.method + QStringLiteral("："), amount(paid.tendered));
+    if (r.payments.isEmpty() && r.received != 0) p.pair(QStringLiteral("现金："), amount(r.received));
+    if (!r.payments.isEmpty() || r.received != 0 || r.change != 0) p.pair(QStringLiteral("找零："), amount(r.change));
     p.align(EscPos::Align::Center);
     if (settings.code == ReceiptPrinterSettings::Code::Barcode)
         p.barcode(r.billNo);

@@ -54,6 +54,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QToolBar>
 #include <QUuid>
@@ -288,7 +289,10 @@ void TfrmLsOut::showWarehouse() {
     DBLookupCK->setCurrentIndex(DBLookupCK->findData(id.toInt()));
 }
 
-void TfrmLsOut::saleChanged() { FPayRequestId.clear(); }
+void TfrmLsOut::saleChanged() {
+    FPayRequestId.clear();
+    FPayments.clear();
+}
 
 QString TfrmLsOut::saleNo() const {
     return FZbDataSet->isActive() && !FZbDataSet->isEmpty() ? FZbDataSet->value(QStringLiteral("DJBH")).toString()
@@ -771,37 +775,40 @@ void TfrmLsOut::PaySale() {
     if (!HasLines() || FOpenMode == BillOpenMode::View) return;
     if (IsReturn()) return StoreReturn();
     if (platform::isEditing(FMxDataSet)) FMxDataSet->post();
+    // The payments of a payment whose answer was lost go again as they were:
+    // the same request, stored once.
+    const bool resend = !FPayRequestId.isEmpty() && !FPayments.isEmpty();
     const QVector<TillPaymentMethod> methods = TillPaymentMethods();
     const int cashMethod = TillCashMethod(methods);
-    if (cashMethod < 0) {
+    if (cashMethod < 0 && !resend) {
         DialogService::inform(QStringLiteral("没有现金收款方式：请在收付款方式中设置一个现金帐户的收款方式。"),
                               windowTitle(), platform::MsgIcon::Warning);
         return;
     }
     TFrmCash cash(this);
     cash.chkPrint->setChecked(FPrintReceipt);
+    cash.SetMethods(methods, cashMethod);
     cash.SetAmountDue(Label_HJ->text());
+    if (resend) cash.ShowSent(FPayments);
     if (cash.exec() != QDialog::Accepted) return;
     FPrintReceipt = cash.chkPrint->isChecked();
+    FPayments = cash.Payments();
     RetailReceipt receipt = RetailReceipt::FromSale(*FZbDataSet, *FMxDataSet);
     receipt.received = cash.Received();
     receipt.change = cash.Change();
+    bool cashPaid = false;
+    for (const TillPayment& p : FPayments) {
+        receipt.payments.append({p.method.name, p.tendered});
+        cashPaid = cashPaid || p.method.cash;
+    }
     if (const TSystemFunctionRight* r = FunctionRight()) receipt.shop = r->CompanyName;
-    TillPayment payment;
-    payment.method = methods[cashMethod];
-    payment.tendered = receipt.received;
-    payment.change = receipt.change;
-    payment.kept = RoundCents(payment.tendered - payment.change);
-    FPayments = {payment};
     // One request until it is answered: pressed again after a lost answer,
     // the payment is the same request and stored once.
     if (FPayRequestId.isEmpty()) FPayRequestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     FSaveRequestId = FPayRequestId;
     FSaveExtra = tillExtra();  // the server judges the sale with its approvals
-    const auto noExtra = qScopeGuard([this] {
-        FSaveExtra = QJsonObject();
-        FPayments.clear();
-    });
+    QScopedValueRollback<bool> paying(FPaying, true);
+    const auto noExtra = qScopeGuard([this] { FSaveExtra = QJsonObject(); });
     try {
         aSaveExecute();  // a refusal is shown and the sale stays on screen
     } catch (const platform::ServerError& e) {
@@ -821,12 +828,15 @@ void TfrmLsOut::PaySale() {
         throw;
     }
     FSaveRequestId.clear();
-    if (FCanSave) return;
+    if (FCanSave) {
+        saleChanged();  // not sent
+        return;
+    }
     FRecalledID = 0;
     FLastReceipt = receipt;
     LoadSale(0);
     if (FCustomerDisplay) FCustomerDisplay->ShowPaid(receipt.total, receipt.received, receipt.change);
-    FReceipts->Paid(receipt, FPrintReceipt, true);  // every payment here is in cash
+    FReceipts->Paid(receipt, FPrintReceipt, cashPaid);
 }
 
 bool TfrmLsOut::IsReturn() const {
@@ -892,11 +902,15 @@ void TfrmLsOut::StoreReturn() {
         return;
     }
     bool cashBack = false;
-    for (const TillPayment& p : FPayments) cashBack = cashBack || p.method.cash;
+    for (const TillPayment& p : FPayments) {
+        receipt.payments.append({p.method.name, p.tendered});
+        cashBack = cashBack || p.method.cash;
+    }
     // one request until it is answered, as a payment
     if (FPayRequestId.isEmpty()) FPayRequestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     FSaveRequestId = FPayRequestId;
     FSaveExtra = tillExtra();
+    QScopedValueRollback<bool> paying(FPaying, true);
     const auto cleared = qScopeGuard([this] {
         FSaveExtra = QJsonObject();
         FSaveRequestId.clear();
@@ -926,7 +940,7 @@ void TfrmLsOut::StoreReturn() {
 
 QStringList TfrmLsOut::SaveStatements() {
     // the payments go with the payment's save, never with a hold
-    if (FPayments.isEmpty()) return {};
+    if (!FPaying) return {};
     return TillPaymentStatements(BillNoToNumber(saleNo()), FPayments);
 }
 

@@ -63,8 +63,10 @@ public:
     QJsonArray FApprovals;     // the supervisor's approvals asked for on the sale on screen
     QJsonArray FRemovedLines;  // lines deleted from the sale on screen, sent with its payment
 
-    // The payments the payment under way stores with the sale.
+    // The payments of the payment under way, kept with its request id while
+    // its answer is outstanding.
     QVector<TillPayment> FPayments;
+    bool FPaying = false;  // the save under way is the payment's
 
     // Virtual operations of the bill window.
     void FormCreate() override;

@@ -3,6 +3,7 @@
 #include "RetailReceiptEscPos.h"
 #include "TFrmDaySales.h"
 #include "TFrmReprint.h"
+#include "TillPayments.h"
 #include "TillStatements.h"
 
 #include "data/SqlServices.h"
@@ -108,6 +109,13 @@ RetailReceipt TillReceipts::StoredReceipt(qint64 id) {
         r.total += l.amount;
     }
     if (const TSystemFunctionRight* f = FunctionRight()) r.shop = f->CompanyName;
+    r.received = 0;
+    r.change = 0;
+    for (const TillPayment& p : StoredTillPayments(id)) {
+        r.payments.append({p.method.name, p.tendered});
+        r.received += p.tendered;
+        r.change += p.change;
+    }
     return r;
 }
 

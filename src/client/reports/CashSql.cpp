@@ -1,5 +1,7 @@
 #include "reports/CashSql.h"
 
+#include "data/RetailSales.h"
+
 #include <QStringList>
 
 namespace {
@@ -58,6 +60,17 @@ QString CashMovementSql(qint64 accountId, const std::optional<QDate>& from, cons
         if (accountId > 0) conditions << QStringLiteral("%1 = %2").arg(QLatin1String(s.accountColumn)).arg(accountId);
         parts << QString::fromUtf8(s.select) + QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
     }
+    // The till's payments, each into its account on the day of its paid sale
+    // (whose date holds the time of day as well); a refund is a negative
+    // amount in.
+    QString till = QStringLiteral(
+                       "select '零售' as LX, F.ZHID, F.SFKFSID, left(Z.RQ, 10) as RQ, Z.ID, Z.DJBH, F.JE as JEA, "
+                       "0.000 as JEB, Z.JE as JYJE from LSKDFK F, LSKDZB Z where F.ZBID = Z.ID and ") +
+                   PaidRetailSale(QStringLiteral("Z"));
+    if (from) till += QStringLiteral(" and Z.RQ >= #%1#").arg(day(*from));
+    till += QStringLiteral(" and Z.RQ < #%1#").arg(day(to.addDays(1)));
+    if (accountId > 0) till += QStringLiteral(" and F.ZHID = %1").arg(accountId);
+    parts << till;
     return parts.join(QStringLiteral(" union all "));
 }
 

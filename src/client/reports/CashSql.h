@@ -3,8 +3,9 @@
 //
 // CashMovementSql: every money movement of one account (0: of every account)
 // with its money in (JEA) and money out (JEB): the cash part of purchase and
-// sales bills, payments, receipts, expenses, other income, and each transfer
-// twice (out of one account, into the other). Columns LX, ZHID, SFKFSID, RQ,
+// sales bills, payments, receipts, expenses, other income, each transfer
+// twice (out of one account, into the other), and the till's payments of
+// paid retail sales (LSKDFK, on the sale's day). Columns LX, ZHID, SFKFSID, RQ,
 // ID, DJBH, JEA, JEB, JYJE; LX and ID open the bill (OpenBillByType).
 //
 // IncomeExpenseSql: the lines of the expense and other-income bills of one
