@@ -189,7 +189,7 @@ TEST_F(KioskTill, AReturnIsChosenAndStoredByKeysAndTheTillTakesTheKeysBack) {
     ASSERT_EQ(lines(), 0);
     ASSERT_TRUE(hasKeyboard(till));
 
-    // Ctrl+F9: the receipt's number scanned with its Enter, Down to the
+    // Ctrl+F10: the receipt's number scanned with its Enter, Down to the
     // second line, Space returns it whole, Enter to the refund, to OK, OK
     hook->on(u"TFrmReturn"_s, [sale](QWidget* w) {
         if (!hasKeyboard(w)) return;
@@ -197,7 +197,7 @@ TEST_F(KioskTill, AReturnIsChosenAndStoredByKeysAndTheTillTakesTheKeysBack) {
         for (const QChar c : sale) keys << QString(c);
         typeKeys(keys << u"Return"_s << u"Down"_s << u"space"_s << u"Return"_s << u"Return"_s << u"Return"_s);
     });
-    typeKeys({u"ctrl+F9"_s});
+    typeKeys({u"ctrl+F10"_s});
     EXPECT_EQ(count(u"select count(*) from LSKD where SRCNO = '%1' and SRCSEQ = 2 and SL = -1"_s.arg(sale)), 1);
     EXPECT_EQ(lines(), 0) << "stored";
     ASSERT_TRUE(hasKeyboard(till));

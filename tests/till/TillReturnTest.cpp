@@ -39,7 +39,7 @@ protected:
         pay(u"30"_s, receipt);
         return no;
     }
-    // Ctrl+F9, the sale's number and Enter in "退货", `onLines` on the lines
+    // Ctrl+F10, the sale's number and Enter in "退货", `onLines` on the lines
     // found, then Enter from the lines to the refund, to OK, and OK.
     void returnGoods(const QString& sale, std::function<void(TFrmReturn*)> onLines) {
         onModal("TFrmReturn", [sale, onLines](QWidget* w) {
@@ -52,7 +52,7 @@ protected:
             if (r->isVisible()) r->reject();
         });
         QApplication::setActiveWindow(till);
-        QTest::keyClick(till->focusWidget() ? till->focusWidget() : till.data(), Qt::Key_F9, Qt::ControlModifier);
+        QTest::keyClick(till->focusWidget() ? till->focusWidget() : till.data(), Qt::Key_F10, Qt::ControlModifier);
     }
     // The quantity typed on the current line, Enter.
     static void typeQuantity(TFrmReturn* r, const QString& quantity) {

@@ -40,6 +40,8 @@ TFrmReturn::TFrmReturn(QWidget* parent) : TFrmRoot(parent) {
                                           QStringLiteral("单价"), QStringLiteral("折扣"), QStringLiteral("售出"),
                                           QStringLiteral("已退"), QStringLiteral("可退"), QStringLiteral("退货数量")});
     GridLines->verticalHeader()->hide();
+    // every column in sight: the current cell is the quantity at the right
+    GridLines->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     GridLines->horizontalHeader()->setSectionResizeMode(kName, QHeaderView::Stretch);
     GridLines->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridLines->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -177,7 +177,7 @@ TfrmLsOut::TfrmLsOut(QWidget* parent) : TfrmComDj(shopdesk::billKind("LSKD"), pa
     aDaySales = tillAction("aDaySales", QStringLiteral("当日销售F11"), Qt::Key_F11, [this] {
         FReceipts->DaySales(FTillCkID > 0 ? FTillCkID : DefaultCkID, LoginUserName.left(8));
     });
-    aReturn = tillAction("aReturn", QStringLiteral("退货Ctrl+F9"), (Qt::CTRL | Qt::Key_F9).toCombined(),
+    aReturn = tillAction("aReturn", QStringLiteral("退货Ctrl+F10"), (Qt::CTRL | Qt::Key_F10).toCombined(),
                          [this] { ReturnSale(); });
     PanelRight = new QWidget(this);
     PanelRight->setObjectName(QStringLiteral("PanelRight"));
@@ -902,11 +902,15 @@ void TfrmLsOut::StoreReturn() {
         return;
     }
     bool cashBack = false;
-    for (const TillPayment& p : FPayments) cashBack = cashBack || p.method.cash;
+    for (const TillPayment& p : FPayments) {
+        receipt.payments.append({p.method.name, p.tendered});
+        cashBack = cashBack || p.method.cash;
+    }
     // one request until it is answered, as a payment
     if (FPayRequestId.isEmpty()) FPayRequestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     FSaveRequestId = FPayRequestId;
     FSaveExtra = tillExtra();
+    QScopedValueRollback<bool> paying(FPaying, true);
     const auto cleared = qScopeGuard([this] {
         FSaveExtra = QJsonObject();
         FSaveRequestId.clear();

@@ -43,7 +43,7 @@ public:
         *btnQuit, *btnPayBottom;
     QAction *aLock, *aHold, *aRecall, *aModifyLine, *aDiscount, *aDelLine, *aDelSale, *aPay;
     QAction *aReprint, *aDaySales;                    // F10 "重打小票", F11 "当日销售"
-    QAction* aReturn;                                 // Ctrl+F9 "退货"
+    QAction* aReturn;                                 // Ctrl+F10 "退货"
     TillReceipts* FReceipts = nullptr;                // printer, drawer, reprints, the status line
     TillCustomerDisplay* FCustomerDisplay = nullptr;  // the customer's screen, null where there is none
     platform::ClientDataSet* cdsCk;                   // the warehouses of the combo
