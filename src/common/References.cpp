@@ -53,7 +53,7 @@ constexpr ReferenceColumn kAccounts[] = {
 
 constexpr ReferenceColumn kPaymentMethods[] = {
     {"CGSHZB", "SFKFSID"}, {"CGTHZB", "SFKFSID"}, {"XSKDZB", "SFKFSID"}, {"XSTHZB", "SFKFSID"}, {"LSKDZB", "SFKFSID"},
-    {"FYKZZB", "SFKFSID"}, {"QTSRZB", "SFKFSID"}, {"CGFKZB", "SFKFSID"}, {"XSSKZB", "SFKFSID"},
+    {"FYKZZB", "SFKFSID"}, {"QTSRZB", "SFKFSID"}, {"CGFKZB", "SFKFSID"}, {"XSSKZB", "SFKFSID"}, {"LSBCMX", "SFKFSID"},
 };
 
 constexpr ReferenceColumn kIncomeCategories[] = {{"FYKZ", "SRZCLBID"}, {"QTSR", "SRZCLBID"}};

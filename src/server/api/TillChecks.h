@@ -12,6 +12,8 @@
 //   RemoveSale (or the retail bills' Delete, the list's right); lines the
 //   till reports deleted ("removedLines") need RemoveLine; a sale paid
 //   before the call is not changed (only with the retail bills' own right);
+// - a sale that names the shift it was paid in (LSKDZB.BCID) names an open
+//   shift of the cashier's own;
 // - refusing to sell beyond stock (CompanyInfo.fStockMode 1): a paid line
 //   may not take the warehouse's stock below zero.
 //
@@ -80,6 +82,7 @@ private:
     std::vector<Need> needsOfSale(long long id, std::string& billNo);
     void settle(const std::string& billNo, std::vector<Need>& needs);
     void checkStock(long long id, const std::string& billNo, long long warehouse);
+    void checkShift(long long id);
 
     DbConnection& m_db;
     CallerRights& m_rights;

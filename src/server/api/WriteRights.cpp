@@ -42,7 +42,7 @@ bool WriteRights::tillSells(const shopdesk::BillKind& kind) {
 bool WriteRights::serverOnly(std::string_view table) {
     return oneOf(table, {"AppLog", "ServerRequestLog", "ServerPasswordReset", "Sys_FuncTree_pos", "Sys_FuncItem",
                          "Sys_GroupFuncRight", "AppGroupMenu", "AppGroupAction", "AppAction", "Inv_ItemMonth",
-                         "ServerTillApproval"});
+                         "ServerTillApproval", "LSBC", "LSBCMX"});
 }
 
 bool WriteRights::changeLogOnly(std::string_view table) { return AdminChanges::covers(table); }

@@ -137,10 +137,16 @@ constexpr TableDef kTables[] = {
      "DJBH W14, " SPARE_W50_F2},
     {"LSKDZB",
      "ID I, DJBH W12, RQ DT, KHID I, CKID I, XSLX I, FPLX I, SKQX I, SFKFSID S, ZHID S, PH W20, YWY W8, "
-     "JHDD W40, JE F, YSJE F, BZ W40, CZY W8, uFlag I, " BILL_TAIL ", VIPID I, " SPARE_W50_F2},
+     "JHDD W40, JE F, YSJE F, BZ W40, CZY W8, uFlag I, " BILL_TAIL ", VIPID I, " SPARE_W50_F2 ", BCID I"},
     {"LSKD",
      "ZBID I, HH I, RQ D, CKID I, HPID I, SL F, DJ F, CBDJ F, NSL F, DDID I, refSL I, SRCNO W20, "
      "SRCSEQ I, DJBH W14, " SPARE_W50_F2},
+    // A till's shifts (written by the server's shift call only): the till's
+    // name, its cashier (AppUser.ID and code), opened and closed, the float,
+    // ZT 0 open / 1 closed; per payment method the amount expected, counted
+    // and the difference, stored when the shift is closed.
+    {"LSBC", "ID I, SYJ W30, UserID I, CZY W20, KSSJ DT, JSSJ DT, BYJ F, ZT I, BZ W40"},
+    {"LSBCMX", "ZBID I, HH I, SFKFSID I, YSJE F, SSJE F, CYJE F"},
     {"LLZB", "ID I, DJBH T12, RQ D, CKID I, JSR T20, JE F, BZ T40, CZY T8, uFlag I"},
     {"LL",
      "ZBID I, HH I, RQ D, CKID I, HPID I, SL F, DJ F, DJBH W14, refSL I, SRCNO W20, SRCSEQ I, "
@@ -605,7 +611,10 @@ void ensureAccountIndexes(server::DbConnection& db) {
     const bool analyzed = tableExists(db, "sqlite_stat1");
     // tables of the server's own that came later (their indexes follow below)
     for (const TableDef& t : kTables)
-        if (std::string_view(t.name) == "Inv_ItemMonth" && !tableExists(db, t.name)) createTable(db, t);
+        if ((std::string_view(t.name) == "Inv_ItemMonth" || std::string_view(t.name) == "LSBC" ||
+             std::string_view(t.name) == "LSBCMX") &&
+            !tableExists(db, t.name))
+            createTable(db, t);
     for (const TableDef& t : kTables) {
         if (!tableExists(db, t.name)) continue;
         const auto cols = columnSpecs(t);

@@ -83,6 +83,7 @@ inline constexpr AddedColumn kAddedColumns[] = {
     // (0 warn, 1 refuse, 2 allow).
     {"CompanyInfo", "fMinDiscount"},
     {"CompanyInfo", "fStockMode"},
+    {"LSKDZB", "BCID"},  // the till's shift that took the sale's payment (LSBC.ID)
 };
 
 // The indexes every table gets from its columns: unique ID; bill lines by
