@@ -136,6 +136,7 @@ void TillChecks::noteSale(long long id, bool deleted) {
     if (m_sales.insert(id).second) {
         const std::string paid = paidSale(id);
         if (!paid.empty()) m_paidBefore[id] = paid;
+        m_pointsBefore[id] = MemberPoints::ofSale(m_db, id);
     }
     if (!deleted || m_deleted.count(id)) return;
     auto st = m_db.prepare("SELECT DJBH FROM LSKDZB WHERE ID = ?");
@@ -221,9 +222,17 @@ std::vector<TillChecks::Need> TillChecks::needsOfSale(long long id, std::string&
     }
     if (refuseBeyondStock) checkStock(id, billNo, warehouse);
     if (saleFactor <= 0 || saleFactor > 1) saleFactor = 1;
-    if (saleFactor < 1 - 1e-9)
-        needs.push_back({t::kSaleDiscount, 0, "整单折扣 " + billNo + " " + factor(saleFactor), true,
-                         "整单折扣 " + factor(saleFactor)});
+    // the member's own discount is the member's, no cashier's
+    double member = 1;
+    {
+        auto st = m_db.prepare("SELECT V.iDiscount FROM LSKDZB Z JOIN VIP V ON V.ID = Z.VIPID WHERE Z.ID = ?");
+        st->bind(1, id);
+        if (st->step() && !st->columnIsNull(0) && st->columnDouble(0) > 0 && st->columnDouble(0) < 1)
+            member = st->columnDouble(0);
+    }
+    if (saleFactor < member - 1e-9)
+        needs.push_back({t::kSaleDiscount, 0, "整单折扣 " + billNo + " " + factor(saleFactor / member), true,
+                         "整单折扣 " + factor(saleFactor / member)});
     auto st = m_db.prepare(
         "SELECT M.HPID, M.SL, M.DJ, M.NSL, H.JQJ, H.BH FROM LSKD M LEFT JOIN HP H ON H.ID = M.HPID WHERE M.ZBID = ? "
         "ORDER BY M.HH");
@@ -370,6 +379,7 @@ void TillChecks::finish() {
     for (auto& [billNo, needs] : sales) settle(billNo, needs);
     for (const auto& [billNo, needs] : sales)
         for (const Need& n : needs) OperationLog::write(m_db, *m_user, n.logLine);
+    for (const auto& [id, before] : m_pointsBefore) MemberPoints::settle(m_db, before, MemberPoints::ofSale(m_db, id));
 }
 
 }  // namespace server
