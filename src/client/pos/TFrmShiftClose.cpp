@@ -56,7 +56,7 @@ TFrmShiftClose::TFrmShiftClose(const TillShift& shift, TillReceipts* receipts, Q
         auto* e = new QLineEdit(this);
         e->setObjectName(QStringLiteral("EditCount") + QString::number(d));
         e->setAlignment(Qt::AlignRight);
-        e->setMaximumWidth(90);
+        e->setFixedWidth(90);
         connect(e, &QLineEdit::textChanged, this, [this] { recount(); });
         count->addWidget(new QLabel(denominationText(d), this), row, 0);
         count->addWidget(e, row, 1);
@@ -66,6 +66,7 @@ TFrmShiftClose::TFrmShiftClose(const TillShift& shift, TillReceipts* receipts, Q
     LabelCash = new QLabel(this);
     LabelCash->setObjectName(QStringLiteral("LabelCash"));
     LabelCash->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    LabelCash->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     count->addWidget(new QLabel(QStringLiteral("现金合计"), this), row, 0);
     count->addWidget(LabelCash, row, 1);
     ++row;
@@ -75,7 +76,7 @@ TFrmShiftClose::TFrmShiftClose(const TillShift& shift, TillReceipts* receipts, Q
         auto* e = new QLineEdit(platform::floatText(m.expected), this);
         e->setObjectName(QStringLiteral("EditCounted") + QString::number(m.id));
         e->setAlignment(Qt::AlignRight);
-        e->setMaximumWidth(90);
+        e->setFixedWidth(90);
         connect(e, &QLineEdit::textChanged, this, [this] { recount(); });
         count->addWidget(new QLabel(m.name + QStringLiteral("："), this), row++, 0);
         count->addWidget(e, row - 1, 1);
