@@ -52,8 +52,9 @@ constexpr ReferenceColumn kAccounts[] = {
 };
 
 constexpr ReferenceColumn kPaymentMethods[] = {
-    {"CGSHZB", "SFKFSID"}, {"CGTHZB", "SFKFSID"}, {"XSKDZB", "SFKFSID"}, {"XSTHZB", "SFKFSID"}, {"LSKDZB", "SFKFSID"},
-    {"FYKZZB", "SFKFSID"}, {"QTSRZB", "SFKFSID"}, {"CGFKZB", "SFKFSID"}, {"XSSKZB", "SFKFSID"}, {"LSKDFK", "SFKFSID"},
+    {"CGSHZB", "SFKFSID"}, {"CGTHZB", "SFKFSID"}, {"XSKDZB", "SFKFSID"}, {"XSTHZB", "SFKFSID"},
+    {"LSKDZB", "SFKFSID"}, {"FYKZZB", "SFKFSID"}, {"QTSRZB", "SFKFSID"}, {"CGFKZB", "SFKFSID"},
+    {"XSSKZB", "SFKFSID"}, {"LSKDFK", "SFKFSID"}, {"LSBCMX", "SFKFSID"},
 };
 
 constexpr ReferenceColumn kIncomeCategories[] = {{"FYKZ", "SRZCLBID"}, {"QTSR", "SRZCLBID"}};

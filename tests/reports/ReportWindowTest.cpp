@@ -11,6 +11,7 @@
 #include "reports/PurchaseLines.h"
 #include "reports/TFrmRPTCkkcHz.h"
 #include "reports/TFrmRptCGHZ.h"
+#include "reports/TFrmRptLsbc.h"
 #include "reports/TFrmRptModal.h"
 #include "reports/TFrmRptXSMLHZ.h"
 #include "reports/TFrmRptXSVIPMX.h"
@@ -164,6 +165,7 @@ TEST_F(ReportWindowTest, EveryReportOpensFromItsMenuItem) {
         {"mnuBbHpXsMlHz", "TFrmRptXSMLHZ", "销售毛利汇总表", true},
         {"mnuBbHpXsMlMx", "TFrmRptXSMLMX", "销售毛利明细表", true},
         {"mnuBbVIPMX", "TFrmRptXSVIPMX", "会员消费明细表", true},
+        {"mnuBbLsbc", "TFrmRptLsbc", "收银交班表", true},
         {"mnu_CG_Static_Month", "TFrm_Static_Month", "月采购分析", true},
         {"mnuXjyhBb", "TFrmRptXjyhHZ", "现金银行总帐", false},
         {"mnuBbSzLsz", "TFrmRptSzLsz", "现金银行明细帐", false},
@@ -346,6 +348,26 @@ TEST_F(ReportQueryTest, ALongQueryShowsProgressAndCancelLeavesTheReportUsable) {
     EXPECT_EQ(report.cdsQry->field(0)->asInteger(),
               scalar(QStringLiteral("select count(*) from Inv_ItemList")).toInt());
     EXPECT_TRUE(dialogs->prompts().isEmpty());
+}
+
+TEST_F(ReportWindowTest, TheShiftsReportListsEachShiftOfThePeriodWithItsDifferences) {
+    // a shift closed 1.00 short in cash, one still open, one of April
+    server->runAsServer(
+        "001",
+        "insert into LSBC(ID, SYJ, UserID, CZY, KSSJ, JSSJ, BYJ, ZT) values "
+        "(1, '前台一号', 1, 'SYS', '2025-03-31 08:00:00', '2025-03-31 20:00:00', 200, 1), "
+        "(2, '前台二号', 1, 'SYS', '2025-03-31 21:00:00', null, 100, 0), "
+        "(3, '前台一号', 1, 'SYS', '2025-04-01 08:00:00', null, 0, 0);"
+        "insert into LSBCMX(ZBID, HH, SFKFSID, YSJE, SSJE, CYJE) values (1, 1, 1, 230, 229, -1), (1, 2, 2, 10, 10, 0)");
+    TFrmRptLsbc report;
+    run(report);
+    const QList<QVariantList> shown = rows(report, {u"ID"_s, u"SYJ"_s, u"FKFS"_s, u"YSJE"_s, u"SSJE"_s, u"CYJE"_s});
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown.at(0), (QVariantList{1, u"前台一号"_s, u"现金"_s, 230.0, 229.0, -1.0}));
+    EXPECT_EQ(shown.at(1).at(2).toString(), u"银行转帐"_s);
+    EXPECT_EQ(shown.at(2).at(0).toInt(), 2);
+    EXPECT_TRUE(shown.at(2).at(5).isNull()) << "an open shift has no figures yet";
+    EXPECT_DOUBLE_EQ(footer(report, u"CYJE"_s), -1);
 }
 
 }  // namespace

@@ -247,15 +247,16 @@ TEST_F(AccountSchema, TextComparesWithoutRegardToCaseButKeysStayUnique) {
 }
 
 TEST_F(AccountSchema, EveryMenuItemAndRightsWindowHasAFunctionNode) {
-    const char* objects[] = {
-        "mnuQcData", "mnuDataIn", "mnuDataIn_HP", "mnuBackup", "mnuRestore", "mnuUser", "mnuPopedom", "mnuAcount",
-        "mnuSystemSet", "mnuBm", "mnuYg", "mnuCk", "mnuGys", "mnuHplb", "mnuHp", "mnuSrzclb", "mnuSfkfs", "mnuZh",
-        "mnuProject", "mnuVIP", "mnuBbVIPMX", "mnuCgsh", "mnuBbHpCgHz", "mnuBbHpCgMx", "mnu_CG_Static_Month", "mnuXXKD",
-        "mnuPOS", "mnuBbHpXsMlHz", "mnuBbHpXsMlMx", "mnuKcpd", "mnuCkdb", "mnuKctz", "mnuBbCkkcHz", "mnuBbCkkcMx",
-        "mnuBbCkbj", "mnuFykz", "mnuYhckqk", "mnuQtsr", "mnuXjyhBb", "mnuBbSzLsz", "mnuBbSzHz", "mnuBbSzMx", "mnuLog",
-        // windows and navigation items that carry rights
-        "mnuLskd", "mnuCgth", "mnuXskd", "mnuXsth", "mnuLl", "mnuTl", "mnuCpjc", "mnuQtkcbd", "mnuCgfk", "mnuXssk",
-        "mnuPassword"};
+    const char* objects[] = {"mnuQcData", "mnuDataIn", "mnuDataIn_HP", "mnuBackup", "mnuRestore", "mnuUser",
+                             "mnuPopedom", "mnuAcount", "mnuSystemSet", "mnuBm", "mnuYg", "mnuCk", "mnuGys", "mnuHplb",
+                             "mnuHp", "mnuSrzclb", "mnuSfkfs", "mnuZh", "mnuProject", "mnuVIP", "mnuBbVIPMX", "mnuCgsh",
+                             "mnuBbHpCgHz", "mnuBbHpCgMx", "mnu_CG_Static_Month", "mnuXXKD", "mnuPOS", "mnuBbHpXsMlHz",
+                             "mnuBbHpXsMlMx", "mnuBbLsbc", "mnuKcpd", "mnuCkdb", "mnuKctz", "mnuBbCkkcHz",
+                             "mnuBbCkkcMx", "mnuBbCkbj", "mnuFykz", "mnuYhckqk", "mnuQtsr", "mnuXjyhBb", "mnuBbSzLsz",
+                             "mnuBbSzHz", "mnuBbSzMx", "mnuLog",
+                             // windows and navigation items that carry rights
+                             "mnuLskd", "mnuCgth", "mnuXskd", "mnuXsth", "mnuLl", "mnuTl", "mnuCpjc", "mnuQtkcbd",
+                             "mnuCgfk", "mnuXssk", "mnuPassword"};
     for (const char* o : objects) {
         const std::string q = std::string("='") + o + "'";
         // Compared exactly, as the client compares component names.

@@ -205,3 +205,45 @@ TEST_F(KioskTill, AReturnIsChosenAndStoredByKeysAndTheTillTakesTheKeysBack) {
     typeKeys({u"1"_s, u"0"_s, u"1"_s, u"0"_s, u"0"_s, u"1"_s, u"Return"_s});
     EXPECT_EQ(lines(), 1) << "the scan after the return reaches the code box";
 }
+
+TEST_F(KioskTill, TheShiftIsOpenedCountedAndClosedByKeysWithoutAWindowManager) {
+    ASSERT_EQ(QGuiApplication::platformName(), u"xcb"_s);
+    open();
+    till->activateWindow();
+    ASSERT_TRUE(hasKeyboard(till));
+    auto floatOf = [this](const QStringList& keys) {
+        hook->on(u"TFrmShiftOpen"_s, [keys](QWidget* w) {
+            if (!hasKeyboard(w)) return;
+            typeKeys(QStringList{u"ctrl+a"_s} + keys + QStringList{u"Return"_s, u"Return"_s});
+        });
+    };
+    floatOf({u"1"_s, u"0"_s, u"0"_s});
+    ASSERT_TRUE(till->BeginShift());  // as the menu enters the till
+    ASSERT_TRUE(hasKeyboard(till));
+    typeKeys({u"1"_s, u"0"_s, u"1"_s, u"0"_s, u"0"_s, u"1"_s, u"Return"_s});
+    hook->on(u"TFrmCash"_s, [](QWidget* w) {
+        if (!hasKeyboard(w)) return;
+        typeKeys({u"Return"_s, u"Return"_s});
+    });
+    typeKeys({u"F9"_s});
+    ASSERT_EQ(lines(), 0) << "paid";
+
+    // Ctrl+F9: one 100 and one 10 in the drawer, Alt+Z and Yes close the shift
+    dialogs->queueAnswer(platform::Yes);
+    hook->on(u"TFrmShiftClose"_s, [](QWidget* w) {
+        if (!hasKeyboard(w)) return;
+        typeKeys({u"1"_s, u"Return"_s, u"Return"_s, u"Return"_s, u"1"_s, u"Return"_s, u"alt+z"_s});
+    });
+    typeKeys({u"ctrl+F9"_s});
+    EXPECT_EQ(count(u"select count(*) from LSBC where ZT = 1"_s), 1);
+    EXPECT_EQ(server->scalarAsServer("001", "select SSJE || '/' || YSJE from LSBCMX where SFKFSID = 1"), "110.0/110.0");
+    ASSERT_TRUE(hasKeyboard(till));
+    EXPECT_EQ(QApplication::focusWidget(), till->RzButtonEdit_HP);
+
+    // the next scan asks for the new shift's float, then reaches the code box
+    floatOf({u"5"_s, u"0"_s});
+    typeKeys({u"1"_s, u"0"_s, u"1"_s, u"0"_s, u"0"_s, u"1"_s, u"Return"_s});
+    EXPECT_EQ(lines(), 1);
+    EXPECT_TRUE(hasKeyboard(till));
+    EXPECT_EQ(server->scalarAsServer("001", "select BYJ from LSBC where ZT = 0"), "50.0");
+}

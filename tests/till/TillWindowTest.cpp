@@ -445,6 +445,11 @@ TEST_F(Till, LeavingWithASaleKeepsItOnHoldAndAStoredSaleShowsReadOnly) {
 }
 
 TEST_F(Till, FrontDeskSalesMenuAndNavigationOpenTheTill) {
+    // the first entry opens the cashier's shift with its float; the second finds it open
+    onModal("TFrmShiftOpen", [](QWidget* w) {
+        QTest::keyClick(w->focusWidget(), Qt::Key_Return);
+        QTest::keyClick(w->focusWidget(), Qt::Key_Return);
+    });
     for (const char* item : {"mnuXXKD", "mnuLl"}) {
         EXPECT_FALSE(commands::isPendingMenuItem(QLatin1String(item)));
         QString caption;
@@ -455,4 +460,5 @@ TEST_F(Till, FrontDeskSalesMenuAndNavigationOpenTheTill) {
         EXPECT_TRUE(commands::runMenuCommand(QLatin1String(item), nullptr));
         EXPECT_EQ(caption, u"销售单"_s) << item;
     }
+    EXPECT_EQ(server->scalarAsServer("001", "select count(*) || '|' || max(ZT) from LSBC"), "1|0");
 }

@@ -19,6 +19,7 @@ void runTill(QWidget* main) {
         platform::WaitCursor wait;
         form = std::make_unique<TfrmLsOut>(main);
     }
+    if (!form->BeginShift()) return;  // the cashier opens a shift with the float first
     form->exec();
 }
 

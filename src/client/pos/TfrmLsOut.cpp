@@ -8,6 +8,8 @@
 #include "TFrmModify.h"
 #include "TFrmQd.h"
 #include "TFrmReturn.h"
+#include "TFrmShiftClose.h"
+#include "TFrmShiftOpen.h"
 #include "TFrmZk.h"
 #include "TillCustomerDisplay.h"
 #include "TillEntry.h"
@@ -15,6 +17,7 @@
 #include "TillPayments.h"
 #include "TillReceipts.h"
 #include "TillRights.h"
+#include "TillShift.h"
 #include "TillStatements.h"
 #include "bills/BillRefusal.h"
 
@@ -179,6 +182,8 @@ TfrmLsOut::TfrmLsOut(QWidget* parent) : TfrmComDj(shopdesk::billKind("LSKD"), pa
     });
     aReturn = tillAction("aReturn", QStringLiteral("退货Ctrl+F10"), (Qt::CTRL | Qt::Key_F10).toCombined(),
                          [this] { ReturnSale(); });
+    aShift = tillAction("aShift", QStringLiteral("交班Ctrl+F9"), (Qt::CTRL | Qt::Key_F9).toCombined(),
+                        [this] { CloseShift(); });
     PanelRight = new QWidget(this);
     PanelRight->setObjectName(QStringLiteral("PanelRight"));
     auto* right = new QVBoxLayout(PanelRight);
@@ -193,7 +198,8 @@ TfrmLsOut::TfrmLsOut(QWidget* parent) : TfrmComDj(shopdesk::billKind("LSKD"), pa
     btnQuit = tillButton("btnQuit", aExit);
     btnQuit->setText(QStringLiteral("退出"));
     for (QPushButton* b : {btnLock, btnHold, btnRecall, btnDiscount, btnDelLine, btnDelSale, btnModifyLine, btnPay,
-                           tillButton("btnReprint", aReprint), tillButton("btnDaySales", aDaySales), btnQuit})
+                           tillButton("btnReprint", aReprint), tillButton("btnDaySales", aDaySales),
+                           tillButton("btnShift", aShift), btnQuit})
         right->addWidget(b);
     right->insertWidget(right->indexOf(btnPay) + 1, tillButton("btnReturn", aReturn));
     right->addStretch(1);
@@ -438,6 +444,7 @@ void TfrmLsOut::LoadSale(qint64 id) {
     h->setCommandText(TillHeaderSql(id));
     h->open();  // a sale found shows its lines at once (after scroll)
     if (h->isEmpty()) IniRecord();
+    FMemberFactor = h->isEmpty() ? 1 : memberFactorOf(h->value(QStringLiteral("VIPID")).toLongLong());
     SetCanSave(false);
     SetModify(Panel1, FOpenMode != BillOpenMode::View);
     saleChanged();
@@ -465,7 +472,7 @@ void TfrmLsOut::ZbOnNewRecord(ClientDataSet& ds) {
 
 void TfrmLsOut::MxOnNewRecord(ClientDataSet& ds) {
     TfrmComDj::MxOnNewRecord(ds);
-    ds.setValue(QStringLiteral("NSL"), 1);
+    ds.setValue(QStringLiteral("NSL"), FMemberFactor);  // 1 without a member's discount
 }
 
 void TfrmLsOut::sMxDataChange(Field* field) {
@@ -507,6 +514,7 @@ void TfrmLsOut::AddGoods(const QString& typed) {
         EditSL->setText(QStringLiteral("1"));
         return;
     }
+    if (FShifts && FShiftID == 0 && !BeginShift()) return;  // the last shift was closed
     TillGoods found;
     if (!FindTillGoods(*Data->Tmp, code, found)) {
         double weighed = 0;  // a scale's label: its goods, weight or amount
@@ -775,6 +783,7 @@ void TfrmLsOut::PaySale() {
     if (!HasLines() || FOpenMode == BillOpenMode::View) return;
     if (IsReturn()) return StoreReturn();
     if (platform::isEditing(FMxDataSet)) FMxDataSet->post();
+    if (FShifts && FShiftID == 0 && !BeginShift()) return;
     // The payments of a payment whose answer was lost go again as they were:
     // the same request, stored once.
     const bool resend = !FPayRequestId.isEmpty() && !FPayments.isEmpty();
@@ -809,6 +818,7 @@ void TfrmLsOut::PaySale() {
     FSaveExtra = tillExtra();  // the server judges the sale with its approvals
     QScopedValueRollback<bool> paying(FPaying, true);
     const auto noExtra = qScopeGuard([this] { FSaveExtra = QJsonObject(); });
+    MarkShift();
     try {
         aSaveExecute();  // a refusal is shown and the sale stays on screen
     } catch (const platform::ServerError& e) {
@@ -886,8 +896,16 @@ void TfrmLsOut::ReturnSale() {
     StoreReturn();
 }
 
+void TfrmLsOut::MarkShift() {
+    if (FShiftID > 0 && FZbDataSet->value(QStringLiteral("BCID")).toLongLong() != FShiftID) {
+        ensureHeaderEditing();  // the shift that takes the money
+        FZbDataSet->setValue(QStringLiteral("BCID"), FShiftID);
+    }
+}
+
 void TfrmLsOut::StoreReturn() {
     if (platform::isEditing(FMxDataSet)) FMxDataSet->post();
+    if (FShifts && FShiftID == 0 && !BeginShift()) return;  // the refund leaves the shift's drawer
     RetailReceipt receipt = RetailReceipt::FromSale(*FZbDataSet, *FMxDataSet);
     if (const TSystemFunctionRight* r = FunctionRight()) receipt.shop = r->CompanyName;
     // the refund: in cash, or back by the sale's own payments
@@ -916,6 +934,7 @@ void TfrmLsOut::StoreReturn() {
         FSaveRequestId.clear();
         FPayments.clear();
     });
+    MarkShift();
     try {
         aSaveExecute();  // a refusal is shown and the return stays on screen
     } catch (const platform::ServerError& e) {
@@ -952,6 +971,62 @@ void TfrmLsOut::ChooseMember() {
     ensureHeaderEditing();
     FZbDataSet->setValue(QStringLiteral("VIPID"), members.FSelectID.toLongLong());
     FZbDataSet->setValue(QStringLiteral("VIPName"), members.FSelectName);
+    // the member's discount in place of the one of the member chosen before
+    const double before = FMemberFactor;
+    FMemberFactor = memberFactorOf(members.FSelectID.toLongLong());
+    if (std::fabs(FMemberFactor - before) > 1e-9) scaleSale(FMemberFactor / before);
+    saleChanged();
+    RefreshTotal();
+}
+
+double TfrmLsOut::memberFactorOf(qint64 id) {
+    if (id <= 0) return 1;
+    const double d = numberOr(GetSqlValue(QStringLiteral("select iDiscount from VIP where ID = %1").arg(id)), 1);
+    return d > 0 && d < 1 ? d : 1;
+}
+
+void TfrmLsOut::scaleSale(double factor) {
+    ensureHeaderEditing();
+    FZbDataSet->setValue(QStringLiteral("F1"), saleFactor() * factor);
+    ClientDataSet& d = *FMxDataSet;
+    if (!d.isActive()) return;
+    platform::RowWalk walk(d);
+    for (d.first(); !d.eof(); d.next()) {
+        d.edit();
+        d.setValue(QStringLiteral("NSL"), numberOr(d.value(QStringLiteral("NSL")), 1) * factor);
+        d.post();
+    }
+}
+
+// ---------------------------------------------------------------- shifts
+
+bool TfrmLsOut::BeginShift() {
+    FShifts = true;
+    if (FTillName.isEmpty()) FTillName = TillShift::Name();
+    qint64 id = TillShift::Current(FTillName);
+    if (id == 0) {
+        TFrmShiftOpen open(FTillName, this);
+        const bool opened = open.exec() == QDialog::Accepted;
+        focusCode();
+        if (!opened) return false;
+        id = TillShift::Open(FTillName, open.Float());
+    }
+    FShiftID = id;
+    return id > 0;
+}
+
+void TfrmLsOut::CloseShift() {
+    if (FOpenMode == BillOpenMode::View) return;
+    if (FShiftID == 0) {
+        DialogService::inform(QStringLiteral("本收银机没有未交班的班次。"), QStringLiteral("交班"),
+                              platform::MsgIcon::Information);
+        return;
+    }
+    TFrmShiftClose count(TillShift::Read(FShiftID), FReceipts, this);
+    count.FSaleOnScreen = HasLines() && FCanSave;
+    count.exec();
+    focusCode();
+    if (count.Closed()) FShiftID = 0;
 }
 
 // ---------------------------------------------------------------- leaving

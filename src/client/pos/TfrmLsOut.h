@@ -44,6 +44,7 @@ public:
     QAction *aLock, *aHold, *aRecall, *aModifyLine, *aDiscount, *aDelLine, *aDelSale, *aPay;
     QAction *aReprint, *aDaySales;                    // F10 "重打小票", F11 "当日销售"
     QAction* aReturn;                                 // Ctrl+F10 "退货"
+    QAction* aShift;                                  // Ctrl+F9 "交班"
     TillReceipts* FReceipts = nullptr;                // printer, drawer, reprints, the status line
     TillCustomerDisplay* FCustomerDisplay = nullptr;  // the customer's screen, null where there is none
     platform::ClientDataSet* cdsCk;                   // the warehouses of the combo
@@ -62,6 +63,15 @@ public:
     TillPermits FPermits;      // what the cashier may do beyond selling, read when the till opens
     QJsonArray FApprovals;     // the supervisor's approvals asked for on the sale on screen
     QJsonArray FRemovedLines;  // lines deleted from the sale on screen, sent with its payment
+    // The discount factor of the sale's member (VIP.iDiscount; 1 without
+    // one): part of the sale's factor and of every line's discount.
+    double FMemberFactor = 1;
+    // The cashier's shift on this till: opened when the till is entered from
+    // the menu (BeginShift), closed by "交班"; a payment is booked to it. 0
+    // after the Z report: the next sale opens a new shift first.
+    bool FShifts = false;
+    qint64 FShiftID = 0;
+    QString FTillName;
 
     // The payments of the payment under way, kept with its request id while
     // its answer is outstanding.
@@ -99,6 +109,13 @@ public:
     // The sale on screen takes goods back from an earlier one (SrcBillNo).
     bool IsReturn() const;
     void ChooseMember();
+    // The cashier's open shift on this till, or a new one with the float the
+    // cashier counts into the drawer; false when the cashier cancelled.
+    bool BeginShift();
+    // Books the sale or return on screen to the open shift that takes its money.
+    void MarkShift();
+    // "交班": the count, X report, Z report.
+    void CloseShift();
     // The warehouse of the combo's row `index` becomes the till's (and the
     // open sale's) warehouse.
     void ChooseWarehouse(int index);
@@ -133,6 +150,10 @@ private:
     QJsonObject tillExtra() const;
     // The quantity of goods `goods` on the sale's lines.
     double quantityOnSale(qint64 goods) const;
+    // The member `id`'s discount factor, 1 where the member has none.
+    static double memberFactorOf(qint64 id);
+    // Every line's discount and the sale's factor times `factor`.
+    void scaleSale(double factor);
     // Whether `wanted` of the goods may be sold from the sale's warehouse by
     // the company's rule: within stock on hand; beyond it with a warning
     // beside the total (the cashier is not stopped), or refused with a

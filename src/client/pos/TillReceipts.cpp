@@ -1,6 +1,7 @@
 #include "TillReceipts.h"
 
 #include "RetailReceiptEscPos.h"
+#include "ShiftReport.h"
 #include "TFrmDaySales.h"
 #include "TFrmReprint.h"
 #include "TillPayments.h"
@@ -18,6 +19,7 @@
 #include "session/SysConfig.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QLabel>
 
 using platform::ClientDataSet;
@@ -73,6 +75,24 @@ bool TillReceipts::Print(const RetailReceipt& receipt, bool openDrawer) {
     tell(receipt.reprint ? QStringLiteral("已重打小票%1").arg(receipt.billNo)
                          : QStringLiteral("小票%1已打印").arg(receipt.billNo),
          false);
+    return true;
+}
+
+bool TillReceipts::PrintShift(const TillShift& shift, bool closing) {
+    const TSystemFunctionRight* f = FunctionRight();
+    const ShiftReport report(shift, closing, f ? f->CompanyName : QString(),
+                             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    const QString name = closing ? QStringLiteral("Z报表") : QStringLiteral("X报表");
+    if (!m_settings.HasPrinter()) {
+        report.Preview();
+        return true;
+    }
+    const QString failure = printing::sendRaw(m_settings.target, report.EscPos(m_settings));
+    if (!failure.isEmpty()) {
+        tell(QStringLiteral("%1未打印：%2（%3）。").arg(name, failure, m_settings.target.describe()), true);
+        return false;
+    }
+    tell(QStringLiteral("%1已打印").arg(name), false);
     return true;
 }
 

@@ -14,6 +14,7 @@
 
 class QLabel;
 class QWidget;
+class TillShift;
 
 class TillReceipts : public QObject {
     Q_OBJECT
@@ -41,6 +42,9 @@ public:
     // Sends `receipt` to the printer (or the preview); false when the
     // printer did not take it (told in the status line).
     bool Print(const RetailReceipt& receipt, bool openDrawer);
+    // The X report of a shift (or, `closing`, its Z report) on the printer,
+    // or the preview; false when the printer did not take it.
+    bool PrintShift(const TillShift& shift, bool closing);
 
 private:
     void tell(const QString& text, bool failure);

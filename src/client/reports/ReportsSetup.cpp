@@ -7,6 +7,7 @@
 #include "reports/TFrmRPTCkkcHz.h"
 #include "reports/TFrmRptCGHZ.h"
 #include "reports/TFrmRptCGMX.h"
+#include "reports/TFrmRptLsbc.h"
 #include "reports/TFrmRptModal.h"
 #include "reports/TFrmRptSzHZ.h"
 #include "reports/TFrmRptSzLsz.h"
@@ -43,6 +44,7 @@ void setupReports(commands::Registry& r) {
     r.menuCommands.add(u"mnuBbHpXsMlHz"_s, showModal<TFrmRptXSMLHZ>);
     r.menuCommands.add(u"mnuBbHpXsMlMx"_s, showModal<TFrmRptXSMLMX>);
     r.menuCommands.add(u"mnuBbVIPMX"_s, showModal<TFrmRptXSVIPMX>);
+    r.menuCommands.add(u"mnuBbLsbc"_s, showModal<TFrmRptLsbc>);
     r.menuCommands.add(u"mnuXjyhBb"_s, showChild<TFrmRptXjyhHZ>);
     r.menuCommands.add(u"mnuBbSzLsz"_s, showChild<TFrmRptSzLsz>);
     r.menuCommands.add(u"mnuBbSzHz"_s, showChild<TFrmRptSzHZ>);

@@ -224,6 +224,7 @@ void TfrmMain::buildMenus() {
     sale->addSeparator();
     item(sale, "mnuBbHpXsMlHz", QStringLiteral("销售毛利汇总表"));
     item(sale, "mnuBbHpXsMlMx", QStringLiteral("销售毛利明细表"));
+    item(sale, "mnuBbLsbc", QStringLiteral("收银交班表"));
 
     QMenu* stock = menu("N6Stock", QStringLiteral("库存管理(&K)"));
     item(stock, "mnuKcpd", QStringLiteral("盘点单"));

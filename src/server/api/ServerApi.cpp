@@ -33,6 +33,8 @@
 #include "StoredPassword.h"
 #include "TillChecks.h"
 #include "TillRights.h"
+#include "TillShiftCall.h"
+#include "TillShifts.h"
 #include "Version.h"
 #include "WriteRights.h"
 #include "accounts/AccountRegistry.h"
@@ -325,6 +327,7 @@ QJsonObject ServerApi::call(const std::string& path, const Caller& caller, const
         {route::DeleteLog, &ServerApi::deleteLog, SignedIn},
         {route::SetPassword, &ServerApi::setPassword, SignedIn},
         {shopdesk::till::kApprovalRoute, &ServerApi::tillApproval, SignedIn},
+        {shopdesk::till::kShiftRoute, &ServerApi::tillShift, SignedIn},
     };
     for (const Route& r : kRoutes) {
         if (path != r.path) continue;
@@ -765,6 +768,45 @@ QJsonObject ServerApi::tillApproval(Context& c) {
     OperationLog::write(lease.db(), who, "授权" + actionName + " 给" + c.user->userCode + " " + a.sale);
     tx.commit();
     return {{t::kApproval, QString::fromStdString(id)}};
+}
+
+// A till's shift for the signed-in cashier (TillShiftCall.h): opened,
+// read and closed by the server alone, each in its own transaction; a
+// retried close finds the shift closed and answers it as stored.
+QJsonObject ServerApi::tillShift(Context& c) {
+    namespace t = shopdesk::till;
+    if (!c.user) Auth::requireSignedIn(c.user);
+    const QString op = c.body.value(t::kOp).toString();
+    auto set = target(c, "pTmp");
+    auto lease = set->acquire();
+    WriteTransaction tx(lease.db());
+    CallerRights rights(lease.db(), &*c.user);
+    if (!rights.holds(t::kObject)) rights.refuse("work at the till");
+    TillShifts shifts(lease.db(), *c.user, [&](const char* table) {
+        const auto info = set->schema().table(table);
+        if (!info) throw ApiError(500, std::string("no table ") + table);
+        return nextRowId(*set, lease.db(), *info);
+    });
+    const long long shift = c.body.value(t::kShift).toInteger();
+    QJsonObject out;
+    if (op == t::kOpCurrent)
+        out = shifts.current(c.body.value(t::kTill).toString().toStdString());
+    else if (op == t::kOpOpen)
+        out = shifts.open(c.body.value(t::kTill).toString().toStdString(), c.body.value(t::kFloat).toDouble());
+    else if (op == t::kOpFigures)
+        out = shifts.figures(shift);
+    else if (op == t::kOpClose)
+        out = shifts.close(shift, c.body.value(t::kCounted).toArray());
+    else
+        badRequest("unknown shift operation: " + op.toStdString());
+    if (op == t::kOpOpen || op == t::kOpClose) {
+        const std::string till = out.value(t::kTill).toString().toStdString();
+        OperationLog::write(lease.db(), *c.user,
+                            (op == t::kOpOpen ? "开班 " : "交班 ") + std::to_string(out.value(t::kShift).toInteger()) +
+                                (till.empty() ? std::string() : " " + till));
+    }
+    tx.commit();
+    return out;
 }
 
 QJsonObject ServerApi::billNo(Context& c) {

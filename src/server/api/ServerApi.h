@@ -81,6 +81,7 @@ private:
     QJsonObject deleteLog(Context&);
     QJsonObject setPassword(Context&);
     QJsonObject tillApproval(Context&);
+    QJsonObject tillShift(Context&);
     // One of the server's own write calls (AdminCalls.h) in a transaction
     // of its own, with its log line.
     template <typename Work>

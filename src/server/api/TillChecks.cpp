@@ -131,11 +131,11 @@ void TillChecks::unnamed(const std::string& table) const {
 
 std::string TillChecks::paidSale(long long id) {
     std::string out;
-    auto header = m_db.prepare("SELECT BillType, F1, CKID, VIPID FROM LSKDZB WHERE ID = ?");
+    auto header = m_db.prepare("SELECT BillType, F1, CKID, VIPID, BCID FROM LSKDZB WHERE ID = ?");
     header->bind(1, id);
     if (!header->step()) return {};
     if (!header->columnIsNull(0) && !QString::fromStdString(header->columnText(0)).trimmed().isEmpty()) return {};
-    for (int c = 1; c < 4; ++c) out += (header->columnIsNull(c) ? std::string("-") : header->columnText(c)) + "|";
+    for (int c = 1; c < 5; ++c) out += (header->columnIsNull(c) ? std::string("-") : header->columnText(c)) + "|";
     auto lines = m_db.prepare("SELECT HPID, SL, DJ, NSL FROM LSKD WHERE ZBID = ? ORDER BY HH, HPID, SL, DJ, NSL");
     lines->bind(1, id);
     while (lines->step())
@@ -186,6 +186,7 @@ void TillChecks::noteSale(long long id, bool deleted) {
     if (m_sales.insert(id).second) {
         const std::string paid = paidSale(id);
         if (!paid.empty()) m_paidBefore[id] = paid;
+        m_pointsBefore[id] = MemberPoints::ofSale(m_db, id);
     }
     if (!deleted || m_deleted.count(id)) return;
     auto st = m_db.prepare("SELECT DJBH FROM LSKDZB WHERE ID = ?");
@@ -277,9 +278,17 @@ std::vector<TillChecks::Need> TillChecks::needsOfSale(long long id, std::string&
     }
     if (refuseBeyondStock) checkStock(id, billNo, warehouse);
     if (saleFactor <= 0 || saleFactor > 1) saleFactor = 1;
-    if (saleFactor < 1 - 1e-9)
-        needs.push_back({t::kSaleDiscount, 0, "整单折扣 " + billNo + " " + factor(saleFactor), true,
-                         "整单折扣 " + factor(saleFactor)});
+    // the member's own discount is the member's, no cashier's
+    double member = 1;
+    {
+        auto st = m_db.prepare("SELECT V.iDiscount FROM LSKDZB Z JOIN VIP V ON V.ID = Z.VIPID WHERE Z.ID = ?");
+        st->bind(1, id);
+        if (st->step() && !st->columnIsNull(0) && st->columnDouble(0) > 0 && st->columnDouble(0) < 1)
+            member = st->columnDouble(0);
+    }
+    if (saleFactor < member - 1e-9)
+        needs.push_back({t::kSaleDiscount, 0, "整单折扣 " + billNo + " " + factor(saleFactor / member), true,
+                         "整单折扣 " + factor(saleFactor / member)});
     auto st = m_db.prepare(
         "SELECT M.HPID, M.SL, M.DJ, M.NSL, H.JQJ, H.BH, M.SRCNO FROM LSKD M LEFT JOIN HP H ON H.ID = M.HPID "
         "WHERE M.ZBID = ? ORDER BY M.HH");
@@ -339,6 +348,20 @@ void TillChecks::checkStock(long long id, const std::string& billNo, long long w
     }
 }
 
+// A sale paid in a shift counts in that shift's drawer: only an open shift
+// of the cashier's own takes it.
+void TillChecks::checkShift(long long id) {
+    auto st = m_db.prepare(
+        "SELECT Z.BCID, S.UserID, S.ZT FROM LSKDZB Z LEFT JOIN LSBC S ON S.ID = Z.BCID "
+        "WHERE Z.ID = ? AND (Z.BillType IS NULL OR Z.BillType = '')");
+    st->bind(1, id);
+    if (!st->step() || st->columnIsNull(0) || st->columnInt(0) == 0) return;
+    const bool own = !st->columnIsNull(1) && st->columnInt(1) == m_user->userId;
+    const bool open = !st->columnIsNull(2) && st->columnInt(2) == 0;
+    if (!own && !m_rights.all()) refuseCashier("这笔销售记在别人的班次上，不能收款。");
+    if (!open) refuseCashier("这个班次已经交班，请重新开班后再收款。");
+}
+
 void TillChecks::settle(const std::string& billNo, std::vector<Need>& needs) {
     // The approvals the call carries must be this cashier's and unused.
     for (const std::string& id : m_approvals) {
@@ -396,6 +419,7 @@ void TillChecks::finish() {
         if (before != m_paidBefore.end() && paidSale(id) != before->second && !m_rights.holds("mnuLskd"))
             refuseCashier("已收款的销售单不能修改。");
         checkPayments(id);
+        if (before == m_paidBefore.end()) checkShift(id);
         std::string billNo;
         std::vector<Need> needs = needsOfSale(id, billNo);
         if (!billNo.empty()) sales.push_back({billNo, std::move(needs)});
@@ -415,6 +439,7 @@ void TillChecks::finish() {
     for (auto& [billNo, needs] : sales) settle(billNo, needs);
     for (const auto& [billNo, needs] : sales)
         for (const Need& n : needs) OperationLog::write(m_db, *m_user, n.logLine);
+    for (const auto& [id, before] : m_pointsBefore) MemberPoints::settle(m_db, before, MemberPoints::ofSale(m_db, id));
 }
 
 }  // namespace server

@@ -14,6 +14,11 @@
 //   RemoveSale (or the retail bills' Delete, the list's right); lines the
 //   till reports deleted ("removedLines") need RemoveLine; a sale paid
 //   before the call is not changed (only with the retail bills' own right);
+// - a sale that names the shift it was paid in (LSKDZB.BCID) names an open
+//   shift of the cashier's own;
+// - a sale factor down to the discount of the sale's member (VIP.iDiscount)
+//   needs no right; the member's points move with the paid sale
+//   (MemberPoints.h);
 // - refusing to sell beyond stock (CompanyInfo.fStockMode 1): a paid line
 //   may not take the warehouse's stock below zero.
 //
@@ -35,10 +40,12 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+#include "MemberPoints.h"
 
 namespace jetsql {
 struct Translation;
@@ -87,13 +94,15 @@ private:
     void settle(const std::string& billNo, std::vector<Need>& needs);
     void checkStock(long long id, const std::string& billNo, long long warehouse);
     void checkPayments(long long id);
+    void checkShift(long long id);
 
     DbConnection& m_db;
     CallerRights& m_rights;
     const SignedInUser* m_user;
     std::set<long long> m_sales;
-    std::map<long long, std::string> m_deleted;     // stored sales deleted: ID -> DJBH
-    std::map<long long, std::string> m_paidBefore;  // sales paid before the call, as they were
+    std::map<long long, std::string> m_deleted;      // stored sales deleted: ID -> DJBH
+    std::map<long long, std::string> m_paidBefore;   // sales paid before the call, as they were
+    std::map<long long, SalePoints> m_pointsBefore;  // what the sales earned their members before the call
     std::vector<std::string> m_approvals;
     QJsonArray m_removedLines;
 };

@@ -141,7 +141,7 @@ constexpr TableDef kTables[] = {
      "DJBH W14, " SPARE_W50_F2},
     {"LSKDZB",
      "ID I, DJBH W12, RQ DT, KHID I, CKID I, XSLX I, FPLX I, SKQX I, SFKFSID S, ZHID S, PH W20, YWY W8, "
-     "JHDD W40, JE F, YSJE F, BZ W40, CZY W8, uFlag I, " BILL_TAIL ", VIPID I, " SPARE_W50_F2},
+     "JHDD W40, JE F, YSJE F, BZ W40, CZY W8, uFlag I, " BILL_TAIL ", VIPID I, " SPARE_W50_F2 ", BCID I"},
     {"LSKD",
      "ZBID I, HH I, RQ D, CKID I, HPID I, SL F, DJ F, CBDJ F, NSL F, DDID I, refSL I, SRCNO W20, "
      "SRCSEQ I, DJBH W14, " SPARE_W50_F2},
@@ -150,6 +150,12 @@ constexpr TableDef kTables[] = {
     // amount tendered and the change (cash only). They sum to the sale's
     // total. A row's ID is the sale's ID * 100 + XH.
     {"LSKDFK", "ID L, ZBID I, XH I, SFKFSID I, ZHID I, JE F, SSJE F, ZL F"},
+    // A till's shifts (written by the server's shift call only): the till's
+    // name, its cashier (AppUser.ID and code), opened and closed, the float,
+    // ZT 0 open / 1 closed; per payment method the amount expected, counted
+    // and the difference, stored when the shift is closed.
+    {"LSBC", "ID I, SYJ W30, UserID I, CZY W20, KSSJ DT, JSSJ DT, BYJ F, ZT I, BZ W40"},
+    {"LSBCMX", "ZBID I, HH I, SFKFSID I, YSJE F, SSJE F, CYJE F"},
     {"LLZB", "ID I, DJBH T12, RQ D, CKID I, JSR T20, JE F, BZ T40, CZY T8, uFlag I"},
     {"LL",
      "ZBID I, HH I, RQ D, CKID I, HPID I, SL F, DJ F, DJBH W14, refSL I, SRCNO W20, SRCSEQ I, "

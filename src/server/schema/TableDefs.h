@@ -84,6 +84,7 @@ inline constexpr AddedColumn kAddedColumns[] = {
     // (0 warn, 1 refuse, 2 allow).
     {"CompanyInfo", "fMinDiscount"},
     {"CompanyInfo", "fStockMode"},
+    {"LSKDZB", "BCID"},  // the till's shift that took the sale's payment (LSBC.ID)
 };
 
 // Tables that came after account sets were made without them: an older set
@@ -92,6 +93,8 @@ inline constexpr const char* kAddedTables[] = {
     "Inv_ItemMonth",  // the ledger's sums by month (its rows made by ensureStockPeriods)
     "LSKDFK",         // a retail sale's payments
     "Pos_SaleDay",    // paid retail lines' sums by day and warehouse
+    "LSBC",           // a till's shifts
+    "LSBCMX",         // a shift's expected, counted and difference per payment method
 };
 bool isAddedTable(std::string_view name);
 

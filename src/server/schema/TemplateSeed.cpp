@@ -111,6 +111,7 @@ constexpr FuncNodeDef kFuncTree[] = {
     {"0506", "销售收款单", "05", "Bill", "mnuXssk"},
     {"0507", "销售毛利汇总表", "05", "Report", "mnuBbHpXsMlHz"},
     {"0508", "销售毛利明细表", "05", "Report", "mnuBbHpXsMlMx"},
+    {"0509", "收银交班表", "05", "Report", "mnuBbLsbc"},
 
     {"06", "库存管理", "", "", ""},
     {"0601", "盘点单", "06", "Bill", "mnuKcpd"},
@@ -270,9 +271,35 @@ void seedRegisters(server::DbConnection& db) {
         col.bind(1, c.code).bind(2, c.name).bind(3, c.dataType).bind(4, order++).run();
 }
 
+// The till shifts' report came later: a set made before gets its node, and
+// its administrators the right on it, as a new set gives them.
+void ensureShiftReport(server::DbConnection& db) {
+    if (detail::hasRow(db, "SELECT 1 FROM Sys_FuncTree_pos WHERE ObjectName = 'mnuBbLsbc'")) return;
+    if (!detail::hasRow(db, "SELECT 1 FROM Sys_FuncTree_pos WHERE FuncNodeNo = '05'")) return;  // no rights tree
+    for (const auto& n : kFuncTree) {
+        if (std::string_view(n.objectName) != "mnuBbLsbc") continue;
+        Statement node(db,
+                       "INSERT INTO Sys_FuncTree_pos(FuncNodeNo, FuncNodeName, PrevNodeNo, ObjectType, ObjectName) "
+                       "VALUES (?, ?, ?, ?, ?)");
+        node.bind(1, n.nodeNo).bind(2, n.name).bind(3, n.parentNo).bind(4, n.objectType).bind(5, n.objectName).run();
+        std::string items;
+        for (const auto& f : kFuncItems)
+            if (std::string(f.objectType) == n.objectType) items += std::string(items.empty() ? "" : ",") + f.itemNo;
+        Statement right(db, "INSERT INTO Sys_GroupFuncRight VALUES (?, ?, ?, ?, ?, ?)");
+        right.bind(1, kRightsCompanyCode)
+            .bind(2, kAdminGroupName)
+            .bind(3, n.nodeNo)
+            .bind(4, n.objectName)
+            .bind(5, items)
+            .bind(6, detail::today())
+            .run();
+    }
+}
+
 }  // namespace
 
 void ensureTillRights(server::DbConnection& db) {
+    ensureShiftReport(db);
     const bool older = !detail::hasRow(db, "SELECT 1 FROM Sys_FuncItem WHERE ObjectType = 'Till'");
     Statement known(db, "SELECT 1 FROM Sys_FuncItem WHERE ObjectType = 'Till' AND FuncItemNo = ?");
     Statement item(db,
