@@ -785,7 +785,7 @@ QJsonObject ServerApi::tillShift(Context& c) {
     TillShifts shifts(lease.db(), *c.user, [&](const char* table) {
         const auto info = set->schema().table(table);
         if (!info) throw ApiError(500, std::string("no table ") + table);
-        return nextRowId(*set, lease.db(), *info);
+        return nextRowIds(*set, lease.db(), *info, 1, 0);
     });
     const long long shift = c.body.value(t::kShift).toInteger();
     QJsonObject out;
