@@ -16,12 +16,14 @@ constexpr ReferenceColumn kGoods[] = {
 
 // Warehouses: bill headers and lines, transfers out of and into, ledger, stock figures.
 constexpr ReferenceColumn kWarehouses[] = {
-    {"CGSHZB", "CKID"},       {"CGSH", "CKID"},   {"CGTHZB", "CKID"},        {"CGTH", "CKID"},    {"XSKDZB", "CKID"},
-    {"XSKD", "CKID"},         {"XSTHZB", "CKID"}, {"XSTH", "CKID"},          {"LSKDZB", "CKID"},  {"LSKD", "CKID"},
-    {"LLZB", "CKID"},         {"LL", "CKID"},     {"TLZB", "CKID"},          {"TL", "CKID"},      {"CPJCZB", "CKID"},
-    {"CPJC", "CKID"},         {"KCPDZB", "CKID"}, {"KCPD", "CKID"},          {"CKDBZB", "DCCID"}, {"CKDBZB", "DRCID"},
-    {"CKDB", "DCCID"},        {"CKDB", "DRCID"},  {"QTKCBDZB", "CKID"},      {"QTKCBD", "CKID"},  {"THGC", "CKID"},
-    {"Inv_ItemList", "CKID"}, {"HPKC", "CKID"},   {"Inv_ItemMonth", "CKID"},
+    {"CGSHZB", "CKID"},      {"CGSH", "CKID"},         {"CGTHZB", "CKID"},   {"CGTH", "CKID"},
+    {"XSKDZB", "CKID"},      {"XSKD", "CKID"},         {"XSTHZB", "CKID"},   {"XSTH", "CKID"},
+    {"LSKDZB", "CKID"},      {"LSKD", "CKID"},         {"LLZB", "CKID"},     {"LL", "CKID"},
+    {"TLZB", "CKID"},        {"TL", "CKID"},           {"CPJCZB", "CKID"},   {"CPJC", "CKID"},
+    {"KCPDZB", "CKID"},      {"KCPD", "CKID"},         {"CKDBZB", "DCCID"},  {"CKDBZB", "DRCID"},
+    {"CKDB", "DCCID"},       {"CKDB", "DRCID"},        {"QTKCBDZB", "CKID"}, {"QTKCBD", "CKID"},
+    {"THGC", "CKID"},        {"Inv_ItemList", "CKID"}, {"HPKC", "CKID"},     {"Inv_ItemMonth", "CKID"},
+    {"Pos_SaleDay", "CKID"},
 };
 
 constexpr ReferenceColumn kCustomers[] = {

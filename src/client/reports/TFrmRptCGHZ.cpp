@@ -1,7 +1,6 @@
 #include "reports/TFrmRptCGHZ.h"
 
 #include "reports/FilterCombo.h"
-#include "reports/PurchaseLines.h"
 #include "widgets/DataGrid.h"
 
 TFrmRptCGHZ::TFrmRptCGHZ(QWidget* parent) : TFrmRptModal(parent) {
@@ -57,12 +56,23 @@ QString TFrmRptCGHZ::BuildSql(const QString& auditCondition, const QString& a, c
            QStringLiteral(" order by H.PM");
 }
 
+// Only what the sums need: the lines that count (audited, of goods that
+// exist, filtered as the report is), their quantity, price and tax rate.
 QString TFrmRptCGHZ::BuildSumSql(const QString& auditCondition, const QString& a, const QString& b,
                                  const QString& filter) {
+    const auto member = [&](const char* header, const char* lines, const char* quantity) {
+        return QStringLiteral(
+                   " select %1 as SL1, M.DJ, M.NSL from %2 Z, %3 M, GYS K, HP H, Z inner join M on Z.ID = "
+                   "M.ZBID, Z left join K on K.ID = Z.GYSID, M inner join H on H.ID = M.HPID where ")
+                   .arg(QLatin1String(quantity), QLatin1String(header), QLatin1String(lines)) +
+               auditCondition + QStringLiteral(" and M.RQ between #") + a + QStringLiteral("# and #") + b +
+               QStringLiteral("# ") + filter;
+    };
     return QStringLiteral(
                " select M.SL1 as SL, M.SL1 * M.DJ as JEA, M.SL1 * M.DJ * M.NSL / 100 as JEB, JEA + JEB as JEC "
                " from (") +
-           PurchaseLinesSql(auditCondition, a, b, filter) + QStringLiteral(") M ");
+           member("CGSHZB", "CGSH", "M.SL") + QStringLiteral(" union all ") + member("CGTHZB", "CGTH", "-M.SL") +
+           QStringLiteral(") M ");
 }
 
 void TFrmRptCGHZ::btnFindClick() {
