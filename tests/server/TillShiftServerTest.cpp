@@ -195,3 +195,17 @@ TEST_F(TillShiftServer, ACashierReachesNoShiftButTheOwn) {
 }
 
 }  // namespace
+
+// The float lies in the drawer with the till's cash: the method called 现金
+// on a cash account, even where another cash-account method comes first.
+TEST_F(TillShiftServer, TheFloatBelongsToTheMethodTheTillTakesCashWith) {
+    server.runAsServer("001",
+                       "update SFKFS set MC = '零钱' where ID = 1;"
+                       "insert into SFKFS(ID, MC, ZHID) values (4, '现金', 1)");
+    const qint64 shift = open(c1, 100);
+    const QJsonArray methods =
+        c1.ok("/v1/tillShift", shiftCall(u"figures"_s, {{u"shift"_s, shift}})).value(u"methods"_s).toArray();
+    ASSERT_FALSE(methods.isEmpty());
+    EXPECT_EQ(methods.at(0)[u"name"_s].toString(), u"现金"_s);
+    EXPECT_DOUBLE_EQ(methods.at(0)[u"expected"_s].toDouble(), 100);
+}

@@ -42,7 +42,8 @@ TillShifts::TillShifts(DbConnection& db, const SignedInUser& user, std::function
 
 long long TillShifts::cashMethod(DbConnection& db) {
     auto st = db.prepare(
-        "SELECT S.ID FROM SFKFS S LEFT JOIN ZH A ON A.ID = S.ZHID WHERE A.YHL IS NULL OR A.YHL = 0 ORDER BY S.ID");
+        "SELECT S.ID FROM SFKFS S JOIN ZH A ON A.ID = S.ZHID WHERE A.YHL IS NULL OR A.YHL = 0 "
+        "ORDER BY CASE WHEN S.MC = '现金' THEN 0 ELSE 1 END, S.ID");
     return st->step() ? st->columnInt(0) : 0;
 }
 

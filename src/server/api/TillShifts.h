@@ -31,8 +31,9 @@ public:
     // Stores counted, expected and difference per method and closes the shift.
     QJsonObject close(long long shift, const QJsonArray& counted);
 
-    // The payment method the float and the drawer belong to: the lowest one
-    // whose money account is not a bank account (0 when there is none).
+    // The payment method the float and the drawer belong to, as the till
+    // takes cash: the one called 现金 on a cash account, else the lowest one
+    // on a cash account (0 when there is none).
     static long long cashMethod(DbConnection& db);
 
 private:
