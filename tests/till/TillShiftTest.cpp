@@ -48,23 +48,26 @@ TEST_F(ShiftAtTill, FloatSalesCountAndZReportAreStoredAndTheNextSaleOpensANewShi
     const std::string shift = stored("select ID from LSBC where ZT = 0");
     EXPECT_EQ(stored("select SYJ || '|' || CZY || '|' || BYJ from LSBC"), "前台一号|C1|200.0");
 
-    // two cash sales and one the payment table will show as paid by bank transfer
+    // two cash sales and one paid by bank transfer (Down to the transfer,
+    // Enter takes the amount due, Enter pays)
     scan(u"101001"_s);
     pay(u"10"_s);
     scan(u"101001"_s);
     scan(u"101002"_s);
     pay(u"20"_s);
     scan(u"101002"_s);
-    pay(u"10"_s);
+    onModal("TFrmCash", [](QWidget* w) {
+        auto* cash = static_cast<TFrmCash*>(w);
+        QTest::keyClick(cash->focusWidget(), Qt::Key_Down);
+        QTest::keyClick(cash->focusWidget(), Qt::Key_Return);
+        QTest::keyClick(cash->focusWidget(), Qt::Key_Return);
+    });
+    press(Qt::Key_F9);
     ASSERT_EQ(stored("select count(*) from LSKDZB where BCID = " + shift), "3");
-    // the payments as the payment dialog writes them
-    server->runAsServer(
-        "001",
-        "create table if not exists LSKDFK (ID integer, ZBID integer, XH integer, SFKFSID integer, ZHID integer, "
-        "JE double, SSJE double, ZL double);"
-        "insert into LSKDFK(ID, ZBID, XH, SFKFSID, ZHID, JE, SSJE, ZL) "
-        "select Z.ID, Z.ID, 1, case when Z.JE = 10 and Z.DJBH = (select max(DJBH) from LSKDZB) then 2 else 1 end, "
-        "1, Z.JE, Z.JE, 0 from LSKDZB Z");
+    EXPECT_EQ(stored("select group_concat(SFKFSID || ':' || JE, ' ') from (select F.* from LSKDFK F, LSKDZB Z "
+                     "where F.ZBID = Z.ID and Z.BCID = " +
+                     shift + " order by Z.DJBH)"),
+              "1:10.0 1:20.0 2:10.0");
 
     // Ctrl+F9: 2 x 100, 1 x 20, 9 x 1 counted (229 of 230 in cash); the X
     // report and Esc; again with the Z report and Yes
