@@ -5,6 +5,7 @@
 // the next sale. What is stored is read back from the server.
 
 #include "TillFixture.h"
+#include "pos/TFrmReturn.h"
 #include "pos/TFrmShiftClose.h"
 #include "pos/TFrmShiftOpen.h"
 
@@ -20,6 +21,10 @@ protected:
     void SetUp() override {
         Till::SetUp();
         signInCashier();
+        // the cashiers may take goods back on a sale
+        server->runAsServer("001",
+                            "update Sys_GroupFuncRight set FuncItems = 'Run,Return' where ObjectName = 'mnuXXKD' and "
+                            "UserGroupNo = '收银组'");
         // this workstation's till
         QFile ini(home.filePath(u"SysConfig.ini"_s));
         ASSERT_TRUE(ini.open(QIODevice::Append));
@@ -115,7 +120,25 @@ TEST_F(ShiftAtTill, FloatSalesCountAndZReportAreStoredAndTheNextSaleOpensANewShi
     EXPECT_EQ(lines(), 1);
     pay(u"10"_s);
     EXPECT_EQ(stored("select count(*) || '|' || max(BYJ) from LSBC where ZT = 0"), "1|50.0");
-    EXPECT_EQ(stored("select BCID from LSKDZB order by DJBH desc limit 1"), stored("select ID from LSBC where ZT = 0"));
+    const std::string next = stored("select ID from LSBC where ZT = 0");
+    EXPECT_EQ(stored("select BCID from LSKDZB order by DJBH desc limit 1"), next);
+
+    // a return in cash (Ctrl+F10, the sale's number, Space on its one line)
+    // is booked to the open shift and its refund leaves the shift's cash
+    const QString sold = QString::fromStdString(stored("select max(DJBH) from LSKDZB"));
+    onModal("TFrmReturn", [sold](QWidget* w) {
+        auto* r = static_cast<TFrmReturn*>(w);
+        QTest::keyClicks(r->EditBillNo, sold);
+        QTest::keyClick(r->EditBillNo, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        for (int i = 0; i < 3 && r->isVisible(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    QApplication::setActiveWindow(till);
+    QTest::keyClick(till->focusWidget(), Qt::Key_F10, Qt::ControlModifier);
+    EXPECT_EQ(stored("select BCID || '|' || JE from LSKDZB where SrcBillNo = '" + sold.toStdString() + "'"),
+              next + "|-10.0");
+    EXPECT_EQ(stored("select sum(F.JE) from LSKDFK F, LSKDZB Z where F.ZBID = Z.ID and Z.BCID = " + next), "0.0")
+        << "the sale and its refund, both in the shift";
 }
 
 }  // namespace
