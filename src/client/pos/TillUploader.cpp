@@ -5,6 +5,8 @@
 #include "ProtocolBatch.h"
 #include "ProtocolOpen.h"
 #include "TillLocalStore.h"
+#include "TillShiftCall.h"
+#include "TillSyncCall.h"
 #include "data/SqlServices.h"
 #include "net/ServerConnection.h"
 #include "net/ServerError.h"
@@ -17,8 +19,6 @@ using namespace Qt::StringLiterals;
 using shopdesk::protocol::ErrorCode;
 
 namespace {
-
-const QString kHelloRoute = u"/v1/tillHello"_s;
 
 // A failure after which the same sale may well be stored later: nothing was
 // judged, so the round stops and the sale stays pending.
@@ -119,8 +119,9 @@ TillUploadRound TillUploader::Run() {
 }
 
 QJsonObject TillUploader::Hello(bool uploaded) {
-    return m_connection.call(kHelloRoute, {{u"till"_s, m_till},
-                                           {u"pending"_s, m_store.PendingCount()},
-                                           {u"refused"_s, m_store.RefusedCount()},
-                                           {u"uploaded"_s, uploaded}});
+    namespace t = shopdesk::till;
+    return m_connection.call(QLatin1String(t::kHelloRoute), {{t::kTill, m_till},
+                                                             {t::kPending, m_store.PendingCount()},
+                                                             {t::kRefused, m_store.RefusedCount()},
+                                                             {t::kUploaded, uploaded}});
 }
