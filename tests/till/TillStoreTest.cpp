@@ -248,6 +248,7 @@ TEST_F(TillStore, EverySaleIsStoredOnceWhenAnAnswerIsLostAndWhenTheTillDiesAfter
     // the file as it was before the round: a till killed after the server
     // stored the sales and before it noted that
     ASSERT_TRUE(QFile::copy(path, file("before.db")));
+    ASSERT_TRUE(QFile::copy(path, file("week.db")));
     {
         TillLocalStore store(path, u"T1"_s);
         const TillUploadRound r = TillUploader(store, cn, u"T1"_s).Run();
@@ -258,6 +259,13 @@ TEST_F(TillStore, EverySaleIsStoredOnceWhenAnAnswerIsLostAndWhenTheTillDiesAfter
     TillLocalStore again(file("before.db"), u"T1"_s);
     EXPECT_EQ(TillUploader(again, cn, u"T1"_s).Run().stored, 3);
     EXPECT_EQ(TillUploader(again, cn, u"T1"_s).Run().stored, 0) << "nothing left to send";
+    // the same after the server has forgotten its answers (it keeps them a
+    // week): the refused duplicate is found stored by its number and amount
+    server.runAsServer("001", "delete from ServerRequestLog");
+    TillLocalStore late(file("week.db"), u"T1"_s);
+    const TillUploadRound r = TillUploader(late, cn, u"T1"_s).Run();
+    EXPECT_EQ(r.stored, 3);
+    EXPECT_EQ(r.refused, 0);
     for (const QString& no : nos) EXPECT_EQ(rowsOf(no), no == nos[1] ? "1/1/2/1" : "1/1/1/1") << no.toStdString();
     EXPECT_EQ(stored("select sum(JE) from LSKDFK where ZBID in (2026120901, 2026120902, 2026120903)"), "60.0");
 }

@@ -2,6 +2,7 @@
 
 #include "MalformedMessage.h"
 #include "Protocol.h"
+#include "ProtocolApply.h"
 #include "ProtocolBatch.h"
 #include "ProtocolOpen.h"
 #include "TillLocalStore.h"
@@ -48,10 +49,36 @@ bool storedAlready(platform::ServerConnection& cn, const OfflineSale& sale) {
     return std::fabs(je - sale.total) < 0.005;
 }
 
+const shopdesk::protocol::RefusedChange kNoReason{-1, u"服务器没有保存这张销售单"_s, ErrorCode::None, {}};
+
 }  // namespace
 
 TillUploader::TillUploader(TillLocalStore& store, platform::ServerConnection& connection, QString till)
     : m_store(store), m_connection(connection), m_till(std::move(till)) {}
+
+// The server judged the sale and stored nothing: refused, unless the refusal
+// is a duplicate of this very sale, stored already. True when the round must
+// stop (the check itself found no server).
+bool TillUploader::refused(const OfflineSale& sale, ErrorCode code, const QString& message, TillUploadRound& round) {
+    bool stored = false;
+    if (code == ErrorCode::DuplicateKey) {
+        try {
+            stored = storedAlready(m_connection, sale);
+        } catch (const platform::ServerError& e) {
+            round.interrupted = true;
+            round.failure = e.message();
+            return true;
+        }
+    }
+    if (stored) {
+        m_store.MarkStored(sale.seq);
+        ++round.stored;
+    } else {
+        m_store.MarkRefused(sale.seq, message);
+        ++round.refused;
+    }
+    return false;
+}
 
 TillUploadRound TillUploader::Run() {
     TillUploadRound round;
@@ -73,39 +100,24 @@ TillUploadRound TillUploader::Run() {
             request.requestId = sale.requestId;
             const shopdesk::protocol::BatchAnswer answer = m_connection.batch(request);
             // a change log the server refused in part stored nothing
-            bool rolledBack = false;
+            const shopdesk::protocol::RefusedChange* refusal = nullptr;
             for (const shopdesk::protocol::BatchResult& r : answer.results)
-                if (r.kind == shopdesk::protocol::BatchItem::Kind::Apply && r.applied.rolledBack) rolledBack = true;
-            if (rolledBack) {
-                m_store.MarkRefused(sale.seq, u"服务器没有保存这张销售单"_s);
-                ++round.refused;
-                continue;
+                if (r.kind == shopdesk::protocol::BatchItem::Kind::Apply && r.applied.rolledBack && !refusal)
+                    refusal = r.applied.errors.isEmpty() ? &kNoReason : &r.applied.errors.first();
+            if (!refusal) {
+                m_store.MarkStored(sale.seq);
+                ++round.stored;
+            } else if (refused(sale, refusal->code, refusal->message.isEmpty() ? kNoReason.message : refusal->message,
+                               round)) {
+                break;
             }
-            m_store.MarkStored(sale.seq);
-            ++round.stored;
         } catch (const platform::ServerError& e) {
             if (isPassing(e)) {
                 round.interrupted = true;
                 round.failure = e.message();
                 break;
             }
-            bool stored = false;
-            if (e.code() == ErrorCode::DuplicateKey) {
-                try {
-                    stored = storedAlready(m_connection, sale);
-                } catch (const platform::ServerError& again) {
-                    round.interrupted = true;
-                    round.failure = again.message();
-                    break;
-                }
-            }
-            if (stored) {
-                m_store.MarkStored(sale.seq);
-                ++round.stored;
-            } else {
-                m_store.MarkRefused(sale.seq, e.message());
-                ++round.refused;
-            }
+            if (refused(sale, e.code(), e.message(), round)) break;
         }
     }
     round.pending = m_store.PendingCount();
