@@ -31,10 +31,10 @@ const QDate kDay(2026, 12, 14);
 
 TillPaymentMethod method(int id, int account, bool cash) { return {id, account, QString(), cash}; }
 
-// A paid sale of `quantity` of goods 1 at 10.00 as the till builds its batch:
+// A paid sale of `quantity` of goods `goods` at 10.00 as the till builds its batch:
 // line, header, payments (cash, and the rest by transfer when `split`) and
 // the ledger rows, under a request id of its own.
-OfflineSale saleOf(const QString& no, double quantity, bool split = false) {
+OfflineSale saleOf(const QString& no, double quantity, bool split = false, int goods = 1) {
     const qint64 id = BillNoToNumber(no);
     const double total = quantity * 10;
     const auto insert = [](const QString& table, const QJsonObject& values) {
@@ -47,7 +47,7 @@ OfflineSale saleOf(const QString& no, double quantity, bool split = false) {
     BatchRequest r;
     r.items << insert(u"LSKD"_s, {{u"ZBID"_s, id},
                                   {u"HH"_s, 1},
-                                  {u"HPID"_s, 1},
+                                  {u"HPID"_s, goods},
                                   {u"CKID"_s, 1},
                                   {u"SL"_s, quantity},
                                   {u"DJ"_s, 10},
@@ -290,29 +290,37 @@ TEST_F(TillStore, ATransportFailureStopsTheRoundAndTheRestGoesUpLater) {
 TEST_F(TillStore, ARefusedSaleStaysListedWithTheReasonAndTheNextStillGoesUp) {
     TillLocalStore store(file("till.db"), u"T1"_s);
     store.Enqueue(saleOf(u"PS2026120901"_s, 1));
-    OfflineSale bad = saleOf(u"PS2026120902"_s, 2);
+    OfflineSale shortPaid = saleOf(u"PS2026120902"_s, 2);
     // its payments do not add up to its total
-    QJsonObject batch = bad.batch;
+    QJsonObject batch = shortPaid.batch;
     QJsonArray items = batch[u"items"_s].toArray();
     QJsonObject pay = items[3].toObject();  // after the delete of earlier payments
     pay[u"sql"_s] = pay[u"sql"_s].toString().replace(u"20.00"_s, u"19.00"_s);
     items[3] = pay;
     batch[u"items"_s] = items;
-    bad.batch = batch;
-    store.Enqueue(bad);
-    store.Enqueue(saleOf(u"PS2026120903"_s, 3));
+    shortPaid.batch = batch;
+    store.Enqueue(shortPaid);
+    // a goods item deleted on the server while the till sold it
+    server.runAsServer("001", "insert into HP(ID, BH, PM, DW, JQJ) values (9002, '990002', '停售品', '个', 10)");
+    store.Enqueue(saleOf(u"PS2026120903"_s, 1, false, 9002));
+    server.runAsServer("001", "delete from HP where ID = 9002");
+    store.Enqueue(saleOf(u"PS2026120904"_s, 3));
 
     const TillUploadRound r = TillUploader(store, cn, u"T1"_s).Run();
     EXPECT_EQ(r.stored, 2);
-    EXPECT_EQ(r.refused, 1);
+    EXPECT_EQ(r.refused, 2);
     const QVector<OfflineSale> refused = store.Refused();
-    ASSERT_EQ(refused.size(), 1);
+    ASSERT_EQ(refused.size(), 2);
     EXPECT_EQ(refused[0].saleNo, u"PS2026120902"_s);
-    EXPECT_FALSE(refused[0].reason.isEmpty());
-    EXPECT_EQ(rowsOf(u"PS2026120902"_s), "0/0/0/0");
-    EXPECT_EQ(rowsOf(u"PS2026120903"_s), "1/1/1/1");
+    EXPECT_EQ(refused[1].saleNo, u"PS2026120903"_s);
+    for (const OfflineSale& s : refused) {
+        EXPECT_FALSE(s.reason.isEmpty());
+        EXPECT_EQ(rowsOf(s.saleNo), "0/0/0/0") << s.saleNo.toStdString();
+    }
+    EXPECT_EQ(rowsOf(u"PS2026120904"_s), "1/1/1/1");
     EXPECT_EQ(TillUploader(store, cn, u"T1"_s).Run().refused, 0) << "a refused sale is not sent again by itself";
-    EXPECT_EQ(store.RefusedCount(), 1);
+    EXPECT_EQ(store.RefusedCount(), 2);
+    EXPECT_EQ(stored("select Pending || '/' || Refused from Pos_Till where SYJ = 'T1'"), "0/2");
 }
 
 TEST_F(TillStore, ATemporaryNumberIsReplacedOnceBeforeItsUploadAlsoWhenTheUploadIsCut) {
