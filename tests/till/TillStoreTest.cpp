@@ -70,6 +70,8 @@ OfflineSale saleOf(const QString& no, double quantity, bool split = false, int g
     s.saleNo = no;
     s.requestId = u"till-test-"_s + no;
     r.requestId = s.requestId;
+    r.extra = {
+        {u"offline"_s, QJsonObject{{u"ver"_s, 0}, {u"till"_s, u"T1"_s}, {u"soldAt"_s, u"2026-12-14 10:00:00"_s}}}};
     s.batch = r.toJson();
     s.soldAt = QDateTime(kDay, QTime(10, 0));
     s.total = total;
