@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "EngineParam.h"
 #include "ProtocolBatch.h"
 #include "TestServer.h"
 #include "TestSignIn.h"
@@ -78,10 +79,11 @@ OfflineSale saleOf(const QString& no, double quantity, bool split = false, int g
     return s;
 }
 
-class TillStore : public ::testing::Test {
+class TillStore : public ::testing::TestWithParam<jetsql::Engine> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
+        SERVE_ON_ENGINE(GetParam(), server, onPostgres);
         server.runAsServer("001", "update HP set JQJ = 10 where ID = 1");
         connectAndSignIn(cn, server);
     }
@@ -101,12 +103,13 @@ protected:
 
     QTemporaryDir dir;
     TestServer server;
+    std::unique_ptr<PgTestSchema> onPostgres;
     platform::ServerConnection cn;
 };
 
 // ---------------------------------------------------------------- the mirror
 
-TEST_F(TillStore, RefreshTakesInsertsPriceChangesAndDeletesSinceTheLastAndNothingElse) {
+TEST_P(TillStore, RefreshTakesInsertsPriceChangesAndDeletesSinceTheLastAndNothingElse) {
     TillLocalStore store(file("till.db"), u"T1"_s);
     const TillRefreshResult first = store.Refresh(cn);
     EXPECT_TRUE(first.full);
@@ -150,7 +153,7 @@ TEST_F(TillStore, RefreshTakesInsertsPriceChangesAndDeletesSinceTheLastAndNothin
     (void)goods;
 }
 
-TEST_F(TillStore, ACounterThatWentBackReadsTheTableWhole) {
+TEST_P(TillStore, ACounterThatWentBackReadsTheTableWhole) {
     TillLocalStore store(file("till.db"));
     store.Refresh(cn);
     server.runAsServer("001", "update HP set JQJ = 11 where ID = 1");
@@ -166,7 +169,7 @@ TEST_F(TillStore, ACounterThatWentBackReadsTheTableWhole) {
 
 // ---------------------------------------------------------------- numbers
 
-TEST_F(TillStore, NumbersOfTwoTillsAndTheServerNeverCollideAndARunOutGivesAMarkedTemporaryOne) {
+TEST_P(TillStore, NumbersOfTwoTillsAndTheServerNeverCollideAndARunOutGivesAMarkedTemporaryOne) {
     TillLocalStore a(file("a.db"), u"收银机07"_s), b(file("b.db"), u"front"_s);
     EXPECT_EQ(a.ReserveNumbers(cn, kDay, 4), 4);
     EXPECT_EQ(b.ReserveNumbers(cn, kDay, 4), 4);
@@ -204,7 +207,7 @@ TEST_F(TillStore, NumbersOfTwoTillsAndTheServerNeverCollideAndARunOutGivesAMarke
 
 // ---------------------------------------------------------------- the outbox
 
-TEST_F(TillStore, OutboxAndHeldSalesSurviveReopeningAndRefuseADoubleEntry) {
+TEST_P(TillStore, OutboxAndHeldSalesSurviveReopeningAndRefuseADoubleEntry) {
     const QString path = file("till.db");
     {
         TillLocalStore store(path, u"T1"_s);
@@ -238,7 +241,7 @@ TEST_F(TillStore, OutboxAndHeldSalesSurviveReopeningAndRefuseADoubleEntry) {
 
 // ---------------------------------------------------------------- the upload
 
-TEST_F(TillStore, EverySaleIsStoredOnceWhenAnAnswerIsLostAndWhenTheTillDiesAfterTheServerStoredIt) {
+TEST_P(TillStore, EverySaleIsStoredOnceWhenAnAnswerIsLostAndWhenTheTillDiesAfterTheServerStoredIt) {
     const QString path = file("till.db");
     const QStringList nos{u"PS2026120901"_s, u"PS2026120902"_s, u"PS2026120903"_s};
     {
@@ -269,10 +272,12 @@ TEST_F(TillStore, EverySaleIsStoredOnceWhenAnAnswerIsLostAndWhenTheTillDiesAfter
     EXPECT_EQ(r.stored, 3);
     EXPECT_EQ(r.refused, 0);
     for (const QString& no : nos) EXPECT_EQ(rowsOf(no), no == nos[1] ? "1/1/2/1" : "1/1/1/1") << no.toStdString();
-    EXPECT_EQ(stored("select sum(JE) from LSKDFK where ZBID in (2026120901, 2026120902, 2026120903)"), "60.0");
+    EXPECT_EQ(stored("select cast(round(sum(JE) * 100) as integer) from LSKDFK where ZBID in (2026120901, 2026120902, "
+                     "2026120903)"),
+              "6000");
 }
 
-TEST_F(TillStore, ATransportFailureStopsTheRoundAndTheRestGoesUpLater) {
+TEST_P(TillStore, ATransportFailureStopsTheRoundAndTheRestGoesUpLater) {
     TillLocalStore store(file("till.db"), u"T1"_s);
     store.Enqueue(saleOf(u"PS2026120901"_s, 1));
     store.Enqueue(saleOf(u"PS2026120902"_s, 1));
@@ -289,7 +294,7 @@ TEST_F(TillStore, ATransportFailureStopsTheRoundAndTheRestGoesUpLater) {
     EXPECT_EQ(rowsOf(u"PS2026120902"_s), "1/1/1/1");
 }
 
-TEST_F(TillStore, ARefusedSaleStaysListedWithTheReasonAndTheNextStillGoesUp) {
+TEST_P(TillStore, ARefusedSaleStaysListedWithTheReasonAndTheNextStillGoesUp) {
     TillLocalStore store(file("till.db"), u"T1"_s);
     store.Enqueue(saleOf(u"PS2026120901"_s, 1));
     OfflineSale shortPaid = saleOf(u"PS2026120902"_s, 2);
@@ -325,7 +330,7 @@ TEST_F(TillStore, ARefusedSaleStaysListedWithTheReasonAndTheNextStillGoesUp) {
     EXPECT_EQ(stored("select Pending || '/' || Refused from Pos_Till where SYJ = 'T1'"), "0/2");
 }
 
-TEST_F(TillStore, ATemporaryNumberIsReplacedOnceBeforeItsUploadAlsoWhenTheUploadIsCut) {
+TEST_P(TillStore, ATemporaryNumberIsReplacedOnceBeforeItsUploadAlsoWhenTheUploadIsCut) {
     TillLocalStore store(file("till.db"), u"T7"_s);
     const QString temp = store.TakeNumber(kDay), temp2 = store.TakeNumber(kDay);
     ASSERT_TRUE(TillLocalStore::isTemporary(temp));
@@ -356,5 +361,7 @@ TEST_F(TillStore, ATemporaryNumberIsReplacedOnceBeforeItsUploadAlsoWhenTheUpload
     EXPECT_EQ(stored("select min(ID) || '-' || max(ID) from LSKDFK where ZBID = " + std::to_string(id)),
               std::to_string(id * 100 + 1) + "-" + std::to_string(id * 100 + 2));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, TillStore, bothEngines(), engineParamName);
 
 }  // namespace
