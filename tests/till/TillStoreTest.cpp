@@ -343,7 +343,10 @@ TEST_P(TillStore, ATemporaryNumberIsReplacedOnceBeforeItsUploadAlsoWhenTheUpload
     server.stop();
     EXPECT_TRUE(TillUploader(store, cn, u"T7"_s).Run().interrupted);
     server.start();
+    // the second takes its number from a block reserved meanwhile
+    ASSERT_EQ(store.ReserveNumbers(cn, kDay, 2), 2);
     EXPECT_EQ(TillUploader(store, cn, u"T7"_s).Run().stored, 2);
+    EXPECT_EQ(store.NumbersLeft(kDay), 1);
 
     OfflineSale sale, sale2;
     ASSERT_TRUE(store.Sale(seq, sale));
