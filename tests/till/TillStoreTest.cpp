@@ -35,7 +35,7 @@ TillPaymentMethod method(int id, int account, bool cash) { return {id, account, 
 // A paid sale of `quantity` of goods `goods` at 10.00 as the till builds its batch:
 // line, header, payments (cash, and the rest by transfer when `split`) and
 // the ledger rows, under a request id of its own.
-OfflineSale saleOf(const QString& no, double quantity, bool split = false, int goods = 1) {
+OfflineSale saleOf(const QString& no, double quantity, bool split = false, int goods = 1, const QTime& at = {10, 0}) {
     const qint64 id = BillNoToNumber(no);
     const double total = quantity * 10;
     const auto insert = [](const QString& table, const QJsonObject& values) {
@@ -56,7 +56,7 @@ OfflineSale saleOf(const QString& no, double quantity, bool split = false, int g
                                   {u"DJBH"_s, no}});
     r.items << insert(u"LSKDZB"_s, {{u"ID"_s, id},
                                     {u"DJBH"_s, no},
-                                    {u"RQ"_s, u"2026-12-14 10:00:00"_s},
+                                    {u"RQ"_s, QDateTime(kDay, at).toString(u"yyyy-MM-dd hh:mm:ss"_s)},
                                     {u"CKID"_s, 1},
                                     {u"YWY"_s, u"SYS"_s},
                                     {u"uFlag"_s, 0},
@@ -71,10 +71,11 @@ OfflineSale saleOf(const QString& no, double quantity, bool split = false, int g
     s.saleNo = no;
     s.requestId = u"till-test-"_s + no;
     r.requestId = s.requestId;
-    r.extra = {
-        {u"offline"_s, QJsonObject{{u"ver"_s, 0}, {u"till"_s, u"T1"_s}, {u"soldAt"_s, u"2026-12-14 10:00:00"_s}}}};
+    r.extra = {{u"offline"_s, QJsonObject{{u"ver"_s, 0},
+                                          {u"till"_s, u"T1"_s},
+                                          {u"soldAt"_s, QDateTime(kDay, at).toString(u"yyyy-MM-dd hh:mm:ss"_s)}}}};
     s.batch = r.toJson();
-    s.soldAt = QDateTime(kDay, QTime(10, 0));
+    s.soldAt = QDateTime(kDay, at);
     s.total = total;
     return s;
 }
@@ -271,6 +272,14 @@ TEST_P(TillStore, EverySaleIsStoredOnceWhenAnAnswerIsLostAndWhenTheTillDiesAfter
     const TillUploadRound r = TillUploader(late, cn, u"T1"_s).Run();
     EXPECT_EQ(r.stored, 3);
     EXPECT_EQ(r.refused, 0);
+    // another sale under a number stored already (a copy of the till's file
+    // on a second till) is not taken for it: another amount, another time
+    TillLocalStore copy(file("copy.db"), u"T2"_s);
+    for (OfflineSale other : {saleOf(nos[0], 4), saleOf(nos[1], 2, true, 1, QTime(11, 0))}) {
+        other.requestId += u"-copy"_s;
+        copy.Enqueue(other);
+    }
+    EXPECT_EQ(TillUploader(copy, cn, u"T2"_s).Run().refused, 2);
     for (const QString& no : nos) EXPECT_EQ(rowsOf(no), no == nos[1] ? "1/1/2/1" : "1/1/1/1") << no.toStdString();
     EXPECT_EQ(stored("select cast(round(sum(JE) * 100) as integer) from LSKDFK where ZBID in (2026120901, 2026120902, "
                      "2026120903)"),

@@ -36,17 +36,39 @@ bool isPassing(const platform::ServerError& e) {
     }
 }
 
+// The digits of a date-time down to the second, however it is written.
+QString secondsOf(const QJsonValue& v) {
+    QString digits;
+    for (const QChar c : v.toString())
+        if (c.isDigit() && digits.size() < 14) digits.append(c);
+    return digits;
+}
+
+// The sale's date-time as its batch writes the header (empty when it does not).
+QString soldAtOf(const OfflineSale& sale) {
+    for (const QJsonValue& item : sale.batch.value(shopdesk::protocol::key::Items).toArray())
+        for (const QJsonValue& change : item.toObject().value(shopdesk::protocol::key::Changes).toArray()) {
+            const QJsonObject values = change.toObject().value(shopdesk::protocol::key::Values).toObject();
+            if (values.value(u"DJBH"_s).toString() == sale.saleNo && values.contains(u"ID"_s))
+                return secondsOf(values.value(u"RQ"_s));
+        }
+    return {};
+}
+
 // A sale whose header the server refuses as a duplicate may be this very sale,
 // stored by an upload whose answer was lost longer ago than the server keeps
-// answers: the same number with the same amount is that sale.
+// answers: the same number with the same amount and the same time to the
+// second is that sale. Anything else (a copy of the store's file on another
+// till would give its numbers twice) stays refused, for the manager to see.
 bool storedAlready(platform::ServerConnection& cn, const OfflineSale& sale) {
-    const QString sql = u"select JE from LSKDZB where ID = %1 and DJBH = %2"_s.arg(BillNoToNumber(sale.saleNo))
+    const QString sql = u"select JE, RQ from LSKDZB where ID = %1 and DJBH = %2"_s.arg(BillNoToNumber(sale.saleNo))
                             .arg(QuotedStr(sale.saleNo));
     const shopdesk::protocol::OpenAnswer a = cn.openProvider(u"pTmp"_s, sql, -1);
     if (!a.cursor.isEmpty() && !a.eof) cn.closeCursor(a.cursor);
     if (a.rows.isEmpty()) return false;
-    const double je = a.rows.at(0).toArray().at(0).toDouble();
-    return std::fabs(je - sale.total) < 0.005;
+    const QJsonArray row = a.rows.at(0).toArray();
+    const QString soldAt = soldAtOf(sale);
+    return std::fabs(row.at(0).toDouble() - sale.total) < 0.005 && (soldAt.isEmpty() || secondsOf(row.at(1)) == soldAt);
 }
 
 const shopdesk::protocol::RefusedChange kNoReason{-1, u"服务器没有保存这张销售单"_s, ErrorCode::None, {}};
