@@ -299,7 +299,7 @@ std::vector<TillChecks::Need> TillChecks::needsOfSale(long long id, std::string&
         needs.push_back({t::kSaleDiscount, 0, "整单折扣 " + billNo + " " + factor(saleFactor / member), true,
                          "整单折扣 " + factor(saleFactor / member)});
     auto st = m_db.prepare(
-        "SELECT M.HPID, M.SL, M.DJ, M.NSL, H.JQJ, H.BH, M.SRCNO, H.ID FROM LSKD M LEFT JOIN HP H ON H.ID = M.HPID "
+        "SELECT M.HPID, M.SL, M.DJ, M.NSL, H.JQJ, H.BH, M.SRCNO FROM LSKD M LEFT JOIN HP H ON H.ID = M.HPID "
         "WHERE M.ZBID = ? ORDER BY M.HH");
     st->bind(1, id);
     while (st->step()) {
@@ -309,10 +309,10 @@ std::vector<TillChecks::Need> TillChecks::needsOfSale(long long id, std::string&
         const double discount = st->columnIsNull(3) ? 1 : st->columnDouble(3);
         const double retail = st->columnIsNull(4) ? 0 : st->columnDouble(4);
         const std::string code = st->columnIsNull(5) ? std::to_string(goods) : st->columnText(5);
-        // goods deleted while a till sold them offline: a line of no goods
-        // would leave ledger rows of nothing
-        if (st->columnIsNull(7))
-            refuseCashier("销售单 " + billNo + " 的商品（ID " + std::to_string(goods) + "）已被删除，不能保存。");
+        // goods deleted meanwhile (a till that sold offline did not know):
+        // a line of nothing would go into the sale and the ledger
+        if (st->columnIsNull(5))
+            throw ApiError(409, "销售单 " + billNo + " 的货品（ID " + code + "）已被删除，不能保存。");
         // a return takes goods back as they were sold (checkSaleReturns)
         if (isReturnLine(quantity, st->columnIsNull(6) ? std::string() : st->columnText(6))) continue;
         if (quantity < 0) needs.push_back({t::kRefund, goods, "退货 " + billNo + " " + code, true, "退货 " + code});
