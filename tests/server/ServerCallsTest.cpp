@@ -538,6 +538,37 @@ TEST_P(ServerCalls, BillCounterStartsAtOneAndNeverRepeatsUnderConcurrency) {
     EXPECT_EQ(*all.rbegin(), kClients * kEach);
 }
 
+// Tills reserving blocks of numbers at once (for selling offline) get ranges
+// that never overlap each other or a single number drawn meanwhile; a count
+// out of range is refused and moves nothing.
+TEST_P(ServerCalls, BillNumberBlocksDrawnAtOnceDoNotOverlap) {
+    constexpr int kClients = 2, kEach = 30, kBlock = 25;
+    const QJsonObject block = q({{u"account"_s, u"001"_s}, {u"key"_s, u"LSKD202612"_s}, {u"count"_s, kBlock}});
+    std::vector<qint64> singles;
+    std::thread single([&] {
+        HttpJson till(server.port(), "single");
+        for (int i = 0; i < kEach; ++i)
+            singles.push_back(till.ok("/v1/billNo", q({{u"account"_s, u"001"_s}, {u"key"_s, u"LSKD202612"_s}}))
+                                  .value(u"seq"_s)
+                                  .toInteger());
+    });
+    const Drawn firsts = drawAtOnce(server.port(), kClients, kEach, "/v1/billNo", block, u"seq"_s);
+    single.join();
+    ASSERT_EQ(firsts.answers, std::size_t(kClients * kEach));
+    std::set<qint64> all(singles.begin(), singles.end());
+    for (qint64 first : firsts.values)
+        for (qint64 n = first; n < first + kBlock; ++n) EXPECT_TRUE(all.insert(n).second) << n;
+    const std::size_t total = std::size_t(kClients * kEach * kBlock + kEach);
+    EXPECT_EQ(all.size(), total);
+    EXPECT_EQ(*all.begin(), 1);
+    EXPECT_EQ(*all.rbegin(), qint64(total));
+
+    for (const QJsonValue& bad : {QJsonValue(0), QJsonValue(1001), QJsonValue(2.5), QJsonValue(u"5"_s)})
+        EXPECT_EQ(client->post("/v1/billNo", q({{u"key"_s, u"LSKD202612"_s}, {u"count"_s, bad}})).status, 400)
+            << bad.toVariant().toString().toStdString();
+    EXPECT_EQ(scalar(u"select MaxNo from MaxBillNo where TableName = 'LSKD202612'"_s), double(total + 1));
+}
+
 // Workstations adding records at once draw their IDs from the table's counter:
 // never the same one, and always above the rows the table holds (a set an
 // older version filled, a row stored another way since).

@@ -541,8 +541,10 @@ proto::BatchAnswer ServerConnection::batch(const proto::BatchRequest& request) {
     return decoded([&] { return proto::BatchAnswer::fromJson(answer, request); });
 }
 
-int ServerConnection::billNo(const QString& counter) {
-    const QJsonObject answer = call(QLatin1String(route::BillNo), {{key::Key, counter}});
+int ServerConnection::billNo(const QString& counter, int count) {
+    QJsonObject body{{key::Key, counter}};
+    if (count != 1) body.insert(key::Count, count);
+    const QJsonObject answer = call(QLatin1String(route::BillNo), body);
     const QJsonValue seq = answer.value(key::Seq);
     if (!seq.isDouble()) throw ServerError(QStringLiteral("服务器没有给出单号序号"), 500);
     return seq.toInt();

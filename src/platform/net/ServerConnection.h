@@ -154,7 +154,8 @@ public:
     shopdesk::protocol::BatchAnswer batch(const shopdesk::protocol::BatchRequest& request);
 
     // The bill-number counter: the sequence to use for `key` (atomic on the server).
-    int billNo(const QString& key);
+    // With `count` (1..1000), the first of that many numbers in a row, all reserved.
+    int billNo(const QString& key, int count = 1);
     // The ID of a new row of `table`, drawn from the table's counter on the
     // server: no other workstation draws it, and it lies above the table's rows.
     // With `count`, the first of that many IDs in a row, all reserved; with

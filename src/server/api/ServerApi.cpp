@@ -56,6 +56,8 @@ namespace {
 // rows, above a number that leaves the block inside a register's 32-bit ID.
 constexpr long long kMostIdsAtOnce = 10'000'000;
 constexpr long long kHighestId = 2'000'000'000;
+// What one billNo call may reserve: a till's block for a long outage.
+constexpr long long kMostBillNosAtOnce = 1000;
 
 std::string str(const QJsonObject& o, const char* key) { return o.value(QLatin1String(key)).toString().toStdString(); }
 
@@ -142,21 +144,35 @@ ApplyResult checkedApply(DbConnection& db, CallerRights* rights, const TableInfo
     return r;
 }
 
-// Draws the next number of a bill counter (1 for a new counter, or one that
-// holds no positive number) in the caller's transaction. The update locks the
+// Draws the next `count` numbers of a bill counter (from 1 for a new counter,
+// or one that holds no positive number) in the caller's transaction and
+// returns the first; the range is first .. first + count - 1 (a till keeps a
+// block for selling while the server is out of reach). The update locks the
 // counter's row, so servers sharing one database never draw the same number.
-long long nextBillNo(DbConnection& db, const std::string& key) {
-    constexpr const char* kNext = "CASE WHEN coalesce(MaxBillNo.MaxNo, 0) <= 0 THEN 2 ELSE MaxBillNo.MaxNo + 1 END";
-    auto up = db.prepare(std::string("UPDATE MaxBillNo SET MaxNo = ") + kNext + " WHERE TableName = ? RETURNING MaxNo");
+long long nextBillNo(DbConnection& db, const std::string& key, long long count) {
+    const std::string next =
+        "CASE WHEN coalesce(MaxBillNo.MaxNo, 0) <= 0 THEN 1 ELSE MaxBillNo.MaxNo END + " + std::to_string(count);
+    auto up = db.prepare("UPDATE MaxBillNo SET MaxNo = " + next + " WHERE TableName = ? RETURNING MaxNo");
     up->bind(1, key);
-    if (up->step()) return up->columnInt(0) - 1;
+    if (up->step()) return up->columnInt(0) - count;
     // A new counter; another server may make it at the same moment.
-    auto ins = db.prepare(std::string("INSERT INTO MaxBillNo (TableName, MaxNo) VALUES (?, 2) "
-                                      "ON CONFLICT (TableName) DO UPDATE SET MaxNo = ") +
-                          kNext + " RETURNING MaxNo");
+    auto ins = db.prepare("INSERT INTO MaxBillNo (TableName, MaxNo) VALUES (?, " + std::to_string(1 + count) +
+                          ") ON CONFLICT (TableName) DO UPDATE SET MaxNo = " + next + " RETURNING MaxNo");
     ins->bind(1, key);
     if (!ins->step()) throw SqlError("the bill counter " + key + " could not be advanced");
-    return ins->columnInt(0) - 1;
+    return ins->columnInt(0) - count;
+}
+
+// A whole number of a call's body within least..most, or `fallback` when absent.
+long long wholeNumber(const QJsonObject& body, QLatin1StringView k, const char* call, long long fallback,
+                      long long least, long long most) {
+    const QJsonValue v = body.value(k);
+    if (v.isUndefined() || v.isNull()) return fallback;
+    const double d = v.toDouble(-1);
+    if (!v.isDouble() || d != std::floor(d) || d < double(least) || d > double(most))
+        badRequest(std::string(call) + ": " + std::string(k.data(), std::size_t(k.size())) +
+                   " must be a whole number from " + std::to_string(least) + " to " + std::to_string(most));
+    return static_cast<long long>(d);
 }
 
 // Draws the IDs of `count` new rows of `table` in the caller's transaction,
@@ -812,12 +828,13 @@ QJsonObject ServerApi::tillShift(Context& c) {
 QJsonObject ServerApi::billNo(Context& c) {
     const std::string key = str(c.body, "key");
     if (key.empty()) badRequest("the counter key is empty");
+    const long long count = wholeNumber(c.body, shopdesk::protocol::key::Count, "billNo", 1, 1, kMostBillNosAtOnce);
     auto set = target(c, "pTmp");
     const std::string id = requestId(c.body);
     auto lease = set->acquire();
     WriteTransaction tx(lease.db());
     if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
-    const QJsonObject out{{QStringLiteral("seq"), nextBillNo(lease.db(), key)}};
+    const QJsonObject out{{QStringLiteral("seq"), nextBillNo(lease.db(), key, count)}};
     RequestLog::remember(lease.db(), id, out);
     tx.commit();
     return out;
@@ -828,17 +845,8 @@ QJsonObject ServerApi::nextId(Context& c) {
     const QJsonValue name = c.body.value(key::Table);
     if (!name.isString() || name.toString().isEmpty()) badRequest("nextId names the table (table)");
     // A block of IDs (an import's new rows) and the number it must start above.
-    const auto whole = [&](QLatin1StringView k, long long fallback, long long least, long long most) {
-        const QJsonValue v = c.body.value(k);
-        if (v.isUndefined() || v.isNull()) return fallback;
-        const double d = v.toDouble(-1);
-        if (!v.isDouble() || d != std::floor(d) || d < double(least) || d > double(most))
-            badRequest("nextId: " + std::string(k.data(), std::size_t(k.size())) + " must be a whole number from " +
-                       std::to_string(least) + " to " + std::to_string(most));
-        return static_cast<long long>(d);
-    };
-    const long long count = whole(key::Count, 1, 1, kMostIdsAtOnce);
-    const long long usedUpTo = whole(key::Above, 0, 0, kHighestId);
+    const long long count = wholeNumber(c.body, key::Count, "nextId", 1, 1, kMostIdsAtOnce);
+    const long long usedUpTo = wholeNumber(c.body, key::Above, "nextId", 0, 0, kHighestId);
     auto set = target(c, "pTmp");
     const auto table = set->schema().table(name.toString().toStdString());
     if (!table || !table->hasId()) badRequest("no table with an ID column: " + name.toString().toStdString());
