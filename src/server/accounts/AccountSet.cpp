@@ -53,6 +53,7 @@ AccountSet::AccountSet(std::string name, DbLocation location)
         schema::ensureStockPeriods(*db,
                                    [&](const std::string& text) { serverNote("account set " + name_ + ": " + text); });
         schema::ensureSaleDays(*db, [&](const std::string& text) { serverNote("account set " + name_ + ": " + text); });
+        schema::ensureSyncCounters(*db);
         schema::ensureTillRights(*db);
         tx.commit();
     }

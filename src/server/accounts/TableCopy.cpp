@@ -20,6 +20,12 @@ std::string lower(std::string_view s) {
     return out;
 }
 
+bool oneOfLower(const std::string& name, std::initializer_list<const char*> names) {
+    for (const char* n : names)
+        if (name == n) return true;
+    return false;
+}
+
 // Names quoted in lower case: PostgreSQL keeps the account tables so, and
 // SQLite compares names without regard to case.
 std::string quoted(std::string_view name) { return '"' + lower(name) + '"'; }
@@ -40,9 +46,11 @@ std::vector<const schema::detail::TableDef*> presentTables(DbConnection& db) {
     const std::set<std::string> present = tablesOf(db);
     std::vector<const schema::detail::TableDef*> out;
     for (const auto& t : schema::detail::accountTables())
-        // the ledger's sums by month and the sales' by day are the target's
-        // own: its triggers (or its first opening) make them from the rows copied
-        if (present.count(lower(t.name)) && lower(t.name) != "inv_itemmonth" && lower(t.name) != "pos_saleday")
+        // the ledger's sums by month, the sales' by day and the change
+        // counters are the target's own: its triggers (or its first opening)
+        // make them from the rows copied
+        if (present.count(lower(t.name)) &&
+            !oneOfLower(lower(t.name), {"inv_itemmonth", "pos_saleday", "sync_ver", "sync_row"}))
             out.push_back(&t);
     return out;
 }

@@ -32,9 +32,11 @@
 #include "StatementRows.h"
 #include "StoredPassword.h"
 #include "TillChecks.h"
+#include "TillContacts.h"
 #include "TillRights.h"
 #include "TillShiftCall.h"
 #include "TillShifts.h"
+#include "TillSyncCall.h"
 #include "Version.h"
 #include "WriteRights.h"
 #include "accounts/AccountRegistry.h"
@@ -344,6 +346,7 @@ QJsonObject ServerApi::call(const std::string& path, const Caller& caller, const
         {route::SetPassword, &ServerApi::setPassword, SignedIn},
         {shopdesk::till::kApprovalRoute, &ServerApi::tillApproval, SignedIn},
         {shopdesk::till::kShiftRoute, &ServerApi::tillShift, SignedIn},
+        {shopdesk::till::kHelloRoute, &ServerApi::tillHello, SignedIn},
     };
     for (const Route& r : kRoutes) {
         if (path != r.path) continue;
@@ -821,6 +824,18 @@ QJsonObject ServerApi::tillShift(Context& c) {
                             (op == t::kOpOpen ? "开班 " : "交班 ") + std::to_string(out.value(t::kShift).toInteger()) +
                                 (till.empty() ? std::string() : " " + till));
     }
+    tx.commit();
+    return out;
+}
+
+// A till's hello (TillSyncCall.h): its contact noted, the counters of the
+// registers it copies answered.
+QJsonObject ServerApi::tillHello(Context& c) {
+    if (!c.user) Auth::requireSignedIn(c.user);
+    auto set = target(c, "pTmp");
+    auto lease = set->acquire();
+    WriteTransaction tx(lease.db());
+    const QJsonObject out = TillContacts::hello(lease.db(), *c.user, c.body);
     tx.commit();
     return out;
 }

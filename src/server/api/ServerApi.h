@@ -82,6 +82,7 @@ private:
     QJsonObject setPassword(Context&);
     QJsonObject tillApproval(Context&);
     QJsonObject tillShift(Context&);
+    QJsonObject tillHello(Context&);
     // One of the server's own write calls (AdminCalls.h) in a transaction
     // of its own, with its log line.
     template <typename Work>

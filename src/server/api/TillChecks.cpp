@@ -8,6 +8,7 @@
 #include "OperationLog.h"
 #include "TillReturns.h"
 #include "TillRights.h"
+#include "TillSyncCall.h"
 #include "accounts/SignedInUser.h"
 #include "accounts/TillApprovals.h"
 #include "db/DbConnection.h"
@@ -240,6 +241,14 @@ void TillChecks::noteRequest(const QJsonObject& body) {
     for (const QJsonValue& v : body.value(t::kApprovals).toArray())
         if (v.isString()) m_approvals.push_back(v.toString().toStdString());
     m_removedLines = body.value(t::kRemovedLines).toArray();
+    const QJsonValue offline = body.value(shopdesk::till::kOffline);
+    if (!offline.isUndefined() && !offline.isNull()) {
+        const QJsonValue ver = offline.toObject().value(shopdesk::till::kVer);
+        const double v = ver.toDouble(-1);
+        if (!offline.isObject() || !ver.isDouble() || v < 0 || v != std::floor(v) || v > 9e15)
+            throw ApiError(400, "offline: ver must be the whole number of the goods' counter the till sold at");
+        m_offlineVer = static_cast<long long>(v);
+    }
     for (const QJsonValue& v : m_removedLines) {
         const QString approval = v.toObject().value(t::kApproval).toString();
         if (!approval.isEmpty()) m_approvals.push_back(approval.toStdString());
@@ -312,7 +321,17 @@ std::vector<TillChecks::Need> TillChecks::needsOfSale(long long id, std::string&
         const double slack = 0.005 + (weighed ? 0.0005 * retail : 0);
         const bool priceChanged =
             weighed ? std::fabs(quantity * (price - retail)) >= slack : std::fabs(price - retail) >= 0.005;
-        if ((retail > 0 && priceChanged) || discount > 1 + 1e-9)
+        // sold offline at the price the till knew, changed on the server since
+        const std::optional<double> known = retail > 0 && priceChanged ? offlinePrice(goods) : std::nullopt;
+        const bool knownPrice = known && (weighed ? std::fabs(quantity * (price - *known)) < 0.005 + 0.0005 * *known
+                                                  : std::fabs(price - *known) < 0.005);
+        if (knownPrice && discount <= 1 + 1e-9)
+            needs.push_back({t::kPriceChange,
+                             goods,
+                             "离线原价 " + code + " " + money(*known) + "（现价 " + money(retail) + "）",
+                             false,
+                             {}});
+        else if ((retail > 0 && priceChanged) || discount > 1 + 1e-9)
             needs.push_back({t::kPriceChange, goods, "改价 " + code + " " + money(retail) + "→" + money(price), true,
                              "改价 " + code});
         const double own = discount / saleFactor;
@@ -321,6 +340,17 @@ std::vector<TillChecks::Need> TillChecks::needsOfSale(long long id, std::string&
                              "单品折扣 " + code + " " + factor(own)});
     }
     return needs;
+}
+
+// The old price of the goods' first price change after the counter the
+// offline sale was made at: what the till's copy showed. A later change's old
+// price was never the till's.
+std::optional<double> TillChecks::offlinePrice(long long goods) {
+    if (m_offlineVer < 0) return std::nullopt;
+    auto st = m_db.prepare("SELECT LSJ FROM Sync_Price WHERE HPID = ? AND VER > ? ORDER BY VER LIMIT 1");
+    st->bind(1, goods).bind(2, m_offlineVer);
+    if (!st->step() || st->columnIsNull(0)) return std::nullopt;
+    return st->columnDouble(0);
 }
 
 // The company refuses to sell beyond stock: what the sale takes of each

@@ -4,7 +4,11 @@
 // before the call commits each paid sale is judged as it is now stored:
 //
 // - a price other than the goods' retail price needs PriceChange (goods
-//   without a retail price take the price the cashier typed);
+//   without a retail price take the price the cashier typed); a sale the
+//   till made while the server was out of reach ("offline": {"ver"}, the
+//   goods' change counter its copy was taken at) may keep the retail price
+//   the goods had at that counter (the old price of the first change after
+//   it, Sync_Price), and is logged so;
 // - a line's own discount (its factor over the sale's, LSKDZB.F1) below the
 //   company's lowest free discount (CompanyInfo.fMinDiscount) needs
 //   LineDiscount; a sale factor below 1 needs SaleDiscount;
@@ -42,6 +46,7 @@
 #include <QJsonObject>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -95,6 +100,9 @@ private:
     void checkStock(long long id, const std::string& billNo, long long warehouse);
     void checkPayments(long long id);
     void checkShift(long long id);
+    // The retail price the till knew of `goods` when it sold offline, when
+    // the price has changed since; nothing for a sale made online.
+    std::optional<double> offlinePrice(long long goods);
 
     DbConnection& m_db;
     CallerRights& m_rights;
@@ -105,6 +113,7 @@ private:
     std::map<long long, SalePoints> m_pointsBefore;  // what the sales earned their members before the call
     std::vector<std::string> m_approvals;
     QJsonArray m_removedLines;
+    long long m_offlineVer = -1;  // the goods' counter an offline sale was made at; -1 online
 };
 
 }  // namespace server

@@ -57,6 +57,12 @@ void ensureSaleDays(server::DbConnection& db, const std::function<void(const std
 // RQ, CKID, SL, XSJE, CBJE, HS (the check compares them with the table).
 std::string saleDaysFromLinesSql(server::DbConnection& db);
 
+// Makes the triggers that keep the change counters of the registers a till
+// copies (Sync_Ver, Sync_Row, Sync_Price) on either engine; where they were
+// missing, every row is stamped afresh above any counter given out before.
+// Idempotent.
+void ensureSyncCounters(server::DbConnection& db);
+
 // Gives an account set made by an older version the till's rights items
 // (the till's node becomes of type "Till"; the administrators' group gets
 // every item, other groups keep selling only). Idempotent; run it inside a

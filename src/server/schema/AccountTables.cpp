@@ -58,6 +58,15 @@ constexpr TableDef kTables[] = {
     // The ledger summed per goods item, warehouse and month (YM: yyyymm), with
     // the number of its rows (HS); kept by the server (StockPeriods.h).
     {"Inv_ItemMonth", "HPID I, CKID I, YM I, SL F, JE F, HS I"},
+    // Change counters of the registers a till keeps a copy of, the rows each
+    // change stamped, and retail prices as they were before a change; kept
+    // by triggers (SyncTables.cpp).
+    {"Sync_Ver", "TBL T20, VER L"},
+    {"Sync_Row", "TBL T20, RID L, VER L, DEL S"},
+    {"Sync_Price", "HPID L, VER L, LSJ F"},
+    // The tills as the server last heard of them (their sales waiting to be
+    // sent, refused, the last upload).
+    {"Pos_Till", "SYJ T30, LastSeen DT, UserName T20, Pending I, Refused I, LastUpload DT"},
     // Paid retail lines summed per day (their RQ) and warehouse: quantity,
     // amount as paid, recorded cost, and the number of lines (HS); kept by
     // the server (SaleDays.h).
@@ -222,6 +231,11 @@ constexpr IndexDef kIndexes[] = {
     {"Inv_ItemList", "CKID,RQ", false},
     {"Inv_ItemMonth", "HPID,CKID,YM", true},
     {"Pos_SaleDay", "RQ,CKID", true},
+    {"Sync_Ver", "TBL", true},
+    {"Sync_Row", "TBL,RID", true},
+    {"Sync_Row", "TBL,VER", false},
+    {"Sync_Price", "HPID,VER", false},
+    {"Pos_Till", "SYJ", true},
     // Reports read purchase and retail lines by date.
     {"CGSH", "RQ", false},
     {"CGTH", "RQ", false},
@@ -629,6 +643,7 @@ void createAccountTables(server::DbConnection& db) {
     for (const SearchDef& d : kSearchTables) ensureSearchTable(db, d);
     ensureStockPeriods(db);
     ensureSaleDays(db);
+    ensureSyncCounters(db);
     sp.commit();
 }
 

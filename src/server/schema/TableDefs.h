@@ -95,6 +95,10 @@ inline constexpr const char* kAddedTables[] = {
     "Pos_SaleDay",    // paid retail lines' sums by day and warehouse
     "LSBC",           // a till's shifts
     "LSBCMX",         // a shift's expected, counted and difference per payment method
+    "Sync_Ver",       // change counters of the registers a till copies
+    "Sync_Row",       // the rows each change stamped
+    "Sync_Price",     // retail prices before a change
+    "Pos_Till",       // the tills' last contact
 };
 bool isAddedTable(std::string_view name);
 

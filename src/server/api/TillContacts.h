@@ -1,0 +1,21 @@
+#pragma once
+// The tills as the server last heard of them (Pos_Till): each till's hello
+// (TillSyncCall.h) notes when it was last seen, by whom, how many of its
+// offline sales wait to be sent or were refused, and its last upload; the
+// answer tells it the server's clock and the change counters of the
+// registers it keeps a copy of.
+
+#include <QJsonObject>
+
+namespace server {
+
+class DbConnection;
+struct SignedInUser;
+
+class TillContacts {
+public:
+    // In the caller's transaction; a body without its till's name is a bad request.
+    static QJsonObject hello(DbConnection& db, const SignedInUser& user, const QJsonObject& body);
+};
+
+}  // namespace server
