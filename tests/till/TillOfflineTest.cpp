@@ -16,6 +16,7 @@
 #include "rights/TSystemFunctionRight.h"
 #include "session/SysConfig.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QProcess>
 #include <QProcessEnvironment>
