@@ -250,6 +250,41 @@ TEST_F(OfflineTill, TwoTillsSellThroughAnOutageAndEachSaleIsStoredOnceWithItsLed
               2);
 }
 
+// A sale the server refuses when it comes home (its goods were deleted
+// meanwhile) stays on the till: counted in the status line, listed by
+// Ctrl+F11 with the server's reason, and never uploaded as stored.
+TEST_F(OfflineTill, ASaleRefusedOnUploadStaysOnTheTillAndIsListedWithTheReason) {
+    signInCashier();
+    server->runAsServer("001", "update HP set JQJ = 10 where BH = '101003'");
+    open();
+    server->stop();
+    Keys keys{till, *hook, *dialogs};
+    keys.scan(u"101001"_s);
+    keys.payCash(u"10"_s);
+    keys.scan(u"101003"_s);
+    const QString refused = billNo();
+    keys.payCash(u"10"_s);
+    ASSERT_EQ(keys.lines(), 0);
+    server->runAsServer("001", "delete from HP where BH = '101003'");
+    server->start();
+    till->FOffline->Tick();
+    EXPECT_FALSE(till->FOffline->IsOffline());
+    EXPECT_EQ(till->FOffline->Store().PendingCount(), 0);
+    ASSERT_EQ(till->FOffline->Store().RefusedCount(), 1);
+    EXPECT_EQ(till->FOffline->Store().Refused().at(0).saleNo, refused);
+    EXPECT_EQ(count(u"select count(*) from LSKDZB where DJBH = '%1'"_s.arg(refused)), 0);
+    EXPECT_EQ(till->LabelOnline->text(), u"被拒1笔(Ctrl+F11)"_s);
+    QStringList listed;
+    keys.onModal("frmOfflineSales", [&listed](QWidget* w) {
+        auto* list = w->findChild<QListWidget*>(u"lstOffline"_s);
+        for (int i = 0; i < list->count(); ++i) listed << list->item(i)->text();
+        QTest::keyClick(list, Qt::Key_Escape);
+    });
+    keys.press(Qt::Key_F11, Qt::ControlModifier);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_TRUE(listed[0].startsWith(u"被拒  "_s + refused)) << listed[0].toStdString();
+}
+
 // ---------------------------------------------------------------- till 2
 
 // Runs only as till 2 of the test above (SHOPDESK_TILL_CHILD = "port;mode").
