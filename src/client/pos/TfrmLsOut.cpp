@@ -14,6 +14,8 @@
 #include "TillCustomerDisplay.h"
 #include "TillEntry.h"
 #include "TillGoods.h"
+#include "TillLocalStore.h"
+#include "TillOffline.h"
 #include "TillPayments.h"
 #include "TillReceipts.h"
 #include "TillRights.h"
@@ -48,13 +50,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QDateTime>
+#include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -76,6 +81,11 @@ bool yesNo(const QString& text, const QString& caption) {
     return DialogService::ask(text, caption, platform::MsgIcon::Question, platform::Yes | platform::No, platform::No) ==
            platform::Yes;
 }
+
+const QString kWarehousesSql = QStringLiteral("select ID, MC from CK order by ID");
+
+// How many retail numbers this till keeps in hand for selling offline (SysConfig.ini; 100 when not set).
+const QString kNumberBlockKey = QStringLiteral("TillNumberBlock");
 
 // The key of this workstation's warehouse in SysConfig.ini.
 const QString kTillWarehouseKey = QStringLiteral("TillCKID");
@@ -174,6 +184,10 @@ TfrmLsOut::TfrmLsOut(QWidget* parent) : TfrmComDj(shopdesk::billKind("LSKD"), pa
     FPrintReceipt = FReceipts->Settings().HasPrinter();
     FScaleLayout = ScaleBarcodeLayout::Read(session::SysConfigPath());
     FCustomerDisplay = TillCustomerDisplay::ForTill(this, DBGrid1);
+    LabelOnline = new QLabel(this);
+    LabelOnline->setObjectName(QStringLiteral("LabelOnline"));
+    aOfflineSales = tillAction("aOfflineSales", QStringLiteral("离线单据Ctrl+F11"),
+                               (Qt::CTRL | Qt::Key_F11).toCombined(), [this] { ShowOfflineSales(); });
     aReprint = tillAction("aReprint", QStringLiteral("重打小票F10"), Qt::Key_F10,
                           [this] { FReceipts->Reprint(FTillCkID > 0 ? FTillCkID : DefaultCkID); });
     aCalculator->setShortcut({});  // F11 is the day's sales on the till
@@ -252,7 +266,10 @@ TfrmLsOut::TfrmLsOut(QWidget* parent) : TfrmComDj(shopdesk::billKind("LSKD"), pa
         middle->addWidget(Panel1, 1);
         middle->addWidget(PanelRight);
         main->insertLayout(at, middle, 1);
-        main->addWidget(FReceipts->StatusLabel());
+        auto* status = new QHBoxLayout;
+        status->addWidget(LabelOnline);
+        status->addWidget(FReceipts->StatusLabel(), 1);
+        main->addLayout(status);
     }
 }
 
@@ -330,10 +347,18 @@ double TfrmLsOut::quantityOnSale(qint64 goods) const {
 
 bool TfrmLsOut::stockAllows(qint64 goods, const QString& code, double wanted) {
     LabelStock->clear();
-    if (FPermits.Stock() == TillPermits::StockRule::Allow || wanted <= 0 || FZbDataSet->isEmpty()) return true;
+    // offline the stock on hand is not known: the cashier sells on
+    if (FPermits.Stock() == TillPermits::StockRule::Allow || wanted <= 0 || FZbDataSet->isEmpty() || IsOffline())
+        return true;
     const QString date = FZbDataSet->value(QStringLiteral("RQ")).toDateTime().date().toString(Qt::ISODate);
     const qint64 warehouse = FZbDataSet->value(QStringLiteral("CKID")).toLongLong();
-    const double stock = GetStockQty(goods, date, warehouse, *Data->Tmp);
+    double stock = 0;
+    try {
+        stock = GetStockQty(goods, date, warehouse, *Data->Tmp);
+    } catch (const platform::ServerError& e) {
+        if (!e.isTransportError() || !IsOffline()) throw;
+        return true;
+    }
     if (wanted <= stock + 1e-9) return true;
     const QString shortage = QStringLiteral("库存不足：%1 现有库存 %2，本单数量 %3。")
                                  .arg(code, platform::floatText(stock), platform::floatText(wanted));
@@ -384,13 +409,26 @@ void TfrmLsOut::FormShow() {
     // Selling starts on an empty window, whatever the retail list left in
     // the shared header set; the list's own view shows the row it stands on.
     ClientDataSet* header = Data ? Data->Lskdzb : nullptr;
+    if (Data && FOpenMode != BillOpenMode::View && !FOffline) {
+        // The till sells on without the server: what it opens offline is
+        // kept from the server's answers now, and the store is brought up
+        // to date (sales an earlier run left go up first).
+        if (FTillName.isEmpty()) FTillName = TillShift::Name();
+        FOffline = new TillOffline(*Data->cn, TillLocalStore::PathFor(CurrentAccountNo), FTillName, this);
+        for (const QString& sql : {TillHeaderSql(0), TillLinesSql(0), kWarehousesSql}) FOffline->Keep(sql);
+        connect(FOffline, &TillOffline::StateChanged, this, [this] { runGuarded([this] { showOnline(); }); });
+        connect(FOffline, &TillOffline::Uploaded, this, [this] { runGuarded([this] { showOnline(); }); });
+        FOffline->SetNumberBlock(session::ReadSysConfigValue(session::SysConfigPath(), kNumberBlockKey).toInt());
+        FOffline->Sync();
+        showOnline();
+    }
     if (header && (!header->isActive() || FOpenMode != BillOpenMode::View)) {
         header->close();
         header->setCommandText(TillHeaderSql(0));
         header->open();
     }
     cdsCk->close();
-    cdsCk->setCommandText(QStringLiteral("select ID, MC from CK order by ID"));
+    cdsCk->setCommandText(kWarehousesSql);
     cdsCk->open();
     DBLookupCK->clear();
     for (cdsCk->first(); !cdsCk->eof(); cdsCk->next())
@@ -427,7 +465,7 @@ void TfrmLsOut::IniRecord() {
     }
     const qint64 id = h->isActive() && !h->isEmpty() ? h->fieldByName(QStringLiteral("ID"))->value().toLongLong() : 0;
     FMxDataSet->close();
-    FMxDataSet->setCommandText(TillLinesSql(id));
+    FMxDataSet->setCommandText(TillLinesSql(IsOffline() ? 0 : id));  // offline only the empty sale is at hand
     TfrmComDj::IniRecord();
     RefreshTotal();
     showWarehouse();
@@ -444,7 +482,9 @@ void TfrmLsOut::LoadSale(qint64 id) {
     h->setCommandText(TillHeaderSql(id));
     h->open();  // a sale found shows its lines at once (after scroll)
     if (h->isEmpty()) IniRecord();
-    FMemberFactor = h->isEmpty() ? 1 : memberFactorOf(h->value(QStringLiteral("VIPID")).toLongLong());
+    FMemberFactor = h->isEmpty()  ? 1
+                    : IsOffline() ? FOffline->Store().MemberFactor(h->value(QStringLiteral("VIPID")).toLongLong())
+                                  : memberFactorOf(h->value(QStringLiteral("VIPID")).toLongLong());
     SetCanSave(false);
     SetModify(Panel1, FOpenMode != BillOpenMode::View);
     saleChanged();
@@ -461,13 +501,25 @@ void TfrmLsOut::SetModify(QWidget* container, bool editable) {
 
 void TfrmLsOut::ZbOnNewRecord(ClientDataSet& ds) {
     TfrmComDj::ZbOnNewRecord(ds);
-    const QString now = Data->cn->getServerDateTime();
+    const QString now = Data->cn->getServerDateTime();  // offline the till's clock
     ds.setValue(QStringLiteral("RQ"), QDateTime::fromString(now, QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     ds.setValue(QStringLiteral("CKID"), FTillCkID > 0 ? FTillCkID : DefaultCkID);
     ds.setValue(QStringLiteral("YWY"), LoginUserName.left(8));  // the columns hold 8 characters
     ds.setValue(QStringLiteral("CZY"), LoginUserName.left(8));
     ds.setValue(QStringLiteral("F1"), 1);  // the sale's own discount factor (F6)
-    ds.setValue(QStringLiteral("DJBH"), MakeBillNo(QStringLiteral("PS"), now.left(10), QStringLiteral("LSKD")));
+    if (FRestoring) return;                // a sale held on this till keeps its number
+    // Offline the number comes from the block this till reserved (or is a
+    // temporary one of this till, replaced before the sale goes up).
+    QString no;
+    if (!IsOffline()) {
+        try {
+            no = MakeBillNo(QStringLiteral("PS"), now.left(10), QStringLiteral("LSKD"));
+        } catch (const platform::ServerError& e) {
+            if (!e.isTransportError() || !IsOffline()) throw;
+        }
+    }
+    if (no.isEmpty()) no = FOffline->Store().TakeNumber(QDate::fromString(now.left(10), Qt::ISODate));
+    ds.setValue(QStringLiteral("DJBH"), no);
 }
 
 void TfrmLsOut::MxOnNewRecord(ClientDataSet& ds) {
@@ -516,18 +568,9 @@ void TfrmLsOut::AddGoods(const QString& typed) {
     }
     if (FShifts && FShiftID == 0 && !BeginShift()) return;  // the last shift was closed
     TillGoods found;
-    if (!FindTillGoods(*Data->Tmp, code, found)) {
-        double weighed = 0;  // a scale's label: its goods, weight or amount
-        const ScaleGoodsKind scale = FindScaleGoods(*Data->Tmp, code, FScaleLayout, found, weighed);
-        if (scale != ScaleGoodsKind::Found) {
-            DialogService::inform(scale == ScaleGoodsKind::BadCheckDigit ? QStringLiteral("条码校验位错误！")
-                                  : scale == ScaleGoodsKind::ZeroValue ? QStringLiteral("条码中的重量或金额为零！")
-                                                                       : QStringLiteral("没有该编号的货品"),
-                                  windowTitle(), platform::MsgIcon::Warning);
-            RzButtonEdit_HP->selectAll();
-            return;
-        }
-        quantity *= weighed;
+    if (!findGoods(code, found, quantity)) {
+        RzButtonEdit_HP->selectAll();
+        return;
     }
 
     if (found.price.isNull() || found.price.toDouble() <= 0) {
@@ -562,7 +605,35 @@ void TfrmLsOut::AddGoods(const QString& typed) {
     RefreshTotal();
 }
 
+bool TfrmLsOut::findGoods(const QString& code, TillGoods& found, double& quantity) {
+    ScaleGoodsKind scale = ScaleGoodsKind::NoGoods;
+    if (!IsOffline()) {
+        try {
+            if (FindTillGoods(*Data->Tmp, code, found)) return true;
+            double weighed = 0;  // a scale's label: its goods, weight or amount
+            scale = FindScaleGoods(*Data->Tmp, code, FScaleLayout, found, weighed);
+            if (scale == ScaleGoodsKind::Found) {
+                quantity *= weighed;
+                return true;
+            }
+        } catch (const platform::ServerError& e) {
+            if (!e.isTransportError() || !IsOffline()) throw;  // gone just now: the store answers
+        }
+    }
+    if (IsOffline() && FOffline->Store().FindGoods(code, found)) return true;
+    DialogService::inform(scale == ScaleGoodsKind::BadCheckDigit ? QStringLiteral("条码校验位错误！")
+                          : scale == ScaleGoodsKind::ZeroValue ? QStringLiteral("条码中的重量或金额为零！")
+                                                               : QStringLiteral("没有该编号的货品"),
+                          windowTitle(), platform::MsgIcon::Warning);
+    return false;
+}
+
 void TfrmLsOut::PickGoods() {
+    if (IsOffline()) {
+        DialogService::inform(TillOffline::CannotMessage(QStringLiteral("查找货品，请扫码或输入编号")), windowTitle(),
+                              platform::MsgIcon::Warning);
+        return;
+    }
     if (FOpenMode == BillOpenMode::View) return;
     TfrmSelectItem picker(this);
     picker.FSimpleMode = true;
@@ -630,8 +701,10 @@ void TfrmLsOut::ModifyLine() {
         if (quantity < 0 && numberOr(oldSL, 0) >= 0) allowed = permit(rights::kRefund, code, goods);
         if (allowed && quantity > numberOr(oldSL, 0)) allowed = stockAllows(goods, code, quantityOnSale(goods));
         if (allowed && std::fabs(price - numberOr(oldDJ, 0)) >= 0.005) {
+            TillGoods known;
             const double retail =
-                numberOr(GetSqlValue(QStringLiteral("select JQJ from HP where ID = %1").arg(goods)), 0);
+                IsOffline() ? (FOffline->Store().GoodsById(goods, known) ? numberOr(known.price, 0) : 0)
+                            : numberOr(GetSqlValue(QStringLiteral("select JQJ from HP where ID = %1").arg(goods)), 0);
             if (retail > 0 && std::fabs(price - retail) >= 0.005)
                 allowed = permit(rights::kPriceChange,
                                  QStringLiteral("%1 %2→%3").arg(code, money(retail), money(price)), goods);
@@ -718,6 +791,7 @@ void TfrmLsOut::HoldSale(bool ask) {
     if (ask && DialogService::ask(QStringLiteral("确实要挂单吗？"), QStringLiteral("挂单"), platform::MsgIcon::Question,
                                   platform::Yes | platform::No) == platform::No)
         return;
+    if (IsOffline()) return HoldLocally();
     ensureHeaderEditing();
     Field* mark = FZbDataSet->fieldByName(QStringLiteral("BillType"));
     const QVariant before = mark->value();
@@ -748,6 +822,8 @@ void TfrmLsOut::RecallSale() {
                               platform::MsgIcon::Warning);
         return;
     }
+    // sales held on this till while offline come back first
+    if (IsOffline() || (FOffline && FOffline->Store().HeldSales().size() > 0)) return RecallLocally();
     TFrmQd qd(this);
     if (qd.exec() != QDialog::Accepted) return;  // the window stays as it was
     const qint64 id = qd.FChosenID;
@@ -787,7 +863,15 @@ void TfrmLsOut::PaySale() {
     // The payments of a payment whose answer was lost go again as they were:
     // the same request, stored once.
     const bool resend = !FPayRequestId.isEmpty() && !FPayments.isEmpty();
-    const QVector<TillPaymentMethod> methods = TillPaymentMethods();
+    QVector<TillPaymentMethod> methods;
+    if (!IsOffline()) {
+        try {
+            methods = TillPaymentMethods();
+        } catch (const platform::ServerError& e) {
+            if (!e.isTransportError() || !IsOffline()) throw;
+        }
+    }
+    if (IsOffline()) methods = FOffline->Store().PaymentMethods();
     const int cashMethod = TillCashMethod(methods);
     if (cashMethod < 0 && !resend) {
         DialogService::inform(QStringLiteral("没有现金收款方式：请在收付款方式中设置一个现金帐户的收款方式。"),
@@ -817,7 +901,12 @@ void TfrmLsOut::PaySale() {
     FSaveRequestId = FPayRequestId;
     FSaveExtra = tillExtra();  // the server judges the sale with its approvals
     QScopedValueRollback<bool> paying(FPaying, true);
-    const auto noExtra = qScopeGuard([this] { FSaveExtra = QJsonObject(); });
+    // offline the payment goes into the till's outbox, stored there before the receipt prints
+    if (FOffline) FOffline->ExpectSale(saleNo(), receipt.total);
+    const auto noExtra = qScopeGuard([this] {
+        FSaveExtra = QJsonObject();
+        if (FOffline) FOffline->ClearSale();
+    });
     MarkShift();
     try {
         aSaveExecute();  // a refusal is shown and the sale stays on screen
@@ -846,6 +935,7 @@ void TfrmLsOut::PaySale() {
     FLastReceipt = receipt;
     LoadSale(0);
     if (FCustomerDisplay) FCustomerDisplay->ShowPaid(receipt.total, receipt.received, receipt.change);
+    showOnline();
     FReceipts->Paid(receipt, FPrintReceipt, cashPaid);
 }
 
@@ -864,6 +954,11 @@ bool TfrmLsOut::returnOnScreen() {
 
 void TfrmLsOut::ReturnSale() {
     if (FOpenMode == BillOpenMode::View || returnOnScreen()) return;
+    if (IsOffline()) {  // the sale returned may be another till's: the server knows it
+        DialogService::inform(TillOffline::CannotMessage(QStringLiteral("退货")), windowTitle(),
+                              platform::MsgIcon::Warning);
+        return;
+    }
     if (HasLines() && FCanSave) {  // the sale on screen would be lost
         DialogService::inform(QStringLiteral("当前销售单尚未收款，请先收款或挂单！"), windowTitle(),
                               platform::MsgIcon::Warning);
@@ -965,6 +1060,11 @@ QStringList TfrmLsOut::SaveStatements() {
 
 void TfrmLsOut::ChooseMember() {
     if (FOpenMode == BillOpenMode::View || returnOnScreen()) return;
+    if (IsOffline()) {
+        DialogService::inform(TillOffline::CannotMessage(QStringLiteral("查找会员")), windowTitle(),
+                              platform::MsgIcon::Warning);
+        return;
+    }
     TfrmVip members(this);
     members.SetSelectMode(true);
     if (members.exec() != QDialog::Accepted || !members.FSelected || members.FSelectID.isEmpty()) return;
@@ -1017,6 +1117,11 @@ bool TfrmLsOut::BeginShift() {
 
 void TfrmLsOut::CloseShift() {
     if (FOpenMode == BillOpenMode::View) return;
+    if (IsOffline()) {  // the shift's figures are the server's
+        DialogService::inform(TillOffline::CannotMessage(QStringLiteral("交班")), QStringLiteral("交班"),
+                              platform::MsgIcon::Warning);
+        return;
+    }
     if (FShiftID == 0) {
         DialogService::inform(QStringLiteral("本收银机没有未交班的班次。"), QStringLiteral("交班"),
                               platform::MsgIcon::Information);
@@ -1067,4 +1172,173 @@ void TfrmLsOut::aCancelExecute() {
         }
     }
     if (FZbDataSet->isEmpty() || recalled) LoadSale(0);
+}
+
+// ---------------------------------------------------------------- offline
+
+namespace {
+
+// A row of a data set as the till's store keeps a held sale: its stored
+// fields by name, dates as ISO text.
+QJsonObject rowJson(const ClientDataSet& ds) {
+    QJsonObject row;
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+        const Field* f = ds.field(i);
+        if (f->isCalculated() || f->isNull()) continue;
+        const QVariant v = f->value();
+        if (v.metaType().id() == QMetaType::QDateTime)
+            row.insert(f->fieldName(), v.toDateTime().toString(Qt::ISODate));
+        else if (v.metaType().id() == QMetaType::QDate)
+            row.insert(f->fieldName(), v.toDate().toString(Qt::ISODate));
+        else
+            row.insert(f->fieldName(), QJsonValue::fromVariant(v));
+    }
+    return row;
+}
+
+void setRow(ClientDataSet& ds, const QJsonObject& row) {
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        Field* f = ds.findField(it.key());
+        if (!f || f->isCalculated()) continue;
+        QVariant v = it.value().toVariant();
+        if (f->dataType() == shopdesk::FieldType::DateTime)
+            v = QDateTime::fromString(it.value().toString(), Qt::ISODate);
+        else if (f->dataType() == shopdesk::FieldType::Date)
+            v = QDate::fromString(it.value().toString(), Qt::ISODate);
+        f->setValue(v);
+    }
+}
+
+}  // namespace
+
+bool TfrmLsOut::IsOffline() const { return FOffline && FOffline->IsOffline(); }
+
+void TfrmLsOut::showOnline() {
+    if (!FOffline) {
+        LabelOnline->clear();
+        return;
+    }
+    const int pending = FOffline->Store().PendingCount();
+    const int refused = FOffline->Store().RefusedCount();
+    QStringList parts;
+    if (IsOffline()) parts << QStringLiteral("离线");
+    if (pending > 0) parts << QStringLiteral("待上传%1笔").arg(pending);
+    if (refused > 0) parts << QStringLiteral("被拒%1笔(Ctrl+F11)").arg(refused);
+    LabelOnline->setText(parts.join(QStringLiteral("  ")));
+    LabelOnline->setStyleSheet(IsOffline() || refused > 0 ? QStringLiteral("color: red; font-weight: bold;")
+                                                          : QString());
+}
+
+void TfrmLsOut::HoldLocally() {
+    if (FRecalledID != 0) {  // that sale is stored on the server, held there by this till
+        DialogService::inform(TillOffline::CannotMessage(QStringLiteral("再挂起从服务器取来的单，请收款")),
+                              windowTitle(), platform::MsgIcon::Warning);
+        return;
+    }
+    if (platform::isEditing(FMxDataSet)) FMxDataSet->post();
+    if (headerEditing()) FZbDataSet->post();
+    LocalHeldSale sale;
+    sale.heldAt = QDateTime::currentDateTime();
+    sale.total = Total();
+    sale.note = (LoginUserName + QLatin1Char(' ') + FZbDataSet->value(QStringLiteral("VIPName")).toString()).trimmed();
+    sale.header = rowJson(*FZbDataSet);
+    {
+        platform::RowWalk walk(*FMxDataSet);
+        for (FMxDataSet->first(); !FMxDataSet->eof(); FMxDataSet->next()) sale.lines.append(rowJson(*FMxDataSet));
+    }
+    FOffline->Store().HoldSale(sale);
+    TfrmComDj::aCancelExecute();  // nothing of it is on the server
+    LoadSale(0);
+}
+
+void TfrmLsOut::RecallLocally() {
+    if (HasLines() && FCanSave) {  // the sale on screen would be lost
+        DialogService::inform(QStringLiteral("当前销售单尚未收款，请先收款或挂单！"), windowTitle(),
+                              platform::MsgIcon::Warning);
+        return;
+    }
+    const QVector<LocalHeldSale> held = FOffline->Store().HeldSales();
+    if (held.isEmpty()) {
+        DialogService::inform(QStringLiteral("本机没有挂单（离线时只能取本机挂起的单）。"), windowTitle(),
+                              platform::MsgIcon::Information);
+        return;
+    }
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("frmQdLocal"));
+    dialog.setWindowTitle(QStringLiteral("取单（本机挂单）"));
+    auto* list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("lstHeld"));
+    for (const LocalHeldSale& h : held)
+        list->addItem(QStringLiteral("%1  %2  ￥%3  %4")
+                          .arg(h.heldAt.toString(QStringLiteral("HH:mm:ss")),
+                               h.header.value(QStringLiteral("DJBH")).toString(), money(h.total), h.note));
+    list->setCurrentRow(0);
+    connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
+    auto* box = new QVBoxLayout(&dialog);
+    box->addWidget(new QLabel(QStringLiteral("回车取单，Esc返回"), &dialog));
+    box->addWidget(list);
+    const bool chosen = dialog.exec() == QDialog::Accepted && list->currentRow() >= 0;
+    focusCode();
+    if (!chosen) return;
+    const LocalHeldSale& sale = held[list->currentRow()];
+    if (!FZbDataSet->isEmpty()) TfrmComDj::aCancelExecute();  // an empty sale begun goes
+    // On screen first and off the list only then: a till that dies between
+    // keeps the sale held.
+    {
+        QScopedValueRollback<bool> restoring(FRestoring, true);
+        FZbDataSet->append();
+    }
+    setRow(*FZbDataSet, sale.header);
+    for (const QJsonValue& line : sale.lines) {
+        FMxDataSet->append();
+        setRow(*FMxDataSet, line.toObject());
+        FMxDataSet->post();
+    }
+    LocalHeldSale taken;
+    if (!FOffline->Store().TakeHeldSale(sale.id, taken)) {
+        TfrmComDj::aCancelExecute();
+        LoadSale(0);
+        DialogService::inform(HeldSaleTakenMessage(), windowTitle(), platform::MsgIcon::Warning);
+        return;
+    }
+    FMemberFactor = FOffline->Store().MemberFactor(FZbDataSet->value(QStringLiteral("VIPID")).toLongLong());
+    saleChanged();
+    RefreshTotal();
+}
+
+void TfrmLsOut::ShowOfflineSales() {
+    if (!FOffline) return;
+    TillLocalStore& store = FOffline->Store();
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("frmOfflineSales"));
+    dialog.setWindowTitle(QStringLiteral("离线单据"));
+    auto* list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("lstOffline"));
+    QVector<qint64> refusedSeq;  // per row: the refused sale, 0 for a pending one
+    for (const OfflineSale& s : store.Refused()) {
+        list->addItem(
+            QStringLiteral("被拒  %1  %2  ￥%3  %4")
+                .arg(s.saleNo, s.soldAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")), money(s.total), s.reason));
+        refusedSeq.append(s.seq);
+    }
+    for (const OfflineSale& s : store.Pending()) {
+        list->addItem(QStringLiteral("待上传  %1  %2  ￥%3")
+                          .arg(s.saleNo, s.soldAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")), money(s.total)));
+        refusedSeq.append(0);
+    }
+    if (list->count() == 0) list->addItem(QStringLiteral("没有待上传或被拒的离线单据。"));
+    list->setCurrentRow(0);
+    connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
+    auto* box = new QVBoxLayout(&dialog);
+    box->addWidget(
+        new QLabel(QStringLiteral("被拒的单据留在本机：原因处理好后，在它上面按回车重新上传；Esc返回"), &dialog));
+    box->addWidget(list);
+    const bool chosen = dialog.exec() == QDialog::Accepted;
+    focusCode();
+    const int row = list->currentRow();
+    if (!chosen || row < 0 || row >= refusedSeq.size() || refusedSeq[row] == 0) return;
+    if (!yesNo(QStringLiteral("重新上传这张单据？"), windowTitle())) return;
+    store.Retry(refusedSeq[row]);
+    if (!IsOffline()) FOffline->Sync();
+    showOnline();
 }

@@ -18,6 +18,8 @@
 
 class QComboBox;
 class TillCustomerDisplay;
+class TillOffline;
+struct TillGoods;
 class TillReceipts;
 class QLineEdit;
 class QPushButton;
@@ -47,7 +49,12 @@ public:
     QAction* aShift;                                  // Ctrl+F9 "交班"
     TillReceipts* FReceipts = nullptr;                // printer, drawer, reprints, the status line
     TillCustomerDisplay* FCustomerDisplay = nullptr;  // the customer's screen, null where there is none
-    platform::ClientDataSet* cdsCk;                   // the warehouses of the combo
+    // Selling without the server: made when the till opens to sell; "离线"
+    // in LabelOnline while the server cannot be reached.
+    TillOffline* FOffline = nullptr;
+    QLabel* LabelOnline;
+    QAction* aOfflineSales;  // Ctrl+F11 "离线单据": this till's sales waiting for the server, and refused ones
+    platform::ClientDataSet* cdsCk;  // the warehouses of the combo
 
     bool FFromList = false;           // opened from the retail list: the sale is only shown
     qint64 FRecalledID = 0;           // the held sale this till took off hold, until paid, held or deleted
@@ -120,6 +127,12 @@ public:
     // open sale's) warehouse.
     void ChooseWarehouse(int index);
 
+    // Whether the till sells without the server now.
+    bool IsOffline() const;
+    // The sale on screen kept on this till (offline hold), and one of those taken back.
+    void HoldLocally();
+    void RecallLocally();
+    void ShowOfflineSales();
     // Shows the sale with that header ID; 0 empties the window.
     void LoadSale(qint64 id);
     // The total label from the grid's footer.
@@ -159,4 +172,9 @@ private:
     // beside the total (the cashier is not stopped), or refused with a
     // message when the rule forbids it.
     bool stockAllows(qint64 goods, const QString& code, double wanted);
+    // The goods of a code or scale label, from the server or offline from
+    // the till's store; false when there is none (the cashier was told).
+    bool findGoods(const QString& code, TillGoods& found, double& quantity);
+    void showOnline();
+    bool FRestoring = false;  // a held sale is put back on screen: it keeps its number
 };

@@ -1,4 +1,5 @@
 #include "ServerConnection.h"
+#include "CallDetour.h"
 #include "ServerError.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 #include "MalformedMessage.h"
 #include "Protocol.h"
@@ -346,6 +348,8 @@ QByteArray ServerConnection::send(const std::string& path, const std::string& bo
         const bool safe = err == httplib::Error::Connection || err == httplib::Error::Write ||
                           (err == httplib::Error::Read && retryable);
         if (attempt == 0 && safe) continue;
+        // the call never reached the server (a lost answer is another matter: it may have been stored)
+        m_unreachable = err != httplib::Error::Read;
         throw ServerError(QStringLiteral("无法连接服务器 %1:%2 (%3)")
                               .arg(m_host)
                               .arg(m_port)
@@ -379,11 +383,22 @@ QJsonObject ServerConnection::call(const QString& path, const QJsonObject& body)
     const bool write = writePaths.contains(path);
     if (write && !sent.contains(key::RequestId))
         sent.insert(key::RequestId, QUuid::createUuid().toString(QUuid::WithoutBraces));
-    const QByteArray answer = post(path, QJsonDocument(sent).toJson(QJsonDocument::Compact), "application/json",
-                                   write || readOnlyPaths.contains(path));
+    if (m_detour)
+        if (std::optional<QJsonObject> local = m_detour->before(path, sent)) return *local;
+    QByteArray answer;
+    m_unreachable = false;
+    try {
+        answer = post(path, QJsonDocument(sent).toJson(QJsonDocument::Compact), "application/json",
+                      write || readOnlyPaths.contains(path));
+    } catch (const ServerError& e) {
+        if (!m_detour || !e.isTransportError() || !m_unreachable) throw;
+        if (std::optional<QJsonObject> local = m_detour->unreachable(path, sent, e)) return *local;
+        throw;
+    }
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(answer, &error);
     if (!doc.isObject()) throw ServerError(QStringLiteral("服务器的应答无效: %1").arg(error.errorString()), 500);
+    if (m_detour) m_detour->answered(path, sent, doc.object());
     return doc.object();
 }
 

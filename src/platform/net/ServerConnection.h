@@ -27,6 +27,7 @@ struct OpenRequest;
 
 namespace platform {
 
+class CallDetour;
 struct CertificateCheck;
 
 // Host and port of the server as the configuration file names them.
@@ -189,6 +190,13 @@ public:
 
     // Seconds: connect, and read/write (a long statement may take a while).
     void setTimeouts(int connectSeconds, int readWriteSeconds);
+    int connectTimeout() const { return m_connectTimeout; }
+    int readTimeout() const { return m_readTimeout; }
+
+    // Every call passes `detour` (not owned; null: none), which may answer
+    // it without the server (CallDetour.h).
+    void setDetour(CallDetour* detour) { m_detour = detour; }
+    CallDetour* detour() const { return m_detour; }
 
 private:
     struct Client;
@@ -221,6 +229,8 @@ private:
     QString m_certificateFile;
     QString m_pin;
     bool m_connected = false;
+    CallDetour* m_detour = nullptr;
+    bool m_unreachable = false;  // the last call failed before the server had it
     int m_connectTimeout = 5;
     int m_readTimeout = 300;
 };

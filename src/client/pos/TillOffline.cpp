@@ -1,0 +1,182 @@
+#include "TillOffline.h"
+
+#include "TillLocalStore.h"
+#include "TillUploader.h"
+
+#include "net/ServerConnection.h"
+#include "net/ServerError.h"
+#include "services/ErrorBarrier.h"
+
+#include "Protocol.h"
+#include "ProtocolBatch.h"
+
+#include <QDate>
+#include <QScopedValueRollback>
+#include <QTimer>
+
+namespace proto = shopdesk::protocol;
+
+namespace {
+
+QString offlineMessage() { return QStringLiteral("离线：连不上服务器，这一步要等连上服务器后才能进行。"); }
+
+}  // namespace
+
+TillOffline::TillOffline(platform::ServerConnection& connection, const QString& storePath, const QString& till,
+                         QObject* parent)
+    : QObject(parent),
+      m_connection(connection),
+      m_till(till),
+      m_store(std::make_unique<TillLocalStore>(storePath, till)),
+      m_uploader(std::make_unique<TillUploader>(*m_store, connection, till)),
+      m_timer(new QTimer(this)) {
+    m_timer->setInterval(5000);
+    connect(m_timer, &QTimer::timeout, this, [this] { platform::guardedCall([this] { Tick(); }); });
+    m_timer->start();
+    m_connection.setDetour(this);
+}
+
+TillOffline::~TillOffline() {
+    if (m_connection.detour() == this) m_connection.setDetour(nullptr);
+}
+
+QString TillOffline::CannotMessage(const QString& operation) {
+    return QStringLiteral("离线时不能%1：请等连上服务器后再做。").arg(operation);
+}
+
+void TillOffline::SetIntervals(int pingSeconds, int syncSeconds) {
+    m_timer->setInterval(pingSeconds * 1000);
+    m_syncSeconds = syncSeconds;
+}
+
+void TillOffline::ExpectSale(const QString& saleNo, double total) {
+    m_sale = saleNo;
+    m_total = total;
+}
+
+void TillOffline::setOffline(bool offline) {
+    if (offline == m_offline) return;
+    m_offline = offline;
+    emit StateChanged(offline);
+}
+
+void TillOffline::GoOffline() { setOffline(true); }
+
+// ---------------------------------------------------------------- the server again
+
+void TillOffline::Tick() {
+    if (m_direct) return;  // a sync under way (the timer fires during its calls' waits)
+    if (m_offline) {
+        QScopedValueRollback<bool> direct(m_direct, true);
+        // A short connect timeout: the cashier's next key is never held up for long.
+        const int connectSeconds = m_connection.connectTimeout(), readSeconds = m_connection.readTimeout();
+        const auto restore = [&] { m_connection.setTimeouts(connectSeconds, readSeconds); };
+        m_connection.setTimeouts(2, 5);
+        try {
+            m_connection.call(QLatin1String(proto::route::Ping), {});
+        } catch (const platform::ServerError&) {
+            restore();
+            return;  // still away
+        }
+        restore();
+    } else if (m_lastSync.isValid() && m_lastSync.secsTo(QDateTime::currentDateTime()) < m_syncSeconds) {
+        return;
+    }
+    Sync();
+}
+
+bool TillOffline::Sync() {
+    QScopedValueRollback<bool> direct(m_direct, true);
+    m_problem.clear();
+    try {
+        const TillUploadRound round = m_uploader->Run();
+        if (round.stored > 0 || round.refused > 0) emit Uploaded(round.stored, round.refused, round.pending);
+        if (round.interrupted) {
+            setOffline(true);
+            return false;
+        }
+        // numbers first: a till that cannot refresh its goods still sells what it knows
+        m_store->ReserveNumbers(m_connection, QDate::currentDate(), m_numberBlock);
+        m_store->Refresh(m_connection);
+    } catch (const platform::ServerError& e) {
+        if (e.isTransportError()) {
+            setOffline(true);
+            return false;
+        }
+        m_problem = e.message();  // answered: the server is there, the till sells online
+    } catch (const TillStoreError& e) {
+        m_problem = e.message();
+    }
+    m_lastSync = QDateTime::currentDateTime();
+    setOffline(false);
+    return true;
+}
+
+// ---------------------------------------------------------------- the detour
+
+std::optional<QJsonObject> TillOffline::before(const QString& path, const QJsonObject& body) {
+    if (m_direct || !m_offline) return std::nullopt;
+    if (std::optional<QJsonObject> answer = local(path, body)) return answer;
+    throw platform::ServerError(offlineMessage());
+}
+
+std::optional<QJsonObject> TillOffline::unreachable(const QString& path, const QJsonObject& body,
+                                                    const platform::ServerError&) {
+    if (m_direct) return std::nullopt;
+    setOffline(true);
+    return local(path, body);
+}
+
+void TillOffline::answered(const QString& path, const QJsonObject& body, const QJsonObject& answer) {
+    if (path != QLatin1String(proto::route::Open)) return;
+    const QString sql = body.value(proto::key::Sql).toString();
+    if (m_kept.contains(sql)) m_answers.insert(sql, answer);
+}
+
+std::optional<QJsonObject> TillOffline::local(const QString& path, const QJsonObject& body) {
+    if (path == QLatin1String(proto::route::Open)) {
+        const auto kept = m_answers.constFind(body.value(proto::key::Sql).toString());
+        if (kept != m_answers.constEnd()) return *kept;
+        return std::nullopt;
+    }
+    if (path == QLatin1String(proto::route::CloseCursor)) return QJsonObject();  // nothing held open offline
+    if (path == QLatin1String(proto::route::Method)) {
+        // the till's own clock stands in for the server's
+        const QString name = body.value(proto::key::Name).toString();
+        const QDateTime now = QDateTime::currentDateTime();
+        if (name == proto::method::GetServerDateTime)
+            return QJsonObject{{proto::key::Result, now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))}};
+        if (name == proto::method::GetServerDate)
+            return QJsonObject{{proto::key::Result, now.toString(QStringLiteral("yyyy-MM-dd"))}};
+        return std::nullopt;
+    }
+    if (path == QLatin1String(proto::route::Batch) && !m_sale.isEmpty()) return toOutbox(body);
+    return std::nullopt;
+}
+
+// The payment as the server would have received it, stored in the outbox
+// with what the server needs to judge it later; answered as stored.
+QJsonObject TillOffline::toOutbox(const QJsonObject& body) {
+    proto::BatchRequest request = proto::BatchRequest::fromJson(body);
+    const QDateTime soldAt = QDateTime::currentDateTime();
+    // the prices the till knew: the server accepts a price it has changed since
+    request.extra.insert(
+        QStringLiteral("offline"),
+        QJsonObject{{QStringLiteral("ver"), m_store->Version(QStringLiteral("HP"))},
+                    {QStringLiteral("till"), m_till},
+                    {QStringLiteral("soldAt"), soldAt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))}});
+    OfflineSale sale;
+    sale.saleNo = m_sale;
+    sale.requestId = request.requestId;
+    sale.batch = request.toJson();
+    sale.soldAt = soldAt;
+    sale.total = m_total;
+    m_store->Enqueue(sale);
+    m_sale.clear();
+    proto::BatchAnswer answer;
+    for (const proto::BatchItem& item : request.items)
+        answer.results.append(item.kind == proto::BatchItem::Kind::Apply
+                                  ? proto::BatchResult::appliedAs(proto::ApplyAnswer())
+                                  : proto::BatchResult::executed(item.execute.expectRows.value_or(0)));
+    return answer.toJson();
+}

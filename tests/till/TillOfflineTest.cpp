@@ -1,0 +1,345 @@
+// Two tills selling through an outage of the server and bringing every sale
+// home once. Till 1 is the window of this test; till 2 runs in a process of
+// its own (this program started again with SHOPDESK_TILL_CHILD set), so that
+// it can be killed with SIGKILL while it uploads and started again. What
+// the server stored is read back from its database.
+
+#include "TestRegistry.h"
+#include "TillFixture.h"
+#include "TillShiftCall.h"
+#include "data/TData.h"
+#include "net/ServerConnection.h"
+#include "pos/TFrmCash.h"
+#include "pos/TillLocalStore.h"
+#include "pos/TillOffline.h"
+#include "rights/TGlobal.h"
+#include "rights/TSystemFunctionRight.h"
+#include "session/SysConfig.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTableWidget>
+#include <QTest>
+
+#include <chrono>
+#include <iostream>
+#include <random>
+#include <string>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const char* kChildVariable = "SHOPDESK_TILL_CHILD";
+
+// The cashier's keys on a till window, shared by both tills.
+struct Keys {
+    TfrmLsOut* till;
+    platform::ModalWindowHook& hook;
+    platform::ScriptedDialogService& dialogs;
+
+    void onModal(const char* name, std::function<void(QWidget*)> act) {
+        hook.on(QLatin1String(name), [act](QWidget* w) {
+            QApplication::setActiveWindow(w);
+            act(w);
+        });
+    }
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QApplication::setActiveWindow(till);
+        QTest::keyClick(till->focusWidget() ? till->focusWidget() : till, Qt::Key(key), modifiers);
+    }
+    void scan(const QString& code) {
+        QApplication::setActiveWindow(till);
+        QTest::keyClicks(till->RzButtonEdit_HP, code);
+        QTest::keyClick(till->RzButtonEdit_HP, Qt::Key_Return);
+    }
+    void payCash(const QString& received) {
+        onModal("TFrmCash", [received](QWidget* w) {
+            auto* cash = static_cast<TFrmCash*>(w);
+            cash->chkPrint->setChecked(false);
+            QTest::keyClicks(cash->EditSs, received);
+            QTest::keyClick(cash->EditSs, Qt::Key_Return);
+            QTest::keyClick(cash->btnOk, Qt::Key_Return);
+        });
+        press(Qt::Key_F9);
+    }
+    // Down to the bank transfer, `transfer`, then the rest in cash.
+    void payTwoWays(const QString& transfer, const QString& cash) {
+        onModal("TFrmCash", [transfer, cash](QWidget* w) {
+            auto* dialog = static_cast<TFrmCash*>(w);
+            dialog->chkPrint->setChecked(false);
+            QTest::keyClick(dialog->EditSs, Qt::Key_Down);
+            QTest::keyClicks(dialog->EditSs, transfer);
+            QTest::keyClick(dialog->EditSs, Qt::Key_Return);
+            QTest::keyClicks(dialog->EditSs, cash);
+            QTest::keyClick(dialog->EditSs, Qt::Key_Return);
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        });
+        press(Qt::Key_F9);
+    }
+    void hold() {
+        dialogs.queueAnswer(platform::Yes);
+        press(Qt::Key_F3);
+    }
+    // F4 and Enter on the first sale held on this till.
+    void recall() {
+        onModal("frmQdLocal",
+                [](QWidget* w) { QTest::keyClick(w->findChild<QListWidget*>(u"lstHeld"_s), Qt::Key_Return); });
+        press(Qt::Key_F4);
+    }
+    int lines() const { return till->FMxDataSet->recordCount(); }
+};
+
+// Ten paid sales (12 lines at 10.00 each when the goods cost 10): one held
+// and recalled, one paid by transfer and cash. Every payment empties the
+// window; a failure says which sale.
+void sellTen(Keys& k) {
+    k.scan(u"101001"_s);
+    k.payCash(u"10"_s);
+    ASSERT_EQ(k.lines(), 0) << "sale 1";
+    k.scan(u"101001"_s);
+    k.scan(u"6901234567892"_s);  // 101002 by its bar code
+    k.payTwoWays(u"5"_s, u"15"_s);
+    ASSERT_EQ(k.lines(), 0) << "sale 2 (two ways)";
+    k.scan(u"101002"_s);
+    k.hold();
+    ASSERT_EQ(k.lines(), 0) << "held";
+    k.scan(u"101001"_s);
+    k.payCash(u"10"_s);
+    ASSERT_EQ(k.lines(), 0) << "sale 3";
+    k.recall();
+    ASSERT_EQ(k.lines(), 1) << "recalled";
+    k.scan(u"101001"_s);
+    k.payCash(u"20"_s);
+    ASSERT_EQ(k.lines(), 0) << "sale 4 (recalled)";
+    for (int i = 5; i <= 10; ++i) {
+        k.scan(u"101002"_s);
+        k.payCash(u"10"_s);
+        ASSERT_EQ(k.lines(), 0) << "sale " << i;
+    }
+}
+
+// The next line the other process writes that starts with "TILL ", without
+// the mark; empty when it did not come in time.
+QString tillLine(QProcess& p, int seconds = 120) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        while (p.canReadLine()) {
+            const QString line = QString::fromUtf8(p.readLine()).trimmed();
+            if (line.startsWith(u"TILL "_s)) return line.mid(5);
+        }
+        if (p.state() == QProcess::NotRunning) return {};
+        p.waitForReadyRead(200);
+    }
+    return {};
+}
+
+class OfflineTill : public Till {
+protected:
+    int count(const QString& sql) { return std::stoi(server->scalarAsServer("001", sql.toStdString())); }
+    QString text(const QString& sql) {
+        return QString::fromStdString(server->scalarAsServer("001", sql.toStdString()));
+    }
+
+    // Till 2 in its own process: "sell" opens it and sells when told,
+    // "restart" opens it (which uploads what is left) and says how it stands.
+    void startChild(QProcess& p, const QString& mode) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(kChildVariable), u"%1;%2"_s.arg(server->port()).arg(mode));
+        env.insert(u"SHOPDESK_HOME"_s, homeTwo.path());
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::SeparateChannels);
+        p.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=OfflineTillChild.*"_s});
+        ASSERT_TRUE(p.waitForStarted());
+    }
+    static void tell(QProcess& p, const char* line) {
+        p.write(line);
+        p.write("\n");
+        p.waitForBytesWritten();
+    }
+
+    QTemporaryDir homeTwo;
+};
+
+TEST_F(OfflineTill, TwoTillsSellThroughAnOutageAndEachSaleIsStoredOnceWithItsLedgerAndPayments) {
+    signInCashier();
+    session::WriteSysConfigValue(session::SysConfigPath(), QString(shopdesk::till::kTillNameKey), u"T001"_s);
+    const int salesBefore = count(u"select count(*) from LSKDZB"_s);
+    const QString numbersBefore = text(u"select ifnull(group_concat(quote(DJBH)), '''''') from LSKDZB"_s);
+    open();
+    ASSERT_TRUE(till->FOffline);
+    EXPECT_FALSE(till->FOffline->IsOffline()) << till->FOffline->LastProblem().toStdString();
+    EXPECT_TRUE(till->LabelOnline->text().isEmpty());
+
+    QProcess two;
+    startChild(two, u"sell"_s);
+    ASSERT_EQ(tillLine(two), u"ready"_s) << two.readAllStandardError().toStdString();
+
+    server->stop();
+    Keys keys{till, *hook, *dialogs};
+    sellTen(keys);
+    EXPECT_TRUE(till->FOffline->IsOffline());
+    EXPECT_TRUE(till->LabelOnline->text().startsWith(u"离线"_s)) << till->LabelOnline->text().toStdString();
+    EXPECT_EQ(till->FOffline->Store().PendingCount(), 10);
+    tell(two, "sell");
+    ASSERT_EQ(tillLine(two), u"sold 10"_s) << two.readAllStandardError().toStdString();
+    // the server's price changes while the tills cannot see it
+    server->runAsServer("001", "update HP set JQJ = 12 where BH = '101001'");
+    // what waits for the server says so
+    dialogs->clear();
+    keys.press(Qt::Key_F10, Qt::ControlModifier);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{TillOffline::CannotMessage(u"退货"_s)});
+
+    server->start();
+    // till 2 is killed while it uploads, then started again
+    std::random_device seed;
+    const int delay = std::uniform_int_distribution<int>(0, 80)(seed);
+    tell(two, "upload");
+    ASSERT_EQ(tillLine(two), u"uploading"_s);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    two.kill();
+    two.waitForFinished();
+    const int storedAtKill = count(u"select count(*) from LSKDZB"_s) - salesBefore;
+    std::cout << "till 2 killed " << delay << " ms into its upload, " << storedAtKill << " sales stored by then\n";
+    QProcess again;
+    startChild(again, u"restart"_s);
+    EXPECT_EQ(tillLine(again), u"pending 0 refused 0"_s) << again.readAllStandardError().toStdString();
+    again.waitForFinished();
+
+    // till 1 finds the server on its next tick and uploads
+    till->FOffline->Tick();
+    EXPECT_FALSE(till->FOffline->IsOffline());
+    EXPECT_EQ(till->FOffline->Store().PendingCount(), 0);
+    EXPECT_EQ(till->FOffline->Store().RefusedCount(), 0);
+    EXPECT_TRUE(till->LabelOnline->text().isEmpty()) << till->LabelOnline->text().toStdString();
+
+    // all 20 sales once, paid, with real numbers (no till's temporary one), each
+    // with its ledger rows and payments summing to its total
+    const QString fresh = u" from LSKDZB Z where Z.DJBH not in (%1)"_s.arg(numbersBefore);
+    EXPECT_EQ(count(u"select count(*)"_s + fresh), 20);
+    EXPECT_EQ(count(u"select count(distinct DJBH) from LSKDZB"_s), salesBefore + 20);
+    EXPECT_EQ(count(u"select count(*)"_s + fresh + u" and length(Z.DJBH) = 12 and ifnull(Z.BillType, '') = ''"_s), 20);
+    EXPECT_EQ(
+        count(u"select count(*) from LSKD D, LSKDZB Z where D.ZBID = Z.ID and Z.DJBH not in (%1)"_s.arg(numbersBefore)),
+        24);
+    EXPECT_EQ(count(u"select count(*)"_s + fresh +
+                    u" and (select count(*) from LSKD D where D.ZBID = Z.ID) = "
+                    "(select count(*) from Inv_ItemList I where I.DJBH = Z.DJBH and I.BillType = 'PS')"_s),
+              20);
+    EXPECT_EQ(count(u"select count(*)"_s + fresh +
+                    u" and abs((select sum(F.JE) from LSKDFK F where F.ZBID = Z.ID) - Z.JE) < 0.005"_s),
+              20);
+    EXPECT_EQ(count(u"select count(*) from LSKDFK F, LSKDZB Z where F.ZBID = Z.ID and Z.DJBH not in (%1)"_s.arg(
+                  numbersBefore)),
+              22);
+    EXPECT_EQ(count(u"select count(*) from LSKDFK F, LSKDZB Z where F.ZBID = Z.ID and F.SFKFSID = 2 and "
+                    "Z.DJBH not in (%1)"_s.arg(numbersBefore)),
+              2)
+        << "the transfers of both tills";
+    // the customer paid the price the till knew: 10, though the goods cost 12 now
+    EXPECT_EQ(count(u"select count(*) from LSKD D, HP H, LSKDZB Z where D.HPID = H.ID and D.ZBID = Z.ID and "
+                    "H.BH = '101001' and D.DJ = 10 and Z.DJBH not in (%1)"_s.arg(numbersBefore)),
+              8);
+    EXPECT_EQ(text(u"select JQJ from HP where BH = '101001'"_s), u"12.0"_s);
+    // the manager's list: both tills, nothing pending
+    EXPECT_EQ(count(u"select count(*) from Pos_Till where SYJ in ('T001', 'T002') and Pending = 0 and Refused = 0"_s),
+              2);
+}
+
+// A sale the server refuses when it comes home (its goods were deleted
+// meanwhile) stays on the till: counted in the status line, listed by
+// Ctrl+F11 with the server's reason, and never uploaded as stored.
+TEST_F(OfflineTill, ASaleRefusedOnUploadStaysOnTheTillAndIsListedWithTheReason) {
+    signInCashier();
+    server->runAsServer("001", "update HP set JQJ = 10 where BH = '101003'");
+    open();
+    server->stop();
+    Keys keys{till, *hook, *dialogs};
+    keys.scan(u"101001"_s);
+    keys.payCash(u"10"_s);
+    keys.scan(u"101003"_s);
+    const QString refused = billNo();
+    keys.payCash(u"10"_s);
+    ASSERT_EQ(keys.lines(), 0);
+    server->runAsServer("001", "delete from HP where BH = '101003'");
+    server->start();
+    till->FOffline->Tick();
+    EXPECT_FALSE(till->FOffline->IsOffline());
+    EXPECT_EQ(till->FOffline->Store().PendingCount(), 0);
+    ASSERT_EQ(till->FOffline->Store().RefusedCount(), 1);
+    EXPECT_EQ(till->FOffline->Store().Refused().at(0).saleNo, refused);
+    EXPECT_EQ(count(u"select count(*) from LSKDZB where DJBH = '%1'"_s.arg(refused)), 0);
+    EXPECT_EQ(till->LabelOnline->text(), u"被拒1笔(Ctrl+F11)"_s);
+    QStringList listed;
+    keys.onModal("frmOfflineSales", [&listed](QWidget* w) {
+        auto* list = w->findChild<QListWidget*>(u"lstOffline"_s);
+        for (int i = 0; i < list->count(); ++i) listed << list->item(i)->text();
+        QTest::keyClick(list, Qt::Key_Escape);
+    });
+    keys.press(Qt::Key_F11, Qt::ControlModifier);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_TRUE(listed[0].startsWith(u"被拒  "_s + refused)) << listed[0].toStdString();
+}
+
+// ---------------------------------------------------------------- till 2
+
+// Runs only as till 2 of the test above (SHOPDESK_TILL_CHILD = "port;mode").
+class OfflineTillChild : public ::testing::Test {};
+
+TEST_F(OfflineTillChild, RunsTheSecondTill) {
+    const QStringList how = qEnvironmentVariable(kChildVariable).split(u';');
+    if (how.size() != 2) GTEST_SKIP() << "till 2 of OfflineTill only";
+    fillTestRegistry();
+    static int argc = 1;
+    static char name[] = "till_tests";
+    static char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    TData data;
+    connectAndSignIn(*data.cn, how[0].toInt(), u"001"_s, u"C1"_s, QString());
+    platform::ScriptedDialogService dialogs;
+    platform::ModalWindowHook hook;
+    TGlobal global;
+    FunctionRight()->AuditNum = 1;
+    CurrentAccountNo = u"001"_s;
+    DefaultCkID = 1;
+    LoginUserCode = u"C1"_s;
+    LoginUserName = u"收银员"_s;
+    LoginUserGroup = u"收银组"_s;
+    session::WriteSysConfigValue(session::SysConfigPath(), QString(shopdesk::till::kTillNameKey), u"T002"_s);
+    // a small block of numbers: the later sales take temporary ones, replaced on upload
+    session::WriteSysConfigValue(session::SysConfigPath(), u"TillNumberBlock"_s, u"4"_s);
+
+    auto* till = new TfrmLsOut;
+    const auto closed = qScopeGuard([till] {
+        delete till;
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    till->FOpenMode = BillOpenMode::Modify;
+    till->show();
+    QApplication::setActiveWindow(till);
+    ASSERT_TRUE(till->FOffline);
+    TillLocalStore& store = till->FOffline->Store();
+    if (how[1] == u"restart"_s) {  // opening uploaded what was left
+        std::cout << "TILL pending " << store.PendingCount() << " refused " << store.RefusedCount() << std::endl;
+        return;
+    }
+    std::cout << "TILL ready" << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+    ASSERT_EQ(line, "sell");
+    Keys keys{till, hook, dialogs};
+    sellTen(keys);
+    std::cout << "TILL sold " << store.PendingCount() << std::endl;
+    std::getline(std::cin, line);
+    ASSERT_EQ(line, "upload");
+    std::cout << "TILL uploading" << std::endl;
+    till->FOffline->Tick();
+    std::cout << "TILL uploaded" << std::endl;
+    std::getline(std::cin, line);  // killed before this
+}
+
+}  // namespace
