@@ -157,7 +157,7 @@ TEST_F(StockReportsTest, LedgerTotalsOfAnyDatesAreThoseOfTheWholeLedger) {
 
 // Every row of a statement through the client: the listed fields, numbers as
 // the report shows them (quantities to the thousandth, amounts to the cent).
-QStringList shownRows(platform::ServerConnection* cn, const QString& sql, const QStringList& fields) {
+std::vector<std::string> shownRows(platform::ServerConnection* cn, const QString& sql, const QStringList& fields) {
     platform::ClientDataSet ds;
     ds.setConnection(cn);
     ds.setProviderName(u"pQryPub"_s);
@@ -165,16 +165,19 @@ QStringList shownRows(platform::ServerConnection* cn, const QString& sql, const 
     ds.setCommandText(sql);
     ds.open();
     ds.fetchAll();
-    QStringList out;
+    std::vector<std::string> out;
     for (ds.first(); !ds.eof(); ds.next()) {
         QStringList r;
         for (const QString& f : fields) {
             const QVariant v = ds.value(f);
-            r << (f.startsWith(u"JE"_s)   ? QString::number(v.toDouble(), 'f', 2)
-                  : f.startsWith(u"SL"_s) ? QString::number(v.toDouble(), 'f', 3)
-                                          : v.toString());
+            QString shown = f.startsWith(u"JE"_s)   ? QString::number(v.toDouble(), 'f', 2)
+                            : f.startsWith(u"SL"_s) ? QString::number(v.toDouble(), 'f', 3)
+                                                    : v.toString();
+            // a sum that came out a hair below zero in one order of adding
+            if (shown.startsWith(u'-') && shown.count(u'0') == shown.size() - 2) shown.remove(0, 1);
+            r << shown;
         }
-        out << r.join(u' ');
+        out.push_back(r.join(u' ').toStdString());
     }
     ds.close();
     return out;
@@ -215,13 +218,13 @@ TEST_F(StockReportsTest, WalkedTotalsAreTheGroupedTotals) {
     for (const auto& c : cases) {
         const QString a = QLatin1String(c.a), b = QLatin1String(c.b);
         SCOPED_TRACE((a + u" .. "_s + b + c.warehouses + c.stock + c.goods).toStdString());
-        const QStringList grouped =
+        const std::vector<std::string> grouped =
             shownRows(data->cn.get(), TFrmRPTCkkcHz::BuildSql(a, b, c.warehouses, c.stock + c.goods), fields);
         const QString walk = TFrmRPTCkkcHz::BuildWalkSql(a, b, c.warehouses, c.stock, c.goods);
-        const QStringList walked = shownRows(data->cn.get(), walk, fields);
+        const std::vector<std::string> walked = shownRows(data->cn.get(), walk, fields);
         EXPECT_EQ(walked, grouped);
-        EXPECT_FALSE(walked.isEmpty());
-        for (const QString& r : walked) EXPECT_FALSE(r.startsWith(u"16 "_s) || r.startsWith(u"20 "_s)) << r;
+        EXPECT_FALSE(walked.empty());
+        for (const std::string& r : walked) EXPECT_FALSE(r.rfind("16 ", 0) == 0 || r.rfind("20 ", 0) == 0) << r;
 
         // the sums of the rows, as the server adds them up
         const QString sums = TFrmRPTCkkcHz::BuildSumSql(a, b, c.warehouses, c.stock, c.goods);
