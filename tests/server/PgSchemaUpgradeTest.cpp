@@ -75,9 +75,11 @@ TEST(PgSchemaUpgrade, OlderSetsGetTheIndexesThatCameLater) {
     auto db = server::openDb(schema.location());
     db->exec("DROP INDEX ix_hp_pm; DROP INDEX ix_cgsh_hpid_rq; DROP INDEX ix_cgth_hpid_rq");
     std::vector<std::string> notes;
-    for (int run = 0; run < 2; ++run) {
+    for (int run = 0; run < 2; ++run) {  // as the set's upgrade runs them, in one transaction
+        db->exec("BEGIN");
         db->exec(schema::postgresMissingColumns());
         schema::ensureAccountIndexes(*db, [&](const std::string& text) { notes.push_back(text); });
+        db->exec("COMMIT");
     }
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_NE(notes[0].find("made 3 missing (ix_cgsh_hpid_rq, ix_cgth_hpid_rq, ix_hp_pm)"), std::string::npos)
