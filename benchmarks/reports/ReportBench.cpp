@@ -43,7 +43,14 @@ World& world() {
     return *w;
 }
 
+// The stock totals as the window reads them (the goods walked by name), and
+// the grouped statement that reads every row at once (print, export; what
+// the window showed before).
 QString stockTotalsMonth() {
+    return TFrmRPTCkkcHz::BuildWalkSql(QStringLiteral("2025-06-01"), QStringLiteral("2025-06-30"),
+                                       QStringLiteral(" CK C "), QString(), QString());
+}
+QString stockTotalsMonthGrouped() {
     return TFrmRPTCkkcHz::BuildSql(QStringLiteral("2025-06-01"), QStringLiteral("2025-06-30"), QStringLiteral(" CK C "),
                                    QString());
 }
@@ -68,6 +75,9 @@ QString grossProfitYear() {
 // What a report's footer sums: the report's rows, or the statement the
 // report gives for them.
 QString footerSource(QString (*sql)()) {
+    if (sql == stockTotalsMonth)
+        return TFrmRPTCkkcHz::BuildSumSql(QStringLiteral("2025-06-01"), QStringLiteral("2025-06-30"),
+                                          QStringLiteral(" CK C "), QString(), QString());
     if (sql == purchaseSummaryYear)
         return TFrmRptCGHZ::BuildSumSql(QStringLiteral(" uFlag=1"), QStringLiteral("2025-01-01"),
                                         QStringLiteral("2025-12-31"), QString());
@@ -76,7 +86,7 @@ QString footerSource(QString (*sql)()) {
 
 // The amount columns whose footers the report window sums.
 QStringList sumFields(QString (*sql)()) {
-    if (sql == stockTotalsMonth)
+    if (sql == stockTotalsMonth || sql == stockTotalsMonthGrouped)
         return {QStringLiteral("JEA"), QStringLiteral("JEB"), QStringLiteral("JEC"), QStringLiteral("JED")};
     if (sql == stockDetailYear) return {QStringLiteral("JEA"), QStringLiteral("JEB")};
     if (sql == purchaseSummaryYear)
@@ -141,6 +151,7 @@ void rawSqlite(benchmark::State& state, QString (*sql)(), bool footer) {
     BENCHMARK(BM_##name##_AllRows_Client)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 REPORT_BENCH(StockTotalsMonth, stockTotalsMonth)
+REPORT_BENCH(StockTotalsMonthGrouped, stockTotalsMonthGrouped)
 REPORT_BENCH(StockDetailOneGoodsYear, stockDetailYear)
 REPORT_BENCH(PurchaseSummaryYear, purchaseSummaryYear)
 REPORT_BENCH(GrossProfitSummaryYear, grossProfitYear)
@@ -154,6 +165,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsSet("SHOPDESK_PLANS")) {
         World& w = world();
         printPlan(w.db, "stock ledger totals, one month", w.translated(stockTotalsMonth()));
+        printPlan(w.db, "stock ledger totals, one month: footer", w.translated(footerSource(stockTotalsMonth)));
+        printPlan(w.db, "stock ledger totals, one month: every row", w.translated(stockTotalsMonthGrouped()));
         printPlan(w.db, "stock detail ledger, one goods item, one year", w.translated(stockDetailYear()));
         printPlan(w.db, "purchase summary, one year", w.translated(purchaseSummaryYear()));
         printPlan(w.db, "gross profit summary, one year", w.translated(grossProfitYear()));

@@ -215,8 +215,16 @@ TEST_F(ReportWindowTest, LongResultShowsTheFirstPacketAndTheServerSums) {
     EXPECT_EQ(report.cdsQry->recordCount(), 50);
     const double shown[] = {footer(report, u"JEA"_s), footer(report, u"JEB"_s), footer(report, u"JEC"_s),
                             footer(report, u"JED"_s)};
-    report.cdsQry->fetchAll();
+    // An export reads every row at once, by the statement made for all of them.
+    QTemporaryDir dir;
+    dialogs->queueFile(dir.filePath(u"totals"_s), 2);  // comma-separated values
+    report.btnExport->click();
+    EXPECT_EQ(report.cdsQry->commandText(), report.AllRowsSql);
     ASSERT_GT(report.cdsQry->recordCount(), 50);
+    QFile file(dir.filePath(u"totals.csv"_s));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()).split(QRegularExpression(u"\r?\n"_s), Qt::SkipEmptyParts).size(),
+              report.cdsQry->recordCount() + 1);
     double added[4] = {};
     for (const auto& r : rows(report, {u"JEA"_s, u"JEB"_s, u"JEC"_s, u"JED"_s}))
         for (int i = 0; i < 4; ++i) added[i] += r[i].toDouble();

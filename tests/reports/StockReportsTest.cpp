@@ -1,10 +1,13 @@
 // Stock ledger totals, stock detail ledger and stock alarm list: the figures
 // of the fixture month, by hand.
 
+#include "DemoData.h"
 #include "ReportFixture.h"
 
 #include "data/SqlServices.h"
+#include "dataset/ClientDataSet.h"
 #include "reports/FilterCombo.h"
+#include "reports/StockFilter.h"
 #include "reports/TFrmRPTCkMx.h"
 #include "reports/TFrmRPTCkkcBj.h"
 #include "reports/TFrmRPTCkkcHz.h"
@@ -149,6 +152,84 @@ TEST_F(StockReportsTest, LedgerTotalsOfAnyDatesAreThoseOfTheWholeLedger) {
         if (from == QDate(2025, 5, 1)) {
             EXPECT_FALSE(got.isEmpty());  // openings alone
         }
+    }
+}
+
+// Every row of a statement through the client: the listed fields, numbers as
+// the report shows them (quantities to the thousandth, amounts to the cent).
+std::vector<std::string> shownRows(platform::ServerConnection* cn, const QString& sql, const QStringList& fields) {
+    platform::ClientDataSet ds;
+    ds.setConnection(cn);
+    ds.setProviderName(u"pQryPub"_s);
+    ds.setPacketRecords(50);
+    ds.setCommandText(sql);
+    ds.open();
+    ds.fetchAll();
+    std::vector<std::string> out;
+    for (ds.first(); !ds.eof(); ds.next()) {
+        QStringList r;
+        for (const QString& f : fields) {
+            const QVariant v = ds.value(f);
+            QString shown = f.startsWith(u"JE"_s)   ? QString::number(v.toDouble(), 'f', 2)
+                            : f.startsWith(u"SL"_s) ? QString::number(v.toDouble(), 'f', 3)
+                                                    : v.toString();
+            // a sum that came out a hair below zero in one order of adding
+            if (shown.startsWith(u'-') && shown.count(u'0') == shown.size() - 2) shown.remove(0, 1);
+            r << shown;
+        }
+        out.push_back(r.join(u' ').toStdString());
+    }
+    ds.close();
+    return out;
+}
+
+// On a generated year the goods walked by name give the rows of the grouped
+// statement, in the same order, and the footer's statement sums to their
+// amounts, over any dates, warehouse scope and filter. The two add the same
+// values in another order, so figures are compared as shown, to the cent.
+// Goods whose quantities are all zero are dropped with their amounts: one
+// with an amount and no quantity in June, one whose stock went to zero
+// leaving a cent.
+TEST_F(StockReportsTest, WalkedTotalsAreTheGroupedTotals) {
+    demodata::Scale scale;
+    scale.goods = 300;
+    scale.ledgerRows = 6000;
+    scale.retailLines = 600;
+    demodata::generate((server->dataRoot() + u"/data/001/ZrData.mdb"_s).toStdString(), scale);
+    const QString ledger = u"insert into Inv_ItemList(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CKID) values "_s;
+    exec(ledger + u"(#2025-06-10#,'KCTZ',1,'TZ2025060001',16,1,0,0,3.5,1)"_s);
+    exec(ledger + u"(#2025-02-10#,'CS',1,'CS2025029001',20,1,4,2.5025,10.01,1)"_s);
+    exec(ledger + u"(#2025-02-11#,'XS',-1,'XS2025029001',20,1,4,2.5,10,1)"_s);
+    const QString firstWarehouse = GetSqlValue(u"select MC from CK where ID = 1"_s).toString();
+
+    const QStringList fields = {u"ID"_s,  u"SLA"_s, u"JEA"_s, u"SLB"_s, u"JEB"_s,
+                                u"SLC"_s, u"JEC"_s, u"SLD"_s, u"JED"_s};
+    const QStringList amounts = {u"JEA"_s, u"JEB"_s, u"JEC"_s, u"JED"_s};
+    const struct {
+        const char *a, *b;
+        QString warehouses, stock, goods;
+    } cases[] = {
+        {"2025-06-01", "2025-06-30", u" CK C "_s, QString(), QString()},
+        {"2025-06-10", "2025-08-20", u" CK C "_s, u" and C.MC ="_s + QuotedStr(firstWarehouse), QString()},
+        {"2025-06-30", "2025-06-05", u"(select * from CK where ID <> 1) C"_s, QString(), QString()},
+        {"2025-03-01", "2025-03-31", u" CK C "_s, QString(), ItemTypeFragment(u"食品饮料"_s)},
+        {"2025-01-01", "2025-12-31", u" CK C "_s, QString(), u" and A.PM ='可口可乐'"_s},
+    };
+    for (const auto& c : cases) {
+        const QString a = QLatin1String(c.a), b = QLatin1String(c.b);
+        SCOPED_TRACE((a + u" .. "_s + b + c.warehouses + c.stock + c.goods).toStdString());
+        const std::vector<std::string> grouped =
+            shownRows(data->cn.get(), TFrmRPTCkkcHz::BuildSql(a, b, c.warehouses, c.stock + c.goods), fields);
+        const QString walk = TFrmRPTCkkcHz::BuildWalkSql(a, b, c.warehouses, c.stock, c.goods);
+        const std::vector<std::string> walked = shownRows(data->cn.get(), walk, fields);
+        EXPECT_EQ(walked, grouped);
+        EXPECT_FALSE(walked.empty());
+        for (const std::string& r : walked) EXPECT_FALSE(r.rfind("16 ", 0) == 0 || r.rfind("20 ", 0) == 0) << r;
+
+        // the sums of the rows, as the server adds them up
+        const QString sums = TFrmRPTCkkcHz::BuildSumSql(a, b, c.warehouses, c.stock, c.goods);
+        EXPECT_EQ(shownRows(data->cn.get(), TFrmRptModal::FooterSql(sums, amounts), amounts),
+                  shownRows(data->cn.get(), TFrmRptModal::FooterSql(walk, amounts), amounts));
     }
 }
 

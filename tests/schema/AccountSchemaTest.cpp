@@ -681,6 +681,26 @@ TEST(AccountSchemaSetup, OlderSetsGetTheRetailPaymentsTable) {
     EXPECT_EQ(db.value("SELECT ZBID FROM LSKDFK"), "202612000100");
 }
 
+// Indexes that came later (goods by name in the sort's order, purchase lines
+// by goods and date) are made when an older set is opened, named in one
+// line; a set that has them makes none and says nothing.
+TEST(AccountSchemaSetup, OlderSetsGetTheIndexesThatCameLater) {
+    Db db;
+    schema::createAccountTables(db.get());
+    ASSERT_EQ(db.exec("DROP INDEX ix_HPPM_COLLATE_JET_ZH; DROP INDEX ix_CGSHHPID_RQ; DROP INDEX ix_CGTHHPID_RQ"),
+              SQLITE_OK);
+    std::vector<std::string> notes;
+    for (int run = 0; run < 2; ++run)
+        schema::ensureAccountIndexes(db.get(), [&](const std::string& text) { notes.push_back(text); });
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("made 3 missing (ix_CGSHHPID_RQ, ix_CGTHHPID_RQ, ix_HPPM_COLLATE_JET_ZH)"),
+              std::string::npos)
+        << notes[0];
+    EXPECT_EQ(db.value("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                       "('ix_HPPM_COLLATE_JET_ZH', 'ix_CGSHHPID_RQ', 'ix_CGTHHPID_RQ')"),
+              "3");
+}
+
 namespace {
 
 // The paid retail lines' sums by day and warehouse: a header's ID changed

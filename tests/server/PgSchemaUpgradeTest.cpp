@@ -5,10 +5,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "EngineParam.h"
 #include "db/DbConnection.h"
 #include "db/DbLocation.h"
+#include "schema/AccountSchema.h"
 #include "schema/PostgresSchema.h"
 
 namespace {
@@ -62,6 +64,30 @@ TEST(PgSchemaUpgrade, OlderSetsGetTheRetailPaymentsTable) {
     EXPECT_THROW(db->exec("INSERT INTO lskdfk (id, zbid, xh) VALUES (20261200010002, 202612000100, 1)"),
                  server::SqlError);
     EXPECT_EQ(text(*db, "SELECT je FROM lskdfk"), "18");
+}
+
+// Indexes that came later (goods by name, purchase lines by goods and date)
+// are made when an older set is opened, named in one line; a set that has
+// them makes none and says nothing.
+TEST(PgSchemaUpgrade, OlderSetsGetTheIndexesThatCameLater) {
+    if (!PgTestSchema::conninfo()) GTEST_SKIP() << "PostgreSQL cases skipped: SHOPDESK_TEST_PG is not set";
+    PgTestSchema schema;
+    auto db = server::openDb(schema.location());
+    db->exec("DROP INDEX ix_hp_pm; DROP INDEX ix_cgsh_hpid_rq; DROP INDEX ix_cgth_hpid_rq");
+    std::vector<std::string> notes;
+    for (int run = 0; run < 2; ++run) {  // as the set's upgrade runs them, in one transaction
+        db->exec("BEGIN");
+        db->exec(schema::postgresMissingColumns());
+        schema::ensureAccountIndexes(*db, [&](const std::string& text) { notes.push_back(text); });
+        db->exec("COMMIT");
+    }
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("made 3 missing (ix_cgsh_hpid_rq, ix_cgth_hpid_rq, ix_hp_pm)"), std::string::npos)
+        << notes[0];
+    EXPECT_EQ(text(*db,
+                   "SELECT count(*) FROM pg_class WHERE relnamespace = current_schema()::regnamespace AND relname IN "
+                   "('ix_hp_pm', 'ix_cgsh_hpid_rq', 'ix_cgth_hpid_rq')"),
+              "3");
 }
 
 }  // namespace

@@ -10,6 +10,16 @@ public:
     explicit TFrmRPTCkkcHz(QWidget* parent = nullptr);
     FilterCombo *CombStock, *CombItemType, *CombItem;
     void btnFindClick() override;
-    // The report SQL for the dates (yyyy-mm-dd), warehouse scope and filter.
+    // The report SQL for the dates (yyyy-mm-dd), warehouse scope and filter,
+    // summed in one grouped pass (every row at once: print and export).
     static QString BuildSql(const QString& a, const QString& b, const QString& warehouses, const QString& filter);
+    // The same rows, the goods walked in name order with each item's sums
+    // looked up by its ID: the first rows come without summing the rest.
+    // `stockFilter` narrows the warehouses (alias C), `goodsFilter` the goods (alias A).
+    static QString BuildWalkSql(const QString& a, const QString& b, const QString& warehouses,
+                                const QString& stockFilter, const QString& goodsFilter);
+    // The amounts of the report's rows, one row per goods item without
+    // names or sort: their sums are the report's footer.
+    static QString BuildSumSql(const QString& a, const QString& b, const QString& warehouses,
+                               const QString& stockFilter, const QString& goodsFilter);
 };

@@ -302,9 +302,24 @@ void TFrmRptModal::iniColCaption() {
 
 void TFrmRptModal::DBGrid1DblClick() {}
 
-void TFrmRptModal::btnPrintClick() { printGrid(DBGrid1); }
+void TFrmRptModal::OpenAllRows() {
+    if (AllRowsSql.isEmpty() || !cdsQry->isActive() || !cdsQry->hasMoreRows()) return;
+    platform::WaitCursor wait;
+    cdsQry->close();
+    cdsQry->setCommandText(AllRowsSql);
+    cdsQry->open();
+    cdsQry->fetchAll();
+}
 
-void TFrmRptModal::btnExportClick() { DBGrid1->exportWithDialog(platform::reportExportTypes(), windowTitle()); }
+void TFrmRptModal::btnPrintClick() {
+    OpenAllRows();
+    printGrid(DBGrid1);
+}
+
+void TFrmRptModal::btnExportClick() {
+    OpenAllRows();
+    DBGrid1->exportWithDialog(platform::reportExportTypes(), windowTitle());
+}
 
 void TFrmRptModal::btnExitClick() { closeWindow(); }
 

@@ -59,6 +59,10 @@ public:
     // A statement whose rows sum to the report's footer, when summing the
     // report's own rows would cost more (empty: the report's rows are summed).
     QString SumSql;
+    // The statement for every row at once (print, export), when the report's
+    // own is made for its first rows and costs more over all of them (empty:
+    // the report's).
+    QString AllRowsSql;
     QString AuditCondition;  // " uFlag=" + the number of audit levels
     QString DeptCondition;   // " and C.ID in (...)" of the chosen department, or empty
 
@@ -113,6 +117,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Before the whole result is read: AllRowsSql in place of the report's
+    // statement, when rows are still waiting on the server.
+    void OpenAllRows();
     void ProcAllDropDown(FilterCombo* combo);
     // The query's first packet on a worker thread, with progress and cancel.
     void runQuery(const std::function<void()>& request);

@@ -38,10 +38,11 @@ AccountSet::AccountSet(std::string name, DbLocation location)
     RequestLog::prepare(*db);
     if (!name_.empty()) PasswordResets::prepare(*db);
     if (!name_.empty()) TillApprovals::prepare(*db);
+    const auto note = [&](const std::string& text) { serverNote("account set " + name_ + ": " + text); };
     // a set made by an older version
     if (!name_.empty())
         runOnEngine(
-            *db, [](SqliteDb& lite) { schema::ensureAccountIndexes(lite); }, [](PgDb&) {});
+            *db, [&](SqliteDb& lite) { schema::ensureAccountIndexes(lite, note); }, [](PgDb&) {});
     if (!name_.empty()) {
         WriteTransaction tx(*db);
         // Several servers may open one set at once: its upgrade runs under
@@ -49,10 +50,13 @@ AccountSet::AccountSet(std::string name, DbLocation location)
         // otherwise), the others then find it done.
         db->lockSetForTransaction("upgrade");
         runOnEngine(
-            *db, [](SqliteDb&) {}, [](PgDb& pg) { pg.exec(schema::postgresMissingColumns()); });
-        schema::ensureStockPeriods(*db,
-                                   [&](const std::string& text) { serverNote("account set " + name_ + ": " + text); });
-        schema::ensureSaleDays(*db, [&](const std::string& text) { serverNote("account set " + name_ + ": " + text); });
+            *db, [](SqliteDb&) {},
+            [&](PgDb& pg) {
+                pg.exec(schema::postgresMissingColumns());
+                schema::ensureAccountIndexes(pg, note);
+            });
+        schema::ensureStockPeriods(*db, note);
+        schema::ensureSaleDays(*db, note);
         schema::ensureSyncCounters(*db);
         schema::ensureTillRights(*db);
         tx.commit();

@@ -35,8 +35,10 @@ extern const char* const kAdminUserCode;
 void createAccountTables(server::DbConnection& db);
 
 // Adds the indexes of the current schema that an account set made from an
-// older template lacks (tables it does not have are skipped). Idempotent.
-void ensureAccountIndexes(server::DbConnection& db);
+// older template or version lacks (tables it does not have are skipped), on
+// either engine; `note` hears one line naming those made. Idempotent. On
+// PostgreSQL run it after postgresMissingColumns, inside the set's upgrade.
+void ensureAccountIndexes(server::DbConnection& db, const std::function<void(const std::string&)>& note = {});
 
 // Makes the triggers that keep Inv_ItemMonth (the ledger summed per goods
 // item, warehouse and month) on either engine, and fills the table from the
@@ -84,7 +86,7 @@ void seedDemo(server::DbConnection& db);
 
 // The same on a plain SQLite handle (tools and tests that open one themselves).
 void createAccountTables(sqlite3* db);
-void ensureAccountIndexes(sqlite3* db);
+void ensureAccountIndexes(sqlite3* db, const std::function<void(const std::string&)>& note = {});
 void ensureStockPeriods(sqlite3* db, const std::function<void(const std::string&)>& note = {});
 void ensureSaleDays(sqlite3* db, const std::function<void(const std::string&)>& note = {});
 void seedTemplate(sqlite3* db);

@@ -1,6 +1,7 @@
 // Tables and indexes of an account set, and of the server's registry.
 
 #include "AccountSchema.h"
+#include "PostgresSchema.h"
 #include "Protocol.h"
 #include "SqlExec.h"
 #include "TableDefs.h"
@@ -11,8 +12,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -647,7 +650,10 @@ void createAccountTables(server::DbConnection& db) {
     sp.commit();
 }
 
-void ensureAccountIndexes(server::DbConnection& db) {
+namespace {
+
+// The SQLite side of ensureAccountIndexes; `madeNames` hears of each index made.
+void ensureSqliteIndexes(server::DbConnection& db, std::vector<std::string>& madeNames) {
     using namespace detail;
     widenBillKeys(db);
     const bool analyzed = tableExists(db, "sqlite_stat1");
@@ -705,6 +711,7 @@ void ensureAccountIndexes(server::DbConnection& db) {
             continue;  // rolled back by the savepoint
         }
         sp.commit();
+        madeNames.push_back(name);
         // The planner weighs a new index by its statistics, as it does the old ones.
         if (analyzed) exec(db, "ANALYZE " + name);
     }
@@ -712,6 +719,49 @@ void ensureAccountIndexes(server::DbConnection& db) {
     // (the operator's column of those rows stays as it is: they never named one)
     if (tableExists(db, "KCPDZB") && columnExists(db, "KCPDZB", "BillType") && columnExists(db, "KCPDZB", "CZY"))
         exec(db, kStockKindMend);
+}
+
+// The plain indexes a set made by an older version lacks, on a table it has.
+// Looked up first, so that a current set takes no table lock at open. An
+// index whose making fails (a column the set does not have) is left unmade,
+// and the set opens as it did.
+void ensurePostgresIndexes(server::DbConnection& db, std::vector<std::string>& made) {
+    using namespace detail;
+    std::set<std::string> present;
+    {
+        Statement st(db,
+                     "SELECT relname FROM pg_class WHERE relnamespace = current_schema()::regnamespace AND relkind "
+                     "IN ('r', 'p', 'i')");
+        while (st.step()) present.insert(st.columnText(0));
+    }
+    for (const PostgresIndex& ix : postgresPlainIndexes()) {
+        if (present.count(ix.name) || !present.count(ix.table)) continue;
+        Savepoint sp(db, "new_index");
+        try {
+            exec(db, ix.sql);
+        } catch (const std::exception&) {
+            continue;  // rolled back by the savepoint
+        }
+        sp.commit();
+        present.insert(ix.name);
+        made.push_back(ix.name);
+    }
+}
+
+}  // namespace
+
+void ensureAccountIndexes(server::DbConnection& db, const std::function<void(const std::string&)>& note) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::string> made;
+    server::runOnEngine(
+        db, [&](server::SqliteDb&) { ensureSqliteIndexes(db, made); },
+        [&](server::PgDb&) { ensurePostgresIndexes(db, made); });
+    if (!note || made.empty()) return;
+    std::string names;
+    for (const std::string& n : made) names += (names.empty() ? "" : ", ") + n;
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    note("indexes: made " + std::to_string(made.size()) + " missing (" + names + ") in " + std::to_string(ms) + " ms");
 }
 
 void createRegistryTables(server::DbConnection& db) {
@@ -760,9 +810,9 @@ void createAccountTables(sqlite3* db) {
     createAccountTables(c);
 }
 
-void ensureAccountIndexes(sqlite3* db) {
+void ensureAccountIndexes(sqlite3* db, const std::function<void(const std::string&)>& note) {
     server::SqliteDb c(db, server::SqliteDb::Borrowed{});
-    ensureAccountIndexes(c);
+    ensureAccountIndexes(c, note);
 }
 
 void ensureStockPeriods(sqlite3* db, const std::function<void(const std::string&)>& note) {

@@ -18,6 +18,16 @@ std::vector<std::string> postgresAccountTables();
 // for the schema first on the search_path. Does nothing on a current set.
 std::string postgresMissingColumns();
 
+// An index beyond the tables' own (kIndexes and their prefix indexes), not
+// unique: its name and table as PostgreSQL stores them (lower case), and the
+// statement that makes it. ensureAccountIndexes makes those an older set lacks.
+struct PostgresIndex {
+    std::string name;
+    std::string table;
+    std::string sql;
+};
+std::vector<PostgresIndex> postgresPlainIndexes();
+
 // The registry of account sets (Act_UJSys), as createRegistryTables makes it.
 std::vector<std::string> postgresRegistryTables();
 

@@ -274,6 +274,23 @@ std::string postgresMissingColumns() {
            " bigint DEFAULT 0', t); END IF; END LOOP; " + widen + "END $$" + addedColumns() + addedTables();
 }
 
+std::vector<PostgresIndex> postgresPlainIndexes() {
+    std::set<std::string> made;
+    std::vector<std::string> statements;
+    indexStatements(made, statements);
+    std::vector<PostgresIndex> out;
+    // "CREATE INDEX IF NOT EXISTS "ix_..." ON "table" (...)"
+    const auto quoted = [](const std::string& sql, std::size_t from) {
+        const std::size_t open = sql.find('"', from);
+        return sql.substr(open + 1, sql.find('"', open + 1) - open - 1);
+    };
+    for (std::string& sql : statements) {
+        if (sql.rfind("CREATE INDEX", 0) != 0) continue;  // unique ones: postgresMissingColumns
+        out.push_back({quoted(sql, 0), quoted(sql, sql.find(" ON ")), std::move(sql)});
+    }
+    return out;
+}
+
 std::vector<std::string> postgresRegistryTables() {
     return {
         std::string("CREATE TABLE IF NOT EXISTS \"act_ujsys\" (\"companycode\" public.citext DEFAULT '") +
