@@ -43,6 +43,9 @@ constexpr Source kAccountSources[] = {
     {"XSSKZB", "ZHID", "COALESCE(FKJE, 0)", "", "", true},  {"XSTHZB", "ZHID", "-COALESCE(XSJE, 0)", "", "", true},
     {"FYKZZB", "ZHID", "-COALESCE(JE, 0)", "", "", true},   {"QTSRZB", "ZHID", "COALESCE(JE, 0)", "", "", true},
     {"YHCKQK", "ZRZHID", "COALESCE(JE, 0)", "", "", false}, {"YHCKQK", "ZCZHID", "-COALESCE(JE, 0)", "", "", false},
+    // the till's payments (a refund is negative): every row the server let
+    // stand belongs to a paid sale
+    {"LSKDFK", "ZHID", "COALESCE(JE, 0)", "", "", false},
 };
 
 struct Sources {
