@@ -457,8 +457,8 @@ TEST_F(TillRightsServer, APaidSaleWithReturnsStaysPaidAndStoredWhateverTheCaller
          "不能改为挂单"},
         {"given another number", "/v1/execute",
          exec(u"update LSKDZB set DJBH = 'PS2026129999' where ID = 2026120001"_s), 409, "不能改单号"},
-        {"sold less than was returned", "/v1/execute", exec(u"update LSKD set SL = 0.5 where ZBID = 2026120001"_s),
-         403, "退货数量超过可退数量"},
+        {"sold less than was returned", "/v1/execute", exec(u"update LSKD set SL = 0.5 where ZBID = 2026120001"_s), 403,
+         "退货数量超过可退数量"},
     };
     const std::string state =
         "select (select group_concat(ID || ':' || DJBH || ':' || ifnull(BillType, ''), ';') from LSKDZB) || '/' || "
@@ -482,14 +482,16 @@ TEST_F(TillRightsServer, APaidSaleWithReturnsStaysPaidAndStoredWhateverTheCaller
 // and the check finds the balances equal to the bills after a mixed day,
 // and a balance written behind their back.
 TEST_F(TillRightsServer, TillPaymentsKeepTheAccountsBalancesAndTheCheckFindsThemEqual) {
-    server.runAsServer("001",
-                       "insert into ZH(ID, MC, YHL, QCJE, QMJE) values (9, '银行卡', -1, 100, 100);"
-                       "insert into SFKFS(ID, MC, ZHID) values (9, '刷卡', 9);"
-                       "update ZH set QCJE = 50, QMJE = 50 where ID = 1;"
-                       "update Sys_GroupFuncRight set FuncItems = 'Run,Return,RemoveSale' where UserGroupNo = '收银组'");
+    server.runAsServer(
+        "001",
+        "insert into ZH(ID, MC, YHL, QCJE, QMJE) values (9, '银行卡', -1, 100, 100);"
+        "insert into SFKFS(ID, MC, ZHID) values (9, '刷卡', 9);"
+        "update ZH set QCJE = 50, QMJE = 50 where ID = 1;"
+        "update Sys_GroupFuncRight set FuncItems = 'Run,Return,RemoveSale' where UserGroupNo = '收银组'");
     const auto balances = [this] {
-        return server.scalarAsServer("001", "select group_concat(ID || ':' || QMJE, ';') from "
-                                            "(select ID, QMJE from ZH where ID in (1, 9) order by ID)");
+        return server.scalarAsServer("001",
+                                     "select group_concat(ID || ':' || QMJE, ';') from "
+                                     "(select ID, QMJE from ZH where ID in (1, 9) order by ID)");
     };
     const auto check = [this](std::string* printed) {
         std::ostringstream out, err;
@@ -504,8 +506,8 @@ TEST_F(TillRightsServer, TillPaymentsKeepTheAccountsBalancesAndTheCheckFindsThem
     cashier.ok("/v1/batch", paid(QJsonObject{{u"items"_s, QJsonArray{}}}, 1, twoWays));
     EXPECT_EQ(balances(), "1:55.0;9:115.0");
     // a return refunded by the sale's methods; a sale held, then deleted
-    cashier.ok("/v1/batch", paid(sale(2, {{-1, 10, 1, 1}}, QString(), 1, {}, {}, 1), 2,
-                                 {{9, 9, -7, -7, 0}, {1, 1, -3, -3, 0}}));
+    cashier.ok("/v1/batch",
+               paid(sale(2, {{-1, 10, 1, 1}}, QString(), 1, {}, {}, 1), 2, {{9, 9, -7, -7, 0}, {1, 1, -3, -3, 0}}));
     cashier.ok("/v1/batch", sale(3, {{1, 10, 1}}, u"1"_s));
     cashier.ok("/v1/batch", paid(deleteSale(3), 3, {}));
     // a paid sale deleted with its payments
