@@ -220,6 +220,45 @@ TEST_F(TreeRegister, DepartmentsAndOptions) {
     opt->close();
 }
 
+// A member card type keeps its points rate (F1) in the option register:
+// shown and edited there for the options of the group "会员卡类型" alone, and
+// stored with the option.
+TEST_F(TreeRegister, AMemberCardTypesPointsRateIsShownEditedAndStored) {
+    exec(u"insert into Pub_Project(ItemType, TypeName, ParentCode, ZT) values (900, '会员信息', 0, 0)"_s);
+    exec(u"insert into Pub_Project(ItemType, TypeName, ParentCode, ZT) values (901, '会员卡类型', 900, 0)"_s);
+    exec(u"insert into Pub_Project(ItemType, TypeName, ParentCode, ZT, F1) values (902, '积分卡', 901, 0, 2)"_s);
+    auto* opt = openFromMenu<TPub_ProjectFrm>(u"mnuProject"_s, u"Pub_ProjectFrm"_s);
+    ASSERT_TRUE(opt);
+    TstDBTree* tree = opt->stDBTree1;
+    tree->expandAll();
+    const QString unit = scalar(u"select ItemType from Pub_Project where TypeName = '个'"_s).toString();
+    clickNode(tree, tree->findNode(unit));
+    EXPECT_TRUE(opt->edF1->isHidden()) << "a unit has no points rate";
+    clickNode(tree, tree->findNode(u"902"_s));
+    EXPECT_FALSE(opt->edF1->isHidden());
+    EXPECT_EQ(opt->edF1->text(), u"2"_s);
+
+    // changed in the field as typed
+    opt->RzPageTree->setCurrentWidget(opt->TabSheetZL);
+    opt->edF1->setFocus();
+    opt->edF1->selectAll();
+    QTest::keyClicks(opt->edF1, u"1.5"_s);
+    opt->acSave->trigger();
+    EXPECT_EQ(scalar(u"select F1 from Pub_Project where ItemType = 902"_s).toDouble(), 1.5);
+
+    // a new card type under the group, with its rate
+    clickNode(tree, tree->findNode(u"901"_s));
+    opt->acInsert->trigger();
+    EXPECT_FALSE(opt->edF1->isHidden());
+    opt->cdsProject->setValue(u"TypeName"_s, u"金卡"_s);
+    opt->edF1->setFocus();
+    QTest::keyClicks(opt->edF1, u"3"_s);
+    opt->acSave->trigger();
+    EXPECT_EQ(scalar(u"select F1 from Pub_Project where TypeName = '金卡'"_s).toDouble(), 3);
+    EXPECT_EQ(scalar(u"select ParentCode from Pub_Project where TypeName = '金卡'"_s).toInt(), 901);
+    opt->close();
+}
+
 TEST_F(TreeRegister, OptionCombosAreFilledOnce) {
     QComboBox units;
     units.setObjectName("DW");

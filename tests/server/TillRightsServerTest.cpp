@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <sstream>
 
 #include "HttpJson.h"
 #include "TestServer.h"
+#include "api/AccountChecks.h"
+#include "api/ServerApi.h"
 
 using namespace Qt::StringLiterals;
 
@@ -434,6 +437,94 @@ TEST_F(TillRightsServer, ACompanyThatRefusesToSellBeyondStockRefusesItAtPayment)
     cashier.ok("/v1/batch", sale(2, {{5, 10, 1}}, u"1"_s));
     EXPECT_EQ(cashier.post("/v1/execute", exec(u"update LSKDZB set BillType = '' where ID = 2026120002"_s)).status,
               403);
+}
+
+// A paid sale that a return takes goods back from stays as the return
+// names it, whoever asks: stored, paid and under its number; a change of it
+// is held to what its returns took. Once the return is gone, it may go.
+TEST_F(TillRightsServer, APaidSaleWithReturnsStaysPaidAndStoredWhateverTheCallersRights) {
+    admin.ok("/v1/batch", sale(1, {{2, 10, 1}}));
+    admin.ok("/v1/batch", sale(2, {{-1, 10, 1, 1}}, QString(), 1, {}, {}, 1));
+    const struct {
+        const char* what;
+        const char* path;
+        QJsonObject body;
+        int status;
+        const char* message;
+    } attempts[] = {
+        {"deleted", "/v1/batch", deleteSale(1), 409, "销售单PS2026120001已有退货单PS2026120002，不能删除"},
+        {"taken back on hold", "/v1/execute", exec(u"update LSKDZB set BillType = '1' where ID = 2026120001"_s), 409,
+         "不能改为挂单"},
+        {"given another number", "/v1/execute",
+         exec(u"update LSKDZB set DJBH = 'PS2026129999' where ID = 2026120001"_s), 409, "不能改单号"},
+        {"sold less than was returned", "/v1/execute", exec(u"update LSKD set SL = 0.5 where ZBID = 2026120001"_s), 403,
+         "退货数量超过可退数量"},
+    };
+    const std::string state =
+        "select (select group_concat(ID || ':' || DJBH || ':' || ifnull(BillType, ''), ';') from LSKDZB) || '/' || "
+        "(select group_concat(ZBID || ':' || SL, ';') from LSKD)";
+    const std::string before = server.scalarAsServer("001", state);
+    for (const auto& a : attempts) {
+        SCOPED_TRACE(a.what);
+        const HttpReply r = admin.post(a.path, a.body);
+        EXPECT_EQ(r.status, a.status) << r.body;
+        EXPECT_NE(r.json.value(u"error"_s).toString().indexOf(QString::fromUtf8(a.message)), -1) << r.body;
+        EXPECT_EQ(server.scalarAsServer("001", state), before);
+    }
+    // a change the return still fits in goes through
+    admin.ok("/v1/execute", exec(u"update LSKD set SL = 1 where ZBID = 2026120001"_s));
+    admin.ok("/v1/batch", deleteSale(2));
+    admin.ok("/v1/batch", deleteSale(1));
+    EXPECT_EQ(count("LSKDZB"), "0");
+}
+
+// The till's payments move their accounts' balances as they are written,
+// and the check finds the balances equal to the bills after a mixed day,
+// and a balance written behind their back.
+TEST_F(TillRightsServer, TillPaymentsKeepTheAccountsBalancesAndTheCheckFindsThemEqual) {
+    server.runAsServer(
+        "001",
+        "insert into ZH(ID, MC, YHL, QCJE, QMJE) values (9, '银行卡', -1, 100, 100);"
+        "insert into SFKFS(ID, MC, ZHID) values (9, '刷卡', 9);"
+        "update ZH set QCJE = 50, QMJE = 50 where ID = 1;"
+        "update Sys_GroupFuncRight set FuncItems = 'Run,Return,RemoveSale' where UserGroupNo = '收银组'");
+    const auto balances = [this] {
+        return server.scalarAsServer("001",
+                                     "select group_concat(ID || ':' || QMJE, ';') from "
+                                     "(select ID, QMJE from ZH where ID in (1, 9) order by ID)");
+    };
+    const auto check = [this](std::string* printed) {
+        std::ostringstream out, err;
+        const int code = server::runCheckCommand(server.api().registry(), "001", out, err);
+        *printed = out.str() + err.str();
+        return code;
+    };
+    // paid two ways (15 by card, 5 kept of 10 in cash), its payments saved
+    // again as they were (an answer lost)
+    const std::vector<Payment> twoWays{{9, 9, 15, 15, 0}, {1, 1, 5, 10, 5}};
+    cashier.ok("/v1/batch", paid(sale(1, {{2, 10, 1}}), 1, twoWays));
+    cashier.ok("/v1/batch", paid(QJsonObject{{u"items"_s, QJsonArray{}}}, 1, twoWays));
+    EXPECT_EQ(balances(), "1:55.0;9:115.0");
+    // a return refunded by the sale's methods; a sale held, then deleted
+    cashier.ok("/v1/batch",
+               paid(sale(2, {{-1, 10, 1, 1}}, QString(), 1, {}, {}, 1), 2, {{9, 9, -7, -7, 0}, {1, 1, -3, -3, 0}}));
+    cashier.ok("/v1/batch", sale(3, {{1, 10, 1}}, u"1"_s));
+    cashier.ok("/v1/batch", paid(deleteSale(3), 3, {}));
+    // a paid sale deleted with its payments
+    cashier.ok("/v1/batch", paid(sale(4, {{1, 10, 1}}), 4, {{1, 1, 10, 10, 0}}));
+    EXPECT_EQ(balances(), "1:62.0;9:108.0");
+    cashier.ok("/v1/batch", paid(deleteSale(4), 4, {}));
+    EXPECT_EQ(balances(), "1:52.0;9:108.0");
+    // an administrator's statement that names no sale: the accounts recounted
+    server.runAsServer("001", "update ZH set QMJE = 0 where ID = 9");
+    admin.ok("/v1/execute", exec(u"update LSKDFK set JE = JE + 0 where ZHID = 9"_s));
+    EXPECT_EQ(balances(), "1:52.0;9:108.0");
+
+    std::string printed;
+    EXPECT_EQ(check(&printed), 0) << printed;
+    server.runAsServer("001", "update ZH set QMJE = QMJE + 1 where ID = 9");
+    EXPECT_EQ(check(&printed), 1) << printed;
+    EXPECT_NE(printed.find("ZH ID 9 QMJE: stored 109.00, from the bills 108.00"), std::string::npos) << printed;
 }
 
 }  // namespace

@@ -172,4 +172,50 @@ TEST_F(TillPayment, ANegativeTotalIsPaidBackWholeAndStored) {
     EXPECT_EQ(payments(no), u"1:1:1:-10.0:-10.0:0.0"_s);
 }
 
+// OK pressed with an amount typed but not taken with Enter: an amount that
+// covers the rest is taken as Enter would take it, one short of it is refused;
+// what the dialog took is what is stored.
+TEST_F(TillPayment, OkWithAnAmountTypedButNotTakenStoresWhatTheDialogTook) {
+    open();
+    scan(u"101001"_s);
+    scan(u"101002"_s);
+    const QString no = billNo();
+    QStringList shown;
+    const auto taken = [&shown](TFrmCash* cash) {
+        shown.clear();
+        for (int r = 0; r < cash->GridPayments->rowCount(); ++r)
+            shown << cash->GridPayments->item(r, 0)->text() + u':' + cash->GridPayments->item(r, 1)->text() + u':' +
+                         cash->GridPayments->item(r, 2)->text() + u':' + cash->GridPayments->item(r, 3)->text();
+    };
+    // short: refused, and nothing paid once given up
+    onModal("TFrmCash", [&taken](QWidget* w) {
+        auto* cash = static_cast<TFrmCash*>(w);
+        QTest::keyClicks(cash->EditSs, u"12"_s);
+        QTest::mouseClick(cash->btnOk, Qt::LeftButton);
+        taken(cash);
+        EXPECT_TRUE(cash->isVisible());
+        cash->reject();
+    });
+    dialogs->clear();
+    press(Qt::Key_F9);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{u"实收金额不足！"_s});
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u';').toStdString();
+    EXPECT_EQ(count(u"select count(*) from LSKDZB where DJBH = '%1'"_s.arg(no)), 0);
+
+    // 15 by transfer with Enter, then 50 typed in cash and OK: the rest taken with its change
+    onModal("TFrmCash", [&taken](QWidget* w) {
+        auto* cash = static_cast<TFrmCash*>(w);
+        QTest::keyClick(cash->EditSs, Qt::Key_Down);
+        QTest::keyClicks(cash->EditSs, u"15"_s);
+        QTest::keyClick(cash->EditSs, Qt::Key_Return);
+        QTest::keyClicks(cash->EditSs, u"50"_s);
+        QTest::mouseClick(cash->btnOk, Qt::LeftButton);
+        taken(cash);
+    });
+    press(Qt::Key_F9);
+    EXPECT_EQ(shown, (QStringList{u"银行转帐:15.00:15.00:0.00"_s, u"现金:5.00:50.00:45.00"_s}));
+    EXPECT_EQ(lines(), 0);
+    EXPECT_EQ(payments(no), u"1:2:2:15.0:15.0:0.0;2:1:1:5.0:50.0:45.0"_s);
+}
+
 }  // namespace

@@ -282,3 +282,24 @@ TEST_F(TillReturn, ChosenSoTheRefundGoesBackByTheSalesOwnPayments) {
                      std::to_string(BillNoToNumber(QString::fromStdString(no))) + " order by XH)"),
               "9:-6.67,1:-3.33");
 }
+
+// OK pressed while a quantity is still being typed on a line: the quantity
+// the line shows is the one returned, not the one it had before.
+TEST_F(TillReturn, OkWhileAQuantityIsTypedReturnsTheQuantityTyped) {
+    open();
+    const QString sale = sellThree();
+    onModal("TFrmReturn", [sale](QWidget* w) {
+        auto* r = static_cast<TFrmReturn*>(w);
+        QTest::keyClicks(r->EditBillNo, sale);
+        QTest::keyClick(r->EditBillNo, Qt::Key_Return);
+        QTest::keyClick(r->GridLines, Qt::Key_Space);  // all that is left of line 1: 2
+        QTest::keyClicks(QApplication::focusWidget(), u"1"_s);
+        QTest::mouseClick(r->btnOk, Qt::LeftButton);
+        if (r->isVisible()) r->reject();
+    });
+    QApplication::setActiveWindow(till);
+    QTest::keyClick(till->focusWidget() ? till->focusWidget() : till.data(), Qt::Key_F10, Qt::ControlModifier);
+    EXPECT_EQ(stored("select ifnull(group_concat(SRCSEQ || ':' || SL), '') from LSKD where SRCNO = '" +
+                     sale.toStdString() + "'"),
+              "1:-1.0");
+}

@@ -895,38 +895,14 @@ void TfrmLsOut::PaySale() {
         cashPaid = cashPaid || p.method.cash;
     }
     if (const TSystemFunctionRight* r = FunctionRight()) receipt.shop = r->CompanyName;
-    // One request until it is answered: pressed again after a lost answer,
-    // the payment is the same request and stored once.
-    if (FPayRequestId.isEmpty()) FPayRequestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    FSaveRequestId = FPayRequestId;
-    FSaveExtra = tillExtra();  // the server judges the sale with its approvals
-    QScopedValueRollback<bool> paying(FPaying, true);
     // offline the payment goes into the till's outbox, stored there before the receipt prints
     if (FOffline) FOffline->ExpectSale(saleNo(), receipt.total);
-    const auto noExtra = qScopeGuard([this] {
-        FSaveExtra = QJsonObject();
+    const auto expected = qScopeGuard([this] {
         if (FOffline) FOffline->ClearSale();
     });
-    MarkShift();
-    try {
-        aSaveExecute();  // a refusal is shown and the sale stays on screen
-    } catch (const platform::ServerError& e) {
-        FSaveRequestId.clear();
-        if (!e.isTransportError()) {
-            saleChanged();  // answered: nothing was stored
-            throw;
-        }
-        DialogService::inform(QStringLiteral("没有收到服务器的应答（%1），收款可能已经保存。\n"
-                                             "请再按F9收款：同一笔收款只会保存一次。")
-                                  .arg(e.message()),
-                              windowTitle(), platform::MsgIcon::Warning);
+    if (!SavePaid(QStringLiteral("没有收到服务器的应答（%1），收款可能已经保存。\n"
+                                 "请再按F9收款：同一笔收款只会保存一次。")))
         return;
-    } catch (...) {
-        FSaveRequestId.clear();
-        saleChanged();
-        throw;
-    }
-    FSaveRequestId.clear();
     if (FCanSave) {
         saleChanged();  // not sent
         return;
@@ -1019,37 +995,42 @@ void TfrmLsOut::StoreReturn() {
         receipt.payments.append({p.method.name, p.tendered});
         cashBack = cashBack || p.method.cash;
     }
-    // one request until it is answered, as a payment
+    const auto cleared = qScopeGuard([this] { FPayments.clear(); });
+    if (!SavePaid(QStringLiteral("没有收到服务器的应答（%1），退货可能已经保存。\n"
+                                 "请再按F9：同一笔退货只会保存一次。")) ||
+        FCanSave)
+        return;
+    FLastReceipt = receipt;
+    LoadSale(0);
+    FReceipts->Paid(receipt, FPrintReceipt, cashBack);  // a cash refund opens the drawer
+}
+
+bool TfrmLsOut::SavePaid(const QString& lostAnswer) {
     if (FPayRequestId.isEmpty()) FPayRequestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     FSaveRequestId = FPayRequestId;
-    FSaveExtra = tillExtra();
+    FSaveExtra = tillExtra();  // the server judges the sale with its approvals
     QScopedValueRollback<bool> paying(FPaying, true);
     const auto cleared = qScopeGuard([this] {
         FSaveExtra = QJsonObject();
         FSaveRequestId.clear();
-        FPayments.clear();
     });
     MarkShift();
     try {
-        aSaveExecute();  // a refusal is shown and the return stays on screen
+        aSaveExecute();  // a refusal is shown and the sale stays on screen
     } catch (const platform::ServerError& e) {
+        FSaveRequestId.clear();
         if (!e.isTransportError()) {
-            saleChanged();
+            saleChanged();  // answered: nothing was stored
             throw;
         }
-        DialogService::inform(QStringLiteral("没有收到服务器的应答（%1），退货可能已经保存。\n"
-                                             "请再按F9：同一笔退货只会保存一次。")
-                                  .arg(e.message()),
-                              windowTitle(), platform::MsgIcon::Warning);
-        return;
+        DialogService::inform(lostAnswer.arg(e.message()), windowTitle(), platform::MsgIcon::Warning);
+        return false;
     } catch (...) {
+        FSaveRequestId.clear();
         saleChanged();
         throw;
     }
-    if (FCanSave) return;
-    FLastReceipt = receipt;
-    LoadSale(0);
-    FReceipts->Paid(receipt, FPrintReceipt, cashBack);  // a cash refund opens the drawer
+    return true;
 }
 
 QStringList TfrmLsOut::SaveStatements() {

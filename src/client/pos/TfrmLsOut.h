@@ -113,6 +113,12 @@ public:
     // lost answer).
     void ReturnSale();
     void StoreReturn();
+    // Saves the sale or return on screen with its payments (FPayments) as one
+    // request until it is answered: sent again after a lost answer, it is
+    // stored once. False when the answer was lost (shown with `lostAnswer`,
+    // whose %1 takes the error); a refusal is thrown. Sent and stored when
+    // FCanSave is false after it.
+    bool SavePaid(const QString& lostAnswer);
     // The sale on screen takes goods back from an earlier one (SrcBillNo).
     bool IsReturn() const;
     void ChooseMember();

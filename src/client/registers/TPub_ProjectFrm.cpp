@@ -12,7 +12,15 @@
 #include "widgets/DataControls.h"
 #include "widgets/DataGrid.h"
 
+#include <QFormLayout>
 #include <QTabWidget>
+
+namespace {
+
+// The option group whose options are member card types.
+const QString kCardTypes = QStringLiteral("会员卡类型");
+
+}  // namespace
 
 TPub_ProjectFrm::TPub_ProjectFrm(QWidget* parent) : TTreeModelFrm(parent) {
     setObjectName(QStringLiteral("Pub_ProjectFrm"));
@@ -36,6 +44,35 @@ TPub_ProjectFrm::TPub_ProjectFrm(QWidget* parent) : TTreeModelFrm(parent) {
                          gridColumn("ParentName", "上级", 180)});
     cbZT->hide();
     edNo->setEnabled(false);  // codes are drawn
+    edF1 = new platform::DBEdit(TabSheetZL);
+    edF1->setObjectName(QStringLiteral("edF1"));
+    edF1->setDataSource(dsMast);
+    edF1->setFrame(false);
+    edF1->setDataField(QStringLiteral("F1"));
+    edF1->setToolTip(QStringLiteral("会员每消费1元所得的积分，不填为1"));
+    connect(dsMast, &platform::DataSource::scrolled, this, &TPub_ProjectFrm::showPointsRate);
+    connect(dsMast, &platform::DataSource::dataSetChanged, this, &TPub_ProjectFrm::showPointsRate);
+    connect(dsMast, &platform::DataSource::stateChanged, this, &TPub_ProjectFrm::showPointsRate);
+    connect(dsMast, &platform::DataSource::recordChanged, this, &TPub_ProjectFrm::showPointsRate);
+}
+
+// The data source outlives this part of the window: it may still notify
+// while the base class closes the data set.
+TPub_ProjectFrm::~TPub_ProjectFrm() { disconnect(dsMast, nullptr, this, nullptr); }
+
+void TPub_ProjectFrm::FormShow() {
+    TTreeModelFrm::FormShow();  // lays out the common fields first
+    if (ZLLayout->indexOf(edF1) < 0) ZLLayout->addRow(QStringLiteral("积分比例："), edF1);
+    showPointsRate();
+}
+
+// The rate belongs to the options of the member card types' group alone.
+void TPub_ProjectFrm::showPointsRate() {
+    if (ZLLayout->indexOf(edF1) < 0) return;
+    const platform::ClientDataSet* ds = cdsProject;
+    const platform::Field* parent = ds->isActive() ? ds->findField(QStringLiteral("ParentName")) : nullptr;
+    const bool cardType = parent && !ds->isEmpty() && parent->asString().trimmed() == kCardTypes;
+    ZLLayout->setRowVisible(edF1, cardType);
 }
 
 bool TPub_ProjectFrm::CanInsert() {

@@ -92,6 +92,7 @@ void BalanceKeeper::noteEntities(const std::string& table, long long id) {
 void BalanceKeeper::noteRow(const std::string& table, long long id) { m_rows.push_back({table, id}); }
 
 void BalanceKeeper::beforeChanges(const TableInfo& table, const QJsonArray& changes) {
+    m_payments.beforeChanges(table, changes);
     if (!feeds(table.name)) return;
     for (const QJsonValue& v : changes) {
         long long id = 0;
@@ -115,8 +116,17 @@ void BalanceKeeper::beforeChanges(const TableInfo& table, const QJsonArray& chan
     }
 }
 
+void BalanceKeeper::afterChanges(const TableInfo& table, const QJsonArray& changes) {
+    m_payments.afterChanges(table, changes);
+}
+
+void BalanceKeeper::beforeStatement(const jetsql::Translation& t, const std::string& jetSql) {
+    m_payments.beforeStatement(t, jetSql);
+}
+
 void BalanceKeeper::afterStatement(const jetsql::Translation& t, long long changed) {
     using jetsql::StatementKind;
+    m_payments.afterStatement(t, changed);
     if (changed <= 0) return;
     if (t.kind != StatementKind::Insert && t.kind != StatementKind::Update && t.kind != StatementKind::Delete) return;
     const std::string target = upper(t.targetTable);
@@ -141,6 +151,9 @@ void BalanceKeeper::finish() {
     m_rows.clear();
     for (const std::string& table : m_settlementTables) checkSettlementsOfTable(m_db, table);
     m_settlementTables.clear();
+    // the payments' moves first: an account recounted is whole without them
+    if (m_payments.wholeNeeded()) m_whole.insert(BalanceSide::Accounts);
+    m_payments.finish(m_whole.count(BalanceSide::Accounts) ? nullptr : &m_ids[BalanceSide::Accounts]);
     for (BalanceSide side : {BalanceSide::Vendors, BalanceSide::Customers, BalanceSide::Accounts}) {
         if (m_whole.count(side)) {
             storeBalances(m_db, side, nullptr);

@@ -8,6 +8,9 @@
 // them otherwise (a balance a client writes is put right in the same
 // transaction).
 //
+// The till's payments move their accounts by difference
+// (TillPaymentBalances.h), so a sale paid costs no recount.
+//
 // A change log names its rows; a statement does not, so a statement that
 // writes what a balance is made of has its whole side written again. A
 // payment or receipt audited, and a bill it settles changed, are checked
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "Balances.h"
+#include "TillPaymentBalances.h"
 
 namespace jetsql {
 struct Translation;
@@ -33,11 +37,13 @@ struct TableInfo;
 
 class BalanceKeeper {
 public:
-    explicit BalanceKeeper(DbConnection& db) : m_db(db) {}
+    explicit BalanceKeeper(DbConnection& db) : m_db(db), m_payments(db) {}
 
-    // A change log for `table`, before it is applied.
+    // A change log for `table`, before it is applied and after.
     void beforeChanges(const TableInfo& table, const QJsonArray& changes);
-    // A statement that ran and changed `changed` rows.
+    void afterChanges(const TableInfo& table, const QJsonArray& changes);
+    // A statement before it runs, and once it ran and changed `changed` rows.
+    void beforeStatement(const jetsql::Translation& t, const std::string& jetSql);
     void afterStatement(const jetsql::Translation& t, long long changed);
     // Writes the balances of every row noted; before the commit.
     void finish();
@@ -55,6 +61,7 @@ private:
     std::map<BalanceSide, std::set<long long>> m_ids;  // rows of each side to write
     std::set<BalanceSide> m_whole;                     // sides written whole
     std::set<std::string> m_settlementTables;          // written by statements: their payments checked whole
+    TillPaymentBalances m_payments;                    // the till's payments, kept by difference
 };
 
 }  // namespace server

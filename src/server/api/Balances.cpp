@@ -36,13 +36,16 @@ constexpr Source kCustomerSources[] = {
     {"XSSKZB", "KHID", "0", "COALESCE(YFJE, 0)", "FKLX = 2", true},
 };
 
-// Money in minus money out, as the cash movements list them.
+// Money in minus money out, as the cash movements list them; the till's
+// payments (LSKDFK, a refund negative) count as the server let them stand,
+// each under a paid sale.
 constexpr Source kAccountSources[] = {
     {"CGSHZB", "ZHID", "-COALESCE(XFJE, 0)", "", "", true}, {"CGFKZB", "ZHID", "-COALESCE(FKJE, 0)", "", "", true},
     {"CGTHZB", "ZHID", "COALESCE(XFJE, 0)", "", "", true},  {"XSKDZB", "ZHID", "COALESCE(XSJE, 0)", "", "", true},
     {"XSSKZB", "ZHID", "COALESCE(FKJE, 0)", "", "", true},  {"XSTHZB", "ZHID", "-COALESCE(XSJE, 0)", "", "", true},
     {"FYKZZB", "ZHID", "-COALESCE(JE, 0)", "", "", true},   {"QTSRZB", "ZHID", "COALESCE(JE, 0)", "", "", true},
     {"YHCKQK", "ZRZHID", "COALESCE(JE, 0)", "", "", false}, {"YHCKQK", "ZCZHID", "-COALESCE(JE, 0)", "", "", false},
+    {"LSKDFK", "ZHID", "COALESCE(JE, 0)", "", "", false},
 };
 
 struct Sources {

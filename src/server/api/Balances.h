@@ -12,7 +12,8 @@
 //                      purchase (XFJE out; a return's XFJE back in), payments
 //                      (FKJE out), received at sale (XSJE in; a return's back
 //                      out), receipts (FKJE in), expenses (JE out), other
-//                      income (JE in), transfers (JE out of ZCZHID, into ZRZHID)
+//                      income (JE in), transfers (JE out of ZCZHID, into ZRZHID),
+//                      the till's payments (LSKDFK.JE in; a refund's is negative)
 //
 // Only the server writes them (BalanceKeeper, in the transaction of the write
 // that changes a bill); `shopdesk-server check` compares them with these

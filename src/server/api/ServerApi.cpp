@@ -557,15 +557,16 @@ QJsonObject ServerApi::execute(Context& c) {
     if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
     std::optional<CallerRights> rights;
     std::optional<TillChecks> till;
+    BalanceKeeper balances(lease.db());
     if (!isAccountListProvider(provider)) {
         rights.emplace(lease.db(), c.rightsUser());
         WriteRights(lease.db(), *rights).checkStatement(*t);
         till.emplace(lease.db(), *rights, c.rightsUser());
         till->noteStatement(*t, str(c.body, "sql"));
+        balances.beforeStatement(*t, str(c.body, "sql"));
     }
     const int changed = timed(lease.db(), [&] { return runStatement(lease.db(), *t); });
     if (!isAccountListProvider(provider)) {
-        BalanceKeeper balances(lease.db());
         balances.afterStatement(*t, changed);
         balances.finish();
         till->finish();
@@ -605,6 +606,7 @@ QJsonObject ServerApi::apply(Context& c) {
     ApplyResult r = timed(
         lease.db(), [&] { return checkedApply(lease.db(), rights ? &*rights : nullptr, *table, request, changes); });
     if (!isAccountListProvider(provider)) {
+        balances.afterChanges(*table, changes);
         balances.finish();
         till->finish();
         PendingLog log;
@@ -664,6 +666,7 @@ QJsonObject ServerApi::batch(Context& c) {
                 auto t = translateWrite(*set, sql, withRows);
                 if (rights) WriteRights(lease.db(), *rights).checkStatement(*t);
                 if (till) till->noteStatement(*t, sql);
+                if (rights) balances.beforeStatement(*t, sql);
                 ddl = ddl || isDdl(t->kind);
                 // A guard: the statement must change exactly this many rows
                 // (a row another workstation changed meanwhile no longer
@@ -697,6 +700,7 @@ QJsonObject ServerApi::batch(Context& c) {
                 ApplyResult r = timed(lease.db(), [&] {
                     return checkedApply(lease.db(), rights ? &*rights : nullptr, *table, changeLog, changes);
                 });
+                if (rights) balances.afterChanges(*table, changes);
                 log.noteTable(table->name, appliedCount(changes, r) > 0);
                 log.noteDeletions(*table, changes, r);
                 if (r.rolledBack) {

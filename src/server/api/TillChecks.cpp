@@ -186,7 +186,12 @@ void TillChecks::checkPayments(long long id) {
 void TillChecks::noteSale(long long id, bool deleted) {
     if (m_sales.insert(id).second) {
         const std::string paid = paidSale(id);
-        if (!paid.empty()) m_paidBefore[id] = paid;
+        if (!paid.empty()) {
+            m_paidBefore[id] = paid;
+            auto st = m_db.prepare("SELECT DJBH FROM LSKDZB WHERE ID = ?");
+            st->bind(1, id);
+            if (st->step() && !st->columnIsNull(0)) m_paidNumbers[id] = st->columnText(0);
+        }
         m_pointsBefore[id] = MemberPoints::ofSale(m_db, id);
     }
     if (!deleted || m_deleted.count(id)) return;
@@ -396,6 +401,44 @@ void TillChecks::checkShift(long long id) {
     if (!open) refuseCashier("这个班次已经交班，请重新开班后再收款。");
 }
 
+// A paid sale that returns name stays what they return from: stored, paid
+// and under its number. The returns count what is left of its lines and what
+// it paid each way, so a change of it judges them again.
+void TillChecks::checkReturnedSales() {
+    for (const auto& [id, billNo] : m_paidNumbers) {
+        if (QString::fromStdString(billNo).trimmed().isEmpty()) continue;
+        std::vector<std::pair<long long, std::string>> returns;  // paid returns: ID, DJBH
+        std::string returnNo;
+        {
+            auto st = m_db.prepare(
+                "SELECT ID, DJBH, BillType FROM LSKDZB WHERE SrcBillNo = ? AND ID <> ? UNION SELECT Z.ID, Z.DJBH, "
+                "Z.BillType FROM LSKD L JOIN LSKDZB Z ON Z.ID = L.ZBID WHERE L.SRCNO = ? AND L.ZBID <> ?");
+            st->bind(1, billNo).bind(2, id).bind(3, billNo).bind(4, id);
+            while (st->step()) {
+                const std::string no = st->columnIsNull(1) ? std::to_string(st->columnInt(0)) : st->columnText(1);
+                if (returnNo.empty() || no < returnNo) returnNo = no;
+                if (st->columnIsNull(2) || QString::fromStdString(st->columnText(2)).trimmed().isEmpty())
+                    returns.emplace_back(st->columnInt(0), no);
+            }
+        }
+        if (returnNo.empty()) continue;
+        auto now = m_db.prepare("SELECT DJBH, BillType FROM LSKDZB WHERE ID = ?");
+        now->bind(1, id);
+        const char* what = nullptr;
+        if (!now->step())
+            what = "删除";
+        else if (!now->columnIsNull(1) && !QString::fromStdString(now->columnText(1)).trimmed().isEmpty())
+            what = "改为挂单";
+        else if (now->columnIsNull(0) || now->columnText(0) != billNo)
+            what = "改单号";
+        if (what)
+            throw ApiError(shopdesk::protocol::ErrorCode::Referenced, 409,
+                           "销售单" + billNo + "已有退货单" + returnNo + "，不能" + what + "。");
+        if (paidSale(id) == m_paidBefore[id]) continue;
+        for (const auto& [returnId, number] : returns) checkSaleReturns(m_db, returnId, number, billNo);
+    }
+}
+
 void TillChecks::settle(const std::string& billNo, std::vector<Need>& needs) {
     // The approvals the call carries must be this cashier's and unused.
     for (const std::string& id : m_approvals) {
@@ -432,6 +475,7 @@ void TillChecks::settle(const std::string& billNo, std::vector<Need>& needs) {
 
 void TillChecks::finish() {
     if (!m_user) return;
+    checkReturnedSales();
     std::vector<std::pair<std::string, std::vector<Need>>> sales;
     for (long long id : m_sales) {
         const auto deleted = m_deleted.find(id);

@@ -18,6 +18,10 @@
 //   RemoveSale (or the retail bills' Delete, the list's right); lines the
 //   till reports deleted ("removedLines") need RemoveLine; a sale paid
 //   before the call is not changed (only with the retail bills' own right);
+// - a paid sale that returns name (a return's header or lines) is neither
+//   deleted, nor taken off paid, nor given another number, whatever the
+//   caller's rights (409 referenced); changed, its returns are judged again
+//   against it;
 // - a sale that names the shift it was paid in (LSKDZB.BCID) names an open
 //   shift of the cashier's own;
 // - a sale factor down to the discount of the sale's member (VIP.iDiscount)
@@ -103,6 +107,7 @@ private:
     // The retail price the till knew of `goods` when it sold offline, when
     // the price has changed since; nothing for a sale made online.
     std::optional<double> offlinePrice(long long goods);
+    void checkReturnedSales();
 
     DbConnection& m_db;
     CallerRights& m_rights;
@@ -110,6 +115,7 @@ private:
     std::set<long long> m_sales;
     std::map<long long, std::string> m_deleted;      // stored sales deleted: ID -> DJBH
     std::map<long long, std::string> m_paidBefore;   // sales paid before the call, as they were
+    std::map<long long, std::string> m_paidNumbers;  // their numbers (DJBH)
     std::map<long long, SalePoints> m_pointsBefore;  // what the sales earned their members before the call
     std::vector<std::string> m_approvals;
     QJsonArray m_removedLines;
