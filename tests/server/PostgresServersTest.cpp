@@ -538,4 +538,12 @@ TEST(Migrate, ThereAndBackGivesIdenticalTables) {
         }
         EXPECT_EQ(rows, after.at(table)) << table;
     }
+    const auto counters = [](const std::vector<std::string>& rows) {
+        std::vector<long long> out;
+        for (const std::string& r : rows) out.push_back(std::stoll(r.substr(r.rfind('|') + 1)));
+        return out;
+    };
+    const std::vector<long long> was = counters(before.at("Sync_Ver")), now = counters(after.at("Sync_Ver"));
+    ASSERT_EQ(was.size(), now.size());
+    EXPECT_GT(*std::min_element(now.begin(), now.end()), *std::max_element(was.begin(), was.end()));
 }
