@@ -1,5 +1,6 @@
 #include "PosSetup.h"
 
+#include "TFrmTills.h"
 #include "TfrmLsOut.h"
 #include "TfrmLskdWork.h"
 #include "bills/BillListMenu.h"
@@ -36,5 +37,10 @@ void setupPos(commands::Registry& r) {
     // the retail button of the navigation's sales page runs the front-desk sale
     r.menuAliases.add(u"mnuLl"_s, u"mnuXXKD"_s);
     r.menuCommands.add(u"mnuPOS"_s, [](QWidget* main) { ShowBillListModal<TfrmLskdWork>(main); });
+    r.menuCommands.add(u"mnuTills"_s, [](QWidget* main) {
+        TFrmTills tills(main);
+        tills.Refresh();
+        tills.exec();
+    });
     r.billWindows.add(u"TfrmLsOut"_s, retailWindow);
 }

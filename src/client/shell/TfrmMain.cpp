@@ -36,6 +36,9 @@ using platform::DialogService;
 
 namespace {
 
+// A menu item that goes with another item's right names it in this property.
+constexpr char kRightOf[] = "rightOf";
+
 TfrmMain* g_main = nullptr;
 
 const QString kNavigationCaption = QStringLiteral("业务导航");
@@ -220,6 +223,8 @@ void TfrmMain::buildMenus() {
     QMenu* sale = menu("N5Sale", QStringLiteral("销售管理(&S)"));
     item(sale, "mnuXXKD", QStringLiteral("前台销售"));
     item(sale, "mnuPOS", QStringLiteral("POS单"));
+    // the tills' contact and offline sales: for whoever reads the retail list
+    item(sale, "mnuTills", QStringLiteral("收银机状态"))->setProperty(kRightOf, QStringLiteral("mnuPOS"));
     item(sale, "mnuXssk", QStringLiteral("销售收款单"));
     sale->addSeparator();
     item(sale, "mnuBbHpXsMlHz", QStringLiteral("销售毛利汇总表"));
@@ -297,7 +302,8 @@ void TfrmMain::applyMenuRights() {
     for (QAction* a : actions) {
         const QString name = a->objectName();
         if (!name.startsWith(QLatin1String("mnu"))) continue;
-        const bool allowed = sys || granted.contains(name);
+        const QString object = a->property(kRightOf).toString();
+        const bool allowed = sys || granted.contains(object.isEmpty() ? name : object);
         a->setEnabled(allowed);
         if (allowed && !right->AllowedMenus.contains(name)) right->AllowedMenus << name;
     }
