@@ -510,12 +510,7 @@ int TillLocalStore::ReserveNumbers(platform::ServerConnection& connection, const
     const int left = NumbersLeft(month);
     if (left * 2 >= count) return left;
     const QString key = u"LSKD"_s + monthKey(month);
-    const QJsonObject answer =
-        connection.call(QLatin1String(shopdesk::protocol::route::BillNo),
-                        {{shopdesk::protocol::key::Key, key}, {shopdesk::protocol::key::Count, count}});
-    const QJsonValue seq = answer.value(shopdesk::protocol::key::Seq);
-    if (!seq.isDouble()) throw platform::ServerError(u"服务器没有给出单号序号"_s, 500);
-    const qint64 first = std::max<qint64>(1, jsonInt(seq));
+    const qint64 first = std::max<qint64>(1, connection.billNo(key, count));
     // a month holds kMaxBillSeq numbers: what the counter gave beyond is no number
     const qint64 last = std::min<qint64>(first + count - 1, kMaxBillSeq);
     if (first > last) return left;

@@ -14,24 +14,20 @@
 #include <QJsonObject>
 #include <QString>
 #include <QVector>
-#include <memory>
-#include <stdexcept>
 
 #include "TillGoods.h"
 #include "TillPayments.h"
+#include "dataset/DataSetErrors.h"
 
 struct sqlite3;
 namespace platform {
 class ServerConnection;
 }
 
-class TillStoreError : public std::runtime_error {
+// A failure of the store's file; shown as its message (a DataSetError).
+class TillStoreError : public platform::DataSetError {
 public:
-    explicit TillStoreError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using platform::DataSetError::DataSetError;
 };
 
 // A member as the till uses one: the name shown and the discount factor.
@@ -129,12 +125,15 @@ public:
     int NumbersLeft(const QDate& day) const;
     // Takes the next reserved number of the month of `day` (never given
     // twice). When none is left, a temporary number marked with this till:
-    //     "PS" + yyyyMM + "9" + TTT + SSSS
-    // TTT the till's tag (the last three digits of its name, or a fixed hash of
-    // the name when it ends in no digit), SSSS a local sequence per month.
-    // Its number (BillNoToNumber) has 14 digits; a real one at most 11, so no
-    // real number ever equals it. The uploader gives it a real number before
-    // the sale goes up (ReplaceTemporaryNumber).
+    //     "PS9" + TTT + SSSSSS
+    // TTT the till's tag (the last three digits of its name, or a fixed hash
+    // of the name when it ends in no digit), SSSSSS the store's own sequence.
+    // It fits the header's number column (12 characters) like a real one; its
+    // number (BillNoToNumber, the sale's ID while it is on the till) is
+    // 9TTTSSSSSS, ten digits from 9000000001: a real number's ten digits start
+    // with its year (below 9000), from the 10000th of a month it has eleven.
+    // So no real number equals it, and its digits are found again when the
+    // uploader gives the sale a real number (ReplaceTemporaryNumber).
     QString TakeNumber(const QDate& day);
     static bool isTemporary(const QString& billNo);
 

@@ -2,9 +2,12 @@
 
 #include "MalformedMessage.h"
 #include "Protocol.h"
+#include "ProtocolApply.h"
 #include "ProtocolBatch.h"
 #include "ProtocolOpen.h"
 #include "TillLocalStore.h"
+#include "TillShiftCall.h"
+#include "TillSyncCall.h"
 #include "data/SqlServices.h"
 #include "net/ServerConnection.h"
 #include "net/ServerError.h"
@@ -17,8 +20,6 @@ using namespace Qt::StringLiterals;
 using shopdesk::protocol::ErrorCode;
 
 namespace {
-
-const QString kHelloRoute = u"/v1/tillHello"_s;
 
 // A failure after which the same sale may well be stored later: nothing was
 // judged, so the round stops and the sale stays pending.
@@ -35,23 +36,71 @@ bool isPassing(const platform::ServerError& e) {
     }
 }
 
+// The digits of a date-time down to the second, however it is written.
+QString secondsOf(const QJsonValue& v) {
+    QString digits;
+    for (const QChar c : v.toString())
+        if (c.isDigit() && digits.size() < 14) digits.append(c);
+    return digits;
+}
+
+// The sale's date-time as its batch writes the header (empty when it does not).
+QString soldAtOf(const OfflineSale& sale) {
+    for (const QJsonValue& item : sale.batch.value(shopdesk::protocol::key::Items).toArray())
+        for (const QJsonValue& change : item.toObject().value(shopdesk::protocol::key::Changes).toArray()) {
+            const QJsonObject values = change.toObject().value(shopdesk::protocol::key::Values).toObject();
+            if (values.value(u"DJBH"_s).toString() == sale.saleNo && values.contains(u"ID"_s))
+                return secondsOf(values.value(u"RQ"_s));
+        }
+    return {};
+}
+
 // A sale whose header the server refuses as a duplicate may be this very sale,
 // stored by an upload whose answer was lost longer ago than the server keeps
-// answers: the same number with the same amount is that sale.
+// answers: the same number with the same amount and the same time to the
+// second is that sale. Anything else (a copy of the store's file on another
+// till would give its numbers twice) stays refused, for the manager to see.
 bool storedAlready(platform::ServerConnection& cn, const OfflineSale& sale) {
-    const QString sql = u"select JE from LSKDZB where ID = %1 and DJBH = %2"_s.arg(BillNoToNumber(sale.saleNo))
+    const QString sql = u"select JE, RQ from LSKDZB where ID = %1 and DJBH = %2"_s.arg(BillNoToNumber(sale.saleNo))
                             .arg(QuotedStr(sale.saleNo));
     const shopdesk::protocol::OpenAnswer a = cn.openProvider(u"pTmp"_s, sql, -1);
     if (!a.cursor.isEmpty() && !a.eof) cn.closeCursor(a.cursor);
     if (a.rows.isEmpty()) return false;
-    const double je = a.rows.at(0).toArray().at(0).toDouble();
-    return std::fabs(je - sale.total) < 0.005;
+    const QJsonArray row = a.rows.at(0).toArray();
+    const QString soldAt = soldAtOf(sale);
+    return std::fabs(row.at(0).toDouble() - sale.total) < 0.005 && (soldAt.isEmpty() || secondsOf(row.at(1)) == soldAt);
 }
+
+const shopdesk::protocol::RefusedChange kNoReason{-1, u"服务器没有保存这张销售单"_s, ErrorCode::None, {}};
 
 }  // namespace
 
 TillUploader::TillUploader(TillLocalStore& store, platform::ServerConnection& connection, QString till)
     : m_store(store), m_connection(connection), m_till(std::move(till)) {}
+
+// The server judged the sale and stored nothing: refused, unless the refusal
+// is a duplicate of this very sale, stored already. True when the round must
+// stop (the check itself found no server).
+bool TillUploader::refused(const OfflineSale& sale, ErrorCode code, const QString& message, TillUploadRound& round) {
+    bool stored = false;
+    if (code == ErrorCode::DuplicateKey) {
+        try {
+            stored = storedAlready(m_connection, sale);
+        } catch (const platform::ServerError& e) {
+            round.interrupted = true;
+            round.failure = e.message();
+            return true;
+        }
+    }
+    if (stored) {
+        m_store.MarkStored(sale.seq);
+        ++round.stored;
+    } else {
+        m_store.MarkRefused(sale.seq, message);
+        ++round.refused;
+    }
+    return false;
+}
 
 TillUploadRound TillUploader::Run() {
     TillUploadRound round;
@@ -73,39 +122,24 @@ TillUploadRound TillUploader::Run() {
             request.requestId = sale.requestId;
             const shopdesk::protocol::BatchAnswer answer = m_connection.batch(request);
             // a change log the server refused in part stored nothing
-            bool rolledBack = false;
+            const shopdesk::protocol::RefusedChange* refusal = nullptr;
             for (const shopdesk::protocol::BatchResult& r : answer.results)
-                if (r.kind == shopdesk::protocol::BatchItem::Kind::Apply && r.applied.rolledBack) rolledBack = true;
-            if (rolledBack) {
-                m_store.MarkRefused(sale.seq, u"服务器没有保存这张销售单"_s);
-                ++round.refused;
-                continue;
+                if (r.kind == shopdesk::protocol::BatchItem::Kind::Apply && r.applied.rolledBack && !refusal)
+                    refusal = r.applied.errors.isEmpty() ? &kNoReason : &r.applied.errors.first();
+            if (!refusal) {
+                m_store.MarkStored(sale.seq);
+                ++round.stored;
+            } else if (refused(sale, refusal->code, refusal->message.isEmpty() ? kNoReason.message : refusal->message,
+                               round)) {
+                break;
             }
-            m_store.MarkStored(sale.seq);
-            ++round.stored;
         } catch (const platform::ServerError& e) {
             if (isPassing(e)) {
                 round.interrupted = true;
                 round.failure = e.message();
                 break;
             }
-            bool stored = false;
-            if (e.code() == ErrorCode::DuplicateKey) {
-                try {
-                    stored = storedAlready(m_connection, sale);
-                } catch (const platform::ServerError& again) {
-                    round.interrupted = true;
-                    round.failure = again.message();
-                    break;
-                }
-            }
-            if (stored) {
-                m_store.MarkStored(sale.seq);
-                ++round.stored;
-            } else {
-                m_store.MarkRefused(sale.seq, e.message());
-                ++round.refused;
-            }
+            if (refused(sale, e.code(), e.message(), round)) break;
         }
     }
     round.pending = m_store.PendingCount();
@@ -119,8 +153,9 @@ TillUploadRound TillUploader::Run() {
 }
 
 QJsonObject TillUploader::Hello(bool uploaded) {
-    return m_connection.call(kHelloRoute, {{u"till"_s, m_till},
-                                           {u"pending"_s, m_store.PendingCount()},
-                                           {u"refused"_s, m_store.RefusedCount()},
-                                           {u"uploaded"_s, uploaded}});
+    namespace t = shopdesk::till;
+    return m_connection.call(QLatin1String(t::kHelloRoute), {{t::kTill, m_till},
+                                                             {t::kPending, m_store.PendingCount()},
+                                                             {t::kRefused, m_store.RefusedCount()},
+                                                             {t::kUploaded, uploaded}});
 }

@@ -14,7 +14,10 @@
 #include <QJsonObject>
 #include <QString>
 
+#include "Protocol.h"
+
 class TillLocalStore;
+struct OfflineSale;
 namespace platform {
 class ServerConnection;
 }
@@ -44,6 +47,9 @@ public:
     QJsonObject Hello(bool uploaded);
 
 private:
+    bool refused(const OfflineSale& sale, shopdesk::protocol::ErrorCode code, const QString& message,
+                 TillUploadRound& round);
+
     TillLocalStore& m_store;
     platform::ServerConnection& m_connection;
     QString m_till;
