@@ -285,6 +285,38 @@ TEST_F(OfflineTill, ASaleRefusedOnUploadStaysOnTheTillAndIsListedWithTheReason) 
     EXPECT_TRUE(listed[0].startsWith(u"被拒  "_s + refused)) << listed[0].toStdString();
 }
 
+// A sale held on the server and recalled before the outage is paid offline
+// as the update of that stored sale; held again offline it would be stored
+// twice (kept here and on the server), so the till refuses that hold.
+TEST_F(OfflineTill, ASaleRecalledFromTheServerIsPaidOfflineOnceAndNotHeldAgainLocally) {
+    signInCashier();
+    open();
+    Keys keys{till, *hook, *dialogs};
+    keys.scan(u"101001"_s);
+    const QString no = billNo();
+    keys.hold();
+    ASSERT_EQ(keys.lines(), 0);
+    recall();  // the server's list, online
+    ASSERT_EQ(billNo(), no);
+    server->stop();
+    dialogs->clear();
+    keys.hold();
+    EXPECT_EQ(dialogs->messageTexts().value(1), TillOffline::CannotMessage(u"再挂起从服务器取来的单，请收款"_s));
+    EXPECT_EQ(billNo(), no) << "the sale stays on screen";
+    keys.payCash(u"10"_s);
+    ASSERT_EQ(keys.lines(), 0);
+    EXPECT_TRUE(till->FOffline->IsOffline());
+    EXPECT_EQ(till->FOffline->Store().PendingCount(), 1);
+    server->start();
+    till->FOffline->Tick();
+    EXPECT_EQ(till->FOffline->Store().PendingCount(), 0);
+    EXPECT_EQ(till->FOffline->Store().RefusedCount(), 0);
+    EXPECT_EQ(
+        count(u"select count(*) from LSKDZB where DJBH = '%1' and ifnull(BillType, '') = '' and JE = 10"_s.arg(no)), 1);
+    EXPECT_EQ(count(u"select count(*) from Inv_ItemList where DJBH = '%1'"_s.arg(no)), 1);
+    EXPECT_EQ(count(u"select count(*) from LSKDFK F, LSKDZB Z where F.ZBID = Z.ID and Z.DJBH = '%1'"_s.arg(no)), 1);
+}
+
 // ---------------------------------------------------------------- till 2
 
 // Runs only as till 2 of the test above (SHOPDESK_TILL_CHILD = "port;mode").

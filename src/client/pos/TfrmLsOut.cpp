@@ -811,8 +811,13 @@ void TfrmLsOut::HoldSale(bool ask) {
     };
     try {
         aSaveExecute();  // the sale and its ledger rows, one batch
-    } catch (...) {
+    } catch (const platform::ServerError& e) {
         restore();  // a refused hold leaves the sale as it was
+        // the server was not reached (nothing was stored there): held on this till
+        if (e.isTransportError() && IsOffline()) return HoldLocally();
+        throw;
+    } catch (...) {
+        restore();
         throw;
     }
     if (FCanSave) {
