@@ -122,6 +122,14 @@ void sellTen(Keys& k) {
     }
 }
 
+// The till's next tick finds the server again (its port tried without
+// waiting, then the upload): false when it did not within the time.
+bool reconnect(TillOffline& offline) {
+    offline.Tick();
+    for (int i = 0; i < 400 && offline.IsOffline(); ++i) QTest::qWait(25);
+    return !offline.IsOffline();
+}
+
 // The next line the other process writes that starts with "TILL ", without
 // the mark; empty when it did not come in time.
 QString tillLine(QProcess& p, int seconds = 120) {
@@ -211,8 +219,7 @@ TEST_F(OfflineTill, TwoTillsSellThroughAnOutageAndEachSaleIsStoredOnceWithItsLed
     again.waitForFinished();
 
     // till 1 finds the server on its next tick and uploads
-    till->FOffline->Tick();
-    EXPECT_FALSE(till->FOffline->IsOffline());
+    EXPECT_TRUE(reconnect(*till->FOffline));
     EXPECT_EQ(till->FOffline->Store().PendingCount(), 0);
     EXPECT_EQ(till->FOffline->Store().RefusedCount(), 0);
     EXPECT_TRUE(till->LabelOnline->text().isEmpty()) << till->LabelOnline->text().toStdString();
@@ -267,8 +274,7 @@ TEST_F(OfflineTill, ASaleRefusedOnUploadStaysOnTheTillAndIsListedWithTheReason) 
     ASSERT_EQ(keys.lines(), 0);
     server->runAsServer("001", "delete from HP where BH = '101003'");
     server->start();
-    till->FOffline->Tick();
-    EXPECT_FALSE(till->FOffline->IsOffline());
+    EXPECT_TRUE(reconnect(*till->FOffline));
     EXPECT_EQ(till->FOffline->Store().PendingCount(), 0);
     ASSERT_EQ(till->FOffline->Store().RefusedCount(), 1);
     EXPECT_EQ(till->FOffline->Store().Refused().at(0).saleNo, refused);
@@ -308,7 +314,7 @@ TEST_F(OfflineTill, ASaleRecalledFromTheServerIsPaidOfflineOnceAndNotHeldAgainLo
     EXPECT_TRUE(till->FOffline->IsOffline());
     EXPECT_EQ(till->FOffline->Store().PendingCount(), 1);
     server->start();
-    till->FOffline->Tick();
+    EXPECT_TRUE(reconnect(*till->FOffline));
     EXPECT_EQ(till->FOffline->Store().PendingCount(), 0);
     EXPECT_EQ(till->FOffline->Store().RefusedCount(), 0);
     EXPECT_EQ(
@@ -369,7 +375,7 @@ TEST_F(OfflineTillChild, RunsTheSecondTill) {
     std::getline(std::cin, line);
     ASSERT_EQ(line, "upload");
     std::cout << "TILL uploading" << std::endl;
-    till->FOffline->Tick();
+    reconnect(*till->FOffline);
     std::cout << "TILL uploaded" << std::endl;
     std::getline(std::cin, line);  // killed before this
 }
