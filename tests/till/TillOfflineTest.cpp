@@ -122,6 +122,14 @@ void sellTen(Keys& k) {
     }
 }
 
+// The till's next tick finds the server again (its port tried without
+// waiting, then the upload): false when it did not within the time.
+bool reconnect(TillOffline& offline) {
+    offline.Tick();
+    for (int i = 0; i < 400 && offline.IsOffline(); ++i) QTest::qWait(25);
+    return !offline.IsOffline();
+}
+
 // The next line the other process writes that starts with "TILL ", without
 // the mark; empty when it did not come in time.
 QString tillLine(QProcess& p, int seconds = 120) {
@@ -211,8 +219,7 @@ TEST_F(OfflineTill, TwoTillsSellThroughAnOutageAndEachSaleIsStoredOnceWithItsLed
     again.waitForFinished();
 
     // till 1 finds the server on its next tick and uploads
-    till->FOffline->Tick();
-    EXPECT_FALSE(till->FOffline->IsOffline());
+    EXPECT_TRUE(reconnect(*till->FOffline));
     EXPECT_EQ(till->FOffline->Store().PendingCount(), 0);
     EXPECT_EQ(till->FOffline->Store().RefusedCount(), 0);
     EXPECT_TRUE(till->LabelOnline->text().isEmpty()) << till->LabelOnline->text().toStdString();
@@ -267,8 +274,7 @@ TEST_F(OfflineTill, ASaleRefusedOnUploadStaysOnTheTillAndIsListedWithTheReason) 
     ASSERT_EQ(keys.lines(), 0);
     server->runAsServer("001", "delete from HP where BH = '101003'");
     server->start();
-    till->FOffline->Tick();
-    EXPECT_FALSE(till->FOffline->IsOffline());
+    EXPECT_TRUE(reconnect(*till->FOffline));
     EXPECT_EQ(till->FOffline->Store().PendingCount(), 0);
     ASSERT_EQ(till->FOffline->Store().RefusedCount(), 1);
     EXPECT_EQ(till->FOffline->Store().Refused().at(0).saleNo, refused);
@@ -283,6 +289,38 @@ TEST_F(OfflineTill, ASaleRefusedOnUploadStaysOnTheTillAndIsListedWithTheReason) 
     keys.press(Qt::Key_F11, Qt::ControlModifier);
     ASSERT_EQ(listed.size(), 1);
     EXPECT_TRUE(listed[0].startsWith(u"被拒  "_s + refused)) << listed[0].toStdString();
+}
+
+// A sale held on the server and recalled before the outage is paid offline
+// as the update of that stored sale; held again offline it would be stored
+// twice (kept here and on the server), so the till refuses that hold.
+TEST_F(OfflineTill, ASaleRecalledFromTheServerIsPaidOfflineOnceAndNotHeldAgainLocally) {
+    signInCashier();
+    open();
+    Keys keys{till, *hook, *dialogs};
+    keys.scan(u"101001"_s);
+    const QString no = billNo();
+    keys.hold();
+    ASSERT_EQ(keys.lines(), 0);
+    recall();  // the server's list, online
+    ASSERT_EQ(billNo(), no);
+    server->stop();
+    dialogs->clear();
+    keys.hold();
+    EXPECT_EQ(dialogs->messageTexts().value(1), TillOffline::CannotMessage(u"再挂起从服务器取来的单，请收款"_s));
+    EXPECT_EQ(billNo(), no) << "the sale stays on screen";
+    keys.payCash(u"10"_s);
+    ASSERT_EQ(keys.lines(), 0);
+    EXPECT_TRUE(till->FOffline->IsOffline());
+    EXPECT_EQ(till->FOffline->Store().PendingCount(), 1);
+    server->start();
+    EXPECT_TRUE(reconnect(*till->FOffline));
+    EXPECT_EQ(till->FOffline->Store().PendingCount(), 0);
+    EXPECT_EQ(till->FOffline->Store().RefusedCount(), 0);
+    EXPECT_EQ(
+        count(u"select count(*) from LSKDZB where DJBH = '%1' and ifnull(BillType, '') = '' and JE = 10"_s.arg(no)), 1);
+    EXPECT_EQ(count(u"select count(*) from Inv_ItemList where DJBH = '%1'"_s.arg(no)), 1);
+    EXPECT_EQ(count(u"select count(*) from LSKDFK F, LSKDZB Z where F.ZBID = Z.ID and Z.DJBH = '%1'"_s.arg(no)), 1);
 }
 
 // ---------------------------------------------------------------- till 2
@@ -337,7 +375,7 @@ TEST_F(OfflineTillChild, RunsTheSecondTill) {
     std::getline(std::cin, line);
     ASSERT_EQ(line, "upload");
     std::cout << "TILL uploading" << std::endl;
-    till->FOffline->Tick();
+    reconnect(*till->FOffline);
     std::cout << "TILL uploaded" << std::endl;
     std::getline(std::cin, line);  // killed before this
 }

@@ -414,13 +414,21 @@ void TfrmLsOut::FormShow() {
         // kept from the server's answers now, and the store is brought up
         // to date (sales an earlier run left go up first).
         if (FTillName.isEmpty()) FTillName = TillShift::Name();
-        FOffline = new TillOffline(*Data->cn, TillLocalStore::PathFor(CurrentAccountNo), FTillName, this);
-        for (const QString& sql : {TillHeaderSql(0), TillLinesSql(0), kWarehousesSql}) FOffline->Keep(sql);
-        connect(FOffline, &TillOffline::StateChanged, this, [this] { runGuarded([this] { showOnline(); }); });
-        connect(FOffline, &TillOffline::Uploaded, this, [this] { runGuarded([this] { showOnline(); }); });
-        FOffline->SetNumberBlock(session::ReadSysConfigValue(session::SysConfigPath(), kNumberBlockKey).toInt());
-        FOffline->Sync();
-        showOnline();
+        try {
+            FOffline = new TillOffline(*Data->cn, TillLocalStore::PathFor(CurrentAccountNo), FTillName, this);
+        } catch (const TillStoreError& e) {  // the till still sells while the server answers
+            DialogService::inform(
+                QStringLiteral("本机的离线存储打不开（%1）：服务器连不上时不能离线销售。").arg(e.message()),
+                windowTitle(), platform::MsgIcon::Warning);
+        }
+        if (FOffline) {
+            for (const QString& sql : {TillHeaderSql(0), TillLinesSql(0), kWarehousesSql}) FOffline->Keep(sql);
+            connect(FOffline, &TillOffline::StateChanged, this, [this] { runGuarded([this] { showOnline(); }); });
+            connect(FOffline, &TillOffline::Uploaded, this, [this] { runGuarded([this] { showOnline(); }); });
+            FOffline->SetNumberBlock(session::ReadSysConfigValue(session::SysConfigPath(), kNumberBlockKey).toInt());
+            FOffline->Sync();
+            showOnline();
+        }
     }
     if (header && (!header->isActive() || FOpenMode != BillOpenMode::View)) {
         header->close();
@@ -803,8 +811,13 @@ void TfrmLsOut::HoldSale(bool ask) {
     };
     try {
         aSaveExecute();  // the sale and its ledger rows, one batch
-    } catch (...) {
+    } catch (const platform::ServerError& e) {
         restore();  // a refused hold leaves the sale as it was
+        // the server was not reached (nothing was stored there): held on this till
+        if (e.isTransportError() && IsOffline()) return HoldLocally();
+        throw;
+    } catch (...) {
+        restore();
         throw;
     }
     if (FCanSave) {

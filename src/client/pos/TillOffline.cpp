@@ -11,7 +11,9 @@
 #include "ProtocolBatch.h"
 
 #include <QDate>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QTcpSocket>
 #include <QTimer>
 
 namespace proto = shopdesk::protocol;
@@ -66,21 +68,44 @@ void TillOffline::GoOffline() { setOffline(true); }
 
 void TillOffline::Tick() {
     if (m_direct) return;  // a sync under way (the timer fires during its calls' waits)
-    if (m_offline) {
+    if (m_offline) return probe();
+    if (m_lastSync.isValid() && m_lastSync.secsTo(QDateTime::currentDateTime()) < m_syncSeconds) return;
+    Sync();
+}
+
+// Offline: whether the server's port takes a connection again, found out
+// without holding up the cashier (a network that drops packets would keep a
+// blocking connect waiting); the server is asked only once it does.
+void TillOffline::probe() {
+    if (m_probe) return;  // one at a time
+    auto* socket = new QTcpSocket(this);
+    m_probe = socket;
+    connect(socket, &QTcpSocket::connected, this, [this, socket] {
+        socket->abort();
+        socket->deleteLater();
+        platform::guardedCall([this] { reached(); });
+    });
+    connect(socket, &QTcpSocket::errorOccurred, socket, &QObject::deleteLater);
+    QTimer::singleShot(3000, socket, [socket] {  // no answer at all: still away
+        socket->abort();
+        socket->deleteLater();
+    });
+    socket->connectToHost(m_connection.host(), quint16(m_connection.port()));
+}
+
+void TillOffline::reached() {
+    if (m_direct || !m_offline) return;
+    {
         QScopedValueRollback<bool> direct(m_direct, true);
-        // A short connect timeout: the cashier's next key is never held up for long.
+        // short timeouts all the same: the port may be taken by a server that does not answer
         const int connectSeconds = m_connection.connectTimeout(), readSeconds = m_connection.readTimeout();
-        const auto restore = [&] { m_connection.setTimeouts(connectSeconds, readSeconds); };
+        const auto restore = qScopeGuard([&] { m_connection.setTimeouts(connectSeconds, readSeconds); });
         m_connection.setTimeouts(2, 5);
         try {
             m_connection.call(QLatin1String(proto::route::Ping), {});
         } catch (const platform::ServerError&) {
-            restore();
             return;  // still away
         }
-        restore();
-    } else if (m_lastSync.isValid() && m_lastSync.secsTo(QDateTime::currentDateTime()) < m_syncSeconds) {
-        return;
     }
     Sync();
 }

@@ -13,11 +13,13 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <memory>
 
 #include "net/CallDetour.h"
 
+class QTcpSocket;
 class QTimer;
 class TillLocalStore;
 class TillUploader;
@@ -49,9 +51,10 @@ public:
     void ExpectSale(const QString& saleNo, double total);
     void ClearSale() { m_sale.clear(); }
 
-    // Offline: pings the server and, when it answers, syncs. Online: syncs
-    // when the last sync is older than the sync interval. Never throws for
-    // a lost server.
+    // Offline: tries the server's port without waiting for it and, once it
+    // takes a connection and the server answers, syncs (from the event loop).
+    // Online: syncs when the last sync is older than the sync interval.
+    // Never throws for a lost server.
     void Tick();
     // Uploads the outbox, then refreshes the store and its block of numbers
     // and tells the server how the till stands; false (offline) when the
@@ -78,6 +81,8 @@ signals:
     void Uploaded(int stored, int refused, int pending);
 
 private:
+    void probe();
+    void reached();
     std::optional<QJsonObject> local(const QString& path, const QJsonObject& body);
     QJsonObject toOutbox(const QJsonObject& body);
     void setOffline(bool offline);
@@ -87,6 +92,7 @@ private:
     std::unique_ptr<TillLocalStore> m_store;
     std::unique_ptr<TillUploader> m_uploader;
     QTimer* m_timer;
+    QPointer<QTcpSocket> m_probe;  // the connection tried while offline
     bool m_offline = false;
     bool m_direct = false;  // the till's own calls to the server: never answered here
     QSet<QString> m_kept;
