@@ -164,7 +164,8 @@ TEST_P(TillSync, CountersFollowTheRegistersATillCopiesAndNotTheBillPath) {
         "values (2026120001, 'CS2026120001', '2026-12-01', 1, 1, 1, 5, 5, 0)"_s);
     run(u"update CGSHZB set uFlag = 1 where ID = 2026120001"_s);
     EXPECT_GT(rows(*cashier, u"select Pile from VIP where ID = 1"_s).at(0).toArray().at(0).toDouble(), 0);
-    EXPECT_EQ(rows(*cashier, u"select QMJE from ZH where ID = 1"_s).at(0).toArray().at(0).toDouble(), -5);
+    // the sale's 10 came into the account, the receipt's 5 went out
+    EXPECT_EQ(rows(*cashier, u"select QMJE from ZH where ID = 1"_s).at(0).toArray().at(0).toDouble(), 5);
     EXPECT_EQ(counters(), before);
     EXPECT_EQ(rows(*cashier, stamps), stampsBefore);
 

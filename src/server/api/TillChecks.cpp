@@ -316,7 +316,7 @@ std::vector<TillChecks::Need> TillChecks::needsOfSale(long long id, std::string&
         const std::string code = st->columnIsNull(5) ? std::to_string(goods) : st->columnText(5);
         // goods deleted meanwhile (a till that sold offline did not know):
         // a line of nothing would go into the sale and the ledger
-        if (st->columnIsNull(5))
+        if (!st->columnIsNull(0) && st->columnIsNull(5))
             throw ApiError(409, "销售单 " + billNo + " 的货品（ID " + code + "）已被删除，不能保存。");
         // a return takes goods back as they were sold (checkSaleReturns)
         if (isReturnLine(quantity, st->columnIsNull(6) ? std::string() : st->columnText(6))) continue;
