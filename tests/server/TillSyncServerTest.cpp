@@ -150,7 +150,7 @@ TEST_P(TillSync, CountersFollowTheRegistersATillCopiesAndNotTheBillPath) {
         EXPECT_EQ(now, before);
     }
     // the old price of the change is kept with its counter
-    const QJsonArray prices = rows(*cashier, u"select HPID, LSJ from Sync_Price where HPID >= 900"_s);
+    const QJsonArray prices = rows(*cashier, u"select RID, LSJ from Sync_Price where RID >= 900"_s);
     ASSERT_EQ(prices.size(), 1);
     EXPECT_EQ(prices.at(0).toArray().at(0).toInteger(), 900);
     EXPECT_EQ(prices.at(0).toArray().at(1).toDouble(), 5);
@@ -171,7 +171,7 @@ TEST_P(TillSync, CountersFollowTheRegistersATillCopiesAndNotTheBillPath) {
     // the counters are the server's: no client writes them, SYS neither
     for (const QString& sql :
          {u"update Sync_Ver set VER = 0"_s, u"delete from Sync_Row"_s,
-          u"insert into Sync_Price(HPID, VER, LSJ) values (1, 1, 1)"_s, u"insert into Pos_Till(SYJ) values ('假')"_s}) {
+          u"insert into Sync_Price(RID, VER, LSJ) values (1, 1, 1)"_s, u"insert into Pos_Till(SYJ) values ('假')"_s}) {
         const HttpReply r = admin->post("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, sql}}));
         EXPECT_EQ(r.status, 403) << sql.toStdString() << r.body;
     }

@@ -351,7 +351,7 @@ std::vector<TillChecks::Need> TillChecks::needsOfSale(long long id, std::string&
 // price was never the till's.
 std::optional<double> TillChecks::offlinePrice(long long goods) {
     if (m_offlineVer < 0) return std::nullopt;
-    auto st = m_db.prepare("SELECT LSJ FROM Sync_Price WHERE HPID = ? AND VER > ? ORDER BY VER LIMIT 1");
+    auto st = m_db.prepare("SELECT LSJ FROM Sync_Price WHERE RID = ? AND VER > ? ORDER BY VER LIMIT 1");
     st->bind(1, goods).bind(2, m_offlineVer);
     if (!st->step() || st->columnIsNull(0)) return std::nullopt;
     return st->columnDouble(0);

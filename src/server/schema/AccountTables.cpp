@@ -63,7 +63,7 @@ constexpr TableDef kTables[] = {
     // by triggers (SyncTables.cpp).
     {"Sync_Ver", "TBL T20, VER L"},
     {"Sync_Row", "TBL T20, RID L, VER L, DEL S"},
-    {"Sync_Price", "HPID L, VER L, LSJ F"},
+    {"Sync_Price", "RID L, VER L, LSJ F"},
     // The tills as the server last heard of them (their sales waiting to be
     // sent, refused, the last upload).
     {"Pos_Till", "SYJ T30, LastSeen DT, UserName T20, Pending I, Refused I, LastUpload DT"},
@@ -234,7 +234,7 @@ constexpr IndexDef kIndexes[] = {
     {"Sync_Ver", "TBL", true},
     {"Sync_Row", "TBL,RID", true},
     {"Sync_Row", "TBL,VER", false},
-    {"Sync_Price", "HPID,VER", false},
+    {"Sync_Price", "RID,VER", false},
     {"Pos_Till", "SYJ", true},
     // Reports read purchase and retail lines by date.
     {"CGSH", "RQ", false},

@@ -84,7 +84,7 @@ std::string sqliteMark(const SyncTable& t, const std::string& id, int del, const
            (when.empty() ? "" : " AND (" + when + ")") + kMarkConflict;
 }
 std::string sqlitePrice() {
-    return "INSERT INTO Sync_Price(HPID, VER, LSJ) SELECT new.ID, VER, old.JQJ FROM Sync_Ver WHERE TBL = 'HP' AND "
+    return "INSERT INTO Sync_Price(RID, VER, LSJ) SELECT new.ID, VER, old.JQJ FROM Sync_Ver WHERE TBL = 'HP' AND "
            "new.ID IS NOT NULL AND old.JQJ IS NOT new.JQJ;";
 }
 
@@ -139,7 +139,7 @@ void makePgTriggers(server::DbConnection& db) {
         const std::string price =
             std::string_view(t.name) == "HP"
                 ? "IF TG_OP = 'UPDATE' THEN IF OLD.jqj IS DISTINCT FROM NEW.jqj AND NEW.id IS NOT NULL THEN "
-                  "INSERT INTO sync_price(hpid, ver, lsj) VALUES (NEW.id, v, OLD.jqj); END IF; END IF; "
+                  "INSERT INTO sync_price(rid, ver, lsj) VALUES (NEW.id, v, OLD.jqj); END IF; END IF; "
                 : "";
         exec(db, "CREATE OR REPLACE FUNCTION " + name +
                      "() RETURNS trigger LANGUAGE plpgsql SET search_path FROM CURRENT AS $keep$ DECLARE v bigint; "
