@@ -49,7 +49,7 @@ bool WriteRights::tillSells(const shopdesk::BillKind& kind) {
 bool WriteRights::serverOnly(std::string_view table) {
     return oneOf(table, {"AppLog", "ServerRequestLog", "ServerPasswordReset", "Sys_FuncTree_pos", "Sys_FuncItem",
                          "Sys_GroupFuncRight", "AppGroupMenu", "AppGroupAction", "AppAction", "Inv_ItemMonth",
-                         "Pos_SaleDay", "ServerTillApproval", "LSBC", "LSBCMX"});
+                         "Pos_SaleDay", "ServerTillApproval", "LSBC", "LSBCMX", "Sys_Upgrade"});
 }
 
 bool WriteRights::changeLogOnly(std::string_view table) { return AdminChanges::covers(table); }
