@@ -1,10 +1,11 @@
 // An account set whose tills took money before the accounts' balances
 // counted the till's payments is recounted once, as it is opened, on either
-// engine: the check then finds nothing, and a later opening counts nothing
-// again.
+// engine: the check then finds nothing, and neither a later opening nor a
+// copy of the set counts anything again.
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <memory>
 #include <sstream>
 
@@ -12,8 +13,11 @@
 #include "TestServer.h"
 #include "accounts/AccountRegistry.h"
 #include "accounts/AccountSet.h"
+#include "accounts/TableCopy.h"
 #include "api/AccountChecks.h"
 #include "api/ServerApi.h"
+#include "db/SqliteDb.h"
+#include "schema/AccountSchema.h"
 
 namespace {
 
@@ -70,6 +74,21 @@ TEST_P(BalanceUpgradeOnEngines, TillPaymentsAnOlderSetLeftOutAreCountedOnceAtIts
     EXPECT_DOUBLE_EQ(balance(9), 0);
     EXPECT_DOUBLE_EQ(balance(1), 70);
     EXPECT_EQ(check(&printed), 1) << printed;
+
+    // A copy of the set, as a backup on PostgreSQL or a move to the other
+    // engine makes it, takes the mark along: opening the copy recounts nothing.
+    QTemporaryDir dir;
+    const std::string copy = dir.path().toStdString() + "/copy.mdb";
+    {
+        server::SqliteDb to(copy, server::SqliteDb::Mode::ReadWrite, true);
+        schema::createAccountTables(to);
+        auto from = registry.open("001")->acquire();
+        server::WriteTransaction tx(to);
+        server::TableCopy::copy(from.db(), to);
+        tx.commit();
+    }
+    registry.adopt("001", std::make_shared<server::AccountSet>("001", copy));
+    EXPECT_DOUBLE_EQ(balance(9), 0);
 }
 
 }  // namespace
