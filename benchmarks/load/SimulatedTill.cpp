@@ -9,6 +9,7 @@
 #include "pos/TillStatements.h"
 
 #include <QDateTime>
+#include <cmath>
 #include <stdexcept>
 
 using platform::ClientDataSet;
@@ -46,6 +47,10 @@ SimulatedTill::SimulatedTill(const QString& host, int port, const QString& accou
     if (cn_->connectAct(QString(), chosen, QString(), QString()))
         throw std::runtime_error("the server blocks account set " + account.toStdString());
     cn_->signIn(account, QStringLiteral("SYS"), QString(), workstation);
+    const QVector<TillPaymentMethod> methods = TillPaymentMethodsOn(*cn_);
+    const int cash = TillCashMethod(methods);
+    if (cash < 0) throw std::runtime_error("the account set has no payment method into a cash account");
+    cash_ = methods[cash];
 
     // as the shared data module makes them for the till
     header_ = dataSet(*cn_, QStringLiteral("pLskdzb"), 50);
@@ -106,8 +111,24 @@ void SimulatedTill::scan(const QString& code) {
 
 void SimulatedTill::pay() {
     if (lines_->isEmpty()) throw std::runtime_error("nothing to pay");
-    const BillTables tables = BillTablesOf(shopdesk::billKind("LSKD"), header_.get(), lines_.get());
+    // The customer pays the total in cash with the next ten yuan up: the
+    // payment row keeps the total, what was tendered and the change, and
+    // goes in the save's batch as the till's does.
+    long long cents = 0;
+    for (lines_->first(); !lines_->eof(); lines_->next()) {
+        const double amount = number(*lines_, QStringLiteral("SL")) * number(*lines_, QStringLiteral("DJ")) *
+                              number(*lines_, QStringLiteral("NSL"));
+        cents += std::llround(std::round(amount * 1e6) / 1e4);
+    }
+    TillPayment payment;
+    payment.method = cash_;
+    payment.kept = double(cents) / 100;
+    payment.tendered = std::ceil(payment.kept / 10) * 10;
+    payment.change = payment.tendered - payment.kept;
+
+    BillTables tables = BillTablesOf(shopdesk::billKind("LSKD"), header_.get(), lines_.get());
     lastBillNo_ = header_->fieldByName(QStringLiteral("DJBH"))->asString();
+    tables.saveStatements = TillPaymentStatements(BillNoToNumber(lastBillNo_), {payment});
     BillStore(tables).save();
     showEmptySale();
 }

@@ -3,8 +3,11 @@
 // till window uses (the client's own data sets, bill-number counter and
 // BillStore), on a connection and sign-in of its own. A sale is started by
 // its first goods (server time and a bill number), grows by one goods query
-// per scan, and is paid as one batch (header, lines and ledger rows), after
-// which the till reads its empty sale again.
+// per scan, and is paid in cash as one batch (header, lines, ledger rows and
+// its payment row, as the till's payment writes them), after which the till
+// reads its empty sale again.
+
+#include "pos/TillPayments.h"
 
 #include <QString>
 #include <memory>
@@ -34,5 +37,6 @@ private:
 
     std::unique_ptr<platform::ServerConnection> cn_;
     std::unique_ptr<platform::ClientDataSet> header_, lines_, goods_;
+    TillPaymentMethod cash_;  // the method the till takes cash with
     QString lastBillNo_;
 };

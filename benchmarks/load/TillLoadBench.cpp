@@ -1,9 +1,10 @@
 // Many tills selling at once over HTTP, each on its own connection and
 // sign-in: every sale scans its lines (one goods query per code, as the till
-// looks goods up), takes a bill number and is paid as one batch, after which
-// the till reads its empty sale again. Reported: sales per second over the
-// whole run and the payment's median and 99th percentile (the time from the
-// cashier's "pay" to the empty till), and the same for a scan.
+// looks goods up), takes a bill number and is paid in cash as one batch with
+// its payment row, after which the till reads its empty sale again.
+// Reported: sales per second over the whole run and the payment's median and
+// 99th percentile (the time from the cashier's "pay" to the empty till), and
+// the same for a scan.
 //
 //   till_load_bench [--servers=URL,URL,...] [--tills=50] [--sales=20] [--lines=8]
 //                   [--start=1] [--database=CONNINFO] [--account=001] [Google Benchmark flags]
@@ -23,6 +24,7 @@
 #include "SimulatedTill.h"
 #include "accounts/AccountRegistry.h"
 #include "accounts/Migrate.h"
+#include "data/SqlServices.h"
 
 #include "dataset/ClientDataSet.h"
 #include "net/ServerConnection.h"
@@ -117,7 +119,8 @@ struct TillResult {
 };
 
 // What the server stored for the sales paid: every sale with its own number,
-// its header and one ledger row per line. Empty when all is there.
+// its header, one ledger row per line and its payment row. Empty when all is
+// there.
 std::string checkStored(const std::vector<QString>& billNos) {
     std::set<QString> distinct(billNos.begin(), billNos.end());
     if (distinct.size() != billNos.size()) return "two sales got the same bill number";
@@ -145,6 +148,18 @@ std::string checkStored(const std::vector<QString>& billNos) {
                     .arg(expected)
                     .toStdString();
         }
+        QStringList ids;
+        for (std::size_t i = at; i < std::min(billNos.size(), at + 200); ++i)
+            ids << QString::number(BillNoToNumber(billNos[i]));
+        count.close();
+        count.setCommandText(
+            QStringLiteral("select count(*) as n from LSKDFK where ZBID in (%1)").arg(ids.join(QLatin1Char(','))));
+        count.open();
+        if (count.value(QStringLiteral("n")).toInt() != ids.size())
+            return QStringLiteral("LSKDFK holds %1 payment rows of %2 sales")
+                .arg(count.value(QStringLiteral("n")).toInt())
+                .arg(ids.size())
+                .toStdString();
     }
     cn.close();
     return {};

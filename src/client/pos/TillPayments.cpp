@@ -10,10 +10,10 @@ namespace {
 
 QString amount(double v) { return QString::number(v, 'f', 2); }
 
-void openOn(ClientDataSet& ds, const QString& sql) {
+void openOn(ClientDataSet& ds, platform::ServerConnection& cn, const QString& sql) {
     ds.setProviderName(QStringLiteral("pTmp"));
     ds.setPacketRecords(-1);
-    ds.setConnection(Data->cn.get());
+    ds.setConnection(&cn);
     ds.setCommandText(sql);
     ds.open();
 }
@@ -30,10 +30,13 @@ TillPaymentMethod methodOf(const ClientDataSet& ds) {
 
 }  // namespace
 
-QVector<TillPaymentMethod> TillPaymentMethods() {
+QVector<TillPaymentMethod> TillPaymentMethods() { return TillPaymentMethodsOn(*Data->cn); }
+
+QVector<TillPaymentMethod> TillPaymentMethodsOn(platform::ServerConnection& cn) {
     ClientDataSet ds;
-    openOn(ds, QStringLiteral("select S.ID as SFKFSID, S.MC, S.ZHID, Z.YHL from SFKFS S, ZH Z where S.ZHID = Z.ID "
-                              "order by S.ID"));
+    openOn(ds, cn,
+           QStringLiteral("select S.ID as SFKFSID, S.MC, S.ZHID, Z.YHL from SFKFS S, ZH Z where S.ZHID = Z.ID "
+                          "order by S.ID"));
     QVector<TillPaymentMethod> out;
     for (ds.first(); !ds.eof(); ds.next()) out.append(methodOf(ds));
     return out;
@@ -67,10 +70,11 @@ QStringList TillPaymentStatements(qint64 saleId, const QVector<TillPayment>& pay
 
 QVector<TillPayment> StoredTillPayments(qint64 saleId) {
     ClientDataSet ds;
-    openOn(ds, QStringLiteral("select F.SFKFSID, F.ZHID, F.JE, F.SSJE, F.ZL, S.MC, Z.YHL from LSKDFK F, SFKFS S, ZH Z, "
-                              "F left join S on F.SFKFSID = S.ID, F left join Z on F.ZHID = Z.ID where F.ZBID = %1 "
-                              "order by F.XH")
-                   .arg(saleId));
+    openOn(ds, *Data->cn,
+           QStringLiteral("select F.SFKFSID, F.ZHID, F.JE, F.SSJE, F.ZL, S.MC, Z.YHL from LSKDFK F, SFKFS S, ZH Z, "
+                          "F left join S on F.SFKFSID = S.ID, F left join Z on F.ZHID = Z.ID where F.ZBID = %1 "
+                          "order by F.XH")
+               .arg(saleId));
     QVector<TillPayment> out;
     for (ds.first(); !ds.eof(); ds.next()) {
         TillPayment p;

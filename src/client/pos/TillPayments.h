@@ -10,6 +10,10 @@
 #include <QStringList>
 #include <QVector>
 
+namespace platform {
+class ServerConnection;
+}
+
 struct TillPaymentMethod {
     int id = 0;         // SFKFS.ID
     int account = 0;    // its money account, ZH.ID
@@ -26,6 +30,8 @@ struct TillPayment {
 
 // The register's methods that name an account, in the order of their IDs.
 QVector<TillPaymentMethod> TillPaymentMethods();
+// The same read on a connection of its own (a till without the shared data module).
+QVector<TillPaymentMethod> TillPaymentMethodsOn(platform::ServerConnection& cn);
 // The till's cash method: the one called "现金" whose account is a cash
 // account, else the first whose account is; -1 when there is none.
 int TillCashMethod(const QVector<TillPaymentMethod>& methods);

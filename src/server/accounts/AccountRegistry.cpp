@@ -156,6 +156,8 @@ std::shared_ptr<AccountSet> AccountRegistry::open(const std::string& accountNo, 
         throw std::runtime_error("the database of account set " + accountNo + " is missing");
     const long long identity = identityLocked(accountNo);
     auto set = std::make_shared<AccountSet>(accountNo, store_->location(accountNo));
+    // as the set's own upgrades at its making: outside the connections' bound
+    if (opening_) opening_(*set);
     set->limitConnections(budget_);
     open_.emplace(accountNo, OpenSet{set, identity, now});
     return set;
@@ -164,8 +166,14 @@ std::shared_ptr<AccountSet> AccountRegistry::open(const std::string& accountNo, 
 void AccountRegistry::adopt(const std::string& accountNo, std::shared_ptr<AccountSet> set) {
     std::lock_guard lock(mutex_);
     if (!isListedLocked(accountNo)) throw UnknownAccountSet("unknown account set: " + accountNo);
+    if (opening_) opening_(*set);
     set->limitConnections(budget_);
     open_[accountNo] = OpenSet{std::move(set), 0, std::chrono::steady_clock::now(), true};
+}
+
+void AccountRegistry::onOpening(Opening opening) {
+    std::lock_guard lock(mutex_);
+    opening_ = std::move(opening);
 }
 
 void AccountRegistry::limitConnections(std::shared_ptr<ConnectionBudget> budget) {

@@ -102,6 +102,13 @@ public:
     // account set, open or opened later (see ConnectionBudget).
     void limitConnections(std::shared_ptr<ConnectionBudget> budget);
 
+    // Work every account set gets once opened (or adopted) and before it
+    // serves anything: upgrades of its rows that need what the layers above
+    // know (the balances' formulas). A failure leaves the set unopened, to
+    // be tried again at the next opening. None by default.
+    using Opening = std::function<void(AccountSet&)>;
+    void onOpening(Opening opening);
+
     // Adds the account set to the list; false when it is listed already.
     bool list(const std::string& accountNo, const std::string& accountName);
 
@@ -137,6 +144,7 @@ private:
     std::mutex mutex_;
     std::unordered_map<std::string, OpenSet> open_;
     std::shared_ptr<ConnectionBudget> budget_;
+    Opening opening_;
 };
 
 }  // namespace server

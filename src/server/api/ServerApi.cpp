@@ -29,6 +29,7 @@
 #include "Providers.h"
 #include "RegisterTables.h"
 #include "ResultReader.h"
+#include "RowUpgrades.h"
 #include "StatementRows.h"
 #include "StoredPassword.h"
 #include "TillChecks.h"
@@ -293,6 +294,12 @@ struct ServerApi::Context {
 ServerApi::ServerApi(AccountRegistry& registry, ServerLimits limits)
     : registry_(registry), limits_(limits), sessions_(limits) {
     registry_.limitConnections(std::make_shared<ConnectionBudget>(limits_.databaseConnections, limits_.connectionWait));
+    // The rows' upgrades follow the rules of this layer (the balances), which
+    // the registry below does not know: it runs them as it opens each set,
+    // before the set serves anyone, for the server and its command-line tools.
+    registry_.onOpening([](AccountSet& set) {
+        upgradeRows(set, [&](const std::string& text) { serverNote("account set " + set.name() + ": " + text); });
+    });
 }
 
 template <typename Work>

@@ -47,10 +47,10 @@ bool WriteRights::tillSells(const shopdesk::BillKind& kind) {
 }
 
 bool WriteRights::serverOnly(std::string_view table) {
-    return oneOf(table,
-                 {"AppLog", "ServerRequestLog", "ServerPasswordReset", "Sys_FuncTree_pos", "Sys_FuncItem",
-                  "Sys_GroupFuncRight", "AppGroupMenu", "AppGroupAction", "AppAction", "Inv_ItemMonth", "Pos_SaleDay",
-                  "ServerTillApproval", "LSBC", "LSBCMX", "Sync_Ver", "Sync_Row", "Sync_Price", "Pos_Till"});
+    return oneOf(table, {"AppLog", "ServerRequestLog", "ServerPasswordReset", "Sys_FuncTree_pos", "Sys_FuncItem",
+                         "Sys_GroupFuncRight", "AppGroupMenu", "AppGroupAction", "AppAction", "Inv_ItemMonth",
+                         "Pos_SaleDay", "ServerTillApproval", "LSBC", "LSBCMX", "Sync_Ver", "Sync_Row", "Sync_Price",
+                         "Pos_Till", "Sys_Upgrade"});
 }
 
 bool WriteRights::changeLogOnly(std::string_view table) { return AdminChanges::covers(table); }

@@ -56,6 +56,10 @@ constexpr TableDef kTables[] = {
     {"AppAction", "mName T50, aName T50"},
     {"AppGroupAction", "gName W20, mName T50, aName T50"},
     {"MaxBillNo", "TableName T30, MaxNo I"},
+    // Upgrades of a set's rows already made (one row each, by name): kept
+    // with the rows, so a backup, a restore or a move to the other engine
+    // takes them along and none is made twice.
+    {"Sys_Upgrade", "Name T40, Done DT"},
     {"Inv_ItemList",
      "RQ D, BillType T20, Flag I, DJBH T20, HPID I, HH I, SL F, DJ F, JE F, CustVendID I, Employee W20, CKID I, F1 I"},
     // The ledger summed per goods item, warehouse and month (YM: yyyymm), with
@@ -229,6 +233,7 @@ constexpr IndexDef kIndexes[] = {
     {"AppAction", "mName,aName", false},
     {"AppGroupAction", "gName,mName,aName", false},
     {"MaxBillNo", "TableName", true},
+    {"Sys_Upgrade", "Name", true},
     {"Inv_ItemList", "HPID,CKID,RQ", false},
     {"Inv_ItemList", "DJBH", false},
     {"Inv_ItemList", "CKID,RQ", false},

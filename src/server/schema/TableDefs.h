@@ -91,6 +91,7 @@ inline constexpr AddedColumn kAddedColumns[] = {
 // gets each, with its indexes, when it is opened.
 inline constexpr const char* kAddedTables[] = {
     "Inv_ItemMonth",  // the ledger's sums by month (its rows made by ensureStockPeriods)
+    "Sys_Upgrade",    // upgrades of the rows already made
     "LSKDFK",         // a retail sale's payments
     "Pos_SaleDay",    // paid retail lines' sums by day and warehouse
     "LSBC",           // a till's shifts
