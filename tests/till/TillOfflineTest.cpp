@@ -4,14 +4,19 @@
 // it can be killed with SIGKILL while it uploads and started again. What
 // the server stored is read back from its database.
 
+#include "FakeReceiptPrinter.h"
 #include "TestRegistry.h"
 #include "TillFixture.h"
 #include "TillShiftCall.h"
 #include "data/TData.h"
 #include "net/ServerConnection.h"
 #include "pos/TFrmCash.h"
+#include "pos/TFrmDaySales.h"
+#include "pos/TFrmReprint.h"
 #include "pos/TillLocalStore.h"
 #include "pos/TillOffline.h"
+#include "pos/TillReceipts.h"
+#include "printing/GbkText.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
 #include "session/SysConfig.h"
@@ -321,6 +326,92 @@ TEST_F(OfflineTill, ASaleRecalledFromTheServerIsPaidOfflineOnceAndNotHeldAgainLo
         count(u"select count(*) from LSKDZB where DJBH = '%1' and ifnull(BillType, '') = '' and JE = 10"_s.arg(no)), 1);
     EXPECT_EQ(count(u"select count(*) from Inv_ItemList where DJBH = '%1'"_s.arg(no)), 1);
     EXPECT_EQ(count(u"select count(*) from LSKDFK F, LSKDZB Z where F.ZBID = Z.ID and Z.DJBH = '%1'"_s.arg(no)), 1);
+}
+
+// A till whose reserved numbers ran out sells under a temporary number of
+// its own; the upload gives the sale a real one and the server keeps the
+// temporary one beside it, so F10 finds the sale by the number on the
+// customer's receipt, and every reprint (F10, F11) shows both.
+TEST_F(OfflineTill, ASaleSoldUnderATemporaryNumberIsReprintedWithBothNumbersAndFoundByEither) {
+    FakeReceiptPrinter printer;
+    const QString config = session::SysConfigPath();
+    session::WriteSysConfigValue(config, u"ReceiptPrinter"_s, u"127.0.0.1:%1"_s.arg(printer.port()));
+    session::WriteSysConfigValue(config, u"ReceiptWidth"_s, u"58"_s);
+    signInCashier();
+    open();
+    TillLocalStore& store = till->FOffline->Store();
+    const QDate today = QDate::currentDate();
+    while (store.NumbersLeft(today) > 0) store.TakeNumber(today);  // the block used up
+    server->stop();
+    Keys keys{till, *hook, *dialogs};
+    keys.scan(u"101001"_s);
+    const QString temporary = billNo();
+    ASSERT_TRUE(TillLocalStore::isTemporary(temporary)) << temporary.toStdString();
+    pay(u"10"_s, true);
+    ASSERT_TRUE(printer.waitForJobs(1));
+    EXPECT_TRUE(printing::fromGbk(printer.jobs().at(0)).contains(u"单号："_s + temporary));
+
+    server->start();
+    ASSERT_TRUE(reconnect(*till->FOffline));
+    EXPECT_EQ(store.PendingCount(), 0);
+    const QString real = text(u"select DJBH from LSKDZB where ManualBillNo = '%1'"_s.arg(temporary));
+    ASSERT_EQ(real.size(), 12);
+    EXPECT_FALSE(TillLocalStore::isTemporary(real));
+
+    const auto printedBoth = [&](int job) {
+        const QString printed = printing::fromGbk(printer.jobs().at(job));
+        EXPECT_TRUE(printed.contains(u"** 重印 **"_s)) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(u"单号："_s + real)) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(u"离线单号："_s + temporary)) << printed.toStdString();
+    };
+    // F10 by the temporary number the customer holds
+    keys.onModal("TFrmReprint", [&temporary](QWidget* w) {
+        auto* dialog = static_cast<TFrmReprint*>(w);
+        QTest::keyClicks(dialog->EditBillNo, temporary);
+        QTest::keyClick(dialog->EditBillNo, Qt::Key_Return);
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+    });
+    keys.press(Qt::Key_F10);
+    ASSERT_TRUE(printer.waitForJobs(2));
+    printedBoth(1);
+    // F11 lists it with both numbers; Enter prints it again
+    QString listed;
+    keys.onModal("TFrmDaySales", [&listed](QWidget* w) {
+        auto* list = static_cast<TFrmDaySales*>(w);
+        list->cdsSales->first();
+        listed = list->cdsSales->value(u"DJBH"_s).toString() + u' ' +
+                 list->cdsSales->value(u"ManualBillNo"_s).toString();
+        QTest::keyClick(list->DBGrid1, Qt::Key_Return);
+        QTest::keyClick(list->DBGrid1, Qt::Key_Escape);
+    });
+    keys.press(Qt::Key_F11);
+    EXPECT_EQ(listed, real + u' ' + temporary);
+    ASSERT_TRUE(printer.waitForJobs(3));
+    printedBoth(2);
+}
+
+// Offline a scale's label is read as online, its goods from the till's store.
+TEST_F(OfflineTill, AScaleLabelSellsItsGoodsAndWeightOffline) {
+    const QString config = session::SysConfigPath();
+    session::WriteSysConfigValue(config, u"ScaleLayout"_s, u"2FCCCCCCVVVVX"_s);
+    session::WriteSysConfigValue(config, u"ScaleValue"_s, u"weight"_s);
+    session::WriteSysConfigValue(config, u"ScaleDecimals"_s, u"3"_s);
+    signInCashier();
+    open();
+    server->stop();
+    Keys keys{till, *hook, *dialogs};
+    keys.scan(u"2010100104780"_s);  // 101001, 478 g
+    ASSERT_EQ(keys.lines(), 1) << dialogs->messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(till->FOffline->IsOffline());
+    EXPECT_EQ(till->FMxDataSet->value(u"aBH"_s).toString(), u"101001"_s);
+    const QString no = billNo();
+    keys.payCash(u"10"_s);
+    ASSERT_EQ(keys.lines(), 0);
+    server->start();
+    ASSERT_TRUE(reconnect(*till->FOffline));
+    EXPECT_EQ(count(u"select count(*) from LSKD D, HP H, LSKDZB Z where D.HPID = H.ID and D.ZBID = Z.ID and "
+                    "H.BH = '101001' and Z.DJBH = '%1' and abs(D.SL - 0.478) < 1e-9 and D.DJ = 10"_s.arg(no)),
+              1);
 }
 
 // ---------------------------------------------------------------- till 2

@@ -1,5 +1,7 @@
 #include "RetailReceipt.h"
 
+#include "TillLocalStore.h"
+
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
 #include "dataset/NumberFormat.h"
@@ -43,6 +45,9 @@ QString RetailReceipt::Title() const {
 RetailReceipt RetailReceipt::FromSale(const ClientDataSet& header, ClientDataSet& lines) {
     RetailReceipt r;
     r.billNo = text(header, "DJBH");
+    // a manual number typed on the retail list is not the till's: only a temporary one is shown
+    const QString manual = text(header, "ManualBillNo").trimmed();
+    if (manual != r.billNo && TillLocalStore::isTemporary(manual)) r.offlineNo = manual;
     if (platform::Field* rq = header.findField(QStringLiteral("RQ")))
         r.dateTime = platform::dateTimeText(rq->value().toDateTime());
     r.cashier = text(header, "CZY");
@@ -82,6 +87,8 @@ platform::SimpleTable RetailReceipt::Table() const {
     totalRow(QStringLiteral("实收"), amount(received));
     totalRow(QStringLiteral("找零"), amount(change));
     t.rows.append({QStringLiteral("单号：") + billNo, QString(), QString(), QString(), QString()});
+    if (!offlineNo.isEmpty())
+        t.rows.append({QStringLiteral("离线单号：") + offlineNo, QString(), QString(), QString(), QString()});
     if (!returnOf.isEmpty())
         t.rows.append({QStringLiteral("原单号：") + returnOf, QString(), QString(), QString(), QString()});
     t.rows.append({QStringLiteral("时间：") + dateTime, QString(), QString(), QString(), QString()});

@@ -20,6 +20,7 @@ public:
 
     QString shop;
     QString billNo;
+    QString offlineNo;  // the till's temporary number the sale was sold under offline, replaced on upload
     QString dateTime;
     QString cashier;
     struct Payment {

@@ -27,7 +27,8 @@ TFrmDaySales::TFrmDaySales(QWidget* parent) : TFrmRoot(parent) {
     DBGrid1->setReadOnly(true);
     DBGrid1->setRowSelect(true);
     QVector<platform::GridColumn> columns;
-    for (const auto& [field, title] : {std::pair{"DJBH", "单号"}, std::pair{"RQ", "时间"}, std::pair{"JE", "金额"}}) {
+    for (const auto& [field, title] : {std::pair{"DJBH", "单号"}, std::pair{"ManualBillNo", "离线单号"},
+                                       std::pair{"RQ", "时间"}, std::pair{"JE", "金额"}}) {
         platform::GridColumn c;
         c.fieldName = QLatin1String(field);
         c.title = QString::fromUtf8(title);

@@ -1,5 +1,6 @@
 #pragma once
-// "当日销售": this till's paid sales of the day (number, time, total), the
+// "当日销售": this till's paid sales of the day (number, the temporary number
+// a sale sold offline had, time, total), the
 // latest first. Enter on a row reprints its receipt and leaves the list
 // open for the next; Esc closes.
 

@@ -628,7 +628,17 @@ bool TfrmLsOut::findGoods(const QString& code, TillGoods& found, double& quantit
             if (!e.isTransportError() || !IsOffline()) throw;  // gone just now: the store answers
         }
     }
-    if (IsOffline() && FOffline->Store().FindGoods(code, found)) return true;
+    if (IsOffline()) {  // the till's own store, scale labels too
+        const TillLocalStore& store = FOffline->Store();
+        if (store.FindGoods(code, found)) return true;
+        double weighed = 0;
+        scale = FindScaleGoods([&store](const QString& c, TillGoods& g) { return store.FindGoods(c, g); }, code,
+                               FScaleLayout, found, weighed);
+        if (scale == ScaleGoodsKind::Found) {
+            quantity *= weighed;
+            return true;
+        }
+    }
     DialogService::inform(scale == ScaleGoodsKind::BadCheckDigit ? QStringLiteral("条码校验位错误！")
                           : scale == ScaleGoodsKind::ZeroValue ? QStringLiteral("条码中的重量或金额为零！")
                                                                : QStringLiteral("没有该编号的货品"),

@@ -224,6 +224,35 @@ QJsonValue rewriteSale(const QJsonValue& v, qint64 from, qint64 to) {
     }
 }
 
+// The sale's header (the change that writes its ID and number, not a line's)
+// keeps the temporary number in ManualBillNo: a reprint shows it beside the
+// real one, and finds the sale by the number on the customer's receipt.
+QJsonObject keepTemporary(QJsonObject batch, qint64 id, const QString& real, const QString& temporary) {
+    namespace key = shopdesk::protocol::key;
+    QJsonArray items = batch.value(key::Items).toArray();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QJsonObject item = items.at(i).toObject();
+        QJsonArray changes = item.value(key::Changes).toArray();
+        bool marked = false;
+        for (qsizetype c = 0; c < changes.size(); ++c) {
+            QJsonObject change = changes.at(c).toObject();
+            QJsonObject values = change.value(key::Values).toObject();
+            if (values.value(u"DJBH"_s).toString() != real || values.value(u"ID"_s).toDouble() != double(id) ||
+                values.contains(u"ZBID"_s))
+                continue;
+            values.insert(u"ManualBillNo"_s, temporary);
+            change.insert(key::Values, values);
+            changes.replace(c, change);
+            marked = true;
+        }
+        if (!marked) continue;
+        item.insert(key::Changes, changes);
+        items.replace(i, item);
+    }
+    batch.insert(key::Items, items);
+    return batch;
+}
+
 OfflineSale saleOf(const Stmt& q) {
     OfflineSale s;
     s.seq = q.int64(0);
@@ -666,7 +695,7 @@ QString TillLocalStore::ReplaceTemporaryNumber(platform::ServerConnection& conne
     if (real.isEmpty()) throw TillStoreError(u"收银机没有可用的单号"_s);
     const qint64 from = sale.saleNo.mid(2).toLongLong();
     const qint64 to = real.mid(2).toLongLong();
-    const QJsonObject batch = rewriteSale(sale.batch, from, to).toObject();
+    const QJsonObject batch = keepTemporary(rewriteSale(sale.batch, from, to).toObject(), to, real, sale.saleNo);
     Stmt up(m_db, u"update Outbox set SALENO = ?, REPLACED = ?, BATCH = ? where SEQ = ? and SALENO = ?"_s);
     up.bind(1, real).bind(2, sale.saleNo).bind(3, compact(batch)).bind(4, seq).bind(5, sale.saleNo).run();
     tx.commit();

@@ -156,7 +156,8 @@ public:
     // Gives a pending sale with a temporary number a real one: draws one
     // number from the server, rewrites the stored batch (the number and the
     // sale's ID in the header, its lines, payments and statements), keeps the
-    // temporary number in replacedNo, and commits, all before any upload, so
+    // temporary number in replacedNo and in the header's ManualBillNo (so the
+    // server keeps it for reprints), and commits, all before any upload, so
     // a retry sends the same number. Does nothing for a real number. Returns
     // the sale's number now. Throws ServerError when offline.
     QString ReplaceTemporaryNumber(platform::ServerConnection& connection, qint64 seq);

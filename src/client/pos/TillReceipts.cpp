@@ -4,6 +4,7 @@
 #include "ShiftReport.h"
 #include "TFrmDaySales.h"
 #include "TFrmReprint.h"
+#include "TillLocalStore.h"
 #include "TillPayments.h"
 #include "TillStatements.h"
 
@@ -143,8 +144,13 @@ void TillReceipts::Reprint(int warehouseId) {
     TFrmReprint dialog(m_till);
     dialog.SetBillNo(m_last.billNo);
     if (dialog.exec() != QDialog::Accepted || dialog.BillNo().isEmpty()) return;
+    // a sale sold offline under a temporary number is found by it too (the
+    // customer's receipt shows it); such a number is never a real one
+    const QString column = TillLocalStore::isTemporary(dialog.BillNo()) ? QStringLiteral("Z.ManualBillNo")
+                                                                        : QStringLiteral("Z.DJBH");
     const QVariant id = GetSqlValue(QStringLiteral("select Z.ID from LSKDZB Z") + dayWhere(warehouseId) +
-                                    QStringLiteral(" and Z.DJBH = ") + QuotedStr(dialog.BillNo()));
+                                    QStringLiteral(" and ") + column + QStringLiteral(" = ") +
+                                    QuotedStr(dialog.BillNo()));
     if (id.isNull() || id.toLongLong() == 0) {
         DialogService::inform(QStringLiteral("今天没有单号为%1的销售！").arg(dialog.BillNo()),
                               QStringLiteral("重打小票"), platform::MsgIcon::Warning);
@@ -162,6 +168,6 @@ void TillReceipts::DaySales(int warehouseId, const QString& cashier) {
         r.reprint = true;
         Print(r, false);
     };
-    list.Show(QStringLiteral("select Z.ID, Z.DJBH, Z.RQ, Z.JE from LSKDZB Z") + dayWhere(warehouseId) +
+    list.Show(QStringLiteral("select Z.ID, Z.DJBH, Z.ManualBillNo, Z.RQ, Z.JE from LSKDZB Z") + dayWhere(warehouseId) +
               QStringLiteral(" and Z.CZY = ") + QuotedStr(cashier) + QStringLiteral(" order by Z.DJBH desc"));
 }
