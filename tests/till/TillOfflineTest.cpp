@@ -96,7 +96,40 @@ struct Keys {
         press(Qt::Key_F4);
     }
     int lines() const { return till->FMxDataSet->recordCount(); }
+    // F10 with `billNo` typed over the number offered.
+    void reprint(const QString& billNo) {
+        onModal("TFrmReprint", [billNo](QWidget* w) {
+            auto* dialog = static_cast<TFrmReprint*>(w);
+            QTest::keyClicks(dialog->EditBillNo, billNo);
+            QTest::keyClick(dialog->EditBillNo, Qt::Key_Return);
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        });
+        press(Qt::Key_F10);
+    }
+    // F11: the numbers listed (with the temporary one a sale had, if any),
+    // then Enter on the first row and Esc.
+    QStringList daySales() {
+        QStringList listed;
+        onModal("TFrmDaySales", [&listed](QWidget* w) {
+            auto* list = static_cast<TFrmDaySales*>(w);
+            for (list->cdsSales->first(); !list->cdsSales->eof(); list->cdsSales->next())
+                listed << (list->cdsSales->value(u"DJBH"_s).toString() + u' ' +
+                           list->cdsSales->value(u"ManualBillNo"_s).toString())
+                              .trimmed();
+            list->cdsSales->first();
+            QTest::keyClick(list->DBGrid1, Qt::Key_Return);
+            QTest::keyClick(list->DBGrid1, Qt::Key_Escape);
+        });
+        press(Qt::Key_F11);
+        return listed;
+    }
 };
+
+void usePrinter(quint16 port) {
+    const QString config = session::SysConfigPath();
+    session::WriteSysConfigValue(config, u"ReceiptPrinter"_s, u"127.0.0.1:%1"_s.arg(port));
+    session::WriteSysConfigValue(config, u"ReceiptWidth"_s, u"58"_s);
+}
 
 // Ten paid sales (12 lines at 10.00 each when the goods cost 10): one held
 // and recalled, one paid by transfer and cash. Every payment empties the
@@ -334,9 +367,7 @@ TEST_F(OfflineTill, ASaleRecalledFromTheServerIsPaidOfflineOnceAndNotHeldAgainLo
 // customer's receipt, and every reprint (F10, F11) shows both.
 TEST_F(OfflineTill, ASaleSoldUnderATemporaryNumberIsReprintedWithBothNumbersAndFoundByEither) {
     FakeReceiptPrinter printer;
-    const QString config = session::SysConfigPath();
-    session::WriteSysConfigValue(config, u"ReceiptPrinter"_s, u"127.0.0.1:%1"_s.arg(printer.port()));
-    session::WriteSysConfigValue(config, u"ReceiptWidth"_s, u"58"_s);
+    usePrinter(printer.port());
     signInCashier();
     open();
     TillLocalStore& store = till->FOffline->Store();
@@ -365,29 +396,48 @@ TEST_F(OfflineTill, ASaleSoldUnderATemporaryNumberIsReprintedWithBothNumbersAndF
         EXPECT_TRUE(printed.contains(u"离线单号："_s + temporary)) << printed.toStdString();
     };
     // F10 by the temporary number the customer holds
-    keys.onModal("TFrmReprint", [&temporary](QWidget* w) {
-        auto* dialog = static_cast<TFrmReprint*>(w);
-        QTest::keyClicks(dialog->EditBillNo, temporary);
-        QTest::keyClick(dialog->EditBillNo, Qt::Key_Return);
-        QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
-    });
-    keys.press(Qt::Key_F10);
+    keys.reprint(temporary);
     ASSERT_TRUE(printer.waitForJobs(2));
     printedBoth(1);
     // F11 lists it with both numbers; Enter prints it again
-    QString listed;
-    keys.onModal("TFrmDaySales", [&listed](QWidget* w) {
-        auto* list = static_cast<TFrmDaySales*>(w);
-        list->cdsSales->first();
-        listed = list->cdsSales->value(u"DJBH"_s).toString() + u' ' +
-                 list->cdsSales->value(u"ManualBillNo"_s).toString();
-        QTest::keyClick(list->DBGrid1, Qt::Key_Return);
-        QTest::keyClick(list->DBGrid1, Qt::Key_Escape);
-    });
-    keys.press(Qt::Key_F11);
-    EXPECT_EQ(listed, real + u' ' + temporary);
+    EXPECT_EQ(keys.daySales(), QStringList{real + u' ' + temporary});
     ASSERT_TRUE(printer.waitForJobs(3));
     printedBoth(2);
+}
+
+// Offline, F10 and F11 work on the sales this till made offline: the receipt
+// as it was paid (payments, change), under the number it has now; another
+// number is not there to print.
+TEST_F(OfflineTill, OfflineF10AndF11ReprintTheSalesThisTillMadeOffline) {
+    FakeReceiptPrinter printer;
+    usePrinter(printer.port());
+    signInCashier();
+    open();
+    server->stop();
+    Keys keys{till, *hook, *dialogs};
+    keys.scan(u"101001"_s);
+    const QString first = billNo();
+    keys.payCash(u"50"_s);
+    keys.scan(u"101002"_s);
+    const QString second = billNo();
+    keys.payCash(u"10"_s);
+    ASSERT_TRUE(till->FOffline->IsOffline());
+    const int printed = int(printer.jobs().size());
+    dialogs->clear();
+
+    keys.reprint(first);
+    ASSERT_TRUE(printer.waitForJobs(printed + 1)) << dialogs->messageTexts().join(u'|').toStdString();
+    const QString text = printing::fromGbk(printer.jobs().at(printed));
+    EXPECT_TRUE(text.contains(u"** 重印 **"_s) && text.contains(u"单号："_s + first)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"50.00"_s) && text.contains(u"40.00"_s)) << "cash and change: " << text.toStdString();
+    EXPECT_EQ(keys.daySales(), (QStringList{second, first}));
+    ASSERT_TRUE(printer.waitForJobs(printed + 2));
+    EXPECT_TRUE(printing::fromGbk(printer.jobs().at(printed + 1)).contains(u"单号："_s + second));
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u'|').toStdString();
+
+    keys.reprint(u"PS0000000000"_s);
+    EXPECT_EQ(dialogs->messageTexts().value(0), u"离线时只能重打本机今天的销售：没有单号为PS0000000000的销售！"_s);
+    EXPECT_FALSE(printer.waitForJobs(printed + 3, 300));
 }
 
 // Offline a scale's label is read as online, its goods from the till's store.

@@ -426,6 +426,7 @@ void TfrmLsOut::FormShow() {
             connect(FOffline, &TillOffline::StateChanged, this, [this] { runGuarded([this] { showOnline(); }); });
             connect(FOffline, &TillOffline::Uploaded, this, [this] { runGuarded([this] { showOnline(); }); });
             FOffline->SetNumberBlock(session::ReadSysConfigValue(session::SysConfigPath(), kNumberBlockKey).toInt());
+            FReceipts->SetOffline(FOffline);
             FOffline->Sync();
             showOnline();
         }
@@ -919,7 +920,7 @@ void TfrmLsOut::PaySale() {
     }
     if (const TSystemFunctionRight* r = FunctionRight()) receipt.shop = r->CompanyName;
     // offline the payment goes into the till's outbox, stored there before the receipt prints
-    if (FOffline) FOffline->ExpectSale(saleNo(), receipt.total);
+    if (FOffline) FOffline->ExpectSale(saleNo(), receipt.total, receipt.ToJson());
     const auto expected = qScopeGuard([this] {
         if (FOffline) FOffline->ClearSale();
     });

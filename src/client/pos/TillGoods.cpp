@@ -40,8 +40,8 @@ void FillTillLine(ClientDataSet& lines, const TillGoods& goods, double quantity)
 
 ScaleGoodsKind FindScaleGoods(ClientDataSet& goods, const QString& code, const ScaleBarcodeLayout& layout,
                               TillGoods& found, double& quantity) {
-    return FindScaleGoods([&goods](const QString& c, TillGoods& g) { return FindTillGoods(goods, c, g); }, code,
-                          layout, found, quantity);
+    return FindScaleGoods([&goods](const QString& c, TillGoods& g) { return FindTillGoods(goods, c, g); }, code, layout,
+                          found, quantity);
 }
 
 ScaleGoodsKind FindScaleGoods(const TillGoodsLookup& find, const QString& code, const ScaleBarcodeLayout& layout,
@@ -53,8 +53,7 @@ ScaleGoodsKind FindScaleGoods(const TillGoodsLookup& find, const QString& code, 
     if (read.value <= 0) return ScaleGoodsKind::ZeroValue;
     QString bare = read.goodsCode;
     while (bare.size() > 1 && bare.startsWith(QLatin1Char('0'))) bare.remove(0, 1);
-    if (!find(read.goodsCode, found) && (bare == read.goodsCode || !find(bare, found)))
-        return ScaleGoodsKind::NoGoods;
+    if (!find(read.goodsCode, found) && (bare == read.goodsCode || !find(bare, found))) return ScaleGoodsKind::NoGoods;
     if (layout.value == ScaleBarcodeLayout::Value::Weight) {
         quantity = read.value;
         return ScaleGoodsKind::Found;

@@ -62,8 +62,9 @@ struct OfflineSale {
     QDateTime soldAt;    // when the customer paid (till's clock)
     double total = 0;    // the sale's amount, for the manager's list
     State state = State::Pending;
-    QString reason;      // the server's message when refused
-    QDateTime storedAt;  // when the server's answer came (stored or refused)
+    QString reason;       // the server's message when refused
+    QDateTime storedAt;   // when the server's answer came (stored or refused)
+    QJsonObject receipt;  // the customer's receipt as printed (RetailReceipt::ToJson), for reprints offline
 };
 
 // A sale held on this till while offline: its header and line rows as the
@@ -146,6 +147,10 @@ public:
     QVector<OfflineSale> Pending() const;
     QVector<OfflineSale> Refused() const;
     bool Sale(qint64 seq, OfflineSale& found) const;
+    // Every sale of the outbox sold on `day` (any state), the latest first.
+    QVector<OfflineSale> SalesOn(const QDate& day) const;
+    // The sale of a number: the one it has, or the temporary one it replaced.
+    bool SaleByNumber(const QString& billNo, OfflineSale& found) const;
     int PendingCount() const;
     int RefusedCount() const;
     // The outcome of an upload (the uploader's calls).
