@@ -297,7 +297,8 @@ TEST_F(OfflineTill, TwoTillsSellThroughAnOutageAndEachSaleIsStoredOnceWithItsLed
 
 // A sale the server refuses when it comes home (its goods were deleted
 // meanwhile) stays on the till: counted in the status line, listed by
-// Ctrl+F11 with the server's reason, and never uploaded as stored.
+// Ctrl+F11 with the server's reason, never uploaded as stored, and its
+// receipt printed again by F10 from the till.
 TEST_F(OfflineTill, ASaleRefusedOnUploadStaysOnTheTillAndIsListedWithTheReason) {
     signInCashier();
     server->runAsServer("001", "update HP set JQJ = 10 where BH = '101003'");
@@ -327,6 +328,13 @@ TEST_F(OfflineTill, ASaleRefusedOnUploadStaysOnTheTillAndIsListedWithTheReason) 
     keys.press(Qt::Key_F11, Qt::ControlModifier);
     ASSERT_EQ(listed.size(), 1);
     EXPECT_TRUE(listed[0].startsWith(u"被拒  "_s + refused)) << listed[0].toStdString();
+    // the server has no such sale: F10 prints the customer's receipt from the till
+    const auto previews = [this] {
+        return dialogs->prompts(platform::ScriptedDialogService::Kind::PrintPreview).size();
+    };
+    const auto before = previews();
+    keys.reprint(refused);
+    EXPECT_EQ(previews(), before + 1) << dialogs->messageTexts().join(u'|').toStdString();
 }
 
 // A sale held on the server and recalled before the outage is paid offline

@@ -203,6 +203,13 @@ void TillReceipts::Reprint(int warehouseId) {
         GetSqlValue(QStringLiteral("select Z.ID from LSKDZB Z") + dayWhere(warehouseId) + QStringLiteral(" and ") +
                     column + QStringLiteral(" = ") + QuotedStr(dialog.BillNo()));
     if (id.isNull() || id.toLongLong() == 0) {
+        // not on the server (yet): a sale of this till's outbox, refused or still waiting
+        OfflineSale sale;
+        if (m_offline && m_offline->Store().SaleByNumber(dialog.BillNo(), sale) &&
+            sale.state != OfflineSale::State::Stored && sale.soldAt.date() == QDate::currentDate()) {
+            Print(OfflineReceipt(sale), false);
+            return;
+        }
         DialogService::inform(QStringLiteral("今天没有单号为%1的销售！").arg(dialog.BillNo()),
                               QStringLiteral("重打小票"), platform::MsgIcon::Warning);
         return;
