@@ -4,14 +4,19 @@
 // it can be killed with SIGKILL while it uploads and started again. What
 // the server stored is read back from its database.
 
+#include "FakeReceiptPrinter.h"
 #include "TestRegistry.h"
 #include "TillFixture.h"
 #include "TillShiftCall.h"
 #include "data/TData.h"
 #include "net/ServerConnection.h"
 #include "pos/TFrmCash.h"
+#include "pos/TFrmDaySales.h"
+#include "pos/TFrmReprint.h"
 #include "pos/TillLocalStore.h"
 #include "pos/TillOffline.h"
+#include "pos/TillReceipts.h"
+#include "printing/GbkText.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
 #include "session/SysConfig.h"
@@ -91,7 +96,40 @@ struct Keys {
         press(Qt::Key_F4);
     }
     int lines() const { return till->FMxDataSet->recordCount(); }
+    // F10 with `billNo` typed over the number offered.
+    void reprint(const QString& billNo) {
+        onModal("TFrmReprint", [billNo](QWidget* w) {
+            auto* dialog = static_cast<TFrmReprint*>(w);
+            QTest::keyClicks(dialog->EditBillNo, billNo);
+            QTest::keyClick(dialog->EditBillNo, Qt::Key_Return);
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        });
+        press(Qt::Key_F10);
+    }
+    // F11: the numbers listed (with the temporary one a sale had, if any),
+    // then Enter on the first row and Esc.
+    QStringList daySales() {
+        QStringList listed;
+        onModal("TFrmDaySales", [&listed](QWidget* w) {
+            auto* list = static_cast<TFrmDaySales*>(w);
+            for (list->cdsSales->first(); !list->cdsSales->eof(); list->cdsSales->next())
+                listed << (list->cdsSales->value(u"DJBH"_s).toString() + u' ' +
+                           list->cdsSales->value(u"ManualBillNo"_s).toString())
+                              .trimmed();
+            list->cdsSales->first();
+            QTest::keyClick(list->DBGrid1, Qt::Key_Return);
+            QTest::keyClick(list->DBGrid1, Qt::Key_Escape);
+        });
+        press(Qt::Key_F11);
+        return listed;
+    }
 };
+
+void usePrinter(quint16 port) {
+    const QString config = session::SysConfigPath();
+    session::WriteSysConfigValue(config, u"ReceiptPrinter"_s, u"127.0.0.1:%1"_s.arg(port));
+    session::WriteSysConfigValue(config, u"ReceiptWidth"_s, u"58"_s);
+}
 
 // Ten paid sales (12 lines at 10.00 each when the goods cost 10): one held
 // and recalled, one paid by transfer and cash. Every payment empties the
@@ -259,7 +297,8 @@ TEST_F(OfflineTill, TwoTillsSellThroughAnOutageAndEachSaleIsStoredOnceWithItsLed
 
 // A sale the server refuses when it comes home (its goods were deleted
 // meanwhile) stays on the till: counted in the status line, listed by
-// Ctrl+F11 with the server's reason, and never uploaded as stored.
+// Ctrl+F11 with the server's reason, never uploaded as stored, and its
+// receipt printed again by F10 from the till.
 TEST_F(OfflineTill, ASaleRefusedOnUploadStaysOnTheTillAndIsListedWithTheReason) {
     signInCashier();
     server->runAsServer("001", "update HP set JQJ = 10 where BH = '101003'");
@@ -289,6 +328,13 @@ TEST_F(OfflineTill, ASaleRefusedOnUploadStaysOnTheTillAndIsListedWithTheReason) 
     keys.press(Qt::Key_F11, Qt::ControlModifier);
     ASSERT_EQ(listed.size(), 1);
     EXPECT_TRUE(listed[0].startsWith(u"被拒  "_s + refused)) << listed[0].toStdString();
+    // the server has no such sale: F10 prints the customer's receipt from the till
+    const auto previews = [this] {
+        return dialogs->prompts(platform::ScriptedDialogService::Kind::PrintPreview).size();
+    };
+    const auto before = previews();
+    keys.reprint(refused);
+    EXPECT_EQ(previews(), before + 1) << dialogs->messageTexts().join(u'|').toStdString();
 }
 
 // A sale held on the server and recalled before the outage is paid offline
@@ -321,6 +367,109 @@ TEST_F(OfflineTill, ASaleRecalledFromTheServerIsPaidOfflineOnceAndNotHeldAgainLo
         count(u"select count(*) from LSKDZB where DJBH = '%1' and ifnull(BillType, '') = '' and JE = 10"_s.arg(no)), 1);
     EXPECT_EQ(count(u"select count(*) from Inv_ItemList where DJBH = '%1'"_s.arg(no)), 1);
     EXPECT_EQ(count(u"select count(*) from LSKDFK F, LSKDZB Z where F.ZBID = Z.ID and Z.DJBH = '%1'"_s.arg(no)), 1);
+}
+
+// A till whose reserved numbers ran out sells under a temporary number of
+// its own; the upload gives the sale a real one and the server keeps the
+// temporary one beside it, so F10 finds the sale by the number on the
+// customer's receipt, and every reprint (F10, F11) shows both.
+TEST_F(OfflineTill, ASaleSoldUnderATemporaryNumberIsReprintedWithBothNumbersAndFoundByEither) {
+    FakeReceiptPrinter printer;
+    usePrinter(printer.port());
+    signInCashier();
+    open();
+    TillLocalStore& store = till->FOffline->Store();
+    const QDate today = QDate::currentDate();
+    while (store.NumbersLeft(today) > 0) store.TakeNumber(today);  // the block used up
+    server->stop();
+    Keys keys{till, *hook, *dialogs};
+    keys.scan(u"101001"_s);
+    const QString temporary = billNo();
+    ASSERT_TRUE(TillLocalStore::isTemporary(temporary)) << temporary.toStdString();
+    pay(u"10"_s, true);
+    ASSERT_TRUE(printer.waitForJobs(1));
+    EXPECT_TRUE(printing::fromGbk(printer.jobs().at(0)).contains(u"单号："_s + temporary));
+
+    server->start();
+    ASSERT_TRUE(reconnect(*till->FOffline));
+    EXPECT_EQ(store.PendingCount(), 0);
+    const QString real = text(u"select DJBH from LSKDZB where ManualBillNo = '%1'"_s.arg(temporary));
+    ASSERT_EQ(real.size(), 12);
+    EXPECT_FALSE(TillLocalStore::isTemporary(real));
+
+    const auto printedBoth = [&](int job) {
+        const QString printed = printing::fromGbk(printer.jobs().at(job));
+        EXPECT_TRUE(printed.contains(u"** 重印 **"_s)) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(u"单号："_s + real)) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(u"离线单号："_s + temporary)) << printed.toStdString();
+    };
+    // F10 by the temporary number the customer holds
+    keys.reprint(temporary);
+    ASSERT_TRUE(printer.waitForJobs(2));
+    printedBoth(1);
+    // F11 lists it with both numbers; Enter prints it again
+    EXPECT_EQ(keys.daySales(), QStringList{real + u' ' + temporary});
+    ASSERT_TRUE(printer.waitForJobs(3));
+    printedBoth(2);
+}
+
+// Offline, F10 and F11 work on the sales this till made offline: the receipt
+// as it was paid (payments, change), under the number it has now; another
+// number is not there to print.
+TEST_F(OfflineTill, OfflineF10AndF11ReprintTheSalesThisTillMadeOffline) {
+    FakeReceiptPrinter printer;
+    usePrinter(printer.port());
+    signInCashier();
+    open();
+    server->stop();
+    Keys keys{till, *hook, *dialogs};
+    keys.scan(u"101001"_s);
+    const QString first = billNo();
+    keys.payCash(u"50"_s);
+    keys.scan(u"101002"_s);
+    const QString second = billNo();
+    keys.payCash(u"10"_s);
+    ASSERT_TRUE(till->FOffline->IsOffline());
+    const int printed = int(printer.jobs().size());
+    dialogs->clear();
+
+    keys.reprint(first);
+    ASSERT_TRUE(printer.waitForJobs(printed + 1)) << dialogs->messageTexts().join(u'|').toStdString();
+    const QString text = printing::fromGbk(printer.jobs().at(printed));
+    EXPECT_TRUE(text.contains(u"** 重印 **"_s) && text.contains(u"单号："_s + first)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"50.00"_s) && text.contains(u"40.00"_s)) << "cash and change: " << text.toStdString();
+    EXPECT_EQ(keys.daySales(), (QStringList{second, first}));
+    ASSERT_TRUE(printer.waitForJobs(printed + 2));
+    EXPECT_TRUE(printing::fromGbk(printer.jobs().at(printed + 1)).contains(u"单号："_s + second));
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u'|').toStdString();
+
+    keys.reprint(u"PS0000000000"_s);
+    EXPECT_EQ(dialogs->messageTexts().value(0), u"离线时只能重打本机今天的销售：没有单号为PS0000000000的销售！"_s);
+    EXPECT_FALSE(printer.waitForJobs(printed + 3, 300));
+}
+
+// Offline a scale's label is read as online, its goods from the till's store.
+TEST_F(OfflineTill, AScaleLabelSellsItsGoodsAndWeightOffline) {
+    const QString config = session::SysConfigPath();
+    session::WriteSysConfigValue(config, u"ScaleLayout"_s, u"2FCCCCCCVVVVX"_s);
+    session::WriteSysConfigValue(config, u"ScaleValue"_s, u"weight"_s);
+    session::WriteSysConfigValue(config, u"ScaleDecimals"_s, u"3"_s);
+    signInCashier();
+    open();
+    server->stop();
+    Keys keys{till, *hook, *dialogs};
+    keys.scan(u"2010100104780"_s);  // 101001, 478 g
+    ASSERT_EQ(keys.lines(), 1) << dialogs->messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(till->FOffline->IsOffline());
+    EXPECT_EQ(till->FMxDataSet->value(u"aBH"_s).toString(), u"101001"_s);
+    const QString no = billNo();
+    keys.payCash(u"10"_s);
+    ASSERT_EQ(keys.lines(), 0);
+    server->start();
+    ASSERT_TRUE(reconnect(*till->FOffline));
+    EXPECT_EQ(count(u"select count(*) from LSKD D, HP H, LSKDZB Z where D.HPID = H.ID and D.ZBID = Z.ID and "
+                    "H.BH = '101001' and Z.DJBH = '%1' and abs(D.SL - 0.478) < 1e-9 and D.DJ = 10"_s.arg(no)),
+              1);
 }
 
 // ---------------------------------------------------------------- till 2

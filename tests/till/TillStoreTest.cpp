@@ -22,6 +22,8 @@
 #include "pos/TillPayments.h"
 #include "pos/TillUploader.h"
 
+#include <sqlite3.h>
+
 using namespace Qt::StringLiterals;
 using shopdesk::protocol::BatchItem;
 using shopdesk::protocol::BatchRequest;
@@ -238,6 +240,35 @@ TEST_P(TillStore, OutboxAndHeldSalesSurviveReopeningAndRefuseADoubleEntry) {
     ASSERT_TRUE(store.TakeHeldSale(held[0].id, taken));
     EXPECT_EQ(taken.lines.at(0).toObject().value(u"SL"_s).toInt(), 2);
     EXPECT_FALSE(store.TakeHeldSale(held[0].id, taken)) << "taken once";
+}
+
+// A file written before sales kept their receipts opens with its sales, and
+// takes receipts from then on.
+TEST(TillStoreFile, AnOutboxWithoutReceiptsIsOpenedWithItsSalesAndKeepsReceiptsFromThenOn) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"till.db"_s);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    const char* older =
+        "create table Outbox(SEQ integer primary key autoincrement, ORD integer not null, SALENO text not null "
+        "unique, REPLACED text, REQID text not null unique, BATCH text not null, SOLDAT text, TOTAL real, STATE "
+        "integer not null, REASON text, STOREDAT text);";
+    ASSERT_EQ(sqlite3_exec(db, older, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    {
+        TillLocalStore store(path, u"T1"_s);
+        store.Enqueue(saleOf(u"PS2026120901"_s, 1));
+    }
+    TillLocalStore store(path, u"T1"_s);
+    OfflineSale paid = saleOf(u"PS2026120902"_s, 2);
+    paid.receipt = {{u"billNo"_s, paid.saleNo}, {u"received"_s, 50}};
+    store.Enqueue(paid);
+    OfflineSale found;
+    ASSERT_TRUE(store.SaleByNumber(u"PS2026120902"_s, found));
+    EXPECT_EQ(found.receipt, paid.receipt);
+    const QVector<OfflineSale> day = store.SalesOn(kDay);
+    ASSERT_EQ(day.size(), 2);
+    EXPECT_TRUE(day[1].receipt.isEmpty());
 }
 
 // ---------------------------------------------------------------- the upload

@@ -1,5 +1,7 @@
 #include "RetailReceipt.h"
 
+#include "TillLocalStore.h"
+
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
 #include "dataset/NumberFormat.h"
@@ -8,6 +10,7 @@
 #include "widgets/TableSource.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QPrinter>
 #include <memory>
 
@@ -43,6 +46,9 @@ QString RetailReceipt::Title() const {
 RetailReceipt RetailReceipt::FromSale(const ClientDataSet& header, ClientDataSet& lines) {
     RetailReceipt r;
     r.billNo = text(header, "DJBH");
+    // a manual number typed on the retail list is not the till's: only a temporary one is shown
+    const QString manual = text(header, "ManualBillNo").trimmed();
+    if (manual != r.billNo && TillLocalStore::isTemporary(manual)) r.offlineNo = manual;
     if (platform::Field* rq = header.findField(QStringLiteral("RQ")))
         r.dateTime = platform::dateTimeText(rq->value().toDateTime());
     r.cashier = text(header, "CZY");
@@ -60,6 +66,47 @@ RetailReceipt RetailReceipt::FromSale(const ClientDataSet& header, ClientDataSet
         r.lines.append(l);
     }
     if (keep > 0) lines.setRecNo(keep);
+    return r;
+}
+
+QJsonObject RetailReceipt::ToJson() const {
+    QJsonArray lineRows, paymentRows;
+    for (const Line& l : lines)
+        lineRows.append(QJsonObject{{QStringLiteral("code"), l.code},
+                                    {QStringLiteral("name"), l.name},
+                                    {QStringLiteral("quantity"), l.quantity},
+                                    {QStringLiteral("price"), l.price},
+                                    {QStringLiteral("discount"), l.discount},
+                                    {QStringLiteral("amount"), l.amount}});
+    for (const Payment& p : payments)
+        paymentRows.append(QJsonObject{{QStringLiteral("method"), p.method}, {QStringLiteral("tendered"), p.tendered}});
+    return QJsonObject{{QStringLiteral("shop"), shop},         {QStringLiteral("billNo"), billNo},
+                       {QStringLiteral("dateTime"), dateTime}, {QStringLiteral("cashier"), cashier},
+                       {QStringLiteral("lines"), lineRows},    {QStringLiteral("payments"), paymentRows},
+                       {QStringLiteral("total"), total},       {QStringLiteral("received"), received},
+                       {QStringLiteral("change"), change}};
+}
+
+RetailReceipt RetailReceipt::FromJson(const QJsonObject& json) {
+    RetailReceipt r;
+    r.shop = json.value(QStringLiteral("shop")).toString();
+    r.billNo = json.value(QStringLiteral("billNo")).toString();
+    r.dateTime = json.value(QStringLiteral("dateTime")).toString();
+    r.cashier = json.value(QStringLiteral("cashier")).toString();
+    for (const QJsonValue& v : json.value(QStringLiteral("lines")).toArray()) {
+        const QJsonObject o = v.toObject();
+        r.lines.append({o.value(QStringLiteral("code")).toString(), o.value(QStringLiteral("name")).toString(),
+                        o.value(QStringLiteral("quantity")).toDouble(), o.value(QStringLiteral("price")).toDouble(),
+                        o.value(QStringLiteral("discount")).toDouble(1), o.value(QStringLiteral("amount")).toDouble()});
+    }
+    for (const QJsonValue& v : json.value(QStringLiteral("payments")).toArray()) {
+        const QJsonObject o = v.toObject();
+        r.payments.append(
+            {o.value(QStringLiteral("method")).toString(), o.value(QStringLiteral("tendered")).toDouble()});
+    }
+    r.total = json.value(QStringLiteral("total")).toDouble();
+    r.received = json.value(QStringLiteral("received")).toDouble();
+    r.change = json.value(QStringLiteral("change")).toDouble();
     return r;
 }
 
@@ -82,6 +129,8 @@ platform::SimpleTable RetailReceipt::Table() const {
     totalRow(QStringLiteral("实收"), amount(received));
     totalRow(QStringLiteral("找零"), amount(change));
     t.rows.append({QStringLiteral("单号：") + billNo, QString(), QString(), QString(), QString()});
+    if (!offlineNo.isEmpty())
+        t.rows.append({QStringLiteral("离线单号：") + offlineNo, QString(), QString(), QString(), QString()});
     if (!returnOf.isEmpty())
         t.rows.append({QStringLiteral("原单号：") + returnOf, QString(), QString(), QString(), QString()});
     t.rows.append({QStringLiteral("时间：") + dateTime, QString(), QString(), QString(), QString()});

@@ -3,6 +3,7 @@
 // the lines, the total, each payment with what was tendered by its method,
 // and the change. Printed through the print layer (preview, or a PDF file).
 
+#include <QJsonObject>
 #include <QString>
 #include <QVector>
 
@@ -20,6 +21,7 @@ public:
 
     QString shop;
     QString billNo;
+    QString offlineNo;  // the till's temporary number the sale was sold under offline, replaced on upload
     QString dateTime;
     QString cashier;
     struct Payment {
@@ -38,6 +40,10 @@ public:
     // The sale on screen (header row and every line); the amounts are added
     // by the caller.
     static RetailReceipt FromSale(const platform::ClientDataSet& header, platform::ClientDataSet& lines);
+
+    // The receipt as kept with a sale made offline, and read back from it.
+    QJsonObject ToJson() const;
+    static RetailReceipt FromJson(const QJsonObject& json);
 
     // "销售小票"
     static QString Caption();

@@ -31,6 +31,7 @@ QByteArray RetailReceiptEscPos(const RetailReceipt& r, const ReceiptPrinterSetti
     if (r.reprint) p.bold(true).line(QStringLiteral("** 重印 **")).bold(false);
     p.align(EscPos::Align::Left);
     p.line(QStringLiteral("单号：") + r.billNo);
+    if (!r.offlineNo.isEmpty()) p.line(QStringLiteral("离线单号：") + r.offlineNo);
     if (!r.returnOf.isEmpty()) p.line(QStringLiteral("原单号：") + r.returnOf);
     p.line(QStringLiteral("时间：") + r.dateTime);
     p.line(QStringLiteral("收银员：") + r.cashier);

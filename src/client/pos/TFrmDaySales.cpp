@@ -4,6 +4,7 @@
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSource.h"
+#include "dataset/Field.h"
 #include "net/ServerConnection.h"
 #include "services/ErrorBarrier.h"
 #include "widgets/DataGrid.h"
@@ -27,7 +28,8 @@ TFrmDaySales::TFrmDaySales(QWidget* parent) : TFrmRoot(parent) {
     DBGrid1->setReadOnly(true);
     DBGrid1->setRowSelect(true);
     QVector<platform::GridColumn> columns;
-    for (const auto& [field, title] : {std::pair{"DJBH", "单号"}, std::pair{"RQ", "时间"}, std::pair{"JE", "金额"}}) {
+    for (const auto& [field, title] : {std::pair{"DJBH", "单号"}, std::pair{"ManualBillNo", "离线单号"},
+                                       std::pair{"RQ", "时间"}, std::pair{"JE", "金额"}}) {
         platform::GridColumn c;
         c.fieldName = QLatin1String(field);
         c.title = QString::fromUtf8(title);
@@ -50,6 +52,35 @@ int TFrmDaySales::Show(const QString& sql) {
     cdsSales->close();
     cdsSales->setCommandText(sql);
     cdsSales->open();
+    DBGrid1->setFocus();
+    return exec();
+}
+
+int TFrmDaySales::ShowRows(const QVector<Row>& rows) {
+    cdsSales->close();
+    cdsSales->setProviderName(QString());  // rows of its own, no provider
+    cdsSales->clearFieldDefs();
+    const struct {
+        const char* name;
+        platform::FieldType type;
+        int size;
+    } fields[] = {{"ID", platform::FieldType::LargeInt, 0},
+                  {"DJBH", platform::FieldType::WideString, 20},
+                  {"ManualBillNo", platform::FieldType::WideString, 20},
+                  {"RQ", platform::FieldType::DateTime, 0},
+                  {"JE", platform::FieldType::Float, 0}};
+    for (const auto& f : fields) cdsSales->addFieldDef(platform::FieldDef(QLatin1String(f.name), f.type, f.size));
+    cdsSales->createDataSet();
+    for (const Row& r : rows) {
+        cdsSales->append();
+        cdsSales->setValue(QStringLiteral("ID"), r.id);
+        cdsSales->setValue(QStringLiteral("DJBH"), r.billNo);
+        if (!r.offlineNo.isEmpty()) cdsSales->setValue(QStringLiteral("ManualBillNo"), r.offlineNo);
+        cdsSales->setValue(QStringLiteral("RQ"), r.time);
+        cdsSales->setValue(QStringLiteral("JE"), r.total);
+        cdsSales->post();
+    }
+    cdsSales->first();
     DBGrid1->setFocus();
     return exec();
 }

@@ -1,9 +1,13 @@
 #pragma once
-// "当日销售": this till's paid sales of the day (number, time, total), the
+// "当日销售": this till's paid sales of the day (number, the temporary number
+// a sale sold offline had, time, total), the
 // latest first. Enter on a row reprints its receipt and leaves the list
 // open for the next; Esc closes.
 
 #include "widgets/FrmRoot.h"
+
+#include <QDateTime>
+#include <QVector>
 
 #include <functional>
 
@@ -20,11 +24,19 @@ public:
 
     platform::DataGrid* DBGrid1;
     platform::ClientDataSet* cdsSales;
-    // Called with the chosen sale's ID.
+    // Called with the chosen sale's ID (ShowRows: the ID given with it).
     std::function<void(qint64)> FOnReprint;
 
     // Reads the sales of `sql`, then runs the dialog (also when there are none).
     int Show(const QString& sql);
+    // The same over sales the till lists itself (offline: its own).
+    struct Row {
+        qint64 id = 0;
+        QString billNo, offlineNo;
+        QDateTime time;
+        double total = 0;
+    };
+    int ShowRows(const QVector<Row>& rows);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -426,6 +426,7 @@ void TfrmLsOut::FormShow() {
             connect(FOffline, &TillOffline::StateChanged, this, [this] { runGuarded([this] { showOnline(); }); });
             connect(FOffline, &TillOffline::Uploaded, this, [this] { runGuarded([this] { showOnline(); }); });
             FOffline->SetNumberBlock(session::ReadSysConfigValue(session::SysConfigPath(), kNumberBlockKey).toInt());
+            FReceipts->SetOffline(FOffline);
             FOffline->Sync();
             showOnline();
         }
@@ -628,7 +629,17 @@ bool TfrmLsOut::findGoods(const QString& code, TillGoods& found, double& quantit
             if (!e.isTransportError() || !IsOffline()) throw;  // gone just now: the store answers
         }
     }
-    if (IsOffline() && FOffline->Store().FindGoods(code, found)) return true;
+    if (IsOffline()) {  // the till's own store, scale labels too
+        const TillLocalStore& store = FOffline->Store();
+        if (store.FindGoods(code, found)) return true;
+        double weighed = 0;
+        scale = FindScaleGoods([&store](const QString& c, TillGoods& g) { return store.FindGoods(c, g); }, code,
+                               FScaleLayout, found, weighed);
+        if (scale == ScaleGoodsKind::Found) {
+            quantity *= weighed;
+            return true;
+        }
+    }
     DialogService::inform(scale == ScaleGoodsKind::BadCheckDigit ? QStringLiteral("条码校验位错误！")
                           : scale == ScaleGoodsKind::ZeroValue ? QStringLiteral("条码中的重量或金额为零！")
                                                                : QStringLiteral("没有该编号的货品"),
@@ -909,7 +920,7 @@ void TfrmLsOut::PaySale() {
     }
     if (const TSystemFunctionRight* r = FunctionRight()) receipt.shop = r->CompanyName;
     // offline the payment goes into the till's outbox, stored there before the receipt prints
-    if (FOffline) FOffline->ExpectSale(saleNo(), receipt.total);
+    if (FOffline) FOffline->ExpectSale(saleNo(), receipt.total, receipt.ToJson());
     const auto expected = qScopeGuard([this] {
         if (FOffline) FOffline->ClearSale();
     });

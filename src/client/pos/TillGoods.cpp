@@ -40,6 +40,12 @@ void FillTillLine(ClientDataSet& lines, const TillGoods& goods, double quantity)
 
 ScaleGoodsKind FindScaleGoods(ClientDataSet& goods, const QString& code, const ScaleBarcodeLayout& layout,
                               TillGoods& found, double& quantity) {
+    return FindScaleGoods([&goods](const QString& c, TillGoods& g) { return FindTillGoods(goods, c, g); }, code, layout,
+                          found, quantity);
+}
+
+ScaleGoodsKind FindScaleGoods(const TillGoodsLookup& find, const QString& code, const ScaleBarcodeLayout& layout,
+                              TillGoods& found, double& quantity) {
     ScaleBarcode read;
     const ScaleCodeKind kind = ReadScaleBarcode(code, layout, read);
     if (kind == ScaleCodeKind::NotScale) return ScaleGoodsKind::NotScale;
@@ -47,8 +53,7 @@ ScaleGoodsKind FindScaleGoods(ClientDataSet& goods, const QString& code, const S
     if (read.value <= 0) return ScaleGoodsKind::ZeroValue;
     QString bare = read.goodsCode;
     while (bare.size() > 1 && bare.startsWith(QLatin1Char('0'))) bare.remove(0, 1);
-    if (!FindTillGoods(goods, read.goodsCode, found) && (bare == read.goodsCode || !FindTillGoods(goods, bare, found)))
-        return ScaleGoodsKind::NoGoods;
+    if (!find(read.goodsCode, found) && (bare == read.goodsCode || !find(bare, found))) return ScaleGoodsKind::NoGoods;
     if (layout.value == ScaleBarcodeLayout::Value::Weight) {
         quantity = read.value;
         return ScaleGoodsKind::Found;

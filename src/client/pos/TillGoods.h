@@ -4,6 +4,8 @@
 
 #include <QVariant>
 
+#include <functional>
+
 class QString;
 struct ScaleBarcodeLayout;
 namespace platform {
@@ -29,4 +31,9 @@ enum class ScaleGoodsKind { NotScale, BadCheckDigit, ZeroValue, NoGoods, Found }
 // the line's price then makes its amount the one printed. Goods without a
 // price are sold once at the amount printed.
 ScaleGoodsKind FindScaleGoods(platform::ClientDataSet& goods, const QString& code, const ScaleBarcodeLayout& layout,
+                              TillGoods& found, double& quantity);
+// The same with the goods looked up by `find` (by code, as FindTillGoods):
+// offline the till's own store.
+using TillGoodsLookup = std::function<bool(const QString& code, TillGoods& found)>;
+ScaleGoodsKind FindScaleGoods(const TillGoodsLookup& find, const QString& code, const ScaleBarcodeLayout& layout,
                               TillGoods& found, double& quantity);

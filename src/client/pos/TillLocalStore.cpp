@@ -38,7 +38,7 @@ const char* const kSchema[] = {
     "NEXT integer not null, LAST integer not null)",
     "create table if not exists Outbox(SEQ integer primary key autoincrement, ORD integer not null, "
     "SALENO text not null unique, REPLACED text, REQID text not null unique, BATCH text not null, SOLDAT text, "
-    "TOTAL real, STATE integer not null, REASON text, STOREDAT text)",
+    "TOTAL real, STATE integer not null, REASON text, STOREDAT text, RECEIPT text)",
     "create index if not exists Outbox_ORD on Outbox(STATE, ORD)",
     "create table if not exists Held(ID integer primary key autoincrement, HELDAT text, TOTAL real, NOTE text, "
     "HEADER text not null, LINES text not null)",
@@ -224,6 +224,35 @@ QJsonValue rewriteSale(const QJsonValue& v, qint64 from, qint64 to) {
     }
 }
 
+// The sale's header (the change that writes its ID and number, not a line's)
+// keeps the temporary number in ManualBillNo: a reprint shows it beside the
+// real one, and finds the sale by the number on the customer's receipt.
+QJsonObject keepTemporary(QJsonObject batch, qint64 id, const QString& real, const QString& temporary) {
+    namespace key = shopdesk::protocol::key;
+    QJsonArray items = batch.value(key::Items).toArray();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QJsonObject item = items.at(i).toObject();
+        QJsonArray changes = item.value(key::Changes).toArray();
+        bool marked = false;
+        for (qsizetype c = 0; c < changes.size(); ++c) {
+            QJsonObject change = changes.at(c).toObject();
+            QJsonObject values = change.value(key::Values).toObject();
+            if (values.value(u"DJBH"_s).toString() != real || values.value(u"ID"_s).toDouble() != double(id) ||
+                values.contains(u"ZBID"_s))
+                continue;
+            values.insert(u"ManualBillNo"_s, temporary);
+            change.insert(key::Values, values);
+            changes.replace(c, change);
+            marked = true;
+        }
+        if (!marked) continue;
+        item.insert(key::Changes, changes);
+        items.replace(i, item);
+    }
+    batch.insert(key::Items, items);
+    return batch;
+}
+
 OfflineSale saleOf(const Stmt& q) {
     OfflineSale s;
     s.seq = q.int64(0);
@@ -236,10 +265,11 @@ OfflineSale saleOf(const Stmt& q) {
     s.state = OfflineSale::State(q.int64(7));
     s.reason = q.str(8);
     s.storedAt = QDateTime::fromString(q.str(9), kDateTime);
+    s.receipt = QJsonDocument::fromJson(q.str(10).toUtf8()).object();
     return s;
 }
 
-const QString kSaleColumns = u"SEQ, SALENO, REPLACED, REQID, BATCH, SOLDAT, TOTAL, STATE, REASON, STOREDAT"_s;
+const QString kSaleColumns = u"SEQ, SALENO, REPLACED, REQID, BATCH, SOLDAT, TOTAL, STATE, REASON, STOREDAT, RECEIPT"_s;
 
 QString compact(const QJsonObject& o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
 QString compact(const QJsonArray& a) { return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact)); }
@@ -281,6 +311,11 @@ TillLocalStore::TillLocalStore(const QString& path, const QString& till) : m_pat
         exec("pragma synchronous=FULL");
         Tx tx(*this);
         for (const char* sql : kSchema) exec(sql);
+        // a file made before the outbox kept receipts gets the column
+        bool receipts = false;
+        for (Stmt columns(m_db, u"pragma table_info(Outbox)"_s); columns.step();)
+            receipts = receipts || columns.str(1).compare(u"RECEIPT"_s, Qt::CaseInsensitive) == 0;
+        if (!receipts) exec("alter table Outbox add column RECEIPT text");
         tx.commit();
     } catch (...) {
         sqlite3_close(m_db);
@@ -578,14 +613,15 @@ qint64 TillLocalStore::Enqueue(const OfflineSale& sale) {
     }
     Tx tx(*this);
     Stmt ins(m_db,
-             u"insert into Outbox(ORD, SALENO, REPLACED, REQID, BATCH, SOLDAT, TOTAL, STATE) "
-             u"values ((select coalesce(max(ORD), 0) + 1 from Outbox), ?, ?, ?, ?, ?, ?, 0)"_s);
+             u"insert into Outbox(ORD, SALENO, REPLACED, REQID, BATCH, SOLDAT, TOTAL, STATE, RECEIPT) "
+             u"values ((select coalesce(max(ORD), 0) + 1 from Outbox), ?, ?, ?, ?, ?, ?, 0, ?)"_s);
     ins.bind(1, sale.saleNo)
         .bind(2, sale.replacedNo.isEmpty() ? QString() : sale.replacedNo)
         .bind(3, sale.requestId)
         .bind(4, compact(batch))
         .bind(5, (sale.soldAt.isValid() ? sale.soldAt : QDateTime::currentDateTime()).toString(kDateTime))
         .bind(6, sale.total)
+        .bind(7, sale.receipt.isEmpty() ? QString() : compact(sale.receipt))
         .run();
     const qint64 seq = sqlite3_last_insert_rowid(m_db);
     tx.commit();
@@ -609,6 +645,25 @@ QVector<OfflineSale> TillLocalStore::Refused() const {
 bool TillLocalStore::Sale(qint64 seq, OfflineSale& found) const {
     Stmt q(m_db, u"select %1 from Outbox where SEQ = ?"_s.arg(kSaleColumns));
     q.bind(1, seq);
+    if (!q.step()) return false;
+    found = saleOf(q);
+    return true;
+}
+
+QVector<OfflineSale> TillLocalStore::SalesOn(const QDate& day) const {
+    // SOLDAT is written "yyyy-MM-dd hh:mm:ss": the day is its first ten characters
+    Stmt q(m_db,
+           u"select %1 from Outbox where substr(SOLDAT, 1, 10) = ? order by SOLDAT desc, SEQ desc"_s.arg(kSaleColumns));
+    q.bind(1, day.toString(u"yyyy-MM-dd"_s));
+    QVector<OfflineSale> out;
+    while (q.step()) out.append(saleOf(q));
+    return out;
+}
+
+bool TillLocalStore::SaleByNumber(const QString& billNo, OfflineSale& found) const {
+    Stmt q(m_db,
+           u"select %1 from Outbox where SALENO = ?1 or REPLACED = ?1 order by SEQ desc limit 1"_s.arg(kSaleColumns));
+    q.bind(1, billNo);
     if (!q.step()) return false;
     found = saleOf(q);
     return true;
@@ -666,7 +721,7 @@ QString TillLocalStore::ReplaceTemporaryNumber(platform::ServerConnection& conne
     if (real.isEmpty()) throw TillStoreError(u"收银机没有可用的单号"_s);
     const qint64 from = sale.saleNo.mid(2).toLongLong();
     const qint64 to = real.mid(2).toLongLong();
-    const QJsonObject batch = rewriteSale(sale.batch, from, to).toObject();
+    const QJsonObject batch = keepTemporary(rewriteSale(sale.batch, from, to).toObject(), to, real, sale.saleNo);
     Stmt up(m_db, u"update Outbox set SALENO = ?, REPLACED = ?, BATCH = ? where SEQ = ? and SALENO = ?"_s);
     up.bind(1, real).bind(2, sale.saleNo).bind(3, compact(batch)).bind(4, seq).bind(5, sale.saleNo).run();
     tx.commit();

@@ -62,8 +62,9 @@ struct OfflineSale {
     QDateTime soldAt;    // when the customer paid (till's clock)
     double total = 0;    // the sale's amount, for the manager's list
     State state = State::Pending;
-    QString reason;      // the server's message when refused
-    QDateTime storedAt;  // when the server's answer came (stored or refused)
+    QString reason;       // the server's message when refused
+    QDateTime storedAt;   // when the server's answer came (stored or refused)
+    QJsonObject receipt;  // the customer's receipt as printed (RetailReceipt::ToJson), for reprints offline
 };
 
 // A sale held on this till while offline: its header and line rows as the
@@ -146,6 +147,10 @@ public:
     QVector<OfflineSale> Pending() const;
     QVector<OfflineSale> Refused() const;
     bool Sale(qint64 seq, OfflineSale& found) const;
+    // Every sale of the outbox sold on `day` (any state), the latest first.
+    QVector<OfflineSale> SalesOn(const QDate& day) const;
+    // The sale of a number: the one it has, or the temporary one it replaced.
+    bool SaleByNumber(const QString& billNo, OfflineSale& found) const;
     int PendingCount() const;
     int RefusedCount() const;
     // The outcome of an upload (the uploader's calls).
@@ -156,7 +161,8 @@ public:
     // Gives a pending sale with a temporary number a real one: draws one
     // number from the server, rewrites the stored batch (the number and the
     // sale's ID in the header, its lines, payments and statements), keeps the
-    // temporary number in replacedNo, and commits, all before any upload, so
+    // temporary number in replacedNo and in the header's ManualBillNo (so the
+    // server keeps it for reprints), and commits, all before any upload, so
     // a retry sends the same number. Does nothing for a real number. Returns
     // the sale's number now. Throws ServerError when offline.
     QString ReplaceTemporaryNumber(platform::ServerConnection& connection, qint64 seq);

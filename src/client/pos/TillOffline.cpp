@@ -51,9 +51,10 @@ void TillOffline::SetIntervals(int pingSeconds, int syncSeconds) {
     m_syncSeconds = syncSeconds;
 }
 
-void TillOffline::ExpectSale(const QString& saleNo, double total) {
+void TillOffline::ExpectSale(const QString& saleNo, double total, const QJsonObject& receipt) {
     m_sale = saleNo;
     m_total = total;
+    m_receipt = receipt;
 }
 
 void TillOffline::setOffline(bool offline) {
@@ -196,8 +197,9 @@ QJsonObject TillOffline::toOutbox(const QJsonObject& body) {
     sale.batch = request.toJson();
     sale.soldAt = soldAt;
     sale.total = m_total;
+    sale.receipt = m_receipt;
     m_store->Enqueue(sale);
-    m_sale.clear();
+    ClearSale();
     proto::BatchAnswer answer;
     for (const proto::BatchItem& item : request.items)
         answer.results.append(item.kind == proto::BatchItem::Kind::Apply

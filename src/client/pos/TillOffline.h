@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -47,9 +48,13 @@ public:
     // offline (the till's empty sale and its warehouses).
     void Keep(const QString& sql) { m_kept.insert(sql); }
     // The next batch is the payment of sale `saleNo` worth `total`: offline it
-    // goes to the outbox. Cleared by ClearSale.
-    void ExpectSale(const QString& saleNo, double total);
-    void ClearSale() { m_sale.clear(); }
+    // goes to the outbox, with the customer's receipt (RetailReceipt::ToJson)
+    // for printing it again while offline. Cleared by ClearSale.
+    void ExpectSale(const QString& saleNo, double total, const QJsonObject& receipt = {});
+    void ClearSale() {
+        m_sale.clear();
+        m_receipt = {};
+    }
 
     // Offline: tries the server's port without waiting for it and, once it
     // takes a connection and the server answers, syncs (from the event loop).
@@ -99,6 +104,7 @@ private:
     QHash<QString, QJsonObject> m_answers;  // kept reads by their statement
     QString m_sale;                         // the number of the expected sale; empty: none
     double m_total = 0;
+    QJsonObject m_receipt;
     QDateTime m_lastSync;
     int m_syncSeconds = 180;
     int m_numberBlock = 100;

@@ -4,6 +4,8 @@
 #include "ShiftReport.h"
 #include "TFrmDaySales.h"
 #include "TFrmReprint.h"
+#include "TillLocalStore.h"
+#include "TillOffline.h"
 #include "TillPayments.h"
 #include "TillStatements.h"
 
@@ -139,13 +141,75 @@ RetailReceipt TillReceipts::StoredReceipt(qint64 id) {
     return r;
 }
 
+bool TillReceipts::isOffline() const { return m_offline && m_offline->IsOffline(); }
+
+RetailReceipt TillReceipts::OfflineReceipt(const OfflineSale& sale) {
+    RetailReceipt r = RetailReceipt::FromJson(sale.receipt);
+    if (sale.receipt.isEmpty()) {  // kept without its receipt: what the outbox knows
+        r.total = sale.total;
+        r.dateTime = sale.soldAt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    r.billNo = sale.saleNo;
+    r.offlineNo = sale.replacedNo;
+    r.reprint = true;
+    return r;
+}
+
+// Offline: a sale this till made offline today, by either of its numbers, or
+// one paid on it in this run.
+void TillReceipts::reprintLocal(const QString& billNo) {
+    OfflineSale sale;
+    if (m_offline->Store().SaleByNumber(billNo, sale) && sale.soldAt.date() == QDate::currentDate()) {
+        Print(OfflineReceipt(sale), false);
+        return;
+    }
+    if (m_paid.contains(billNo)) {
+        RetailReceipt r = m_paid.value(billNo);
+        r.reprint = true;
+        Print(r, false);
+        return;
+    }
+    DialogService::inform(QStringLiteral("离线时只能重打本机今天的销售：没有单号为%1的销售！").arg(billNo),
+                          QStringLiteral("重打小票"), platform::MsgIcon::Warning);
+}
+
+void TillReceipts::daySalesLocal(const QString& cashier) {
+    const QVector<OfflineSale> sales = m_offline->Store().SalesOn(QDate::currentDate());
+    QVector<TFrmDaySales::Row> rows;
+    for (const OfflineSale& s : sales) {
+        const QString soldBy = s.receipt.value(QStringLiteral("cashier")).toString();
+        if (!soldBy.isEmpty() && soldBy != cashier) continue;
+        rows.append({s.seq, s.saleNo, s.replacedNo, s.soldAt, s.total});
+    }
+    TFrmDaySales list(m_till);
+    list.setWindowTitle(QStringLiteral("当日销售（离线：本机离线销售）"));
+    list.FOnReprint = [this](qint64 seq) {
+        OfflineSale sale;
+        if (m_offline->Store().Sale(seq, sale)) Print(OfflineReceipt(sale), false);
+    };
+    list.ShowRows(rows);
+}
+
 void TillReceipts::Reprint(int warehouseId) {
     TFrmReprint dialog(m_till);
     dialog.SetBillNo(m_last.billNo);
     if (dialog.exec() != QDialog::Accepted || dialog.BillNo().isEmpty()) return;
-    const QVariant id = GetSqlValue(QStringLiteral("select Z.ID from LSKDZB Z") + dayWhere(warehouseId) +
-                                    QStringLiteral(" and Z.DJBH = ") + QuotedStr(dialog.BillNo()));
+    if (isOffline()) return reprintLocal(dialog.BillNo());
+    // a sale sold offline under a temporary number is found by it too (the
+    // customer's receipt shows it); such a number is never a real one
+    const QString column =
+        TillLocalStore::isTemporary(dialog.BillNo()) ? QStringLiteral("Z.ManualBillNo") : QStringLiteral("Z.DJBH");
+    const QVariant id =
+        GetSqlValue(QStringLiteral("select Z.ID from LSKDZB Z") + dayWhere(warehouseId) + QStringLiteral(" and ") +
+                    column + QStringLiteral(" = ") + QuotedStr(dialog.BillNo()));
     if (id.isNull() || id.toLongLong() == 0) {
+        // not on the server (yet): a sale of this till's outbox, refused or still waiting
+        OfflineSale sale;
+        if (m_offline && m_offline->Store().SaleByNumber(dialog.BillNo(), sale) &&
+            sale.state != OfflineSale::State::Stored && sale.soldAt.date() == QDate::currentDate()) {
+            Print(OfflineReceipt(sale), false);
+            return;
+        }
         DialogService::inform(QStringLiteral("今天没有单号为%1的销售！").arg(dialog.BillNo()),
                               QStringLiteral("重打小票"), platform::MsgIcon::Warning);
         return;
@@ -156,12 +220,13 @@ void TillReceipts::Reprint(int warehouseId) {
 }
 
 void TillReceipts::DaySales(int warehouseId, const QString& cashier) {
+    if (isOffline()) return daySalesLocal(cashier);
     TFrmDaySales list(m_till);
     list.FOnReprint = [this](qint64 id) {
         RetailReceipt r = StoredReceipt(id);
         r.reprint = true;
         Print(r, false);
     };
-    list.Show(QStringLiteral("select Z.ID, Z.DJBH, Z.RQ, Z.JE from LSKDZB Z") + dayWhere(warehouseId) +
+    list.Show(QStringLiteral("select Z.ID, Z.DJBH, Z.ManualBillNo, Z.RQ, Z.JE from LSKDZB Z") + dayWhere(warehouseId) +
               QStringLiteral(" and Z.CZY = ") + QuotedStr(cashier) + QStringLiteral(" order by Z.DJBH desc"));
 }

@@ -2,7 +2,8 @@
 // The till's receipts: printed after each payment on this workstation's
 // receipt printer (the cash drawer opened with it) or shown as a print
 // preview where there is none; printed again ("重打小票") by number, and
-// listed for the day ("当日销售"). A printer that fails never touches the
+// listed for the day ("当日销售"); offline both from the sales this till made
+// offline (its outbox, where each keeps its receipt). A printer that fails never touches the
 // sale, which is stored before: the status line tells the cashier, and the
 // receipt can be printed again.
 
@@ -14,13 +15,19 @@
 
 class QLabel;
 class QWidget;
+class TillOffline;
 class TillShift;
+struct OfflineSale;
 
 class TillReceipts : public QObject {
     Q_OBJECT
 public:
     // `till` is the dialogs' parent; the status line is made for it to place.
     explicit TillReceipts(QWidget* till);
+
+    // The till's offline side: while it is offline, reprints and the day's
+    // list come from its outbox.
+    void SetOffline(TillOffline* offline) { m_offline = offline; }
 
     QLabel* StatusLabel() const { return m_status; }
     const ReceiptPrinterSettings& Settings() const { return m_settings; }
@@ -48,8 +55,15 @@ public:
 
 private:
     void tell(const QString& text, bool failure);
+    bool isOffline() const;
+    // The receipt of a sale of the outbox as printed when it was paid, under
+    // the number it has now and the temporary one it replaced.
+    static RetailReceipt OfflineReceipt(const OfflineSale& sale);
+    void reprintLocal(const QString& billNo);
+    void daySalesLocal(const QString& cashier);
 
     QWidget* m_till;
+    TillOffline* m_offline = nullptr;
     QLabel* m_status;
     ReceiptPrinterSettings m_settings;
     RetailReceipt m_last;
