@@ -288,12 +288,39 @@ BENCHMARK(BM_PayEightLinesWithReceiptPrinted)->Unit(benchmark::kMillisecond)->It
 void BM_PayEightLinesTwoWaysWithReceiptPrinted(benchmark::State& state) { payEightLines(state, true, true); }
 BENCHMARK(BM_PayEightLinesTwoWaysWithReceiptPrinted)->Unit(benchmark::kMillisecond)->Iterations(40);
 
-void BM_PayThirtyLinesRawSqlite(benchmark::State& state) {
+// The sums kept beside the retail sales and the ledger (sale days, month
+// sums): the triggers on those tables, read so that they can be dropped for
+// one run and made again after it.
+std::vector<std::string> keptSumTriggers(sqlite3* db) {
+    std::vector<std::string> made;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "select sql from sqlite_master where type = 'trigger' and "
+                       "tbl_name in ('Inv_ItemList', 'LSKD', 'LSKDZB')",
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) made.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return made;
+}
+
+std::string triggerName(const std::string& sql) {
+    std::string rest = sql.substr(sql.find("TRIGGER") + 7);
+    rest.erase(0, rest.find_first_not_of(' '));
+    return rest.substr(0, rest.find_first_of(" \n"));
+}
+
+// The payment's statements straight into the file; with `keptSums` false the
+// triggers of the kept sums are dropped for the timed part, which gives what
+// keeping them costs a sale.
+void payThirtyRaw(benchmark::State& state, bool keptSums) {
     World& w = world();
     std::vector<double> ms;
-    int sale = 0;
+    static int sale = 0;  // numbers stay distinct across both variants
+    const std::vector<std::string> triggers = keptSumTriggers(w.db);
     for (auto _ : state) {
         state.PauseTiming();
+        if (!keptSums)
+            for (const std::string& sql : triggers) w.exec("DROP TRIGGER " + triggerName(sql));
         w.checkpoint();
         const QString no = QStringLiteral("PS2031%1").arg(++sale, 6, 10, QLatin1Char('0'));
         const std::string id = QString::number(BillNoToNumber(no)).toStdString();
@@ -332,10 +359,21 @@ void BM_PayThirtyLinesRawSqlite(benchmark::State& state) {
             sqlite3_finalize(st);
         }
         ms.push_back(since(t0));
+        if (!keptSums) {
+            state.PauseTiming();
+            for (const std::string& sql : triggers) w.exec(sql);
+            state.ResumeTiming();
+        }
     }
+    state.counters["triggers"] = double(triggers.size());
     report(state, ms);
 }
+
+void BM_PayThirtyLinesRawSqlite(benchmark::State& state) { payThirtyRaw(state, true); }
 BENCHMARK(BM_PayThirtyLinesRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_PayThirtyLinesRawSqliteWithoutKeptSums(benchmark::State& state) { payThirtyRaw(state, false); }
+BENCHMARK(BM_PayThirtyLinesRawSqliteWithoutKeptSums)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 
