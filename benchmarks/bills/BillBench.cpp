@@ -9,6 +9,7 @@
 #include <QDate>
 
 #include "DemoData.h"
+#include "KeptSumTriggers.h"
 #include "TestBill.h"
 #include "TestServer.h"
 #include "TestSignIn.h"
@@ -176,40 +177,20 @@ void BM_Audit1000LinesThroughServer(benchmark::State& state) {
 }
 BENCHMARK(BM_Audit1000LinesThroughServer)->Unit(benchmark::kMillisecond);
 
-// The triggers on the ledger (the month sums kept beside it), read so that
-// they can be dropped for one run and made again after it.
-std::vector<std::string> ledgerTriggers(sqlite3* db) {
-    std::vector<std::string> made;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "select sql from sqlite_master where type = 'trigger' and tbl_name = 'Inv_ItemList'", -1,
-                       &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) made.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    return made;
-}
-
-std::string triggerName(const std::string& sql) {
-    // "CREATE TRIGGER name ..." (the name may be quoted)
-    std::string rest = sql.substr(sql.find("TRIGGER") + 7);
-    rest.erase(0, rest.find_first_not_of(' '));
-    return rest.substr(0, rest.find_first_of(" \n"));
-}
-
 // The audit's statements straight into the file; with `keptSums` false the
 // ledger's triggers are dropped for the timed part, which gives the cost of
 // keeping the month sums on the bill path (the same statements, the same
 // commit, without them).
 void auditRaw(benchmark::State& state, bool keptSums) {
     Fixture& f = fixture();
-    const std::vector<std::string> triggers = ledgerTriggers(f.raw);
+    KeptSumTriggers triggers(f.raw, {"Inv_ItemList"});  // the month sums
     for (auto _ : state) {
         state.PauseTiming();
         const QString no = f.newBillNo();
         f.storeDraft(no, 1000);
         const std::string id = QString::number(BillNoToNumber(no)).toStdString();
         const std::string quoted = "'" + no.toStdString() + "'";
-        if (!keptSums)
-            for (const std::string& sql : triggers) f.exec("DROP TRIGGER " + triggerName(sql));
+        if (!keptSums) triggers.drop();
         f.checkpoint();
         state.ResumeTiming();
         f.exec("BEGIN IMMEDIATE");
@@ -223,11 +204,11 @@ void auditRaw(benchmark::State& state, bool keptSums) {
         f.exec("COMMIT");
         if (!keptSums) {
             state.PauseTiming();
-            for (const std::string& sql : triggers) f.exec(sql);
+            triggers.make();
             state.ResumeTiming();
         }
     }
-    state.counters["triggers"] = double(triggers.size());
+    state.counters["triggers"] = triggers.count();
 }
 
 void BM_Audit1000LinesRawSqlite(benchmark::State& state) { auditRaw(state, true); }

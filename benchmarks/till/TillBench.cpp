@@ -12,6 +12,7 @@
 
 #include "BenchShop.h"
 #include "FakeReceiptPrinter.h"
+#include "KeptSumTriggers.h"
 
 #include "data/SqlServices.h"
 #include "dataset/ClientDataSet.h"
@@ -288,39 +289,17 @@ BENCHMARK(BM_PayEightLinesWithReceiptPrinted)->Unit(benchmark::kMillisecond)->It
 void BM_PayEightLinesTwoWaysWithReceiptPrinted(benchmark::State& state) { payEightLines(state, true, true); }
 BENCHMARK(BM_PayEightLinesTwoWaysWithReceiptPrinted)->Unit(benchmark::kMillisecond)->Iterations(40);
 
-// The sums kept beside the retail sales and the ledger (sale days, month
-// sums): the triggers on those tables, read so that they can be dropped for
-// one run and made again after it.
-std::vector<std::string> keptSumTriggers(sqlite3* db) {
-    std::vector<std::string> made;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "select sql from sqlite_master where type = 'trigger' and "
-                       "tbl_name in ('Inv_ItemList', 'LSKD', 'LSKDZB')",
-                       -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) made.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    return made;
-}
-
-std::string triggerName(const std::string& sql) {
-    std::string rest = sql.substr(sql.find("TRIGGER") + 7);
-    rest.erase(0, rest.find_first_not_of(' '));
-    return rest.substr(0, rest.find_first_of(" \n"));
-}
-
 // The payment's statements straight into the file; with `keptSums` false the
 // triggers of the kept sums are dropped for the timed part, which gives what
 // keeping them costs a sale.
 void payThirtyRaw(benchmark::State& state, bool keptSums) {
     World& w = world();
     std::vector<double> ms;
-    static int sale = 0;  // numbers stay distinct across both variants
-    const std::vector<std::string> triggers = keptSumTriggers(w.db);
+    static int sale = 0;                                                 // numbers stay distinct across both variants
+    KeptSumTriggers triggers(w.db, {"Inv_ItemList", "LSKD", "LSKDZB"});  // month sums, sale days
     for (auto _ : state) {
         state.PauseTiming();
-        if (!keptSums)
-            for (const std::string& sql : triggers) w.exec("DROP TRIGGER " + triggerName(sql));
+        if (!keptSums) triggers.drop();
         w.checkpoint();
         const QString no = QStringLiteral("PS2031%1").arg(++sale, 6, 10, QLatin1Char('0'));
         const std::string id = QString::number(BillNoToNumber(no)).toStdString();
@@ -361,11 +340,11 @@ void payThirtyRaw(benchmark::State& state, bool keptSums) {
         ms.push_back(since(t0));
         if (!keptSums) {
             state.PauseTiming();
-            for (const std::string& sql : triggers) w.exec(sql);
+            triggers.make();
             state.ResumeTiming();
         }
     }
-    state.counters["triggers"] = double(triggers.size());
+    state.counters["triggers"] = triggers.count();
     report(state, ms);
 }
 

@@ -353,12 +353,7 @@ bool TfrmLsOut::stockAllows(qint64 goods, const QString& code, double wanted) {
     const QString date = FZbDataSet->value(QStringLiteral("RQ")).toDateTime().date().toString(Qt::ISODate);
     const qint64 warehouse = FZbDataSet->value(QStringLiteral("CKID")).toLongLong();
     double stock = 0;
-    try {
-        stock = GetStockQty(goods, date, warehouse, *Data->Tmp);
-    } catch (const platform::ServerError& e) {
-        if (!e.isTransportError() || !IsOffline()) throw;
-        return true;
-    }
+    if (!readOnline([&] { stock = GetStockQty(goods, date, warehouse, *Data->Tmp); })) return true;
     if (wanted <= stock + 1e-9) return true;
     const QString shortage = QStringLiteral("库存不足：%1 现有库存 %2，本单数量 %3。")
                                  .arg(code, platform::floatText(stock), platform::floatText(wanted));
@@ -520,13 +515,7 @@ void TfrmLsOut::ZbOnNewRecord(ClientDataSet& ds) {
     // Offline the number comes from the block this till reserved (or is a
     // temporary one of this till, replaced before the sale goes up).
     QString no;
-    if (!IsOffline()) {
-        try {
-            no = MakeBillNo(QStringLiteral("PS"), now.left(10), QStringLiteral("LSKD"));
-        } catch (const platform::ServerError& e) {
-            if (!e.isTransportError() || !IsOffline()) throw;
-        }
-    }
+    readOnline([&] { no = MakeBillNo(QStringLiteral("PS"), now.left(10), QStringLiteral("LSKD")); });
     if (no.isEmpty()) no = FOffline->Store().TakeNumber(QDate::fromString(now.left(10), Qt::ISODate));
     ds.setValue(QStringLiteral("DJBH"), no);
 }
@@ -616,19 +605,16 @@ void TfrmLsOut::AddGoods(const QString& typed) {
 
 bool TfrmLsOut::findGoods(const QString& code, TillGoods& found, double& quantity) {
     ScaleGoodsKind scale = ScaleGoodsKind::NoGoods;
-    if (!IsOffline()) {
-        try {
-            if (FindTillGoods(*Data->Tmp, code, found)) return true;
-            double weighed = 0;  // a scale's label: its goods, weight or amount
-            scale = FindScaleGoods(*Data->Tmp, code, FScaleLayout, found, weighed);
-            if (scale == ScaleGoodsKind::Found) {
-                quantity *= weighed;
-                return true;
-            }
-        } catch (const platform::ServerError& e) {
-            if (!e.isTransportError() || !IsOffline()) throw;  // gone just now: the store answers
-        }
-    }
+    bool hit = false;
+    readOnline([&] {  // gone just now: the store answers below
+        hit = FindTillGoods(*Data->Tmp, code, found);
+        if (hit) return;
+        double weighed = 0;  // a scale's label: its goods, weight or amount
+        scale = FindScaleGoods(*Data->Tmp, code, FScaleLayout, found, weighed);
+        hit = scale == ScaleGoodsKind::Found;
+        if (hit) quantity *= weighed;
+    });
+    if (hit) return true;
     if (IsOffline()) {  // the till's own store, scale labels too
         const TillLocalStore& store = FOffline->Store();
         if (store.FindGoods(code, found)) return true;
@@ -888,14 +874,7 @@ void TfrmLsOut::PaySale() {
     // the same request, stored once.
     const bool resend = !FPayRequestId.isEmpty() && !FPayments.isEmpty();
     QVector<TillPaymentMethod> methods;
-    if (!IsOffline()) {
-        try {
-            methods = TillPaymentMethods();
-        } catch (const platform::ServerError& e) {
-            if (!e.isTransportError() || !IsOffline()) throw;
-        }
-    }
-    if (IsOffline()) methods = FOffline->Store().PaymentMethods();
+    if (!readOnline([&] { methods = TillPaymentMethods(); })) methods = FOffline->Store().PaymentMethods();
     const int cashMethod = TillCashMethod(methods);
     if (cashMethod < 0 && !resend) {
         DialogService::inform(QStringLiteral("没有现金收款方式：请在收付款方式中设置一个现金帐户的收款方式。"),
@@ -1217,6 +1196,17 @@ void setRow(ClientDataSet& ds, const QJsonObject& row) {
 }  // namespace
 
 bool TfrmLsOut::IsOffline() const { return FOffline && FOffline->IsOffline(); }
+
+bool TfrmLsOut::readOnline(const std::function<void()>& read) {
+    if (IsOffline()) return false;
+    try {
+        read();
+        return true;
+    } catch (const platform::ServerError& e) {
+        if (!e.isTransportError() || !IsOffline()) throw;  // answered, or a lost answer: not the store's to answer
+        return false;
+    }
+}
 
 void TfrmLsOut::showOnline() {
     if (!FOffline) {

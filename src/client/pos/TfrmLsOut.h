@@ -150,6 +150,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Runs `read` on the server unless the till is offline; false when it is,
+    // or went offline during the read (the store answers then).
+    bool readOnline(const std::function<void()>& read);
     QAction* tillAction(const char* name, const QString& caption, int key, const std::function<void()>& op);
     QPushButton* tillButton(const char* name, QAction* action);
     bool headerEditing() const;
