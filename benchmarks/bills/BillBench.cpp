@@ -157,65 +157,94 @@ BENCHMARK(BM_Save50LinesRawSqlite)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- final audit of 1,000 lines
 
-void BM_Audit1000LinesThroughServer(benchmark::State& state) {
+// The month sums' cost: with `keptSums` false the ledger's triggers are
+// dropped before the first audit and made again after the last. Three
+// untimed audits come first in both variants, so that no timed audit pays
+// for the server's connections reading the changed schema. Run each variant
+// in a process of its own: the fixture is shared and grows by every audit.
+class MonthSums {
+public:
+    MonthSums(Fixture& f, bool kept) : m_triggers(f.raw, {"Inv_ItemList"}), m_kept(kept) {
+        if (!m_kept) m_triggers.drop();
+    }
+    ~MonthSums() {
+        if (!m_kept) m_triggers.make();
+    }
+    int count() const { return m_triggers.count(); }
+
+private:
+    KeptSumTriggers m_triggers;
+    bool m_kept;
+};
+
+// A stored draft of 1,000 lines, its header opened as the bill window has it.
+BillTables draftToAudit(Fixture& f, ClientDataSet& h, QString& no) {
+    no = f.newBillNo();
+    f.storeDraft(no, 1000);
+    h.close();
+    h.setCommandText(QStringLiteral("select * from CGSHZB where ID = %1").arg(BillNoToNumber(no)));
+    h.open();
+    return BillTablesOf(shopdesk::billKind("CGSH"), &h);
+}
+
+void auditThroughServer(benchmark::State& state, bool keptSums) {
     Fixture& f = fixture();
+    MonthSums sums(f, keptSums);
     ClientDataSet h;
     h.setConnection(f.cn.get());
     h.setProviderName(QStringLiteral("pCgshzb"));
+    QString no;
+    for (int i = 0; i < 3; ++i) BillStore(draftToAudit(f, h, no)).audit(1, {QStringLiteral("CGSHZB"), no, {}, {}});
     for (auto _ : state) {
         state.PauseTiming();
-        const QString no = f.newBillNo();
-        f.storeDraft(no, 1000);
-        h.close();
-        h.setCommandText(QStringLiteral("select * from CGSHZB where ID = %1").arg(BillNoToNumber(no)));
-        h.open();
-        const BillTables t = BillTablesOf(shopdesk::billKind("CGSH"), &h);
+        const BillTables t = draftToAudit(f, h, no);
         f.checkpoint();
         state.ResumeTiming();
         BillStore(t).audit(1, {QStringLiteral("CGSHZB"), no, {}, {}});  // counter and 1,000 ledger rows
     }
+    state.counters["triggers"] = sums.count();
 }
-BENCHMARK(BM_Audit1000LinesThroughServer)->Unit(benchmark::kMillisecond);
 
-// The audit's statements straight into the file; with `keptSums` false the
-// ledger's triggers are dropped for the timed part, which gives the cost of
-// keeping the month sums on the bill path (the same statements, the same
-// commit, without them).
+void BM_Audit1000LinesThroughServer(benchmark::State& state) { auditThroughServer(state, true); }
+BENCHMARK(BM_Audit1000LinesThroughServer)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_Audit1000LinesThroughServerWithoutMonthSums(benchmark::State& state) { auditThroughServer(state, false); }
+BENCHMARK(BM_Audit1000LinesThroughServerWithoutMonthSums)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The audit's statements straight into the file, with and without the month
+// sums: the same statements, the same commit.
+void auditRawOnce(Fixture& f, bool timed, benchmark::State* state) {
+    if (state) state->PauseTiming();
+    const QString no = f.newBillNo();
+    f.storeDraft(no, 1000);
+    const std::string id = QString::number(BillNoToNumber(no)).toStdString();
+    const std::string quoted = "'" + no.toStdString() + "'";
+    f.checkpoint();
+    if (state && timed) state->ResumeTiming();
+    f.exec("BEGIN IMMEDIATE");
+    f.exec("update CGSHZB set uFlag = uFlag where ID = " + id + " and uFlag = 0");
+    f.exec("update CGSHZB set uFlag = 1 where ID = " + id);
+    f.exec(
+        "insert into Inv_Itemlist(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CustVendID,Employee,CKID,F1) "
+        "select D.RQ,'CS',1,M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,M.GYSID,M.YWY,M.CKID,M.CGLX "
+        "from CGSHZB M,CGSH D where M.ID=D.ZBID and M.DJBH=" +
+        quoted);
+    f.exec("COMMIT");
+}
+
 void auditRaw(benchmark::State& state, bool keptSums) {
     Fixture& f = fixture();
-    KeptSumTriggers triggers(f.raw, {"Inv_ItemList"});  // the month sums
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString no = f.newBillNo();
-        f.storeDraft(no, 1000);
-        const std::string id = QString::number(BillNoToNumber(no)).toStdString();
-        const std::string quoted = "'" + no.toStdString() + "'";
-        if (!keptSums) triggers.drop();
-        f.checkpoint();
-        state.ResumeTiming();
-        f.exec("BEGIN IMMEDIATE");
-        f.exec("update CGSHZB set uFlag = uFlag where ID = " + id + " and uFlag = 0");
-        f.exec("update CGSHZB set uFlag = 1 where ID = " + id);
-        f.exec(
-            "insert into Inv_Itemlist(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CustVendID,Employee,CKID,F1) "
-            "select D.RQ,'CS',1,M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,M.GYSID,M.YWY,M.CKID,M.CGLX "
-            "from CGSHZB M,CGSH D where M.ID=D.ZBID and M.DJBH=" +
-            quoted);
-        f.exec("COMMIT");
-        if (!keptSums) {
-            state.PauseTiming();
-            triggers.make();
-            state.ResumeTiming();
-        }
-    }
-    state.counters["triggers"] = triggers.count();
+    MonthSums sums(f, keptSums);
+    for (int i = 0; i < 3; ++i) auditRawOnce(f, false, nullptr);
+    for (auto _ : state) auditRawOnce(f, true, &state);
+    state.counters["triggers"] = sums.count();
 }
 
 void BM_Audit1000LinesRawSqlite(benchmark::State& state) { auditRaw(state, true); }
-BENCHMARK(BM_Audit1000LinesRawSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Audit1000LinesRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_Audit1000LinesRawSqliteWithoutMonthSums(benchmark::State& state) { auditRaw(state, false); }
-BENCHMARK(BM_Audit1000LinesRawSqliteWithoutMonthSums)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Audit1000LinesRawSqliteWithoutMonthSums)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // ---------------------------------------------------------------- first paint with 200 lines
 
