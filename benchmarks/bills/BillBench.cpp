@@ -9,6 +9,7 @@
 #include <QDate>
 
 #include "DemoData.h"
+#include "DemoDataCache.h"
 #include "KeptSumTriggers.h"
 #include "TestBill.h"
 #include "TestServer.h"
@@ -31,9 +32,19 @@ struct Fixture {
     sqlite3* raw = nullptr;
     int nextBill = 1;
 
-    Fixture() {
-        demodata::Scale scale;  // a small shop: 1,000 goods, 10,000 ledger rows
-        demodata::generate(dbPath(), scale);
+    int goods = 900;   // the goods a draft's lines cycle through
+    int goodsStep = 1;  // from one line's goods to the next
+
+    // A small shop (1,000 goods, 10,000 ledger rows), or the busy year of the
+    // reports (300,000 goods, 1,000,000 ledger rows, kept between runs).
+    explicit Fixture(bool busy = false) {
+        if (busy) {
+            const demodata::Counts c = demodata::generateCached(dbPath(), demodata::busyYear());
+            goods = int(c.goods);
+            goodsStep = 331;  // lines of goods spread over the catalogue, as a real receipt's
+        } else {
+            demodata::generate(dbPath(), demodata::Scale());
+        }
         cn = std::make_unique<platform::ServerConnection>();
         connectAndSignIn(*cn, server);
         // The raw engine as the server runs it: WAL, full sync.
@@ -65,7 +76,7 @@ struct Fixture {
         for (int i = 1; i <= lines; ++i) {
             sqlite3_bind_int64(st, 1, BillNoToNumber(no));
             sqlite3_bind_int(st, 2, i);
-            sqlite3_bind_int(st, 3, 1 + i % 900);
+            sqlite3_bind_int(st, 3, 1 + (i * goodsStep) % goods);
             sqlite3_bind_text(st, 4, no.toUtf8().constData(), -1, SQLITE_TRANSIENT);
             sqlite3_step(st);
             sqlite3_reset(st);
@@ -77,6 +88,11 @@ struct Fixture {
 
 Fixture& fixture() {
     static Fixture f;
+    return f;
+}
+
+Fixture& busyFixture() {
+    static Fixture f(true);
     return f;
 }
 
@@ -162,21 +178,6 @@ BENCHMARK(BM_Save50LinesRawSqlite)->Unit(benchmark::kMillisecond);
 // untimed audits come first in both variants, so that no timed audit pays
 // for the server's connections reading the changed schema. Run each variant
 // in a process of its own: the fixture is shared and grows by every audit.
-class MonthSums {
-public:
-    MonthSums(Fixture& f, bool kept) : m_triggers(f.raw, {"Inv_ItemList"}), m_kept(kept) {
-        if (!m_kept) m_triggers.drop();
-    }
-    ~MonthSums() {
-        if (!m_kept) m_triggers.make();
-    }
-    int count() const { return m_triggers.count(); }
-
-private:
-    KeptSumTriggers m_triggers;
-    bool m_kept;
-};
-
 // A stored draft of 1,000 lines, its header opened as the bill window has it.
 BillTables draftToAudit(Fixture& f, ClientDataSet& h, QString& no) {
     no = f.newBillNo();
@@ -187,9 +188,8 @@ BillTables draftToAudit(Fixture& f, ClientDataSet& h, QString& no) {
     return BillTablesOf(shopdesk::billKind("CGSH"), &h);
 }
 
-void auditThroughServer(benchmark::State& state, bool keptSums) {
-    Fixture& f = fixture();
-    MonthSums sums(f, keptSums);
+void auditThroughServer(benchmark::State& state, Fixture& f, bool keptSums) {
+    KeptSumsOrNot sums(f.raw, {"Inv_ItemList"}, keptSums);  // the month sums
     ClientDataSet h;
     h.setConnection(f.cn.get());
     h.setProviderName(QStringLiteral("pCgshzb"));
@@ -205,10 +205,10 @@ void auditThroughServer(benchmark::State& state, bool keptSums) {
     state.counters["triggers"] = sums.count();
 }
 
-void BM_Audit1000LinesThroughServer(benchmark::State& state) { auditThroughServer(state, true); }
+void BM_Audit1000LinesThroughServer(benchmark::State& state) { auditThroughServer(state, fixture(), true); }
 BENCHMARK(BM_Audit1000LinesThroughServer)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void BM_Audit1000LinesThroughServerWithoutMonthSums(benchmark::State& state) { auditThroughServer(state, false); }
+void BM_Audit1000LinesThroughServerWithoutMonthSums(benchmark::State& state) { auditThroughServer(state, fixture(), false); }
 BENCHMARK(BM_Audit1000LinesThroughServerWithoutMonthSums)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The audit's statements straight into the file, with and without the month
@@ -232,19 +232,36 @@ void auditRawOnce(Fixture& f, bool timed, benchmark::State* state) {
     f.exec("COMMIT");
 }
 
-void auditRaw(benchmark::State& state, bool keptSums) {
-    Fixture& f = fixture();
-    MonthSums sums(f, keptSums);
+void auditRaw(benchmark::State& state, Fixture& f, bool keptSums) {
+    KeptSumsOrNot sums(f.raw, {"Inv_ItemList"}, keptSums);  // the month sums
     for (int i = 0; i < 3; ++i) auditRawOnce(f, false, nullptr);
     for (auto _ : state) auditRawOnce(f, true, &state);
     state.counters["triggers"] = sums.count();
 }
 
-void BM_Audit1000LinesRawSqlite(benchmark::State& state) { auditRaw(state, true); }
+void BM_Audit1000LinesRawSqlite(benchmark::State& state) { auditRaw(state, fixture(), true); }
 BENCHMARK(BM_Audit1000LinesRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void BM_Audit1000LinesRawSqliteWithoutMonthSums(benchmark::State& state) { auditRaw(state, false); }
+void BM_Audit1000LinesRawSqliteWithoutMonthSums(benchmark::State& state) { auditRaw(state, fixture(), false); }
 BENCHMARK(BM_Audit1000LinesRawSqliteWithoutMonthSums)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The same on the busy year: the ledger's indexes and the months are large,
+// and a receipt's goods are spread over 300,000.
+void BM_Audit1000LinesThroughServerBusyYear(benchmark::State& state) { auditThroughServer(state, busyFixture(), true); }
+BENCHMARK(BM_Audit1000LinesThroughServerBusyYear)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_Audit1000LinesThroughServerBusyYearWithoutMonthSums(benchmark::State& state) {
+    auditThroughServer(state, busyFixture(), false);
+}
+BENCHMARK(BM_Audit1000LinesThroughServerBusyYearWithoutMonthSums)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_Audit1000LinesRawSqliteBusyYear(benchmark::State& state) { auditRaw(state, busyFixture(), true); }
+BENCHMARK(BM_Audit1000LinesRawSqliteBusyYear)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_Audit1000LinesRawSqliteBusyYearWithoutMonthSums(benchmark::State& state) {
+    auditRaw(state, busyFixture(), false);
+}
+BENCHMARK(BM_Audit1000LinesRawSqliteBusyYearWithoutMonthSums)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // ---------------------------------------------------------------- first paint with 200 lines
 

@@ -24,3 +24,12 @@ void KeptSumTriggers::drop() {
 void KeptSumTriggers::make() {
     for (const std::string& sql : m_sql) sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr);
 }
+
+KeptSumsOrNot::KeptSumsOrNot(sqlite3* db, const std::vector<std::string>& tables, bool kept)
+    : m_triggers(db, tables), m_kept(kept) {
+    if (!m_kept) m_triggers.drop();
+}
+
+KeptSumsOrNot::~KeptSumsOrNot() {
+    if (!m_kept) m_triggers.make();
+}

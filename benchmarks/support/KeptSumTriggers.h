@@ -21,3 +21,20 @@ private:
     std::vector<std::string> m_sql;   // CREATE TRIGGER ...
     std::vector<std::string> m_name;  // their names
 };
+
+// The triggers dropped for as long as this lives, when `kept` is false (made
+// again at its end); with `kept` true it leaves them alone. For benchmarks
+// run in a process of their own, so that the schema changes once, before the
+// untimed warm-up, and no timed call pays for reading it again.
+class KeptSumsOrNot {
+public:
+    KeptSumsOrNot(sqlite3* db, const std::vector<std::string>& tables, bool kept);
+    ~KeptSumsOrNot();
+    KeptSumsOrNot(const KeptSumsOrNot&) = delete;
+    KeptSumsOrNot& operator=(const KeptSumsOrNot&) = delete;
+    int count() const { return m_triggers.count(); }
+
+private:
+    KeptSumTriggers m_triggers;
+    bool m_kept;
+};

@@ -238,10 +238,19 @@ BENCHMARK(BM_ScanRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 // ---------------------------------------------------------------- payment of 30 lines
 
-void BM_PayThirtyLinesOnTheTill(benchmark::State& state) {
+// With `keptSums` false the triggers of the kept sums (the ledger's months,
+// the sale days) are dropped before two untimed sales and made again after
+// the last: the payment a cashier waits for, with and without them. Run each
+// variant in a process of its own.
+void payThirtyOnTheTill(benchmark::State& state, bool keptSums) {
     World& w = world();
+    KeptSumsOrNot sums(w.db, {"Inv_ItemList", "LSKD", "LSKDZB"}, keptSums);
     std::vector<double> ms;
     std::size_t next = 0;
+    for (int sale = 0; sale < 2; ++sale) {
+        for (int i = 0; i < 30; ++i) w.scan(w.codes[next++ % w.codes.size()]);
+        w.pay();
+    }
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 0; i < 30; ++i) w.scan(w.codes[next++ % w.codes.size()]);
@@ -253,8 +262,14 @@ void BM_PayThirtyLinesOnTheTill(benchmark::State& state) {
         if (w.till->HasLines()) state.SkipWithError("the sale was not paid");
     }
     report(state, ms);
+    state.counters["triggers"] = sums.count();
 }
+
+void BM_PayThirtyLinesOnTheTill(benchmark::State& state) { payThirtyOnTheTill(state, true); }
 BENCHMARK(BM_PayThirtyLinesOnTheTill)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_PayThirtyLinesOnTheTillWithoutKeptSums(benchmark::State& state) { payThirtyOnTheTill(state, false); }
+BENCHMARK(BM_PayThirtyLinesOnTheTillWithoutKeptSums)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // ---------------------------------------------------------------- payment of 8 lines, receipt or not
 
