@@ -12,9 +12,39 @@
 
 #include <QString>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
 #include <stdexcept>
+#include <vector>
+
+namespace {
+
+// Shops made for a whole run are never destroyed (the Qt objects they hold
+// would outlive the application), so their data folders (half a gigabyte for
+// the busy year) are removed when the program exits.
+std::vector<std::string>& foldersToRemove() {
+    static std::vector<std::string> folders;
+    return folders;
+}
+
+void removeFolders() {
+    for (const std::string& folder : foldersToRemove()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+}
+
+void removeAtExit(const std::string& folder) {
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit(removeFolders); });
+    foldersToRemove().push_back(folder);
+}
+
+}  // namespace
 
 BenchShop::BenchShop(const demodata::Scale& scale, Data kind) {
+    removeAtExit(server.dataRoot().toStdString());
     const std::string path = (server.dataRoot() + QStringLiteral("/data/001/ZrData.mdb")).toStdString();
     std::fprintf(stderr, "generating the shop ...\n");
     counts = kind == Data::Cached ? demodata::generateCached(path, scale) : demodata::generate(path, scale);
