@@ -67,6 +67,19 @@ public:
     bool Sync();
     // Retail numbers kept in hand for selling offline (refilled when half are used).
     void SetNumberBlock(int count) { m_numberBlock = count > 0 ? count : m_numberBlock; }
+    // Days a sale the server stored stays in the outbox (for reprints and
+    // the day's list); pruned by every sync, the first when the till opens.
+    // Below 1 keeps the default.
+    void SetOutboxDays(int days) { m_outboxDays = days >= 1 ? days : kOutboxDays; }
+    int OutboxDays() const { return m_outboxDays; }
+    static constexpr int kOutboxDays = 31;
+    // A sale the cashier gave up with `lines` lines worth `amount` before it
+    // was stored: logged on the server now, or kept in the store while
+    // offline (and when the server is found gone) and sent with the upload.
+    // Throws the server's refusal.
+    void LogVoid(const QString& saleNo, int lines, double amount);
+    // The call's body for such a sale, dated now, under a request id of its own.
+    static QJsonObject VoidBody(const QString& till, const QString& saleNo, int lines, double amount);
     // Seconds between pings offline and between syncs online.
     void SetIntervals(int pingSeconds, int syncSeconds);
     // The last sync's message when it failed for another reason than the network.
@@ -108,5 +121,6 @@ private:
     QDateTime m_lastSync;
     int m_syncSeconds = 180;
     int m_numberBlock = 100;
+    int m_outboxDays = kOutboxDays;
     QString m_problem;
 };
