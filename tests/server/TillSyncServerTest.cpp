@@ -271,10 +271,14 @@ TEST_P(TillSync, AVoidedSaleIsLoggedOnceUnderTheCashierAndTheTill) {
                                   {u"requestId"_s, u"void-1"_s}});
     cashier->ok("/v1/tillVoid", voided);
     cashier->ok("/v1/tillVoid", voided);  // an upload repeated after a lost answer
-    const QString logged = u"select uName || '|' || cName || '|' || CZ || '|' || RQ || '|' || SJ from AppLog"_s;
-    QJsonArray stored = rows(*admin, logged);
-    ASSERT_EQ(stored.size(), 1);
-    EXPECT_EQ(stored.at(0).toArray().at(0).toString(), u"收银员|1号机|作废整单 PS2026120042 3行 25.50|2026-12-01|09:15"_s);
+    const auto logged = [this] {
+        return server.scalarAsServer("001", "select count(*) from AppLog where CZ like '作废整单%'");
+    };
+    EXPECT_EQ(logged(), "1");
+    EXPECT_EQ(server.scalarAsServer("001",
+                                    "select uName || '|' || cName || '|' || CZ || '|' || RQ || '|' || SJ "
+                                    "from AppLog"),
+              "收银员|1号机|作废整单 PS2026120042 3行 25.50|2026-12-01|09:15");
 
     for (const QJsonObject& bad :
          {q({{u"sale"_s, u"PS1"_s}, {u"lines"_s, 1}, {u"amount"_s, 1}}),
@@ -282,12 +286,17 @@ TEST_P(TillSync, AVoidedSaleIsLoggedOnceUnderTheCashierAndTheTill) {
           q({{u"till"_s, u"1号机"_s}, {u"sale"_s, u"PS1"_s}, {u"lines"_s, 0}, {u"amount"_s, 1}}),
           q({{u"till"_s, u"1号机"_s}, {u"sale"_s, u"PS1"_s}, {u"lines"_s, 1.5}, {u"amount"_s, 1}}),
           q({{u"till"_s, u"1号机"_s}, {u"sale"_s, u"PS1"_s}, {u"lines"_s, 1}, {u"amount"_s, u"1"_s}}),
-          q({{u"till"_s, u"1号机"_s}, {u"sale"_s, u"PS1"_s}, {u"lines"_s, 1}, {u"amount"_s, 1}, {u"at"_s, u"today"_s}})})
+          q({{u"till"_s, u"1号机"_s},
+             {u"sale"_s, u"PS1"_s},
+             {u"lines"_s, 1},
+             {u"amount"_s, 1},
+             {u"at"_s, u"today"_s}})})
         EXPECT_EQ(cashier->post("/v1/tillVoid", bad).status, 400) << QJsonDocument(bad).toJson().toStdString();
     // only who may work at the till logs one
-    server.runAsServer("001",
-                       "insert into AppUserGroup(gName, gMemo, bmid) values ('库管组', '', 1);"
-                       "insert into AppUser(ID, uCode, uName, gName, uPassword) values (9, 'K1', '库管', '库管组', '');");
+    server.runAsServer(
+        "001",
+        "insert into AppUserGroup(gName, gMemo, bmid) values ('库管组', '', 1);"
+        "insert into AppUser(ID, uCode, uName, gName, uPassword) values (9, 'K1', '库管', '库管组', '');");
     HttpJson clerk(server.port(), "clerk", HttpJson::SignIn::None);
     clerk.signIn("001", "K1");
     clerk.ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
@@ -296,7 +305,7 @@ TEST_P(TillSync, AVoidedSaleIsLoggedOnceUnderTheCashierAndTheTill) {
     EXPECT_EQ(clerk.post("/v1/tillVoid", other).status, 403);
     HttpJson stranger(server.port(), "stranger", HttpJson::SignIn::None);
     EXPECT_EQ(stranger.post("/v1/tillVoid", other).status, 401);
-    EXPECT_EQ(rows(*admin, logged).size(), 1);
+    EXPECT_EQ(logged(), "1");
 }
 
 }  // namespace

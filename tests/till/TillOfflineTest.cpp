@@ -5,6 +5,7 @@
 // the server stored is read back from its database.
 
 #include "FakeReceiptPrinter.h"
+#include "ProtocolBatch.h"
 #include "TestRegistry.h"
 #include "TillFixture.h"
 #include "TillShiftCall.h"
@@ -16,7 +17,6 @@
 #include "pos/TillLocalStore.h"
 #include "pos/TillOffline.h"
 #include "pos/TillReceipts.h"
-#include "ProtocolBatch.h"
 #include "printing/GbkText.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
@@ -481,8 +481,9 @@ TEST_F(OfflineTill, ASaleGivenUpUnstoredIsLoggedOnceOnlineAndAfterAnOutage) {
     open();
     server->runAsServer("001", "delete from AppLog");
     const auto voids = [this] {
-        return text(u"select ifnull(group_concat(X, ';'), '') from (select uName || ' ' || cName || ' ' || CZ as X "
-                    "from AppLog where CZ like '作废整单%' order by rowid)"_s);
+        return text(
+            u"select ifnull(group_concat(X, ';'), '') from (select uName || ' ' || cName || ' ' || CZ as X "
+            "from AppLog where CZ like '作废整单%' order by rowid)"_s);
     };
     Keys keys{till, *hook, *dialogs};
     keys.scan(u"101001"_s);

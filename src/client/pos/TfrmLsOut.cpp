@@ -1150,16 +1150,16 @@ bool TfrmLsOut::SaveQuery() {
 
 void TfrmLsOut::logVoid() {
     if (!HasLines() || IsReturn() || FOpenMode == BillOpenMode::View) return;
-    const bool stored = FZbDataSet->state() != DataSetState::Insert &&
-                        FZbDataSet->updateStatus() != platform::UpdateStatus::Inserted;
+    const bool stored =
+        FZbDataSet->state() != DataSetState::Insert && FZbDataSet->updateStatus() != platform::UpdateStatus::Inserted;
     if (stored) return;  // the server logs the delete of a stored sale itself
     const int lines = FMxDataSet->recordCount();
     if (FOffline)
         FOffline->LogVoid(saleNo(), lines, Total());
     else if (Data)
-        Data->cn->call(QLatin1String(shopdesk::till::kVoidRoute),
-                       TillOffline::VoidBody(FTillName.isEmpty() ? TillShift::Name() : FTillName, saleNo(), lines,
-                                             Total()));
+        Data->cn->call(
+            QLatin1String(shopdesk::till::kVoidRoute),
+            TillOffline::VoidBody(FTillName.isEmpty() ? TillShift::Name() : FTillName, saleNo(), lines, Total()));
 }
 
 void TfrmLsOut::aCancelExecute() {

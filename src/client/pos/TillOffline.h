@@ -67,9 +67,10 @@ public:
     bool Sync();
     // Retail numbers kept in hand for selling offline (refilled when half are used).
     void SetNumberBlock(int count) { m_numberBlock = count > 0 ? count : m_numberBlock; }
-    // Days a sale the server stored stays in the outbox (for reprints and
-    // the day's list); pruned by every sync, the first when the till opens.
-    // Below 1 keeps the default.
+    // Days a sale the server stored stays in the outbox; pruned by every
+    // sync, the first when the till opens. Below 1 keeps the default, so a
+    // sale of today always stays: F10 and F11 offline read only today's sales
+    // from the outbox, and online they read the server, which keeps them all.
     void SetOutboxDays(int days) { m_outboxDays = days >= 1 ? days : kOutboxDays; }
     int OutboxDays() const { return m_outboxDays; }
     static constexpr int kOutboxDays = 31;

@@ -23,8 +23,8 @@ void OperationLog::write(DbConnection& db, const SignedInUser& user, const std::
     write(db, user, operation, QDateTime::currentDateTime(), user.workstation);
 }
 
-void OperationLog::write(DbConnection& db, const SignedInUser& user, const std::string& operation,
-                         const QDateTime& now, const std::string& workstation) {
+void OperationLog::write(DbConnection& db, const SignedInUser& user, const std::string& operation, const QDateTime& now,
+                         const std::string& workstation) {
     auto st = db.prepare("INSERT INTO AppLog(uName, cName, CZ, RQ, SJ) VALUES (?, ?, ?, ?, ?)");
     st->bind(1, cut(user.userName.empty() ? user.userCode : user.userName, 20))
         .bind(2, cut(workstation, 20))
