@@ -163,11 +163,13 @@ void TillOffline::LogVoid(const QString& saleNo, int lines, double amount) {
             m_connection.call(QLatin1String(t::kVoidRoute), body);
             return;
         } catch (const platform::ServerError& e) {
-            if (!e.isTransportError()) throw;
+            // kept for the next upload round either way: the cashier is never held up by the log
+            m_store->KeepVoid(body);
+            if (e.isTransportError()) setOffline(true);
+            return;
         }
     }
     m_store->KeepVoid(body);
-    setOffline(true);
 }
 
 // ---------------------------------------------------------------- the detour

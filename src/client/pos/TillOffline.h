@@ -76,8 +76,8 @@ public:
     static constexpr int kOutboxDays = 31;
     // A sale the cashier gave up with `lines` lines worth `amount` before it
     // was stored: logged on the server now, or kept in the store while
-    // offline (and when the server is found gone) and sent with the upload.
-    // Throws the server's refusal.
+    // offline (and when the call fails) and sent with the next upload round.
+    // Throws only for the store's file.
     void LogVoid(const QString& saleNo, int lines, double amount);
     // The call's body for such a sale, dated now, under a request id of its own.
     static QJsonObject VoidBody(const QString& till, const QString& saleNo, int lines, double amount);
