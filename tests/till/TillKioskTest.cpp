@@ -333,7 +333,13 @@ TEST_F(KioskTill, TheOfflineRoadIsKeyedWithoutAWindowManagerAndEachSaleIsStoredO
     ASSERT_EQ(lines(), 0);
     EXPECT_EQ(till->LabelOnline->text(), u"离线  待上传3笔"_s);
 
-    // what waits for the server says so, and Enter gives the keys back
+    // a code the store does not know, and what waits for the server, say
+    // so; Enter closes each message and gives the keys back
+    said.clear();
+    typeKeys({u"9"_s, u"9"_s, u"9"_s, u"Return"_s});
+    EXPECT_EQ(said.size(), 1);
+    ASSERT_TRUE(hasKeyboard(till));
+    EXPECT_EQ(lines(), 0);
     said.clear();
     typeKeys({u"ctrl+F10"_s});
     EXPECT_EQ(said, QStringList{TillOffline::CannotMessage(u"退货"_s)});
