@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include "EngineParam.h"
 #include "HttpJson.h"
@@ -256,6 +257,55 @@ TEST_P(TillSync, HelloNotesTheTillAndAnswersTheCounters) {
     HttpJson stranger(server.port(), "stranger", HttpJson::SignIn::None);
     EXPECT_EQ(stranger.post("/v1/tillHello", q({{u"till"_s, u"2号机"_s}})).status, 401);
     EXPECT_EQ(rows(*admin, tills).size(), 1);
+}
+
+// A sale given up unstored on a till: one log row under the cashier and the
+// till, dated when the till gave it up, once however often it is sent.
+TEST_P(TillSync, AVoidedSaleIsLoggedOnceUnderTheCashierAndTheTill) {
+    server.runAsServer("001", "delete from AppLog");
+    const QJsonObject voided = q({{u"till"_s, u"1号机"_s},
+                                  {u"sale"_s, u"PS2026120042"_s},
+                                  {u"lines"_s, 3},
+                                  {u"amount"_s, 25.5},
+                                  {u"at"_s, u"2026-12-01 09:15:30"_s},
+                                  {u"requestId"_s, u"void-1"_s}});
+    cashier->ok("/v1/tillVoid", voided);
+    cashier->ok("/v1/tillVoid", voided);  // an upload repeated after a lost answer
+    const auto logged = [this] {
+        return server.scalarAsServer("001", "select count(*) from AppLog where CZ like '作废整单%'");
+    };
+    EXPECT_EQ(logged(), "1");
+    EXPECT_EQ(server.scalarAsServer("001",
+                                    "select uName || '|' || cName || '|' || CZ || '|' || RQ || '|' || SJ "
+                                    "from AppLog"),
+              "收银员|1号机|作废整单 PS2026120042 3行 25.50|2026-12-01|09:15");
+
+    for (const QJsonObject& bad :
+         {q({{u"sale"_s, u"PS1"_s}, {u"lines"_s, 1}, {u"amount"_s, 1}}),
+          q({{u"till"_s, u"1号机"_s}, {u"lines"_s, 1}, {u"amount"_s, 1}}),
+          q({{u"till"_s, u"1号机"_s}, {u"sale"_s, u"PS1"_s}, {u"lines"_s, 0}, {u"amount"_s, 1}}),
+          q({{u"till"_s, u"1号机"_s}, {u"sale"_s, u"PS1"_s}, {u"lines"_s, 1.5}, {u"amount"_s, 1}}),
+          q({{u"till"_s, u"1号机"_s}, {u"sale"_s, u"PS1"_s}, {u"lines"_s, 1}, {u"amount"_s, u"1"_s}}),
+          q({{u"till"_s, u"1号机"_s},
+             {u"sale"_s, u"PS1"_s},
+             {u"lines"_s, 1},
+             {u"amount"_s, 1},
+             {u"at"_s, u"today"_s}})})
+        EXPECT_EQ(cashier->post("/v1/tillVoid", bad).status, 400) << QJsonDocument(bad).toJson().toStdString();
+    // only who may work at the till logs one
+    server.runAsServer(
+        "001",
+        "insert into AppUserGroup(gName, gMemo, bmid) values ('库管组', '', 1);"
+        "insert into AppUser(ID, uCode, uName, gName, uPassword) values (9, 'K1', '库管', '库管组', '');");
+    HttpJson clerk(server.port(), "clerk", HttpJson::SignIn::None);
+    clerk.signIn("001", "K1");
+    clerk.ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
+    QJsonObject other = voided;
+    other.insert(u"requestId"_s, u"void-2"_s);
+    EXPECT_EQ(clerk.post("/v1/tillVoid", other).status, 403);
+    HttpJson stranger(server.port(), "stranger", HttpJson::SignIn::None);
+    EXPECT_EQ(stranger.post("/v1/tillVoid", other).status, 401);
+    EXPECT_EQ(logged(), "1");
 }
 
 }  // namespace

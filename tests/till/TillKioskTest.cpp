@@ -6,10 +6,16 @@
 #include "TillFixture.h"
 #include "pos/TFrmCash.h"
 #include "pos/TFrmZk.h"
+#include "pos/TillLocalStore.h"
+#include "pos/TillOffline.h"
 
 #include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QScopeGuard>
 
 #include "KioskDisplay.h"
+#include "widgets/WidgetDialogService.h"
 
 using namespace Qt::StringLiterals;
 using kiosk::hasKeyboard;
@@ -246,4 +252,125 @@ TEST_F(KioskTill, TheShiftIsOpenedCountedAndClosedByKeysWithoutAWindowManager) {
     EXPECT_EQ(lines(), 1);
     EXPECT_TRUE(hasKeyboard(till));
     EXPECT_EQ(server->scalarAsServer("001", "select BYJ from LSBC where ZT = 0"), "50.0");
+}
+
+// The server gone: the cashier scans, pays in two ways, holds (F3), sells
+// the next customer, recalls (F4 and Enter) and pays, all by keys on a till
+// without a window manager, with the program's own message boxes, and reads
+// "离线" and the count waiting. Once the server is back each sale is stored
+// there once.
+TEST_F(KioskTill, TheOfflineRoadIsKeyedWithoutAWindowManagerAndEachSaleIsStoredOnce) {
+    ASSERT_EQ(QGuiApplication::platformName(), u"xcb"_s);
+    open();
+    till->activateWindow();
+    ASSERT_TRUE(hasKeyboard(till));
+    ASSERT_TRUE(till->FOffline);
+    const int before = count(u"select count(*) from LSKDZB"_s);
+    // message boxes as the program shows them: Enter answers (Yes, or OK)
+    platform::WidgetDialogService shown;
+    platform::DialogService* scripted = platform::DialogService::install(&shown);
+    const auto restore = qScopeGuard([scripted] { platform::DialogService::install(scripted); });
+    QStringList said;
+    hook->on(
+        u"QMessageBox"_s,
+        [&said](QWidget* w) {
+            said << static_cast<QMessageBox*>(w)->text();
+            if (!hasKeyboard(w)) return;
+            typeKeys({u"Return"_s});
+            if (w->isVisible()) {
+                ADD_FAILURE() << "the message box was not closed by its key";
+                w->close();
+            }
+        },
+        false);
+    const auto payEnterTwice = [this] {
+        hook->on(u"TFrmCash"_s, [](QWidget* w) {
+            if (!hasKeyboard(w)) return;
+            typeKeys({u"Return"_s, u"Return"_s});
+        });
+    };
+    server->stop();
+
+    typeKeys({u"1"_s, u"0"_s, u"1"_s, u"0"_s, u"0"_s, u"1"_s, u"Return"_s});
+    ASSERT_EQ(lines(), 1) << "a scan sells from the till's own store";
+    EXPECT_TRUE(till->FOffline->IsOffline());
+    EXPECT_TRUE(till->LabelOnline->text().startsWith(u"离线"_s)) << till->LabelOnline->text().toStdString();
+    ASSERT_TRUE(hasKeyboard(till));
+    const QString twoWays = billNo();
+    // F9: Down to the bank transfer, 5 and Enter, 10 in cash and Enter, Enter pays
+    hook->on(u"TFrmCash"_s, [](QWidget* w) {
+        if (!hasKeyboard(w)) return;
+        typeKeys({u"Down"_s, u"5"_s, u"Return"_s, u"1"_s, u"0"_s, u"Return"_s, u"Return"_s});
+    });
+    typeKeys({u"F9"_s});
+    ASSERT_EQ(lines(), 0) << "paid offline";
+    ASSERT_TRUE(hasKeyboard(till));
+
+    // F3 holds the next sale on this till, another customer pays, F4 and Enter take it back
+    typeKeys({u"1"_s, u"0"_s, u"1"_s, u"0"_s, u"0"_s, u"2"_s, u"Return"_s});
+    const QString held = billNo();
+    typeKeys({u"F3"_s});
+    EXPECT_EQ(said, QStringList{u"确实要挂单吗？"_s});
+    ASSERT_EQ(lines(), 0) << "held";
+    ASSERT_TRUE(hasKeyboard(till));
+    typeKeys({u"1"_s, u"0"_s, u"1"_s, u"0"_s, u"0"_s, u"1"_s, u"Return"_s});
+    const QString between = billNo();
+    payEnterTwice();
+    typeKeys({u"F9"_s});
+    ASSERT_EQ(lines(), 0);
+    ASSERT_TRUE(hasKeyboard(till));
+    hook->on(u"frmQdLocal"_s, [](QWidget* w) {
+        if (!hasKeyboard(w)) return;
+        typeKeys({u"Return"_s});
+    });
+    typeKeys({u"F4"_s});
+    EXPECT_EQ(billNo(), held);
+    ASSERT_EQ(lines(), 1) << "recalled";
+    ASSERT_TRUE(hasKeyboard(till));
+    EXPECT_EQ(QApplication::focusWidget(), till->RzButtonEdit_HP);
+    payEnterTwice();
+    typeKeys({u"F9"_s});
+    ASSERT_EQ(lines(), 0);
+    EXPECT_EQ(till->LabelOnline->text(), u"离线  待上传3笔"_s);
+
+    // a code the store does not know, and what waits for the server, say
+    // so; Enter closes each message and gives the keys back
+    said.clear();
+    typeKeys({u"9"_s, u"9"_s, u"9"_s, u"Return"_s});
+    EXPECT_EQ(said.size(), 1);
+    ASSERT_TRUE(hasKeyboard(till));
+    EXPECT_EQ(lines(), 0);
+    said.clear();
+    typeKeys({u"ctrl+F10"_s});
+    EXPECT_EQ(said, QStringList{TillOffline::CannotMessage(u"退货"_s)});
+    ASSERT_TRUE(hasKeyboard(till));
+    EXPECT_EQ(QApplication::focusWidget(), till->RzButtonEdit_HP);
+
+    // Ctrl+F11 lists them; Esc gives the keys back
+    int listed = 0;
+    hook->on(u"frmOfflineSales"_s, [&listed](QWidget* w) {
+        if (!hasKeyboard(w)) return;
+        listed = w->findChild<QListWidget*>(u"lstOffline"_s)->count();
+        typeKeys({u"Escape"_s});
+    });
+    typeKeys({u"ctrl+F11"_s});
+    EXPECT_EQ(listed, 3);
+    ASSERT_TRUE(hasKeyboard(till));
+
+    server->start();
+    till->FOffline->Tick();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !till->FOffline->IsOffline(); }, 10000));
+    EXPECT_EQ(till->FOffline->Store().PendingCount(), 0);
+    EXPECT_TRUE(till->LabelOnline->text().isEmpty()) << till->LabelOnline->text().toStdString();
+    EXPECT_EQ(count(u"select count(*) from LSKDZB"_s), before + 3);
+    for (const QString& no : {twoWays, held, between})
+        EXPECT_EQ(count(u"select count(*) from LSKDZB where DJBH = '%1' and JE = 10"_s.arg(no)), 1) << no.toStdString();
+    EXPECT_EQ(server->scalarAsServer("001",
+                                     "select group_concat(SFKFSID || ':' || JE, ';') from (select F.* from LSKDFK F, "
+                                     "LSKDZB Z where F.ZBID = Z.ID and Z.DJBH = '" +
+                                         twoWays.toStdString() + "' order by F.XH)"),
+              "2:5.0;1:5.0");
+    ASSERT_TRUE(hasKeyboard(till));
+    typeKeys({u"1"_s, u"0"_s, u"1"_s, u"0"_s, u"0"_s, u"1"_s, u"Return"_s});
+    EXPECT_EQ(lines(), 1) << "the scan after the outage reaches the code box";
 }

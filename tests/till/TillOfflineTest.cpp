@@ -5,6 +5,7 @@
 // the server stored is read back from its database.
 
 #include "FakeReceiptPrinter.h"
+#include "ProtocolBatch.h"
 #include "TestRegistry.h"
 #include "TillFixture.h"
 #include "TillShiftCall.h"
@@ -470,6 +471,76 @@ TEST_F(OfflineTill, AScaleLabelSellsItsGoodsAndWeightOffline) {
     EXPECT_EQ(count(u"select count(*) from LSKD D, HP H, LSKDZB Z where D.HPID = H.ID and D.ZBID = Z.ID and "
                     "H.BH = '101001' and Z.DJBH = '%1' and abs(D.SL - 0.478) < 1e-9 and D.DJ = 10"_s.arg(no)),
               1);
+}
+
+// A sale given up with lines before it was ever stored leaves its line in
+// the server's log: at once online, with the upload when it was given up
+// offline; F8 and closing the window without keeping the sale alike.
+TEST_F(OfflineTill, ASaleGivenUpUnstoredIsLoggedOnceOnlineAndAfterAnOutage) {
+    session::WriteSysConfigValue(session::SysConfigPath(), QString(shopdesk::till::kTillNameKey), u"T001"_s);
+    open();
+    server->runAsServer("001", "delete from AppLog");
+    const auto voids = [this] {
+        return text(
+            u"select ifnull(group_concat(X, ';'), '') from (select uName || ' ' || cName || ' ' || CZ as X "
+            "from AppLog where CZ like '作废整单%' order by rowid)"_s);
+    };
+    Keys keys{till, *hook, *dialogs};
+    keys.scan(u"101001"_s);
+    keys.scan(u"101002"_s);
+    const QString online = billNo();
+    dialogs->queueAnswer(platform::Yes);
+    keys.press(Qt::Key_F8);
+    ASSERT_EQ(keys.lines(), 0);
+    const QString who = LoginUserName.isEmpty() ? LoginUserCode : LoginUserName;
+    const QString first = who + u" T001 作废整单 "_s + online + u" 2行 20.00"_s;
+    EXPECT_EQ(voids(), first);
+
+    server->stop();
+    keys.scan(u"101001"_s);
+    const QString offline = billNo();
+    dialogs->queueAnswer(platform::Yes);
+    keys.press(Qt::Key_F8);
+    ASSERT_EQ(keys.lines(), 0);
+    EXPECT_TRUE(till->FOffline->IsOffline());
+    EXPECT_EQ(till->FOffline->Store().Voids().size(), 1);
+    server->start();
+    ASSERT_TRUE(reconnect(*till->FOffline));
+    EXPECT_TRUE(till->FOffline->Store().Voids().isEmpty());
+    const QString second = who + u" T001 作废整单 "_s + offline + u" 1行 10.00"_s;
+    EXPECT_EQ(voids(), first + u';' + second);
+
+    // the window closed with a sale on it, not kept
+    keys.scan(u"101002"_s);
+    const QString closed = billNo();
+    dialogs->queueAnswer(platform::No);
+    till->close();
+    EXPECT_EQ(voids(), first + u';' + second + u';' + who + u" T001 作废整单 "_s + closed + u" 1行 10.00"_s);
+}
+
+// The till keeps a sale the server stored for the days SysConfig.ini gives
+// (TillOutboxDays) and prunes older ones when it opens.
+TEST_F(OfflineTill, OpeningTheTillPrunesUploadedSalesOlderThanTheDaysSet) {
+    session::WriteSysConfigValue(session::SysConfigPath(), u"TillOutboxDays"_s, u"5"_s);
+    {
+        TillLocalStore store(TillLocalStore::PathFor(u"001"_s), u"T001"_s);
+        shopdesk::protocol::BatchRequest batch;
+        batch.items << shopdesk::protocol::BatchItem::executing({u"pTmp"_s, u"select 1"_s, std::nullopt, std::nullopt});
+        for (const auto& [no, days] : {std::pair{u"PS2026110001"_s, 6}, std::pair{u"PS2026110002"_s, 4}}) {
+            OfflineSale sale;
+            sale.saleNo = no;
+            sale.requestId = u"kept-"_s + no;
+            sale.batch = batch.toJson();
+            sale.soldAt = QDateTime::currentDateTime().addDays(-days);
+            store.MarkStored(store.Enqueue(sale));
+        }
+    }
+    open();
+    ASSERT_TRUE(till->FOffline);
+    EXPECT_EQ(till->FOffline->OutboxDays(), 5);
+    OfflineSale found;
+    EXPECT_FALSE(till->FOffline->Store().SaleByNumber(u"PS2026110001"_s, found));
+    EXPECT_TRUE(till->FOffline->Store().SaleByNumber(u"PS2026110002"_s, found));
 }
 
 // ---------------------------------------------------------------- till 2

@@ -271,6 +271,41 @@ TEST(TillStoreFile, AnOutboxWithoutReceiptsIsOpenedWithItsSalesAndKeepsReceiptsF
     EXPECT_TRUE(day[1].receipt.isEmpty());
 }
 
+// Pruning takes only what the server has for good: an uploaded sale older
+// than the days kept; pending and refused ones stay whatever their age.
+TEST(TillStoreFile, PruningDropsOnlyUploadedSalesOlderThanTheDaysKept) {
+    QTemporaryDir dir;
+    TillLocalStore store(dir.filePath(u"till.db"_s), u"T1"_s);
+    const QDateTime now = QDateTime::currentDateTime();
+    enum class Then { Pending, Refused, Uploaded };
+    const struct {
+        const char* no;
+        Then state;
+        int daysAgo;
+        bool kept;
+    } cases[] = {
+        {"PS2026120901", Then::Pending, 90, true},   {"PS2026120902", Then::Refused, 90, true},
+        {"PS2026120903", Then::Uploaded, 32, false}, {"PS2026120904", Then::Uploaded, 30, true},
+        {"PS2026120905", Then::Uploaded, 0, true},
+    };
+    for (const auto& c : cases) {
+        OfflineSale sale = saleOf(QLatin1String(c.no), 1);
+        sale.soldAt = now.addDays(-c.daysAgo);
+        const qint64 seq = store.Enqueue(sale);
+        if (c.state == Then::Uploaded) store.MarkStored(seq);
+        if (c.state == Then::Refused) store.MarkRefused(seq, u"货品已删除"_s);
+    }
+    EXPECT_EQ(store.PruneStored(now.addDays(-31)), 1);
+    for (const auto& c : cases) {
+        OfflineSale found;
+        EXPECT_EQ(store.SaleByNumber(QLatin1String(c.no), found), c.kept) << c.no;
+    }
+    EXPECT_EQ(store.PendingCount(), 1);
+    ASSERT_EQ(store.RefusedCount(), 1);
+    EXPECT_EQ(store.Refused().at(0).reason, u"货品已删除"_s);
+    EXPECT_EQ(store.PruneStored(now.addDays(-31)), 0) << "nothing more to take";
+}
+
 // ---------------------------------------------------------------- the upload
 
 TEST_P(TillStore, EverySaleIsStoredOnceWhenAnAnswerIsLostAndWhenTheTillDiesAfterTheServerStoredIt) {

@@ -21,6 +21,7 @@
 #include "TillRights.h"
 #include "TillShift.h"
 #include "TillStatements.h"
+#include "TillSyncCall.h"
 #include "bills/BillRefusal.h"
 
 #include "data/SqlServices.h"
@@ -86,6 +87,9 @@ const QString kWarehousesSql = QStringLiteral("select ID, MC from CK order by ID
 
 // How many retail numbers this till keeps in hand for selling offline (SysConfig.ini; 100 when not set).
 const QString kNumberBlockKey = QStringLiteral("TillNumberBlock");
+
+// Days the till keeps a sale the server stored in its outbox (SysConfig.ini; 31 when not set).
+const QString kOutboxDaysKey = QStringLiteral("TillOutboxDays");
 
 // The key of this workstation's warehouse in SysConfig.ini.
 const QString kTillWarehouseKey = QStringLiteral("TillCKID");
@@ -421,6 +425,7 @@ void TfrmLsOut::FormShow() {
             connect(FOffline, &TillOffline::StateChanged, this, [this] { runGuarded([this] { showOnline(); }); });
             connect(FOffline, &TillOffline::Uploaded, this, [this] { runGuarded([this] { showOnline(); }); });
             FOffline->SetNumberBlock(session::ReadSysConfigValue(session::SysConfigPath(), kNumberBlockKey).toInt());
+            FOffline->SetOutboxDays(session::ReadSysConfigValue(session::SysConfigPath(), kOutboxDaysKey).toInt());
             FReceipts->SetOffline(FOffline);
             FOffline->Sync();
             showOnline();
@@ -778,6 +783,7 @@ void TfrmLsOut::DeleteSale() {
     if (FZbDataSet->updateStatus() == platform::UpdateStatus::Inserted) {
         // never stored: there is nothing to remove on the server
         if (!yesNo(QStringLiteral("确定要删除此张单吗?"), QStringLiteral("资料删除"))) return;
+        logVoid();
         TfrmComDj::aCancelExecute();
         LoadSale(0);
         return;
@@ -1135,10 +1141,25 @@ bool TfrmLsOut::SaveQuery() {
         return !FCanSave;
     }
     if (answer == platform::No) {
+        logVoid();
         aCancelExecute();
         return true;
     }
     return false;
+}
+
+void TfrmLsOut::logVoid() {
+    if (!HasLines() || IsReturn() || FOpenMode == BillOpenMode::View) return;
+    const bool stored =
+        FZbDataSet->state() != DataSetState::Insert && FZbDataSet->updateStatus() != platform::UpdateStatus::Inserted;
+    if (stored) return;  // the server logs the delete of a stored sale itself
+    const int lines = FMxDataSet->recordCount();
+    if (FOffline)
+        FOffline->LogVoid(saleNo(), lines, Total());
+    else if (Data)
+        Data->cn->call(
+            QLatin1String(shopdesk::till::kVoidRoute),
+            TillOffline::VoidBody(FTillName.isEmpty() ? TillShift::Name() : FTillName, saleNo(), lines, Total()));
 }
 
 void TfrmLsOut::aCancelExecute() {

@@ -185,5 +185,9 @@ private:
     // the till's store; false when there is none (the cashier was told).
     bool findGoods(const QString& code, TillGoods& found, double& quantity);
     void showOnline();
+    // The sale on screen is given up with lines before it was ever stored:
+    // logged on the server (kept on the till while offline), as a stored
+    // sale's delete is.
+    void logVoid();
     bool FRestoring = false;  // a held sale is put back on screen: it keeps its number
 };

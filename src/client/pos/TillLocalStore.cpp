@@ -42,6 +42,8 @@ const char* const kSchema[] = {
     "create index if not exists Outbox_ORD on Outbox(STATE, ORD)",
     "create table if not exists Held(ID integer primary key autoincrement, HELDAT text, TOTAL real, NOTE text, "
     "HEADER text not null, LINES text not null)",
+    // sales given up unstored while offline, for the server's operation log
+    "create table if not exists Voids(SEQ integer primary key autoincrement, BODY text not null)",
 };
 
 // The tables a refresh mirrors, by their names on the server.
@@ -726,6 +728,41 @@ QString TillLocalStore::ReplaceTemporaryNumber(platform::ServerConnection& conne
     up.bind(1, real).bind(2, sale.saleNo).bind(3, compact(batch)).bind(4, seq).bind(5, sale.saleNo).run();
     tx.commit();
     return real;
+}
+
+int TillLocalStore::PruneStored(const QDateTime& soldBefore) {
+    Tx tx(*this);
+    // SOLDAT is written "yyyy-MM-dd hh:mm:ss", so its text order is its time order
+    Stmt del(m_db, u"delete from Outbox where STATE = 1 and SOLDAT < ?"_s);
+    del.bind(1, soldBefore.toString(kDateTime)).run();
+    const int gone = sqlite3_changes(m_db);
+    tx.commit();
+    return gone;
+}
+
+// ---------------------------------------------------------------- voided sales
+
+qint64 TillLocalStore::KeepVoid(const QJsonObject& body) {
+    Tx tx(*this);
+    Stmt ins(m_db, u"insert into Voids(BODY) values (?)"_s);
+    ins.bind(1, compact(body)).run();
+    const qint64 seq = sqlite3_last_insert_rowid(m_db);
+    tx.commit();
+    return seq;
+}
+
+QVector<OfflineVoid> TillLocalStore::Voids() const {
+    Stmt q(m_db, u"select SEQ, BODY from Voids order by SEQ"_s);
+    QVector<OfflineVoid> out;
+    while (q.step()) out.append({q.int64(0), QJsonDocument::fromJson(q.str(1).toUtf8()).object()});
+    return out;
+}
+
+void TillLocalStore::VoidLogged(qint64 seq) {
+    Tx tx(*this);
+    Stmt del(m_db, u"delete from Voids where SEQ = ?"_s);
+    del.bind(1, seq).run();
+    tx.commit();
 }
 
 // ---------------------------------------------------------------- held sales

@@ -67,6 +67,13 @@ struct OfflineSale {
     QJsonObject receipt;  // the customer's receipt as printed (RetailReceipt::ToJson), for reprints offline
 };
 
+// A sale the cashier gave up unstored while offline, kept until the server
+// logged it: the body of its call (TillSyncCall.h, /v1/tillVoid, with its request id).
+struct OfflineVoid {
+    qint64 seq = 0;
+    QJsonObject body;
+};
+
 // A sale held on this till while offline: its header and line rows as the
 // till's data sets hold them (field name -> value), kept until taken back.
 struct LocalHeldSale {
@@ -166,6 +173,15 @@ public:
     // a retry sends the same number. Does nothing for a real number. Returns
     // the sale's number now. Throws ServerError when offline.
     QString ReplaceTemporaryNumber(platform::ServerConnection& connection, qint64 seq);
+
+    // Deletes the sales the server stored that were sold before `soldBefore`;
+    // pending and refused sales stay whatever their age. Returns how many went.
+    int PruneStored(const QDateTime& soldBefore);
+
+    // ---- voided sales waiting for the server's log --------------------------
+    qint64 KeepVoid(const QJsonObject& body);  // returns its seq
+    QVector<OfflineVoid> Voids() const;        // oldest first
+    void VoidLogged(qint64 seq);               // the server logged it: gone from here
 
     // ---- sales held on this till ------------------------------------------
     qint64 HoldSale(const LocalHeldSale& sale);  // returns its id

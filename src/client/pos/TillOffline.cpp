@@ -9,12 +9,16 @@
 
 #include "Protocol.h"
 #include "ProtocolBatch.h"
+#include "TillRights.h"
+#include "TillShiftCall.h"
+#include "TillSyncCall.h"
 
 #include <QDate>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUuid>
 
 namespace proto = shopdesk::protocol;
 
@@ -116,6 +120,8 @@ bool TillOffline::Sync() {
     m_problem.clear();
     try {
         const TillUploadRound round = m_uploader->Run();
+        // what the server has for good leaves the outbox once old enough, whatever became of the round
+        m_store->PruneStored(QDateTime::currentDateTime().addDays(-m_outboxDays));
         if (round.stored > 0 || round.refused > 0) emit Uploaded(round.stored, round.refused, round.pending);
         if (round.interrupted) {
             setOffline(true);
@@ -136,6 +142,34 @@ bool TillOffline::Sync() {
     m_lastSync = QDateTime::currentDateTime();
     setOffline(false);
     return true;
+}
+
+QJsonObject TillOffline::VoidBody(const QString& till, const QString& saleNo, int lines, double amount) {
+    namespace t = shopdesk::till;
+    return {{t::kTill, till},
+            {t::kSale, saleNo},
+            {t::kLines, lines},
+            {t::kAmount, amount},
+            {t::kAt, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+            {proto::key::RequestId, QUuid::createUuid().toString(QUuid::WithoutBraces)}};
+}
+
+void TillOffline::LogVoid(const QString& saleNo, int lines, double amount) {
+    namespace t = shopdesk::till;
+    const QJsonObject body = VoidBody(m_till, saleNo, lines, amount);
+    if (!m_offline) {
+        QScopedValueRollback<bool> direct(m_direct, true);
+        try {
+            m_connection.call(QLatin1String(t::kVoidRoute), body);
+            return;
+        } catch (const platform::ServerError& e) {
+            // kept for the next upload round either way: the cashier is never held up by the log
+            m_store->KeepVoid(body);
+            if (e.isTransportError()) setOffline(true);
+            return;
+        }
+    }
+    m_store->KeepVoid(body);
 }
 
 // ---------------------------------------------------------------- the detour

@@ -67,6 +67,20 @@ public:
     bool Sync();
     // Retail numbers kept in hand for selling offline (refilled when half are used).
     void SetNumberBlock(int count) { m_numberBlock = count > 0 ? count : m_numberBlock; }
+    // Days a sale the server stored stays in the outbox; pruned by every
+    // sync, the first when the till opens. Below 1 keeps the default, so a
+    // sale of today always stays: F10 and F11 offline read only today's sales
+    // from the outbox, and online they read the server, which keeps them all.
+    void SetOutboxDays(int days) { m_outboxDays = days >= 1 ? days : kOutboxDays; }
+    int OutboxDays() const { return m_outboxDays; }
+    static constexpr int kOutboxDays = 31;
+    // A sale the cashier gave up with `lines` lines worth `amount` before it
+    // was stored: logged on the server now, or kept in the store while
+    // offline (and when the call fails) and sent with the next upload round.
+    // Throws only for the store's file.
+    void LogVoid(const QString& saleNo, int lines, double amount);
+    // The call's body for such a sale, dated now, under a request id of its own.
+    static QJsonObject VoidBody(const QString& till, const QString& saleNo, int lines, double amount);
     // Seconds between pings offline and between syncs online.
     void SetIntervals(int pingSeconds, int syncSeconds);
     // The last sync's message when it failed for another reason than the network.
@@ -108,5 +122,6 @@ private:
     QDateTime m_lastSync;
     int m_syncSeconds = 180;
     int m_numberBlock = 100;
+    int m_outboxDays = kOutboxDays;
     QString m_problem;
 };

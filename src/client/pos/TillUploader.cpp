@@ -142,6 +142,20 @@ TillUploadRound TillUploader::Run() {
             if (refused(sale, e.code(), e.message(), round)) break;
         }
     }
+    for (const OfflineVoid& voided : round.interrupted ? QVector<OfflineVoid>() : m_store.Voids()) {
+        try {
+            m_connection.call(QLatin1String(shopdesk::till::kVoidRoute), voided.body);
+            m_store.VoidLogged(voided.seq);
+            ++round.voidsLogged;
+        } catch (const platform::ServerError& e) {
+            if (isPassing(e)) {
+                round.interrupted = true;
+                round.failure = e.message();
+                break;
+            }
+            // refused: kept for the next round rather than lost
+        }
+    }
     round.pending = m_store.PendingCount();
     try {
         round.hello = Hello(round.stored > 0);

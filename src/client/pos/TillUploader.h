@@ -7,7 +7,9 @@
 // the upload). A transport failure, or a server that is busy or no longer
 // knows the sign-in, ends the round with the rest still pending; a refusal
 // (the server judged the sale and stored nothing) marks that sale refused
-// with the server's message and the round goes on. After every round the
+// with the server's message and the round goes on. Then the sales given up
+// unstored while offline go to the server's log, each under its own request
+// id, and leave the store once logged. After every round the
 // till tells the server its counts (/v1/tillHello).
 
 #include <QDateTime>
@@ -26,6 +28,7 @@ struct TillUploadRound {
     int stored = 0;            // sales the server stored in this round
     int refused = 0;           // sales refused in this round
     int pending = 0;           // still pending after it
+    int voidsLogged = 0;       // voided sales the server logged in this round
     bool interrupted = false;  // ended early by a transport failure
     QString failure;           // the transport failure's message when interrupted
     bool helloSent = false;    // the server took the till's counts

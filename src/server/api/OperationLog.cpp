@@ -20,10 +20,14 @@ std::string cut(const std::string& text, int characters) {
 }  // namespace
 
 void OperationLog::write(DbConnection& db, const SignedInUser& user, const std::string& operation) {
-    const QDateTime now = QDateTime::currentDateTime();
+    write(db, user, operation, QDateTime::currentDateTime(), user.workstation);
+}
+
+void OperationLog::write(DbConnection& db, const SignedInUser& user, const std::string& operation, const QDateTime& now,
+                         const std::string& workstation) {
     auto st = db.prepare("INSERT INTO AppLog(uName, cName, CZ, RQ, SJ) VALUES (?, ?, ?, ?, ?)");
     st->bind(1, cut(user.userName.empty() ? user.userCode : user.userName, 20))
-        .bind(2, cut(user.workstation, 20))
+        .bind(2, cut(workstation, 20))
         .bind(3, cut(operation, kMaxOperation))
         .bind(4, now.date().toString(QStringLiteral("yyyy-MM-dd")).toStdString())
         .bind(5, now.time().toString(QStringLiteral("HH:mm")).toStdString());

@@ -13,6 +13,8 @@
 
 #include <string>
 
+class QDateTime;
+
 namespace server {
 
 class AccountSet;
@@ -26,6 +28,10 @@ public:
 
     // One row inside the caller's transaction, dated now.
     static void write(DbConnection& db, const SignedInUser& user, const std::string& operation);
+    // One row inside the caller's transaction, dated `at` and naming
+    // `workstation` (a till's name) instead of the caller's own.
+    static void write(DbConnection& db, const SignedInUser& user, const std::string& operation, const QDateTime& at,
+                      const std::string& workstation);
     // One row in a transaction of its own.
     static void record(AccountSet& set, const SignedInUser& user, const std::string& operation);
     // The log line a write of `table` stands for (`deletes`: a delete

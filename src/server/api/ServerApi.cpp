@@ -354,6 +354,7 @@ QJsonObject ServerApi::call(const std::string& path, const Caller& caller, const
         {shopdesk::till::kApprovalRoute, &ServerApi::tillApproval, SignedIn},
         {shopdesk::till::kShiftRoute, &ServerApi::tillShift, SignedIn},
         {shopdesk::till::kHelloRoute, &ServerApi::tillHello, SignedIn},
+        {shopdesk::till::kVoidRoute, &ServerApi::tillVoid, SignedIn},
     };
     for (const Route& r : kRoutes) {
         if (path != r.path) continue;
@@ -847,6 +848,24 @@ QJsonObject ServerApi::tillHello(Context& c) {
     auto lease = set->acquire();
     WriteTransaction tx(lease.db());
     const QJsonObject out = TillContacts::hello(lease.db(), *c.user, c.body);
+    tx.commit();
+    return out;
+}
+
+// A sale a till gave up unstored (TillSyncCall.h): logged once per request
+// id, by a user who may work at the till.
+QJsonObject ServerApi::tillVoid(Context& c) {
+    if (!c.user) Auth::requireSignedIn(c.user);
+    auto set = target(c, "pTmp");
+    const std::string id = requestId(c.body);
+    auto lease = set->acquire();
+    WriteTransaction tx(lease.db());
+    if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
+    CallerRights rights(lease.db(), &*c.user);
+    if (!rights.holds(shopdesk::till::kObject)) rights.refuse("work at the till");
+    TillContacts::voided(lease.db(), *c.user, c.body);
+    const QJsonObject out;
+    RequestLog::remember(lease.db(), id, out);
     tx.commit();
     return out;
 }

@@ -83,6 +83,7 @@ private:
     QJsonObject tillApproval(Context&);
     QJsonObject tillShift(Context&);
     QJsonObject tillHello(Context&);
+    QJsonObject tillVoid(Context&);
     // One of the server's own write calls (AdminCalls.h) in a transaction
     // of its own, with its log line.
     template <typename Work>

@@ -1,6 +1,8 @@
 #include "TillContacts.h"
 
 #include "ApiError.h"
+#include "OperationLog.h"
+#include "TillRights.h"
 #include "TillShiftCall.h"
 #include "TillSyncCall.h"
 #include "accounts/SignedInUser.h"
@@ -61,6 +63,31 @@ QJsonObject TillContacts::hello(DbConnection& db, const SignedInUser& user, cons
             if (QString::fromStdString(st->columnText(0)).compare(QLatin1String(table), Qt::CaseInsensitive) == 0)
                 versions.insert(QLatin1String(table), st->columnInt(1));
     return {{t::kNow, QString::fromStdString(now)}, {t::kVer, versions}};
+}
+
+void TillContacts::voided(DbConnection& db, const SignedInUser& user, const QJsonObject& body) {
+    const QString till = body.value(t::kTill).toString().trimmed();
+    if (till.isEmpty() || till.size() > 30) badRequest("tillVoid: the till's name (till) must be 1 to 30 characters");
+    const QString sale = body.value(t::kSale).toString().trimmed();
+    if (sale.isEmpty() || sale.size() > 20) badRequest("tillVoid: the sale's number (sale) must be 1 to 20 characters");
+    const QJsonValue linesValue = body.value(t::kLines);
+    const double lines = linesValue.toDouble(-1);
+    if (!linesValue.isDouble() || lines < 1 || lines != std::floor(lines) || lines > 1e6)
+        badRequest("tillVoid: lines must be a whole number above 0");
+    const QJsonValue amountValue = body.value(t::kAmount);
+    if (!amountValue.isDouble() || !std::isfinite(amountValue.toDouble()) || std::fabs(amountValue.toDouble()) > 1e12)
+        badRequest("tillVoid: amount must be a number");
+    QDateTime at = QDateTime::currentDateTime();
+    const QJsonValue atValue = body.value(t::kAt);
+    if (!atValue.isUndefined() && !atValue.isNull()) {
+        at = QDateTime::fromString(atValue.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!at.isValid()) badRequest("tillVoid: at must be yyyy-MM-dd hh:mm:ss");
+    }
+    const QString line = QStringLiteral("作废整单 %1 %2行 %3")
+                             .arg(sale)
+                             .arg(static_cast<long long>(lines))
+                             .arg(QString::number(amountValue.toDouble(), 'f', 2));
+    OperationLog::write(db, user, line.toStdString(), at, till.toStdString());
 }
 
 }  // namespace server

@@ -16,6 +16,12 @@ class TillContacts {
 public:
     // In the caller's transaction; a body without its till's name is a bad request.
     static QJsonObject hello(DbConnection& db, const SignedInUser& user, const QJsonObject& body);
+    // A sale given up on a till before it was stored (/v1/tillVoid): its
+    // line in the operation log, "作废整单 <number> <n>行 <amount>", under
+    // the cashier and the till's name, dated when the till gave it up. In the
+    // caller's transaction; a body without till, sale or a count of lines is
+    // a bad request.
+    static void voided(DbConnection& db, const SignedInUser& user, const QJsonObject& body);
 };
 
 }  // namespace server
