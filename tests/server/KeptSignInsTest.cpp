@@ -7,10 +7,13 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <functional>
 
+#include "ChildServer.h"
 #include "HttpJson.h"
 #include "TestServer.h"
+#include "accounts/AccountRegistry.h"
 #include "db/SqliteDb.h"
 
 using namespace Qt::StringLiterals;
@@ -178,6 +181,29 @@ TEST_F(KeptSignIns, APasswordChangeEndsTheUsersOtherSignIns) {
     EXPECT_EQ(count(*counter).status, 401);
     const HttpReply refused = office->post("/v1/execute", write);
     EXPECT_EQ(refused.status, 403) << refused.body;
+}
+
+// A server process killed outright (a power cut) and a new one started on
+// its data root: the sign-in made just before the kill holds.
+TEST(KeptSignInsOfAKilledServer, HoldInTheServerStartedAfterIt) {
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    { server::AccountRegistry prepare(root); }
+    std::string token;
+    {
+        ChildServer first(root);
+        ASSERT_GT(first.port(), 0);
+        HttpJson till(first.port(), "till");
+        token = till.token();
+    }  // killed
+    ChildServer second(root);
+    ASSERT_GT(second.port(), 0);
+    HttpJson till(second.port(), "till", HttpJson::SignIn::None);
+    till.setToken(token);
+    const HttpReply r =
+        till.post("/v1/open",
+                  q({{u"account"_s, u"001"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select count(*) from CK"_s}}));
+    EXPECT_EQ(r.status, 200) << r.body;
 }
 
 }  // namespace
