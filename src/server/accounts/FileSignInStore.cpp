@@ -44,14 +44,19 @@ std::unique_ptr<DbConnection> openFile(const std::string& path) {
 
 }  // namespace
 
-FileSignInStore::FileSignInStore(const std::string& path) : db_(openFile(path)) {}
+FileSignInStore::FileSignInStore(const std::string& path) : path_(path) {}
 
 FileSignInStore::~FileSignInStore() = default;
+
+DbConnection& FileSignInStore::file() {
+    if (!db_) db_ = openFile(path_);
+    return *db_;
+}
 
 void FileSignInStore::add(const std::string& key, const SignedInUser& user, Idle limit) {
     std::lock_guard fileLock(fileMutex_);
     const long long now = wallNow();
-    auto st = db_->prepare(
+    auto st = file().prepare(
         "INSERT OR REPLACE INTO signin (tokenhash, account, userid, usercode, username, groupname, sys, workstation, "
         "passwordmark, issued, lastused, expires) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     st->bind(1, key)
@@ -73,14 +78,14 @@ void FileSignInStore::add(const std::string& key, const SignedInUser& user, Idle
 }
 
 std::optional<SignedInUser> FileSignInStore::readKept(const std::string& key) {
-    auto st = db_->prepare(
+    auto st = file().prepare(
         "SELECT account, userid, usercode, username, groupname, sys, workstation, passwordmark, expires FROM signin "
         "WHERE tokenhash = ?");
     st->bind(1, key);
     if (!st->step()) return std::nullopt;
     if (st->columnInt(8) <= wallNow()) {
         st->reset();
-        auto gone = db_->prepare("DELETE FROM signin WHERE tokenhash = ?");
+        auto gone = file().prepare("DELETE FROM signin WHERE tokenhash = ?");
         gone->bind(1, key);
         gone->step();
         return std::nullopt;
@@ -99,7 +104,7 @@ std::optional<SignedInUser> FileSignInStore::readKept(const std::string& key) {
 
 void FileSignInStore::writeUse(const std::string& key, Idle limit) {
     const long long now = wallNow();
-    auto st = db_->prepare("UPDATE signin SET lastused = ?, expires = ? WHERE tokenhash = ?");
+    auto st = file().prepare("UPDATE signin SET lastused = ?, expires = ? WHERE tokenhash = ?");
     st->bind(1, now).bind(2, now + secondsOf(limit)).bind(3, key);
     st->step();
 }
@@ -136,7 +141,7 @@ std::optional<SignedInUser> FileSignInStore::use(const std::string& key, Idle li
     }
     std::lock_guard fileLock(fileMutex_);
     if (ended) {
-        auto gone = db_->prepare("DELETE FROM signin WHERE tokenhash = ?");
+        auto gone = file().prepare("DELETE FROM signin WHERE tokenhash = ?");
         gone->bind(1, key);
         gone->step();
         return std::nullopt;
@@ -175,7 +180,7 @@ void FileSignInStore::setPasswordMark(const std::string& key, const std::string&
         std::lock_guard lock(mutex_);
         if (auto it = live_.find(key); it != live_.end()) it->second.user.passwordMark = mark;
     }
-    auto st = db_->prepare("UPDATE signin SET passwordmark = ? WHERE tokenhash = ?");
+    auto st = file().prepare("UPDATE signin SET passwordmark = ? WHERE tokenhash = ?");
     st->bind(1, mark).bind(2, key);
     st->step();
 }
@@ -188,7 +193,7 @@ bool FileSignInStore::isLive(const std::string& key, Idle limit) {
     }
     // Kept from before a restart and not used since: live until `use` finds otherwise.
     std::lock_guard fileLock(fileMutex_);
-    auto st = db_->prepare("SELECT 1 FROM signin WHERE tokenhash = ? AND expires > ?");
+    auto st = file().prepare("SELECT 1 FROM signin WHERE tokenhash = ? AND expires > ?");
     st->bind(1, key).bind(2, wallNow());
     return st->step();
 }
@@ -199,7 +204,7 @@ void FileSignInStore::remove(const std::string& key) {
         std::lock_guard lock(mutex_);
         live_.erase(key);
     }
-    auto st = db_->prepare("DELETE FROM signin WHERE tokenhash = ?");
+    auto st = file().prepare("DELETE FROM signin WHERE tokenhash = ?");
     st->bind(1, key);
     st->step();
 }
@@ -215,14 +220,14 @@ void FileSignInStore::removeUser(const std::string& account, int userId, const s
                 ++it;
         }
     }
-    auto st = db_->prepare("DELETE FROM signin WHERE account = ? AND userid = ? AND tokenhash <> ?");
+    auto st = file().prepare("DELETE FROM signin WHERE account = ? AND userid = ? AND tokenhash <> ?");
     st->bind(1, account).bind(2, static_cast<long long>(userId)).bind(3, keepKey);
     st->step();
 }
 
 std::vector<std::string> FileSignInStore::workstationsOn(const std::string& account, Idle limit) {
     std::lock_guard fileLock(fileMutex_);
-    auto st = db_->prepare("SELECT tokenhash, account, workstation, expires FROM signin");
+    auto st = file().prepare("SELECT tokenhash, account, workstation, expires FROM signin");
     const long long wall = wallNow();
     const auto now = Clock::now();
     std::vector<std::string> out;
@@ -253,15 +258,15 @@ void FileSignInStore::removeIdle(Idle idle) {
         }
     }
     const long long wall = wallNow();
-    auto idleRows = db_->prepare("SELECT tokenhash FROM signin WHERE expires <= ? OR lastused <= ?");
+    auto idleRows = file().prepare("SELECT tokenhash FROM signin WHERE expires <= ? OR lastused <= ?");
     idleRows->bind(1, wall).bind(2, wall - secondsOf(idle));
     std::vector<std::string> gone;
     while (idleRows->step())
         if (serving.count(idleRows->columnText(0)) == 0) gone.push_back(idleRows->columnText(0));
     idleRows->reset();
     if (gone.empty()) return;
-    WriteTransaction tx(*db_);
-    auto del = db_->prepare("DELETE FROM signin WHERE tokenhash = ?");
+    WriteTransaction tx(file());
+    auto del = file().prepare("DELETE FROM signin WHERE tokenhash = ?");
     for (const std::string& key : gone) {
         del->reset();
         del->bind(1, key);

@@ -54,10 +54,14 @@ private:
     // The file's row, when not expired (an expired one is deleted).
     std::optional<SignedInUser> readKept(const std::string& key);
     void writeUse(const std::string& key, Idle limit);
+    // The file, opened (and made) at its first use: the command-line tools
+    // that make a ServerApi never touch it.
+    DbConnection& file();
 
     // Lock order: fileMutex_ before mutex_. The file's writes wait for the
     // disk under fileMutex_ alone, so checks served from memory go on.
     std::mutex fileMutex_;
+    const std::string path_;
     std::unique_ptr<DbConnection> db_;
     std::mutex mutex_;
     std::map<std::string, Live> live_;
