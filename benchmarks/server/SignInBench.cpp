@@ -1,5 +1,6 @@
 // What checking a sign-in token costs (every signed-in call checks one): in
-// the server's memory (account sets in files) and in the registry schema of
+// the server's memory, kept in a file beside the registry (account sets in
+// files: answered from memory, the file written at most once a minute) and in the registry schema of
 // PostgreSQL (servers sharing a database), beside a whole signed-in one-row
 // call through a server on PostgreSQL. The PostgreSQL cases need
 // SHOPDESK_TEST_PG (scripts/pg_cluster.sh).
@@ -15,6 +16,7 @@
 #include "PgTestDatabase.h"
 #include "PgTestSchema.h"
 #include "accounts/AccountRegistry.h"
+#include "accounts/FileSignInStore.h"
 #include "accounts/PgSignInStore.h"
 #include "api/SignIns.h"
 
@@ -55,16 +57,24 @@ PgShop* pgShop(benchmark::State& state) {
 
 void BM_TokenCheckInMemory(benchmark::State& state) {
     server::SignIns signIns;
-    const std::string token = signIns.start(cashier());
+    const std::string token = signIns.start(cashier(), "");
     for (auto _ : state) benchmark::DoNotOptimize(signIns.find(token));
 }
 BENCHMARK(BM_TokenCheckInMemory);
+
+void BM_TokenCheckKeptInAFile(benchmark::State& state) {
+    QTemporaryDir root;
+    server::SignIns signIns(std::make_unique<server::FileSignInStore>(root.path().toStdString() + "/signins.db"));
+    const std::string token = signIns.start(cashier(), "");
+    for (auto _ : state) benchmark::DoNotOptimize(signIns.find(token));
+}
+BENCHMARK(BM_TokenCheckKeptInAFile);
 
 void BM_TokenCheckOnPostgres(benchmark::State& state) {
     PgShop* shop = pgShop(state);
     if (!shop) return;
     server::SignIns signIns(std::make_unique<server::PgSignInStore>(shop->registry->registry()));
-    const std::string token = signIns.start(cashier());
+    const std::string token = signIns.start(cashier(), "");
     for (auto _ : state) benchmark::DoNotOptimize(signIns.find(token));
     signIns.end(token);
 }

@@ -294,6 +294,26 @@ TEST_F(ConnectionCalls, AnEndedSignInIsRenewedAndTheCallSentAgain) {
     }
 }
 
+// The server restarts (an update, a power cut) while the client is signed in:
+// its sign-in was kept, so the client carries on without asking for the
+// password; a data set reads again and a write is stored.
+TEST_F(ConnectionCalls, ASignInKeptOverAServerRestartAsksForNoPassword) {
+    int asked = 0;
+    data->cn->setSignInRenewer([&] {
+        ++asked;
+        return false;
+    });
+    server->restart();
+    data->Tmp->close();
+    data->Tmp->setCommandText(u"select count(*) from HP"_s);
+    ASSERT_NO_THROW(data->Tmp->open());
+    EXPECT_GT(data->Tmp->field(0)->asInteger(), 0);
+    EXPECT_NO_THROW(data->cn->execute(u"pTmp"_s, u"update CK set BZ = '重启后' where ID = (select min(ID) from CK)"_s));
+    EXPECT_EQ(server->scalarAsServer("001", "select BZ from CK where ID = (select min(ID) from CK)"), "重启后");
+    EXPECT_NO_THROW(data->CnBb->openProvider(u"pXjyhMx"_s, u"select count(*) from HP"_s, 0));
+    EXPECT_EQ(asked, 0);
+}
+
 // A relay between client and server that loses the answer of the first
 // batch: the server has stored it, the client waits in vain and sends it
 // again. The sale must be stored once, and the client must get its answer.

@@ -314,6 +314,15 @@ TEST(SeveralServers, SignInHoldsAtEveryServer) {
         .exec("UPDATE signin SET lastused = now() - interval '13 hours', expires = now() - interval '1 hour'");
     EXPECT_EQ(atB.post("/v1/open", sql(u"pHp"_s, u"select count(*) from HP"_s)).status, 401);
 
+    // a password changed at A ends the user's other sign-ins at both; the one that changed it goes on
+    atA.signIn();
+    HttpJson other(b.port(), "till-2");
+    ASSERT_EQ(other.post("/v1/open", sql(u"pHp"_s, u"select count(*) from HP"_s)).status, 200);
+    atA.ok("/v1/changePassword", QJsonObject{{u"password"_s, u""_s}, {u"newPassword"_s, u"new-1"_s}});
+    EXPECT_EQ(other.post("/v1/open", sql(u"pHp"_s, u"select count(*) from HP"_s)).status, 401);
+    atB.setToken(atA.token());
+    EXPECT_EQ(atB.post("/v1/open", sql(u"pHp"_s, u"select count(*) from HP"_s)).status, 200);
+
     // five wrong passwords at A: the sixth try waits, at B too
     const QJsonObject wrong{{u"account"_s, u"001"_s}, {u"user"_s, u"SYS"_s}, {u"password"_s, u"wrong"_s}};
     for (int i = 0; i < server::SignIns::kFreeFailures; ++i) EXPECT_EQ(atA.post("/v1/signIn", wrong).status, 403);

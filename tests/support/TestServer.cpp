@@ -16,6 +16,7 @@ struct TestServer::Impl {
     std::unique_ptr<server::HttpFront> front;
     std::thread thread;
     server::HttpOptions options;
+    server::ServerLimits limits;
     int port = 0;
 };
 
@@ -37,6 +38,7 @@ TestServer::TestServer(const server::ServerLimits& limits, const std::string& tl
 TestServer::TestServer(const server::ServerLimits& limits, const server::HttpOptions& http)
     : d(std::make_unique<Impl>()) {
     d->registry = std::make_unique<server::AccountRegistry>(d->dir.path().toStdString());
+    d->limits = limits;
     d->api = std::make_unique<server::ServerApi>(*d->registry, limits);
     d->options = http;
     d->options.port = 0;
@@ -60,6 +62,16 @@ void TestServer::start() {
     d->front = std::make_unique<server::HttpFront>(*d->api, d->options);
     d->front->bind();
     d->thread = std::thread([this] { d->front->serve(); });
+}
+
+void TestServer::restart(const std::function<void()>& whileDown) {
+    stop();
+    d->api.reset();
+    d->registry.reset();
+    if (whileDown) whileDown();
+    d->registry = std::make_unique<server::AccountRegistry>(d->dir.path().toStdString());
+    d->api = std::make_unique<server::ServerApi>(*d->registry, d->limits);
+    start();
 }
 
 int TestServer::port() const { return d->port; }

@@ -3,6 +3,7 @@
 // port, with a fresh temporary data root holding the demo account set "001".
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,10 @@ public:
     // port with the same data and sessions.
     void stop();
     void start();
+    // As a new server process on the same data root and port: nothing kept
+    // in memory (sessions, cursors, sign-ins not stored) survives.
+    // `whileDown` runs between the old server's end and the new one's start.
+    void restart(const std::function<void()>& whileDown = {});
 
     int port() const;
     QString host() const { return QStringLiteral("127.0.0.1"); }

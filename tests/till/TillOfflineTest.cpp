@@ -296,6 +296,41 @@ TEST_F(OfflineTill, TwoTillsSellThroughAnOutageAndEachSaleIsStoredOnceWithItsLed
               2);
 }
 
+// The server restarts while the cashier sells (an update at noon): the sales
+// made while it was down go up once it is back, and the till sells on, all
+// under the cashier's sign-in from before, with no password asked.
+TEST_F(OfflineTill, TheTillSellsOnAcrossAServerRestartWithoutSigningInAgain) {
+    signInCashier();
+    int asked = 0;
+    data->cn->setSignInRenewer([&] {
+        ++asked;
+        return false;
+    });
+    const int salesBefore = count(u"select count(*) from LSKDZB"_s);
+    open();
+    ASSERT_TRUE(till->FOffline);
+    Keys keys{till, *hook, *dialogs};
+    keys.scan(u"101001"_s);
+    keys.payCash(u"10"_s);
+    ASSERT_EQ(keys.lines(), 0) << "sold before the restart";
+    server->restart([&] {
+        keys.scan(u"101002"_s);
+        keys.payCash(u"10"_s);
+        ASSERT_EQ(keys.lines(), 0) << "sold while the server was down";
+        EXPECT_TRUE(till->FOffline->IsOffline());
+    });
+    EXPECT_TRUE(reconnect(*till->FOffline)) << till->FOffline->LastProblem().toStdString();
+    EXPECT_EQ(till->FOffline->Store().PendingCount(), 0);
+    EXPECT_EQ(till->FOffline->Store().RefusedCount(), 0);
+    keys.scan(u"101001"_s);
+    keys.payCash(u"10"_s);
+    ASSERT_EQ(keys.lines(), 0) << "sold after the restart";
+
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(count(u"select count(*) from LSKDZB"_s), salesBefore + 3);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList());
+}
+
 // A sale the server refuses when it comes home (its goods were deleted
 // meanwhile) stays on the till: counted in the status line, listed by
 // Ctrl+F11 with the server's reason, never uploaded as stored, and its

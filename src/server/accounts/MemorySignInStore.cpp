@@ -9,7 +9,8 @@ void MemorySignInStore::add(const std::string& key, const SignedInUser& user, Id
     live_[key] = Live{user, Clock::now()};
 }
 
-std::optional<SignedInUser> MemorySignInStore::use(const std::string& key, Idle limit) {
+std::optional<SignedInUser> MemorySignInStore::use(const std::string& key, Idle limit, bool& restored) {
+    restored = false;
     std::lock_guard lock(mutex_);
     auto it = live_.find(key);
     if (it == live_.end()) return std::nullopt;
@@ -31,6 +32,16 @@ bool MemorySignInStore::isLive(const std::string& key, Idle limit) {
 void MemorySignInStore::remove(const std::string& key) {
     std::lock_guard lock(mutex_);
     live_.erase(key);
+}
+
+void MemorySignInStore::removeUser(const std::string& account, int userId, const std::string& keepKey) {
+    std::lock_guard lock(mutex_);
+    for (auto it = live_.begin(); it != live_.end();) {
+        if (it->first != keepKey && it->second.user.account == account && it->second.user.userId == userId)
+            it = live_.erase(it);
+        else
+            ++it;
+    }
 }
 
 std::vector<std::string> MemorySignInStore::workstationsOn(const std::string& account, Idle limit) {

@@ -12,9 +12,10 @@ namespace server {
 class MemorySignInStore final : public SignInStore {
 public:
     void add(const std::string& key, const SignedInUser& user, Idle limit) override;
-    std::optional<SignedInUser> use(const std::string& key, Idle limit) override;
+    std::optional<SignedInUser> use(const std::string& key, Idle limit, bool& restored) override;
     bool isLive(const std::string& key, Idle limit) override;
     void remove(const std::string& key) override;
+    void removeUser(const std::string& account, int userId, const std::string& keepKey) override;
     std::vector<std::string> workstationsOn(const std::string& account, Idle limit) override;
     void removeIdle(Idle idle) override;
 

@@ -50,7 +50,9 @@ void PgSignInStore::add(const std::string& key, const SignedInUser& user, Idle l
     st->step();
 }
 
-std::optional<SignedInUser> PgSignInStore::use(const std::string& key, Idle limit) {
+std::optional<SignedInUser> PgSignInStore::use(const std::string& key, Idle limit, bool& restored) {
+    // Every server reads the one table: nothing is restored.
+    restored = false;
     auto lease = registry_->acquire();
     SignedInUser user;
     bool stale = false;
@@ -93,6 +95,14 @@ void PgSignInStore::remove(const std::string& key) {
     auto lease = registry_->acquire();
     auto st = lease.db().prepare("DELETE FROM shopdesk_signin.signin WHERE tokenhash = ?");
     st->bind(1, key);
+    st->step();
+}
+
+void PgSignInStore::removeUser(const std::string& account, int userId, const std::string& keepKey) {
+    auto lease = registry_->acquire();
+    auto st =
+        lease.db().prepare("DELETE FROM shopdesk_signin.signin WHERE account = ? AND userid = ? AND tokenhash <> ?");
+    st->bind(1, account).bind(2, static_cast<long long>(userId)).bind(3, keepKey);
     st->step();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// Where live sign-ins and the count of wrong passwords are kept: in the
-// server's memory (MemorySignInStore, account sets in files: one server), or
-// in the registry's PostgreSQL database (PgSignInStore), where every server
-// on the same database sees them. A sign-in is found by a hash of its token; the
-// token itself is never stored.
+// Where live sign-ins and the count of wrong passwords are kept: in a file
+// beside the registry (FileSignInStore, account sets in files: one server, its
+// sign-ins kept across a restart), in the server's memory alone
+// (MemorySignInStore), or in the registry's PostgreSQL database
+// (PgSignInStore), where every server on the same database sees them. A
+// sign-in is found by a hash of its token; the token itself is never stored.
 
 #include <chrono>
 #include <functional>
@@ -25,10 +26,27 @@ public:
     // The user of a sign-in used within the limit, counted as used now (a
     // shared store may record the use up to a minute coarsely); none when
     // the key is unknown, ended or idle for longer.
-    virtual std::optional<SignedInUser> use(const std::string& key, Idle limit) = 0;
+    // `restored` is raised for a sign-in read back from storage by a new
+    // process and not yet confirmed: the caller checks it against its account
+    // set before trusting it.
+    virtual std::optional<SignedInUser> use(const std::string& key, Idle limit, bool& restored) = 0;
+    // A restored sign-in found still good, with the user as the account set
+    // holds it now.
+    virtual void confirm(const std::string& key, const SignedInUser& user) {
+        (void)key;
+        (void)user;
+    }
+    // The sign-in's mark of the password it was made with (a store that
+    // restores sign-ins keeps it to tell a password changed meanwhile).
+    virtual void setPasswordMark(const std::string& key, const std::string& mark) {
+        (void)key;
+        (void)mark;
+    }
     // The same without counting a use.
     virtual bool isLive(const std::string& key, Idle limit) = 0;
     virtual void remove(const std::string& key) = 0;
+    // Removes every sign-in of the user to the account set but `keepKey`.
+    virtual void removeUser(const std::string& account, int userId, const std::string& keepKey) = 0;
     // The workstations of the live sign-ins to the account set (its number
     // compared without regard to case).
     virtual std::vector<std::string> workstationsOn(const std::string& account, Idle limit) = 0;

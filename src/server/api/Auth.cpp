@@ -9,6 +9,7 @@
 #include "StoredPassword.h"
 #include "accounts/AccountRegistry.h"
 #include "accounts/AccountSet.h"
+#include "accounts/FileSignInStore.h"
 #include "accounts/PasswordResets.h"
 #include "accounts/PgSignInStore.h"
 #include "db/DbConnection.h"
@@ -43,8 +44,39 @@ struct Auth::UserRow {
 Auth::Auth(AccountRegistry& registry, Sessions& sessions)
     : registry_(registry),
       sessions_(sessions),
-      // Servers sharing a database share the sign-ins too.
-      signIns_(registry.onPostgres() ? std::make_unique<PgSignInStore>(registry.registry()) : nullptr) {}
+      // Servers sharing a database share the sign-ins too; a server of files
+      // keeps them in a file of its own beside the registry.
+      signIns_(registry.onPostgres()
+                   ? std::unique_ptr<SignInStore>(std::make_unique<PgSignInStore>(registry.registry()))
+                   : std::make_unique<FileSignInStore>(registry.dataRoot() + "/signins.db")) {
+    signIns_.setRestoreCheck(
+        [this](const std::string& token, const SignedInUser& kept) { return stillStands(token, kept); });
+}
+
+std::optional<SignedInUser> Auth::stillStands(const std::string& token, const SignedInUser& kept) {
+    std::shared_ptr<AccountSet> set;
+    try {
+        set = openSet(registry_, kept.account);
+    } catch (const ApiError&) {
+        return std::nullopt;  // the account set is gone
+    }
+    auto lease = set->acquire();
+    // Not cached: the statement reads the password column.
+    auto st = lease.db().prepareOnce("SELECT uCode, uName, gName, uPassword FROM AppUser WHERE ID = ?");
+    st->bind(1, static_cast<long long>(kept.userId));
+    if (!st->step()) return std::nullopt;
+    const QString code = QString::fromStdString(st->columnText(0));
+    if (code.trimmed().compare(QString::fromStdString(kept.userCode).trimmed(), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    if (SignIns::passwordMark(token, kept.account, kept.userId, st->columnText(3)) != kept.passwordMark)
+        return std::nullopt;
+    SignedInUser user = kept;
+    user.userCode = code.toStdString();
+    user.userName = st->columnText(1);
+    user.group = st->columnText(2);
+    user.sys = isSysCode(code);
+    return user;
+}
 
 std::optional<SignedInUser> Auth::identify(const Caller& caller) {
     if (caller.local) return std::nullopt;
@@ -56,6 +88,11 @@ std::optional<SignedInUser> Auth::identify(const Caller& caller) {
     if (!bound.empty() && signIns_.isLive(bound))
         throw ApiError(ErrorCode::NotSignedIn, 401, "this connection belongs to another sign-in");
     bindSession(caller.session, caller.token);
+    // A connection the server has not seen under this sign-in (one made before
+    // a restart): it has chosen the sign-in's account set.
+    sessions_.with(caller.session, [&](Session& s) {
+        if (s.account.empty()) s.account = user->account;
+    });
     return user;
 }
 
@@ -127,7 +164,8 @@ void Auth::storeHash(const std::string& account, int userId, const QString& hash
     tx.commit();
 }
 
-void Auth::verify(const std::string& account, const UserRow& row, const QString& password, const std::string& address) {
+std::string Auth::verify(const std::string& account, const UserRow& row, const QString& password,
+                         const std::string& address) {
     const std::string code = row.code.toStdString();
     // Counted before the (slow) check: tries sent at once are not all let through.
     const auto wait = signIns_.claimTry(account, code, address);
@@ -139,7 +177,10 @@ void Auth::verify(const std::string& account, const UserRow& row, const QString&
         throw ApiError(ErrorCode::WrongPassword, 403, "wrong password");
     signIns_.recordSuccess(account, code, address);
     // A password still kept as plain text is replaced by its hash now.
-    if (!shopdesk::isHashedPassword(row.stored)) storeHash(account, row.id, shopdesk::hashPassword(password));
+    if (shopdesk::isHashedPassword(row.stored)) return row.stored.toStdString();
+    const QString hash = shopdesk::hashPassword(password);
+    storeHash(account, row.id, hash);
+    return hash.toStdString();
 }
 
 QJsonObject Auth::loginUsers(const QJsonObject& body) {
@@ -181,8 +222,9 @@ QJsonObject Auth::signIn(const QJsonObject& body, const std::string& address) {
         logFailure();
         throw ApiError(ErrorCode::WrongUser, 403, "unknown user code: " + code.toStdString());
     }
+    std::string stored;
     try {
-        verify(account, *row, password, address);
+        stored = verify(account, *row, password, address);
     } catch (const ApiError& e) {
         if (e.code() == ErrorCode::WrongPassword) logFailure();
         throw;
@@ -195,7 +237,7 @@ QJsonObject Auth::signIn(const QJsonObject& body, const std::string& address) {
     user.group = row->group.toStdString();
     user.sys = isSysCode(row->code);
     user.workstation = body.value(key::Workstation).toString().trimmed().toStdString();
-    const std::string token = signIns_.start(user);
+    const std::string token = signIns_.start(user, stored);
     auto set = openSet(registry_, account);
     OperationLog::record(*set, user, "登录系统");
     bool mustChange = false;
@@ -224,14 +266,17 @@ QJsonObject Auth::signOut(const std::string& token) {
     return {};
 }
 
-QJsonObject Auth::changePassword(const SignedInUser& user, const QJsonObject& body, const std::string& address) {
+QJsonObject Auth::changePassword(const SignedInUser& user, const std::string& token, const QJsonObject& body,
+                                 const std::string& address) {
     const QString code = QString::fromStdString(user.userCode);
     const auto row = readUser(user.account, code);
     if (!row) throw ApiError(ErrorCode::NotFound, 404, "the user " + user.userCode + " no longer exists");
     verify(user.account, *row, body.value(key::Password).toString(), address);
     const QString fresh = body.value(key::NewPassword).toString();
     if (fresh.size() > 50) throw ApiError(ErrorCode::ValueTooLong, 400, "the new password is too long");
-    storeHash(user.account, row->id, shopdesk::hashPassword(fresh));
+    const QString hash = shopdesk::hashPassword(fresh);
+    storeHash(user.account, row->id, hash);
+    signIns_.passwordChanged(user.account, row->id, token, hash.toStdString());
     {
         // Chosen by the user: no longer one someone else set.
         auto set = openSet(registry_, user.account);
@@ -242,6 +287,18 @@ QJsonObject Auth::changePassword(const SignedInUser& user, const QJsonObject& bo
     }
     OperationLog::record(*openSet(registry_, user.account), user, "修改密码");
     return {};
+}
+
+void Auth::passwordSet(const SignedInUser& by, const std::string& byToken, int userId) {
+    std::string stored;
+    {
+        auto set = openSet(registry_, by.account);
+        auto lease = set->acquire();
+        auto st = lease.db().prepareOnce("SELECT uPassword FROM AppUser WHERE ID = ?");
+        st->bind(1, static_cast<long long>(userId));
+        if (st->step()) stored = st->columnText(0);
+    }
+    signIns_.passwordChanged(by.account, userId, by.userId == userId ? byToken : std::string(), stored);
 }
 
 SignedInUser Auth::checkUser(const std::string& account, const QString& code, const QString& password,

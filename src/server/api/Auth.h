@@ -58,8 +58,13 @@ public:
     // Password tries are slowed per user and client `address`.
     QJsonObject signIn(const QJsonObject& body, const std::string& address);
     QJsonObject signOut(const std::string& token);
-    // {password, newPassword}: the signed-in user's own password.
-    QJsonObject changePassword(const SignedInUser& user, const QJsonObject& body, const std::string& address);
+    // {password, newPassword}: the signed-in user's own password. The user's
+    // other sign-ins end; the one of `token` goes on.
+    QJsonObject changePassword(const SignedInUser& user, const std::string& token, const QJsonObject& body,
+                               const std::string& address);
+    // After `by` (signed in with `byToken`) set the password of user `userId`
+    // of their account set: that user's sign-ins end but the caller's own.
+    void passwordSet(const SignedInUser& by, const std::string& byToken, int userId);
     // Throws unless `password` is the SYS password of the account set
     // (slowed like a sign-in after repeated failures).
     void checkSysPassword(const std::string& account, const QString& password, const std::string& address);
@@ -71,8 +76,13 @@ public:
 private:
     struct UserRow;
     std::optional<UserRow> readUser(const std::string& account, const QString& code);
+    // A sign-in kept from before a restart, as the account set holds its user
+    // now; none when the user is gone, renamed or has another password.
+    std::optional<SignedInUser> stillStands(const std::string& token, const SignedInUser& kept);
     // Verifies the password against the row (throttled); throws on failure.
-    void verify(const std::string& account, const UserRow& row, const QString& password, const std::string& address);
+    // The password as stored once it passed (a plain one is hashed now).
+    std::string verify(const std::string& account, const UserRow& row, const QString& password,
+                       const std::string& address);
     void storeHash(const std::string& account, int userId, const QString& hash);
 
     AccountRegistry& registry_;

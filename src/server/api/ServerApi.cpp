@@ -767,7 +767,11 @@ QJsonObject ServerApi::ownCall(Context& c, Work work) {
 QJsonObject ServerApi::groupRights(Context& c) { return ownCall(c, setGroupRights); }
 QJsonObject ServerApi::auditLevels(Context& c) { return ownCall(c, setAuditLevels); }
 QJsonObject ServerApi::deleteLog(Context& c) { return ownCall(c, server::deleteLog); }
-QJsonObject ServerApi::setPassword(Context& c) { return ownCall(c, setUserPassword); }
+QJsonObject ServerApi::setPassword(Context& c) {
+    QJsonObject answer = ownCall(c, setUserPassword);
+    if (c.user) auth_.passwordSet(*c.user, c.caller.token, int(c.body.value(QStringLiteral("ID")).toDouble(0)));
+    return answer;
+}
 
 // A supervisor approves one till action for the signed-in cashier: the
 // supervisor's password and right are checked here, never by the till.
@@ -974,7 +978,7 @@ QJsonObject ServerApi::signOut(Context& c) { return auth_.signOut(c.caller.token
 
 QJsonObject ServerApi::changePassword(Context& c) {
     Auth::requireSignedIn(c.user);
-    return auth_.changePassword(*c.user, c.body, c.caller.address);
+    return auth_.changePassword(*c.user, c.caller.token, c.body, c.caller.address);
 }
 
 std::optional<SignedInUser> ServerApi::admitManagement(const Caller& caller, const std::string& accountNo,

@@ -21,17 +21,44 @@ std::string SignIns::keyOf(const std::string& token) {
         .toStdString();
 }
 
-std::string SignIns::start(const SignedInUser& user) {
+std::string SignIns::passwordMark(const std::string& token, const std::string& account, int userId,
+                                  const std::string& storedPassword) {
+    const std::string text = token + '\n' + account + '\n' + std::to_string(userId) + '\n' + storedPassword;
+    return QCryptographicHash::hash(QByteArrayView(text.data(), qsizetype(text.size())), QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
+std::string SignIns::start(SignedInUser user, const std::string& storedPassword) {
     quint32 bits[4];
     QRandomGenerator::system()->generate(std::begin(bits), std::end(bits));
     const std::string token = QByteArray(reinterpret_cast<const char*>(bits), sizeof bits).toHex().toStdString();
+    user.passwordMark = passwordMark(token, user.account, user.userId, storedPassword);
     store_->add(keyOf(token), user, kIdleLimit);
     return token;
 }
 
 std::optional<SignedInUser> SignIns::find(const std::string& token) {
     if (token.empty()) return std::nullopt;
-    return store_->use(keyOf(token), kIdleLimit);
+    const std::string key = keyOf(token);
+    bool restored = false;
+    std::optional<SignedInUser> user = store_->use(key, kIdleLimit, restored);
+    if (!user || !restored) return user;
+    // Kept from before a restart: it stands only as the account set is now.
+    std::optional<SignedInUser> now = restoreCheck_ ? restoreCheck_(token, *user) : user;
+    if (!now) {
+        store_->remove(key);
+        return std::nullopt;
+    }
+    store_->confirm(key, *now);
+    return now;
+}
+
+void SignIns::passwordChanged(const std::string& account, int userId, const std::string& ownToken,
+                              const std::string& storedPassword) {
+    const std::string keep = ownToken.empty() ? std::string() : keyOf(ownToken);
+    store_->removeUser(account, userId, keep);
+    if (!keep.empty()) store_->setPasswordMark(keep, passwordMark(ownToken, account, userId, storedPassword));
 }
 
 bool SignIns::isLive(const std::string& token) { return !token.empty() && store_->isLive(keyOf(token), kIdleLimit); }
