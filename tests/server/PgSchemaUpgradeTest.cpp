@@ -123,12 +123,14 @@ TEST(PgSchemaUpgrade, OlderSetsKeepTheirSumsAndGetTriggersThatRunOncePerStatemen
     }
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_NE(notes[0].find("now sum once per statement"), std::string::npos) << notes[0];
-    EXPECT_EQ(text(*db, "SELECT string_agg(tgname || ':' || (tgtype & 1), ',' ORDER BY tgname) FROM pg_trigger WHERE "
-                        "tgrelid IN ('inv_itemlist'::regclass, 'lskd'::regclass)"),
+    EXPECT_EQ(text(*db,
+                   "SELECT string_agg(tgname || ':' || (tgtype & 1), ',' ORDER BY tgname) FROM pg_trigger WHERE "
+                   "tgrelid IN ('inv_itemlist'::regclass, 'lskd'::regclass)"),
               "inv_itemmonth_keep:0,inv_itemmonth_keep_delete:0,inv_itemmonth_keep_update:0,pos_saleday_lines:0,"
               "pos_saleday_lines_delete:0,pos_saleday_lines_update:0");
-    EXPECT_EQ(text(*db, "SELECT count(*) FROM pg_proc WHERE proname IN ('inv_itemmonth_keep', 'pos_saleday_lines') AND "
-                        "pronamespace = current_schema()::regnamespace"),
+    EXPECT_EQ(text(*db,
+                   "SELECT count(*) FROM pg_proc WHERE proname IN ('inv_itemmonth_keep', 'pos_saleday_lines') AND "
+                   "pronamespace = current_schema()::regnamespace"),
               "0");
     EXPECT_EQ(text(*db, "SELECT sl || ' ' || hs FROM inv_itemmonth"), "7 1");
     EXPECT_EQ(text(*db, "SELECT sl || ' ' || hs FROM pos_saleday"), "9 1");

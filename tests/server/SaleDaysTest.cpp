@@ -161,7 +161,8 @@ TEST_P(SaleDaysOnEngines, OneStatementOverManyLinesMovesEachDayOnce) {
     EXPECT_EQ(days(), (QStringList{u"2025-03-10 2 1 2 3 1"_s, u"2025-03-11 1 1 3 3 1"_s, u"2025-03-12 2 2 5 6 1"_s}));
     // the sale on hold paid: its copied lines count where they are now
     run(u"update LSKDZB set BillType = '' where ID = 2"_s);
-    EXPECT_EQ(days(), (QStringList{u"2025-03-10 2 2 4 4.5 2"_s, u"2025-03-11 1 2 6 5 2"_s, u"2025-03-12 2 4 10 8 2"_s}));
+    EXPECT_EQ(days(),
+              (QStringList{u"2025-03-10 2 2 4 4.5 2"_s, u"2025-03-11 1 2 6 5 2"_s, u"2025-03-12 2 4 10 8 2"_s}));
 
     std::ostringstream out, err;
     EXPECT_EQ(server::runCheckCommand(server.api().registry(), "001", out, err), 0) << out.str() << err.str();

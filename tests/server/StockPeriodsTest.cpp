@@ -23,8 +23,9 @@ QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return Q
 QStringList monthsOf(HttpJson& client) {
     const QJsonArray rows =
         client
-            .ok("/v1/open", q({{u"provider"_s, u"pTmp"_s},
-                               {u"sql"_s, u"select HPID, CKID, YM, SL, JE, HS from Inv_ItemMonth order by HPID, CKID, YM"_s}}))
+            .ok("/v1/open",
+                q({{u"provider"_s, u"pTmp"_s},
+                   {u"sql"_s, u"select HPID, CKID, YM, SL, JE, HS from Inv_ItemMonth order by HPID, CKID, YM"_s}}))
             .value(u"rows"_s)
             .toArray();
     QStringList out;
@@ -95,22 +96,20 @@ TEST_P(StockPeriodsOnEngines, OneStatementOverSeveralMonthsAndWarehousesMovesEac
     post(u"CS1"_s, 1);
     post(u"XS1"_s, -1);
     post(u"CS2"_s, 1);
-    EXPECT_EQ(monthsOf(client),
-              (QStringList{u"1 1 202501 6 5.5 7"_s, u"1 2 202502 4 1 3"_s, u"2 1 202503 1.5 3 3"_s}));
+    EXPECT_EQ(monthsOf(client), (QStringList{u"1 1 202501 6 5.5 7"_s, u"1 2 202502 4 1 3"_s, u"2 1 202503 1.5 3 3"_s}));
 
     // nothing summed changes: the months stay as they are
     run(u"update Inv_ItemList set Employee = '张伟' where DJBH <> 'CS0'"_s);
     run(u"update Inv_ItemList set SL = SL, RQ = RQ"_s);
-    EXPECT_EQ(monthsOf(client),
-              (QStringList{u"1 1 202501 6 5.5 7"_s, u"1 2 202502 4 1 3"_s, u"2 1 202503 1.5 3 3"_s}));
+    EXPECT_EQ(monthsOf(client), (QStringList{u"1 1 202501 6 5.5 7"_s, u"1 2 202502 4 1 3"_s, u"2 1 202503 1.5 3 3"_s}));
 
     // one update moves a bill's rows out of three months into one, another
     // its February row into the other warehouse's March
     run(u"update Inv_ItemList set RQ = #2025-04-02# where DJBH = 'CS2'"_s);
     run(u"update Inv_ItemList set CKID = 1, RQ = #2025-03-15# where DJBH = 'XS1' and CKID = 2"_s);
-    EXPECT_EQ(monthsOf(client),
-              (QStringList{u"1 1 202501 1 1 5"_s, u"1 1 202503 -4 -1 1"_s, u"1 1 202504 5 4.5 2"_s,
-                           u"1 2 202502 4 1 1"_s, u"1 2 202504 4 1 1"_s, u"2 1 202503 0 0 2"_s, u"2 1 202504 1.5 3 1"_s}));
+    EXPECT_EQ(monthsOf(client), (QStringList{u"1 1 202501 1 1 5"_s, u"1 1 202503 -4 -1 1"_s, u"1 1 202504 5 4.5 2"_s,
+                                             u"1 2 202502 4 1 1"_s, u"1 2 202504 4 1 1"_s, u"2 1 202503 0 0 2"_s,
+                                             u"2 1 202504 1.5 3 1"_s}));
 
     // an un-audit takes a bill's rows out of every month at once; months left
     // without rows go

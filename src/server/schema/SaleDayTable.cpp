@@ -125,8 +125,8 @@ std::string pgRemoveLines(const std::string& rows) {
 }
 
 std::string pgExcept(const char* from, const char* than) {
-    return std::string("(SELECT ") + kLineColumns + " FROM " + from + " EXCEPT ALL SELECT " + kLineColumns +
-           " FROM " + than + ")";
+    return std::string("(SELECT ") + kLineColumns + " FROM " + from + " EXCEPT ALL SELECT " + kLineColumns + " FROM " +
+           than + ")";
 }
 
 const char* const kSqliteTriggers[] = {"Pos_SaleDay_LineInsert", "Pos_SaleDay_LineDelete", "Pos_SaleDay_LineUpdate",
@@ -167,8 +167,7 @@ PgState pgState(server::DbConnection& db) {
     if (detail::pgTrigger(db, "lskdzb", kPgSales) != PgTrigger::PerRow) return PgState::Missing;
     const PgTrigger lines = detail::pgTrigger(db, "lskd", kPgLines);
     if (lines == PgTrigger::PerRow) return PgState::RowTriggers;
-    if (lines == PgTrigger::PerStatement &&
-        detail::pgTrigger(db, "lskd", kPgLinesDelete) == PgTrigger::PerStatement &&
+    if (lines == PgTrigger::PerStatement && detail::pgTrigger(db, "lskd", kPgLinesDelete) == PgTrigger::PerStatement &&
         detail::pgTrigger(db, "lskd", kPgLinesUpdate) == PgTrigger::PerStatement)
         return PgState::Made;
     return PgState::Missing;

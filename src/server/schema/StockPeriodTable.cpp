@@ -98,9 +98,9 @@ std::string pgAddRows(const std::string& rows) { return " " + pgUpsert(pgMonths(
 // arithmetic as a subtraction, in key order like the adding); a month left
 // without rows goes. A month that was missing comes and goes at once.
 std::string pgRemoveRows(const std::string& rows) {
-    return " " + pgUpsert(pgMonths(rows, "-")) + " DELETE FROM Inv_ItemMonth M USING (SELECT DISTINCT R.HPID, R.CKID, " +
-           month("R.RQ") + " AS YM FROM " + rows +
-           " R) R WHERE M.HPID = R.HPID AND M.CKID = R.CKID AND M.YM = R.YM AND M.HS <= 0;";
+    return " " + pgUpsert(pgMonths(rows, "-")) +
+           " DELETE FROM Inv_ItemMonth M USING (SELECT DISTINCT R.HPID, R.CKID, " + month("R.RQ") + " AS YM FROM " +
+           rows + " R) R WHERE M.HPID = R.HPID AND M.CKID = R.CKID AND M.YM = R.YM AND M.HS <= 0;";
 }
 
 // The rows of `from` that `than` does not have as well, by their summed columns.
