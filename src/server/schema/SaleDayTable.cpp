@@ -117,11 +117,14 @@ std::string pgAddLines(const std::string& rows) {
 }
 
 // Taken out as negative sums (the same arithmetic as a subtraction); a day
-// left without lines goes, and a day that was missing comes and goes at once.
+// left without lines goes, found by its row's place as the upsert left it
+// (as the month sums do); a day that was missing comes and goes at once.
 std::string pgRemoveLines(const std::string& rows) {
-    return " INSERT INTO Pos_SaleDay(RQ, CKID, SL, XSJE, CBJE, HS) " + pgDays(rows, "-") + kUpsert +
-           " DELETE FROM Pos_SaleDay D USING (SELECT DISTINCT L.RQ, L.CKID FROM " + rows +
-           " L) L WHERE D.RQ = L.RQ AND D.CKID = L.CKID AND D.HS <= 0;";
+    std::string upsert = kUpsert;
+    upsert.pop_back();  // its ';'
+    return " WITH moved AS (INSERT INTO Pos_SaleDay(RQ, CKID, SL, XSJE, CBJE, HS) " + pgDays(rows, "-") + upsert +
+           " RETURNING ctid, HS) SELECT array_agg(ctid) INTO gone FROM moved WHERE HS <= 0; IF gone IS NOT NULL THEN "
+           "DELETE FROM Pos_SaleDay WHERE ctid = ANY(gone) AND HS <= 0; END IF;";
 }
 
 std::string pgExcept(const char* from, const char* than) {
@@ -196,8 +199,8 @@ void makePgTriggers(server::DbConnection& db) {
         exec(db, std::string("DROP TRIGGER IF EXISTS ") + name + " ON lskd");
     exec(db, std::string("DROP FUNCTION IF EXISTS ") + kPgLines + "()");  // the row trigger's, in sets made before
     exec(db, std::string("CREATE OR REPLACE FUNCTION ") + kPgLineSums +
-                 "() RETURNS trigger LANGUAGE plpgsql SET search_path FROM CURRENT AS $keep$ BEGIN "
-                 "IF TG_OP = 'INSERT' THEN" +
+                 "() RETURNS trigger LANGUAGE plpgsql SET search_path FROM CURRENT AS $keep$ DECLARE gone tid[]; "
+                 "BEGIN IF TG_OP = 'INSERT' THEN" +
                  pgAddLines("new_rows") + " ELSIF TG_OP = 'DELETE' THEN" + pgRemoveLines("old_rows") + " ELSE" +
                  pgRemoveLines(pgExcept("old_rows", "new_rows")) + pgAddLines(pgExcept("new_rows", "old_rows")) +
                  " END IF; RETURN NULL; END $keep$");

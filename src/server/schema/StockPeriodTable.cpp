@@ -88,19 +88,22 @@ std::string pgMonths(const std::string& rows, const std::string& sign) {
 std::string pgUpsert(const std::string& months) {
     return "INSERT INTO Inv_ItemMonth(HPID, CKID, YM, SL, JE, HS) " + months +
            " ON CONFLICT (HPID, CKID, YM) DO UPDATE SET SL = Inv_ItemMonth.SL + excluded.SL, JE = Inv_ItemMonth.JE + "
-           "excluded.JE, HS = Inv_ItemMonth.HS + excluded.HS;";
+           "excluded.JE, HS = Inv_ItemMonth.HS + excluded.HS";
 }
 
 // The rows counted into their months.
-std::string pgAddRows(const std::string& rows) { return " " + pgUpsert(pgMonths(rows, "")); }
+std::string pgAddRows(const std::string& rows) { return " " + pgUpsert(pgMonths(rows, "")) + ";"; }
 
 // The rows taken out of their months (added as negative sums: the same
 // arithmetic as a subtraction, in key order like the adding); a month left
-// without rows goes. A month that was missing comes and goes at once.
+// without rows goes. The upsert names those months by their row's place
+// (ctid: this transaction holds them locked, so they stay put), and the delete
+// goes straight there; a filter on HS would have the planner expect no such
+// month and walk the table. A month that was missing comes and goes.
 std::string pgRemoveRows(const std::string& rows) {
-    return " " + pgUpsert(pgMonths(rows, "-")) +
-           " DELETE FROM Inv_ItemMonth M USING (SELECT DISTINCT R.HPID, R.CKID, " + month("R.RQ") + " AS YM FROM " +
-           rows + " R) R WHERE M.HPID = R.HPID AND M.CKID = R.CKID AND M.YM = R.YM AND M.HS <= 0;";
+    return " WITH moved AS (" + pgUpsert(pgMonths(rows, "-")) +
+           " RETURNING ctid, HS) SELECT array_agg(ctid) INTO gone FROM moved WHERE HS <= 0; IF gone IS NOT NULL "
+           "THEN DELETE FROM Inv_ItemMonth WHERE ctid = ANY(gone) AND HS <= 0; END IF;";
 }
 
 // The rows of `from` that `than` does not have as well, by their summed columns.
@@ -135,8 +138,8 @@ void makePgTriggers(server::DbConnection& db) {
         exec(db, std::string("DROP TRIGGER IF EXISTS ") + name + " ON inv_itemlist");
     exec(db, std::string("DROP FUNCTION IF EXISTS ") + kPgRowFunction + "()");
     exec(db, std::string("CREATE OR REPLACE FUNCTION ") + kPgFunction +
-                 "() RETURNS trigger LANGUAGE plpgsql SET search_path FROM CURRENT AS $keep$ BEGIN "
-                 "IF TG_OP = 'INSERT' THEN" +
+                 "() RETURNS trigger LANGUAGE plpgsql SET search_path FROM CURRENT AS $keep$ DECLARE gone tid[]; "
+                 "BEGIN IF TG_OP = 'INSERT' THEN" +
                  pgAddRows("new_rows") + " ELSIF TG_OP = 'DELETE' THEN" + pgRemoveRows("old_rows") + " ELSE" +
                  pgRemoveRows(pgExcept("old_rows", "new_rows")) + pgAddRows(pgExcept("new_rows", "old_rows")) +
                  " END IF; RETURN NULL; END $keep$");
