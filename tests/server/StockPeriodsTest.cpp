@@ -5,13 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <atomic>
 #include <sstream>
+#include <thread>
 
 #include "EngineParam.h"
 #include "HttpJson.h"
 #include "TestServer.h"
 #include "api/AccountChecks.h"
 #include "api/ServerApi.h"
+#include "api/StockPeriods.h"
+#include "db/DbConnection.h"
+#include "db/DbLocation.h"
+#include "schema/AccountSchema.h"
 
 using namespace Qt::StringLiterals;
 
@@ -120,6 +126,49 @@ TEST_P(StockPeriodsOnEngines, OneStatementOverSeveralMonthsAndWarehousesMovesEac
     std::ostringstream out, err;
     EXPECT_EQ(server::runCheckCommand(server.api().registry(), "001", out, err), 0) << out.str() << err.str();
     EXPECT_NE(out.str().find("stock periods: no difference"), std::string::npos) << out.str();
+}
+
+// Two clerks audit and un-audit receipts of the same goods at once, their
+// lines in opposite orders, on two servers of one PostgreSQL database: each
+// statement takes the months it moves in one order, so neither waits for the
+// other in a circle (the database would end one of them as a deadlock).
+TEST(StockPeriodsOnPostgres, AuditsOfTheSameGoodsInOppositeOrdersAtOnceBothGoThrough) {
+    if (!PgTestSchema::conninfo()) GTEST_SKIP() << "PostgreSQL cases skipped: SHOPDESK_TEST_PG is not set";
+    PgTestSchema schema;
+    auto setup = server::openDb(schema.location());
+    setup->begin();
+    schema::ensureStockPeriods(*setup);
+    setup->exec(
+        "INSERT INTO cgsh (zbid, hh, rq, ckid, hpid, sl, dj) SELECT 1, g, '2025-03-0' || (1 + g % 3), 1, g, 1, 2 FROM "
+        "generate_series(1, 400) g; INSERT INTO cgsh (zbid, hh, rq, ckid, hpid, sl, dj) SELECT 2, g, '2025-03-0' || "
+        "(1 + g % 3), 1, 401 - g, 2, 3 FROM generate_series(1, 400) g");
+    setup->commit();
+    std::atomic<int> failures{0};
+    std::string failure;
+    const auto clerk = [&](int receipt) {
+        try {
+            auto db = server::openDb(schema.location());
+            const std::string no = "'CS" + std::to_string(receipt) + "'";
+            for (int round = 0; round < 8; ++round) {
+                db->begin();
+                db->exec("INSERT INTO inv_itemlist (rq, billtype, flag, djbh, hpid, hh, sl, dj, je, ckid) SELECT rq, "
+                         "'CS', 1, " +
+                         no + ", hpid, hh, sl, dj, sl * dj, ckid FROM cgsh WHERE zbid = " + std::to_string(receipt) +
+                         " ORDER BY hh");
+                db->commit();
+                db->begin();
+                db->exec("DELETE FROM inv_itemlist WHERE djbh = " + no);
+                db->commit();
+            }
+        } catch (const std::exception& e) {
+            if (failures++ == 0) failure = e.what();
+        }
+    };
+    std::thread first(clerk, 1), second(clerk, 2);
+    first.join();
+    second.join();
+    EXPECT_EQ(failures.load(), 0) << failure;
+    EXPECT_TRUE(server::stockPeriodDifferences(*setup).empty());
 }
 
 }  // namespace
