@@ -151,10 +151,11 @@ TEST(StockPeriodsOnPostgres, AuditsOfTheSameGoodsInOppositeOrdersAtOnceBothGoThr
             const std::string no = "'CS" + std::to_string(receipt) + "'";
             for (int round = 0; round < 8; ++round) {
                 db->begin();
-                db->exec("INSERT INTO inv_itemlist (rq, billtype, flag, djbh, hpid, hh, sl, dj, je, ckid) SELECT rq, "
-                         "'CS', 1, " +
-                         no + ", hpid, hh, sl, dj, sl * dj, ckid FROM cgsh WHERE zbid = " + std::to_string(receipt) +
-                         " ORDER BY hh");
+                db->exec(
+                    "INSERT INTO inv_itemlist (rq, billtype, flag, djbh, hpid, hh, sl, dj, je, ckid) SELECT rq, "
+                    "'CS', 1, " +
+                    no + ", hpid, hh, sl, dj, sl * dj, ckid FROM cgsh WHERE zbid = " + std::to_string(receipt) +
+                    " ORDER BY hh");
                 db->commit();
                 db->begin();
                 db->exec("DELETE FROM inv_itemlist WHERE djbh = " + no);
