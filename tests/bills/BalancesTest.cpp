@@ -22,6 +22,7 @@
 // cash -182.50; bank 42.00.
 
 #include "BillFixture.h"
+#include "PgTestSchema.h"
 #include "bills/BillPosting.h"
 
 #include "BillKinds.h"
@@ -278,4 +279,37 @@ TEST_F(BalancesTest, BalancesAClientWritesArePutRightInTheSameTransaction) {
     EXPECT_NEAR(balance(u"KH"_s, 2, u"YXJE"_s), 0, 0.001);
     EXPECT_NEAR(balance(u"GYS"_s, 1), 64.00, 0.001);  // receipt A no longer paid at purchase
     EXPECT_EQ(check(), 0);
+}
+
+// The same month with the account set kept on PostgreSQL, whose triggers sum
+// a statement's rows at once; a ledger row moved to the month before by hand.
+class BalancesOnPostgresTest : public BalancesTest {
+protected:
+    void SetUp() override {
+        if (!PgTestSchema::conninfo()) GTEST_SKIP() << "PostgreSQL cases skipped: SHOPDESK_TEST_PG is not set";
+        BalancesTest::SetUp();
+        onPostgres = serveFromPostgres(*server);
+    }
+    void TearDown() override {
+        BalancesTest::TearDown();
+        onPostgres.reset();  // after the server: an open cursor would hold the drop
+    }
+    std::unique_ptr<PgTestSchema> onPostgres;
+};
+
+TEST_F(BalancesOnPostgresTest, AMonthOfAuditsAndUnAuditsLeavesItsSumsAsTheRowsMakeThem) {
+    enterMonth();
+    expectMonthEnds();
+    server->runAsServer("001", "UPDATE Inv_ItemList SET RQ = '2026-02-27' WHERE BillType = 'KCPD'");
+    std::string printed;
+    EXPECT_EQ(check(&printed), 0) << printed;
+    EXPECT_NE(printed.find("balances: no difference"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("stock periods: no difference"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("sale days: no difference"), std::string::npos) << printed;
+    // 100 in, 10 returned, 20 sold, 5 back; 2 short at the stock take, now in February
+    const QString march = u" from Inv_ItemMonth where HPID = 1 and CKID = 1 and YM = 202603"_s;
+    EXPECT_DOUBLE_EQ(scalar(u"select SL"_s + march).toDouble(), 75);
+    EXPECT_EQ(scalar(u"select HS"_s + march).toInt(), 4);
+    EXPECT_DOUBLE_EQ(scalar(u"select SL from Inv_ItemMonth where HPID = 1 and CKID = 1 and YM = 202602"_s).toDouble(),
+                     -2);
 }

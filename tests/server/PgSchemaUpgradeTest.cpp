@@ -90,4 +90,57 @@ TEST(PgSchemaUpgrade, OlderSetsGetTheIndexesThatCameLater) {
               "3");
 }
 
+// A set made before kept its sums by row triggers, and they are right: its
+// opening changes the triggers and nothing else (a sum that differs from the
+// rows stays as it was, where a rebuild would have mended it), and from then on
+// a statement moves each sum once.
+TEST(PgSchemaUpgrade, OlderSetsKeepTheirSumsAndGetTriggersThatRunOncePerStatement) {
+    if (!PgTestSchema::conninfo()) GTEST_SKIP() << "PostgreSQL cases skipped: SHOPDESK_TEST_PG is not set";
+    PgTestSchema schema;
+    auto db = server::openDb(schema.location());
+    db->exec(
+        "CREATE FUNCTION inv_itemmonth_keep() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN RETURN NULL; END $f$; "
+        "CREATE TRIGGER inv_itemmonth_keep AFTER INSERT OR DELETE ON inv_itemlist FOR EACH ROW EXECUTE FUNCTION "
+        "inv_itemmonth_keep(); "
+        "CREATE FUNCTION pos_saleday_lines() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN RETURN NULL; END $f$; "
+        "CREATE TRIGGER pos_saleday_lines AFTER INSERT OR DELETE ON lskd FOR EACH ROW EXECUTE FUNCTION "
+        "pos_saleday_lines(); "
+        "CREATE FUNCTION pos_saleday_sales() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN RETURN NULL; END $f$; "
+        "CREATE TRIGGER pos_saleday_sales AFTER INSERT OR DELETE ON lskdzb FOR EACH ROW EXECUTE FUNCTION "
+        "pos_saleday_sales()");
+    db->exec(
+        "INSERT INTO inv_itemlist (rq, flag, djbh, hpid, sl, je, ckid) VALUES ('2025-03-01', 1, 'CS1', 1, 5, 10, 1); "
+        "INSERT INTO inv_itemmonth (hpid, ckid, ym, sl, je, hs) VALUES (1, 1, 202503, 7, 10, 1); "
+        "INSERT INTO lskdzb (id, djbh, billtype) VALUES (1, 'PS1', ''); "
+        "INSERT INTO lskd (zbid, hh, rq, ckid, hpid, sl, dj) VALUES (1, 1, '2025-03-01', 1, 1, 2, 3); "
+        "INSERT INTO pos_saleday (rq, ckid, sl, xsje, cbje, hs) VALUES ('2025-03-01', 1, 9, 6, 0, 1)");
+    std::vector<std::string> notes;
+    for (int run = 0; run < 2; ++run) {  // as the set's upgrade runs them, in one transaction
+        db->exec("BEGIN");
+        schema::ensureStockPeriods(*db, [&](const std::string& text) { notes.push_back(text); });
+        schema::ensureSaleDays(*db, [&](const std::string& text) { notes.push_back(text); });
+        db->exec("COMMIT");
+    }
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_NE(notes[0].find("now sum once per statement"), std::string::npos) << notes[0];
+    EXPECT_EQ(text(*db,
+                   "SELECT string_agg(tgname || ':' || (tgtype & 1), ',' ORDER BY tgname) FROM pg_trigger WHERE "
+                   "tgrelid IN ('inv_itemlist'::regclass, 'lskd'::regclass)"),
+              "inv_itemmonth_keep:0,inv_itemmonth_keep_delete:0,inv_itemmonth_keep_update:0,pos_saleday_lines:0,"
+              "pos_saleday_lines_delete:0,pos_saleday_lines_update:0");
+    EXPECT_EQ(text(*db,
+                   "SELECT count(*) FROM pg_proc WHERE proname IN ('inv_itemmonth_keep', 'pos_saleday_lines') AND "
+                   "pronamespace = current_schema()::regnamespace"),
+              "0");
+    EXPECT_EQ(text(*db, "SELECT sl || ' ' || hs FROM inv_itemmonth"), "7 1");
+    EXPECT_EQ(text(*db, "SELECT sl || ' ' || hs FROM pos_saleday"), "9 1");
+
+    db->exec(
+        "INSERT INTO inv_itemlist (rq, flag, djbh, hpid, sl, je, ckid) VALUES ('2025-03-02', 1, 'CS2', 1, 1, 2, 1), "
+        "('2025-03-03', 1, 'CS2', 1, 2, 4, 1); "
+        "INSERT INTO lskd (zbid, hh, rq, ckid, hpid, sl, dj) VALUES (1, 2, '2025-03-01', 1, 1, 1, 4)");
+    EXPECT_EQ(text(*db, "SELECT sl || ' ' || je || ' ' || hs FROM inv_itemmonth"), "10 16 3");
+    EXPECT_EQ(text(*db, "SELECT sl || ' ' || xsje || ' ' || hs FROM pos_saleday"), "10 10 2");
+}
+
 }  // namespace

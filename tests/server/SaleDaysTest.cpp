@@ -108,4 +108,65 @@ TEST_P(SaleDaysOnEngines, DaysFollowEveryWriteOfTheSalesAndTheCheckFindsThemEqua
     EXPECT_NE(printed.find("sale days: 2 difference(s)"), std::string::npos) << printed;
 }
 
+// Statements over many lines at once (a sale's lines copied, the cost
+// written into every line, lines moved to another day and warehouse, a sale's
+// lines deleted) move each day they touch by all of their lines; an update of
+// nothing summed moves nothing.
+TEST_P(SaleDaysOnEngines, OneStatementOverManyLinesMovesEachDayOnce) {
+    std::unique_ptr<PgTestSchema> onPostgres;
+    TestServer server;
+    SERVE_ON_ENGINE(GetParam(), server, onPostgres);
+    HttpJson client(server.port());
+    client.ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
+    const auto run = [&](const QString& sql) {
+        client.ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, sql}}));
+    };
+    const auto days = [&] {
+        const QJsonArray rows =
+            client
+                .ok("/v1/open",
+                    q({{u"provider"_s, u"pTmp"_s},
+                       {u"sql"_s, u"select RQ, CKID, SL, XSJE, CBJE, HS from Pos_SaleDay order by RQ, CKID"_s}}))
+                .value(u"rows"_s)
+                .toArray();
+        QStringList out;
+        for (const QJsonValue& r : rows) {
+            QStringList cells;
+            for (const QJsonValue& v : r.toArray())
+                cells << (v.isString() ? v.toString().left(10) : QString::number(v.toDouble(), 'g', 12));
+            out << cells.join(u' ');
+        }
+        return out;
+    };
+    const auto header = u"insert into LSKDZB(ID, DJBH, RQ, CKID, JE, CZY, uFlag, BillType) values "_s;
+    run(header + u"(1, 'PS1', #2025-03-10 09:30:00#, 1, 10, 'SYS', 0, '')"_s);
+    run(header + u"(2, 'PS2', #2025-03-10 10:30:00#, 1, 10, 'SYS', 0, '1')"_s);
+    run(header + u"(3, 'PS3', #2025-03-10 11:30:00#, 1, 10, 'SYS', 0, '')"_s);
+    const auto line = u"insert into LSKD(ZBID, HH, RQ, CKID, HPID, SL, DJ, NSL, CBDJ, DJBH) values "_s;
+    run(line + u"(1, 1, #2025-03-10#, 1, 1, 2, 2.5, 1, 1, 'PS1')"_s);
+    run(line + u"(1, 2, #2025-03-10#, 2, 2, 1, 4, 0.5, 1.5, 'PS1')"_s);
+    run(line + u"(1, 3, #2025-03-11#, 1, 1, 1, 3, 1, 2, 'PS1')"_s);
+    // the lines copied into a paid sale and into one on hold
+    for (const QString& sale : {u"3"_s, u"2"_s})
+        run(u"insert into LSKD(ZBID, HH, RQ, CKID, HPID, SL, DJ, NSL, CBDJ, DJBH) select %1, HH, RQ, CKID, HPID, SL, "
+            "DJ, NSL, CBDJ, 'PS%1' from LSKD where ZBID = 1"_s.arg(sale));
+    EXPECT_EQ(days(), (QStringList{u"2025-03-10 1 4 10 4 2"_s, u"2025-03-10 2 2 4 3 2"_s, u"2025-03-11 1 2 6 4 2"_s}));
+
+    run(u"update LSKD set CBDJ = 3 where ZBID <> 2"_s);
+    run(u"update LSKD set SL = SL, DJBH = DJBH"_s);
+    EXPECT_EQ(days(), (QStringList{u"2025-03-10 1 4 10 12 2"_s, u"2025-03-10 2 2 4 6 2"_s, u"2025-03-11 1 2 6 6 2"_s}));
+
+    run(u"update LSKD set RQ = #2025-03-12#, CKID = 2 where HH = 1"_s);
+    run(u"delete from LSKD where ZBID = 3"_s);
+    EXPECT_EQ(days(), (QStringList{u"2025-03-10 2 1 2 3 1"_s, u"2025-03-11 1 1 3 3 1"_s, u"2025-03-12 2 2 5 6 1"_s}));
+    // the sale on hold paid: its copied lines count where they are now
+    run(u"update LSKDZB set BillType = '' where ID = 2"_s);
+    EXPECT_EQ(days(),
+              (QStringList{u"2025-03-10 2 2 4 4.5 2"_s, u"2025-03-11 1 2 6 5 2"_s, u"2025-03-12 2 4 10 8 2"_s}));
+
+    std::ostringstream out, err;
+    EXPECT_EQ(server::runCheckCommand(server.api().registry(), "001", out, err), 0) << out.str() << err.str();
+    EXPECT_NE(out.str().find("sale days: no difference"), std::string::npos) << out.str();
+}
+
 }  // namespace

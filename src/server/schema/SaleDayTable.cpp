@@ -86,9 +86,58 @@ std::string removeSale(bool pg, const std::string& h) {
            days + " AND HS <= 0;";
 }
 
+// On PostgreSQL the lines' sums follow a statement's lines all at once
+// (statement triggers over transition tables: one grouped statement for a
+// sale's lines, or for the cost written into all of them). Such a trigger
+// fires on one event and takes no column list, so there are three, and the
+// update's sees every line the statement updated: lines whose summed columns
+// kept their values cancel out (EXCEPT ALL) first. The insert's trigger keeps
+// the name the row trigger had, so that a server of an older version sharing
+// the database finds it and leaves the set alone. The headers keep their row
+// trigger: a statement writes one sale's header, and its column list spares
+// every other write of a header.
+const char* const kLineColumns = "ZBID, RQ, CKID, SL, DJ, NSL, CBDJ";
+
+// The lines `rows` of paid sales summed by day; negated with `sign` "-"; in
+// key order, so that two statements lock the days they share in one order.
+// Counted in, a line joins its header (as the row trigger did); taken out, it
+// needs one.
+std::string pgDays(const std::string& rows, const std::string& sign) {
+    const bool adding = sign.empty();
+    return "SELECT L.RQ, L.CKID, " + sign + "sum(coalesce(L.SL, 0)), " + sign + "sum(coalesce(" +
+           lineAmount(true, "L") + ", 0)), " + sign + "sum(coalesce(L.CBDJ * L.SL, 0)), " + sign + "count(*) FROM " +
+           rows + " L" + (adding ? " JOIN LSKDZB Z ON Z.ID = L.ZBID AND " + paid("Z") : std::string()) +
+           " WHERE L.RQ IS NOT NULL AND L.CKID IS NOT NULL" +
+           (adding ? std::string() : " AND EXISTS (SELECT 1 FROM LSKDZB Z WHERE Z.ID = L.ZBID AND " + paid("Z") + ")") +
+           " GROUP BY L.RQ, L.CKID ORDER BY 1, 2";
+}
+
+std::string pgAddLines(const std::string& rows) {
+    return " INSERT INTO Pos_SaleDay(RQ, CKID, SL, XSJE, CBJE, HS) " + pgDays(rows, "") + kUpsert;
+}
+
+// Taken out as negative sums (the same arithmetic as a subtraction); a day
+// left without lines goes, found by its row's place as the upsert left it
+// (as the month sums do); a day that was missing comes and goes at once.
+std::string pgRemoveLines(const std::string& rows) {
+    std::string upsert = kUpsert;
+    upsert.pop_back();  // its ';'
+    return " WITH moved AS (INSERT INTO Pos_SaleDay(RQ, CKID, SL, XSJE, CBJE, HS) " + pgDays(rows, "-") + upsert +
+           " RETURNING ctid, HS) SELECT array_agg(ctid) INTO gone FROM moved WHERE HS <= 0; IF gone IS NOT NULL THEN "
+           "DELETE FROM Pos_SaleDay WHERE ctid = ANY(gone) AND HS <= 0; END IF;";
+}
+
+std::string pgExcept(const char* from, const char* than) {
+    return std::string("(SELECT ") + kLineColumns + " FROM " + from + " EXCEPT ALL SELECT " + kLineColumns + " FROM " +
+           than + ")";
+}
+
 const char* const kSqliteTriggers[] = {"Pos_SaleDay_LineInsert", "Pos_SaleDay_LineDelete", "Pos_SaleDay_LineUpdate",
                                        "Pos_SaleDay_SaleInsert", "Pos_SaleDay_SaleDelete", "Pos_SaleDay_SaleUpdate"};
 const char* const kPgLines = "pos_saleday_lines";
+const char* const kPgLinesDelete = "pos_saleday_lines_delete";
+const char* const kPgLinesUpdate = "pos_saleday_lines_update";
+const char* const kPgLineSums = "pos_saleday_line_sums";
 const char* const kPgSales = "pos_saleday_sales";
 
 bool sqliteTriggersMade(server::DbConnection& db) {
@@ -114,15 +163,17 @@ void makeSqliteTriggers(server::DbConnection& db) {
              " END");
 }
 
-bool pgTriggersMade(server::DbConnection& db) {
-    for (const char* name : {kPgLines, kPgSales}) {
-        Statement st(db,
-                     "SELECT 1 FROM pg_trigger WHERE tgname = ? AND tgrelid IN (to_regclass('lskd'), "
-                     "to_regclass('lskdzb'))");
-        st.bind(1, name);
-        if (!st.step()) return false;
-    }
-    return true;
+enum class PgState { Missing, RowTriggers, Made };
+
+PgState pgState(server::DbConnection& db) {
+    using detail::PgTrigger;
+    if (detail::pgTrigger(db, "lskdzb", kPgSales) != PgTrigger::PerRow) return PgState::Missing;
+    const PgTrigger lines = detail::pgTrigger(db, "lskd", kPgLines);
+    if (lines == PgTrigger::PerRow) return PgState::RowTriggers;
+    if (lines == PgTrigger::PerStatement && detail::pgTrigger(db, "lskd", kPgLinesDelete) == PgTrigger::PerStatement &&
+        detail::pgTrigger(db, "lskd", kPgLinesUpdate) == PgTrigger::PerStatement)
+        return PgState::Made;
+    return PgState::Missing;
 }
 
 // The functions run with the search path of the set's schema, whoever's
@@ -142,14 +193,24 @@ void makePgTriggers(server::DbConnection& db) {
                      "IF TG_OP <> 'INSERT' THEN " + onDelete + " END IF; IF TG_OP <> 'DELETE' THEN " + onInsert +
                      " END IF; RETURN NULL; END $keep$");
     };
-    function(kPgLines, removeLine(true, "OLD"), addLine(true, "NEW"), "");
     function(kPgSales, removeSale(true, "OLD"), addSale(true, "NEW"),
              "OLD.ID IS NOT DISTINCT FROM NEW.ID AND " + paid("OLD") + " = " + paid("NEW"));
-    exec(db, std::string("DROP TRIGGER IF EXISTS ") + kPgLines + " ON lskd");
-    exec(db, std::string("CREATE TRIGGER ") + kPgLines +
-                 " AFTER INSERT OR DELETE OR UPDATE OF zbid, rq, ckid, sl, dj, nsl, cbdj ON lskd FOR EACH ROW "
-                 "EXECUTE FUNCTION " +
-                 kPgLines + "()");
+    for (const char* name : {kPgLines, kPgLinesDelete, kPgLinesUpdate})
+        exec(db, std::string("DROP TRIGGER IF EXISTS ") + name + " ON lskd");
+    exec(db, std::string("DROP FUNCTION IF EXISTS ") + kPgLines + "()");  // the row trigger's, in sets made before
+    exec(db, std::string("CREATE OR REPLACE FUNCTION ") + kPgLineSums +
+                 "() RETURNS trigger LANGUAGE plpgsql SET search_path FROM CURRENT AS $keep$ DECLARE gone tid[]; "
+                 "BEGIN IF TG_OP = 'INSERT' THEN" +
+                 pgAddLines("new_rows") + " ELSIF TG_OP = 'DELETE' THEN" + pgRemoveLines("old_rows") + " ELSE" +
+                 pgRemoveLines(pgExcept("old_rows", "new_rows")) + pgAddLines(pgExcept("new_rows", "old_rows")) +
+                 " END IF; RETURN NULL; END $keep$");
+    const auto trigger = [&](const char* name, const char* event, const char* tables) {
+        exec(db, std::string("CREATE TRIGGER ") + name + " AFTER " + event + " ON lskd REFERENCING " + tables +
+                     " FOR EACH STATEMENT EXECUTE FUNCTION " + kPgLineSums + "()");
+    };
+    trigger(kPgLines, "INSERT", "NEW TABLE AS new_rows");
+    trigger(kPgLinesDelete, "DELETE", "OLD TABLE AS old_rows");
+    trigger(kPgLinesUpdate, "UPDATE", "OLD TABLE AS old_rows NEW TABLE AS new_rows");
     exec(db, std::string("DROP TRIGGER IF EXISTS ") + kPgSales + " ON lskdzb");
     exec(db, std::string("CREATE TRIGGER ") + kPgSales +
                  " AFTER INSERT OR DELETE OR UPDATE OF id, billtype ON lskdzb FOR EACH ROW EXECUTE FUNCTION " +
@@ -172,7 +233,17 @@ std::string saleDaysFromLinesSql(server::DbConnection& db) {
 
 void ensureSaleDays(server::DbConnection& db, const std::function<void(const std::string&)>& note) {
     const bool pg = postgres(db);
-    if (pg ? pgTriggersMade(db) : sqliteTriggersMade(db)) return;
+    const PgState state = pg ? pgState(db) : PgState::Missing;
+    if (pg ? state == PgState::Made : sqliteTriggersMade(db)) return;
+    if (state == PgState::RowTriggers) {
+        // A set made before on PostgreSQL: its row triggers kept the sums
+        // right, and only the triggers change.
+        detail::Savepoint sp(db, "sale_days");
+        makePgTriggers(db);
+        sp.commit();
+        if (note) note("sale days: the retail lines' triggers now sum once per statement");
+        return;
+    }
     // A set made before the table was kept, or a restored file (which brings
     // no triggers): the table is made again from the lines, with its keepers.
     const auto start = std::chrono::steady_clock::now();

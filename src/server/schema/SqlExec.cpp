@@ -95,6 +95,14 @@ bool hasRow(server::DbConnection& db, const char* sql) {
     return s.step();
 }
 
+PgTrigger pgTrigger(server::DbConnection& db, const char* table, const char* name) {
+    // tgtype's lowest bit is TRIGGER_TYPE_ROW
+    Statement s(db, "SELECT tgtype & 1 FROM pg_trigger WHERE tgrelid = to_regclass(?) AND tgname = ?");
+    s.bind(1, table).bind(2, name);
+    if (!s.step()) return PgTrigger::Missing;
+    return s.columnInt(0) ? PgTrigger::PerRow : PgTrigger::PerStatement;
+}
+
 std::string today() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};

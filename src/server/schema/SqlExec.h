@@ -65,6 +65,11 @@ private:
 // True when the query yields at least one row.
 bool hasRow(server::DbConnection& db, const char* sql);
 
+// How the PostgreSQL trigger `name` of `table` (names as PostgreSQL folds
+// them) fires, if it is there.
+enum class PgTrigger { Missing, PerRow, PerStatement };
+PgTrigger pgTrigger(server::DbConnection& db, const char* table, const char* name);
+
 // Today's date as yyyy-mm-dd (local time).
 std::string today();
 

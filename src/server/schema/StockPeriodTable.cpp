@@ -43,7 +43,6 @@ std::string removeRow(const std::string& r) {
 }
 
 const char* const kSqliteTriggers[] = {"Inv_ItemMonth_Insert", "Inv_ItemMonth_Delete", "Inv_ItemMonth_Update"};
-const char* const kPgFunction = "inv_itemmonth_keep";
 
 bool sqliteTriggersMade(server::DbConnection& db) {
     for (const char* name : kSqliteTriggers) {
@@ -62,33 +61,95 @@ void makeSqliteTriggers(server::DbConnection& db) {
                  removeRow("old") + " " + addRow("new") + " END");
 }
 
-bool pgTriggerMade(server::DbConnection& db) {
-    Statement st(db, "SELECT 1 FROM pg_trigger WHERE tgrelid = to_regclass('inv_itemlist') AND tgname = ?");
-    st.bind(1, kPgFunction);
-    return st.step();
+// On PostgreSQL the sums follow a statement's rows all at once: statement
+// triggers see them as transition tables, and an audit of a thousand lines
+// moves its months in one grouped statement instead of running a function a
+// thousand times. Such a trigger fires on one event and takes no column list,
+// so there are three, and the update's sees every row the statement updated:
+// rows whose summed columns kept their values cancel out (EXCEPT ALL) before
+// anything is summed. The insert's trigger keeps the name the row trigger
+// had, so that a server of an older version sharing the database finds it
+// and leaves the set alone rather than making its own beside it.
+const char* const kPgInsert = "inv_itemmonth_keep";
+const char* const kPgDelete = "inv_itemmonth_keep_delete";
+const char* const kPgUpdate = "inv_itemmonth_keep_update";
+const char* const kPgFunction = "inv_itemmonth_sums";
+const char* const kPgRowFunction = "inv_itemmonth_keep";  // the row trigger's, in sets made before
+const char* const kSummed = "RQ, Flag, HPID, CKID, SL, JE";
+
+// The rows `rows` summed by month, negated when `sign` is "-"; in key order,
+// so that two statements lock the months they share in the same order.
+std::string pgMonths(const std::string& rows, const std::string& sign) {
+    return "SELECT R.HPID, R.CKID, " + month("R.RQ") + ", " + sign + "coalesce(sum(R.SL * R.Flag), 0), " + sign +
+           "coalesce(sum(R.JE * R.Flag), 0), " + sign + "count(*) FROM " + rows +
+           " R WHERE R.HPID IS NOT NULL AND R.CKID IS NOT NULL AND R.RQ IS NOT NULL GROUP BY 1, 2, 3 ORDER BY 1, 2, 3";
+}
+
+std::string pgUpsert(const std::string& months) {
+    return "INSERT INTO Inv_ItemMonth(HPID, CKID, YM, SL, JE, HS) " + months +
+           " ON CONFLICT (HPID, CKID, YM) DO UPDATE SET SL = Inv_ItemMonth.SL + excluded.SL, JE = Inv_ItemMonth.JE + "
+           "excluded.JE, HS = Inv_ItemMonth.HS + excluded.HS";
+}
+
+// The rows counted into their months.
+std::string pgAddRows(const std::string& rows) { return " " + pgUpsert(pgMonths(rows, "")) + ";"; }
+
+// The rows taken out of their months (added as negative sums: the same
+// arithmetic as a subtraction, in key order like the adding); a month left
+// without rows goes. The upsert names those months by their row's place
+// (ctid: this transaction holds them locked, so they stay put), and the delete
+// goes straight there; a filter on HS would have the planner expect no such
+// month and walk the table. A month that was missing comes and goes.
+std::string pgRemoveRows(const std::string& rows) {
+    return " WITH moved AS (" + pgUpsert(pgMonths(rows, "-")) +
+           " RETURNING ctid, HS) SELECT array_agg(ctid) INTO gone FROM moved WHERE HS <= 0; IF gone IS NOT NULL "
+           "THEN DELETE FROM Inv_ItemMonth WHERE ctid = ANY(gone) AND HS <= 0; END IF;";
+}
+
+// The rows of `from` that `than` does not have as well, by their summed columns.
+std::string pgExcept(const char* from, const char* than) {
+    return std::string("(SELECT ") + kSummed + " FROM " + from + " EXCEPT ALL SELECT " + kSummed + " FROM " + than +
+           ")";
+}
+
+enum class PgState { Missing, RowTrigger, Made };
+
+PgState pgState(server::DbConnection& db) {
+    using detail::PgTrigger;
+    const PgTrigger insert = detail::pgTrigger(db, "inv_itemlist", kPgInsert);
+    if (insert == PgTrigger::PerRow) return PgState::RowTrigger;
+    if (insert == PgTrigger::PerStatement &&
+        detail::pgTrigger(db, "inv_itemlist", kPgDelete) == PgTrigger::PerStatement &&
+        detail::pgTrigger(db, "inv_itemlist", kPgUpdate) == PgTrigger::PerStatement)
+        return PgState::Made;
+    return PgState::Missing;
 }
 
 // The function runs with the search path of the set's schema, whoever's
 // statement writes the ledger.
-void makePgTrigger(server::DbConnection& db) {
+void makePgTriggers(server::DbConnection& db) {
     exec(db,
          "CREATE TABLE IF NOT EXISTS \"inv_itemmonth\" (\"hpid\" bigint, \"ckid\" bigint, \"ym\" bigint, "
          "\"sl\" double precision, \"je\" double precision, \"hs\" bigint)");
     exec(db,
          "CREATE UNIQUE INDEX IF NOT EXISTS \"ix_inv_itemmonth_hpid_ckid_ym\" ON \"inv_itemmonth\" (\"hpid\", "
          "\"ckid\", \"ym\")");
+    for (const char* name : {kPgInsert, kPgDelete, kPgUpdate})
+        exec(db, std::string("DROP TRIGGER IF EXISTS ") + name + " ON inv_itemlist");
+    exec(db, std::string("DROP FUNCTION IF EXISTS ") + kPgRowFunction + "()");
     exec(db, std::string("CREATE OR REPLACE FUNCTION ") + kPgFunction +
-                 "() RETURNS trigger LANGUAGE plpgsql SET search_path FROM CURRENT AS $keep$ BEGIN "
-                 "IF TG_OP <> 'INSERT' THEN " +
-                 removeRow("OLD") +
-                 " END IF; "
-                 "IF TG_OP <> 'DELETE' THEN " +
-                 addRow("NEW") + " END IF; RETURN NULL; END $keep$");
-    exec(db, std::string("DROP TRIGGER IF EXISTS ") + kPgFunction + " ON inv_itemlist");
-    exec(db, std::string("CREATE TRIGGER ") + kPgFunction +
-                 " AFTER INSERT OR DELETE OR UPDATE OF rq, flag, hpid, ckid, sl, je ON inv_itemlist FOR EACH ROW "
-                 "EXECUTE FUNCTION " +
-                 kPgFunction + "()");
+                 "() RETURNS trigger LANGUAGE plpgsql SET search_path FROM CURRENT AS $keep$ DECLARE gone tid[]; "
+                 "BEGIN IF TG_OP = 'INSERT' THEN" +
+                 pgAddRows("new_rows") + " ELSIF TG_OP = 'DELETE' THEN" + pgRemoveRows("old_rows") + " ELSE" +
+                 pgRemoveRows(pgExcept("old_rows", "new_rows")) + pgAddRows(pgExcept("new_rows", "old_rows")) +
+                 " END IF; RETURN NULL; END $keep$");
+    const auto trigger = [&](const char* name, const char* event, const char* tables) {
+        exec(db, std::string("CREATE TRIGGER ") + name + " AFTER " + event + " ON inv_itemlist REFERENCING " + tables +
+                     " FOR EACH STATEMENT EXECUTE FUNCTION " + kPgFunction + "()");
+    };
+    trigger(kPgInsert, "INSERT", "NEW TABLE AS new_rows");
+    trigger(kPgDelete, "DELETE", "OLD TABLE AS old_rows");
+    trigger(kPgUpdate, "UPDATE", "OLD TABLE AS old_rows NEW TABLE AS new_rows");
 }
 
 std::int64_t count(server::DbConnection& db, const char* sql) {
@@ -107,17 +168,31 @@ std::string stockPeriodsFromLedgerSql() {
 
 void ensureStockPeriods(server::DbConnection& db, const std::function<void(const std::string&)>& note) {
     bool made = false;
+    bool rowTrigger = false;
     server::runOnEngine(
         db, [&](server::SqliteDb&) { made = sqliteTriggersMade(db); },
-        [&](server::PgDb&) { made = pgTriggerMade(db); });
+        [&](server::PgDb&) {
+            const PgState state = pgState(db);
+            made = state == PgState::Made;
+            rowTrigger = state == PgState::RowTrigger;
+        });
     if (made) return;
+    if (rowTrigger) {
+        // A set made before on PostgreSQL: its row trigger kept the sums
+        // right, and only the triggers change.
+        detail::Savepoint sp(db, "stock_periods");
+        makePgTriggers(db);
+        sp.commit();
+        if (note) note("stock periods: the ledger's triggers now sum once per statement");
+        return;
+    }
     // A set made before the table was kept, or a restored file (which brings
     // no triggers): the table is made again from the ledger, with its keepers,
     // all at once.
     const auto start = std::chrono::steady_clock::now();
     detail::Savepoint sp(db, "stock_periods");
     server::runOnEngine(
-        db, [&](server::SqliteDb&) { makeSqliteTriggers(db); }, [&](server::PgDb&) { makePgTrigger(db); });
+        db, [&](server::SqliteDb&) { makeSqliteTriggers(db); }, [&](server::PgDb&) { makePgTriggers(db); });
     const std::int64_t ledger = count(db, "SELECT count(*) FROM Inv_ItemList");
     if (note && ledger > 0)
         note("stock periods: summing " + std::to_string(ledger) + " ledger rows by goods, warehouse and month");
