@@ -15,6 +15,7 @@
 #include "TillEntry.h"
 #include "TillGoods.h"
 #include "TillLocalStore.h"
+#include "TillSignIn.h"
 #include "TillOffline.h"
 #include "TillPayments.h"
 #include "TillReceipts.h"
@@ -417,12 +418,23 @@ void TfrmLsOut::FormShow() {
                 windowTitle(), platform::MsgIcon::Warning);
         }
         if (FOffline) {
-            for (const QString& sql : {TillHeaderSql(0), TillLinesSql(0), kWarehousesSql}) FOffline->Keep(sql);
+            for (const QString& sql : {TillHeaderSql(0), TillLinesSql(0), kWarehousesSql, TillPermits::CompanySql()})
+                FOffline->Keep(sql);
             connect(FOffline, &TillOffline::StateChanged, this, [this] { runGuarded([this] { showOnline(); }); });
             connect(FOffline, &TillOffline::Uploaded, this, [this] { runGuarded([this] { showOnline(); }); });
             FOffline->SetNumberBlock(session::ReadSysConfigValue(session::SysConfigPath(), kNumberBlockKey).toInt());
+            FOffline->SetSignIn(FSignInAgain);
             FReceipts->SetOffline(FOffline);
-            FOffline->Sync();
+            if (FStartOffline) {
+                FOffline->GoOffline();  // the server was not there a moment ago: no wait for it now
+            } else {
+                // the cashier's offline sign-in, from the online sign-in before the store existed
+                try {
+                    StorePendingTillUser(FOffline->Store());
+                } catch (const TillStoreError&) {
+                }
+                FOffline->Sync();
+            }
             showOnline();
         }
     }
@@ -440,7 +452,12 @@ void TfrmLsOut::FormShow() {
     // this workstation's warehouse; the lowest one when it has none (or it is gone)
     FTillCkID = session::ReadSysConfigValue(session::SysConfigPath(), kTillWarehouseKey).toInt();
     if (DBLookupCK->findData(FTillCkID) < 0) FTillCkID = DBLookupCK->count() > 0 ? DBLookupCK->itemData(0).toInt() : 0;
-    FPermits.Load();
+    // Offline the cashier's till items are the ones kept at the last online sign-in here.
+    TillUser offlineUser;
+    if (IsOffline() && FOffline->Store().User(LoginUserCode, offlineUser))
+        FPermits.Load(&offlineUser.tillItems);
+    else
+        FPermits.Load();
     TfrmComDj::FormShow();
     DBEditVIP->setDataSource(DBNavigator1->dataSource());
     DBGrid1->setRowSelect(true);

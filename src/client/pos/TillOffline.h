@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <functional>
 #include <memory>
 
 #include "net/CallDetour.h"
@@ -73,6 +74,9 @@ public:
     QString LastProblem() const { return m_problem; }
     // Becomes offline now (a failure seen elsewhere).
     void GoOffline();
+    // A till started without the server has no sign-in: once the server
+    // answers again, `signIn` signs in (true when it did) before the upload.
+    void SetSignIn(std::function<bool()> signIn) { m_signIn = std::move(signIn); }
 
     // CallDetour.
     std::optional<QJsonObject> before(const QString& path, const QJsonObject& body) override;
@@ -109,4 +113,5 @@ private:
     int m_syncSeconds = 180;
     int m_numberBlock = 100;
     QString m_problem;
+    std::function<bool()> m_signIn;
 };
