@@ -15,12 +15,12 @@
 #include "TillEntry.h"
 #include "TillGoods.h"
 #include "TillLocalStore.h"
-#include "TillSignIn.h"
 #include "TillOffline.h"
 #include "TillPayments.h"
 #include "TillReceipts.h"
 #include "TillRights.h"
 #include "TillShift.h"
+#include "TillSignIn.h"
 #include "TillStatements.h"
 #include "bills/BillRefusal.h"
 
@@ -431,8 +431,7 @@ void TfrmLsOut::FormShow() {
                 // the cashier's offline sign-in, from the online sign-in before the store existed
                 try {
                     StorePendingTillUser(FOffline->Store());
-                } catch (const TillStoreError&) {
-                }
+                } catch (const TillStoreError&) {}
                 FOffline->Sync();
             }
             showOnline();

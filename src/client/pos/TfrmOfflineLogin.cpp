@@ -64,6 +64,8 @@ TfrmOfflineLogin::TfrmOfflineLogin(QWidget* parent) : QDialog(parent) {
 
 TfrmOfflineLogin::~TfrmOfflineLogin() = default;
 
+bool TfrmOfflineLogin::usable() const { return cbAccount->count() > 0; }
+
 void TfrmOfflineLogin::fillUsers() {
     cbCode->clear();
     const QString account = cbAccount->currentText();

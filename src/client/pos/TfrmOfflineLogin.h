@@ -17,7 +17,7 @@ public:
     ~TfrmOfflineLogin() override;
 
     // False when no till store of this workstation knows a user.
-    bool usable() const { return cbAccount->count() > 0; }
+    bool usable() const;
     int passwordFailures() const { return m_passwordFailures; }
     // The password that signed in, for the sign-in on the server once it answers.
     QString password() const { return m_password; }

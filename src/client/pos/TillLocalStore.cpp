@@ -11,9 +11,9 @@
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
+#include <QJsonValue>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
-#include <QJsonValue>
 #include <QSet>
 #include <QStringList>
 
@@ -835,8 +835,9 @@ void TillLocalStore::RememberUser(const TillUser& user, const TillUserVerifier& 
     Tx tx(*this);
     Stmt del(m_db, u"delete from Users where CODE = ?"_s);
     del.bind(1, user.code).run();
-    Stmt ins(m_db, u"insert into Users(CODE, ID, NAME, GRP, ITEMS, SALT, ROUNDS, KEY, SAVEDAT) "
-                   "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    Stmt ins(m_db,
+             u"insert into Users(CODE, ID, NAME, GRP, ITEMS, SALT, ROUNDS, KEY, SAVEDAT) "
+             "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
     ins.bind(1, user.code)
         .bind(2, user.id)
         .bind(3, user.name)

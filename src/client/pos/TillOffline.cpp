@@ -172,8 +172,7 @@ void TillOffline::answered(const QString& path, const QJsonObject& body, const Q
     // online goes on when the store cannot write
     try {
         m_store->KeepRead(sql, answer);
-    } catch (const TillStoreError&) {
-    }
+    } catch (const TillStoreError&) {}
 }
 
 std::optional<QJsonObject> TillOffline::local(const QString& path, const QJsonObject& body) {
