@@ -8,6 +8,7 @@
 #include "TillFixture.h"
 #include "data/TData.h"
 #include "net/ServerConnection.h"
+#include "pos/TFrmLockScreen.h"
 #include "pos/TfrmOfflineLogin.h"
 #include "pos/TillLocalStore.h"
 #include "pos/TillOffline.h"
@@ -111,6 +112,21 @@ TEST_F(OfflineSignIn, ATillRestartedDuringAnOutageSignsInOfflineSellsAndStoresEa
     ASSERT_EQ(lines(), 0) << "sale 2 paid offline";
     EXPECT_EQ(till->FOffline->Store().PendingCount(), 2);
     EXPECT_EQ(count(u"select count(*) from LSKDZB"_s), salesBefore);
+    // F2 locks the till; offline the cashier's password opens it again, a wrong one does not
+    bool lockedAfterWrong = false, lockedAfterRight = true;
+    onModal("TFrmLockScreen", [&](QWidget* w) {
+        auto* lock = static_cast<TFrmLockScreen*>(w);
+        QTest::keyClicks(lock->EditPassword, u"nope"_s);
+        QTest::keyClick(lock->EditPassword, Qt::Key_Return);
+        lockedAfterWrong = lock->isVisible();
+        lock->EditPassword->clear();
+        QTest::keyClicks(lock->EditPassword, u"c1pw"_s);
+        QTest::keyClick(lock->EditPassword, Qt::Key_Return);
+        lockedAfterRight = lock->isVisible();
+    });
+    press(Qt::Key_F2);
+    EXPECT_TRUE(lockedAfterWrong);
+    EXPECT_FALSE(lockedAfterRight);
 
     server->start();
     // the next tick finds the server: signs in with the password typed offline, then uploads

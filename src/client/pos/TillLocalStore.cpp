@@ -906,3 +906,8 @@ bool TillLocalStore::KeptRead(const QString& sql, QJsonObject& answer) const {
     answer = QJsonDocument::fromJson(q.str(0).toUtf8()).object();
     return true;
 }
+
+int TillLocalStore::KeptReadCount() const {
+    Stmt q(m_db, u"select count(*) from KeptReads"_s);
+    return q.step() ? int(q.int64(0)) : 0;
+}

@@ -215,6 +215,7 @@ public:
     // warehouses, the company's settings), kept for a till started offline.
     void KeepRead(const QString& sql, const QJsonObject& answer);
     bool KeptRead(const QString& sql, QJsonObject& answer) const;
+    int KeptReadCount() const;
 
 private:
     class Tx;

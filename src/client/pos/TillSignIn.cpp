@@ -79,7 +79,9 @@ QStringList OfflineAccountSets() {
         const QString account = file.mid(5, file.size() - 8);
         if (account.isEmpty()) continue;
         try {
-            if (!TillLocalStore(folder.filePath(file)).Users().isEmpty()) sets << account;
+            // the till must have opened online once: what it opens with is kept from then
+            const TillLocalStore store(folder.filePath(file));
+            if (!store.Users().isEmpty() && store.KeptReadCount() > 0) sets << account;
         } catch (const TillStoreError&) {
             // a store that cannot be read offers no sign-in
         }

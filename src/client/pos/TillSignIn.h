@@ -19,7 +19,8 @@ class TillLocalStore;
 void RememberTillUser(const QString& password);
 // Writes the verifier an online sign-in of this run made into `store`.
 void StorePendingTillUser(TillLocalStore& store);
-// The account sets of the program folder whose till store knows a user.
+// The account sets of the program folder whose till store knows a user and
+// has opened online once.
 QStringList OfflineAccountSets();
 // For a till started offline: signs the session's user in on the server with
 // `password` once it answers; a password the server turns down (changed
