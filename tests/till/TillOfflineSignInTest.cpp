@@ -13,6 +13,7 @@
 #include "pos/TillLocalStore.h"
 #include "pos/TillOffline.h"
 #include "pos/TillSignIn.h"
+#include "session/TfrmLogin.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -196,4 +197,38 @@ TEST_F(OfflineSignIn, AUserRemovedOnTheServerNoLongerSignsInOfflineAfterTheNextR
     EXPECT_FALSE(till->FOffline->Store().CheckUser(u"M1"_s, u"guess"_s, found));
     std::cout << "one offline password check (" << TillLocalStore::kVerifierIterations << " rounds): " << t.elapsed()
               << " ms\n";
+}
+
+TEST_F(OfflineSignIn, APasswordChangedOnTheServerMeanwhileIsAskedForOnceItIsBackAndReplacesTheOldOneOffline) {
+    cashierWithPassword();
+    open();
+    ASSERT_TRUE(till->FOffline);
+    server->stop();
+    restart();
+    TfrmOfflineLogin login;
+    keyIn(login, u"C1"_s, u"c1pw"_s);
+    ASSERT_EQ(login.result(), QDialog::Accepted);
+    openOffline(login.password());
+    scan(u"101001"_s);
+    pay(u"10"_s);
+    ASSERT_EQ(till->FOffline->Store().PendingCount(), 1);
+
+    server->start();
+    server->runAsServer("001", "update AppUser set uPassword = 'new1' where uCode = 'C1'");
+    bool asked = false;
+    onModal("TfrmLogin", [&asked](QWidget* w) {
+        auto* again = static_cast<TfrmLogin*>(w);
+        asked = !again->cbCode->isEnabled() && again->cbCode->currentText() == u"C1"_s;
+        QTest::keyClicks(again->edtPassword, u"new1"_s);
+        QTest::keyClick(again->edtPassword, Qt::Key_Return);
+        if (again->isVisible()) QTest::keyClick(again->focusWidget(), Qt::Key_Return);
+    });
+    till->FOffline->Tick();
+    for (int i = 0; i < 400 && till->FOffline->IsOffline(); ++i) QTest::qWait(25);
+    ASSERT_FALSE(till->FOffline->IsOffline()) << till->FOffline->LastProblem().toStdString();
+    EXPECT_TRUE(asked) << "the cashier who signed in offline is asked, nobody else";
+    EXPECT_EQ(till->FOffline->Store().PendingCount(), 0);
+    TillUser kept;
+    EXPECT_TRUE(till->FOffline->Store().CheckUser(u"C1"_s, u"new1"_s, kept));
+    EXPECT_FALSE(till->FOffline->Store().CheckUser(u"C1"_s, u"c1pw"_s, kept)) << "the old password no longer opens";
 }

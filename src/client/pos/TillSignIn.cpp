@@ -11,17 +11,21 @@
 #include "session/SessionState.h"
 #include "session/TfrmLogin.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr int kAskAgainSeconds = 60;
 
 struct PendingUser {
     QString account;
@@ -90,7 +94,10 @@ QStringList OfflineAccountSets() {
 }
 
 std::function<bool()> TillSignInAgain(const QString& password) {
-    return [password]() {
+    // A cashier who cancelled the prompt is not asked again at every tick.
+    auto declined = std::make_shared<QDateTime>();
+    return [password, declined]() {
+        if (declined->isValid() && declined->secsTo(QDateTime::currentDateTime()) < kAskAgainSeconds) return false;
         QString account = CurrentAccountNo;
         if (Data->cn->connectAct(QString(), account, QString(), QString())) return false;  // the set is closed
         QString used = password;
@@ -101,7 +108,10 @@ std::function<bool()> TillSignInAgain(const QString& password) {
             if (!session::IsPasswordRefusal(e)) throw;
             // the password was changed on the server since: the cashier types the new one
             TfrmLogin again(nullptr, TfrmLogin::Renewal);
-            if (!again.usable() || again.exec() != QDialog::Accepted) return false;
+            if (!again.usable() || again.exec() != QDialog::Accepted) {
+                *declined = QDateTime::currentDateTime();
+                return false;
+            }
             used = again.edtPassword->text();
         }
         LoginUserPassword = session::HashPassword(used);
