@@ -101,11 +101,16 @@ bool StartUp::run() {
         if (LoginMustChangePassword) {
             // The window deletes itself when it closes.
             auto* change = new TfrmSysPassword;
+            QString changed;
+            QObject::connect(change, &QDialog::accepted, change,
+                             [change, &changed] { changed = change->edtNewPassword->text(); });
             if (change->exec() != QDialog::Accepted) {
                 shutDown();
                 return false;
             }
             LoginMustChangePassword = false;
+            // the password someone else set no longer opens the till offline
+            RememberTillUser(changed);
         }
         // When the server ends the sign-in (idle hours) the user signs in again; open windows stay.
         m_data->cn->setSignInRenewer([] {

@@ -167,6 +167,8 @@ void TillOffline::answered(const QString& path, const QJsonObject& body, const Q
     if (path != QLatin1String(proto::route::Open)) return;
     const QString sql = body.value(proto::key::Sql).toString();
     if (!m_kept.contains(sql)) return;
+    const auto known = m_answers.constFind(sql);
+    if (known != m_answers.constEnd() && *known == answer) return;  // on disk already: no write per sale
     m_answers.insert(sql, answer);
     // kept on disk too, for a till started while the server is away; selling
     // online goes on when the store cannot write
