@@ -146,6 +146,7 @@ TEST_F(StartUpTest, APasswordSetByTheManagerIsChangedBeforeTheMainWindowOpens) {
                    QJsonObject{{QStringLiteral("ID"), 6}, {QStringLiteral("password"), QStringLiteral("init")}});
     data.reset();
     dataBb.reset();
+    TillLocalStore store(TillLocalStore::PathFor(QStringLiteral("001")));  // a till's workstation
     for (const bool cancel : {true, false}) {
         SCOPED_TRACE(cancel ? "cancelled" : "changed");
         app::StartUp road;
@@ -175,6 +176,10 @@ TEST_F(StartUpTest, APasswordSetByTheManagerIsChangedBeforeTheMainWindowOpens) {
     platform::ServerConnection old;
     EXPECT_ANY_THROW(
         connectAndSignIn(old, *server, QStringLiteral("001"), QStringLiteral("C6"), QStringLiteral("init")));
+    // offline, too, only the user's own password opens the till
+    TillUser kept;
+    EXPECT_TRUE(store.CheckUser(QStringLiteral("C6"), QStringLiteral("mine"), kept));
+    EXPECT_FALSE(store.CheckUser(QStringLiteral("C6"), QStringLiteral("init"), kept));
 }
 
 TEST_F(StartUpTest, FifthWrongPasswordOrCodeEndsTheProgram) {
