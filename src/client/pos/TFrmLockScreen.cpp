@@ -23,13 +23,13 @@ namespace {
 
 bool isSys(const QString& code) { return code.compare(QLatin1String("SYS"), Qt::CaseInsensitive) == 0; }
 
-// Without the server: the password kept at the user's last online sign-in here.
+// Without the server: the password kept at the user's last online sign-in here
+// (a wrong one leaves `why` empty: the lock says so in its own words).
 bool offlinePasswordOpens(const QString& user, const QString& password, QString& why) {
     const QString path = TillLocalStore::PathFor(CurrentAccountNo);
     try {
         TillUser known;
         if (QFile::exists(path) && TillLocalStore(path).CheckUser(user, password, known)) return true;
-        why = QStringLiteral("密码错误，不能解锁！");
     } catch (const TillStoreError& e) {
         why = e.message();
     }
