@@ -173,6 +173,9 @@ bool StartUp::runOffline(const QString& host, int port) {
         m_till->FOpenMode = BillOpenMode::Modify;
         m_till->FStartOffline = true;
         m_till->FSignInAgain = TillSignInAgain(password);
+        // the till is the program's one window: leaving it ends the program
+        QObject::connect(m_till, &QDialog::finished, QCoreApplication::instance(), &QCoreApplication::quit,
+                         Qt::QueuedConnection);
         if (const QScreen* screen = QGuiApplication::primaryScreen()) m_till->setGeometry(screen->availableGeometry());
         m_till->showMaximized();
     } catch (...) {
