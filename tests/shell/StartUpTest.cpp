@@ -11,6 +11,10 @@
 #include "dataset/ClientDataSet.h"
 #include "forms/SavePath.h"
 #include "net/ServerConnection.h"
+#include "pos/TfrmLsOut.h"
+#include "pos/TfrmOfflineLogin.h"
+#include "pos/TillLocalStore.h"
+#include "pos/TillOffline.h"
 #include "session/PasswordHash.h"
 #include "session/ServerTrust.h"
 #include "session/SysConfig.h"
@@ -30,6 +34,7 @@
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <atomic>
 #include <thread>
 
@@ -141,6 +146,7 @@ TEST_F(StartUpTest, APasswordSetByTheManagerIsChangedBeforeTheMainWindowOpens) {
                    QJsonObject{{QStringLiteral("ID"), 6}, {QStringLiteral("password"), QStringLiteral("init")}});
     data.reset();
     dataBb.reset();
+    TillLocalStore store(TillLocalStore::PathFor(QStringLiteral("001")));  // a till's workstation
     for (const bool cancel : {true, false}) {
         SCOPED_TRACE(cancel ? "cancelled" : "changed");
         app::StartUp road;
@@ -170,6 +176,10 @@ TEST_F(StartUpTest, APasswordSetByTheManagerIsChangedBeforeTheMainWindowOpens) {
     platform::ServerConnection old;
     EXPECT_ANY_THROW(
         connectAndSignIn(old, *server, QStringLiteral("001"), QStringLiteral("C6"), QStringLiteral("init")));
+    // offline, too, only the user's own password opens the till
+    TillUser kept;
+    EXPECT_TRUE(store.CheckUser(QStringLiteral("C6"), QStringLiteral("mine"), kept));
+    EXPECT_FALSE(store.CheckUser(QStringLiteral("C6"), QStringLiteral("init"), kept));
 }
 
 TEST_F(StartUpTest, FifthWrongPasswordOrCodeEndsTheProgram) {
@@ -502,4 +512,49 @@ TEST_F(StartUpTest, AServersCertificateIsTrustedAtFirstContactAndAnotherOneIsRef
     EXPECT_TRUE(refused.contains(QStringLiteral("127.0.0.1:%1=").arg(port)));
     EXPECT_EQ(session::TrustedFingerprint(session::TrustedServersPath(), QStringLiteral("127.0.0.1"), port),
               fingerprint);
+}
+
+TEST_F(StartUpTest, AServerThatDoesNotAnswerOffersTheTillAloneToAUserWhoSignedInHereBefore) {
+    setSysPassword(QStringLiteral("abc"));
+    startUp->splashMs = 0;
+    answerServer();
+    answerAccounts();
+    answerLogin({qMakePair(QStringLiteral("SYS"), QStringLiteral("abc"))});
+    ASSERT_TRUE(startUp->run());
+    {  // the till opens once at this workstation while the server is there
+        TfrmLsOut till;
+        till.show();
+        ASSERT_TRUE(till.FOffline);
+    }
+    startUp.reset();
+    session::ResetSession();
+    server->stop();
+
+    // started again: the server does not answer, the question is answered by Enter (yes)
+    startUp = std::make_unique<app::StartUp>();
+    startUp->splashMs = 0;
+    answerServer();
+    bool offered = false;
+    hook.on(QStringLiteral("TfrmOfflineLogin"), [&offered](QWidget* w) {
+        auto* login = static_cast<TfrmOfflineLogin*>(w);
+        offered = login->cbCode->currentData().toString() == QStringLiteral("SYS");
+        QTest::keyClicks(login->edtPassword, QStringLiteral("abc"));
+        QTest::keyClick(login->edtPassword, Qt::Key_Return);
+        QTest::keyClick(login->focusWidget(), Qt::Key_Return);
+    });
+    ASSERT_TRUE(startUp->run());
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(count(QStringLiteral("服务器 127.0.0.1 端口 %1 没有应答。\n是否离线登录？离线时只能前台销售。")
+                        .arg(server->port())),
+              1);
+    EXPECT_EQ(startUp->mainWindow(), nullptr) << "only the till works offline";
+    ASSERT_TRUE(startUp->offlineTill());
+    ASSERT_TRUE(startUp->offlineTill()->FOffline);
+    EXPECT_TRUE(startUp->offlineTill()->FOffline->IsOffline());
+    EXPECT_EQ(LoginUserCode, QStringLiteral("SYS"));
+    EXPECT_EQ(session::ReadSysConfigValue(session::SysConfigPath(), QStringLiteral("port")),
+              QString::number(server->port()))
+        << "nothing written for the address that did not answer";
+    startUp.reset();
+    server->start();
 }

@@ -4,9 +4,14 @@
 #include "data/TData.h"
 #include "data/TDataBb.h"
 #include "net/ServerConnection.h"
+#include "pos/TfrmLsOut.h"
+#include "pos/TfrmOfflineLogin.h"
+#include "pos/TillSignIn.h"
 #include "services/DialogService.h"
 #include "services/ErrorBarrier.h"
+#include "session/ServerTrust.h"
 #include "session/SessionState.h"
+#include "session/SysConfig.h"
 #include "session/TFrmSeverAdress.h"
 #include "session/TfrmLogin.h"
 #include "session/TfrmStart.h"
@@ -14,10 +19,13 @@
 #include "shell/TfrmMain.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTimer>
 
 namespace app {
@@ -25,6 +33,7 @@ namespace app {
 StartUp::StartUp() = default;
 
 StartUp::~StartUp() {
+    delete m_till.data();
     m_main.reset();
     m_dataBb.reset();
     m_data.reset();
@@ -54,9 +63,14 @@ bool StartUp::run() {
         stage = "连接服务器失败";
         {
             TFrmSeverAdress address;
+            address.setOfflineOffered(!OfflineAccountSets().isEmpty());
             if (address.exec() != QDialog::Accepted) {
                 shutDown();
                 return false;
+            }
+            if (address.offlineChosen()) {
+                splash.close();
+                return runOffline(address.EditSeverAddress->text().trimmed(), address.EditPort->value());
             }
         }
         stage = "读取帐套列表失败";
@@ -80,21 +94,30 @@ bool StartUp::run() {
                 shutDown();
                 return false;
             }
+            // this workstation's till lets the user sign in while the server is away
+            RememberTillUser(login.edtPassword->text());
         }
         // A password someone else set is replaced by the user's own before work starts.
         if (LoginMustChangePassword) {
             // The window deletes itself when it closes.
             auto* change = new TfrmSysPassword;
+            QString changed;
+            QObject::connect(change, &QDialog::accepted, change,
+                             [change, &changed] { changed = change->edtNewPassword->text(); });
             if (change->exec() != QDialog::Accepted) {
                 shutDown();
                 return false;
             }
             LoginMustChangePassword = false;
+            // the password someone else set no longer opens the till offline
+            RememberTillUser(changed);
         }
         // When the server ends the sign-in (idle hours) the user signs in again; open windows stay.
         m_data->cn->setSignInRenewer([] {
             TfrmLogin again(nullptr, TfrmLogin::Renewal);
-            return again.usable() && again.exec() == QDialog::Accepted;
+            const bool renewed = again.usable() && again.exec() == QDialog::Accepted;
+            if (renewed) RememberTillUser(again.edtPassword->text());
+            return renewed;
         });
         stage = "主窗口创建失败";
         splash.repaint();
@@ -121,6 +144,50 @@ bool StartUp::run() {
     // The platform adds the display name to every window's title unless the
     // title ends with it: with the version in it the main window's own title
     // is not repeated, and each window says which program it belongs to.
+    QApplication::setApplicationDisplayName(session::WindowCaption());
+    return true;
+}
+
+bool StartUp::runOffline(const QString& host, int port) {
+    try {
+        // the server named, not yet reached: the till signs in on it once it answers
+        const platform::HostConfig config =
+            platform::ServerConnection::readHostConfig(session::SysConfigPath(), platform::HostConfig());
+        m_data->cn->setHost(host);
+        m_data->cn->setPort(port);
+        QString certificate = config.certificateFile;
+        if (!certificate.isEmpty() && QDir::isRelativePath(certificate))
+            certificate = session::ProgramFile(certificate);
+        m_data->cn->setHttps(config.tlsFor(host), certificate);
+        m_data->cn->setPinnedCertificate(session::TrustedFingerprint(session::TrustedServersPath(), host, port));
+        QString password;
+        {
+            TfrmOfflineLogin login;
+            if (!login.usable() || login.exec() != QDialog::Accepted) {
+                shutDown();
+                return false;
+            }
+            password = login.password();
+        }
+        m_till = new TfrmLsOut;
+        m_till->FOpenMode = BillOpenMode::Modify;
+        m_till->FStartOffline = true;
+        m_till->FSignInAgain = TillSignInAgain(password);
+        // the till is the program's one window: leaving it ends the program
+        QObject::connect(m_till, &QDialog::finished, QCoreApplication::instance(), &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) m_till->setGeometry(screen->availableGeometry());
+        m_till->showMaximized();
+    } catch (...) {
+        const QString detail = platform::errorText(std::current_exception());
+        platform::DialogService::instance().error(QStringLiteral("离线打开前台销售失败") +
+                                                  (detail.isEmpty() ? QString() : QStringLiteral("：") + detail));
+        delete m_till.data();
+        shutDown();
+        return false;
+    }
+    m_till->raise();
+    m_till->activateWindow();
     QApplication::setApplicationDisplayName(session::WindowCaption());
     return true;
 }

@@ -1,5 +1,6 @@
 #include "TFrmLockScreen.h"
 #include "TillEntry.h"
+#include "TillLocalStore.h"
 
 #include "data/TData.h"
 #include "net/ServerConnection.h"
@@ -8,6 +9,7 @@
 #include "session/SessionState.h"
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,6 +23,19 @@ namespace {
 
 bool isSys(const QString& code) { return code.compare(QLatin1String("SYS"), Qt::CaseInsensitive) == 0; }
 
+// Without the server: the password kept at the user's last online sign-in here
+// (a wrong one leaves `why` empty: the lock says so in its own words).
+bool offlinePasswordOpens(const QString& user, const QString& password, QString& why) {
+    const QString path = TillLocalStore::PathFor(CurrentAccountNo);
+    try {
+        TillUser known;
+        if (QFile::exists(path) && TillLocalStore(path).CheckUser(user, password, known)) return true;
+    } catch (const TillStoreError& e) {
+        why = e.message();
+    }
+    return false;
+}
+
 // Signs in on a connection of its own (the till's own sign-in stays as it is).
 bool passwordOpens(const QString& user, const QString& password, QString& why) {
     if (!Data || !Data->cn) return false;
@@ -33,6 +48,10 @@ bool passwordOpens(const QString& user, const QString& password, QString& why) {
         check.close();
         return true;
     } catch (const platform::ServerError& e) {
+        if (e.isTransportError()) {  // a till selling offline is not locked until the server is back
+            check.close();
+            return offlinePasswordOpens(user, password, why);
+        }
         using Code = platform::ServerError::ErrorCode;
         why = e.code() == Code::Throttled ? QStringLiteral("密码错误次数太多，请稍后再试！")
               : e.code() == Code::WrongPassword || e.code() == Code::WrongUser ? QStringLiteral("密码错误，不能解锁！")

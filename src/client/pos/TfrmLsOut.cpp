@@ -20,6 +20,7 @@
 #include "TillReceipts.h"
 #include "TillRights.h"
 #include "TillShift.h"
+#include "TillSignIn.h"
 #include "TillStatements.h"
 #include "TillSyncCall.h"
 #include "bills/BillRefusal.h"
@@ -421,13 +422,23 @@ void TfrmLsOut::FormShow() {
                 windowTitle(), platform::MsgIcon::Warning);
         }
         if (FOffline) {
-            for (const QString& sql : {TillHeaderSql(0), TillLinesSql(0), kWarehousesSql}) FOffline->Keep(sql);
+            for (const QString& sql : {TillHeaderSql(0), TillLinesSql(0), kWarehousesSql, TillPermits::CompanySql()})
+                FOffline->Keep(sql);
             connect(FOffline, &TillOffline::StateChanged, this, [this] { runGuarded([this] { showOnline(); }); });
             connect(FOffline, &TillOffline::Uploaded, this, [this] { runGuarded([this] { showOnline(); }); });
             FOffline->SetNumberBlock(session::ReadSysConfigValue(session::SysConfigPath(), kNumberBlockKey).toInt());
             FOffline->SetOutboxDays(session::ReadSysConfigValue(session::SysConfigPath(), kOutboxDaysKey).toInt());
+            FOffline->SetSignIn(FSignInAgain);
             FReceipts->SetOffline(FOffline);
-            FOffline->Sync();
+            if (FStartOffline) {
+                FOffline->GoOffline();  // the server was not there a moment ago: no wait for it now
+            } else {
+                // the cashier's offline sign-in, from the online sign-in before the store existed
+                try {
+                    StorePendingTillUser(FOffline->Store());
+                } catch (const TillStoreError&) {}
+                FOffline->Sync();
+            }
             showOnline();
         }
     }
@@ -445,7 +456,12 @@ void TfrmLsOut::FormShow() {
     // this workstation's warehouse; the lowest one when it has none (or it is gone)
     FTillCkID = session::ReadSysConfigValue(session::SysConfigPath(), kTillWarehouseKey).toInt();
     if (DBLookupCK->findData(FTillCkID) < 0) FTillCkID = DBLookupCK->count() > 0 ? DBLookupCK->itemData(0).toInt() : 0;
-    FPermits.Load();
+    // Offline the cashier's till items are the ones kept at the last online sign-in here.
+    TillUser offlineUser;
+    if (IsOffline() && FOffline->Store().User(LoginUserCode, offlineUser))
+        FPermits.Load(&offlineUser.tillItems);
+    else
+        FPermits.Load();
     TfrmComDj::FormShow();
     DBEditVIP->setDataSource(DBNavigator1->dataSource());
     DBGrid1->setRowSelect(true);

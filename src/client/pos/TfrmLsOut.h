@@ -15,6 +15,7 @@
 #include "bills/TfrmComDj.h"
 
 #include <QJsonArray>
+#include <functional>
 
 class QComboBox;
 class TillCustomerDisplay;
@@ -52,6 +53,11 @@ public:
     // Selling without the server: made when the till opens to sell; "离线"
     // in LabelOnline while the server cannot be reached.
     TillOffline* FOffline = nullptr;
+    // Opened by the offline sign-in of a till started while the server was
+    // away: the till opens from its store and signs in on the server through
+    // FSignInAgain once it answers.
+    bool FStartOffline = false;
+    std::function<bool()> FSignInAgain;
     QLabel* LabelOnline;
     QAction* aOfflineSales;  // Ctrl+F11 "离线单据": this till's sales waiting for the server, and refused ones
     platform::ClientDataSet* cdsCk;  // the warehouses of the combo

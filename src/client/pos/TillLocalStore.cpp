@@ -9,8 +9,11 @@
 #include "net/ServerError.h"
 #include "session/SessionState.h"
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QStringList>
 
@@ -44,6 +47,9 @@ const char* const kSchema[] = {
     "HEADER text not null, LINES text not null)",
     // sales given up unstored while offline, for the server's operation log
     "create table if not exists Voids(SEQ integer primary key autoincrement, BODY text not null)",
+    "create table if not exists Users(CODE text primary key collate nocase, ID integer, NAME text, GRP text, "
+    "ITEMS text, SALT blob not null, ROUNDS integer not null, KEY blob not null, SAVEDAT text)",
+    "create table if not exists KeptReads(SQL text primary key, ANSWER text not null)",
 };
 
 // The tables a refresh mirrors, by their names on the server.
@@ -813,4 +819,132 @@ bool TillLocalStore::TakeHeldSale(qint64 id, LocalHeldSale& taken) {
     del.bind(1, id).run();
     tx.commit();
     return true;
+}
+
+// ---------------------------------------------------------------- users offline
+
+namespace {
+
+constexpr int kSaltBytes = 16;
+constexpr int kKeyBytes = 32;
+
+QByteArray derive(const QString& password, const QByteArray& salt, int iterations) {
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
+                                              kKeyBytes);
+}
+
+QByteArray blob(const Stmt& q, int c) { return QByteArray::fromBase64(q.str(c).toLatin1()); }
+
+TillUser userOf(const Stmt& q) {
+    TillUser u;
+    u.code = q.str(0);
+    u.id = q.int64(1);
+    u.name = q.str(2);
+    u.group = q.str(3);
+    u.tillItems = q.str(4);
+    u.savedAt = QDateTime::fromString(q.str(5), kDateTime);
+    return u;
+}
+
+const QString kUserColumns = u"CODE, ID, NAME, GRP, ITEMS, SAVEDAT"_s;
+
+}  // namespace
+
+TillUserVerifier TillUserVerifier::Make(const QString& password, int iterations) {
+    TillUserVerifier v;
+    v.salt.resize(kSaltBytes);
+    QRandomGenerator::system()->generate(v.salt.begin(), v.salt.end());
+    v.iterations = iterations;
+    v.key = derive(password, v.salt, iterations);
+    return v;
+}
+
+bool TillUserVerifier::Matches(const QString& password) const {
+    if (salt.isEmpty() || iterations <= 0 || key.size() != kKeyBytes) return false;
+    const QByteArray tried = derive(password, salt, iterations);
+    // every byte compared, whatever the first difference
+    unsigned char diff = 0;
+    for (int i = 0; i < kKeyBytes; ++i) diff |= static_cast<unsigned char>(tried[i] ^ key[i]);
+    return diff == 0;
+}
+
+void TillLocalStore::RememberUser(const TillUser& user, const TillUserVerifier& verifier) {
+    Tx tx(*this);
+    Stmt del(m_db, u"delete from Users where CODE = ?"_s);
+    del.bind(1, user.code).run();
+    Stmt ins(m_db,
+             u"insert into Users(CODE, ID, NAME, GRP, ITEMS, SALT, ROUNDS, KEY, SAVEDAT) "
+             "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    ins.bind(1, user.code)
+        .bind(2, user.id)
+        .bind(3, user.name)
+        .bind(4, user.group)
+        .bind(5, user.tillItems.isNull() ? QString(u""_s) : user.tillItems)
+        .bind(6, QString::fromLatin1(verifier.salt.toBase64()))
+        .bind(7, verifier.iterations)
+        .bind(8, QString::fromLatin1(verifier.key.toBase64()))
+        .bind(9, (user.savedAt.isValid() ? user.savedAt : QDateTime::currentDateTime()).toString(kDateTime))
+        .run();
+    tx.commit();
+}
+
+QVector<TillUser> TillLocalStore::Users() const {
+    Stmt q(m_db, u"select %1 from Users order by CODE"_s.arg(kUserColumns));
+    QVector<TillUser> out;
+    while (q.step()) out.append(userOf(q));
+    return out;
+}
+
+bool TillLocalStore::User(const QString& code, TillUser& found) const {
+    Stmt q(m_db, u"select %1 from Users where CODE = ?"_s.arg(kUserColumns));
+    q.bind(1, code.trimmed());
+    if (!q.step()) return false;
+    found = userOf(q);
+    return true;
+}
+
+bool TillLocalStore::CheckUser(const QString& code, const QString& password, TillUser& found) const {
+    Stmt q(m_db, u"select %1, SALT, ROUNDS, KEY from Users where CODE = ?"_s.arg(kUserColumns));
+    q.bind(1, code.trimmed());
+    if (!q.step()) return false;
+    TillUserVerifier v;
+    v.salt = blob(q, 6);
+    v.iterations = int(q.int64(7));
+    v.key = blob(q, 8);
+    if (!v.Matches(password)) return false;
+    found = userOf(q);
+    return true;
+}
+
+int TillLocalStore::ForgetUsersExcept(const QStringList& codes) {
+    QSet<QString> kept;
+    for (const QString& c : codes) kept.insert(c.trimmed().toUpper());
+    Tx tx(*this);
+    QStringList gone;
+    for (Stmt q(m_db, u"select CODE from Users"_s); q.step();)
+        if (!kept.contains(q.str(0).toUpper())) gone << q.str(0);
+    Stmt del(m_db, u"delete from Users where CODE = ?"_s);
+    for (const QString& c : gone) del.bind(1, c).run();
+    tx.commit();
+    return int(gone.size());
+}
+
+void TillLocalStore::KeepRead(const QString& sql, const QJsonObject& answer) {
+    Tx tx(*this);
+    Stmt ins(m_db, u"insert or replace into KeptReads(SQL, ANSWER) values (?, ?)"_s);
+    ins.bind(1, sql).bind(2, QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact))).run();
+    tx.commit();
+}
+
+bool TillLocalStore::KeptRead(const QString& sql, QJsonObject& answer) const {
+    Stmt q(m_db, u"select ANSWER from KeptReads where SQL = ?"_s);
+    q.bind(1, sql);
+    if (!q.step()) return false;
+    answer = QJsonDocument::fromJson(q.str(0).toUtf8()).object();
+    return true;
+}
+
+int TillLocalStore::KeptReadCount() const {
+    Stmt q(m_db, u"select count(*) from KeptReads"_s);
+    return q.step() ? int(q.int64(0)) : 0;
 }

@@ -8,11 +8,13 @@
 // Every write is one transaction; the file is in WAL mode. Failures throw
 // TillStoreError. Not thread-safe: one store per till window.
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include "TillGoods.h"
@@ -72,6 +74,29 @@ struct OfflineSale {
 struct OfflineVoid {
     qint64 seq = 0;
     QJsonObject body;
+};
+
+// A user who signed in online at this workstation: the row the till needs
+// and a verifier of the password, so the user can sign in while the server
+// cannot be reached. The verifier is PBKDF2-SHA256 over a random salt; the
+// password itself is never stored.
+struct TillUser {
+    qint64 id = 0;
+    QString code;       // uCode
+    QString name;       // uName
+    QString group;      // gName
+    QString tillItems;  // the group's till items (Sys_GroupFuncRight.FuncItems of the till)
+    QDateTime savedAt;  // the online sign-in that stored it
+};
+
+// The verifier of one password, made once at an online sign-in.
+struct TillUserVerifier {
+    QByteArray salt;
+    int iterations = 0;
+    QByteArray key;
+    // A fresh random salt and the derived key.
+    static TillUserVerifier Make(const QString& password, int iterations);
+    bool Matches(const QString& password) const;
 };
 
 // A sale held on this till while offline: its header and line rows as the
@@ -188,6 +213,25 @@ public:
     QVector<LocalHeldSale> HeldSales() const;    // oldest first
     // Takes a held sale off the list; false when it is no longer there.
     bool TakeHeldSale(qint64 id, LocalHeldSale& taken);
+
+    // ---- users who may sign in offline ------------------------------------
+    // PBKDF2 rounds of a new verifier: about a tenth of a second on a till PC.
+    static constexpr int kVerifierIterations = 200000;
+    // Stores or replaces the user (by code, any letter case) with its verifier.
+    void RememberUser(const TillUser& user, const TillUserVerifier& verifier);
+    QVector<TillUser> Users() const;  // by code
+    bool User(const QString& code, TillUser& found) const;
+    // True when `password` is the one the user had at the last online sign-in here.
+    bool CheckUser(const QString& code, const QString& password, TillUser& found) const;
+    // Drops every user whose code is not in `codes` (removed on the server); returns how many.
+    int ForgetUsersExcept(const QStringList& codes);
+
+    // ---- reads answered offline -------------------------------------------
+    // The server's answer of a read the till opens with (the empty sale, the
+    // warehouses, the company's settings), kept for a till started offline.
+    void KeepRead(const QString& sql, const QJsonObject& answer);
+    bool KeptRead(const QString& sql, QJsonObject& answer) const;
+    int KeptReadCount() const;
 
 private:
     class Tx;

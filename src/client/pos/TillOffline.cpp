@@ -112,6 +112,10 @@ void TillOffline::reached() {
             return;  // still away
         }
     }
+    if (!m_connection.isSignedIn() && m_signIn) {
+        QScopedValueRollback<bool> direct(m_direct, true);
+        if (!m_signIn()) return;  // asked again at the next tick
+    }
     Sync();
 }
 
@@ -130,6 +134,12 @@ bool TillOffline::Sync() {
         // numbers first: a till that cannot refresh its goods still sells what it knows
         m_store->ReserveNumbers(m_connection, QDate::currentDate(), m_numberBlock);
         m_store->Refresh(m_connection);
+        // a user removed on the server no longer signs in here offline
+        if (!m_connection.accountNo().isEmpty()) {
+            QStringList codes;
+            for (const platform::LoginUser& u : m_connection.loginUsers(m_connection.accountNo())) codes << u.code;
+            m_store->ForgetUsersExcept(codes);
+        }
     } catch (const platform::ServerError& e) {
         if (e.isTransportError()) {
             setOffline(true);
@@ -190,13 +200,23 @@ std::optional<QJsonObject> TillOffline::unreachable(const QString& path, const Q
 void TillOffline::answered(const QString& path, const QJsonObject& body, const QJsonObject& answer) {
     if (path != QLatin1String(proto::route::Open)) return;
     const QString sql = body.value(proto::key::Sql).toString();
-    if (m_kept.contains(sql)) m_answers.insert(sql, answer);
+    if (!m_kept.contains(sql)) return;
+    const auto known = m_answers.constFind(sql);
+    if (known != m_answers.constEnd() && *known == answer) return;  // on disk already: no write per sale
+    m_answers.insert(sql, answer);
+    // kept on disk too, for a till started while the server is away; selling
+    // online goes on when the store cannot write
+    try {
+        m_store->KeepRead(sql, answer);
+    } catch (const TillStoreError&) {}
 }
 
 std::optional<QJsonObject> TillOffline::local(const QString& path, const QJsonObject& body) {
     if (path == QLatin1String(proto::route::Open)) {
         const auto kept = m_answers.constFind(body.value(proto::key::Sql).toString());
         if (kept != m_answers.constEnd()) return *kept;
+        QJsonObject stored;
+        if (m_store->KeptRead(body.value(proto::key::Sql).toString(), stored)) return stored;
         return std::nullopt;
     }
     if (path == QLatin1String(proto::route::CloseCursor)) return QJsonObject();  // nothing held open offline

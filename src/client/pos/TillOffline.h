@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <functional>
 #include <memory>
 
 #include "net/CallDetour.h"
@@ -87,6 +88,9 @@ public:
     QString LastProblem() const { return m_problem; }
     // Becomes offline now (a failure seen elsewhere).
     void GoOffline();
+    // A till started without the server has no sign-in: once the server
+    // answers again, `signIn` signs in (true when it did) before the upload.
+    void SetSignIn(std::function<bool()> signIn) { m_signIn = std::move(signIn); }
 
     // CallDetour.
     std::optional<QJsonObject> before(const QString& path, const QJsonObject& body) override;
@@ -124,4 +128,5 @@ private:
     int m_numberBlock = 100;
     int m_outboxDays = kOutboxDays;
     QString m_problem;
+    std::function<bool()> m_signIn;
 };

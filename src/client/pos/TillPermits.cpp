@@ -19,20 +19,25 @@
 using platform::DialogService;
 namespace t = shopdesk::till;
 
-void TillPermits::Load() {
+QString TillPermits::ReadItems(const QString& group) {
+    return GetSqlValue(
+               QStringLiteral("select FuncItems from Sys_GroupFuncRight where UserGroupNo = %1 and ObjectName = %2")
+                   .arg(QuotedStr(group), QuotedStr(QLatin1String(t::kObject))))
+        .toString();
+}
+
+QString TillPermits::CompanySql() { return QStringLiteral("select top 1 fMinDiscount, fStockMode from CompanyInfo"); }
+
+void TillPermits::Load(const QString* items) {
     m_all = session::IsSysUser(LoginUserCode);
     m_items.clear();
     if (!m_all) {
-        const QString items =
-            GetSqlValue(
-                QStringLiteral("select FuncItems from Sys_GroupFuncRight where UserGroupNo = %1 and ObjectName = %2")
-                    .arg(QuotedStr(LoginUserGroup), QuotedStr(QLatin1String(t::kObject))))
-                .toString();
-        for (const QString& item : items.split(QLatin1Char(','), Qt::SkipEmptyParts)) m_items << item.trimmed();
+        const QString held = items ? *items : ReadItems(LoginUserGroup);
+        for (const QString& item : held.split(QLatin1Char(','), Qt::SkipEmptyParts)) m_items << item.trimmed();
     }
     platform::ClientDataSet* tmp = Data->Tmp;
     tmp->close();
-    tmp->setCommandText(QStringLiteral("select top 1 fMinDiscount, fStockMode from CompanyInfo"));
+    tmp->setCommandText(CompanySql());
     tmp->open();
     if (!tmp->isEmpty()) {
         const QVariant lowest = tmp->field(0)->value();

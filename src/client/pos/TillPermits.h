@@ -18,8 +18,13 @@ public:
     // Selling beyond the stock on hand of the till's warehouse.
     enum class StockRule { Warn = 0, Refuse = 1, Allow = 2 };
 
-    // Reads the user's till items and the company's settings.
-    void Load();
+    // Reads the user's till items and the company's settings; with `items`
+    // (the till items kept for a till signed in offline) only the settings.
+    void Load(const QString* items = nullptr);
+    // The signed-in user's group's till items as stored on the server.
+    static QString ReadItems(const QString& group);
+    // The read of the company's settings (kept for a till started offline).
+    static QString CompanySql();
     bool Holds(const char* action) const;
     double MinDiscount() const { return m_minDiscount; }
     StockRule Stock() const { return m_stock; }

@@ -91,6 +91,21 @@ void TFrmSeverAdress::btnOkClick() {
         EditSeverAddress->selectAll();
         return;
     }
+    if (reply == session::ServerReply::Silent && !host.isEmpty() && m_offlineOffered) {
+        if (platform::DialogService::ask(QStringLiteral("服务器 %1 端口 %2 没有应答。\n"
+                                                        "是否离线登录？离线时只能前台销售。")
+                                             .arg(host)
+                                             .arg(port),
+                                         session::ProductTitle(), platform::MsgIcon::Question,
+                                         platform::Yes | platform::No, platform::Yes) == platform::Yes) {
+            m_offlineChosen = true;
+            accept();
+            return;
+        }
+        EditSeverAddress->setFocus();
+        EditSeverAddress->selectAll();
+        return;
+    }
     if (reply != session::ServerReply::Answered) {
         platform::DialogService::inform(
             host.isEmpty() ? QStringLiteral("请输入服务器名称或IP地址。")

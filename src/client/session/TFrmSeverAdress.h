@@ -22,6 +22,12 @@ public:
     QPushButton* btnOk;
     QPushButton* btnCancel;
 
+    // A workstation whose till can sell without the server: a server that
+    // does not answer is followed by the question whether to sign in offline.
+    void setOfflineOffered(bool offered) { m_offlineOffered = offered; }
+    // The dialog was accepted for signing in offline (nothing was written).
+    bool offlineChosen() const { return m_offlineChosen; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,4 +38,6 @@ private:
     QPoint m_dragFrom;
     bool m_dragging = false;
     bool m_shown = false;
+    bool m_offlineOffered = false;
+    bool m_offlineChosen = false;
 };
