@@ -1,6 +1,6 @@
 #include "TfrmYhckqkCk.h"
 
-#include "data/SqlServices.h"
+#include "data/TempDataSet.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/NumberFormat.h"
 
@@ -44,7 +44,7 @@ TfrmYhckqkCk::TfrmYhckqkCk(QWidget* parent) : QDialog(parent) {
 }
 
 bool TfrmYhckqkCk::Load(qint64 id) {
-    platform::ClientDataSet* ds = GetTempDataSet();
+    TempDataSet ds;
     ds->setCommandText(QStringLiteral("select Z.*, ZC.MC as aZCZHMC, ZR.MC as aZRZHMC from YHCKQK Z, ZH ZC, ZH ZR, Z "
                                       "left join ZC on Z.ZCZHID = ZC.ID, Z left join ZR on Z.ZRZHID = ZR.ID where "
                                       "Z.ID = ") +
@@ -60,6 +60,5 @@ bool TfrmYhckqkCk::Load(qint64 id) {
         lblJE->setText(platform::formatNumber(QStringLiteral("#,0.00"), ds->value(QStringLiteral("JE")).toDouble()));
         lblBZ->setText(ds->value(QStringLiteral("BZ")).toString());
     }
-    ds->close();
     return found;
 }

@@ -1,6 +1,6 @@
 #include "TfrmKhXx.h"
 
-#include "data/SqlServices.h"
+#include "data/TempDataSet.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
 #include "services/DialogService.h"
@@ -62,7 +62,7 @@ void TfrmKhXx::showCustomerOf(QWidget* parent, const platform::ClientDataSet& he
 }
 
 void TfrmKhXx::FormShow() {
-    platform::ClientDataSet* ds = GetTempDataSet();
+    TempDataSet ds;
     platform::guardedCall([&] {
         ds->setCommandText(QStringLiteral("select * from KH where ID = ") + QString::number(FCustomerID));
         ds->open();
@@ -72,5 +72,4 @@ void TfrmKhXx::FormShow() {
             for (const auto& [l, field] : shown) l->setText(ds->value(QLatin1String(field)).toString());
         }
     });
-    ds->close();
 }
