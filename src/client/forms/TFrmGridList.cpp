@@ -28,11 +28,12 @@ TFrmGridList::TFrmGridList(QWidget* parent, const QString& dataSetName, const QV
     DBGrid1->setColumns(columns);
     DBGrid1->setDataSource(m_source);
 
+    m_layout = new QVBoxLayout(this);
+    m_layout->addWidget(DBGrid1, 1);
+    if (hint.isEmpty()) return;
     auto* label = new QLabel(hint, this);
     label->setObjectName(QStringLiteral("LabelHint"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(DBGrid1, 1);
-    layout->addWidget(label);
+    m_layout->addWidget(label);
 }
 
 void TFrmGridList::refreshOnF5(const std::function<void()>& refresh) {

@@ -5,6 +5,7 @@
 #include "dataset/Field.h"
 #include "forms/GridColumns.h"
 #include "services/ErrorBarrier.h"
+#include "widgets/DataGrid.h"
 
 #include <QKeyEvent>
 
