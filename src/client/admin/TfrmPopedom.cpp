@@ -5,6 +5,7 @@
 
 #include "data/SqlServices.h"
 #include "data/TData.h"
+#include "data/TempDataSet.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSource.h"
 #include "dataset/UpdateBatch.h"
@@ -284,12 +285,11 @@ void TfrmPopedom::LoadFuncTree() {
 
 QStringList TfrmPopedom::allItemsOf(const QString& type) {
     QStringList list;
-    ClientDataSet* tmp = GetTempDataSet();
+    TempDataSet tmp;
     tmp->setCommandText(QStringLiteral("select FuncItemNo from Sys_FuncItem where ObjectType='%1' order by IndexNo")
                             .arg(sqlText(type)));
     tmp->open();
     for (tmp->first(); !tmp->eof(); tmp->next()) list << tmp->field(0)->asString();
-    tmp->close();
     return list;
 }
 

@@ -1,6 +1,7 @@
 #include "BillLines.h"
 
 #include "data/SqlServices.h"
+#include "data/TempDataSet.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
 #include "dataset/RowWalk.h"
@@ -13,31 +14,24 @@ using platform::DataSetState;
 
 QVariantMap GoodsOfCode(const QString& code) {
     QVariantMap goods;
-    ClientDataSet* ds = GetTempDataSet();
+    TempDataSet ds;
     // A scanner gives the bar code, a clerk may type the mnemonic: each is
     // tried after the code itself, as the till does.
     const QString q = QuotedStr(code);
-    try {
-        for (const QString& where :
-             {QStringLiteral("BH = ") + q, QStringLiteral("BARCODE = ") + q, QStringLiteral("S1 = ") + q}) {
-            ds->close();
-            ds->setCommandText(QStringLiteral("select top 2 * from HP where ") + where +
-                               QStringLiteral(" order by ID"));
-            ds->open();
-            ds->fetchAll();
-            if (ds->recordCount() == 0) continue;
-            // two goods of one bar code or mnemonic: the picker decides
-            if (ds->recordCount() > 1 && !where.startsWith(QLatin1String("BH"))) break;
-            ds->first();
-            for (int i = 0; i < ds->fieldCount(); ++i)
-                goods.insert(ds->field(i)->fieldName().toUpper(), ds->field(i)->value());
-            break;
-        }
-    } catch (...) {
+    for (const QString& where :
+         {QStringLiteral("BH = ") + q, QStringLiteral("BARCODE = ") + q, QStringLiteral("S1 = ") + q}) {
         ds->close();
-        throw;
+        ds->setCommandText(QStringLiteral("select top 2 * from HP where ") + where + QStringLiteral(" order by ID"));
+        ds->open();
+        ds->fetchAll();
+        if (ds->recordCount() == 0) continue;
+        // two goods of one bar code or mnemonic: the picker decides
+        if (ds->recordCount() > 1 && !where.startsWith(QLatin1String("BH"))) break;
+        ds->first();
+        for (int i = 0; i < ds->fieldCount(); ++i)
+            goods.insert(ds->field(i)->fieldName().toUpper(), ds->field(i)->value());
+        break;
     }
-    ds->close();
     return goods;
 }
 

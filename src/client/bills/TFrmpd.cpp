@@ -79,7 +79,7 @@ bool TFrmpd::IsStockTake() const { return windowTitle() == QStringLiteral("ç›˜ç‚
 double TFrmpd::bookQuantity(qint64 goodsId) const {
     const QString date = FZbDataSet->fieldByName(QStringLiteral("RQ"))->asDate().toString(Qt::ISODate);
     const qint64 warehouse = FZbDataSet->fieldByName(QStringLiteral("CKID"))->asLargeInt();
-    ClientDataSet* ds = GetTempDataSet();
+    TempDataSet ds;
     return GetStockQty(goodsId, date, warehouse, *ds);
 }
 

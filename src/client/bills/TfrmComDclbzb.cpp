@@ -1,6 +1,7 @@
 #include "TfrmComDclbzb.h"
 
 #include "data/SqlServices.h"
+#include "data/TempDataSet.h"
 #include "dataset/ClientDataSet.h"
 #include "widgets/DataGrid.h"
 
@@ -60,16 +61,14 @@ void TfrmComDclbzb::SumFooter() {
     for (const QString& f : fields) sums << QStringLiteral("sum(T.%1) as %1").arg(f);
     QString sql = ListSql();
     sql.truncate(sql.lastIndexOf(QStringLiteral(" order by ")));
-    ClientDataSet* tmp = GetTempDataSet();
     QHash<QString, double> values;
     try {
+        TempDataSet tmp;
         tmp->setCommandText(QStringLiteral("select ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" from (") +
                             sql + QStringLiteral(") T"));
         tmp->open();
         for (const QString& f : fields) values.insert(f, tmp->value(f).toDouble());
-        tmp->close();
     } catch (...) {
-        tmp->close();
         // a list the sum cannot wrap: add its rows
         DBGrid1->setFooterFetchesAll(true);
         FDataSet->fetchAll();

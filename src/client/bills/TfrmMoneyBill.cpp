@@ -7,6 +7,7 @@
 
 #include "data/SqlServices.h"
 #include "data/TData.h"
+#include "data/TempDataSet.h"
 #include "data/ValueHelpers.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSource.h"
@@ -124,13 +125,18 @@ void TfrmMoneyBill::sMxDataChange(Field* field) {
     const QString code = field->asString().trimmed();
     if (code.isEmpty()) return;
     // any category by its code (the picker offers the bill's kind only)
-    ClientDataSet* found = GetTempDataSet();
-    found->setCommandText(QStringLiteral("select ID, MC from SRZCLB where BH = ") + QuotedStr(code));
-    found->open();
-    const bool known = !found->isEmpty();
-    const QVariant id = known ? found->value(QStringLiteral("ID")) : QVariant();
-    const QVariant name = known ? found->value(QStringLiteral("MC")) : QVariant();
-    found->close();
+    bool known = false;
+    QVariant id, name;
+    {
+        TempDataSet found;
+        found->setCommandText(QStringLiteral("select ID, MC from SRZCLB where BH = ") + QuotedStr(code));
+        found->open();
+        known = !found->isEmpty();
+        if (known) {
+            id = found->value(QStringLiteral("ID"));
+            name = found->value(QStringLiteral("MC"));
+        }
+    }
     if (!known) {
         PickCategory();
         return;

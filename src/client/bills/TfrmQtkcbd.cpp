@@ -6,6 +6,7 @@
 
 #include "data/SqlServices.h"
 #include "data/TData.h"
+#include "data/TempDataSet.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
 #include "widgets/DataControls.h"
@@ -54,15 +55,20 @@ void TfrmQtkcbd::sZbDataChange(Field* field) {
     TfrmStockBill::sZbDataChange(field);
     if (!field || FZbDataSet->state() == platform::DataSetState::Browse) return;
     if (field->fieldName().compare(QLatin1String("QTKCBDLXID"), Qt::CaseInsensitive) != 0) return;
-    ClientDataSet* type = GetTempDataSet();
-    type->setCommandText(QStringLiteral("select MC, RKL, THBZ from QTKCBDLX where ID = ") +
-                         QString::number(field->asLargeInt()));
-    type->open();
-    const bool found = !type->isEmpty();
-    const QString name = found ? type->value(QStringLiteral("MC")).toString() : QString();
-    const bool stockIn = found && type->fieldByName(QStringLiteral("RKL"))->asBoolean();
-    const bool toReturn = found && type->fieldByName(QStringLiteral("THBZ"))->asBoolean();
-    type->close();
+    QString name;
+    bool stockIn = false;
+    bool toReturn = false;
+    {
+        TempDataSet type;
+        type->setCommandText(QStringLiteral("select MC, RKL, THBZ from QTKCBDLX where ID = ") +
+                             QString::number(field->asLargeInt()));
+        type->open();
+        if (!type->isEmpty()) {
+            name = type->value(QStringLiteral("MC")).toString();
+            stockIn = type->fieldByName(QStringLiteral("RKL"))->asBoolean();
+            toReturn = type->fieldByName(QStringLiteral("THBZ"))->asBoolean();
+        }
+    }
     if (Field* f = FZbDataSet->findField(QStringLiteral("aQTKCBDLXMC"))) f->setValue(name);
     FZbDataSet->setValue(QStringLiteral("CRLX"), stockIn ? 2 : 1);
     if (Field* f = FZbDataSet->findField(QStringLiteral("aCRLX")))

@@ -7,6 +7,7 @@
 #include "BillKinds.h"
 #include "data/SqlServices.h"
 #include "data/TData.h"
+#include "data/TempDataSet.h"
 #include "data/ValueHelpers.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSource.h"
@@ -146,20 +147,6 @@ void TfrmSettleBill::LoadUnpaid() {
         const QString level = QString::number(auditLevels());
         const QString lineTable = QLatin1String(Kind().lineTable);
         const QString headerTable = QLatin1String(Kind().headerTable);
-        // what audited payments applied to each bill so far, by kind and bill
-        QHash<QString, double> paid;
-        ClientDataSet* s = GetTempDataSet();
-        s->setCommandText(
-            QStringLiteral("select M.S1, M.DDID, sum(M.FKJE) as P from %1 M, %2 Z where M.ZBID = Z.ID and "
-                           "Z.uFlag >= %3 and Z.%4 = %5 group by M.S1, M.DDID")
-                .arg(lineTable, headerTable, level, m_layout.partnerId)
-                .arg(partner));
-        s->open();
-        for (; !s->eof(); s->next())
-            paid.insert(s->value(QStringLiteral("S1")).toString() + QLatin1Char('|') +
-                            QString::number(VarToIntDef(s->value(QStringLiteral("DDID")))),
-                        VarToFloatDef(s->value(QStringLiteral("P"))));
-        s->close();
         struct Owed {
             QString code, number;
             QDate date;
@@ -167,26 +154,41 @@ void TfrmSettleBill::LoadUnpaid() {
             double total, paid;
         };
         QVector<Owed> owed;
-        for (const auto& [table, code, sign] : {std::tuple{m_layout.billTable, m_layout.billCode, 1.0},
-                                                std::tuple{m_layout.returnTable, m_layout.returnCode, -1.0}}) {
+        {
+            // what audited payments applied to each bill so far, by kind and bill
+            QHash<QString, double> paid;
+            TempDataSet s;
             s->setCommandText(
-                QStringLiteral("select ID, DJBH, RQ, JE, %1 as PAIDATBILL from %2 where %3 = %4 and uFlag >= %5")
-                    .arg(m_layout.paidAtBill, table, m_layout.partnerId)
-                    .arg(partner)
-                    .arg(level));
+                QStringLiteral("select M.S1, M.DDID, sum(M.FKJE) as P from %1 M, %2 Z where M.ZBID = Z.ID and "
+                               "Z.uFlag >= %3 and Z.%4 = %5 group by M.S1, M.DDID")
+                    .arg(lineTable, headerTable, level, m_layout.partnerId)
+                    .arg(partner));
             s->open();
-            for (; !s->eof(); s->next()) {
-                Owed o;
-                o.code = code;
-                o.id = VarToIntDef(s->value(QStringLiteral("ID")));
-                o.number = s->value(QStringLiteral("DJBH")).toString();
-                o.date = s->value(QStringLiteral("RQ")).toDate();
-                o.total = cents(sign * VarToFloatDef(s->value(QStringLiteral("JE"))));
-                o.paid = cents(sign * VarToFloatDef(s->value(QStringLiteral("PAIDATBILL"))) +
-                               paid.value(code + QLatin1Char('|') + QString::number(o.id)));
-                if (std::fabs(o.total - o.paid) >= 0.005) owed.append(o);
+            for (; !s->eof(); s->next())
+                paid.insert(s->value(QStringLiteral("S1")).toString() + QLatin1Char('|') +
+                                QString::number(VarToIntDef(s->value(QStringLiteral("DDID")))),
+                            VarToFloatDef(s->value(QStringLiteral("P"))));
+            for (const auto& [table, code, sign] : {std::tuple{m_layout.billTable, m_layout.billCode, 1.0},
+                                                    std::tuple{m_layout.returnTable, m_layout.returnCode, -1.0}}) {
+                s->close();
+                s->setCommandText(
+                    QStringLiteral("select ID, DJBH, RQ, JE, %1 as PAIDATBILL from %2 where %3 = %4 and uFlag >= %5")
+                        .arg(m_layout.paidAtBill, table, m_layout.partnerId)
+                        .arg(partner)
+                        .arg(level));
+                s->open();
+                for (; !s->eof(); s->next()) {
+                    Owed o;
+                    o.code = code;
+                    o.id = VarToIntDef(s->value(QStringLiteral("ID")));
+                    o.number = s->value(QStringLiteral("DJBH")).toString();
+                    o.date = s->value(QStringLiteral("RQ")).toDate();
+                    o.total = cents(sign * VarToFloatDef(s->value(QStringLiteral("JE"))));
+                    o.paid = cents(sign * VarToFloatDef(s->value(QStringLiteral("PAIDATBILL"))) +
+                                   paid.value(code + QLatin1Char('|') + QString::number(o.id)));
+                    if (std::fabs(o.total - o.paid) >= 0.005) owed.append(o);
+                }
             }
-            s->close();
         }
         std::sort(owed.begin(), owed.end(), [](const Owed& a, const Owed& b) {
             return a.date != b.date ? a.date < b.date : a.number < b.number;

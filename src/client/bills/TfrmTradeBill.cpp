@@ -203,7 +203,7 @@ bool TfrmTradeBill::ResolvePartner() {
     qint64 found = 0;
     QString name;
     if (!typed.isEmpty()) {
-        platform::ClientDataSet* ds = GetTempDataSet();
+        TempDataSet ds;
         ds->setCommandText(
             QStringLiteral("select top 2 ID, MC from %1 where BH = %2 or MC = %2").arg(table, QuotedStr(typed)));
         ds->open();
@@ -211,7 +211,6 @@ bool TfrmTradeBill::ResolvePartner() {
             found = ds->value(QStringLiteral("ID")).toLongLong();
             name = ds->value(QStringLiteral("MC")).toString();
         }
-        ds->close();
     }
     if (found == 0 && !typed.isEmpty()) {  // unknown or ambiguous: the user chooses
         const PickedParty p = m_layout.vendor ? PickVendor(this) : PickCustomer(this);

@@ -1,50 +1,27 @@
 #include "TfrmYhckqkCk.h"
 
-#include "data/SqlServices.h"
+#include "data/TempDataSet.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/NumberFormat.h"
 
-#include <QApplication>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
-#include <QScreen>
-#include <QVBoxLayout>
+#include <QLayout>
 
-TfrmYhckqkCk::TfrmYhckqkCk(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmYhckqkCk"));
-    setWindowTitle(QStringLiteral("银行存款/取款"));
-    auto* form = new QFormLayout;
-    auto label = [&](const char* name, const char* caption) {
-        auto* l = new QLabel(this);
-        l->setObjectName(QLatin1String(name));
-        l->setMinimumWidth(220);
-        form->addRow(QString::fromUtf8(caption), l);
-        return l;
-    };
-    lblRQ = label("lblRQ", "日    期：");
-    lblJSR = label("lblJSR", "经 办 人：");
-    lblZCZH = label("lblZCZH", "转出帐户：");
-    lblZRZH = label("lblZRZH", "转入帐户：");
-    lblPH = label("lblPH", "票    号：");
-    lblJE = label("lblJE", "金    额：");
-    lblBZ = label("lblBZ", "备    注：");
-    btnClose = new QPushButton(QStringLiteral("关闭"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnClose);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);  // a fixed-size dialog
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+TfrmYhckqkCk::TfrmYhckqkCk(QWidget* parent)
+    : TFrmRecordCard(parent, QStringLiteral("frmYhckqkCk"), QStringLiteral("银行存款/取款")) {
+    lblRQ = addLabel("lblRQ", "日    期：");
+    lblJSR = addLabel("lblJSR", "经 办 人：");
+    lblZCZH = addLabel("lblZCZH", "转出帐户：");
+    lblZRZH = addLabel("lblZRZH", "转入帐户：");
+    lblPH = addLabel("lblPH", "票    号：");
+    lblJE = addLabel("lblJE", "金    额：");
+    lblBZ = addLabel("lblBZ", "备    注：");
+    for (QLabel* l : {lblRQ, lblJSR, lblZCZH, lblZRZH, lblPH, lblJE, lblBZ}) l->setMinimumWidth(220);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);  // a fixed-size dialog
 }
 
 bool TfrmYhckqkCk::Load(qint64 id) {
-    platform::ClientDataSet* ds = GetTempDataSet();
+    TempDataSet ds;
     ds->setCommandText(QStringLiteral("select Z.*, ZC.MC as aZCZHMC, ZR.MC as aZRZHMC from YHCKQK Z, ZH ZC, ZH ZR, Z "
                                       "left join ZC on Z.ZCZHID = ZC.ID, Z left join ZR on Z.ZRZHID = ZR.ID where "
                                       "Z.ID = ") +
@@ -60,6 +37,5 @@ bool TfrmYhckqkCk::Load(qint64 id) {
         lblJE->setText(platform::formatNumber(QStringLiteral("#,0.00"), ds->value(QStringLiteral("JE")).toDouble()));
         lblBZ->setText(ds->value(QStringLiteral("BZ")).toString());
     }
-    ds->close();
     return found;
 }

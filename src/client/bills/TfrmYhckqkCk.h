@@ -3,12 +3,9 @@
 // shown read-only from the row of a report or ledger: date, handler, the
 // account the money left and the one it entered, voucher, amount, remark.
 
-#include <QDialog>
+#include "forms/TFrmRecordCard.h"
 
-class QLabel;
-class QPushButton;
-
-class TfrmYhckqkCk : public QDialog {
+class TfrmYhckqkCk : public TFrmRecordCard {
     Q_OBJECT
 public:
     explicit TfrmYhckqkCk(QWidget* parent = nullptr);
@@ -17,5 +14,4 @@ public:
     bool Load(qint64 id);
 
     QLabel *lblRQ, *lblJSR, *lblZCZH, *lblZRZH, *lblPH, *lblJE, *lblBZ;
-    QPushButton* btnClose;
 };

@@ -6,6 +6,7 @@
 #include "commands/Registry.h"
 #include "data/DataSetHelpers.h"
 #include "data/SqlServices.h"
+#include "data/TempDataSet.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetErrors.h"
 #include "dataset/DataSetEventScope.h"
@@ -298,15 +299,13 @@ bool TfrmComEdit::duplicateRefused() {
     }
     const int bar = strDuplicateValue.indexOf(QLatin1Char('|'));
     if (strDuplicateValue.isEmpty() || bar < 0) return false;
-    ClientDataSet* tmp = GetTempDataSet();
     bool taken = false;
     try {
+        TempDataSet tmp;
         tmp->setCommandText(strDuplicateValue.mid(bar + 1));
         tmp->open();
         taken = !tmp->isEmpty();
-        tmp->close();
     } catch (...) {
-        tmp->close();
         platform::reportError(std::current_exception());
         return true;
     }

@@ -7,6 +7,7 @@
 #include "data/DataSetHelpers.h"
 #include "data/SqlServices.h"
 #include "data/TData.h"
+#include "data/TempDataSet.h"
 #include "data/ValueHelpers.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetErrors.h"
@@ -451,7 +452,7 @@ void TfrmComJbzl::DBGrid1TitleClick(int column) { DBGrid1->sortByColumn(column);
 void TfrmComJbzl::pmnExcelClick() { exportGrid(DBGrid1); }
 
 void TfrmComJbzl::BuildInsertScript(const QString& tableName, QStringList& lines) {
-    ClientDataSet* tmp = GetTempDataSet();
+    TempDataSet tmp;
     BuildInsertScript(*tmp, tableName, lines, nullptr);
 }
 

@@ -1,60 +1,27 @@
 #include "TFrmDaySales.h"
 #include "TillEntry.h"
 
-#include "data/TData.h"
 #include "dataset/ClientDataSet.h"
-#include "dataset/DataSource.h"
 #include "dataset/Field.h"
-#include "net/ServerConnection.h"
+#include "forms/GridColumns.h"
 #include "services/ErrorBarrier.h"
 #include "widgets/DataGrid.h"
 
 #include <QKeyEvent>
-#include <QLabel>
-#include <QVBoxLayout>
 
-TFrmDaySales::TFrmDaySales(QWidget* parent) : TFrmRoot(parent) {
+TFrmDaySales::TFrmDaySales(QWidget* parent)
+    : TFrmGridList(parent, QStringLiteral("cdsSales"),
+                   gridColumns({{"DJBH", "单号"}, {"ManualBillNo", "离线单号"}, {"RQ", "时间"}, {"JE", "金额"}}),
+                   QStringLiteral("Enter键重打所选小票 Esc键关闭")) {
     setObjectName(QStringLiteral("FrmDaySales"));
     setWindowTitle(QStringLiteral("当日销售"));
-    cdsSales = new platform::ClientDataSet(this);
-    cdsSales->setObjectName(QStringLiteral("cdsSales"));
-    cdsSales->setProviderName(QStringLiteral("pTmp"));
-    cdsSales->setPacketRecords(-1);
-    if (Data) cdsSales->setConnection(Data->cn.get());
-    m_source = new platform::DataSource(cdsSales, this);
-
-    DBGrid1 = new platform::DataGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setReadOnly(true);
-    DBGrid1->setRowSelect(true);
-    QVector<platform::GridColumn> columns;
-    for (const auto& [field, title] : {std::pair{"DJBH", "单号"}, std::pair{"ManualBillNo", "离线单号"},
-                                       std::pair{"RQ", "时间"}, std::pair{"JE", "金额"}}) {
-        platform::GridColumn c;
-        c.fieldName = QLatin1String(field);
-        c.title = QString::fromUtf8(title);
-        columns.append(c);
-    }
-    DBGrid1->setColumns(columns);
-    DBGrid1->setDataSource(m_source);
+    cdsSales = listData();
     DBGrid1->installEventFilter(this);
-
-    auto* hint = new QLabel(QStringLiteral("Enter键重打所选小票 Esc键关闭"), this);
-    hint->setObjectName(QStringLiteral("LabelHint"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(DBGrid1, 1);
-    layout->addWidget(hint);
     till::TakeKeyboardWhenShown(this);
     resize(480, 400);
 }
 
-int TFrmDaySales::Show(const QString& sql) {
-    cdsSales->close();
-    cdsSales->setCommandText(sql);
-    cdsSales->open();
-    DBGrid1->setFocus();
-    return exec();
-}
+int TFrmDaySales::Show(const QString& sql) { return execQuery(sql); }
 
 int TFrmDaySales::ShowRows(const QVector<Row>& rows) {
     cdsSales->close();
@@ -96,5 +63,5 @@ bool TFrmDaySales::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return TFrmRoot::eventFilter(watched, event);
+    return TFrmGridList::eventFilter(watched, event);
 }

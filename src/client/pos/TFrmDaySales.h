@@ -4,25 +4,18 @@
 // latest first. Enter on a row reprints its receipt and leaves the list
 // open for the next; Esc closes.
 
-#include "widgets/FrmRoot.h"
+#include "forms/TFrmGridList.h"
 
 #include <QDateTime>
 #include <QVector>
 
 #include <functional>
 
-namespace platform {
-class ClientDataSet;
-class DataGrid;
-class DataSource;
-}  // namespace platform
-
-class TFrmDaySales : public platform::TFrmRoot {
+class TFrmDaySales : public TFrmGridList {
     Q_OBJECT
 public:
     explicit TFrmDaySales(QWidget* parent = nullptr);
 
-    platform::DataGrid* DBGrid1;
     platform::ClientDataSet* cdsSales;
     // Called with the chosen sale's ID (ShowRows: the ID given with it).
     std::function<void(qint64)> FOnReprint;
@@ -40,7 +33,4 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    platform::DataSource* m_source;
 };

@@ -2,10 +2,8 @@
 #include "HeldSales.h"
 #include "TillEntry.h"
 
-#include "data/TData.h"
 #include "dataset/ClientDataSet.h"
-#include "dataset/DataSource.h"
-#include "net/ServerConnection.h"
+#include "forms/GridColumns.h"
 #include "widgets/DataGrid.h"
 
 #include <QKeyEvent>
@@ -13,38 +11,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFrmQd::TFrmQd(QWidget* parent) : TFrmRoot(parent) {
+TFrmQd::TFrmQd(QWidget* parent)
+    : TFrmGridList(parent, QStringLiteral("cdsHeld"),
+                   gridColumns({{"ID", "单号"}, {"RQ", "日期"}, {"YWY", "营业员"}, {"JE", "金额"}, {"aZT", "状态"}}),
+                   QString()) {
     setObjectName(QStringLiteral("FrmQd"));
     setWindowTitle(QStringLiteral("取单"));
-    cdsHeld = new platform::ClientDataSet(this);
-    cdsHeld->setObjectName(QStringLiteral("cdsHeld"));
-    cdsHeld->setProviderName(QStringLiteral("pTmp"));
-    cdsHeld->setPacketRecords(-1);
-    if (Data) cdsHeld->setConnection(Data->cn.get());
-    m_source = new platform::DataSource(cdsHeld, this);
-
-    DBGrid1 = new platform::DataGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setReadOnly(true);
-    DBGrid1->setRowSelect(true);
-    QVector<platform::GridColumn> columns;
-    for (const auto& [field, title] : {std::pair{"ID", "单号"}, std::pair{"RQ", "日期"}, std::pair{"YWY", "营业员"},
-                                       std::pair{"JE", "金额"}, std::pair{"aZT", "状态"}}) {
-        platform::GridColumn c;
-        c.fieldName = QLatin1String(field);
-        c.title = QString::fromUtf8(title);
-        columns.append(c);
-    }
-    DBGrid1->setColumns(columns);
-    DBGrid1->setDataSource(m_source);
+    cdsHeld = listData();
     DBGrid1->installEventFilter(this);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { accept(); });
 
     auto* hint = new QLabel(QStringLiteral("Enter键选择要解挂的单 Esc键取消"), this);
     hint->setObjectName(QStringLiteral("LabelHint"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(DBGrid1, 1);
-    const platform::DialogButtons buttons = till::AddButtons(this, layout);
+    const platform::DialogButtons buttons = till::AddButtons(this, listLayout());
     buttons.row->insertWidget(0, hint, 1);
     btnOk = buttons.ok;
     btnCancel = buttons.cancel;
@@ -59,7 +38,7 @@ int TFrmQd::exec() {
     cdsHeld->open();
     if (cdsHeld->isEmpty()) return Rejected;
     DBGrid1->setFocus();
-    return TFrmRoot::exec();
+    return TFrmGridList::exec();
 }
 
 void TFrmQd::accept() {
@@ -69,7 +48,7 @@ void TFrmQd::accept() {
     }
     FChosenID = cdsHeld->value(QStringLiteral("ID")).toLongLong();
     FChosenMark = cdsHeld->value(QStringLiteral("BillType")).toString();
-    TFrmRoot::accept();
+    TFrmGridList::accept();
 }
 
 bool TFrmQd::eventFilter(QObject* watched, QEvent* event) {
@@ -80,5 +59,5 @@ bool TFrmQd::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return TFrmRoot::eventFilter(watched, event);
+    return TFrmGridList::eventFilter(watched, event);
 }

@@ -3,22 +3,15 @@
 // till took and left unpaid ("已取出"); Enter, a double click or OK choose
 // one, Esc cancels. An empty list is a cancel.
 
-#include "widgets/FrmRoot.h"
+#include "forms/TFrmGridList.h"
 
 class QPushButton;
 
-namespace platform {
-class ClientDataSet;
-class DataGrid;
-class DataSource;
-}  // namespace platform
-
-class TFrmQd : public platform::TFrmRoot {
+class TFrmQd : public TFrmGridList {
     Q_OBJECT
 public:
     explicit TFrmQd(QWidget* parent = nullptr);
 
-    platform::DataGrid* DBGrid1;
     platform::ClientDataSet* cdsHeld;
     QPushButton* btnOk;
     QPushButton* btnCancel;
@@ -31,7 +24,4 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    platform::DataSource* m_source;
 };

@@ -4,25 +4,15 @@
 // waiting to be sent and those the server refused, and its last upload. F5
 // reads them again; Esc closes.
 
-#include "widgets/FrmRoot.h"
+#include "forms/TFrmGridList.h"
 
-namespace platform {
-class ClientDataSet;
-class DataGrid;
-class DataSource;
-}  // namespace platform
-
-class TFrmTills : public platform::TFrmRoot {
+class TFrmTills : public TFrmGridList {
     Q_OBJECT
 public:
     explicit TFrmTills(QWidget* parent = nullptr);
 
-    platform::DataGrid* DBGrid1;
     platform::ClientDataSet* cdsTills;
 
     // Reads the tills from the server (the row kept where it still is).
     void Refresh();
-
-private:
-    platform::DataSource* m_source;
 };

@@ -1,6 +1,7 @@
 #include "StoredValues.h"
 
 #include "data/SqlServices.h"
+#include "data/TempDataSet.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
 
@@ -10,20 +11,13 @@ using platform::ClientDataSet;
 
 bool ShowStoredValues(ClientDataSet& dataSet, const QString& sql, const QStringList& fields) {
     if (!dataSet.isActive() || dataSet.isEmpty() || dataSet.changeCount() > 0) return false;
-    ClientDataSet* tmp = GetTempDataSet();
     QVariantList stored;
-    try {
+    {
+        TempDataSet tmp;
         tmp->setCommandText(sql);
         tmp->open();
-        if (tmp->isEmpty()) {
-            tmp->close();
-            return false;
-        }
+        if (tmp->isEmpty()) return false;
         for (const QString& f : fields) stored << tmp->value(f);
-        tmp->close();
-    } catch (...) {
-        tmp->close();
-        throw;
     }
     bool differs = false;
     for (int i = 0; i < fields.size(); ++i) {

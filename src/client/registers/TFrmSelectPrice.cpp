@@ -2,6 +2,7 @@
 
 #include "data/SqlServices.h"
 #include "data/TData.h"
+#include "data/TempDataSet.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
 #include "services/DialogService.h"
@@ -68,7 +69,7 @@ void TFrmSelectPrice::FormShow() {
     lblDW->clear();
     for (PriceInfor& p : FPriceList) p = {};
     platform::guardedCall([&] {
-        platform::ClientDataSet* ds = GetTempDataSet();
+        TempDataSet ds;
         ds->setCommandText(QStringLiteral("select * from HP where BH = ") + QuotedStr(FItemBH));
         ds->open();
         if (!ds->isEmpty()) {
@@ -89,7 +90,6 @@ void TFrmSelectPrice::FormShow() {
             }
             cbPrice->setEditText(FPrice);
         }
-        ds->close();
     });
     cbPrice->setFocus();
     cbPrice->lineEdit()->selectAll();

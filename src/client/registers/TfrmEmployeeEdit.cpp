@@ -7,6 +7,7 @@
 
 #include "data/SqlServices.h"
 #include "data/TData.h"
+#include "data/TempDataSet.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetErrors.h"
 #include "dataset/EditState.h"
@@ -255,7 +256,7 @@ void TfrmEmployeeEdit::ShowPhoto() {
         if (!m_pendingPhoto.isEmpty()) Image1->setPixmap(QPixmap::fromImage(QImage::fromData(m_pendingPhoto)));
         return;
     }
-    ClientDataSet* tmp = GetTempDataSet();
+    TempDataSet tmp;
     platform::guardedCall([&] {
         tmp->setCommandText(QStringLiteral("select * from Yg_Pict where ygid =") + QString::number(id.toLongLong()));
         tmp->open();
@@ -267,7 +268,6 @@ void TfrmEmployeeEdit::ShowPhoto() {
             if (!image.isNull()) Image1->setPixmap(QPixmap::fromImage(image));
         }
     });
-    tmp->close();
 }
 
 void TfrmEmployeeEdit::LoadPhoto() {
@@ -303,29 +303,31 @@ void TfrmEmployeeEdit::LoadPhoto() {
 }
 
 bool TfrmEmployeeEdit::StorePhoto(qint64 employeeId, const QByteArray& bytes, const QString& ext) {
-    ClientDataSet* pict = GetTempDataSet();
-    try {
-        pict->setCommandText(QStringLiteral("select * from yg_pict where id = -1"));
-        pict->open();
-        pict->append();
-        pict->setValue(QStringLiteral("id"), pict->connection()->nextId(QStringLiteral("YG_Pict")));
-        pict->setValue(QStringLiteral("pict"), bytes);
-        pict->setValue(QStringLiteral("Ext"), ext);
-        pict->setValue(QStringLiteral("ygid"), employeeId);
-        pict->post();
-        platform::UpdateBatch batch(*pict->connection());
-        batch.execute(QStringLiteral("pTmp"),
-                      QStringLiteral("delete from YG_Pict where  ygid=") + QString::number(employeeId));
-        batch.apply(*pict);
-        batch.run();
-        pict->close();
-        return true;
-    } catch (const std::exception&) {
-        pict->cancelUpdates();
-        pict->close();
-        DialogService::ask(QStringLiteral("保存图片失败！"), windowTitle(), platform::MsgIcon::Warning, platform::Ok);
-        return false;
+    bool stored = false;
+    {
+        TempDataSet pict;
+        try {
+            pict->setCommandText(QStringLiteral("select * from yg_pict where id = -1"));
+            pict->open();
+            pict->append();
+            pict->setValue(QStringLiteral("id"), pict->connection()->nextId(QStringLiteral("YG_Pict")));
+            pict->setValue(QStringLiteral("pict"), bytes);
+            pict->setValue(QStringLiteral("Ext"), ext);
+            pict->setValue(QStringLiteral("ygid"), employeeId);
+            pict->post();
+            platform::UpdateBatch batch(*pict->connection());
+            batch.execute(QStringLiteral("pTmp"),
+                          QStringLiteral("delete from YG_Pict where  ygid=") + QString::number(employeeId));
+            batch.apply(*pict);
+            batch.run();
+            stored = true;
+        } catch (const std::exception&) {
+            pict->cancelUpdates();
+        }
     }
+    if (!stored)
+        DialogService::ask(QStringLiteral("保存图片失败！"), windowTitle(), platform::MsgIcon::Warning, platform::Ok);
+    return stored;
 }
 
 void TfrmEmployeeEdit::storePendingPhoto() {

@@ -7,6 +7,7 @@
 
 #include "data/SqlServices.h"
 #include "data/TData.h"
+#include "data/TempDataSet.h"
 #include "data/ValueHelpers.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetErrors.h"
@@ -183,13 +184,16 @@ void TfrmItemEdit::sDataChange(Field* field) {
                 FEditDataSet->setValue(QStringLiteral("HPSXID"), kinds->value(QStringLiteral("LB")));
         } else if (name == QLatin1String("HPLBID")) {
             if (field->isNull()) return;
-            ClientDataSet* tmp = GetTempDataSet();
-            tmp->setCommandText(QStringLiteral("select MC from HPLB where ID = ") +
-                                QString::number(field->asInteger()));
-            tmp->open();
-            const bool found = !tmp->isEmpty();
-            const QString mc = found ? tmp->value(QStringLiteral("MC")).toString() : QString();
-            tmp->close();
+            bool found = false;
+            QString mc;
+            {
+                TempDataSet tmp;
+                tmp->setCommandText(QStringLiteral("select MC from HPLB where ID = ") +
+                                    QString::number(field->asInteger()));
+                tmp->open();
+                found = !tmp->isEmpty();
+                if (found) mc = tmp->value(QStringLiteral("MC")).toString();
+            }
             if (found) FEditDataSet->setValue(QStringLiteral("aHPLBMC"), mc);
         } else if (name == QLatin1String("QCJE")) {
             FQcjeChanged = true;
@@ -318,13 +322,16 @@ void TfrmItemEdit::MyAfterApplyUpdates() {
     ClientDataSet* ds = FEditDataSet;
     if (!ds || !ds->isActive() || ds->isEmpty()) return;
     try {
-        ClientDataSet* tmp = GetTempDataSet();
-        tmp->setCommandText(QStringLiteral("select sum(QCS), sum(JCS) from HPKC where HPID=") +
-                            QString::number(ds->value(QStringLiteral("ID")).toLongLong()));
-        tmp->open();
-        const double opening = VarToFloatDef(tmp->field(0)->value());
-        const double stock = VarToFloatDef(tmp->field(1)->value());
-        tmp->close();
+        double opening = 0;
+        double stock = 0;
+        {
+            TempDataSet tmp;
+            tmp->setCommandText(QStringLiteral("select sum(QCS), sum(JCS) from HPKC where HPID=") +
+                                QString::number(ds->value(QStringLiteral("ID")).toLongLong()));
+            tmp->open();
+            opening = VarToFloatDef(tmp->field(0)->value());
+            stock = VarToFloatDef(tmp->field(1)->value());
+        }
         Field* total = ds->findField(QStringLiteral("aZKCL"));
         const double shown = total ? VarToFloatDef(total->value()) : 0;
         if (stock == shown && !FQcjeChanged) return;
@@ -361,14 +368,17 @@ void TfrmItemEdit::SetCategory(qint64 id, const QString& name) {
 void TfrmItemEdit::TypeCategory(const QString& text) {
     const QString name = text.trimmed();
     if (!FEditDataSet || name.isEmpty()) return;
-    ClientDataSet* tmp = GetTempDataSet();
-    tmp->setCommandText(QStringLiteral("select ItemType, TypeName from Pub_ItemType where TypeName = ") +
-                        QuotedStr(name));
-    tmp->open();
-    tmp->fetchAll();
-    const bool one = tmp->recordCount() == 1;
-    const qint64 id = one ? tmp->value(QStringLiteral("ItemType")).toLongLong() : 0;
-    tmp->close();
+    bool one = false;
+    qint64 id = 0;
+    {
+        TempDataSet tmp;
+        tmp->setCommandText(QStringLiteral("select ItemType, TypeName from Pub_ItemType where TypeName = ") +
+                            QuotedStr(name));
+        tmp->open();
+        tmp->fetchAll();
+        one = tmp->recordCount() == 1;
+        if (one) id = tmp->value(QStringLiteral("ItemType")).toLongLong();
+    }
     if (one)
         SetCategory(id, name);
     else

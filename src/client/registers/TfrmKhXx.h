@@ -2,22 +2,19 @@
 // A customer's full name, address and bank details, read-only, as a sales
 // bill shows them.
 
-#include <QDialog>
+#include "forms/TFrmRecordCard.h"
 
-class QLabel;
 namespace platform {
 class ClientDataSet;
 }
-class QPushButton;
 
-class TfrmKhXx : public QDialog {
+class TfrmKhXx : public TFrmRecordCard {
     Q_OBJECT
 public:
     explicit TfrmKhXx(QWidget* parent = nullptr);
 
     qint64 FCustomerID = 0;
     QLabel *lblQC, *lblDZ, *lblDH, *lblNSH, *lblKHYH, *lblYHZH;
-    QPushButton* btnClose;
 
     void FormShow();
     // Shows, modally, the customer (KHID) of a bill's header; a header
