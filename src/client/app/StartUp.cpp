@@ -39,6 +39,8 @@ StartUp::~StartUp() {
     m_data.reset();
 }
 
+TfrmLsOut* StartUp::offlineTill() const { return m_till.data(); }
+
 void StartUp::shutDown() {
     m_dataBb.reset();
     m_data.reset();

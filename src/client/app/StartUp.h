@@ -31,7 +31,7 @@ public:
     TfrmMain* mainWindow() const { return m_main.get(); }
 
     // The till opened by an offline sign-in (no main window then).
-    TfrmLsOut* offlineTill() const { return m_till.data(); }
+    TfrmLsOut* offlineTill() const;
 
 private:
     void shutDown();
