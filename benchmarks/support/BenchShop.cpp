@@ -24,8 +24,8 @@ namespace {
 // would outlive the application), so their data folders (half a gigabyte for
 // the busy year) are removed when the program exits.
 std::vector<std::string>& foldersToRemove() {
-    static std::vector<std::string> folders;
-    return folders;
+    static auto* folders = new std::vector<std::string>();  // never destroyed: read by the exit handler
+    return *folders;
 }
 
 void removeFolders() {
