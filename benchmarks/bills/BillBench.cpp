@@ -32,7 +32,7 @@ struct Fixture {
     sqlite3* raw = nullptr;
     int nextBill = 1;
 
-    int goods = 900;   // the goods a draft's lines cycle through
+    int goods = 900;    // the goods a draft's lines cycle through
     int goodsStep = 1;  // from one line's goods to the next
 
     // A small shop (1,000 goods, 10,000 ledger rows), or the busy year of the
@@ -208,7 +208,9 @@ void auditThroughServer(benchmark::State& state, Fixture& f, bool keptSums) {
 void BM_Audit1000LinesThroughServer(benchmark::State& state) { auditThroughServer(state, fixture(), true); }
 BENCHMARK(BM_Audit1000LinesThroughServer)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void BM_Audit1000LinesThroughServerWithoutMonthSums(benchmark::State& state) { auditThroughServer(state, fixture(), false); }
+void BM_Audit1000LinesThroughServerWithoutMonthSums(benchmark::State& state) {
+    auditThroughServer(state, fixture(), false);
+}
 BENCHMARK(BM_Audit1000LinesThroughServerWithoutMonthSums)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The audit's statements straight into the file, with and without the month
