@@ -178,6 +178,8 @@ bool StartUp::runOffline(const QString& host, int port) {
         // the till is the program's one window: leaving it ends the program
         QObject::connect(m_till, &QDialog::finished, QCoreApplication::instance(), &QCoreApplication::quit,
                          Qt::QueuedConnection);
+        // the program's one window, not a dialog of a hidden one
+        m_till->setWindowFlags(Qt::Window);
         if (const QScreen* screen = QGuiApplication::primaryScreen()) m_till->setGeometry(screen->availableGeometry());
         m_till->showMaximized();
     } catch (...) {

@@ -473,6 +473,8 @@ void TfrmLsOut::FormShow() {
     pTitle->setEnabled(selling);
     if (!ClientArea.isEmpty())
         setGeometry(ClientArea.left(), ClientArea.top() + 15, ClientArea.width() + 10, ClientArea.height() + 40);
+    else
+        FOpenMaximized = true;  // opened without the main window: the screen, as the main window would have it
     RefreshTotal();
     showWarehouse();
     if (FCustomerDisplay && selling) FCustomerDisplay->ShowOnCustomerScreen();
