@@ -171,6 +171,8 @@ bool StartUp::runOffline(const QString& host, int port) {
             }
             password = login.password();
         }
+        // before the till exists, so that its title says which program it belongs to
+        QApplication::setApplicationDisplayName(session::WindowCaption());
         m_till = new TfrmLsOut;
         m_till->FOpenMode = BillOpenMode::Modify;
         m_till->FStartOffline = true;
@@ -192,7 +194,6 @@ bool StartUp::runOffline(const QString& host, int port) {
     }
     m_till->raise();
     m_till->activateWindow();
-    QApplication::setApplicationDisplayName(session::WindowCaption());
     return true;
 }
 
