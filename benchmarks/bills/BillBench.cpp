@@ -194,13 +194,13 @@ void auditThroughServer(benchmark::State& state, Fixture& f, bool keptSums) {
     h.setConnection(f.cn.get());
     h.setProviderName(QStringLiteral("pCgshzb"));
     QString no;
-    for (int i = 0; i < 3; ++i) BillStore(draftToAudit(f, h, no)).audit(1, {QStringLiteral("CGSHZB"), no, {}, {}});
+    for (int i = 0; i < 3; ++i) BillStore(draftToAudit(f, h, no)).audit();
     for (auto _ : state) {
         state.PauseTiming();
         const BillTables t = draftToAudit(f, h, no);
         f.checkpoint();
         state.ResumeTiming();
-        BillStore(t).audit(1, {QStringLiteral("CGSHZB"), no, {}, {}});  // counter and 1,000 ledger rows
+        BillStore(t).audit();  // counter and 1,000 ledger rows
     }
     state.counters["triggers"] = sums.count();
 }

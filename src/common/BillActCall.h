@@ -13,7 +13,7 @@
 //            "unaudit" back to draft: the postings taken out
 //            "delete"  a draft removed with its lines (and its own rows)
 //   version  the header's uVersion as the window read it (absent: not compared)
-//   flag     the header's uFlag as the window read it
+//   flag     the header's uFlag as the window read it (a delete: 0, drafts only)
 //   -> {"flag": the counter as stored now, "version": the version as stored now}
 //
 // Refusals (the answer's "error" is a message for the user, in Chinese):
@@ -21,9 +21,11 @@
 //                    since the window read it (or no longer exists)
 //   409 referenced   another bill copies from it, or an audited payment
 //                    settles it
-//   409 conflict of the books (a payment beyond what a bill owes, ...)
-//   403 forbidden    the caller lacks the kind's right for the act
-//   400 bad_request  unknown kind or act, a kind no window edits
+//   409 conflict of the books (a payment beyond what a bill owes, a paid
+//                    retail sale deleted, a ledger row refused, ...)
+//   403 forbidden    the caller lacks the kind's right for the act (a kind
+//                    no window edits: only SYS acts on it)
+//   400 bad_request  unknown kind or act, no id or flag
 
 #include <QLatin1StringView>
 
@@ -39,5 +41,9 @@ inline constexpr QLatin1StringView kFlag{"flag"};
 inline constexpr QLatin1StringView kActAudit{"audit"};
 inline constexpr QLatin1StringView kActUnaudit{"unaudit"};
 inline constexpr QLatin1StringView kActDelete{"delete"};
+
+// What the user is told of a bill changed elsewhere since the window read it
+// (UTF-8): the server's row_changed refusal of an act, and the client's of a save.
+inline constexpr char kChangedMessage[] = "本单据已被其他用户修改、审核或删除，请重新打开本单据后再操作！";
 
 }  // namespace shopdesk::bills

@@ -23,7 +23,6 @@
 
 #include "BillFixture.h"
 #include "PgTestSchema.h"
-#include "bills/BillPosting.h"
 
 #include "BillKinds.h"
 
@@ -104,11 +103,7 @@ protected:
 
     void auditBill(const Bill& kind, qint64 id) {
         openOn(kind, id);
-        PostingInput posting;
-        posting.headerTable = QLatin1String(kind.header);
-        posting.billNo = m_header->value(u"DJBH"_s).toString();
-        if (&kind == &kStockTake) posting.billKind = u"KCPD"_s;
-        BillStore(tables(kind)).audit(data->AuditLevels, posting);
+        BillStore(tables(kind)).audit();
     }
 
     void unAuditBill(const Bill& kind, qint64 id) {
@@ -173,12 +168,15 @@ protected:
         // stock without money: a stock take (book 80, counted 78), audited,
         // un-audited and audited again; a paid retail sale posted when saved,
         // then deleted
-        const qint64 take = enter(kStockTake, {{u"CKID"_s, 1}}, 78, 1.6, true, {{u"F1"_s, 80}});
+        const qint64 take =
+            enter(kStockTake, {{u"CKID"_s, 1}, {u"BillType"_s, u"KCPD"_s}}, 78, 1.6, true, {{u"F1"_s, 80}});
         unAuditBill(kStockTake, take);
         auditBill(kStockTake, take);
         const qint64 retail = enter(kRetail, {{u"CKID"_s, 1}, {u"YWY"_s, u"张伟"_s}}, 3, 2.5, false);
         EXPECT_EQ(scalar(u"select count(*) from Inv_ItemList where BillType = 'PS'"_s).toInt(), 1);
-        deleteBill(kRetail, retail);
+        // paid, it stays: a return takes it back
+        EXPECT_THROW(deleteBill(kRetail, retail), BillRefusal);
+        EXPECT_EQ(scalar(u"select count(*) from Inv_ItemList where BillType = 'PS'"_s).toInt(), 1);
     }
 
     void expectMonthEnds() {

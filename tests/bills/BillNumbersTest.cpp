@@ -19,8 +19,7 @@ TEST_F(BillFixture, AMonthPastNineThousandNineHundredNinetyNineBillsGoesOnWithFi
         BillStore store(t);
         ASSERT_NO_THROW(store.save());
         ids.push_back(t.header->value(u"ID"_s).toLongLong());
-        PostingInput posting{u"CGSHZB"_s, no, {}, {}};
-        ASSERT_EQ(store.audit(1, posting), 1);
+        ASSERT_EQ(store.audit(), 1);
         EXPECT_EQ(ledgerRows(no), 2);
     }
     EXPECT_EQ(ids, (std::vector<qint64>{2008059999LL, 20080510000LL, 20080510001LL}));

@@ -88,11 +88,11 @@ TEST_F(BillFixture, TwoAuditLevelsPostOnTheSecondAndUnAuditTakesTheRowsOut) {
     const QString no = enterPurchase(t, u"2008-05-03"_s, {{1, u"101001"_s, 2, 3.5}, {2, u"101002"_s, 1, 10}});
     BillStore store(t);
     store.save();
-    PostingInput posting{u"CGSHZB"_s, no, {}, {}};
+    server->runAsServer("001", "update CompanyInfo set fAuditNum = 2");
 
-    EXPECT_EQ(store.audit(2, posting), 1);
+    EXPECT_EQ(store.audit(), 1);
     EXPECT_EQ(ledgerRows(no), 0);
-    EXPECT_EQ(store.audit(2, posting), 2);
+    EXPECT_EQ(store.audit(), 2);
     EXPECT_EQ(ledgerRows(no), 2);
     EXPECT_EQ(scalar(u"select uFlag from CGSHZB where DJBH = '"_s + no + u"'"_s).toInt(), 2);
     EXPECT_EQ(GetStockQty(1, u"2008-05-31"_s, 1, *GetTempDataSet()), 2.0);
@@ -116,10 +116,10 @@ TEST_F(BillFixture, AFinalAuditNeverPostsABillTwice) {
     const QString no = enterPurchase(t, u"2008-05-03"_s, {{1, u"101001"_s, 2, 3.5}, {2, u"101002"_s, 1, 10}});
     BillStore store(t);
     store.save();
-    PostingInput posting{u"CGSHZB"_s, no, {}, {}};
-    EXPECT_EQ(store.audit(1, posting), 1);
+    EXPECT_EQ(store.audit(), 1);
     EXPECT_EQ(ledgerRows(no), 2);
-    EXPECT_EQ(store.audit(2, posting), 2);
+    server->runAsServer("001", "update CompanyInfo set fAuditNum = 2");
+    EXPECT_EQ(store.audit(), 2);
     EXPECT_EQ(ledgerRows(no), 2);
     EXPECT_EQ(GetStockQty(1, u"2008-05-31"_s, 1, *GetTempDataSet()), 2.0);
 }
@@ -131,7 +131,7 @@ TEST_F(BillFixture, DeleteRemovesADraftWholeAndRefusesAuditedOrReferencedBills) 
     store.save();
 
     // audited on the server: the delete is refused and the bill stays on screen
-    store.audit(1, {u"CGSHZB"_s, no, {}, {}});
+    store.audit();
     EXPECT_EQ(refusalOf([&] { store.deleteBill(); }), ConcurrentChangeMessage());
     EXPECT_EQ(count(u"select count(*) from CGSH"_s), 2);
     EXPECT_EQ(t.header->recordCount(), 1);
@@ -168,9 +168,10 @@ TEST_F(BillFixture, DeletingADraftLeavesLedgerRowsOfAnotherKindWithTheSameNumber
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.zb) + " " + c.billType);
         const QString zb = QLatin1String(c.zb);
-        data->cn->execute(u"pTmp"_s, QStringLiteral("insert into %1(ID, DJBH, RQ, uFlag) values (2008050001, "
-                                                    "'XS2008050001', #2008-05-03#, 0)")
-                                         .arg(zb));
+        const bool retail = zb == u"LSKDZB"_s;  // a sale on hold: a paid one is never deleted
+        data->cn->execute(u"pTmp"_s, QStringLiteral("insert into %1(ID, DJBH, RQ, uFlag%2) values (2008050001, "
+                                                    "'XS2008050001', #2008-05-03#, 0%3)")
+                                         .arg(zb, retail ? u", BillType"_s : u""_s, retail ? u", '1'"_s : u""_s));
         data->cn->execute(u"pTmp"_s,
                           QStringLiteral("insert into Inv_ItemList(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CKID) "
                                          "values (#2008-05-03#,'%1',-1,'XS2008050001',1,1,2,3.5,7,1)")
@@ -208,7 +209,7 @@ TEST_F(BillFixture, AStepBasedOnAHeaderChangedElsewhereIsRefused) {
     BillTables mine = openPurchase(-1);
     const QString no = enterPurchase(mine, u"2008-05-03"_s, {{1, u"101001"_s, 2, 3.5}});
     BillStore(mine).save();
-    const PostingInput posting{u"CGSHZB"_s, no, {}, {}};
+    server->runAsServer("001", "update CompanyInfo set fAuditNum = 2");
 
     // a second workstation reads the same bill
     auto other = secondClient();
@@ -223,9 +224,9 @@ TEST_F(BillFixture, AStepBasedOnAHeaderChangedElsewhereIsRefused) {
     d.open();
     BillStore theirs(purchaseTables(&h, &d));
 
-    BillStore(mine).audit(2, posting);  // first of two levels, here
+    BillStore(mine).audit();  // first of two levels, here
 
-    EXPECT_EQ(refusalOf([&] { theirs.audit(2, posting); }), ConcurrentChangeMessage());
+    EXPECT_EQ(refusalOf([&] { theirs.audit(); }), ConcurrentChangeMessage());
     EXPECT_EQ(scalar(u"select uFlag from CGSHZB where ID = 2008050001"_s).toInt(), 1);  // not stepped twice
     EXPECT_EQ(ledgerRows(no), 0);
     EXPECT_EQ(h.value(u"uFlag"_s).toInt(), 0);  // their window shows what it read
@@ -251,7 +252,7 @@ TEST_F(BillFixture, AFailingLedgerInsertLeavesTheBillUnaudited) {
     store.save();
 
     refuseInserts(u"Inv_ItemList"_s);
-    const QString message = refusalOf([&] { store.audit(1, {u"CGSHZB"_s, no, {}, {}}); });
+    const QString message = refusalOf([&] { store.audit(); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("库存记帐失败，单据没有审核"))) << message.toStdString();
     EXPECT_EQ(scalar(u"select uFlag from CGSHZB where ID = 2008050001"_s).toInt(), 0);
     EXPECT_EQ(t.header->value(u"uFlag"_s).toInt(), 0);
@@ -266,7 +267,6 @@ struct PostingCase {
     const char* mx;  // line table, "" for none
     const char* billNo;
     const char* header;    // extra header columns and values: "GYSID, CKID|1, 1"
-    PostingInput extra;    // the bill's kind, the transfer's kind
     const char* expected;  // BillType,Flag,CKID,SL rows in line order
 };
 
@@ -299,11 +299,8 @@ TEST_P(PostingTable, FinalAuditWritesTheKindsRows) {
     h->setCommandText(QStringLiteral("select * from %1 where ID = %2").arg(zb).arg(BillNoToNumber(billNo)));
     h->open();
     const BillTables t = BillTablesOf(*shopdesk::billKindOfTable(c.zb), h);
-    PostingInput posting = c.extra;
-    posting.headerTable = zb;
-    posting.billNo = billNo;
     BillStore store(t);
-    store.audit(1, posting);
+    store.audit();
 
     ClientDataSet* rows = GetTempDataSet();
     rows->setCommandText(QStringLiteral("select BillType, Flag, CKID, SL, JE from Inv_ItemList where DJBH = '%1' "
@@ -327,35 +324,21 @@ TEST_P(PostingTable, FinalAuditWritesTheKindsRows) {
 }
 
 const PostingCase kPostingCases[] = {
-    PostingCase{
-        "PurchaseReceipt", "CGSHZB", "CGSH", "CS2008050001", "GYSID, CKID, CGLX|1, 1, 0", {}, "CS,1,1,5;CS,1,1,3"},
-    PostingCase{"PurchaseReturn", "CGTHZB", "CGTH", "CT2008050001", "GYSID, CKID|1, 1", {}, "CT,-1,1,5;CT,-1,1,3"},
-    PostingCase{"Sale", "XSKDZB", "XSKD", "XS2008050002", "KHID, CKID|1, 1", {}, "XS,-1,1,5;XS,-1,1,3"},
-    PostingCase{"SalesReturn", "XSTHZB", "XSTH", "XT2008050001", "KHID, CKID|1, 1", {}, "XT,1,1,5;XT,1,1,3"},
-    PostingCase{"Requisition", "LLZB", "LL", "LW2008050001", "CKID, JSR|2, '李娜'", {}, "LW,-1,2,5;LW,-1,2,3"},
-    PostingCase{"MaterialReturn", "TLZB", "TL", "TL2008050001", "CKID|1", {}, "TL,1,1,5;TL,1,1,3"},
-    PostingCase{
-        "StockTake", "KCPDZB", "KCPD", "PD2008050001", "CKID, CZY|1, 'KCPD'", {{}, {}, u"KCPD"_s, {}}, "KCPD,1,1,2"},
-    PostingCase{"StockAdjustment",
-                "KCPDZB",
-                "KCPD",
-                "PD2008050002",
-                "CKID, CZY|1, 'KCTZ'",
-                {{}, {}, u"KCTZ"_s, {}},
-                "KCTZ,1,1,5;KCTZ,1,1,3"},
-    PostingCase{"ProductionReceipt", "CPJCZB", "CPJC", "SJ2008050001", "CKID|1", {}, "SJ,1,1,5;SJ,1,1,3"},
-    PostingCase{"Transfer",
-                "CKDBZB",
-                "CKDB",
-                "DB2008050001",
-                "DCCID, DRCID, DBTYPE|1, 2, 'CKDB'",
-                {{}, {}, {}, u"CKDB"_s},
+    PostingCase{"PurchaseReceipt", "CGSHZB", "CGSH", "CS2008050001", "GYSID, CKID, CGLX|1, 1, 0", "CS,1,1,5;CS,1,1,3"},
+    PostingCase{"PurchaseReturn", "CGTHZB", "CGTH", "CT2008050001", "GYSID, CKID|1, 1", "CT,-1,1,5;CT,-1,1,3"},
+    PostingCase{"Sale", "XSKDZB", "XSKD", "XS2008050002", "KHID, CKID|1, 1", "XS,-1,1,5;XS,-1,1,3"},
+    PostingCase{"SalesReturn", "XSTHZB", "XSTH", "XT2008050001", "KHID, CKID|1, 1", "XT,1,1,5;XT,1,1,3"},
+    PostingCase{"Requisition", "LLZB", "LL", "LW2008050001", "CKID, JSR|2, '李娜'", "LW,-1,2,5;LW,-1,2,3"},
+    PostingCase{"MaterialReturn", "TLZB", "TL", "TL2008050001", "CKID|1", "TL,1,1,5;TL,1,1,3"},
+    PostingCase{"StockTake", "KCPDZB", "KCPD", "PD2008050001", "CKID, CZY|1, 'KCPD'", "KCPD,1,1,2"},
+    PostingCase{"StockAdjustment", "KCPDZB", "KCPD", "PD2008050002", "CKID, CZY|1, 'KCTZ'", "KCTZ,1,1,5;KCTZ,1,1,3"},
+    PostingCase{"ProductionReceipt", "CPJCZB", "CPJC", "SJ2008050001", "CKID|1", "SJ,1,1,5;SJ,1,1,3"},
+    PostingCase{"Transfer", "CKDBZB", "CKDB", "DB2008050001", "DCCID, DRCID, DBTYPE|1, 2, 'CKDB'",
                 "CKDB,1,2,5;CKDB,-1,1,5;CKDB,1,2,3;CKDB,-1,1,3"},
-    PostingCase{"OtherStockIn", "QTKCBDZB", "QTKCBD", "QB2008050001", "CKID, QTKCBDLXID|1, 1", {}, "QB,1,1,5;QB,1,1,3"},
-    PostingCase{
-        "OtherStockOut", "QTKCBDZB", "QTKCBD", "QB2008050002", "CKID, QTKCBDLXID|1, 2", {}, "QB,-1,1,5;QB,-1,1,3"},
-    PostingCase{"Expense", "FYKZZB", "", "KZ2008050001", "|", {}, ""},
-    PostingCase{"SalesReceiptSharingASaleNumber", "XSSKZB", "", "XS2008050001", "KHID|1", {}, ""},
+    PostingCase{"OtherStockIn", "QTKCBDZB", "QTKCBD", "QB2008050001", "CKID, QTKCBDLXID|1, 1", "QB,1,1,5;QB,1,1,3"},
+    PostingCase{"OtherStockOut", "QTKCBDZB", "QTKCBD", "QB2008050002", "CKID, QTKCBDLXID|1, 2", "QB,-1,1,5;QB,-1,1,3"},
+    PostingCase{"Expense", "FYKZZB", "", "KZ2008050001", "|", ""},
+    PostingCase{"SalesReceiptSharingASaleNumber", "XSSKZB", "", "XS2008050001", "KHID|1", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, PostingTable, ::testing::ValuesIn(kPostingCases),

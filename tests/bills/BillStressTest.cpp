@@ -66,7 +66,7 @@ struct Till {
         return no;
     }
 
-    void audit(const QString& no) { BillStore(tables()).audit(1, {QStringLiteral("CGSHZB"), no, {}, {}}); }
+    void audit(const QString&) { BillStore(tables()).audit(); }
     void unAudit() { BillStore(tables()).unAudit(); }
 
     int scalar(const QString& sql) {

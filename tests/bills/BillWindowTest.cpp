@@ -526,7 +526,7 @@ TEST_F(BillWindow, ANewBillIsNeitherAuditedNorDeletedBeforeItIsSaved) {
     for (QAction* a : {w->aAudit, w->aUnAudit, w->aDel}) EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
 
     BillStore store(purchaseTables(data->Cgshzb, data->Cgsh));
-    EXPECT_THROW(store.audit(1, {u"CGSHZB"_s, u"CS2008050001"_s, {}, {}}), BillRefusal);
+    EXPECT_THROW(store.audit(), BillRefusal);
     EXPECT_EQ(data->Cgshzb->updateStatus(), platform::UpdateStatus::Inserted);
     EXPECT_EQ(data->Cgshzb->value(u"YWY"_s).toString(), QStringLiteral("张伟"));
     EXPECT_EQ(data->Cgsh->recordCount(), 1);

@@ -71,10 +71,7 @@ protected:
         store.save();
         if (&kind != &kRetail) {
             openOn(kind, h.value(u"ID"_s).toLongLong());
-            PostingInput posting;
-            posting.headerTable = QLatin1String(kind.header);
-            posting.billNo = no;
-            BillStore(tables(kind)).audit(data->AuditLevels, posting);
+            BillStore(tables(kind)).audit();
         }
         return no;
     }

@@ -177,10 +177,7 @@ TEST_F(SettleBills, TwoClerksCannotPayTheSameBillTwice) {
     ClientDataSet* lines = data->tempDataSet();
     lines->setCommandText(u"select * from CGFK where ZBID = %1"_s.arg(ids[1]));
     lines->open();
-    PostingInput posting;
-    posting.headerTable = u"CGFKZB"_s;
-    posting.billNo = header->value(u"DJBH"_s).toString();
-    EXPECT_THROW(BillStore(BillTablesOf(shopdesk::billKind("CGFK"), header, lines)).audit(1, posting), BillRefusal);
+    EXPECT_THROW(BillStore(BillTablesOf(shopdesk::billKind("CGFK"), header, lines)).audit(), BillRefusal);
     EXPECT_EQ(count(u"select uFlag from CGFKZB where ID = %1"_s.arg(ids[1])), 0);
     EXPECT_DOUBLE_EQ(balance(u"select QMJE from GYS where ID = 2"_s), 24);
 }

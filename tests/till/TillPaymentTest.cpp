@@ -4,6 +4,7 @@
 
 #include "AnswerRelay.h"
 #include "TillFixture.h"
+#include "bills/BillRefusal.h"
 #include "bills/BillStore.h"
 #include "dataset/ClientDataSet.h"
 #include "pos/TFrmCash.h"
@@ -44,16 +45,18 @@ TEST_F(TillPayment, ACashSaleStoresItsPaymentWithTheSaleAndDeletingTheSaleTakesI
               1);
     EXPECT_EQ(ledgerRows(no), 2);
 
-    // deleted from the retail list, the sale takes its payments along
+    // a paid sale is never deleted from the retail list: it stays with its
+    // payments and ledger rows (a return takes it back)
     platform::ClientDataSet header;
     header.setConnection(data->cn.get());
     header.setProviderName(u"pTmp"_s);
     header.setCommandText(u"select * from LSKDZB where DJBH = '%1'"_s.arg(no));
     header.setUpdateTable(u"LSKDZB"_s);
     header.open();
-    BillStore(BillTablesOf(shopdesk::billKind("LSKD"), &header)).deleteBill();
-    EXPECT_EQ(count(u"select count(*) from LSKDZB where DJBH = '%1'"_s.arg(no)), 0);
-    EXPECT_EQ(count(u"select count(*) from LSKDFK"_s), 0);
+    EXPECT_THROW(BillStore(BillTablesOf(shopdesk::billKind("LSKD"), &header)).deleteBill(), BillRefusal);
+    EXPECT_EQ(count(u"select count(*) from LSKDZB where DJBH = '%1'"_s.arg(no)), 1);
+    EXPECT_EQ(count(u"select count(*) from LSKDFK"_s), 1);
+    EXPECT_EQ(ledgerRows(no), 2);
 }
 
 // The payment dialog by keys: Down to the bank transfer, 15 and Enter; the

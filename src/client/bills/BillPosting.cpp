@@ -10,10 +10,6 @@ namespace {
 
 const QString H13 = QStringLiteral(
     " insert into Inv_Itemlist(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CustVendID,Employee,CKID,F1)  select D.RQ,");
-const QString H11 =
-    QStringLiteral(" insert into Inv_Itemlist(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,Employee,CKID)  select D.RQ,");
-const QString H10 =
-    QStringLiteral(" insert into Inv_Itemlist(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CKID)  select D.RQ,");
 const QString kLineColumns = QStringLiteral(",M.DJBH,D.HPID,D.HH,D.SL,D.DJ,D.SL*D.DJ,");
 
 // The moving-average cost of the goods item `goods` (a column of the
@@ -85,72 +81,12 @@ QString tradeRows(const shopdesk::BillKind& k, const QString& billNo) {
            fromTables(k) + tail(billNo);
 }
 
-// One ledger row per line of the bill, by its kind's rule.
-QStringList insertStatements(const PostingInput& in) {
-    const shopdesk::BillKind* kind = kindOf(in.headerTable);
-    if (!kind) return {};
-    const shopdesk::BillKind& k = *kind;
-    const QString w = tail(in.billNo);
-    switch (k.ledger) {
-    case LedgerRule::Trade:
-        if (keepsLineCost(k)) return {lineCostStatement(k, in.billNo), tradeRows(k, in.billNo)};
-        return {tradeRows(k, in.billNo)};
-    case LedgerRule::Staff:
-        return {H11 + ledgerType(k, in.billNo) + sign(k) + (k.ledgerSign < 0 ? kAtCost : kLineColumns) +
-                QStringLiteral("M.JSR,M.CKID ") + fromTables(k) + w};
-    case LedgerRule::Warehouse:
-        return {H10 + ledgerType(k, in.billNo) + sign(k) + (k.ledgerSign < 0 ? kAtCost : kLineColumns) +
-                QStringLiteral("M.CKID ") + fromTables(k) + w};
-    case LedgerRule::StockBill: {
-        // A stock take posts the difference between the counted and the book
-        // quantity; an adjustment posts its quantity. Lines without a
-        // difference write nothing; the amount is that of the quantity posted,
-        // a shortage at the stock's cost, a surplus at the line's price.
-        const bool stockTake = in.billKind.trimmed().compare(QLatin1String("KCPD"), Qt::CaseInsensitive) == 0;
-        const QString q = stockTake ? QStringLiteral("D.SL-D.F1") : QStringLiteral("D.SL");
-        const QString price = QStringLiteral("iif((") + q + QStringLiteral(") < 0, ") +
-                              MovingAverageCost(QStringLiteral("D.HPID")) + QStringLiteral(", D.DJ)");
-        return {H10 + QuotedStr(in.billKind) + QStringLiteral(",1,M.DJBH,D.HPID,D.HH,") + q + QLatin1Char(',') + price +
-                QStringLiteral(",(") + q + QStringLiteral(")*") + price + QStringLiteral(",M.CKID ") + fromTables(k) +
-                w + QStringLiteral(" and (") + q + QStringLiteral(") <> 0")};
-    }
-    case LedgerRule::Transfer:  // into the receiving, out of the sending warehouse, both at cost
-        return {H10 + QuotedStr(in.dbType) + QStringLiteral(",1") + kAtCost + QStringLiteral("M.DRCID ") +
-                    fromTables(k) + w,
-                H10 + QuotedStr(in.dbType) + QStringLiteral(",-1") + kAtCost + QStringLiteral("M.DCCID ") +
-                    fromTables(k) + w};
-    case LedgerRule::OtherChange: {  // the change type says in or out
-        const QString price =
-            QStringLiteral("iif(L.RKL, D.DJ, ") + MovingAverageCost(QStringLiteral("D.HPID")) + QLatin1Char(')');
-        return {H10 + ledgerType(k, in.billNo) + QStringLiteral(",iif(L.RKL,1,-1)") + lineColumnsAt(price) +
-                QStringLiteral("M.CKID from %1 M,%2 D,QTKCBDLX L where M.ID=D.ZBID and M.QTKCBDLXID=L.ID and M.DJBH=")
-                    .arg(QLatin1String(k.headerTable), QLatin1String(k.lineTable)) +
-                QuotedStr(in.billNo)};
-    }
-    case LedgerRule::None:
-    case LedgerRule::RetailSale: break;
-    }
-    return {};
+// The statement that takes a bill's rows out of the ledger.
+QString unpostingStatement(const QString& billNo) {
+    return QStringLiteral(" Delete from Inv_Itemlist where DJBH=") + QuotedStr(billNo);
 }
 
 }  // namespace
-
-bool PostsStockOnAudit(const QString& headerTable) {
-    const shopdesk::BillKind* kind = kindOf(headerTable);
-    return kind && kind->postsOnAudit();
-}
-
-QStringList PostingStatements(const PostingInput& in) {
-    QStringList out = insertStatements(in);
-    // The ledger never holds a bill's rows twice: whatever an earlier final
-    // audit left (the levels raised since, or a retry) goes first.
-    if (!out.isEmpty()) out.prepend(UnpostingStatement(in.billNo));
-    return out;
-}
-
-QString UnpostingStatement(const QString& billNo) {
-    return QStringLiteral(" Delete from Inv_Itemlist where DJBH=") + QuotedStr(billNo);
-}
 
 bool PostsStockOnSave(const QString& headerTable) {
     const shopdesk::BillKind* kind = kindOf(headerTable);
@@ -162,7 +98,7 @@ QStringList SavePostingStatements(const QString& headerTable, const QString& bil
     if (!kind || !kind->postsOnSave()) return {};
     // only a paid sale is in the ledger, its lines at the cost of the stock they leave
     const QString paid = QStringLiteral(" and ") + PaidRetailSale(QStringLiteral("M"));
-    QStringList out{UnpostingStatement(billNo), lineCostStatement(*kind, billNo, headerId)};
+    QStringList out{unpostingStatement(billNo), lineCostStatement(*kind, billNo, headerId)};
     if (kind->ledger != LedgerRule::RetailSale || headerId <= 0) return out << tradeRows(*kind, billNo) + paid;
     // Goods returned come back in at the cost their sale took them out, so
     // that the stock's value and the sale's profit are undone exactly.

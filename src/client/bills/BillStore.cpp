@@ -1,7 +1,8 @@
 #include "BillStore.h"
+#include "BillActCall.h"
+#include "BillPosting.h"
 #include "BillRefusal.h"
 #include "LineReferences.h"
-#include "SettlingPayment.h"
 
 #include "data/RetailSales.h"
 #include "data/SqlServices.h"
@@ -10,7 +11,10 @@
 #include "dataset/Field.h"
 #include "dataset/RowWalk.h"
 #include "dataset/UpdateBatch.h"
+#include "net/ServerConnection.h"
 #include "net/ServerError.h"
+
+#include "Protocol.h"
 
 using platform::ClientDataSet;
 using platform::Field;
@@ -80,9 +84,7 @@ bool changedElsewhere(const std::exception& error, int guardItem) {
 
 }  // namespace
 
-QString ConcurrentChangeMessage() {
-    return QStringLiteral("本单据已被其他用户修改、审核或删除，请重新打开本单据后再操作！");
-}
+QString ConcurrentChangeMessage() { return QString::fromUtf8(shopdesk::bills::kChangedMessage); }
 
 BillTables BillTablesOf(const shopdesk::BillKind& kind, ClientDataSet* header, ClientDataSet* lines) {
     BillTables t;
@@ -287,52 +289,53 @@ void BillStore::send() {
     }
 }
 
-// ---------------------------------------------------------------- delete
+// ---------------------------------------------------------------- acts
+
+// One act on the bill as this window read it; the server judges and writes
+// everything it implies and answers the counter and version as stored now.
+QJsonObject BillStore::act(QLatin1StringView what, const QString& failed) {
+    namespace act = shopdesk::bills;
+    ClientDataSet& h = *m_t.header;
+    QJsonObject body = m_t.batchExtra;
+    body.insert(act::kKind, QLatin1String(m_t.kind->code));
+    body.insert(act::kId, headerId());
+    body.insert(act::kAct, what);
+    body.insert(act::kFlag, storedAuditCounter());
+    if (storedField(h, kVersion)) body.insert(act::kVersion, storedVersion());
+    if (!m_t.requestId.isEmpty()) body.insert(shopdesk::protocol::key::RequestId, m_t.requestId);
+    try {
+        return h.connection()->call(QLatin1String(act::kActRoute), body);
+    } catch (const platform::ServerError& e) {
+        // no answer: the act may be stored; the caller decides
+        if (e.isTransportError()) throw;
+        if (e.code() == platform::ServerError::ErrorCode::RowChanged) throw BillRefusal(ConcurrentChangeMessage());
+        if (e.status() == 409 || e.status() == 403) throw BillRefusal(e.message());
+        throw BillRefusal(failed);
+    }
+}
+
+// The header row as the act left it on the server, unmodified here.
+void BillStore::takeStored(const QJsonObject& answer) {
+    namespace act = shopdesk::bills;
+    ClientDataSet& h = *m_t.header;
+    Writable writable(h);
+    const ClientDataSet::Bookmark row = h.bookmark();
+    h.edit();
+    h.setValue(QStringLiteral("uFlag"), answer.value(act::kFlag).toInt());
+    if (Field* f = storedField(h, kVersion)) f->setValue(answer.value(act::kVersion).toInt());
+    h.post();
+    h.commitApplyAnswer({}, row);
+}
 
 void BillStore::deleteBill() {
     ClientDataSet& h = *m_t.header;
     h.checkBrowseMode();
-    const qint64 id = headerId();
-    const QString billNo = h.fieldByName(QStringLiteral("DJBH"))->asString();
     if (h.updateStatus() == platform::UpdateStatus::Inserted)
         throw BillRefusal(QStringLiteral("单据还没有保存，不能删除！"));
-    // a bill an audited payment settles stays; the server holds to it in the batch
-    if (const QString payment = SettlingPayment(*m_t.kind, id, m_t.header->connection()); !payment.isEmpty())
-        throw BillRefusal(SettledBillMessage(*m_t.kind, payment, QStringLiteral("删除")));
-    platform::UpdateBatch batch(*h.connection());
-    batch.setOperation(QStringLiteral("删除单据 ") + billNo);  // the server's log, in the batch
-    batch.setExtra(m_t.batchExtra);
-    const int guardItem = batch.size();
-    batch.execute(kTmp, guardSql(0), 1);
-    // no other bill copies from it, checked in the transaction that deletes it
-    const int usedItem = batch.size();
-    if (!billNo.isEmpty()) batch.execute(kTmp, usingLinesGuardSql(), 0);
-    if (!mxTable().isEmpty())
-        batch.execute(kTmp, QStringLiteral(" Delete FROM %1  where ZBID= %2").arg(mxTable()).arg(id));
-    // a bill that posts when it is saved (the retail sale) takes its own ledger
-    // rows along: of its kind, never rows of another kind with the same number
-    if (!billNo.isEmpty() && m_t.kind->postsOnSave())
-        batch.execute(
-            kTmp,
-            QStringLiteral(" Delete FROM  Inv_ItemList  where DJBH= %1 and BillType = 'PS'").arg(QuotedStr(billNo)));
-    // and its payments, which would otherwise stay as money received
-    if (std::string_view(m_t.kind->code) == "LSKD")
-        batch.execute(kTmp, QStringLiteral("delete from LSKDFK where ZBID = %1").arg(id));
+    act(shopdesk::bills::kActDelete, QStringLiteral("单据删除失败！"));
     const ClientDataSet::Bookmark row = h.bookmark();
     h.deleteRecord();
-    batch.applyRow(h, row);
-    try {
-        batch.run();
-    } catch (const std::exception& e) {
-        h.cancelUpdates();  // the bill is still stored: show it again
-        if (const auto* server = dynamic_cast<const platform::ServerError*>(&e);
-            server && server->status() == 409 && server->item() == usedItem && !billNo.isEmpty())
-            throw BillRefusal(QStringLiteral("本单据已被其他单据引用，不能删除！"));
-        if (const auto* server = dynamic_cast<const platform::ServerError*>(&e); server && server->status() == 409)
-            if (const QString payment = SettlingPayment(*m_t.kind, id, m_t.header->connection()); !payment.isEmpty())
-                throw BillRefusal(SettledBillMessage(*m_t.kind, payment, QStringLiteral("删除")));
-        refuse(e, guardItem, QStringLiteral("单据删除失败！"));
-    }
+    h.commitApplyAnswer({}, row);
 }
 
 QString BillStore::usingLinesSql() const {
@@ -348,93 +351,23 @@ QString BillStore::billUsingLines() const {
     return GetSqlValue(usingLinesSql() + QStringLiteral(" order by DJBH")).toString();
 }
 
-// Touches the header (without changing it) when another bill copies from this
-// one: as a guard that expects no row, it stops the batch then.
-QString BillStore::usingLinesGuardSql() const {
-    QStringList parts;
-    const QString billNo = m_t.header->fieldByName(QStringLiteral("DJBH"))->asString();
-    for (const QString& table : referringLineTables())
-        parts << QStringLiteral("exists (select 1 from %1 where SRCNO = %2 and DJBH <> %2)")
-                     .arg(table, QuotedStr(billNo));
-    return QStringLiteral("update %1 set uFlag = uFlag where ID = %2 and (%3)")
-        .arg(zbTable())
-        .arg(headerId())
-        .arg(parts.join(QStringLiteral(" or ")));
-}
-
 // ---------------------------------------------------------------- audit
 
-int BillStore::audit(int auditNum, const PostingInput& posting) {
+int BillStore::audit() {
     ClientDataSet& h = *m_t.header;
     h.checkBrowseMode();
     // only a bill as stored is audited: never a new one, nor unsaved changes of its header
     if (h.updateStatus() != platform::UpdateStatus::Unmodified)
         throw BillRefusal(QStringLiteral("单据还没有保存，不能审核！"));
-    const int stored = storedAuditCounter();
-    const int next = stored + 1;
-    Writable writable(h);
-    platform::UpdateBatch batch(*h.connection());
-    batch.setOperation(QStringLiteral("审核 ") + h.fieldByName(QStringLiteral("DJBH"))->asString());
-    const int guardItem = batch.size();
-    batch.execute(kTmp, guardSql(stored), 1);
-    h.edit();
-    h.setValue(QStringLiteral("uFlag"), next);
-    h.post();
-    raiseVersion();
-    batch.applyRow(h, h.bookmark());
-    const int firstLedgerItem = batch.size();
-    if (next == auditNum)
-        for (const QString& sql : PostingStatements(posting)) batch.execute(kTmp, sql);
-    try {
-        batch.run();
-    } catch (const platform::ServerError& e) {
-        h.cancelUpdates();
-        const bool ledger = e.item() >= firstLedgerItem && batch.size() > firstLedgerItem;
-        refuse(e, guardItem,
-               ledger ? QStringLiteral("库存记帐失败，单据没有审核：%1").arg(e.message())
-                      : QStringLiteral("主表保存出错！"));
-    } catch (...) {
-        h.cancelUpdates();
-        throw;
-    }
-    return next;
+    const QJsonObject answer = act(shopdesk::bills::kActAudit, QStringLiteral("单据审核失败！"));
+    takeStored(answer);
+    return answer.value(shopdesk::bills::kFlag).toInt();
 }
 
 void BillStore::unAudit() {
     ClientDataSet& h = *m_t.header;
     h.checkBrowseMode();
-    const int stored = storedAuditCounter();
-    const QString billNo = h.fieldByName(QStringLiteral("DJBH"))->asString();
-    // a bill an audited payment settles stays audited; the server holds to it in the batch
-    if (const QString payment = SettlingPayment(*m_t.kind, headerId(), m_t.header->connection()); !payment.isEmpty())
-        throw BillRefusal(SettledBillMessage(*m_t.kind, payment, QStringLiteral("反审")));
-    Writable writable(h);
-    platform::UpdateBatch batch(*h.connection());
-    batch.setOperation(QStringLiteral("反审核 ") + billNo);
-    const int guardItem = batch.size();
-    batch.execute(kTmp, guardSql(stored), 1);
-    // a bill others copy lines from stays audited, checked in the same transaction
-    const int usedItem = batch.size();
-    if (!billNo.isEmpty()) batch.execute(kTmp, usingLinesGuardSql(), 0);
-    h.edit();
-    h.setValue(QStringLiteral("uFlag"), 0);
-    h.post();
-    raiseVersion();
-    batch.applyRow(h, h.bookmark());
-    if (m_t.kind->postsOnAudit()) batch.execute(kTmp, UnpostingStatement(billNo));
-    try {
-        batch.run();
-    } catch (const platform::ServerError& e) {
-        h.cancelUpdates();
-        if (e.status() == 409 && e.item() == usedItem && !billNo.isEmpty())
-            throw BillRefusal(QStringLiteral("本单据已被其他单据引用，不能反审！"));
-        if (e.status() == 409)
-            if (const QString payment = SettlingPayment(*m_t.kind, headerId(), m_t.header->connection());
-                !payment.isEmpty())
-                throw BillRefusal(SettledBillMessage(*m_t.kind, payment, QStringLiteral("反审")));
-        refuse(e, guardItem, QStringLiteral("主表保存出错！"));
-    } catch (...) {
-        h.cancelUpdates();
-        throw;
-    }
+    if (h.updateStatus() != platform::UpdateStatus::Unmodified)
+        throw BillRefusal(QStringLiteral("单据还没有保存，不能反审！"));
+    takeStored(act(shopdesk::bills::kActUnaudit, QStringLiteral("单据反审失败！")));
 }

@@ -1,23 +1,23 @@
 #pragma once
 // Persistence of one bill: a header row and its lines in two client data
-// sets. Every step that writes goes to the server as one batch, so a bill is
-// stored whole or not at all, and an audit stores its counter together with
-// its ledger rows. Each write of a stored bill (save, audit, un-audit,
-// delete) starts with a guard on the bill's version and audit counter as the
-// window read them, and raises the version: a bill that another workstation
-// saved, audited, un-audited or deleted meanwhile is refused instead of being
-// overwritten. A save writes the lines on screen in place of the stored ones
-// and the header's total summed from them as stored; only the bill's own
-// header row goes, never other rows of the list's data set.
+// sets. A save goes to the server as one batch, so a bill is stored whole or
+// not at all. Audit, un-audit and delete are acts the server runs on the bill
+// as stored (BillActCall.h): it derives and writes the counter, the ledger
+// rows, balances and checks itself. Each write of a stored bill names the
+// bill's version and audit counter as the window read them, and raises the
+// version: a bill that another workstation saved, audited, un-audited or
+// deleted meanwhile is refused instead of being overwritten. A save writes the lines on screen in place of the stored
+// ones and the header's total summed from them as stored; only the bill's own header row goes, never other rows of the
+// list's data set.
 //
 // Refusals are thrown as BillRefusal with the message for the user; the data
 // sets keep what the user entered (a save) or go back to the stored state
 // (delete, audit, un-audit).
 
 #include "BillKinds.h"
-#include "BillPosting.h"
 
 #include <QJsonObject>
+#include <QLatin1StringView>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -63,15 +63,15 @@ public:
     void copyHeaderToLines();  // the header-to-line pairs into every line
     void send();               // lines and header in one batch
 
-    // Removes lines, ledger rows and header of a stored draft in one batch;
-    // refused while another bill copies from it.
+    // Removes a stored draft with its lines (the server's act); refused while
+    // another bill copies from it or an audited payment settles it.
     void deleteBill();
 
     // One audit step of the bill as stored (a new or changed header is
-    // refused); the step that reaches auditNum also writes the ledger rows
-    // (posting), in the same batch. Returns the new counter.
-    int audit(int auditNum, const PostingInput& posting);
-    // Back to draft; a stock bill's ledger rows go in the same batch.
+    // refused); the server writes the ledger rows at the step that reaches
+    // the company's audit levels. Returns the new counter.
+    int audit();
+    // Back to draft; the server takes the ledger rows out.
     void unAudit();
 
     // The number of another bill whose lines were copied from this one, or ""
@@ -87,7 +87,8 @@ private:
     QString guardSql(int auditCounter) const;
     void raiseVersion();
     QString usingLinesSql() const;
-    QString usingLinesGuardSql() const;
+    QJsonObject act(QLatin1StringView what, const QString& failed);
+    void takeStored(const QJsonObject& answer);
     [[noreturn]] void refuse(const std::exception& error, int guardItem, const QString& otherwise) const;
 
     BillTables m_t;

@@ -988,20 +988,9 @@ void TfrmComDj::aAuditExecute() {
         return;
     }
     if (!yesNo(QStringLiteral("确定要审核此单据吗?"), QStringLiteral("审核单据"))) return;
-    PostingInput posting;
-    posting.headerTable = QLatin1String(m_kind.headerTable);
-    posting.billNo = FZbDataSet->fieldByName(QStringLiteral("DJBH"))->asString();
-    // the stock bill's kind, as the bill keeps it: the stock take posts its
-    // difference to the book quantity, whichever window audits it (a stock
-    // take keeps its kind in BillType, the requisition still in CZY)
-    if (m_kind.ledger == shopdesk::LedgerRule::StockBill)
-        if (Field* f = FZbDataSet->findField(QStringLiteral("BillType"))) posting.billKind = f->asString().trimmed();
-    if (posting.billKind.isEmpty())
-        if (Field* f = FZbDataSet->findField(QStringLiteral("CZY"))) posting.billKind = f->asString();
-    if (Field* f = FZbDataSet->findField(QStringLiteral("DBType"))) posting.dbType = f->asString();
     {
         QScopedValueRollback<bool> storing(m_storing, true);
-        BillStore(billTables()).audit(levels, posting);
+        BillStore(billTables()).audit();
     }
     SetButton();
     SetCanSave(false);

@@ -24,6 +24,7 @@
 #include <mutex>
 #include <optional>
 
+#include "BillActCall.h"
 #include "MalformedMessage.h"
 #include "Protocol.h"
 #include "ProtocolApply.h"
@@ -365,10 +366,11 @@ QByteArray ServerConnection::post(const QString& path, const QByteArray& body, c
 QJsonObject ServerConnection::call(const QString& path, const QJsonObject& body) {
     static const QStringList readOnlyPaths{QLatin1String(route::Ping), QLatin1String(route::Method),
                                            QLatin1String(route::Open)};
-    static const QStringList accountPaths{
-        QLatin1String(route::Open),        QLatin1String(route::Execute),     QLatin1String(route::Apply),
-        QLatin1String(route::Batch),       QLatin1String(route::BillNo),      QLatin1String(route::NextId),
-        QLatin1String(route::GroupRights), QLatin1String(route::AuditLevels), QLatin1String(route::DeleteLog)};
+    static const QStringList accountPaths{QLatin1String(route::Open),        QLatin1String(route::Execute),
+                                          QLatin1String(route::Apply),       QLatin1String(route::Batch),
+                                          QLatin1String(route::BillNo),      QLatin1String(route::NextId),
+                                          QLatin1String(route::GroupRights), QLatin1String(route::AuditLevels),
+                                          QLatin1String(route::DeleteLog),   QLatin1String(shopdesk::bills::kActRoute)};
     // Provider calls name the account set themselves, so they keep working when
     // the server has dropped an idle session (a till left open overnight).
     QJsonObject sent = body;
@@ -376,10 +378,10 @@ QJsonObject ServerConnection::call(const QString& path, const QJsonObject& body)
         sent.insert(key::Account, m_account);
     // A write carries an id of its own: sent again after a lost answer, the
     // server answers with the first answer instead of storing it twice.
-    static const QStringList writePaths{QLatin1String(route::Execute),     QLatin1String(route::Apply),
-                                        QLatin1String(route::Batch),       QLatin1String(route::BillNo),
-                                        QLatin1String(route::NextId),      QLatin1String(route::GroupRights),
-                                        QLatin1String(route::AuditLevels), QLatin1String(route::DeleteLog)};
+    static const QStringList writePaths{
+        QLatin1String(route::Execute),     QLatin1String(route::Apply),     QLatin1String(route::Batch),
+        QLatin1String(route::BillNo),      QLatin1String(route::NextId),    QLatin1String(route::GroupRights),
+        QLatin1String(route::AuditLevels), QLatin1String(route::DeleteLog), QLatin1String(shopdesk::bills::kActRoute)};
     const bool write = writePaths.contains(path);
     if (write && !sent.contains(key::RequestId))
         sent.insert(key::RequestId, QUuid::createUuid().toString(QUuid::WithoutBraces));

@@ -5,6 +5,7 @@
 
 #include "ChangeValues.h"
 #include "Settlements.h"
+#include "TillChecks.h"
 #include "db/DbConnection.h"
 #include "db/DbStatement.h"
 #include "jetsql/Translator.h"
@@ -121,7 +122,27 @@ void BalanceKeeper::afterChanges(const TableInfo& table, const QJsonArray& chang
 }
 
 void BalanceKeeper::beforeStatement(const jetsql::Translation& t, const std::string& jetSql) {
+    using jetsql::StatementKind;
     m_payments.beforeStatement(t, jetSql);
+    // The bill a statement of a settlement's table names (a header by its
+    // ID, lines by their ZBID): only it is checked once the statement ran.
+    m_namedBill = -1;
+    const std::string target = upper(t.targetTable);
+    if (!bearsOnSettlements(target)) return;
+    const char* key = "ID";
+    for (const char* lines : {"CGFK", "XSSK"})
+        if (target == lines) key = "ZBID";
+    if (t.kind == StatementKind::Insert) {
+        for (const jetsql::ColumnLiteral& l : t.literals)
+            if (upper(l.column) == key && l.kind == jetsql::ColumnLiteral::Kind::Number)
+                m_namedBill = std::stoll(l.text);
+        return;
+    }
+    if (t.kind != StatementKind::Update && t.kind != StatementKind::Delete) return;
+    // a statement that moves rows to another bill names both: judged whole
+    for (const std::string& c : t.writtenColumns)
+        if (upper(c) == key) return;
+    m_namedBill = TillChecks::topLevelId(jetSql, key);
 }
 
 void BalanceKeeper::afterStatement(const jetsql::Translation& t, long long changed) {
@@ -130,7 +151,12 @@ void BalanceKeeper::afterStatement(const jetsql::Translation& t, long long chang
     if (changed <= 0) return;
     if (t.kind != StatementKind::Insert && t.kind != StatementKind::Update && t.kind != StatementKind::Delete) return;
     const std::string target = upper(t.targetTable);
-    if (bearsOnSettlements(target) && settlementColumnsWritten(t)) m_settlementTables.insert(target);
+    if (bearsOnSettlements(target) && settlementColumnsWritten(t)) {
+        if (m_namedBill >= 0)
+            m_settlementBills.push_back({target, m_namedBill});
+        else
+            m_settlementTables.insert(target);
+    }
     for (const Feed& f : kFeeds) {
         if (target != f.table) continue;
         bool moves = t.kind != StatementKind::Update;
@@ -149,6 +175,8 @@ void BalanceKeeper::finish() {
         noteEntities(row.table, row.id);
     }
     m_rows.clear();
+    for (const Touched& bill : m_settlementBills) checkSettlementsOfBill(m_db, bill.table, bill.id);
+    m_settlementBills.clear();
     for (const std::string& table : m_settlementTables) checkSettlementsOfTable(m_db, table);
     m_settlementTables.clear();
     // the payments' moves first: an account recounted is whole without them

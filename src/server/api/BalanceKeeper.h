@@ -15,7 +15,9 @@
 // writes what a balance is made of has its whole side written again. A
 // payment or receipt audited, and a bill it settles changed, are checked
 // against each other (Settlements.h) in the same step: by the rows of a change
-// log, and for a statement every audited payment of the tables it wrote.
+// log; for a statement, the bill or payment it names (a constant ID, lines by
+// ZBID, as the till's checks read a statement), or, when it names none,
+// every audited payment of the tables it wrote.
 
 #include <QJsonArray>
 #include <map>
@@ -60,7 +62,9 @@ private:
     std::vector<Touched> m_rows;                       // bill rows to read again at the end
     std::map<BalanceSide, std::set<long long>> m_ids;  // rows of each side to write
     std::set<BalanceSide> m_whole;                     // sides written whole
-    std::set<std::string> m_settlementTables;          // written by statements: their payments checked whole
+    std::vector<Touched> m_settlementBills;            // bills and payments statements named, checked alone
+    std::set<std::string> m_settlementTables;          // written by statements naming none: checked whole
+    long long m_namedBill = -1;                        // the bill the statement before its run names
     TillPaymentBalances m_payments;                    // the till's payments, kept by difference
 };
 

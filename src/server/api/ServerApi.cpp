@@ -14,6 +14,8 @@
 #include "AdminCalls.h"
 #include "AdminChanges.h"
 #include "BalanceKeeper.h"
+#include "BillActCall.h"
+#include "BillActs.h"
 #include "CallerRights.h"
 #include "ChangeApplier.h"
 #include "ChangeValues.h"
@@ -353,6 +355,7 @@ QJsonObject ServerApi::call(const std::string& path, const Caller& caller, const
         {route::SetPassword, &ServerApi::setPassword, SignedIn},
         {shopdesk::till::kApprovalRoute, &ServerApi::tillApproval, SignedIn},
         {shopdesk::till::kShiftRoute, &ServerApi::tillShift, SignedIn},
+        {shopdesk::bills::kActRoute, &ServerApi::billAct, SignedIn},
         {shopdesk::till::kHelloRoute, &ServerApi::tillHello, SignedIn},
         {shopdesk::till::kVoidRoute, &ServerApi::tillVoid, SignedIn},
     };
@@ -840,6 +843,23 @@ QJsonObject ServerApi::tillShift(Context& c) {
                             (op == t::kOpOpen ? "开班 " : "交班 ") + std::to_string(out.value(t::kShift).toInteger()) +
                                 (till.empty() ? std::string() : " " + till));
     }
+    tx.commit();
+    return out;
+}
+
+// An act on a stored bill (BillActCall.h): audit, un-audit or delete, all
+// the act writes derived and checked by the server in one transaction.
+QJsonObject ServerApi::billAct(Context& c) {
+    auto set = target(c, "pTmp");
+    const std::string id = requestId(c.body);
+    auto lease = set->acquire();
+    WriteTransaction tx(lease.db());
+    if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
+    CallerRights rights(lease.db(), c.rightsUser());
+    const SignedInUser logUser = c.logUser();
+    const QJsonObject out =
+        timed(lease.db(), [&] { return BillActs(*set, lease.db(), rights, c.rightsUser(), logUser).run(c.body); });
+    RequestLog::remember(lease.db(), id, out);
     tx.commit();
     return out;
 }

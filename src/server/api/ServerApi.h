@@ -82,6 +82,7 @@ private:
     QJsonObject setPassword(Context&);
     QJsonObject tillApproval(Context&);
     QJsonObject tillShift(Context&);
+    QJsonObject billAct(Context&);
     QJsonObject tillHello(Context&);
     QJsonObject tillVoid(Context&);
     // One of the server's own write calls (AdminCalls.h) in a transaction

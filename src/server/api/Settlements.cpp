@@ -29,12 +29,23 @@ struct PaymentTable {
     const char* lines;
     const char* partner;
     SettledKind kinds[2];
+    const char* title;  // what the user calls one
 };
 
 const PaymentTable kPayments[] = {
-    {"CGFKZB", "CGFK", "GYSID", {{"CGSH", "CGSHZB", "GYSID", "XFJE", 1}, {"CGTH", "CGTHZB", "GYSID", "XFJE", -1}}},
-    {"XSSKZB", "XSSK", "KHID", {{"XSKD", "XSKDZB", "KHID", "XSJE", 1}, {"XSTH", "XSTHZB", "KHID", "XSJE", -1}}},
+    {"CGFKZB",
+     "CGFK",
+     "GYSID",
+     {{"CGSH", "CGSHZB", "GYSID", "XFJE", 1}, {"CGTH", "CGTHZB", "GYSID", "XFJE", -1}},
+     "付款单"},
+    {"XSSKZB",
+     "XSSK",
+     "KHID",
+     {{"XSKD", "XSKDZB", "KHID", "XSJE", 1}, {"XSTH", "XSTHZB", "KHID", "XSJE", -1}},
+     "收款单"},
 };
+
+std::string money(double v) { return QString::number(v, 'f', 2).toStdString(); }
 
 std::string upper(const std::string& s) { return QString::fromStdString(s).toUpper().toStdString(); }
 
@@ -84,14 +95,14 @@ void checkSettlement(DbConnection& db, const std::string& table, long long id) {
             sum += st->columnDouble(2);
         }
     }
+    const std::string payment = std::string(p->title) + " " + number;
     if (type == 1 && !lines.empty() && std::fabs(sum - settled) >= 0.005)
-        refuse("payment " + number + " settles " + std::to_string(settled) + " but its lines apply " +
-               std::to_string(sum));
+        refuse(payment + " 的结算金额 " + money(settled) + " 与明细的结算合计 " + money(sum) + " 不符！");
     for (const Line& line : lines) {
         const SettledKind* kind = nullptr;
         for (const SettledKind& k : p->kinds)
             if (line.kind == k.code) kind = &k;
-        if (!kind) refuse("payment " + number + " settles a bill of an unknown kind: " + line.kind);
+        if (!kind) refuse(payment + " 结算了不能结算的单据类型：" + line.kind + "！");
         double owed = 0;
         std::string bill;
         {
@@ -99,12 +110,12 @@ void checkSettlement(DbConnection& db, const std::string& table, long long id) {
                                  kind->partner + ", uFlag FROM " + kind->table + " WHERE ID = ?");
             st->bind(1, line.bill);
             if (!st->step())
-                refuse("payment " + number + " settles bill #" + std::to_string(line.bill) +
-                       ", which does not exist: while the payment is audited the bill stays");
+                refuse(payment + " 结算的单据（ID " + std::to_string(line.bill) + "）已不存在：" + p->title +
+                       "审核后，它结算的单据不能删除！");
             if (st->columnIsNull(3) || st->columnInt(3) < level ||
                 (st->columnIsNull(2) ? 0 : st->columnInt(2)) != partner)
-                refuse("payment " + number + " settles bill " + st->columnText(1) +
-                       ", which is not an audited bill of its partner: while the payment is audited the bill stays so");
+                refuse(payment + " 结算的单据 " + st->columnText(1) + " 不是同一往来单位已审核的单据：" + p->title +
+                       "审核后，它结算的单据须保持审核，往来单位不能更改！");
             owed = kind->sign * st->columnDouble(0);
             bill = st->columnText(1);
         }
@@ -118,7 +129,7 @@ void checkSettlement(DbConnection& db, const std::string& table, long long id) {
             if (st->step() && !st->columnIsNull(0)) paid = st->columnDouble(0);
         }
         if (!settledWithin(paid, owed))
-            refuse("bill " + bill + " would be settled beyond what it owes by payment " + number);
+            refuse("单据 " + bill + " 经" + payment + " 结算后，结算金额将超过其应结金额！");
     }
 }
 
@@ -150,6 +161,15 @@ bool bearsOnSettlements(const std::string& table) {
             if (t == k.table) return true;
     }
     return false;
+}
+
+void checkSettlementsOfBill(DbConnection& db, const std::string& table, long long id) {
+    const std::string t = upper(table);
+    for (const PaymentTable& p : kPayments) {
+        if (t == p.header) checkSettlement(db, p.header, id);
+        if (t == p.lines) checkSettlement(db, p.header, id);
+    }
+    checkSettledBill(db, table, id);
 }
 
 void checkSettlementsOfTable(DbConnection& db, const std::string& table) {

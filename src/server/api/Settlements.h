@@ -26,6 +26,12 @@ void checkSettlement(DbConnection& db, const std::string& table, long long id);
 // payment counts. Nothing for other tables.
 void checkSettledBill(DbConnection& db, const std::string& table, long long id);
 
+// A write that names its bill: the payment `id` of a payment's header
+// table, the payment whose lines (ZBID = `id`) a line table holds, or the
+// settled bill `id` of a bill's table, checked as above. Nothing for other
+// tables.
+void checkSettlementsOfBill(DbConnection& db, const std::string& table, long long id);
+
 // A statement names no rows: every fully audited payment of the payment
 // tables that `table` (a payment's header or lines, or a bill they settle)
 // bears on is checked. Nothing for other tables.

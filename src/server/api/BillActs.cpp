@@ -1,0 +1,292 @@
+#include "BillActs.h"
+
+#include <QString>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <set>
+#include <string_view>
+
+#include "ApiError.h"
+#include "Balances.h"
+#include "BillActCall.h"
+#include "BillKinds.h"
+#include "BillPosting.h"
+#include "BookLocks.h"
+#include "CallerRights.h"
+#include "OperationLog.h"
+#include "Settlements.h"
+#include "TillChecks.h"
+#include "TillRights.h"
+#include "accounts/AccountSet.h"
+#include "db/DbConnection.h"
+#include "db/DbStatement.h"
+#include "db/SqlError.h"
+#include "jetsql/Translator.h"
+
+namespace server {
+
+namespace {
+
+using shopdesk::protocol::ErrorCode;
+namespace act = shopdesk::bills;
+
+[[noreturn]] void changed(const std::string& message = act::kChangedMessage) {
+    throw ApiError(ErrorCode::RowChanged, 409, message);
+}
+
+[[noreturn]] void conflict(const std::string& message) { throw ApiError(ErrorCode::BadRequest, 409, message); }
+
+// A whole number of the request, or nothing when absent; 400 when not one.
+std::optional<long long> wholeOf(const QJsonObject& body, QLatin1StringView key) {
+    const QJsonValue v = body.value(key);
+    if (v.isUndefined() || v.isNull()) return std::nullopt;
+    const double d = v.toDouble(-1);
+    if (!v.isDouble() || d < 0 || d != std::floor(d) || d > 9e15)
+        throw ApiError(400, "billAct: " + std::string(key.data(), std::size_t(key.size())) + " must be a whole number");
+    return static_cast<long long>(d);
+}
+
+// Kinds whose bills payments settle: the payment's tables and what the user calls one.
+struct Settler {
+    const char* settled;  // the settled bill's kind code, as a payment line names it (S1)
+    const char* lines;
+    const char* header;
+    const char* title;
+};
+
+const Settler kSettlers[] = {
+    {"CGSH", "CGFK", "CGFKZB", "付款单"},
+    {"CGTH", "CGFK", "CGFKZB", "付款单"},
+    {"XSKD", "XSSK", "XSSKZB", "收款单"},
+    {"XSTH", "XSSK", "XSSKZB", "收款单"},
+};
+
+BalanceSide sideOf(std::string_view table) {
+    if (table == "GYS") return BalanceSide::Vendors;
+    if (table == "KH") return BalanceSide::Customers;
+    return BalanceSide::Accounts;
+}
+
+}  // namespace
+
+bool BillActs::readStored(const shopdesk::BillKind& kind, long long id, Stored& out) {
+    const std::string header = kind.headerTable;
+    const bool stockBill = kind.ledger == shopdesk::LedgerRule::StockBill;
+    const bool transfer = kind.ledger == shopdesk::LedgerRule::Transfer;
+    const bool retail = std::string_view(kind.code) == "LSKD";
+    std::string sql = "SELECT uFlag, uVersion, DJBH";
+    if (stockBill) sql += ", BillType, CZY";
+    if (transfer) sql += ", DBTYPE";
+    if (retail) sql += ", BillType";
+    auto st = m_db.prepare(sql + " FROM " + header + " WHERE ID = ?");
+    st->bind(1, id);
+    if (!st->step()) return false;
+    const auto text = [&](int i) { return st->columnIsNull(i) ? std::string() : st->columnText(i); };
+    out.flag = st->columnIsNull(0) ? 0 : int(st->columnInt(0));
+    out.version = st->columnIsNull(1) ? 0 : int(st->columnInt(1));
+    out.billNo = text(2);
+    if (stockBill) {
+        // the kind as the bill keeps it; older sets kept it in CZY
+        out.stockKind = QString::fromStdString(text(3)).trimmed().toStdString();
+        if (out.stockKind.empty()) out.stockKind = text(4);
+    }
+    if (transfer) out.transferKind = text(3);
+    if (retail) out.saleType = QString::fromStdString(text(3)).trimmed().toStdString();
+    return true;
+}
+
+void BillActs::requireRight(const shopdesk::BillKind& kind, const char* item, int level) {
+    if (m_rights.all()) return;
+    const std::string title = *kind.title ? kind.title : kind.code;
+    const auto refuse = [&](const std::string& what) {
+        throw ApiError(ErrorCode::Forbidden, 403, "您没有" + what + title + "的权限！");
+    };
+    // a kind no window edits is the administrator's alone
+    const std::string object = kind.rightsObject;
+    const std::string_view word(item);
+    const std::string what = level > 0           ? "第" + std::to_string(level) + "级审核"
+                             : word == "UnAudit" ? std::string("反审")
+                                                 : std::string("删除");
+    if (object.empty()) refuse(what);
+    if (level > 0 ? !m_rights.holdsAuditLevel(object, level) : !m_rights.holdsItem(object, word)) refuse(what);
+}
+
+// A bill that another bill copies lines from, or that an audited payment
+// settles, is neither un-audited nor deleted.
+void BillActs::refuseWhileUsed(const shopdesk::BillKind& kind, const Stored& bill, const char* action) {
+    if (!bill.billNo.empty()) {
+        for (const shopdesk::BillKind& k : shopdesk::billKinds()) {
+            if (!k.linesCarrySource) continue;
+            for (const char* table : {k.lineTable, k.extraTable}) {
+                if (!*table) continue;
+                auto st =
+                    m_db.prepare(std::string("SELECT 1 FROM ") + table + " WHERE SRCNO = ? AND DJBH <> ? LIMIT 1");
+                st->bind(1, std::string_view(bill.billNo));
+                st->bind(2, std::string_view(bill.billNo));
+                if (st->step())
+                    throw ApiError(ErrorCode::Referenced, 409,
+                                   std::string("本单据已被其他单据引用，不能") + action + "！");
+            }
+        }
+    }
+    for (const Settler& s : kSettlers) {
+        if (std::string_view(s.settled) != kind.code) continue;
+        auto st = m_db.prepare(std::string("SELECT Z.DJBH FROM ") + s.lines + " M, " + s.header +
+                               " Z WHERE M.ZBID = Z.ID AND M.DDID = ? AND UPPER(M.S1) = ? AND M.FKJE <> 0 AND "
+                               "Z.uFlag >= ? ORDER BY Z.DJBH LIMIT 1");
+        st->bind(1, m_id);
+        st->bind(2, std::string_view(s.settled));
+        st->bind(3, static_cast<long long>(fullAuditLevel(m_db)));
+        if (!st->step()) continue;
+        const std::string payment = st->columnIsNull(0) ? std::string() : st->columnText(0);
+        throw ApiError(ErrorCode::Referenced, 409,
+                       std::string("本单据已被") + s.title + " " + payment + " 结算，不能" + action + "！请先反审" +
+                           s.title + " " + payment + "。");
+    }
+}
+
+// The kept balances of the partner and accounts the bill moves (the keys it
+// locked), as the bills now make them.
+void BillActs::recountBalances() {
+    std::map<BalanceSide, std::set<long long>> rows;
+    for (const std::string& key : m_locks->held()) {
+        const std::size_t colon = key.find(':');
+        const std::string table = key.substr(0, colon);
+        if (table != "GYS" && table != "KH" && table != "ZH") continue;
+        bool ok = false;
+        const long long id = QString::fromStdString(key.substr(colon + 1)).toLongLong(&ok);
+        if (ok) rows[sideOf(table)].insert(id);
+    }
+    for (auto& [side, ids] : rows) storeBalances(m_db, side, &ids);
+}
+
+void BillActs::audit(const shopdesk::BillKind& kind, Stored& bill) {
+    const int level = fullAuditLevel(m_db);
+    if (bill.flag >= level) conflict("本单据已经审核！");
+    const int next = bill.flag + 1;
+    requireRight(kind, "", next);
+    auto st = m_db.prepare(std::string("UPDATE ") + kind.headerTable + " SET uFlag = ?, uVersion = ? WHERE ID = ?");
+    st->bind(1, static_cast<long long>(next));
+    st->bind(2, static_cast<long long>(bill.version + 1));
+    st->bind(3, m_id);
+    while (st->step()) {}
+    bill.flag = next;
+    bill.version += 1;
+    if (next == level) {
+        if (kind.postsOnAudit()) {
+            PostedBill posted;
+            posted.id = m_id;
+            posted.billNo = bill.billNo;
+            posted.stockKind = bill.stockKind;
+            posted.transferKind = bill.transferKind;
+            try {
+                BillPosting(m_set, m_db).post(kind, posted);
+            } catch (const SqlError& e) {
+                // the ledger refused a row: nothing of the audit is stored
+                if (e.isResourceFailure() || e.kind() == SqlError::Kind::Interrupted || m_db.deadlinePassed()) throw;
+                throw ApiError(ErrorCode::SqlError, 409, "库存记帐失败，单据没有审核！");
+            }
+        }
+        // a payment counts from now: what it settles is judged as stored
+        checkSettlement(m_db, kind.headerTable, m_id);
+        recountBalances();
+    }
+    OperationLog::write(m_db, m_logUser, "审核 " + bill.billNo);
+}
+
+void BillActs::unaudit(const shopdesk::BillKind& kind, Stored& bill) {
+    if (bill.flag <= 0) conflict("本单据已经反审！");
+    requireRight(kind, "UnAudit");
+    refuseWhileUsed(kind, bill, "反审");
+    auto st = m_db.prepare(std::string("UPDATE ") + kind.headerTable + " SET uFlag = 0, uVersion = ? WHERE ID = ?");
+    st->bind(1, static_cast<long long>(bill.version + 1));
+    st->bind(2, m_id);
+    while (st->step()) {}
+    bill.flag = 0;
+    bill.version += 1;
+    if (kind.postsOnAudit()) BillPosting(m_set, m_db).unpost(bill.billNo);
+    recountBalances();
+    OperationLog::write(m_db, m_logUser, "反审核 " + bill.billNo);
+}
+
+void BillActs::remove(const shopdesk::BillKind& kind, Stored& bill, const QJsonObject& body) {
+    if (bill.flag != 0) changed("本单据已审核，不能删除！请先反审本单据。");
+    const bool retail = std::string_view(kind.code) == "LSKD";
+    // a paid sale stays: a return takes it back
+    if (retail && bill.saleType.empty()) conflict("已付款的零售单不能删除，请用退货冲回！");
+    // the till deletes a held sale with its own right (judged by the till's checks)
+    std::optional<TillChecks> till;
+    if (retail && !m_rights.all() && !m_rights.holdsItem(kind.rightsObject, "Delete") &&
+        m_rights.holds(shopdesk::till::kObject)) {
+        till.emplace(m_db, m_rights, m_user);
+        till->noteRequest(body);
+    } else {
+        requireRight(kind, "Delete");
+    }
+    refuseWhileUsed(kind, bill, "删除");
+    const auto run = [&](const std::string& sql) {
+        auto st = m_db.prepare(sql);
+        st->bind(1, m_id);
+        while (st->step()) {}
+    };
+    run(std::string("DELETE FROM ") + kind.lineTable + " WHERE ZBID = ?");
+    if (*kind.extraTable) run(std::string("DELETE FROM ") + kind.extraTable + " WHERE ZBID = ?");
+    if (retail) {
+        // its payments would otherwise stay as money received; a held sale
+        // has no ledger rows, but whatever it left goes with it
+        run("DELETE FROM LSKDFK WHERE ZBID = ?");
+        auto st = m_db.prepare("DELETE FROM Inv_ItemList WHERE DJBH = ? AND BillType = 'PS'");
+        st->bind(1, std::string_view(bill.billNo));
+        while (st->step()) {}
+    }
+    if (till) {
+        const std::string jet = std::string("delete from ") + kind.headerTable + " where ID = " + std::to_string(m_id);
+        const auto t = m_set.translator().translate(jet);
+        till->noteStatement(*t, jet);
+        auto st = m_db.prepare(t->sql);
+        while (st->step()) {}
+        till->finish();
+    } else {
+        run(std::string("DELETE FROM ") + kind.headerTable + " WHERE ID = ?");
+    }
+    bill.version += 1;
+    recountBalances();
+    OperationLog::write(m_db, m_logUser, "删除单据 " + bill.billNo);
+}
+
+QJsonObject BillActs::run(const QJsonObject& body) {
+    const std::string code = body.value(act::kKind).toString().toStdString();
+    const shopdesk::BillKind* kind = shopdesk::billKindOfCode(code);
+    if (!kind) throw ApiError(400, "billAct: unknown bill kind \"" + code + "\"");
+    const QString what = body.value(act::kAct).toString();
+    if (what != act::kActAudit && what != act::kActUnaudit && what != act::kActDelete)
+        throw ApiError(400, "billAct: unknown act \"" + what.toStdString() + "\" (audit, unaudit or delete)");
+    const std::optional<long long> id = wholeOf(body, act::kId);
+    if (!id) throw ApiError(400, "billAct: the bill's header ID (id) is missing");
+    const std::optional<long long> flag = wholeOf(body, act::kFlag);
+    if (!flag) throw ApiError(400, "billAct: the audit counter the window read (flag) is missing");
+    const std::optional<long long> version = wholeOf(body, act::kVersion);
+    m_id = *id;
+
+    // Locks first, on what the bill names as stored before them; then the
+    // bill is read again under them. A bill whose partner or settled bills
+    // changed in between is one another workstation changed: refused.
+    BookLocks locks(m_db);
+    m_locks = &locks;
+    locks.take(locks.keysOf(*kind, m_id));
+    Stored bill;
+    if (!readStored(*kind, m_id, bill)) changed();
+    if (bill.flag != *flag || (version && bill.version != *version)) changed();
+    if (!locks.holdsAll(locks.keysOf(*kind, m_id))) changed();
+
+    if (what == act::kActAudit)
+        audit(*kind, bill);
+    else if (what == act::kActUnaudit)
+        unaudit(*kind, bill);
+    else
+        remove(*kind, bill, body);
+    return {{act::kFlag, bill.flag}, {act::kVersion, bill.version}};
+}
+
+}  // namespace server
