@@ -280,6 +280,34 @@ TEST_P(BookRaces, TwentyPaymentsAuditedAtOnceKeepTheBalancesWhole) {
     }
 }
 
+// Clerks audit payments out of the bank account while others, at the same
+// moment, enter transfers out of it into the cash account: a write of the
+// account's money that is no act on a bill and takes no lock of the acts.
+// However the transactions interleave, both accounts' kept balances count
+// every payment and every transfer.
+TEST_P(BookRaces, AuditsAndTransfersOfOneAccountAtOnceKeepItsBalance) {
+    constexpr int kClerks = 10;
+    Clerks clerks(server.port(), kClerks);
+    long long next = 3000;
+    for (int round = 0; round < kRounds; ++round) {
+        const long long first = next;
+        next += kClerks;
+        QStringList drafts;
+        for (int clerk = 0; clerk < kClerks; clerk += 2) drafts += draftPayment(first + clerk, 101 + clerk, 10, 0);
+        store(drafts);
+        const auto replies = clerks.atOnce([&](int clerk) {
+            const long long id = first + clerk;
+            if (clerk % 2 == 0) return clerks[clerk].post(acts::kActRoute, actBody("CGFK", id, acts::kActAudit, 0));
+            return clerks[clerk].post(
+                "/v1/batch", batchOf({u"insert into YHCKQK(ID, RQ, ZCZHID, ZRZHID, JE) values (%1, #2026-03-03#, 2, "
+                                      "1, 7)"_s.arg(id)}));
+        });
+        for (const HttpReply& r : replies) EXPECT_EQ(r.status, 200) << "round " << round << ": " << r.body;
+        EXPECT_EQ(checkFindings(), "") << "round " << round;
+        if (HasFailure()) return;
+    }
+}
+
 #ifndef _WIN32  // killing the server mid-write needs fork()
 
 // A clerk on the client library's connection.
