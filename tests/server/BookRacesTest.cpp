@@ -48,13 +48,16 @@ constexpr int kRounds = 30;
 
 QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return QJsonObject(args); }
 
-QJsonObject actBody(const char* kind, long long id, QLatin1StringView act, int flag) {
-    return q({{key::Account, u"001"_s},
-              {acts::kKind, QLatin1String(kind)},
-              {acts::kId, id},
-              {acts::kAct, act},
-              {acts::kFlag, flag},
-              {key::RequestId, QUuid::createUuid().toString(QUuid::WithoutBraces)}});
+// An act on a bill as a window read it (its version not compared when negative).
+QJsonObject actBody(const char* kind, long long id, QLatin1StringView act, int flag, int version = -1) {
+    QJsonObject body = q({{key::Account, u"001"_s},
+                          {acts::kKind, QLatin1String(kind)},
+                          {acts::kId, id},
+                          {acts::kAct, act},
+                          {acts::kFlag, flag},
+                          {key::RequestId, QUuid::createUuid().toString(QUuid::WithoutBraces)}});
+    if (version >= 0) body.insert(acts::kVersion, version);
+    return body;
 }
 
 // Jet SQL statements stored in one batch, as a bill window saves a draft.
@@ -242,6 +245,44 @@ TEST_P(BookRaces, AnAuditOfAPaymentRacingAnUnauditOfItsBillLeavesNoPaymentOnADra
         EXPECT_TRUE(!paid || receiptAudited) << "an audited payment settles a draft, " << where;
         EXPECT_EQ(paid, replies[0].status == 200) << where;
         EXPECT_EQ(receiptAudited, replies[1].status != 200) << where;
+        if (HasFailure()) break;
+    }
+    EXPECT_EQ(checkFindings(), "");
+}
+
+// One clerk saves a draft payment with a lower amount (its first statement
+// the guard a window's save starts with: the version it read, raised) while
+// another audits the payment as read before that save. One of them is told
+// the bill changed: an audit never passes a bill its auditor did not see.
+TEST_P(BookRaces, ASaveAndAnAuditOfOneDraftAtOnceDoNotBothGoThrough) {
+    Clerks clerks(server.port(), 2);
+    for (int round = 0; round < kRounds; ++round) {
+        const long long receipt = 1000 + round, payment = 2000 + round;
+        store(draftReceipt(receipt, 2) + draftPayment(payment, 2, 100, receipt));
+        audit("CGSH", receipt);
+        const int version = int(number("SELECT uVersion FROM CGFKZB WHERE ID = " + std::to_string(payment)));
+        QJsonObject save = batchOf({u"update CGFK set FKJE = 40 where ZBID = %1"_s.arg(payment),
+                                    u"update CGFKZB set JE = 40, FKJE = 40, YFJE = 40 where ID = %1"_s.arg(payment)});
+        QJsonArray items = save.value(key::Items).toArray();
+        items.prepend(q({{key::Kind, u"execute"_s},
+                         {key::Provider, u"pTmp"_s},
+                         {key::Sql, u"update CGFKZB set uVersion = %1 where ID = %2 and uFlag = 0 and uVersion = %3"_s
+                                        .arg(version + 1)
+                                        .arg(payment)
+                                        .arg(version)},
+                         {key::ExpectRows, 1}}));
+        save.insert(key::Items, items);
+        const auto replies = clerks.atOnce([&](int clerk) {
+            return clerk == 0 ? clerks[0].post("/v1/batch", save)
+                              : clerks[1].post(acts::kActRoute, actBody("CGFK", payment, acts::kActAudit, 0, version));
+        });
+        const std::string where = "round " + std::to_string(round) + ": " + replies[0].body + " / " + replies[1].body;
+        EXPECT_EQ((replies[0].status == 200) + (replies[1].status == 200), 1) << where;
+        for (const HttpReply& r : replies)
+            if (r.status != 200) EXPECT_EQ(r.status, 409) << where;
+        const bool audited = number("SELECT uFlag FROM CGFKZB WHERE ID = " + std::to_string(payment)) >= 1;
+        EXPECT_EQ(audited, replies[1].status == 200) << where;
+        EXPECT_EQ(settled(receipt), audited ? 100 : 0) << where;
         if (HasFailure()) break;
     }
     EXPECT_EQ(checkFindings(), "");
