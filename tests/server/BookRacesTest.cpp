@@ -113,7 +113,7 @@ public:
     std::vector<HttpReply> atOnce(const std::function<HttpReply(int clerk)>& work) {
         const int n = int(clerks_.size());
         std::vector<HttpReply> replies(std::size_t(n), HttpReply{});
-        std::vector<std::string> failures(std::size_t(n));
+        std::vector<std::string> failures(clerks_.size());
         std::latch start(n);
         {
             std::vector<std::jthread> threads;
@@ -238,8 +238,7 @@ TEST_P(BookRaces, AnAuditOfAPaymentRacingAnUnauditOfItsBillLeavesNoPaymentOnADra
         });
         const std::string where = "round " + std::to_string(round) + ": " + replies[0].body + " / " + replies[1].body;
         EXPECT_EQ((replies[0].status == 200) + (replies[1].status == 200), 1) << where;
-        for (const HttpReply& r : replies)
-            if (r.status != 200) EXPECT_EQ(r.status, 409) << where;
+        for (const HttpReply& r : replies) EXPECT_TRUE(r.status == 200 || r.status == 409) << where;
         const bool paid = number("SELECT uFlag FROM CGFKZB WHERE ID = " + std::to_string(payment)) >= 1;
         const bool receiptAudited = number("SELECT uFlag FROM CGSHZB WHERE ID = " + std::to_string(receipt)) >= 1;
         EXPECT_TRUE(!paid || receiptAudited) << "an audited payment settles a draft, " << where;
@@ -278,8 +277,7 @@ TEST_P(BookRaces, ASaveAndAnAuditOfOneDraftAtOnceDoNotBothGoThrough) {
         });
         const std::string where = "round " + std::to_string(round) + ": " + replies[0].body + " / " + replies[1].body;
         EXPECT_EQ((replies[0].status == 200) + (replies[1].status == 200), 1) << where;
-        for (const HttpReply& r : replies)
-            if (r.status != 200) EXPECT_EQ(r.status, 409) << where;
+        for (const HttpReply& r : replies) EXPECT_TRUE(r.status == 200 || r.status == 409) << where;
         const bool audited = number("SELECT uFlag FROM CGFKZB WHERE ID = " + std::to_string(payment)) >= 1;
         EXPECT_EQ(audited, replies[1].status == 200) << where;
         EXPECT_EQ(settled(receipt), audited ? 100 : 0) << where;
