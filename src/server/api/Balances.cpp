@@ -73,6 +73,25 @@ std::string idList(const std::set<long long>& ids) {
 
 double cents(double v) { return std::round(v * 100) / 100; }
 
+// Takes the balance rows about to be summed again until the transaction
+// ends, in the order of their IDs, before their bills are read. Two writers
+// moving one row (audits of two vendors' payments out of one account, an
+// audit and a till's payment) then take turns, and the later one sums the
+// bills with the earlier one's committed: on PostgreSQL each statement sees
+// what committed before it began, so without the lock both would sum the
+// bills as they were before either, and the later write of the balance would
+// lose the earlier one's bill. An SQLite file has one writer at a time.
+void holdBalanceRows(DbConnection& db, BalanceSide side, const std::set<long long>* ids) {
+    runOnEngine(
+        db, [](SqliteDb&) {},
+        [&](PgDb&) {
+            std::string sql = "SELECT ID FROM " + std::string(balanceTable(side));
+            if (ids) sql += " WHERE ID IN (" + idList(*ids) + ")";
+            auto st = db.prepareOnce(sql + " ORDER BY ID FOR UPDATE");
+            while (st->step()) {}
+        });
+}
+
 }  // namespace
 
 const char* balanceTable(BalanceSide side) {
@@ -147,6 +166,8 @@ std::map<long long, BalanceRow> balancesFromBills(DbConnection& db, BalanceSide 
 }
 
 void storeBalances(DbConnection& db, BalanceSide side, const std::set<long long>* ids) {
+    if (ids && ids->empty()) return;
+    holdBalanceRows(db, side, ids);
     const std::map<long long, BalanceRow> due = balancesFromBills(db, side, ids);
     const std::map<long long, BalanceRow> stored = storedBalances(db, side, ids);
     const std::string table = balanceTable(side);

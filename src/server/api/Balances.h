@@ -54,7 +54,9 @@ std::map<long long, BalanceRow> storedBalances(DbConnection& db, BalanceSide sid
 bool sameAmount(double a, double b);
 
 // Writes the balances of the rows `ids` (all when null) as the bills make
-// them, where the stored ones differ. Runs in the caller's transaction.
+// them, where the stored ones differ. Runs in the caller's transaction, and
+// holds the rows to its end from before it reads their bills: another
+// writer of one of them waits, and then reads this one's bills.
 void storeBalances(DbConnection& db, BalanceSide side, const std::set<long long>* ids);
 
 // One row whose stored balance differs from the bills.
