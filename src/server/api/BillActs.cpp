@@ -146,6 +146,26 @@ void BillActs::refuseWhileUsed(const shopdesk::BillKind& kind, const Stored& bil
     }
 }
 
+// The header's audit counter set to `flag` and its version raised, provided
+// it is still as read: the read takes no lock of the row, and a window's save
+// of the bill (its guard raises the version first) may have committed since
+// on PostgreSQL. Then the act is refused as one on a bill changed elsewhere,
+// rather than passing lines its user never saw.
+void BillActs::stamp(const shopdesk::BillKind& kind, Stored& bill, int flag) {
+    auto st = m_db.prepare(std::string("UPDATE ") + kind.headerTable +
+                           " SET uFlag = ?, uVersion = ? WHERE ID = ? AND COALESCE(uFlag, 0) = ? AND "
+                           "COALESCE(uVersion, 0) = ?");
+    st->bind(1, static_cast<long long>(flag));
+    st->bind(2, static_cast<long long>(bill.version + 1));
+    st->bind(3, m_id);
+    st->bind(4, static_cast<long long>(bill.flag));
+    st->bind(5, static_cast<long long>(bill.version));
+    while (st->step()) {}
+    if (m_db.changes() != 1) changed();
+    bill.flag = flag;
+    bill.version += 1;
+}
+
 // The kept balances of the partner and accounts the bill moves (the keys it
 // locked), as the bills now make them.
 void BillActs::recountBalances() {
@@ -166,13 +186,7 @@ void BillActs::audit(const shopdesk::BillKind& kind, Stored& bill) {
     if (bill.flag >= level) conflict("本单据已经审核！");
     const int next = bill.flag + 1;
     requireRight(kind, "", next);
-    auto st = m_db.prepare(std::string("UPDATE ") + kind.headerTable + " SET uFlag = ?, uVersion = ? WHERE ID = ?");
-    st->bind(1, static_cast<long long>(next));
-    st->bind(2, static_cast<long long>(bill.version + 1));
-    st->bind(3, m_id);
-    while (st->step()) {}
-    bill.flag = next;
-    bill.version += 1;
+    stamp(kind, bill, next);
     if (next == level) {
         if (kind.postsOnAudit()) {
             PostedBill posted;
@@ -199,12 +213,7 @@ void BillActs::unaudit(const shopdesk::BillKind& kind, Stored& bill) {
     if (bill.flag <= 0) conflict("本单据已经反审！");
     requireRight(kind, "UnAudit");
     refuseWhileUsed(kind, bill, "反审");
-    auto st = m_db.prepare(std::string("UPDATE ") + kind.headerTable + " SET uFlag = 0, uVersion = ? WHERE ID = ?");
-    st->bind(1, static_cast<long long>(bill.version + 1));
-    st->bind(2, m_id);
-    while (st->step()) {}
-    bill.flag = 0;
-    bill.version += 1;
+    stamp(kind, bill, 0);
     if (kind.postsOnAudit()) BillPosting(m_set, m_db).unpost(bill.billNo);
     recountBalances();
     OperationLog::write(m_db, m_logUser, "反审核 " + bill.billNo);
@@ -225,6 +234,7 @@ void BillActs::remove(const shopdesk::BillKind& kind, Stored& bill, const QJsonO
         requireRight(kind, "Delete");
     }
     refuseWhileUsed(kind, bill, "删除");
+    stamp(kind, bill, 0);
     const auto run = [&](const std::string& sql) {
         auto st = m_db.prepare(sql);
         st->bind(1, m_id);
@@ -250,7 +260,6 @@ void BillActs::remove(const shopdesk::BillKind& kind, Stored& bill, const QJsonO
     } else {
         run(std::string("DELETE FROM ") + kind.headerTable + " WHERE ID = ?");
     }
-    bill.version += 1;
     recountBalances();
     OperationLog::write(m_db, m_logUser, "删除单据 " + bill.billNo);
 }

@@ -46,6 +46,7 @@ private:
     bool readStored(const shopdesk::BillKind& kind, long long id, Stored& out);
     void requireRight(const shopdesk::BillKind& kind, const char* item, int level = 0);
     void refuseWhileUsed(const shopdesk::BillKind& kind, const Stored& bill, const char* action);
+    void stamp(const shopdesk::BillKind& kind, Stored& bill, int flag);
     void recountBalances();
     void audit(const shopdesk::BillKind& kind, Stored& bill);
     void unaudit(const shopdesk::BillKind& kind, Stored& bill);
