@@ -1,6 +1,7 @@
 #include "BillPosting.h"
 
 #include <QString>
+#include <QStringList>
 #include <string_view>
 
 #include "BillKinds.h"
