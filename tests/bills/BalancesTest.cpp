@@ -25,6 +25,7 @@
 #include "PgTestSchema.h"
 
 #include "BillKinds.h"
+#include "bills/BillRefusal.h"
 
 #include "api/AccountChecks.h"
 #include "api/ServerApi.h"
