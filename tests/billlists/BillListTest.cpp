@@ -340,8 +340,10 @@ TEST_F(BillLists, AFilteredListsFooterSumsTheRowsItShows) {
 }
 
 TEST_F(BillLists, RetailListDeletesLinesLedgerRowsAndHeaderTogether) {
+    // sales on hold (a paid one is never deleted), with ledger rows left behind
     for (const char* no : {"PS2025030001", "PS2025030002"}) {
         bill(u"LSKDZB"_s, u"LSKD"_s, QLatin1String(no), u"2025-03-14 10:30:00"_s, 0);
+        exec(QStringLiteral("update LSKDZB set BillType = '1' where DJBH = '%1'").arg(QLatin1String(no)));
         exec(QStringLiteral("insert into Inv_ItemList(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CKID) "
                             "values (#2025-03-14#,'PS',-1,'%1',1,1,2,3.5,7,1)")
                  .arg(QLatin1String(no)));

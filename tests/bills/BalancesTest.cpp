@@ -25,6 +25,7 @@
 #include "PgTestSchema.h"
 
 #include "BillKinds.h"
+#include "bills/BillRefusal.h"
 
 #include "api/AccountChecks.h"
 #include "api/ServerApi.h"
@@ -212,10 +213,11 @@ TEST_F(BalancesTest, AMonthOfAuditsAndUnAuditsLeavesTheBalancesOfItsBills) {
     EXPECT_EQ(check(&printed), 0) << printed;
     EXPECT_NE(printed.find("balances: no difference"), std::string::npos) << printed;
     EXPECT_NE(printed.find("stock periods: no difference"), std::string::npos) << printed;
-    // 100 in, 10 returned, 20 sold, 5 back, 2 short at the stock take
+    // 100 in, 10 returned, 20 sold, 5 back, 2 short at the stock take, 3
+    // sold at the till
     const QString month = u" from Inv_ItemMonth where HPID = 1 and CKID = 1 and YM = 202603"_s;
-    EXPECT_DOUBLE_EQ(scalar(u"select SL"_s + month).toDouble(), 73);
-    EXPECT_EQ(scalar(u"select HS"_s + month).toInt(), 5);
+    EXPECT_DOUBLE_EQ(scalar(u"select SL"_s + month).toDouble(), 70);
+    EXPECT_EQ(scalar(u"select HS"_s + month).toInt(), 6);
 }
 
 // The ledger's sums by month are the server's: a client cannot write them,
@@ -230,8 +232,8 @@ TEST_F(BalancesTest, CheckFindsAStockMonthWrittenBehindTheLedgersBack) {
     server->runAsServer("001", "INSERT INTO Inv_ItemMonth(HPID, CKID, YM, SL, JE, HS) VALUES (2, 1, 202601, 5, 10, 1)");
     std::string printed;
     EXPECT_EQ(check(&printed), 1);
-    EXPECT_NE(printed.find("Inv_ItemMonth HPID 1 CKID 1 YM 202603: stored 74 / "), std::string::npos) << printed;
-    EXPECT_NE(printed.find("from the ledger 73 / "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Inv_ItemMonth HPID 1 CKID 1 YM 202603: stored 71 / "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("from the ledger 70 / "), std::string::npos) << printed;
     EXPECT_NE(printed.find("Inv_ItemMonth HPID 2 CKID 1 YM 202601: stored 5 / 10.00 (1 rows), from the ledger 0 / 0.00 "
                            "(0 rows)"),
               std::string::npos)

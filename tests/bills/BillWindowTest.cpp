@@ -226,6 +226,7 @@ TEST_F(BillWindow, LinesAreRenumberedAfterADeleteAndHeaderValuesReachEveryLine) 
 }
 
 TEST_F(BillWindow, TwoAuditLevelsStepTheCaptionPostOnTheSecondAndUnAuditReturnsToDraft) {
+    server->runAsServer("001", "update CompanyInfo set fAuditNum = 2");
     FunctionRight()->AuditNum = 2;
     TestBill* w = open(BillOpenMode::New);
     ClientDataSet* d = data->Cgsh;

@@ -52,7 +52,9 @@ protected:
         for (const QJsonValue& r : found) {
             QStringList cells;
             for (const QJsonValue& v : r.toArray())
-                cells << (v.isString() ? v.toString() : v.isNull() ? u"null"_s : QString::number(v.toDouble()));
+                cells << (v.isString() ? v.toString()
+                          : v.isNull() ? u"null"_s
+                                       : QString::number(v.toDouble(), 'g', 15));
             out << cells.join(u',');
         }
         return out.join(u';').toStdString();
@@ -257,16 +259,21 @@ TEST_P(BillActs, SettledCopiedAndAuditedBillsStayAndABrokenPaymentBlocksOnlyItse
 }
 
 TEST_P(BillActs, APaidRetailSaleIsNeverDeletedAndAHeldOneGoesWithItsPayments) {
-    // two sales on hold with a line and a payment each; the first then paid
+    // two sales on hold with a line each; the first then paid, the second
+    // keeping a payment a till left under it
     for (const QString& id : {u"2008050001"_s, u"2008050002"_s}) {
         run(u"insert into LSKDZB(ID, DJBH, RQ, CKID, JE, uFlag, BillType) values (%1, 'PS%1', #2008-05-03#, 1, 5, 0, "
             "'1')"_s.arg(id));
         run(u"insert into LSKD(ZBID, HH, RQ, CKID, HPID, SL, DJ, DJBH) values (%1, 1, #2008-05-03#, 1, 1, 1, 5, "
             "'PS%1')"_s.arg(id));
-        run(u"insert into LSKDFK(ID, ZBID, XH, SFKFSID, ZHID, JE, SSJE, ZL) values (%1, %2, 1, 1, 1, 5, 5, 0)"_s.arg(
-            id + u"01"_s, id));
     }
     run(u"update LSKDZB set BillType = '' where ID = 2008050001"_s);
+    run(u"insert into LSKDFK(ID, ZBID, XH, SFKFSID, ZHID, JE, SSJE, ZL) values (200805000101, 2008050001, 1, 1, 1, 5, "
+        "5, 0)"_s);
+    server.runAsServer(
+        "001",
+        "insert into LSKDFK(ID, ZBID, XH, SFKFSID, ZHID, JE, SSJE, ZL) values (200805000201, 2008050002, "
+        "1, 1, 1, 5, 5, 0)");
     const HttpReply r = post(actOn("LSKD", 2008050001, act::kActDelete, 0, 0));
     EXPECT_EQ(r.status, 409) << r.body;
     EXPECT_EQ(r.json.value(u"error"_s).toString(), u"已付款的零售单不能删除，请用退货冲回！"_s);

@@ -367,7 +367,5 @@ int BillStore::audit() {
 void BillStore::unAudit() {
     ClientDataSet& h = *m_t.header;
     h.checkBrowseMode();
-    if (h.updateStatus() != platform::UpdateStatus::Unmodified)
-        throw BillRefusal(QStringLiteral("单据还没有保存，不能反审！"));
     takeStored(act(shopdesk::bills::kActUnaudit, QStringLiteral("单据反审失败！")));
 }
