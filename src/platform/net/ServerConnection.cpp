@@ -30,6 +30,7 @@
 #include "ProtocolBatch.h"
 #include "ProtocolErrorAnswer.h"
 #include "ProtocolOpen.h"
+#include "Version.h"
 
 namespace platform {
 
@@ -478,7 +479,11 @@ QJsonObject ServerConnection::signIn(const QString& accountNo, const QString& us
     signOut();
     const QJsonObject answer = call(
         QLatin1String(route::SignIn),
-        {{key::Account, accountNo}, {key::User, userCode}, {key::Password, password}, {key::Workstation, workstation}});
+        {{key::Account, accountNo},
+         {key::User, userCode},
+         {key::Password, password},
+         {key::Workstation, workstation},
+         {key::ClientVersion, QLatin1String(shopdesk::version())}});
     m_token = answer.value(key::Token).toString();
     if (m_token.isEmpty()) throw ServerError(QStringLiteral("服务器没有给出登录凭据"), 500);
     QJsonObject user = answer.value(key::User).toObject();
