@@ -193,9 +193,13 @@ protected:
         h.setValue(u"RQ"_s, QDate::fromString(date, Qt::ISODate));
         h.setValue(u"CZY"_s, u"系统管理员"_s);
         h.setValue(u"uFlag"_s, 0);
-        for (const auto& [field, value] : std::initializer_list<std::pair<QString, QVariant>>{
-                 {u"GYSID"_s, 1}, {u"FKLX"_s, 1}, {u"YFJE"_s, amount}, {u"FKJE"_s, amount}, {u"JE"_s, amount},
-                 {u"SFKFSID"_s, 2}, {u"ZHID"_s, 2}})
+        for (const auto& [field, value] : std::initializer_list<std::pair<QString, QVariant>>{{u"GYSID"_s, 1},
+                                                                                              {u"FKLX"_s, 1},
+                                                                                              {u"YFJE"_s, amount},
+                                                                                              {u"FKJE"_s, amount},
+                                                                                              {u"JE"_s, amount},
+                                                                                              {u"SFKFSID"_s, 2},
+                                                                                              {u"ZHID"_s, 2}})
             h.setValue(field, value);
         h.post();
         ClientDataSet& d = *m_lines;
@@ -254,7 +258,8 @@ protected:
              {"settlements: 采购付款单 " + pay + ": settles 90.00 but its lines apply 100.00"}},
             {"ledger rows of a receipt that is not audited",
              "INSERT INTO Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) VALUES ('2026-03-10', "
-             "'CS', 1, '" + receiptB + "', 1, 1, 50, 2, 100, 1)",
+             "'CS', 1, '" +
+                 receiptB + "', 1, 1, 50, 2, 100, 1)",
              "DELETE FROM Inv_ItemList WHERE DJBH = '" + receiptB + "'",
              {"ledger rows: Inv_ItemList DJBH " + receiptB + ": 50 in 1 row(s) that no bill posted (采购入库单 " +
               receiptB + " is not fully audited)"}},

@@ -201,14 +201,16 @@ TEST(ServerProgram, LogsStartSignInFailuresAndStopButNoPassword) {
         EXPECT_EQ(anonymous
                       .post("/v1/signIn", {{u"account"_s, u"001"_s},
                                            {u"user"_s, u"SYS"_s},
-                                           {u"password"_s, QLatin1String(secrets[0])}, {u"clientVersion"_s, QLatin1String(shopdesk::version())},
+                                           {u"password"_s, QLatin1String(secrets[0])},
+                                           {u"clientVersion"_s, QLatin1String(shopdesk::version())},
                                            {u"workstation"_s, u"till-1"_s}})
                       .status,
                   403);
         EXPECT_EQ(anonymous
                       .post("/v1/signIn", {{u"account"_s, u"001"_s},
                                            {u"user"_s, QLatin1String(secrets[1])},
-                                           {u"password"_s, u""_s}, {u"clientVersion"_s, QLatin1String(shopdesk::version())},
+                                           {u"password"_s, u""_s},
+                                           {u"clientVersion"_s, QLatin1String(shopdesk::version())},
                                            {u"workstation"_s, u"till-1"_s}})
                       .status,
                   403);

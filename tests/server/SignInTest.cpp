@@ -20,7 +20,11 @@ namespace {
 QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return QJsonObject(args); }
 
 QJsonObject signInBody(const QString& account, const QString& user, const QString& password) {
-    return q({{u"account"_s, account}, {u"user"_s, user}, {u"password"_s, password}, {u"clientVersion"_s, QLatin1String(shopdesk::version())}, {u"workstation"_s, u"till-1"_s}});
+    return q({{u"account"_s, account},
+              {u"user"_s, user},
+              {u"password"_s, password},
+              {u"clientVersion"_s, QLatin1String(shopdesk::version())},
+              {u"workstation"_s, u"till-1"_s}});
 }
 
 class SignIn : public ::testing::Test {

@@ -134,8 +134,8 @@ std::vector<std::string> checkSettlements(DbConnection& db) {
             out.push_back(payment + ": settles " + settled + ", which is another partner's");
             break;
         case SettlementFault::OverSettled:
-            out.push_back(settled + ": settled " + money(f.applied) + " by fully audited " +
-                          kindTitle(f.paymentKind) + ", but owes " + money(f.amount));
+            out.push_back(settled + ": settled " + money(f.applied) + " by fully audited " + kindTitle(f.paymentKind) +
+                          ", but owes " + money(f.amount));
             break;
         }
     }
@@ -143,9 +143,8 @@ std::vector<std::string> checkSettlements(DbConnection& db) {
 }
 
 constexpr AccountCheck kChecks[] = {
-    {"balances", checkBalances},        {"stock periods", checkStockPeriods},
-    {"sale days", checkSaleDays},       {"ledger rows", checkLedgerRows},
-    {"bill postings", checkPostings},   {"settlements", checkSettlements},
+    {"balances", checkBalances},      {"stock periods", checkStockPeriods}, {"sale days", checkSaleDays},
+    {"ledger rows", checkLedgerRows}, {"bill postings", checkPostings},     {"settlements", checkSettlements},
 };
 
 // A read of its own: writers go on meanwhile, the checks see one state.

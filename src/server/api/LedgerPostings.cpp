@@ -24,13 +24,13 @@ std::string posted(const BillKind& k, int level) {
 // item, warehouse, then the ledger's side (quantity, rows) as nothing and the
 // line's quantity in one row.
 std::vector<std::string> lineRows(const BillKind& k, int level) {
-    const std::string from = std::string(" FROM ") + k.headerTable + " M INNER JOIN " + k.lineTable +
-                             " D ON D.ZBID = M.ID";
+    const std::string from =
+        std::string(" FROM ") + k.headerTable + " M INNER JOIN " + k.lineTable + " D ON D.ZBID = M.ID";
     const std::string where = " WHERE " + posted(k, level);
     const auto row = [&](const std::string& warehouse, const std::string& quantity, const std::string& join = {},
                          const std::string& also = {}) {
-        return "SELECT M.DJBH AS DJBH, D.HH AS HH, D.HPID AS HPID, " + warehouse +
-               " AS CKID, 0 AS LQ, 0 AS LN, " + quantity + " AS EQ, 1 AS EN" + from + join + where + also;
+        return "SELECT M.DJBH AS DJBH, D.HH AS HH, D.HPID AS HPID, " + warehouse + " AS CKID, 0 AS LQ, 0 AS LN, " +
+               quantity + " AS EQ, 1 AS EN" + from + join + where + also;
     };
     const std::string sl = "COALESCE(D.SL, 0)";
     switch (k.ledger) {
@@ -40,8 +40,9 @@ std::vector<std::string> lineRows(const BillKind& k, int level) {
     case LedgerRule::StockBill: {
         // A stock take (its kind in BillType; older bills kept it in CZY)
         // posts what was counted over the book; an adjustment its quantity.
-        const std::string take = "(UPPER(TRIM(M.BillType)) = 'KCPD' OR ((M.BillType IS NULL OR TRIM(M.BillType) = '') "
-                                 "AND UPPER(TRIM(M.CZY)) = 'KCPD'))";
+        const std::string take =
+            "(UPPER(TRIM(M.BillType)) = 'KCPD' OR ((M.BillType IS NULL OR TRIM(M.BillType) = '') "
+            "AND UPPER(TRIM(M.CZY)) = 'KCPD'))";
         const std::string q = "(CASE WHEN " + take + " THEN D.SL - D.F1 ELSE D.SL END)";
         return {row("M.CKID", q, {}, " AND " + q + " <> 0")};
     }
@@ -107,8 +108,9 @@ std::vector<PostingDifference> postingDifferences(DbConnection& db) {
         // The ledger's rows of the kind's posted bills beside the rows their
         // lines make, summed per line, goods item and warehouse: one grouped
         // read per kind.
-        std::string rows = std::string("SELECT M.DJBH AS DJBH, L.HH AS HH, L.HPID AS HPID, L.CKID AS CKID, "
-                                       "COALESCE(L.Flag * L.SL, 0) AS LQ, 1 AS LN, 0 AS EQ, 0 AS EN FROM ") +
+        std::string rows = std::string(
+                               "SELECT M.DJBH AS DJBH, L.HH AS HH, L.HPID AS HPID, L.CKID AS CKID, "
+                               "COALESCE(L.Flag * L.SL, 0) AS LQ, 1 AS LN, 0 AS EQ, 0 AS EN FROM ") +
                            k.headerTable + " M INNER JOIN Inv_ItemList L ON L.DJBH = M.DJBH WHERE " + posted(k, level);
         for (const std::string& select : lineRows(k, level)) rows += " UNION ALL " + select;
         auto st = db.prepare("SELECT DJBH, HH, HPID, CKID, SUM(LQ), SUM(LN), SUM(EQ), SUM(EN) FROM (" + rows +

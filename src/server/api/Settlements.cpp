@@ -256,11 +256,11 @@ std::vector<SettlementFault> settlementFaults(DbConnection& db) {
         }
         for (const SettledKind& k : p.kinds) {
             {
-                auto st = db.prepare("SELECT Z.DJBH, M.DDID, B.ID, B.DJBH, B.uFlag FROM " + lines + " LEFT JOIN " +
-                                     k.table +
-                                     " B ON B.ID = M.DDID WHERE Z.uFlag >= ? AND M.FKJE <> 0 AND UPPER(M.S1) = ? AND "
-                                     "(B.ID IS NULL OR B.uFlag IS NULL OR B.uFlag < ? OR COALESCE(B." +
-                                     k.partner + ", 0) <> COALESCE(Z." + p.partner + ", 0)) ORDER BY Z.DJBH, M.HH");
+                auto st =
+                    db.prepare("SELECT Z.DJBH, M.DDID, B.ID, B.DJBH, B.uFlag FROM " + lines + " LEFT JOIN " + k.table +
+                               " B ON B.ID = M.DDID WHERE Z.uFlag >= ? AND M.FKJE <> 0 AND UPPER(M.S1) = ? AND "
+                               "(B.ID IS NULL OR B.uFlag IS NULL OR B.uFlag < ? OR COALESCE(B." +
+                               k.partner + ", 0) <> COALESCE(Z." + p.partner + ", 0)) ORDER BY Z.DJBH, M.HH");
                 st->bind(1, levelParam);
                 st->bind(2, std::string_view(k.code));
                 st->bind(3, levelParam);

@@ -16,9 +16,9 @@
 #include <memory>
 #include <string>
 
+#include "Version.h"
 #include "accounts/AccountRegistry.h"
 #include "api/ServerApi.h"
-#include "Version.h"
 #include "http/JsonRequest.h"
 
 namespace {
@@ -34,7 +34,8 @@ struct World {
         api = std::make_unique<server::ServerApi>(*registry);
         const server::JsonReply r = server::handleJsonRequest(
             *api, "/v1/signIn", server::Caller{"fuzz-setup", {}, false},
-            std::string(R"({"account": "001", "user": "SYS", "password": "", "workstation": "fuzz", "clientVersion": ")") +
+            std::string(
+                R"({"account": "001", "user": "SYS", "password": "", "workstation": "fuzz", "clientVersion": ")") +
                 shopdesk::version() + "\"}",
             1u << 20);
         token = r.body.value(QStringLiteral("token")).toString().toStdString();
