@@ -152,9 +152,11 @@ enum class ErrorCode {
     Unavailable,      // the server is short of resources now; the same request may succeed later (HTTP 503)
     ServerFailure,    // the server failed (HTTP 5xx)
     Cancelled,        // client side only: the user cut the call short (ServerConnection::abort)
-    InUse,         // the account set is in use (signed-in workstations, running work); nothing was deleted (HTTP 409)
-    Audited,       // the audit levels cannot change while bills stand audited at or beyond the new number (HTTP 409)
-    ClientTooOld,  // sign-in: the client's version is older than the server serves; the message says so (HTTP 403)
+    InUse,    // the account set is in use (signed-in workstations, running work); nothing was deleted (HTTP 409)
+    Audited,  // the audit levels cannot change while bills stand audited at or beyond the new number (HTTP 409)
+    // sign-in: the client names no version or one older than the server signs in; the message says which to
+    // install (HTTP 403)
+    ClientTooOld,
 };
 
 // The wire name ("duplicate_key" ...); ErrorCode::None gives an empty text.
