@@ -78,15 +78,22 @@ std::vector<UnpostedLedgerRows> unpostedLedgerRows(DbConnection& db) {
         if (posts(k)) kinds.push_back(&k);
     for (const BillKind& k : shopdesk::billKinds())
         if (!posts(k)) kinds.push_back(&k);
+    // Each number's holder found by one join per kind (a list of its numbers
+    // made once), not by a search per number: a damaged set may have many.
     std::string holder = "CASE";
-    for (std::size_t i = 0; i < kinds.size(); ++i)
-        holder += std::string(" WHEN EXISTS (SELECT 1 FROM ") + kinds[i]->headerTable +
-                  " B WHERE B.DJBH = O.DJBH) THEN " + std::to_string(i);
+    std::string holders;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const std::string h = "H" + std::to_string(i);
+        holder += " WHEN " + h + ".DJBH IS NOT NULL THEN " + std::to_string(i);
+        holders += std::string(" LEFT JOIN (SELECT DISTINCT DJBH FROM ") + kinds[i]->headerTable + ") " + h + " ON " +
+                   h + ".DJBH = O.DJBH";
+    }
     holder += " ELSE -1 END";
     auto st = db.prepare("SELECT O.DJBH, O.N, O.Q, " + holder +
                          " FROM (SELECT L.DJBH AS DJBH, COUNT(*) AS N, SUM(COALESCE(L.Flag * L.SL, 0)) AS Q FROM "
                          "Inv_ItemList L LEFT JOIN (" +
-                         numbers + ") P ON P.DJBH = L.DJBH WHERE P.DJBH IS NULL GROUP BY L.DJBH) O ORDER BY O.DJBH");
+                         numbers + ") P ON P.DJBH = L.DJBH WHERE P.DJBH IS NULL GROUP BY L.DJBH) O" + holders +
+                         " ORDER BY O.DJBH");
     std::vector<UnpostedLedgerRows> out;
     while (st->step()) {
         UnpostedLedgerRows r;
