@@ -159,6 +159,7 @@ TEST_F(SignIn, PasswordsAreCheckedHashedAndSlowedOnTheServer) {
 TEST_F(SignIn, AnOlderClientIsToldToUpdateAndNothingIsWritten) {
     server.runAsServer("001", "delete from AppLog");
     HttpJson till = anonymous("till");
+    till.ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
     const struct {
         const char* sent;  // null: no version at all
         QString shown;
