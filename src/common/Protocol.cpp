@@ -27,6 +27,7 @@ constexpr CodeName kCodes[] = {
     {ErrorCode::Cancelled, QLatin1StringView("cancelled")},
     {ErrorCode::InUse, QLatin1StringView("in_use")},
     {ErrorCode::Audited, QLatin1StringView("audited_bills")},
+    {ErrorCode::ClientTooOld, QLatin1StringView("client_too_old")},
 };
 }  // namespace
 

@@ -103,6 +103,7 @@ inline constexpr QLatin1StringView Users{"users"};
 inline constexpr QLatin1StringView Password{"password"};
 inline constexpr QLatin1StringView NewPassword{"newPassword"};
 inline constexpr QLatin1StringView Workstation{"workstation"};
+inline constexpr QLatin1StringView ClientVersion{"clientVersion"};  // sign-in: the client program's version ("1.3")
 inline constexpr QLatin1StringView Token{"token"};
 inline constexpr QLatin1StringView SysPassword{"sysPassword"};
 inline constexpr QLatin1StringView AccountName{"AccountName"};
@@ -153,6 +154,9 @@ enum class ErrorCode {
     Cancelled,        // client side only: the user cut the call short (ServerConnection::abort)
     InUse,    // the account set is in use (signed-in workstations, running work); nothing was deleted (HTTP 409)
     Audited,  // the audit levels cannot change while bills stand audited at or beyond the new number (HTTP 409)
+    // sign-in: the client names no version or one older than the server signs in; the message says which to
+    // install (HTTP 403)
+    ClientTooOld,
 };
 
 // The wire name ("duplicate_key" ...); ErrorCode::None gives an empty text.

@@ -180,6 +180,120 @@ protected:
         EXPECT_EQ(scalar(u"select count(*) from Inv_ItemList where BillType = 'PS'"_s).toInt(), 1);
     }
 
+    // A payment of `amount` to vendor 1 whose one line settles the purchase
+    // receipt `bill`, stored and audited as its window does; returns its ID.
+    qint64 enterPayment(qint64 bill, double amount) {
+        openOn(kPayment, -1);
+        ClientDataSet& h = *m_header;
+        h.append();
+        const QString date = u"2026-03-12"_s;
+        h.setValue(u"DJBH"_s, MakeBillNo(QLatin1String(kPayment.prefix), date, QLatin1String(kPayment.counter)));
+        h.setValue(u"RQ"_s, QDate::fromString(date, Qt::ISODate));
+        h.setValue(u"CZY"_s, u"系统管理员"_s);
+        h.setValue(u"uFlag"_s, 0);
+        for (const auto& [field, value] : std::initializer_list<std::pair<QString, QVariant>>{{u"GYSID"_s, 1},
+                                                                                              {u"FKLX"_s, 1},
+                                                                                              {u"YFJE"_s, amount},
+                                                                                              {u"FKJE"_s, amount},
+                                                                                              {u"JE"_s, amount},
+                                                                                              {u"SFKFSID"_s, 2},
+                                                                                              {u"ZHID"_s, 2}})
+            h.setValue(field, value);
+        h.post();
+        ClientDataSet& d = *m_lines;
+        d.append();
+        d.setValue(u"DDID"_s, bill);
+        d.setValue(u"S1"_s, u"CGSH"_s);
+        d.setValue(u"SRCBillNo"_s, scalar(u"select DJBH from CGSHZB where ID = %1"_s.arg(bill)));
+        d.setValue(u"FKJE"_s, amount);
+        d.post();
+        BillStore(tables(kPayment)).save();
+        const qint64 id = h.value(u"ID"_s).toLongLong();
+        auditBill(kPayment, id);
+        return id;
+    }
+
+    // Damage planted straight into the set, each kind alone and then taken
+    // back: the check names the bill it touches, and finds nothing once the
+    // damage is gone.
+    void expectEachDamageFoundNamingTheBill() {
+        enterMonth();
+        const qint64 a = scalar(u"select ID from CGSHZB where XFJE = 60"_s).toLongLong();
+        const qint64 payment = enterPayment(a, 100);
+        std::string printed;
+        ASSERT_EQ(check(&printed), 0) << printed;
+        for (const char* name : {"ledger rows", "bill postings", "settlements"})
+            EXPECT_NE(printed.find(std::string(name) + ": no difference"), std::string::npos) << printed;
+
+        const auto number = [this](const QString& sql) { return scalar(sql).toString().toStdString(); };
+        const std::string receiptA = number(u"select DJBH from CGSHZB where ID = %1"_s.arg(a));
+        const qint64 b = scalar(u"select ID from CGSHZB where JE = 100 and uFlag = 0"_s).toLongLong();
+        const std::string receiptB = number(u"select DJBH from CGSHZB where ID = %1"_s.arg(b));
+        const std::string pay = number(u"select DJBH from CGFKZB where ID = %1"_s.arg(payment));
+        const std::string sale = number(u"select DJBH from XSKDZB"_s);
+        const std::string ret = number(u"select DJBH from CGTHZB"_s);
+        const std::string take = number(u"select DJBH from KCPDZB"_s);
+        const std::string retId = number(u"select ID from CGTHZB"_s);
+        const std::string pays = std::to_string(payment);
+        const struct {
+            const char* what;
+            std::string damage, undo;
+            std::vector<std::string> found;
+        } cases[] = {
+            {"an audited payment's line rewritten from 100 to 500",
+             "UPDATE CGFK SET FKJE = 500 WHERE ZBID = " + pays,
+             "UPDATE CGFK SET FKJE = 100 WHERE ZBID = " + pays,
+             {"settlements: 采购入库单 " + receiptA + ": settled 500.00 by fully audited 采购付款单, but owes 100.00",
+              "settlements: 采购付款单 " + pay + ": settles 100.00 but its lines apply 500.00"}},
+            {"an audited payment settling a receipt that is not audited",
+             "UPDATE CGFK SET DDID = " + std::to_string(b) + " WHERE ZBID = " + pays,
+             "UPDATE CGFK SET DDID = " + std::to_string(a) + " WHERE ZBID = " + pays,
+             {"settlements: 采购付款单 " + pay + ": settles 采购入库单 " + receiptB +
+              ", which is not fully audited (uFlag 0 of 1)"}},
+            {"a payment's settled amount not its lines' sum",
+             "UPDATE CGFKZB SET YFJE = 90 WHERE ID = " + pays,
+             "UPDATE CGFKZB SET YFJE = 100 WHERE ID = " + pays,
+             {"settlements: 采购付款单 " + pay + ": settles 90.00 but its lines apply 100.00"}},
+            {"ledger rows of a receipt that is not audited",
+             "INSERT INTO Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) VALUES ('2026-03-10', "
+             "'CS', 1, '" +
+                 receiptB + "', 1, 1, 50, 2, 100, 1)",
+             "DELETE FROM Inv_ItemList WHERE DJBH = '" + receiptB + "'",
+             {"ledger rows: Inv_ItemList DJBH " + receiptB + ": 50 in 1 row(s) that no bill posted (采购入库单 " +
+              receiptB + " is not fully audited)"}},
+            {"ledger rows of a number no bill has",
+             "INSERT INTO Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) VALUES ('2026-03-10', "
+             "'XS', -1, 'XS209901010001', 1, 1, 3, 2, 6, 1)",
+             "DELETE FROM Inv_ItemList WHERE DJBH = 'XS209901010001'",
+             {"ledger rows: Inv_ItemList DJBH XS209901010001: -3 in 1 row(s) that no bill posted (no bill has this "
+              "number)"}},
+            {"a sale's ledger row moving another quantity",
+             "UPDATE Inv_ItemList SET SL = 21 WHERE DJBH = '" + sale + "'",
+             "UPDATE Inv_ItemList SET SL = 20 WHERE DJBH = '" + sale + "'",
+             {"bill postings: 销售单 " + sale +
+              " line 1 goods 1 warehouse 1: the ledger holds -21 in 1 row(s), the line posts -20 in 1 row(s)"}},
+            {"an audited return's line changed behind its posting",
+             "UPDATE CGTH SET SL = 12 WHERE ZBID = " + retId,
+             "UPDATE CGTH SET SL = 10 WHERE ZBID = " + retId,
+             {"bill postings: 采购退货单 " + ret +
+              " line 1 goods 1 warehouse 1: the ledger holds -10 in 1 row(s), the line posts -12 in 1 row(s)"}},
+            {"a stock take's ledger row gone to another number",
+             "UPDATE Inv_ItemList SET DJBH = 'PD-GONE' WHERE DJBH = '" + take + "'",
+             "UPDATE Inv_ItemList SET DJBH = '" + take + "' WHERE DJBH = 'PD-GONE'",
+             {"bill postings: 库存盘点单 " + take +
+                  " line 1 goods 1 warehouse 1: the ledger holds 0 in 0 row(s), the line posts -2 in 1 row(s)",
+              "ledger rows: Inv_ItemList DJBH PD-GONE: -2 in 1 row(s) that no bill posted (no bill has this number)"}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            server->runAsServer("001", c.damage);
+            EXPECT_EQ(check(&printed), 1) << printed;
+            for (const std::string& line : c.found) EXPECT_NE(printed.find(line), std::string::npos) << printed;
+            server->runAsServer("001", c.undo);
+            EXPECT_EQ(check(&printed), 0) << printed;
+        }
+    }
+
     void expectMonthEnds() {
         EXPECT_NEAR(balance(u"GYS"_s, 1), 4.00, 0.001);
         EXPECT_NEAR(balance(u"GYS"_s, 1, u"YXJE"_s), 30.00, 0.001);
@@ -219,6 +333,8 @@ TEST_F(BalancesTest, AMonthOfAuditsAndUnAuditsLeavesTheBalancesOfItsBills) {
     EXPECT_DOUBLE_EQ(scalar(u"select SL"_s + month).toDouble(), 70);
     EXPECT_EQ(scalar(u"select HS"_s + month).toInt(), 6);
 }
+
+TEST_F(BalancesTest, CheckFindsEachKindOfDamageNamingTheBill) { expectEachDamageFoundNamingTheBill(); }
 
 // The ledger's sums by month are the server's: a client cannot write them,
 // and a sum changed behind the ledger's back (or a month it does not have)
@@ -313,3 +429,5 @@ TEST_F(BalancesOnPostgresTest, AMonthOfAuditsAndUnAuditsLeavesItsSumsAsTheRowsMa
     EXPECT_DOUBLE_EQ(scalar(u"select SL from Inv_ItemMonth where HPID = 1 and CKID = 1 and YM = 202602"_s).toDouble(),
                      -2);
 }
+
+TEST_F(BalancesOnPostgresTest, CheckFindsEachKindOfDamageNamingTheBill) { expectEachDamageFoundNamingTheBill(); }

@@ -15,6 +15,7 @@
 
 #include "HttpJson.h"
 #include "TestServer.h"
+#include "Version.h"
 
 using namespace Qt::StringLiterals;
 
@@ -67,9 +68,11 @@ TEST(AccountSets, DeleteRefusedWhileAnyWorkstationIsSignedIn) {
     admin.ok("/v1/execute", q({{u"provider"_s, u"dspAccounts"_s},
                                {u"sql"_s, u"insert into Act_UJSys(AccountNo,AccountName) values('002','分店')"_s}}));
     HttpJson till(server.port(), "till", HttpJson::SignIn::None);
-    const QJsonObject in = till.ok(
-        "/v1/signIn",
-        q({{u"account"_s, u"002"_s}, {u"user"_s, u"SYS"_s}, {u"password"_s, u""_s}, {u"workstation"_s, u"TILL-7"_s}}));
+    const QJsonObject in = till.ok("/v1/signIn", q({{u"account"_s, u"002"_s},
+                                                    {u"user"_s, u"SYS"_s},
+                                                    {u"password"_s, u""_s},
+                                                    {u"clientVersion"_s, QLatin1String(shopdesk::version())},
+                                                    {u"workstation"_s, u"TILL-7"_s}}));
     till.setToken(in.value(u"token"_s).toString().toStdString());
     HttpJson startUp(server.port(), "start-up", HttpJson::SignIn::None);
     for (HttpReply r :

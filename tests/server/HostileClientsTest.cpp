@@ -24,6 +24,7 @@
 #include "HttpJson.h"
 #include "RawHttp.h"
 #include "TestServer.h"
+#include "Version.h"
 #include "accounts/AccountRegistry.h"
 #include "api/ServerApi.h"
 #include "api/ServerLimits.h"
@@ -299,10 +300,12 @@ TEST(HostileClients, WithoutATokenOnlyTheAccountListAndNoSignedSessionEnds) {
 // own workstation signs in.
 TEST(HostileClients, PasswordGuessesAtOnceAreCountedAndSlowOnlyTheirAddress) {
     TestServer server;
-    const std::string guess = rawhttp::request("/v1/signIn", json(q({{u"account"_s, u"001"_s},
-                                                                     {u"user"_s, u"SYS"_s},
-                                                                     {u"password"_s, u"guess"_s},
-                                                                     {u"workstation"_s, u"x"_s}})));
+    const std::string guess =
+        rawhttp::request("/v1/signIn", json(q({{u"account"_s, u"001"_s},
+                                               {u"user"_s, u"SYS"_s},
+                                               {u"password"_s, u"guess"_s},
+                                               {u"clientVersion"_s, QLatin1String(shopdesk::version())},
+                                               {u"workstation"_s, u"x"_s}})));
     std::atomic<int> wrong{0}, throttled{0}, other{0};
     std::vector<std::thread> guessers;
     for (int i = 0; i < 30; ++i)
@@ -328,9 +331,11 @@ TEST(HostileClients, PasswordGuessesAtOnceAreCountedAndSlowOnlyTheirAddress) {
                        "insert into AppUser(ID, uCode, uName, gName, uPassword) values (8, 'C2', 'x', '', "
                        "'pbkdf2$10000000$AAAAAAAA$AAAAAAAAAAAAAAAAAAAA')");
     const auto started = std::chrono::steady_clock::now();
-    HttpReply planted = shop.post(
-        "/v1/signIn",
-        q({{u"account"_s, u"001"_s}, {u"user"_s, u"C2"_s}, {u"password"_s, u"x"_s}, {u"workstation"_s, u"x"_s}}));
+    HttpReply planted = shop.post("/v1/signIn", q({{u"account"_s, u"001"_s},
+                                                   {u"user"_s, u"C2"_s},
+                                                   {u"password"_s, u"x"_s},
+                                                   {u"clientVersion"_s, QLatin1String(shopdesk::version())},
+                                                   {u"workstation"_s, u"x"_s}}));
     EXPECT_EQ(planted.json.value(u"code"_s).toString(), u"wrong_password"_s);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
 }

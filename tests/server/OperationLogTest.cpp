@@ -10,6 +10,7 @@
 
 #include "HttpJson.h"
 #include "TestServer.h"
+#include "Version.h"
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +37,7 @@ protected:
         const QJsonObject r = c->ok("/v1/signIn", q({{u"account"_s, u"001"_s},
                                                      {u"user"_s, u"SYS"_s},
                                                      {u"password"_s, u""_s},
+                                                     {u"clientVersion"_s, QLatin1String(shopdesk::version())},
                                                      {u"workstation"_s, QString::fromUtf8(workstation)}}));
         c->setToken(r.value(u"token"_s).toString().toStdString());
         c->ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
@@ -58,12 +60,16 @@ TEST_F(OperationLog, SignInAndSignOutWithUserWorkstationDateAndTime) {
     EXPECT_EQ(log().back(), "系统管理员|TILL-1|退出系统");
     // A refused sign-in is logged with the code tried and the workstation.
     HttpJson guess(server.port(), "guess", HttpJson::SignIn::None);
-    guess.post(
-        "/v1/signIn",
-        q({{u"account"_s, u"001"_s}, {u"user"_s, u"SYS"_s}, {u"password"_s, u"x"_s}, {u"workstation"_s, u"W"_s}}));
-    guess.post(
-        "/v1/signIn",
-        q({{u"account"_s, u"001"_s}, {u"user"_s, u"NOBODY"_s}, {u"password"_s, u""_s}, {u"workstation"_s, u"W"_s}}));
+    guess.post("/v1/signIn", q({{u"account"_s, u"001"_s},
+                                {u"user"_s, u"SYS"_s},
+                                {u"password"_s, u"x"_s},
+                                {u"clientVersion"_s, QLatin1String(shopdesk::version())},
+                                {u"workstation"_s, u"W"_s}}));
+    guess.post("/v1/signIn", q({{u"account"_s, u"001"_s},
+                                {u"user"_s, u"NOBODY"_s},
+                                {u"password"_s, u""_s},
+                                {u"clientVersion"_s, QLatin1String(shopdesk::version())},
+                                {u"workstation"_s, u"W"_s}}));
     EXPECT_EQ(log().back(), "NOBODY|W|登录失败");
     EXPECT_EQ(log().at(log().size() - 2), "SYS|W|登录失败");
 }

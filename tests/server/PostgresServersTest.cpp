@@ -37,6 +37,7 @@
 
 #ifndef _WIN32
 #include "KillDuringWrites.h"
+#include "Version.h"
 #endif
 
 using namespace Qt::StringLiterals;
@@ -324,10 +325,16 @@ TEST(SeveralServers, SignInHoldsAtEveryServer) {
     EXPECT_EQ(atB.post("/v1/open", sql(u"pHp"_s, u"select count(*) from HP"_s)).status, 200);
 
     // five wrong passwords at A: the sixth try waits, at B too
-    const QJsonObject wrong{{u"account"_s, u"001"_s}, {u"user"_s, u"SYS"_s}, {u"password"_s, u"wrong"_s}};
+    const QJsonObject wrong{{u"account"_s, u"001"_s},
+                            {u"user"_s, u"SYS"_s},
+                            {u"password"_s, u"wrong"_s},
+                            {u"clientVersion"_s, QLatin1String(shopdesk::version())}};
     for (int i = 0; i < server::SignIns::kFreeFailures; ++i) EXPECT_EQ(atA.post("/v1/signIn", wrong).status, 403);
     const HttpReply slowed =
-        atB.post("/v1/signIn", QJsonObject{{u"account"_s, u"001"_s}, {u"user"_s, u"SYS"_s}, {u"password"_s, u""_s}});
+        atB.post("/v1/signIn", QJsonObject{{u"account"_s, u"001"_s},
+                                           {u"user"_s, u"SYS"_s},
+                                           {u"password"_s, u""_s},
+                                           {u"clientVersion"_s, QLatin1String(shopdesk::version())}});
     EXPECT_EQ(slowed.status, 429) << slowed.body;
 }
 
@@ -338,8 +345,11 @@ TEST(SeveralServers, PasswordGuessesAtOnceAtTwoServersAreCountedBeforeTheyAreChe
     REQUIRE_PG();
     TwoServers two(16);
     ASSERT_TRUE(two.up());
-    const QJsonObject guess{
-        {u"account"_s, u"001"_s}, {u"user"_s, u"SYS"_s}, {u"password"_s, u"guess"_s}, {u"workstation"_s, u"x"_s}};
+    const QJsonObject guess{{u"account"_s, u"001"_s},
+                            {u"user"_s, u"SYS"_s},
+                            {u"password"_s, u"guess"_s},
+                            {u"clientVersion"_s, QLatin1String(shopdesk::version())},
+                            {u"workstation"_s, u"x"_s}};
     std::atomic<int> wrong{0}, throttled{0}, other{0};
     std::vector<std::thread> guessers;
     for (int i = 0; i < 24; ++i)
@@ -446,7 +456,10 @@ TEST(SeveralServers, AccountSetChangesAreSeenByEveryServer) {
 
     // B had the set open: a sign-in there looks at the database, not at what B saw
     const HttpReply refused =
-        tillB.post("/v1/signIn", QJsonObject{{u"account"_s, u"A7"_s}, {u"user"_s, u"SYS"_s}, {u"password"_s, u""_s}});
+        tillB.post("/v1/signIn", QJsonObject{{u"account"_s, u"A7"_s},
+                                             {u"user"_s, u"SYS"_s},
+                                             {u"password"_s, u""_s},
+                                             {u"clientVersion"_s, QLatin1String(shopdesk::version())}});
     EXPECT_EQ(refused.status, 404) << refused.body;
 
     const HttpReply restored =

@@ -202,6 +202,7 @@ TEST(ServerProgram, LogsStartSignInFailuresAndStopButNoPassword) {
                       .post("/v1/signIn", {{u"account"_s, u"001"_s},
                                            {u"user"_s, u"SYS"_s},
                                            {u"password"_s, QLatin1String(secrets[0])},
+                                           {u"clientVersion"_s, QLatin1String(shopdesk::version())},
                                            {u"workstation"_s, u"till-1"_s}})
                       .status,
                   403);
@@ -209,6 +210,7 @@ TEST(ServerProgram, LogsStartSignInFailuresAndStopButNoPassword) {
                       .post("/v1/signIn", {{u"account"_s, u"001"_s},
                                            {u"user"_s, QLatin1String(secrets[1])},
                                            {u"password"_s, u""_s},
+                                           {u"clientVersion"_s, QLatin1String(shopdesk::version())},
                                            {u"workstation"_s, u"till-1"_s}})
                       .status,
                   403);

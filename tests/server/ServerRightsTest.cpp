@@ -10,6 +10,7 @@
 
 #include "HttpJson.h"
 #include "TestServer.h"
+#include "Version.h"
 
 using namespace Qt::StringLiterals;
 
@@ -285,17 +286,25 @@ TEST_F(ServerRights, APasswordSetByTheManagerIsChangedAtTheNextSignIn) {
     EXPECT_EQ(server.scalarAsServer("001", "select count(*) from AppLog where CZ = '设置密码 C1'"), "1");
 
     HttpJson till(server.port(), "till", HttpJson::SignIn::None);
-    const QJsonObject body =
-        q({{u"account"_s, u"001"_s}, {u"user"_s, u"C1"_s}, {u"password"_s, u"start-1"_s}, {u"workstation"_s, u"T"_s}});
-    EXPECT_EQ(
-        till.post("/v1/signIn", q({{u"account"_s, u"001"_s}, {u"user"_s, u"C1"_s}, {u"password"_s, u""_s}})).status,
-        403);
+    const QJsonObject body = q({{u"account"_s, u"001"_s},
+                                {u"user"_s, u"C1"_s},
+                                {u"password"_s, u"start-1"_s},
+                                {u"clientVersion"_s, QLatin1String(shopdesk::version())},
+                                {u"workstation"_s, u"T"_s}});
+    EXPECT_EQ(till.post("/v1/signIn", q({{u"account"_s, u"001"_s},
+                                         {u"user"_s, u"C1"_s},
+                                         {u"password"_s, u""_s},
+                                         {u"clientVersion"_s, QLatin1String(shopdesk::version())}}))
+                  .status,
+              403);
     const QJsonObject first = till.ok("/v1/signIn", body);
     EXPECT_TRUE(first.value(u"mustChangePassword"_s).toBool());
     till.setToken(first.value(u"token"_s).toString().toStdString());
     till.ok("/v1/changePassword", q({{u"password"_s, u"start-1"_s}, {u"newPassword"_s, u"mine-2"_s}}));
-    const QJsonObject again =
-        till.ok("/v1/signIn", q({{u"account"_s, u"001"_s}, {u"user"_s, u"C1"_s}, {u"password"_s, u"mine-2"_s}}));
+    const QJsonObject again = till.ok("/v1/signIn", q({{u"account"_s, u"001"_s},
+                                                       {u"user"_s, u"C1"_s},
+                                                       {u"password"_s, u"mine-2"_s},
+                                                       {u"clientVersion"_s, QLatin1String(shopdesk::version())}}));
     EXPECT_FALSE(again.value(u"mustChangePassword"_s).toBool());
 
     // Before sign-in: who still has no password (the hint), never more of the column.

@@ -11,6 +11,7 @@
 #include "EngineParam.h"
 #include "HttpJson.h"
 #include "TestServer.h"
+#include "Version.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,7 +20,11 @@ namespace {
 QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return QJsonObject(args); }
 
 QJsonObject signInBody(const QString& account, const QString& user, const QString& password) {
-    return q({{u"account"_s, account}, {u"user"_s, user}, {u"password"_s, password}, {u"workstation"_s, u"till-1"_s}});
+    return q({{u"account"_s, account},
+              {u"user"_s, user},
+              {u"password"_s, password},
+              {u"clientVersion"_s, QLatin1String(shopdesk::version())},
+              {u"workstation"_s, u"till-1"_s}});
 }
 
 class SignIn : public ::testing::Test {
@@ -146,6 +151,51 @@ TEST_F(SignIn, PasswordsAreCheckedHashedAndSlowedOnTheServer) {
     server.runAsServer("001",
                        "insert into AppUser(ID, uCode, uName, gName, uPassword) values (7, 'C1', '收银', '', '')");
     EXPECT_EQ(till.post("/v1/signIn", signInBody(u"001"_s, u"C1"_s, u""_s)).status, 200);
+}
+
+// A client older than 1.3, or one that names no version, is told to update
+// before its password is looked at: no sign-in, no line in the set's log, no
+// wrong-password count; the current client and later ones sign in.
+TEST_F(SignIn, AnOlderClientIsToldToUpdateAndNothingIsWritten) {
+    server.runAsServer("001", "delete from AppLog");
+    HttpJson till = anonymous("till");
+    till.ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
+    const struct {
+        const char* sent;  // null: no version at all
+        QString shown;
+    } refused[] = {
+        {nullptr, u"客户端版本过旧（未知），请升级到 1.3 或更高版本后再登录。"_s},
+        {"1.2", u"客户端版本过旧（1.2），请升级到 1.3 或更高版本后再登录。"_s},
+        {"1.2.9", u"客户端版本过旧（1.2.9），请升级到 1.3 或更高版本后再登录。"_s},
+        {"0.13", u"客户端版本过旧（0.13），请升级到 1.3 或更高版本后再登录。"_s},
+        {"1.x", u"客户端版本过旧（1.x），请升级到 1.3 或更高版本后再登录。"_s},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.sent ? c.sent : "none");
+        // the right password, five times over: no throttle follows
+        for (int i = 0; i < 6; ++i) {
+            QJsonObject body = signInBody(u"001"_s, u"SYS"_s, u""_s);
+            if (c.sent)
+                body.insert(u"clientVersion"_s, QLatin1String(c.sent));
+            else
+                body.remove(u"clientVersion"_s);
+            const HttpReply r = till.post("/v1/signIn", body);
+            EXPECT_EQ(r.status, 403);
+            EXPECT_EQ(r.json.value(u"code"_s).toString(), u"client_too_old"_s);
+            EXPECT_EQ(r.json.value(u"error"_s).toString(), c.shown);
+            EXPECT_FALSE(r.json.contains(u"token"_s));
+        }
+    }
+    EXPECT_EQ(scalar("select count(*) from AppLog"), "0");
+    EXPECT_EQ(till.post("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select ID from CK"_s}})).status, 401);
+
+    for (const char* current : {shopdesk::version(), "1.3", "1.3.0", "1.10", "2.0"}) {
+        SCOPED_TRACE(current);
+        QJsonObject body = signInBody(u"001"_s, u"SYS"_s, u""_s);
+        body.insert(u"clientVersion"_s, QLatin1String(current));
+        EXPECT_EQ(till.ok("/v1/signIn", body).value(u"token"_s).toString().size(), 32);
+    }
+    EXPECT_EQ(scalar("select count(*) from AppLog where CZ = '登录系统'"), "5");
 }
 
 TEST_P(SignInRules, NoResultEverCarriesAPasswordNorChangesIt) {

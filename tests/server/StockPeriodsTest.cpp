@@ -66,9 +66,10 @@ TEST_P(StockPeriodsOnEngines, MonthsFollowEveryLedgerWriteAndTheCheckFindsThemEq
     run(u"delete from Inv_ItemList where DJBH = 'CS2'"_s);
     EXPECT_EQ(months(), (QStringList{u"1 1 202502 10 50 1"_s, u"1 1 202503 -4 -20 1"_s, u"2 1 202503 2.5 5 1"_s}));
 
+    // rows written by hand belong to no bill: "ledger rows" finds them
     std::ostringstream out, err;
-    EXPECT_EQ(server::runCheckCommand(server.api().registry(), "001", out, err), 0) << out.str() << err.str();
-    EXPECT_NE(out.str().find("stock periods: no difference"), std::string::npos) << out.str();
+    server::runCheckCommand(server.api().registry(), "001", out, err);
+    EXPECT_NE(out.str().find("stock periods: no difference"), std::string::npos) << out.str() << err.str();
 }
 
 // What an audit, an un-audit or a statement of the administrator writes at
@@ -123,9 +124,10 @@ TEST_P(StockPeriodsOnEngines, OneStatementOverSeveralMonthsAndWarehousesMovesEac
     EXPECT_EQ(monthsOf(client),
               (QStringList{u"1 1 202501 -4 -3.5 3"_s, u"1 1 202503 -4 -1 1"_s, u"2 1 202503 -1.5 -3 1"_s}));
 
+    // rows written by hand belong to no bill: "ledger rows" finds them
     std::ostringstream out, err;
-    EXPECT_EQ(server::runCheckCommand(server.api().registry(), "001", out, err), 0) << out.str() << err.str();
-    EXPECT_NE(out.str().find("stock periods: no difference"), std::string::npos) << out.str();
+    server::runCheckCommand(server.api().registry(), "001", out, err);
+    EXPECT_NE(out.str().find("stock periods: no difference"), std::string::npos) << out.str() << err.str();
 }
 
 // Two clerks audit and un-audit receipts of the same goods at once, their

@@ -1,5 +1,7 @@
 #include "HttpJson.h"
 
+#include "Version.h"
+
 #include <httplib.h>
 
 #include <QJsonDocument>
@@ -14,10 +16,12 @@ HttpJson::HttpJson(int port, std::string session, SignIn signIn)
 }
 
 void HttpJson::signIn(const std::string& account, const std::string& user, const std::string& password) {
-    const QJsonObject r = ok("/v1/signIn", QJsonObject{{QStringLiteral("account"), QString::fromStdString(account)},
-                                                       {QStringLiteral("user"), QString::fromStdString(user)},
-                                                       {QStringLiteral("password"), QString::fromStdString(password)},
-                                                       {QStringLiteral("workstation"), QStringLiteral("test")}});
+    const QJsonObject r =
+        ok("/v1/signIn", QJsonObject{{QStringLiteral("account"), QString::fromStdString(account)},
+                                     {QStringLiteral("user"), QString::fromStdString(user)},
+                                     {QStringLiteral("password"), QString::fromStdString(password)},
+                                     {QStringLiteral("workstation"), QStringLiteral("test")},
+                                     {QStringLiteral("clientVersion"), QLatin1String(shopdesk::version())}});
     token_ = r.value(QStringLiteral("token")).toString().toStdString();
     if (token_.empty()) throw std::runtime_error("the sign-in gave no token");
 }

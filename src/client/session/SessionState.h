@@ -29,7 +29,7 @@ QString ProgramFolder();
 // A file of the program folder.
 QString ProgramFile(const QString& relativePath);
 
-// The product's display title and the window caption (title + " V1.2").
+// The product's display title and the window caption (title + " V1.3").
 QString ProductTitle();
 QString WindowCaption();
 

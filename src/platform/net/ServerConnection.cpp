@@ -31,6 +31,7 @@
 #include "ProtocolBatch.h"
 #include "ProtocolErrorAnswer.h"
 #include "ProtocolOpen.h"
+#include "Version.h"
 
 namespace platform {
 
@@ -478,9 +479,12 @@ QList<LoginUser> ServerConnection::loginUsers(const QString& accountNo) {
 QJsonObject ServerConnection::signIn(const QString& accountNo, const QString& userCode, const QString& password,
                                      const QString& workstation) {
     signOut();
-    const QJsonObject answer = call(
-        QLatin1String(route::SignIn),
-        {{key::Account, accountNo}, {key::User, userCode}, {key::Password, password}, {key::Workstation, workstation}});
+    const QJsonObject answer =
+        call(QLatin1String(route::SignIn), {{key::Account, accountNo},
+                                            {key::User, userCode},
+                                            {key::Password, password},
+                                            {key::Workstation, workstation},
+                                            {key::ClientVersion, QLatin1String(shopdesk::version())}});
     m_token = answer.value(key::Token).toString();
     if (m_token.isEmpty()) throw ServerError(QStringLiteral("服务器没有给出登录凭据"), 500);
     QJsonObject user = answer.value(key::User).toObject();

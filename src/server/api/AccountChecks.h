@@ -1,9 +1,11 @@
 #pragma once
 // shopdesk-server check ACCOUNT: what an account set keeps beside its bills
-// (balances, the ledger's sums by month; further kept figures add a check
-// of their own) computed
-// again from the bills and compared with what is stored. Read in one
-// snapshot while the server may go on serving the set; nothing is written.
+// (balances, the ledger's sums by month, the sale days; further kept figures
+// add a check of their own) computed again from the bills and compared with
+// what is stored; and what the bills' own acts wrote: the stock ledger
+// against the bills that post it, and what payments settle against the
+// bills they name. Read in one snapshot while the server may go on serving
+// the set; nothing is written.
 
 #include <iosfwd>
 #include <span>

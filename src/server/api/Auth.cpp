@@ -7,6 +7,7 @@
 #include "OperationLog.h"
 #include "Sessions.h"
 #include "StoredPassword.h"
+#include "Version.h"
 #include "accounts/AccountRegistry.h"
 #include "accounts/AccountSet.h"
 #include "accounts/FileSignInStore.h"
@@ -198,6 +199,13 @@ QJsonObject Auth::loginUsers(const QJsonObject& body) {
 }
 
 QJsonObject Auth::signIn(const QJsonObject& body, const std::string& address) {
+    // An older client is told to update before anything is looked at or
+    // written: it would not send what the calls after the sign-in rely on.
+    const QString client = body.value(key::ClientVersion).toString().trimmed();
+    if (shopdesk::versionOlder(client.toStdString().c_str(), shopdesk::minimumClientVersion()))
+        throw ApiError(ErrorCode::ClientTooOld, 403,
+                       "客户端版本过旧（" + (client.isEmpty() ? std::string("未知") : client.left(20).toStdString()) +
+                           "），请升级到 " + shopdesk::minimumClientVersion() + " 或更高版本后再登录。");
     const std::string account = str(body, key::Account);
     // Servers sharing a database: the set as it is there now, not as this
     // server last saw it.

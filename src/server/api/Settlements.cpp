@@ -229,4 +229,93 @@ void checkSettlementsOfTable(DbConnection& db, const std::string& table) {
     }
 }
 
+std::vector<SettlementFault> settlementFaults(DbConnection& db) {
+    const int level = fullAuditLevel(db);
+    const auto levelParam = static_cast<long long>(level);
+    std::vector<SettlementFault> out;
+    const auto text = [](DbStatement& st, int column) {
+        return st.columnIsNull(column) ? std::string() : st.columnText(column);
+    };
+    const auto fault = [](SettlementFault::Kind kind, const char* paymentKind, std::string payment,
+                          std::string billKind = {}, std::string bill = {}) {
+        SettlementFault f;
+        f.kind = kind;
+        f.paymentKind = paymentKind;
+        f.payment = std::move(payment);
+        f.billKind = std::move(billKind);
+        f.bill = std::move(bill);
+        return f;
+    };
+    for (const PaymentTable& p : kPayments) {
+        const std::string lines = std::string(p.lines) + " M INNER JOIN " + p.header + " Z ON Z.ID = M.ZBID";
+        {
+            auto st = db.prepare(std::string("SELECT Z.DJBH, COALESCE(Z.YFJE, 0), T.S FROM ") + p.header +
+                                 " Z INNER JOIN (SELECT ZBID, SUM(FKJE) AS S FROM " + p.lines +
+                                 " WHERE FKJE <> 0 GROUP BY ZBID) T ON T.ZBID = Z.ID WHERE Z.uFlag >= ? AND Z.FKLX = "
+                                 "1 AND ABS(COALESCE(Z.YFJE, 0) - T.S) >= 0.005 ORDER BY Z.DJBH");
+            st->bind(1, levelParam);
+            while (st->step()) {
+                SettlementFault f = fault(SettlementFault::LinesDoNotAddUp, p.lines, text(*st, 0));
+                f.amount = st->columnDouble(1);
+                f.applied = st->columnDouble(2);
+                out.push_back(std::move(f));
+            }
+        }
+        {
+            auto st = db.prepare("SELECT Z.DJBH, M.S1, M.DDID FROM " + lines +
+                                 " WHERE Z.uFlag >= ? AND M.FKJE <> 0 AND (M.S1 IS NULL OR UPPER(M.S1) NOT IN (?, ?)) "
+                                 "ORDER BY Z.DJBH, M.HH");
+            st->bind(1, levelParam);
+            st->bind(2, std::string_view(p.kinds[0].code));
+            st->bind(3, std::string_view(p.kinds[1].code));
+            while (st->step()) {
+                SettlementFault f = fault(SettlementFault::UnknownKind, p.lines, text(*st, 0), text(*st, 1));
+                f.billId = st->columnIsNull(2) ? 0 : st->columnInt(2);
+                out.push_back(std::move(f));
+            }
+        }
+        for (const SettledKind& k : p.kinds) {
+            {
+                auto st =
+                    db.prepare("SELECT Z.DJBH, M.DDID, B.ID, B.DJBH, B.uFlag FROM " + lines + " LEFT JOIN " + k.table +
+                               " B ON B.ID = M.DDID WHERE Z.uFlag >= ? AND M.FKJE <> 0 AND UPPER(M.S1) = ? AND "
+                               "(B.ID IS NULL OR B.uFlag IS NULL OR B.uFlag < ? OR COALESCE(B." +
+                               k.partner + ", 0) <> COALESCE(Z." + p.partner + ", 0)) ORDER BY Z.DJBH, M.HH");
+                st->bind(1, levelParam);
+                st->bind(2, std::string_view(k.code));
+                st->bind(3, levelParam);
+                while (st->step()) {
+                    SettlementFault f =
+                        fault(SettlementFault::OtherPartner, p.lines, text(*st, 0), k.code, text(*st, 3));
+                    f.billId = st->columnIsNull(1) ? 0 : st->columnInt(1);
+                    f.level = level;
+                    if (st->columnIsNull(2)) {
+                        f.kind = SettlementFault::BillGone;
+                    } else if (st->columnIsNull(4) || st->columnInt(4) < level) {
+                        f.kind = SettlementFault::NotAudited;
+                        if (!st->columnIsNull(4)) f.billLevel = st->columnInt(4);
+                    }
+                    out.push_back(std::move(f));
+                }
+            }
+            auto st = db.prepare("SELECT B.DJBH, S.PAID, COALESCE(B.JE, 0) - COALESCE(B." + std::string(k.paidAtBill) +
+                                 ", 0) FROM (SELECT M.DDID AS DDID, SUM(M.FKJE) AS PAID FROM " + lines +
+                                 " WHERE Z.uFlag >= ? AND M.S1 = ? GROUP BY M.DDID) S INNER JOIN " + k.table +
+                                 " B ON B.ID = S.DDID ORDER BY B.DJBH");
+            st->bind(1, levelParam);
+            st->bind(2, std::string_view(k.code));
+            while (st->step()) {
+                const double paid = st->columnIsNull(1) ? 0 : st->columnDouble(1);
+                const double owed = k.sign * st->columnDouble(2);
+                if (settledWithin(paid, owed)) continue;
+                SettlementFault f = fault(SettlementFault::OverSettled, p.lines, {}, k.code, text(*st, 0));
+                f.amount = owed;
+                f.applied = paid;
+                out.push_back(std::move(f));
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace server

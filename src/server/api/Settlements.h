@@ -8,7 +8,9 @@
 // when it was made), so two clerks paying the same bill at once cannot pay
 // it twice; and the payment's settled amount (YFJE) is the sum of its lines.
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace server {
 
@@ -39,5 +41,29 @@ void checkSettlementsOfTable(DbConnection& db, const std::string& table);
 
 // Whether a write of `table` can bear on settlements at all.
 bool bearsOnSettlements(const std::string& table);
+
+// One break of the rules above found over the whole set (for `check`),
+// by the same rules the audit is held to.
+struct SettlementFault {
+    enum Kind {
+        LinesDoNotAddUp,  // a payment's YFJE is not the sum of its lines (`amount` vs `applied`)
+        UnknownKind,      // a line names a kind no payment of the table settles (`billKind` is S1)
+        BillGone,         // the bill a line names (#`billId`) does not exist
+        NotAudited,       // ... is not fully audited (`billLevel` of `level`, none when null)
+        OtherPartner,     // ... is another partner's
+        OverSettled,      // a bill settled (`applied` over all audited payments) beyond what it owes (`amount`)
+    };
+    Kind kind = LinesDoNotAddUp;
+    std::string paymentKind;  // the payment's kind ("CGFK"); for OverSettled the kind whose payments settle it
+    std::string payment;      // the payment's DJBH; empty for OverSettled
+    std::string billKind;     // the settled bill's kind code (S1)
+    std::string bill;         // its DJBH
+    long long billId = 0;
+    std::optional<long long> billLevel;
+    int level = 1;
+    double amount = 0, applied = 0;
+};
+
+std::vector<SettlementFault> settlementFaults(DbConnection& db);
 
 }  // namespace server

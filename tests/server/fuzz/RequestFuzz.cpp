@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "Version.h"
 #include "accounts/AccountRegistry.h"
 #include "api/ServerApi.h"
 #include "http/JsonRequest.h"
@@ -33,7 +34,10 @@ struct World {
         api = std::make_unique<server::ServerApi>(*registry);
         const server::JsonReply r = server::handleJsonRequest(
             *api, "/v1/signIn", server::Caller{"fuzz-setup", {}, false},
-            R"({"account": "001", "user": "SYS", "password": "", "workstation": "fuzz"})", 1u << 20);
+            std::string(
+                R"({"account": "001", "user": "SYS", "password": "", "workstation": "fuzz", "clientVersion": ")") +
+                shopdesk::version() + "\"}",
+            1u << 20);
         token = r.body.value(QStringLiteral("token")).toString().toStdString();
         if (token.empty()) std::abort();
     }
