@@ -422,10 +422,11 @@ TEST_F(BalancesOnPostgresTest, AMonthOfAuditsAndUnAuditsLeavesItsSumsAsTheRowsMa
     EXPECT_NE(printed.find("balances: no difference"), std::string::npos) << printed;
     EXPECT_NE(printed.find("stock periods: no difference"), std::string::npos) << printed;
     EXPECT_NE(printed.find("sale days: no difference"), std::string::npos) << printed;
-    // 100 in, 10 returned, 20 sold, 5 back; 2 short at the stock take, now in February
+    // 100 in, 10 returned, 20 sold, 5 back, 3 paid at the till (kept); 2
+    // short at the stock take, now in February
     const QString march = u" from Inv_ItemMonth where HPID = 1 and CKID = 1 and YM = 202603"_s;
-    EXPECT_DOUBLE_EQ(scalar(u"select SL"_s + march).toDouble(), 75);
-    EXPECT_EQ(scalar(u"select HS"_s + march).toInt(), 4);
+    EXPECT_DOUBLE_EQ(scalar(u"select SL"_s + march).toDouble(), 72);
+    EXPECT_EQ(scalar(u"select HS"_s + march).toInt(), 5);
     EXPECT_DOUBLE_EQ(scalar(u"select SL from Inv_ItemMonth where HPID = 1 and CKID = 1 and YM = 202602"_s).toDouble(),
                      -2);
 }

@@ -267,9 +267,14 @@ TEST_P(BillActs, APaidRetailSaleIsNeverDeletedAndAHeldOneGoesWithItsPayments) {
         run(u"insert into LSKD(ZBID, HH, RQ, CKID, HPID, SL, DJ, DJBH) values (%1, 1, #2008-05-03#, 1, 1, 1, 5, "
             "'PS%1')"_s.arg(id));
     }
-    run(u"update LSKDZB set BillType = '' where ID = 2008050001"_s);
-    run(u"insert into LSKDFK(ID, ZBID, XH, SFKFSID, ZHID, JE, SSJE, ZL) values (200805000101, 2008050001, 1, 1, 1, 5, "
-        "5, 0)"_s);
+    // paid as a till leaves it, written by the server's own tool
+    server.runAsServer("001", "update LSKDZB set BillType = '' where ID = 2008050001");
+    server.runAsServer("001",
+                       "insert into LSKDFK(ID, ZBID, XH, SFKFSID, ZHID, JE, SSJE, ZL) values (200805000101, "
+                       "2008050001, 1, 1, 1, 5, 5, 0)");
+    server.runAsServer("001",
+                       "insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) values "
+                       "('2008-05-03', 'PS', -1, 'PS2008050001', 1, 1, 1, 2, 2, 1)");
     server.runAsServer(
         "001",
         "insert into LSKDFK(ID, ZBID, XH, SFKFSID, ZHID, JE, SSJE, ZL) values (200805000201, 2008050002, "

@@ -382,6 +382,7 @@ TEST_P(KilledDuringActs, NothingIsLeftHalfPosted) {
     QTemporaryDir dir;
     const std::string root = dir.path().toStdString();
     long long next = 5000;
+    int kept = 0;  // answered steps that leave their receipt stored
     killDuringWrites<Bookkeeper>(
         root, 20261214, 6,
         [&](Bookkeeper& clerk, const std::string& when, int answered) {
@@ -403,7 +404,8 @@ TEST_P(KilledDuringActs, NothingIsLeftHalfPosted) {
                                    "M.DDID = B.ID and Z.uFlag >= 1 and B.uFlag < 1"_s),
                       0)
                 << when << ": an audited payment settles a draft";
-            EXPECT_GE(clerk.scalar(u"select count(*) from CGSHZB where ID >= 5000"_s), answered) << when;
+            EXPECT_GE(clerk.scalar(u"select count(*) from CGSHZB where ID >= 5000"_s), kept)
+                << when << " (" << answered << " steps answered)";
         },
         [&](Bookkeeper& clerk, int step) {
             const long long receipt = next, payment = next + 100000;
@@ -430,9 +432,10 @@ TEST_P(KilledDuringActs, NothingIsLeftHalfPosted) {
                 clerk.act("CGFK", payment, acts::kActDelete, 0);
                 clerk.act("CGSH", receipt, acts::kActUnaudit, 1);
                 clerk.act("CGSH", receipt, acts::kActDelete, 0);
-                break;
+                return;  // the receipt is gone
             default: break;
             }
+            ++kept;
         },
         database);
 }
