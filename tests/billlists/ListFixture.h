@@ -40,9 +40,7 @@ protected:
 
     QStringList messages() const { return dialogs->messageTexts(); }
 
-    void exec(const QString& sql) {
-        ASSERT_NO_THROW(data->cn->execute(QStringLiteral("pTmp"), sql)) << sql.toStdString();
-    }
+    void exec(const QString& sql) { ASSERT_NO_THROW(server->runTool("001", sql)) << sql.toStdString(); }
 
     void writeSettings(int itemIndex, int day = 0, const QString& dateA = QString(), const QString& dateB = QString()) {
         QSettings ini(ListSettingsFile(), QSettings::IniFormat);

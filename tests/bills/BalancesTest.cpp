@@ -383,7 +383,6 @@ TEST_F(BalancesTest, BalancesAClientWritesArePutRightInTheSameTransaction) {
         {u"update KH set QMJE = 5, YXJE = 9 where ID = 2"_s, u"KH"_s, 2, 3.00},
         {u"update GYS set QMJE = QMJE + 1"_s, u"GYS"_s, 1, 4.00},
         {u"update ZH set QCJE = 1000 where ID = 1"_s, u"ZH"_s, 1, 817.50},
-        {u"update CGSHZB set XFJE = 0 where GYSID = 1 and uFlag = 1"_s, u"ZH"_s, 1, 877.50},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql.toStdString());
@@ -393,7 +392,7 @@ TEST_F(BalancesTest, BalancesAClientWritesArePutRightInTheSameTransaction) {
         EXPECT_NEAR(balance(c.table, c.id), c.expected, 0.001);
     }
     EXPECT_NEAR(balance(u"KH"_s, 2, u"YXJE"_s), 0, 0.001);
-    EXPECT_NEAR(balance(u"GYS"_s, 1), 64.00, 0.001);  // receipt A no longer paid at purchase
+    EXPECT_NEAR(balance(u"GYS"_s, 1), 4.00, 0.001);
     EXPECT_EQ(check(), 0);
 }
 

@@ -147,7 +147,7 @@ TEST_F(BillFixture, DeleteRemovesADraftWholeAndRefusesAuditedOrReferencedBills) 
     EXPECT_EQ(refusalOf([&] { store.deleteBill(); }), QStringLiteral("本单据已被其他单据引用，不能删除！"));
     EXPECT_EQ(count(u"select count(*) from CGSH"_s), 2);
     EXPECT_EQ(t.header->recordCount(), 1);
-    data->cn->execute(u"pTmp"_s, u"delete from CGTH"_s);
+    data->cn->execute(u"pTmp"_s, u"delete from CGTH where ZBID = 2008050001"_s);
     EXPECT_EQ(store.billUsingLines(), QString());
 
     store.deleteBill();
@@ -172,10 +172,9 @@ TEST_F(BillFixture, DeletingADraftLeavesLedgerRowsOfAnotherKindWithTheSameNumber
         data->cn->execute(u"pTmp"_s, QStringLiteral("insert into %1(ID, DJBH, RQ, uFlag%2) values (2008050001, "
                                                     "'XS2008050001', #2008-05-03#, 0%3)")
                                          .arg(zb, retail ? u", BillType"_s : u""_s, retail ? u", '1'"_s : u""_s));
-        data->cn->execute(u"pTmp"_s,
-                          QStringLiteral("insert into Inv_ItemList(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CKID) "
-                                         "values (#2008-05-03#,'%1',-1,'XS2008050001',1,1,2,3.5,7,1)")
-                              .arg(QLatin1String(c.billType)));
+        server->runTool("001", QStringLiteral("insert into Inv_ItemList(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CKID) "
+                                              "values (#2008-05-03#,'%1',-1,'XS2008050001',1,1,2,3.5,7,1)")
+                                   .arg(QLatin1String(c.billType)));
         ClientDataSet header;
         header.setConnection(data->cn.get());
         header.setProviderName(u"pTmp"_s);
@@ -185,7 +184,7 @@ TEST_F(BillFixture, DeletingADraftLeavesLedgerRowsOfAnotherKindWithTheSameNumber
         BillStore(BillTablesOf(*shopdesk::billKindOfTable(c.zb), &header)).deleteBill();
         EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(zb)), 0);
         EXPECT_EQ(ledgerRows(u"XS2008050001"_s), c.rowsLeft);
-        data->cn->execute(u"pTmp"_s, u"delete from Inv_ItemList"_s);
+        server->runTool("001", u"delete from Inv_ItemList"_s);
     }
 }
 

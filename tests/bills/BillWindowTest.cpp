@@ -548,7 +548,7 @@ TEST_F(BillWindow, MovingBetweenBillsFollowsEachBillsAuditState) {
         w->aSave->trigger();
         w->close();
     }
-    data->cn->execute(u"pTmp"_s, u"update CGSHZB set uFlag = 1 where DJBH = 'CS2008050002'"_s);
+    server->runTool("001", u"update CGSHZB set uFlag = 1 where DJBH = 'CS2008050002'"_s);
     TestBill* w = open(BillOpenMode::Modify);
     const struct {
         QAction* move;

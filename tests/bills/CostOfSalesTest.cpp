@@ -111,7 +111,7 @@ private:
 TEST_F(CostOfSales, SalesCostTheMovingAverageAndALaterPurchasePriceMovesNoPastFigure) {
     for (const Kind* sale : {&kSale, &kRetail}) {
         SCOPED_TRACE(sale->code);
-        ExecSql(u"delete from Inv_ItemList"_s);
+        server->runTool("001", u"delete from Inv_ItemList"_s);
         ExecSql(u"update HP set JJ = 1 where ID = 1"_s);
         enter(kPurchase, 10, 5);
         const QString first = enter(*sale, 5, 9.9);

@@ -44,15 +44,15 @@ protected:
     void SetUp() override {
         BillRoad::SetUp();
         // vendor 2: two receipts and a return (whose ID is the first receipt's: kinds are told apart by kind)
-        ExecSql(
-            u"insert into CGSHZB(ID, DJBH, RQ, GYSID, CKID, JE, XFJE, uFlag) values "
-            "(2026030001, 'CS2026030001', #2026-03-01#, 2, 1, 100, 0, 1)"_s);
-        ExecSql(
-            u"insert into CGSHZB(ID, DJBH, RQ, GYSID, CKID, JE, XFJE, uFlag) values "
-            "(2026030002, 'CS2026030002', #2026-03-05#, 2, 1, 50, 10, 1)"_s);
-        ExecSql(
-            u"insert into CGTHZB(ID, DJBH, RQ, GYSID, CKID, JE, XFJE, uFlag) values "
-            "(2026030001, 'CT2026030001', #2026-03-03#, 2, 1, 16, 0, 1)"_s);
+        server->runTool("001",
+                        u"insert into CGSHZB(ID, DJBH, RQ, GYSID, CKID, JE, XFJE, uFlag) values "
+                        "(2026030001, 'CS2026030001', #2026-03-01#, 2, 1, 100, 0, 1)"_s);
+        server->runTool("001",
+                        u"insert into CGSHZB(ID, DJBH, RQ, GYSID, CKID, JE, XFJE, uFlag) values "
+                        "(2026030002, 'CS2026030002', #2026-03-05#, 2, 1, 50, 10, 1)"_s);
+        server->runTool("001",
+                        u"insert into CGTHZB(ID, DJBH, RQ, GYSID, CKID, JE, XFJE, uFlag) values "
+                        "(2026030001, 'CT2026030001', #2026-03-03#, 2, 1, 16, 0, 1)"_s);
     }
 
     static void typeText(QLineEdit* edit, const QString& text) {
@@ -228,10 +228,9 @@ TEST_F(SettleBills, ALineOpensTheBillItSettles) {
 }
 
 // While an audited payment settles a receipt, the receipt stays audited and
-// stored: its window names the payment, and the server refuses, in the
-// write's own transaction, the un-audit or the delete a client sends without
-// looking first, by change log or by statement. The administrator's audit by
-// a plain statement is held to the same settlement check as the window's.
+// stored: its window names the payment, and the server refuses the un-audit
+// or the delete a client sends without looking first, by change log or by
+// statement. No statement audits a payment, the administrator's neither.
 TEST_F(SettleBills, ASettledBillStaysAndAStatementAuditCannotPayItTwice) {
     QList<qint64> ids;
     QStringList numbers;
@@ -255,12 +254,13 @@ TEST_F(SettleBills, ASettledBillStaysAndAStatementAuditCannotPayItTwice) {
     ASSERT_EQ(count(u"select uFlag from CGFKZB where ID = %1"_s.arg(ids[0])), 1);
     const QString receipt = u"select uFlag from CGSHZB where ID = 2026030001"_s;
 
-    // the second payment audited by a plain statement would pay the receipt twice
+    // the second payment audited by a plain statement would pay the receipt
+    // twice: no statement audits a bill
     try {
         Data->cn->execute(u"pTmp"_s, u"update CGFKZB set uFlag = 1 where ID = %1"_s.arg(ids[1]));
-        ADD_FAILURE() << "a statement audited a payment beyond what the bill owes";
+        ADD_FAILURE() << "a statement audited a payment";
     } catch (const platform::ServerError& e) {
-        EXPECT_EQ(e.status(), 409) << e.message().toStdString();
+        EXPECT_EQ(e.status(), 403) << e.message().toStdString();
     }
     EXPECT_EQ(count(u"select uFlag from CGFKZB where ID = %1"_s.arg(ids[1])), 0);
     EXPECT_DOUBLE_EQ(balance(u"select QMJE from GYS where ID = 2"_s), 24);
@@ -305,8 +305,9 @@ TEST_F(SettleBills, ASettledBillStaysAndAStatementAuditCannotPayItTwice) {
                 Data->cn->execute(u"pTmp"_s, QString::fromUtf8(a.statement));
             }
         } catch (const platform::ServerError& e) {
-            refused = e.status() == 409;
-            EXPECT_TRUE(e.message().contains(numbers[0])) << a.what << ": " << e.message().toStdString();
+            // the audit counter is the acts' own (403); an audited bill stays as it is (409)
+            refused = e.status() == 409 || e.status() == 403;
+            EXPECT_TRUE(e.message().contains(u"审核"_s)) << a.what << ": " << e.message().toStdString();
         }
         EXPECT_TRUE(refused) << a.what;
         EXPECT_EQ(count(receipt), 1) << a.what;
@@ -319,6 +320,10 @@ TEST_F(SettleBills, ASettledBillStaysAndAStatementAuditCannotPayItTwice) {
     unAudit(payment);
     payment->close();
     dialogs->clear();
-    Data->cn->execute(u"pTmp"_s, u"update CGSHZB set uFlag = 0 where ID = 2026030001"_s);
+    auto* again = open<TfrmPurIn>(data->Cgshzb, kReceiptsList, BillOpenMode::Modify);
+    ASSERT_TRUE(again->FZbDataSet->locate(u"ID"_s, {2026030001}));
+    unAudit(again);
+    again->close();
+    dialogs->clear();
     EXPECT_EQ(count(receipt), 0);
 }

@@ -54,13 +54,14 @@ public:
     }
     // Stock on hand, valued at `cost` a piece.
     void seedStock(int goods, int warehouse, double quantity, double cost = 0) {
-        ExecSql(QStringLiteral("insert into Inv_ItemList(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CKID) values "
-                               "(#2020-01-01#,'QC',1,'QC0001',%1,1,%2,%4,%5,%3)")
-                    .arg(goods)
-                    .arg(quantity)
-                    .arg(warehouse)
-                    .arg(cost)
-                    .arg(quantity * cost));
+        server->runTool("001",
+                        QStringLiteral("insert into Inv_ItemList(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CKID) values "
+                                       "(#2020-01-01#,'QC',1,'QC0001',%1,1,%2,%4,%5,%3)")
+                            .arg(goods)
+                            .arg(quantity)
+                            .arg(warehouse)
+                            .arg(cost)
+                            .arg(quantity * cost));
     }
 };
 

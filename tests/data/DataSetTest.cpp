@@ -615,12 +615,12 @@ TEST_F(ServerDataSet, LinesAndHeaderAreStoredTogetherOrNotAtAll) {
     UpdateBatch batch(*data->cn);
     batch.apply(*lines);
     batch.apply(*head);
-    batch.execute(u"pTmp"_s, u"update CGSHZB set uFlag = 1 where ID = 2008050001"_s);
+    batch.execute(u"pTmp"_s, u"update CGSHZB set BZ = '已核对' where ID = 2008050001"_s);
     batch.run();
     EXPECT_EQ(lines->changeCount(), 0);
     EXPECT_EQ(head->changeCount(), 0);
     EXPECT_EQ(GetSqlValue(u"select count(*) from CGSH where ZBID = 2008050001"_s).toInt(), 3);
-    EXPECT_EQ(GetSqlValue(u"select uFlag from CGSHZB where ID = 2008050001"_s).toInt(), 1);
+    EXPECT_EQ(GetSqlValue(u"select BZ from CGSHZB where ID = 2008050001"_s).toString(), u"已核对"_s);
 }
 
 TEST_F(ServerDataSet, RefreshAfterAServerFilterStaysOnTheRecord) {

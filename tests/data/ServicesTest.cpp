@@ -171,18 +171,18 @@ TEST_F(Services, TwoTillsNeverShareABillNumber) {
 
 TEST_F(Services, StockQuantityUpToADate) {
     EXPECT_EQ(GetStockQty(1, u"2008-05-31"_s, 1, *data->Tmp), 0);
-    ExecSql(
-        u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
-        "values (#2008-05-01#, 'CS', 1, 'CS2008050001', 1, 1, 10, 2, 20, 1)"_s);
-    ExecSql(
-        u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
-        "values (#2008-05-10#, 'XS', -1, 'XS2008050001', 1, 1, 3, 2, 6, 1)"_s);
-    ExecSql(
-        u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
-        "values (#2008-06-01#, 'XS', -1, 'XS2008060001', 1, 1, 4, 2, 8, 1)"_s);
-    ExecSql(
-        u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
-        "values (#2008-05-02#, 'CS', 1, 'CS2008050002', 1, 1, 100, 2, 200, 2)"_s);
+    server->runTool("001",
+                    u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
+                    "values (#2008-05-01#, 'CS', 1, 'CS2008050001', 1, 1, 10, 2, 20, 1)"_s);
+    server->runTool("001",
+                    u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
+                    "values (#2008-05-10#, 'XS', -1, 'XS2008050001', 1, 1, 3, 2, 6, 1)"_s);
+    server->runTool("001",
+                    u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
+                    "values (#2008-06-01#, 'XS', -1, 'XS2008060001', 1, 1, 4, 2, 8, 1)"_s);
+    server->runTool("001",
+                    u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
+                    "values (#2008-05-02#, 'CS', 1, 'CS2008050002', 1, 1, 100, 2, 200, 2)"_s);
     EXPECT_EQ(GetStockQty(1, u"2008-05-31"_s, 1, *data->Tmp), 7);
     EXPECT_EQ(GetStockQty(1, u"2008-06-30"_s, 1, *data->Tmp), 3);
     EXPECT_EQ(GetStockQty(1, u"2008-04-30"_s, 1, *data->Tmp), 0);
@@ -196,6 +196,7 @@ TEST_F(Services, CheckDataReferencedPerKind) {
         const char* reference;  // a statement that makes the record used
         const char* message;
         bool asServer = false;  // users and groups: no client statement writes them
+        bool byTool = false;    // the stock ledger: the server's own tool
     } cases[] = {
         {"HP", 1, "insert into KCPD(ZBID, HH, HPID, SL) values (1, 1, 1, 1)", "该数据已被引用,不能删除！"},
         {"hplb", 101, nullptr, "该数据已被引用,不能删除！"},  // demo goods use the category
@@ -210,7 +211,7 @@ TEST_F(Services, CheckDataReferencedPerKind) {
         // a goods item only in the stock ledger, a warehouse only in retail sales
         {"HP", 77,
          "insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, CKID) values (#2024-01-02#, 'PS', -1, 'PS1', 77, 1)",
-         "该数据已被引用,不能删除！"},
+         "该数据已被引用,不能删除！", false, true},
         {"CK", 8, "insert into LSKDZB(ID, DJBH, CKID) values (1, 'PS1', 8)", "仓库可能被单据引用,不能删除！"},
         {"ZH", 4, "insert into YHCKQK(ID, ZCZHID, ZRZHID) values (1, 3, 4)", "该数据已被引用,不能删除！"},
         {"yhz", QStringLiteral("店员组"),
@@ -226,6 +227,8 @@ TEST_F(Services, CheckDataReferencedPerKind) {
             EXPECT_TRUE(dialogs.messageTexts().isEmpty()) << c.kind;
             if (c.asServer)
                 server->runAsServer("001", c.reference);
+            else if (c.byTool)
+                server->runTool("001", QString::fromUtf8(c.reference));
             else
                 ExecSql(QString::fromUtf8(c.reference));
         }

@@ -82,4 +82,4 @@ void ServerFixture::TearDown() {
 
 QVariant ServerFixture::scalar(const QString& sql) { return GetSqlValue(sql); }
 
-void ServerFixture::exec(const QString& sql) { data->cn->execute(QStringLiteral("pTmp"), sql); }
+void ServerFixture::exec(const QString& sql) { server->runTool("001", sql); }

@@ -1,6 +1,8 @@
 #include "CashMonth.h"
 
-#include "dataset/UpdateBatch.h"
+#include "TestServer.h"
+
+#include <QStringList>
 
 namespace {
 
@@ -47,8 +49,8 @@ const char* const kMoney[] = {
 
 }  // namespace
 
-void addCashMonth(platform::ServerConnection& connection) {
-    platform::UpdateBatch batch(connection);
-    for (const char* sql : kMoney) batch.execute(QStringLiteral("pTmp"), QString::fromUtf8(sql));
-    batch.run();
+void addCashMonth(TestServer& server) {
+    QStringList statements;
+    for (const char* sql : kMoney) statements << QString::fromUtf8(sql);
+    server.runTool("001", statements);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A month of money movements for the cash reports, on top of the report
-// fixture, written in one batch through the server.
+// fixture, written in one batch by the server's own tool (audited bills are no
+// client's to write).
 //
 // Money accounts: 现金 (1) with 1000 stored as its opening amount, 工商银行
 // (2) with 5000, 备用金 (3) with 300 and no movement at all.
@@ -20,8 +21,6 @@
 //   03-22 expense KZ2025030002 of 60 from 现金, a draft
 // April: expense KZ2025040001 of 10 from 现金.
 
-namespace platform {
-class ServerConnection;
-}
+class TestServer;
 
-void addCashMonth(platform::ServerConnection& connection);
+void addCashMonth(TestServer& server);

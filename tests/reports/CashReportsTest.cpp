@@ -70,7 +70,7 @@ class CashReportsTest : public ReportFixture {
 protected:
     void SetUp() override {
         ReportFixture::SetUp();
-        ASSERT_NO_THROW(addCashMonth(*data->cn));
+        ASSERT_NO_THROW(addCashMonth(*server));
         // Stand-ins for the bill windows: they record what they were asked to show.
         for (const char* window : kWindows)
             previous << commands::registry().billOpeners.replace(QLatin1String(window), [this, window](qint64 id) {

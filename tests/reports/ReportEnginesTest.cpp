@@ -109,7 +109,7 @@ protected:
             out.emplace_back("monthly analysis", shown(r));
         }
         // The cash reports over a month of money movements.
-        addCashMonth(*data->cn);
+        addCashMonth(*server);
         {
             TFrmRptXjyhHZ r;
             take("account totals", r);

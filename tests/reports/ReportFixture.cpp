@@ -108,9 +108,7 @@ void ReportFixture::SetUp() {
     ASSERT_EQ(posted.size(), 12) << posted.join(QLatin1Char(',')).toStdString();
 }
 
-void ReportFixture::exec(const QString& sql) {
-    ASSERT_NO_THROW(data->cn->execute(QStringLiteral("pTmp"), sql)) << sql.toStdString();
-}
+void ReportFixture::exec(const QString& sql) { ASSERT_NO_THROW(server->runTool("001", sql)) << sql.toStdString(); }
 
 void ReportFixture::TearDown() {
     global.reset();

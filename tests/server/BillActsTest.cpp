@@ -231,7 +231,7 @@ TEST_P(BillActs, SettledCopiedAndAuditedBillsStayAndABrokenPaymentBlocksOnlyItse
         "'CS2008050001', 1)"_s);
     r = post(actOn("CGSH", 2008050001, act::kActUnaudit, 1, 1));
     EXPECT_EQ(r.json.value(u"error"_s).toString(), u"本单据已被其他单据引用，不能反审！"_s) << r.body;
-    run(u"delete from CGTH"_s);
+    run(u"delete from CGTH where ZBID = 2008050201"_s);
     client->ok(act::kActRoute, actOn("CGSH", 2008050001, act::kActUnaudit, 1, 1));
     client->ok(act::kActRoute, actOn("CGSH", 2008050001, act::kActDelete, 0, 2));
     EXPECT_EQ(rows(u"select count(*) from CGSHZB where ID = 2008050001"_s) +
@@ -240,8 +240,8 @@ TEST_P(BillActs, SettledCopiedAndAuditedBillsStayAndABrokenPaymentBlocksOnlyItse
 
     // An audited payment broken behind the server's back (its settled
     // amount no longer its lines'): the save of another bill, whose
-    // statements name it, goes on; a statement that names no bill still
-    // meets the payment, and is told which in Chinese.
+    // statements name it, goes on; a statement that names no bill is not
+    // judged at all, and is told so in Chinese.
     enterPurchase(2008050002, 10);
     enterPayment(2008050103, 2008050002, 5);
     client->ok(act::kActRoute, actOn("CGSH", 2008050002, act::kActAudit, 0, 0));
@@ -253,9 +253,9 @@ TEST_P(BillActs, SettledCopiedAndAuditedBillsStayAndABrokenPaymentBlocksOnlyItse
         "where ID = 2008050003"_s);
     r = client->post("/v1/execute", q({{u"provider"_s, u"pTmp"_s},
                                        {u"sql"_s, u"update CGSHZB set BZ = 'x', JE = JE + 0 where uFlag = 0"_s}}));
-    EXPECT_EQ(r.status, 409) << r.body;
+    EXPECT_EQ(r.status, 403) << r.body;
     EXPECT_EQ(r.json.value(u"error"_s).toString(),
-              u"付款单 FK2008050103 的结算金额 7.00 与明细的结算合计 5.00 不符！"_s);
+              u"写入 CGSHZB 必须指明所属单据（表头按 ID、明细按 ZBID 等于常数），才能判断单据的状态。"_s);
 }
 
 TEST_P(BillActs, APaidRetailSaleIsNeverDeletedAndAHeldOneGoesWithItsPayments) {

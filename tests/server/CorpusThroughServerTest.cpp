@@ -7,9 +7,11 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <algorithm>
+#include <sstream>
 #include <vector>
 
 #include "../jetsql/CorpusFile.h"
+#include "CommandLine.h"
 #include "EngineParam.h"
 #include "HttpJson.h"
 #include "TestServer.h"
@@ -51,6 +53,17 @@ bool writesKeptTable(const QString& sql) {
     return kept.match(sql).hasMatch();
 }
 
+// A refusal of the books' guard: the ledger, an audit counter, an audited
+// bill, a paid sale, a bill's rows that name no bill. The corpus is what the
+// client sent before the server kept the books; the server's own tool runs
+// these statements now, so that the rows later statements read are there.
+bool refusedForTheBooks(const HttpReply& r) {
+    const QString error = r.json.value(u"error"_s).toString();
+    return (r.status == 403 || r.status == 409) &&
+           (error.contains(u"库存帐"_s) || error.contains(u"审核标志"_s) || error.contains(u"已审核"_s) ||
+            error.contains(u"已收款"_s) || error.contains(u"必须指明所属单据"_s));
+}
+
 bool returnsRows(const std::string& sql) {
     const auto start = sql.find_first_not_of(" (\t");
     if (start == std::string::npos) return false;
@@ -83,6 +96,11 @@ TEST_P(CorpusThroughServer, EveryClientStatementRunsOverHttp) {
             client.post(rows ? "/v1/open" : "/v1/execute", QJsonObject{{u"provider"_s, provider}, {u"sql"_s, sql}});
         if (writesKeptTable(sql)) {
             EXPECT_EQ(r.status, 403) << r.body;
+            continue;
+        }
+        if (!rows && refusedForTheBooks(r)) {
+            std::ostringstream out, err;
+            EXPECT_EQ(server::runSqlCommand(server.api(), "001", e.sql, out, err), 0) << err.str();
             continue;
         }
         ASSERT_EQ(r.status, 200) << r.body;

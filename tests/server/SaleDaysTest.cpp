@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <sstream>
 
+#include "CommandLine.h"
 #include "EngineParam.h"
 #include "HttpJson.h"
 #include "TestServer.h"
@@ -30,7 +31,9 @@ TEST_P(SaleDaysOnEngines, DaysFollowEveryWriteOfTheSalesAndTheCheckFindsThemEqua
     HttpJson client(server.port());
     client.ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
     const auto run = [&](const QString& sql) {
-        client.ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, sql}}));
+        // paid sales changed as no client may: the server's own tool
+        std::ostringstream out, err;
+        ASSERT_EQ(server::runSqlCommand(server.api(), "001", sql.toStdString(), out, err), 0) << err.str();
     };
     const auto days = [&] {
         const QJsonArray rows =
@@ -120,7 +123,9 @@ TEST_P(SaleDaysOnEngines, OneStatementOverManyLinesMovesEachDayOnce) {
     HttpJson client(server.port());
     client.ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
     const auto run = [&](const QString& sql) {
-        client.ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, sql}}));
+        // paid sales changed as no client may: the server's own tool
+        std::ostringstream out, err;
+        ASSERT_EQ(server::runSqlCommand(server.api(), "001", sql.toStdString(), out, err), 0) << err.str();
     };
     const auto days = [&] {
         const QJsonArray rows =

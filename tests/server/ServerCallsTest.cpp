@@ -153,8 +153,10 @@ TEST_P(ServerCalls, ApplyStoresInsertsUpdatesAndDeletesFoundByIdOrOriginalValues
         "/v1/apply",
         q({{u"provider"_s, u"pLskdzb"_s},
            {u"maxErrors"_s, 0},
-           {u"changes"_s, QJsonArray{q({{u"op"_s, u"insert"_s},
-                                        {u"values"_s, q({{u"ID"_s, 5}, {u"RQ"_s, u"2008-05-03 10:20:30"_s}})}})}}}));
+           {u"changes"_s,
+            QJsonArray{q(
+                {{u"op"_s, u"insert"_s},
+                 {u"values"_s, q({{u"ID"_s, 5}, {u"RQ"_s, u"2008-05-03 10:20:30"_s}, {u"BillType"_s, u"1"_s}})}})}}}));
     client->ok(
         "/v1/apply",
         q({{u"provider"_s, u"pLskd"_s},
@@ -286,9 +288,9 @@ TEST_P(ServerCalls, ValuesMustSuitTheirColumnsType) {
         {"YG_Pict", q({{u"id"_s, 3000000000.0}}), "out of the range of column id"},
         {"YG_Pict", q({{u"pict"_s, u"not*base64!"_s}}), "column pict takes base64 data"},
         {"YG_Pict", q({{u"pict"_s, 5}}), "column pict takes base64 data"},
-        {"Inv_ItemList", q({{u"RQ"_s, u"2023-02-29"_s}}), "column RQ takes a date"},
-        {"Inv_ItemList", q({{u"RQ"_s, u"yesterday"_s}}), "column RQ takes a date"},
-        {"Inv_ItemList", q({{u"RQ"_s, 20240101}}), "column RQ takes a date"},
+        {"YHCKQK", q({{u"RQ"_s, u"2023-02-29"_s}}), "column RQ takes a date"},
+        {"YHCKQK", q({{u"RQ"_s, u"yesterday"_s}}), "column RQ takes a date"},
+        {"YHCKQK", q({{u"RQ"_s, 20240101}}), "column RQ takes a date"},
         {"YG", q({{u"ZZRQ"_s, u"2024-01-01 25:00:00"_s}}), "column ZZRQ takes a date and time"},
     };
     for (const Case& c : refused) {
@@ -315,16 +317,16 @@ TEST_P(ServerCalls, ValuesMustSuitTheirColumnsType) {
                                            {u"pict"_s, QString::fromLatin1(QByteArray("abc").toBase64())}})}})}}}));
     client->ok("/v1/apply",
                q({{u"provider"_s, u"pTmp"_s},
-                  {u"table"_s, u"Inv_ItemList"_s},
+                  {u"table"_s, u"YHCKQK"_s},
                   {u"maxErrors"_s, 0},
                   {u"changes"_s,
                    QJsonArray{q({{u"op"_s, u"insert"_s},
-                                 {u"values"_s, q({{u"DJBH"_s, u"t"_s}, {u"RQ"_s, u"2024-02-29 10:00:00"_s}})}})}}}));
+                                 {u"values"_s, q({{u"PH"_s, u"t"_s}, {u"RQ"_s, u"2024-02-29 10:00:00"_s}})}})}}}));
     auto pict = client->ok(
         "/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select pict, ygid from YG_Pict where id = 7"_s}}));
     EXPECT_EQ(pict.value(u"rows"_s).toArray().at(0).toArray(), (QJsonArray{u"YWJj"_s, 8}));
-    auto day = client->ok(
-        "/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select RQ from Inv_ItemList where DJBH = 't'"_s}}));
+    auto day =
+        client->ok("/v1/open", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"select RQ from YHCKQK where PH = 't'"_s}}));
     EXPECT_EQ(day.value(u"rows"_s).toArray().at(0).toArray().at(0).toString(), u"2024-02-29"_s);
 }
 
@@ -367,12 +369,12 @@ TEST_P(ServerCalls, ConstantsInWriteStatementsMustSuitTheirColumnsType) {
     // Sound constants, computed values and nulls pass as before.
     for (const char* sql :
          {"insert into YG_Pict values (-3, '8', null, 'x')",
-          "insert into Inv_ItemList (DJBH, RQ, Employee) values ('t', #2024-02-29#, '10:00')",
-          "update Inv_ItemList set RQ = '2024-03-01 08:30:00', BillType = 5 where DJBH = 't'",
+          "insert into YHCKQK (PH, RQ, JSR) values ('t', #2024-02-29#, '10:00')",
+          "update YHCKQK set RQ = '2024-03-01 08:30:00', BZ = 5 where PH = 't'",
           "update YG set CB = true, ZZRQ = '2024-01-01 08:00:00', BYRQ = null where ID = -1",
           "update CK set F1 = '0.13' where ID = -1", "update YG_Pict set ygid = ygid + 0.5, id = -id"})
         client->ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, QString::fromUtf8(sql)}}));
-    EXPECT_EQ(scalar(u"select count(*) from Inv_ItemList where DJBH = 't' and RQ = '2024-03-01 08:30:00'"_s), 1);
+    EXPECT_EQ(scalar(u"select count(*) from YHCKQK where PH = 't' and RQ = '2024-03-01 08:30:00'"_s), 1);
 }
 
 // A batch item with rows runs its statement once per row, the values bound
@@ -403,7 +405,7 @@ TEST_P(ServerCalls, AStatementRunsForEachRowOfValues) {
                             rowsItem(insert, {QJsonArray{9001, u"P1"_s, u"O'Neil ?"_s, 2.5},
                                               QJsonArray{9002, u"P2"_s, u"乙"_s, QJsonValue::Null}}),
                             rowsItem("update hp set PM = ?, JJ = ? where ID = ?", oneRow({u"改"_s, 7, 9002}), 1),
-                            rowsItem("insert into Inv_ItemList (DJBH, RQ, SL) values (?, ?, ?)",
+                            rowsItem("insert into YHCKQK (PH, RQ, JE) values (?, ?, ?)",
                                      oneRow({u"rows"_s, u"2024-02-29 10:00:00"_s, 3})),
                         }}}));
     EXPECT_EQ(ok.value(u"results"_s).toArray().at(0).toObject().value(u"rowsAffected"_s).toInt(), 2);
@@ -412,7 +414,7 @@ TEST_P(ServerCalls, AStatementRunsForEachRowOfValues) {
     EXPECT_EQ(scalar(u"select JJ from HP where ID = 9001"_s), 2.5);
     EXPECT_EQ(scalar(u"select JJ from HP where ID = 9002"_s), 7);
     // a date column keeps the day, as apply stores it
-    EXPECT_EQ(text(u"select RQ from Inv_ItemList where DJBH = 'rows'"_s), u"2024-02-29"_s);
+    EXPECT_EQ(text(u"select RQ from YHCKQK where PH = 'rows'"_s), u"2024-02-29"_s);
 
     struct Refused {
         const char* name;

@@ -211,10 +211,11 @@ TEST_F(ServerRights, AUserManagerNeitherTakesOverSysNorHandsOutMoreThanItsOwn) {
         "/v1/apply",
         apply(u"AppUser"_s,
               insertRow({{u"ID"_s, 22}, {u"uCode"_s, u"C2"_s}, {u"uName"_s, u"新店员"_s}, {u"gName"_s, u"店员组"_s}})));
-    manager.ok("/v1/groupRights", q({{u"group"_s, u"店员组"_s},
-                                     {u"rights"_s, QJsonArray{q({{u"node"_s, u"0504"_s},
-                                                                 {u"object"_s, u"mnuXskd"_s},
-                                                                 {u"items"_s, u"Insert,Auditing1"_s}})}}}));
+    manager.ok(
+        "/v1/groupRights",
+        q({{u"group"_s, u"店员组"_s},
+           {u"rights"_s,
+            QJsonArray{q({{u"node"_s, u"0504"_s}, {u"object"_s, u"mnuXskd"_s}, {u"items"_s, u"Insert,Delete"_s}})}}}));
     manager.ok("/v1/apply",
                apply(u"AppUserGroup"_s, updateRow({{u"gName"_s, u"店员组"_s}}, {{u"gName"_s, u"收银组"_s}})));
     EXPECT_EQ(server.scalarAsServer("001", "select group_concat(uCode || gName, ';') from AppUser where ID in (7, 22)"),
@@ -223,10 +224,10 @@ TEST_F(ServerRights, AUserManagerNeitherTakesOverSysNorHandsOutMoreThanItsOwn) {
         server.scalarAsServer("001",
                               "select UserGroupNo || ObjectName || FuncItems from Sys_GroupFuncRight where UserGroupNo "
                               "<> '系统管理组' and ObjectName = 'mnuXskd' and UserGroupNo <> '主管组'"),
-        "收银组mnuXskdInsert,Auditing1");
-    // Rights are read at each call: the renamed group's new audit right holds at once.
-    clerk.ok("/v1/apply", apply(u"XSKDZB"_s, updateRow({{u"ID"_s, 2026120001}}, {{u"uFlag"_s, 1}})));
-    EXPECT_EQ(server.scalarAsServer("001", "select uFlag from XSKDZB where ID = 2026120001"), "1");
+        "收银组mnuXskdInsert,Delete");
+    // Rights are read at each call: the renamed group's new delete right holds at once.
+    clerk.ok("/v1/apply", apply(u"XSKDZB"_s, deleteRow({{u"ID"_s, 2026120001}})));
+    EXPECT_EQ(server.scalarAsServer("001", "select count(*) from XSKDZB where ID = 2026120001"), "0");
 }
 
 // No bill audited and nothing posted: the demo set's bills back to drafts.
@@ -238,11 +239,14 @@ void clearAudits(TestServer& server) {
     server.runAsServer("001", sql);
 }
 
-TEST_F(ServerRights, BillAuditStepsNeedTheirLevelAndUndoingNeedsItsRight) {
+// An audit counter moves only by the bill's own act, whatever rights the
+// caller holds; while a bill stands audited the levels stay as they are.
+TEST_F(ServerRights, AuditCountersMoveOnlyByTheBillsActAndAuditedBillsKeepTheLevels) {
     clearAudits(server);
     admin.ok("/v1/auditLevels", q({{u"levels"_s, 2}}));
     const QJsonObject sale{{u"ID"_s, 2026120001}};
-    manager.ok("/v1/apply", apply(u"XSKDZB"_s, updateRow(sale, {{u"uFlag"_s, 1}})));
+    EXPECT_EQ(manager.post("/v1/apply", apply(u"XSKDZB"_s, updateRow(sale, {{u"uFlag"_s, 1}}))).status, 403);
+    server.runAsServer("001", "update XSKDZB set uFlag = 1 where ID = 2026120001");
     expectRefused(
         manager,
         {
@@ -394,8 +398,6 @@ TEST_F(ServerRights, RegistersAndTheLedgerAreWrittenByTheRightsOfTheirWindows) {
     goods.ok("/v1/apply", apply(u"HP"_s, insertRow({{u"ID"_s, 90}, {u"BH"_s, u"G90"_s}, {u"PM"_s, u"新货"_s}})));
     goods.ok("/v1/apply", apply(u"HP"_s, updateRow({{u"ID"_s, 90}}, {{u"PM"_s, u"新货品"_s}})));
     clerk.ok("/v1/execute", exec(u"insert into KH(ID, BH, MC) values (90, 'K90', '散客')"_s));
-    clerk.ok("/v1/execute", exec(u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, SL, CKID) "
-                                 "values (#2026-12-01#, 'XS', -1, 'XS2026120001', 1, 1, 1)"_s));
     EXPECT_EQ(server.scalarAsServer("001", "select PM from HP where ID = 90"), "新货品");
 
     // a register's deletions in the operation log, by key

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "CommandLine.h"
 #include "EngineParam.h"
 #include "HttpJson.h"
 #include "TestServer.h"
@@ -53,7 +54,9 @@ TEST_P(StockPeriodsOnEngines, MonthsFollowEveryLedgerWriteAndTheCheckFindsThemEq
     HttpJson client(server.port());
     client.ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
     const auto run = [&](const QString& sql) {
-        client.ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, sql}}));
+        // the ledger is the server's: written here by its own tool
+        std::ostringstream out, err;
+        ASSERT_EQ(server::runSqlCommand(server.api(), "001", sql.toStdString(), out, err), 0) << err.str();
     };
     const auto months = [&] { return monthsOf(client); };
     const auto ledger = u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) values "_s;
@@ -83,7 +86,9 @@ TEST_P(StockPeriodsOnEngines, OneStatementOverSeveralMonthsAndWarehousesMovesEac
     HttpJson client(server.port());
     client.ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
     const auto run = [&](const QString& sql) {
-        client.ok("/v1/execute", q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, sql}}));
+        // the ledger is the server's: written here by its own tool
+        std::ostringstream out, err;
+        ASSERT_EQ(server::runSqlCommand(server.api(), "001", sql.toStdString(), out, err), 0) << err.str();
     };
     run(u"insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) values "
         "(#2025-01-31#, 'CS', 1, 'CS0', 1, 1, 1, 1, 1, 1)"_s);

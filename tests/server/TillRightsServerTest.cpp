@@ -132,6 +132,7 @@ TEST_F(TillRightsServer, ACashierWhoMayOnlySellIsRefusedEveryOtherActionAndNothi
         const char* what;
         const char* path;
         QJsonObject body;
+        int status = 403;  // 409: the sale is paid, nobody writes it so
     };
     const Attempt attempts[] = {
         {"a price of 0.01", "/v1/batch", sale(11, {{1, 0.01, 1}})},
@@ -144,14 +145,15 @@ TEST_F(TillRightsServer, ACashierWhoMayOnlySellIsRefusedEveryOtherActionAndNothi
          sale(17, {{1, 10, 1}}, QString(), 1, {}, QJsonArray{q({{u"goods"_s, 1}})})},
         {"a held sale paid by a statement", "/v1/execute",
          exec(u"update LSKDZB set BillType = '' where ID = 2026120002"_s)},
-        {"a price written by a statement", "/v1/execute", exec(u"update LSKD set DJ = 0.01 where ZBID = 2026120001"_s)},
-        {"a paid sale's lines deleted", "/v1/execute", exec(u"delete from LSKD where ZBID = 2026120001"_s)},
+        {"a price written by a statement", "/v1/execute", exec(u"update LSKD set DJ = 0.01 where ZBID = 2026120001"_s),
+         409},
+        {"a paid sale's lines deleted", "/v1/execute", exec(u"delete from LSKD where ZBID = 2026120001"_s), 409},
         {"a paid sale taken back on hold", "/v1/execute",
-         exec(u"update LSKDZB set BillType = '1' where ID = 2026120001"_s)},
+         exec(u"update LSKDZB set BillType = '1' where ID = 2026120001"_s), 409},
         {"lines written without naming their sale", "/v1/execute", exec(u"update LSKD set DJ = 0.01"_s)},
         {"a sale named beside an OR", "/v1/execute",
          exec(u"update LSKD set DJ = 0.01 where ZBID = 2026120002 or ZBID = 2026120001"_s)},
-        {"a paid sale deleted", "/v1/batch", deleteSale(1)},
+        {"a paid sale deleted", "/v1/batch", deleteSale(1), 409},
         {"an approval that was never issued", "/v1/batch",
          sale(18, {{1, 8, 1}}, QString(), 1, QJsonArray{u"forged"_s})},
     };
@@ -163,8 +165,8 @@ TEST_F(TillRightsServer, ACashierWhoMayOnlySellIsRefusedEveryOtherActionAndNothi
             "(select group_concat(ZBID || ':' || SL || 'x' || DJ || '*' || NSL, ';') from LSKD) || '/' || "
             "(select ifnull(group_concat(BillType, ';'), '') from LSKDZB) || '/' || (select count(*) from AppLog)");
         const HttpReply r = cashier.post(a.path, a.body);
-        EXPECT_EQ(r.status, 403) << r.body;
-        EXPECT_EQ(r.json.value(u"code"_s).toString(), u"forbidden"_s);
+        EXPECT_EQ(r.status, a.status) << r.body;
+        EXPECT_EQ(r.json.value(u"code"_s).toString(), a.status == 403 ? u"forbidden"_s : u"row_changed"_s);
         EXPECT_EQ(
             server.scalarAsServer(
                 "001",
@@ -205,22 +207,23 @@ TEST_F(TillRightsServer, ASupervisorsApprovalHoldsForOneActionOfOneSaleOnce) {
     const QString other = approve("PriceChange", 3);
     EXPECT_EQ(cashier.post("/v1/batch", sale(2, {{1, 8, 1}}, QString(), 1, QJsonArray{other})).status, 403);
 
-    // a return, a whole-sale discount and deleting the paid sale, each approved
+    // a return, a whole-sale discount and deleting a held sale, each approved
     const QString refund = approve("Refund", 4);
     cashier.ok("/v1/batch", sale(4, {{-1, 10, 1}}, QString(), 1, QJsonArray{refund}));
     const QString discount = approve("SaleDiscount", 5);
     cashier.ok("/v1/batch", sale(5, {{1, 10, 0.9}}, QString(), 0.9, QJsonArray{discount}));
-    const QString removal = approve("RemoveSale", 5);
-    QJsonObject del = deleteSale(5);
+    cashier.ok("/v1/batch", sale(6, {{1, 10, 1}}, u"1"_s));
+    const QString removal = approve("RemoveSale", 6);
+    QJsonObject del = deleteSale(6);
     del.insert(u"approvals"_s, QJsonArray{removal});
     cashier.ok("/v1/batch", del);
-    EXPECT_EQ(count("LSKDZB where ID = 2026120005"), "0");
+    EXPECT_EQ(count("LSKDZB where ID = 2026120006"), "0");
 
     // who approved what for whom, and each action, in the log
     EXPECT_EQ(log(),
               "授权改价 给C1 PS2026120001;改价 101001 10.00→8.00;授权改价 给C1 PS2026120003;"
               "授权退货 给C1 PS2026120004;退货 PS2026120004 101001;授权整单折扣 给C1 PS2026120005;"
-              "整单折扣 PS2026120005 0.9;授权删除整单 给C1 PS2026120005;删除整单 PS2026120005");
+              "整单折扣 PS2026120005 0.9;授权删除整单 给C1 PS2026120006;删除整单 PS2026120006");
     EXPECT_EQ(server.scalarAsServer("001", "select group_concat(distinct uName) from AppLog where CZ like '授权%'"),
               "主管");
 }
@@ -268,6 +271,7 @@ TEST_F(TillRightsServer, AReturnNeedsItsRightAndNeverTakesBackMoreThanWasSoldOrA
         const char* path;
         QJsonObject body;
         const char* message;
+        int status = 403;  // 409: a paid sale, which nobody writes so
     };
     const Attempt attempts[] = {
         {"more than is left of a line", "/v1/batch", sale(4, {{-2, 10, 1, 1}}, QString(), 1, {}, {}, 1),
@@ -283,8 +287,8 @@ TEST_F(TillRightsServer, AReturnNeedsItsRightAndNeverTakesBackMoreThanWasSoldOrA
         {"goods sold on a return", "/v1/batch", sale(4, {{-1, 10, 1, 1}, {1, 10, 1}}, QString(), 1, {}, {}, 1),
          "只能退销售单"},
         {"a return of a return", "/v1/batch", sale(4, {{-1, 10, 1, 1}}, QString(), 1, {}, {}, 3), "是退货单"},
-        {"a return that no longer names its sale", "/v1/execute",
-         exec(u"update LSKDZB set SrcBillNo = '' where ID = 2026120003"_s), "须在销售单"},
+        {"a paid return that no longer names its sale", "/v1/execute",
+         exec(u"update LSKDZB set SrcBillNo = '' where ID = 2026120003"_s), "已收款", 409},
     };
     const std::string state =
         "select (select count(*) || ifnull(sum(ID), 0) || group_concat(ifnull(SrcBillNo, '-')) from LSKDZB) || '/' || "
@@ -294,7 +298,7 @@ TEST_F(TillRightsServer, AReturnNeedsItsRightAndNeverTakesBackMoreThanWasSoldOrA
         SCOPED_TRACE(a.what);
         const std::string before = server.scalarAsServer("001", state);
         const HttpReply r = cashier.post(a.path, a.body);
-        EXPECT_EQ(r.status, 403) << r.body;
+        EXPECT_EQ(r.status, a.status) << r.body;
         EXPECT_NE(r.json.value(u"error"_s).toString().indexOf(QString::fromUtf8(a.message)), -1) << r.body;
         EXPECT_EQ(server.scalarAsServer("001", state), before);
     }
@@ -354,6 +358,7 @@ TEST_F(TillRightsServer, ASalesPaymentsMustMakeItsTotalAndGiveChangeOnlyInCash) 
     struct Attempt {
         const char* what;
         QJsonObject body;
+        int status = 403;  // 409: the sale is paid, nobody writes it so
     } attempts[] = {
         {"payments short of the total", paid(sale(2, {{1, 10, 1}}), 2, {{1, 1, 9.99, 9.99, 0}})},
         {"payments beyond the total", paid(sale(2, {{1, 10, 1}}), 2, {{1, 1, 10, 10, 0}, {9, 9, 1, 1, 0}})},
@@ -361,16 +366,16 @@ TEST_F(TillRightsServer, ASalesPaymentsMustMakeItsTotalAndGiveChangeOnlyInCash) 
         {"kept other than tendered less change", paid(sale(2, {{1, 10, 1}}), 2, {{1, 1, 10, 20, 5}})},
         {"payments of a held sale", paid(sale(2, {{1, 10, 1}}, u"1"_s), 2, {{1, 1, 10, 10, 0}})},
         {"payments naming a sale not stored", paid(sale(2, {{1, 10, 1}}), 3, {{1, 1, 10, 10, 0}})},
-        {"a paid sale's payments changed", paid(QJsonObject{{u"items"_s, QJsonArray{}}}, 1, {{9, 9, 20, 20, 0}})},
+        {"a paid sale's payments changed", paid(QJsonObject{{u"items"_s, QJsonArray{}}}, 1, {{9, 9, 20, 20, 0}}), 409},
         {"a paid sale's payments written by a statement",
-         exec(u"update LSKDFK set SFKFSID = 9 where ZBID = 2026120001"_s)},
+         exec(u"update LSKDFK set SFKFSID = 9 where ZBID = 2026120001"_s), 409},
         {"payments written without naming their sale", exec(u"update LSKDFK set JE = 0"_s)},
     };
     for (const Attempt& a : attempts) {
         SCOPED_TRACE(a.what);
         const bool batch = a.body.contains(u"items"_s);
         const HttpReply r = cashier.post(batch ? "/v1/batch" : "/v1/execute", a.body);
-        EXPECT_EQ(r.status, 403) << r.body;
+        EXPECT_EQ(r.status, a.status) << r.body;
         EXPECT_EQ(count("LSKDZB"), "1");
         EXPECT_EQ(payments(), "2026120001:1:9:15.0:15.0:0.0;2026120001:2:1:5.0:10.0:5.0");
     }
@@ -379,15 +384,12 @@ TEST_F(TillRightsServer, ASalesPaymentsMustMakeItsTotalAndGiveChangeOnlyInCash) 
               -1)
         << r.body;
 
-    // deleting the paid sale takes its payments along; none may stay behind
+    // the paid sale stays with its payments, whatever approval comes along
     const QString removal = approve("RemoveSale", 1);
-    QJsonObject keep = deleteSale(1);
-    keep.insert(u"approvals"_s, QJsonArray{removal});
-    EXPECT_EQ(cashier.post("/v1/batch", keep).status, 403);
     QJsonObject whole = paid(deleteSale(1), 1, {});
     whole.insert(u"approvals"_s, QJsonArray{removal});
-    cashier.ok("/v1/batch", whole);
-    EXPECT_EQ(count("LSKDFK"), "0");
+    EXPECT_EQ(cashier.post("/v1/batch", whole).status, 409);
+    EXPECT_EQ(payments(), "2026120001:1:9:15.0:15.0:0.0;2026120001:2:1:5.0:10.0:5.0");
 }
 
 // A return's refund goes back in cash or by a method the sale was paid with,
@@ -441,7 +443,7 @@ TEST_F(TillRightsServer, ACompanyThatRefusesToSellBeyondStockRefusesItAtPayment)
 
 // A paid sale that a return takes goods back from stays as the return
 // names it, whoever asks: stored, paid and under its number; a change of it
-// is held to what its returns took. Once the return is gone, it may go.
+// is held to what its returns took.
 TEST_F(TillRightsServer, APaidSaleWithReturnsStaysPaidAndStoredWhateverTheCallersRights) {
     admin.ok("/v1/batch", sale(1, {{2, 10, 1}}));
     admin.ok("/v1/batch", sale(2, {{-1, 10, 1, 1}}, QString(), 1, {}, {}, 1));
@@ -452,13 +454,13 @@ TEST_F(TillRightsServer, APaidSaleWithReturnsStaysPaidAndStoredWhateverTheCaller
         int status;
         const char* message;
     } attempts[] = {
-        {"deleted", "/v1/batch", deleteSale(1), 409, "销售单PS2026120001已有退货单PS2026120002，不能删除"},
+        {"deleted", "/v1/batch", deleteSale(1), 409, "已收款"},
         {"taken back on hold", "/v1/execute", exec(u"update LSKDZB set BillType = '1' where ID = 2026120001"_s), 409,
-         "不能改为挂单"},
+         "已收款"},
         {"given another number", "/v1/execute",
-         exec(u"update LSKDZB set DJBH = 'PS2026129999' where ID = 2026120001"_s), 409, "不能改单号"},
-        {"sold less than was returned", "/v1/execute", exec(u"update LSKD set SL = 0.5 where ZBID = 2026120001"_s), 403,
-         "退货数量超过可退数量"},
+         exec(u"update LSKDZB set DJBH = 'PS2026129999' where ID = 2026120001"_s), 409, "已收款"},
+        {"sold less than was returned", "/v1/execute", exec(u"update LSKD set SL = 0.5 where ZBID = 2026120001"_s), 409,
+         "已收款"},
     };
     const std::string state =
         "select (select group_concat(ID || ':' || DJBH || ':' || ifnull(BillType, ''), ';') from LSKDZB) || '/' || "
@@ -471,11 +473,6 @@ TEST_F(TillRightsServer, APaidSaleWithReturnsStaysPaidAndStoredWhateverTheCaller
         EXPECT_NE(r.json.value(u"error"_s).toString().indexOf(QString::fromUtf8(a.message)), -1) << r.body;
         EXPECT_EQ(server.scalarAsServer("001", state), before);
     }
-    // a change the return still fits in goes through
-    admin.ok("/v1/execute", exec(u"update LSKD set SL = 1 where ZBID = 2026120001"_s));
-    admin.ok("/v1/batch", deleteSale(2));
-    admin.ok("/v1/batch", deleteSale(1));
-    EXPECT_EQ(count("LSKDZB"), "0");
 }
 
 // The till's payments move their accounts' balances as they are written,
@@ -502,23 +499,24 @@ TEST_F(TillRightsServer, TillPaymentsKeepTheAccountsBalancesAndTheCheckFindsThem
     // paid two ways (15 by card, 5 kept of 10 in cash), its payments saved
     // again as they were (an answer lost)
     const std::vector<Payment> twoWays{{9, 9, 15, 15, 0}, {1, 1, 5, 10, 5}};
-    cashier.ok("/v1/batch", paid(sale(1, {{2, 10, 1}}), 1, twoWays));
-    cashier.ok("/v1/batch", paid(QJsonObject{{u"items"_s, QJsonArray{}}}, 1, twoWays));
+    QJsonObject first = paid(sale(1, {{2, 10, 1}}), 1, twoWays);
+    first.insert(u"requestId"_s, u"till-1"_s);
+    cashier.ok("/v1/batch", first);
+    cashier.ok("/v1/batch", first);
     EXPECT_EQ(balances(), "1:55.0;9:115.0");
     // a return refunded by the sale's methods; a sale held, then deleted
     cashier.ok("/v1/batch",
                paid(sale(2, {{-1, 10, 1, 1}}, QString(), 1, {}, {}, 1), 2, {{9, 9, -7, -7, 0}, {1, 1, -3, -3, 0}}));
     cashier.ok("/v1/batch", sale(3, {{1, 10, 1}}, u"1"_s));
     cashier.ok("/v1/batch", paid(deleteSale(3), 3, {}));
-    // a paid sale deleted with its payments
+    // a paid sale, which stays with its payments
     cashier.ok("/v1/batch", paid(sale(4, {{1, 10, 1}}), 4, {{1, 1, 10, 10, 0}}));
     EXPECT_EQ(balances(), "1:62.0;9:108.0");
-    cashier.ok("/v1/batch", paid(deleteSale(4), 4, {}));
-    EXPECT_EQ(balances(), "1:52.0;9:108.0");
-    // an administrator's statement that names no sale: the accounts recounted
-    server.runAsServer("001", "update ZH set QMJE = 0 where ID = 9");
-    admin.ok("/v1/execute", exec(u"update LSKDFK set JE = JE + 0 where ZHID = 9"_s));
-    EXPECT_EQ(balances(), "1:52.0;9:108.0");
+    EXPECT_EQ(cashier.post("/v1/batch", paid(deleteSale(4), 4, {})).status, 409);
+    EXPECT_EQ(balances(), "1:62.0;9:108.0");
+    // a balance an administrator writes is put right as the bills make it
+    admin.ok("/v1/execute", exec(u"update ZH set QMJE = 0 where ID = 9"_s));
+    EXPECT_EQ(balances(), "1:62.0;9:108.0");
 
     // the batches here send no ledger rows: "bill postings" finds the sales
     std::string printed;

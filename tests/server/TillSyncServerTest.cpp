@@ -7,7 +7,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <sstream>
 
+#include "CommandLine.h"
 #include "EngineParam.h"
 #include "HttpJson.h"
 #include "TestServer.h"
@@ -163,7 +165,11 @@ TEST_P(TillSync, CountersFollowTheRegistersATillCopiesAndNotTheBillPath) {
     cashier->ok("/v1/batch", paidSale(2026120001, 10, true));
     run(u"insert into CGSHZB(ID, DJBH, RQ, CKID, GYSID, ZHID, JE, XFJE, uFlag) "
         "values (2026120001, 'CS2026120001', '2026-12-01', 1, 1, 1, 5, 5, 0)"_s);
-    run(u"update CGSHZB set uFlag = 1 where ID = 2026120001"_s);
+    // the audit, as the server's own tool runs it (the generic path moves no counter)
+    std::ostringstream out, err;
+    ASSERT_EQ(server::runSqlCommand(server.api(), "001", "update CGSHZB set uFlag = 1 where ID = 2026120001", out, err),
+              0)
+        << err.str();
     EXPECT_GT(rows(*cashier, u"select Pile from VIP where ID = 1"_s).at(0).toArray().at(0).toDouble(), 0);
     // the sale's 10 came into the account, the receipt's 5 went out
     EXPECT_EQ(rows(*cashier, u"select QMJE from ZH where ID = 1"_s).at(0).toArray().at(0).toDouble(), 5);

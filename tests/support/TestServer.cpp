@@ -1,10 +1,16 @@
 #include "TestServer.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTemporaryDir>
+#include <sstream>
+#include <stdexcept>
 #include <thread>
 
+#include "CommandLine.h"
 #include "accounts/AccountRegistry.h"
 #include "accounts/AccountSet.h"
+#include "api/Auth.h"
 #include "api/ServerApi.h"
 #include "db/DbConnection.h"
 #include "http/HttpFront.h"
@@ -82,6 +88,26 @@ server::HttpFront& TestServer::front() { return *d->front; }
 void TestServer::runAsServer(const std::string& account, const std::string& sql) {
     auto lease = d->registry->open(account)->acquire();
     lease.db().exec(sql);
+}
+
+void TestServer::runTool(const std::string& account, const QString& sql) {
+    std::ostringstream out, err;
+    if (server::runSqlCommand(*d->api, account, sql.toStdString(), out, err) != 0)
+        throw std::runtime_error(err.str() + " (" + sql.toStdString() + ")");
+}
+
+void TestServer::runTool(const std::string& account, const QStringList& statements) {
+    const server::Caller tool{"test-tool", {}, true};
+    d->api->call("/v1/method", tool,
+                 QJsonObject{{QStringLiteral("name"), QStringLiteral("ConnectAct")},
+                             {QStringLiteral("args"),
+                              QJsonArray{QString(), QString::fromStdString(account), QString(), QString()}}});
+    QJsonArray items;
+    for (const QString& sql : statements)
+        items.append(QJsonObject{{QStringLiteral("kind"), QStringLiteral("execute")},
+                                 {QStringLiteral("provider"), QStringLiteral("pTmp")},
+                                 {QStringLiteral("sql"), sql}});
+    d->api->call("/v1/batch", tool, QJsonObject{{QStringLiteral("items"), items}});
 }
 
 void TestServer::endAllSignIns() { d->api->auth().signIns().sweep(std::chrono::seconds(0)); }

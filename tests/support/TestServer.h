@@ -3,6 +3,7 @@
 // port, with a fresh temporary data root holding the demo account set "001".
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,6 +46,14 @@ public:
     // Runs a statement on the account set's database as the server itself
     // (fixtures only: for rows no client may write, such as a plain-text password).
     void runAsServer(const std::string& account, const std::string& sql);
+    // A statement (client SQL) through the server's own tool, as
+    // `shopdesk-server sql` runs it: what the server keeps from it (balances,
+    // month sums) follows as for a client's write, and the books' guards let
+    // it pass. Fixtures only: for bills planted audited or paid. Throws with
+    // the tool's message when it fails.
+    void runTool(const std::string& account, const QString& sql);
+    // Statements in one batch (one transaction) of the same tool.
+    void runTool(const std::string& account, const QStringList& statements);
     // The first column of the first row, read as the server itself ("" when none).
     std::string scalarAsServer(const std::string& account, const std::string& sql);
     // Ends every sign-in, as twelve idle hours would.

@@ -183,8 +183,9 @@ TEST_F(TillReceipt, DaySalesListsThisTillsPaidSalesAndReprintsTheChosenOneFromTh
     const QString second = billNo();
     pay(u"20"_s, false);
     scan(u"101001"_s);
-    hold();                                                                      // held: not a sale of the day yet
-    ExecSql(u"update LSKDZB set CZY = 'OTHER' where DJBH = '%1'"_s.arg(first));  // another cashier's
+    hold();  // held: not a sale of the day yet
+    // another cashier's (a paid sale: only the server itself rewrites it)
+    server->runAsServer("001", "update LSKDZB set CZY = 'OTHER' where DJBH = '" + first.toStdString() + "'");
 
     // a till started afresh knows nothing of these sales but what the server has
     delete till.data();

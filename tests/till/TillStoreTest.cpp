@@ -14,7 +14,6 @@
 #include "ProtocolBatch.h"
 #include "TestServer.h"
 #include "TestSignIn.h"
-#include "bills/BillPosting.h"
 #include "data/SqlServices.h"
 #include "net/ServerConnection.h"
 #include "net/ServerError.h"
@@ -67,7 +66,6 @@ OfflineSale saleOf(const QString& no, double quantity, bool split = false, int g
     QVector<TillPayment> paid{{method(1, 1, true), split ? total - 5 : total, split ? total - 5 : total, 0}};
     if (split) paid.append({method(2, 2, false), 5, 5, 0});
     QStringList statements = TillPaymentStatements(id, paid);
-    statements << SavePostingStatements(u"LSKDZB"_s, no, id);
     for (const QString& sql : statements) r.items << BatchItem::executing({u"pTmp"_s, sql, std::nullopt, std::nullopt});
     OfflineSale s;
     s.saleNo = no;
@@ -79,6 +77,22 @@ OfflineSale saleOf(const QString& no, double quantity, bool split = false, int g
     s.batch = r.toJson();
     s.soldAt = QDateTime(kDay, at);
     s.total = total;
+    return s;
+}
+
+// A sale as the version before kept it: its batch also carries the stock
+// ledger statements, which the server now derives itself.
+OfflineSale keptByTheVersionBefore(OfflineSale s) {
+    const qint64 id = BillNoToNumber(s.saleNo);
+    BatchRequest r = BatchRequest::fromJson(s.batch);
+    for (const QString& sql :
+         {u" Delete from Inv_Itemlist where DJBH='%1'"_s.arg(s.saleNo),
+          u" update LSKD set CBDJ = 0 where ZBID = %1"_s.arg(id),
+          u" insert into Inv_Itemlist(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CKID)  select D.RQ,'PS',-1,M.DJBH,D.HPID,"
+          "D.HH,D.SL,D.CBDJ,D.SL*D.CBDJ,M.CKID from LSKDZB M,LSKD D where M.ID=D.ZBID   and M.DJBH='%1'"_s.arg(
+              s.saleNo)})
+        r.items << BatchItem::executing({u"pTmp"_s, sql, std::nullopt, std::nullopt});
+    s.batch = r.toJson();
     return s;
 }
 
@@ -355,7 +369,7 @@ TEST_P(TillStore, EverySaleIsStoredOnceWhenAnAnswerIsLostAndWhenTheTillDiesAfter
 TEST_P(TillStore, ATransportFailureStopsTheRoundAndTheRestGoesUpLater) {
     TillLocalStore store(file("till.db"), u"T1"_s);
     store.Enqueue(saleOf(u"PS2026120901"_s, 1));
-    store.Enqueue(saleOf(u"PS2026120902"_s, 1));
+    store.Enqueue(keptByTheVersionBefore(saleOf(u"PS2026120902"_s, 1)));
     server.stop();
     const TillUploadRound off = TillUploader(store, cn, u"T1"_s).Run();
     EXPECT_TRUE(off.interrupted);

@@ -1,6 +1,5 @@
 #include "BillStore.h"
 #include "BillActCall.h"
-#include "BillPosting.h"
 #include "BillRefusal.h"
 #include "LineReferences.h"
 
@@ -261,11 +260,8 @@ void BillStore::send() {
     const int firstReference = batch.size();
     for (const ReferenceGuard& g : references) batch.execute(kTmp, g.sql, 0);
     for (const QString& sql : m_t.saveStatements) batch.execute(kTmp, sql);
-    // a bill that posts when saved replaces its ledger rows in the same batch
-    const int firstLedgerItem = batch.size();
-    for (const QString& sql : SavePostingStatements(zbTable(), h.fieldByName(QStringLiteral("DJBH"))->asString(),
-                                                    h.fieldByName(QStringLiteral("ID"))->asLargeInt()))
-        batch.execute(kTmp, sql);
+    // a retail sale's ledger rows and line costs are the server's, written
+    // at the end of this batch's transaction
     batch.setRequestId(m_t.requestId);
     batch.setExtra(m_t.batchExtra);
     try {
@@ -280,12 +276,10 @@ void BillStore::send() {
         }
         const bool headerFailed = e.item() == headerItem;
         const bool linesFailed = e.item() >= firstLineItem && e.item() < headerItem;
-        const bool ledgerFailed = e.item() >= firstLedgerItem && batch.size() > firstLedgerItem;
         refuse(e, guardItem,
-               ledgerFailed   ? QStringLiteral("库存记帐失败，单据没有保存：%1").arg(e.message())
-               : headerFailed ? QStringLiteral("主表保存失败！")
-               : linesFailed  ? QStringLiteral("明细表保存失败！")
-                              : QStringLiteral("单据保存失败：%1").arg(e.message()));
+               headerFailed  ? QStringLiteral("主表保存失败！")
+               : linesFailed ? QStringLiteral("明细表保存失败！")
+                             : QStringLiteral("单据保存失败：%1").arg(e.message()));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "net/ServerError.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -71,6 +72,18 @@ bool storedAlready(platform::ServerConnection& cn, const OfflineSale& sale) {
     return std::fabs(row.at(0).toDouble() - sale.total) < 0.005 && (soldAt.isEmpty() || secondsOf(row.at(1)) == soldAt);
 }
 
+// A sale kept by an older version carries its stock ledger statements (the
+// ledger rows and the lines' cost), which the server now derives itself and
+// refuses from a client: they go before the sale is sent.
+void dropLedgerStatements(shopdesk::protocol::BatchRequest& request) {
+    static const QRegularExpression posting(
+        u"^\\s*((insert\\s+into|delete\\s+from)\\s+inv_itemlist\\b|update\\s+lskd\\s+set\\s+cbdj\\s*=)"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    request.items.removeIf([](const shopdesk::protocol::BatchItem& item) {
+        return item.kind == shopdesk::protocol::BatchItem::Kind::Execute && posting.match(item.execute.sql).hasMatch();
+    });
+}
+
 const shopdesk::protocol::RefusedChange kNoReason{-1, u"服务器没有保存这张销售单"_s, ErrorCode::None, {}};
 
 }  // namespace
@@ -83,7 +96,9 @@ TillUploader::TillUploader(TillLocalStore& store, platform::ServerConnection& co
 // stop (the check itself found no server).
 bool TillUploader::refused(const OfflineSale& sale, ErrorCode code, const QString& message, TillUploadRound& round) {
     bool stored = false;
-    if (code == ErrorCode::DuplicateKey) {
+    // the server finds the number taken (a duplicate key), or the sale under
+    // it paid already, which no upload may write again
+    if (code == ErrorCode::DuplicateKey || code == ErrorCode::RowChanged) {
         try {
             stored = storedAlready(m_connection, sale);
         } catch (const platform::ServerError& e) {
@@ -119,6 +134,7 @@ TillUploadRound TillUploader::Run() {
                 ++round.refused;
                 continue;
             }
+            dropLedgerStatements(request);
             request.requestId = sale.requestId;
             const shopdesk::protocol::BatchAnswer answer = m_connection.batch(request);
             // a change log the server refused in part stored nothing

@@ -16,6 +16,7 @@
 #include "BalanceKeeper.h"
 #include "BillActCall.h"
 #include "BillActs.h"
+#include "BookGuard.h"
 #include "CallerRights.h"
 #include "ChangeApplier.h"
 #include "ChangeValues.h"
@@ -32,6 +33,7 @@
 #include "RegisterTables.h"
 #include "ResultReader.h"
 #include "RowUpgrades.h"
+#include "SalePosting.h"
 #include "StatementRows.h"
 #include "StoredPassword.h"
 #include "TillChecks.h"
@@ -568,8 +570,11 @@ QJsonObject ServerApi::execute(Context& c) {
     if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
     std::optional<CallerRights> rights;
     std::optional<TillChecks> till;
+    std::optional<BookGuard> books;
     BalanceKeeper balances(lease.db());
     if (!isAccountListProvider(provider)) {
+        books.emplace(lease.db(), c.user.has_value());
+        books->checkStatement(*t, str(c.body, "sql"));
         rights.emplace(lease.db(), c.rightsUser());
         WriteRights(lease.db(), *rights).checkStatement(*t);
         till.emplace(lease.db(), *rights, c.rightsUser());
@@ -581,6 +586,7 @@ QJsonObject ServerApi::execute(Context& c) {
         balances.afterStatement(*t, changed);
         balances.finish();
         till->finish();
+        if (c.user) SalePosting(lease.db(), set->translator()).post(books->retailSales());
         PendingLog log;
         log.noteTable(t->targetTable, writes(t->kind) && changed > 0, t->kind == jetsql::StatementKind::Delete);
         log.writeTo(lease.db(), c.logUser());
@@ -609,7 +615,10 @@ QJsonObject ServerApi::apply(Context& c) {
     if (!isAccountListProvider(provider)) rights.emplace(lease.db(), c.rightsUser());
     BalanceKeeper balances(lease.db());
     std::optional<TillChecks> till;
+    std::optional<BookGuard> books;
     if (rights) {
+        books.emplace(lease.db(), c.user.has_value());
+        books->checkChanges(*table, changes);
         balances.beforeChanges(*table, changes);
         till.emplace(lease.db(), *rights, c.rightsUser());
         till->noteChanges(*table, changes);
@@ -620,6 +629,7 @@ QJsonObject ServerApi::apply(Context& c) {
         balances.afterChanges(*table, changes);
         balances.finish();
         till->finish();
+        if (c.user) SalePosting(lease.db(), set->translator()).post(books->retailSales());
         PendingLog log;
         log.noteTable(table->name, appliedCount(changes, r) > 0);
         log.noteDeletions(*table, changes, r);
@@ -659,7 +669,9 @@ QJsonObject ServerApi::batch(Context& c) {
     if (!isAccountListProvider(firstProvider)) rights.emplace(lease.db(), c.rightsUser());
     BalanceKeeper balances(lease.db());
     std::optional<TillChecks> till;
+    std::optional<BookGuard> books;
     if (rights) {
+        books.emplace(lease.db(), c.user.has_value());
         till.emplace(lease.db(), *rights, c.rightsUser());
         till->noteRequest(c.body);
     }
@@ -675,6 +687,7 @@ QJsonObject ServerApi::batch(Context& c) {
                 const std::string sql = statement.sql.toStdString();
                 const bool withRows = statement.rows.has_value();
                 auto t = translateWrite(*set, sql, withRows);
+                if (books) books->checkStatement(*t, sql, withRows ? &*statement.rows : nullptr);
                 if (rights) WriteRights(lease.db(), *rights).checkStatement(*t);
                 if (till) till->noteStatement(*t, sql);
                 if (rights) balances.beforeStatement(*t, sql);
@@ -706,6 +719,7 @@ QJsonObject ServerApi::batch(Context& c) {
                 const std::string command = changeLog.sql.isEmpty() ? ownQuery(provider) : changeLog.sql.toStdString();
                 auto table = baseTable(*set, changeLog, provider, command);
                 const QJsonArray changes = changeLog.changesToJson();
+                if (books) books->checkChanges(*table, changes);
                 if (rights) balances.beforeChanges(*table, changes);
                 if (till) till->noteChanges(*table, changes);
                 ApplyResult r = timed(lease.db(), [&] {
@@ -739,6 +753,7 @@ QJsonObject ServerApi::batch(Context& c) {
         // the balances as the bills now make them, in the same transaction
         balances.finish();
         till->finish();
+        if (c.user) SalePosting(lease.db(), set->translator()).post(books->retailSales());
         // The batch's own line first (a bill's audit), then what its tables stand for.
         PendingLog lines;
         lines.add(request.operation.toStdString());
@@ -924,6 +939,7 @@ QJsonObject ServerApi::nextId(Context& c) {
     WriteTransaction tx(lease.db());
     if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
     CallerRights rights(lease.db(), c.rightsUser());
+    BookGuard::checkNewRow(table->name);
     WriteRights(lease.db(), rights).checkNewRow(*table);
     const QJsonObject out{{key::Id, nextRowIds(*set, lease.db(), *table, count, usedUpTo)}};
     RequestLog::remember(lease.db(), id, out);

@@ -17,7 +17,8 @@
 //   Refund; a stored sale deleted needs
 //   RemoveSale (or the retail bills' Delete, the list's right); lines the
 //   till reports deleted ("removedLines") need RemoveLine; a sale paid
-//   before the call is not changed (only with the retail bills' own right);
+//   before the call is not changed (BookGuard refuses it first, whoever
+//   calls);
 // - a paid sale that returns name (a return's header or lines) is neither
 //   deleted, nor taken off paid, nor given another number, whatever the
 //   caller's rights (409 referenced); changed, its returns are judged again

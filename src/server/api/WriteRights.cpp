@@ -66,20 +66,7 @@ void WriteRights::checkAuditStep(const std::string& object, int from, int to) {
             m_rights.refuse("audit bills of " + object + " at level " + std::to_string(level));
 }
 
-// The stock ledger is written by the postings of bills: a caller holds a
-// bill kind that posts.
-void WriteRights::checkLedger() {
-    for (const shopdesk::BillKind& k : shopdesk::billKinds())
-        if ((k.postsOnSave() || k.postsOnAudit()) && *k.rightsObject && m_rights.holds(k.rightsObject)) return;
-    if (m_rights.holds(shopdesk::till::kObject)) return;  // the till posts its sales
-    m_rights.refuse("write the stock ledger: no bill kind that posts stock");
-}
-
 bool WriteRights::checkRegister(std::string_view table, Write write) {
-    if (sameName(table, "Inv_ItemList")) {
-        checkLedger();
-        return true;
-    }
     const RegisterTable* r = registerTableOf(table);
     if (!r) return false;
     for (const char* const* other = r->others; *other; ++other)

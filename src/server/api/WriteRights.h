@@ -12,8 +12,11 @@
 //   counter the item of each level reached, lowering it UnAudit; any other
 //   write of its header or lines a row for the object;
 // - the register tables by the right of the window that edits them
-//   (RegisterTables.h), the stock ledger by a bill kind that posts; tables
-//   no window writes (the stock per warehouse, the bill counters) by SYS.
+//   (RegisterTables.h); tables no window writes (the stock per warehouse,
+//   the bill counters) by SYS.
+//
+// What no caller may write through this path, SYS included (the ledger,
+// audited bills, paid sales, the audit counter), BookGuard refuses first.
 //
 // Refusals are ApiError 403 forbidden; nothing of the request is stored.
 
@@ -54,10 +57,9 @@ public:
 private:
     enum class Write { Insert, Update, Delete };
     void checkAuditStep(const std::string& object, int from, int to);
-    // A register table (RegisterTables.h) or the stock ledger; false for
-    // any other table, which this check leaves alone.
+    // A register table (RegisterTables.h); false for any other table, which
+    // this check leaves alone.
     bool checkRegister(std::string_view table, Write write);
-    void checkLedger();
     bool tillSells(const shopdesk::BillKind& kind);
 
     DbConnection& m_db;
