@@ -74,6 +74,7 @@ constexpr BillKind kKinds[] = {
      .ledgerSign = 1,
      .ledgerPartner = "GYSID",
      .ledgerKind = "CGLX",
+     .settledBy = "CGFK",
      .referSource = "CGDD",
      .referWindow = ReferWindow::PurchaseOrders,
      .menu = "mnuCgsh",
@@ -103,6 +104,7 @@ constexpr BillKind kKinds[] = {
      .ledgerSign = -1,
      .ledgerPartner = "GYSID",
      .ledgerKind = "THLX",
+     .settledBy = "CGFK",
      .referSource = "CGSH",
      .referWindow = ReferWindow::SourceBills,
      .window = "TfrmPurOut",
@@ -130,6 +132,7 @@ constexpr BillKind kKinds[] = {
      .ledgerSign = -1,
      .ledgerPartner = "KHID",
      .ledgerKind = "XSLX",
+     .settledBy = "XSSK",
      .referSource = "XSDD",
      .referWindow = ReferWindow::SalesOrders,
      .window = "TfrmSalOunt",
@@ -158,6 +161,7 @@ constexpr BillKind kKinds[] = {
      .ledgerSign = 1,
      .ledgerPartner = "KHID",
      .ledgerKind = "THLX",
+     .settledBy = "XSSK",
      .referSource = "XSKD",
      .referWindow = ReferWindow::SourceBills,
      .window = "TfrmSalIn",
@@ -324,6 +328,7 @@ constexpr BillKind kKinds[] = {
      .headerRequired = "DJBH;RQ;GYSID;FKLX",
      .startsWithLine = false,
      .linesCarrySource = true,
+     .payerName = "付款单",
      .menu = "mnuCgfk",
      .window = "TfrmCgfk",
      .dataSet = "Cgfkzb",
@@ -341,6 +346,7 @@ constexpr BillKind kKinds[] = {
      .headerRequired = "DJBH;RQ;KHID;FKLX",
      .startsWithLine = false,
      .linesCarrySource = true,
+     .payerName = "收款单",
      .menu = "mnuXssk",
      .window = "TfrmXssk",
      .dataSet = "Xsskzb",
@@ -412,5 +418,7 @@ const BillKind* billKindOfTable(std::string_view table) {
 }
 
 bool isHeaderTable(const BillKind& kind, std::string_view table) { return sameName(table, kind.headerTable); }
+
+const BillKind* settlingKind(const BillKind& kind) { return *kind.settledBy ? &billKind(kind.settledBy) : nullptr; }
 
 }  // namespace shopdesk

@@ -86,6 +86,10 @@ struct BillKind {
     const char* ledgerPartner = "";  // Trade: the partner column ("GYSID")
     const char* ledgerKind = "";     // Trade: the header's kind column, as F1 ("CGLX")
 
+    // Settling.
+    const char* settledBy = "";  // the kind whose lines settle bills of this kind ("CGFK"), or ""
+    const char* payerName = "";  // a kind that settles bills: what its messages call it ("付款单")
+
     // Copying lines from other bills.
     const char* referSource = "";                 // the code of the kind copied from, or ""
     ReferWindow referWindow = ReferWindow::None;  // None: the "选择单据" menu item is hidden
@@ -111,5 +115,7 @@ const BillKind& billKind(std::string_view code);
 const BillKind* billKindOfTable(std::string_view table);
 // True when `table` is the header table of `kind` (any letter case).
 bool isHeaderTable(const BillKind& kind, std::string_view table);
+// The kind whose lines settle bills of `kind` (a payment, a receipt of money); null for none.
+const BillKind* settlingKind(const BillKind& kind);
 
 }  // namespace shopdesk

@@ -41,6 +41,14 @@ TEST(BillKindTable, EveryTableAndCodeBelongsToOneKind) {
         if (*kind.referSource) {
             EXPECT_NE(shopdesk::billKindOfCode(kind.referSource), nullptr);
         }
+        // a settled kind's payer is a kind whose lines name the bills they settle
+        if (*kind.settledBy) {
+            const shopdesk::BillKind* payer = shopdesk::billKindOfCode(kind.settledBy);
+            ASSERT_NE(payer, nullptr);
+            EXPECT_EQ(shopdesk::settlingKind(kind), payer);
+            EXPECT_NE(*payer->payerName, '\0');
+            EXPECT_TRUE(payer->linesCarrySource);
+        }
         // a kind the user edits is granted, numbered and checked
         if (*kind.window) {
             EXPECT_NE(*kind.rightsObject, '\0');

@@ -47,21 +47,6 @@ std::optional<long long> wholeOf(const QJsonObject& body, QLatin1StringView key)
     return static_cast<long long>(d);
 }
 
-// Kinds whose bills payments settle: the payment's tables and what the user calls one.
-struct Settler {
-    const char* settled;  // the settled bill's kind code, as a payment line names it (S1)
-    const char* lines;
-    const char* header;
-    const char* title;
-};
-
-const Settler kSettlers[] = {
-    {"CGSH", "CGFK", "CGFKZB", "付款单"},
-    {"CGTH", "CGFK", "CGFKZB", "付款单"},
-    {"XSKD", "XSSK", "XSSKZB", "收款单"},
-    {"XSTH", "XSSK", "XSSKZB", "收款单"},
-};
-
 BalanceSide sideOf(std::string_view table) {
     if (table == "GYS") return BalanceSide::Vendors;
     if (table == "KH") return BalanceSide::Customers;
@@ -130,19 +115,19 @@ void BillActs::refuseWhileUsed(const shopdesk::BillKind& kind, const Stored& bil
             }
         }
     }
-    for (const Settler& s : kSettlers) {
-        if (std::string_view(s.settled) != kind.code) continue;
-        auto st = m_db.prepare(std::string("SELECT Z.DJBH FROM ") + s.lines + " M, " + s.header +
+    if (const shopdesk::BillKind* payer = shopdesk::settlingKind(kind)) {
+        auto st = m_db.prepare(std::string("SELECT Z.DJBH FROM ") + payer->lineTable + " M, " + payer->headerTable +
                                " Z WHERE M.ZBID = Z.ID AND M.DDID = ? AND UPPER(M.S1) = ? AND M.FKJE <> 0 AND "
                                "Z.uFlag >= ? ORDER BY Z.DJBH LIMIT 1");
         st->bind(1, m_id);
-        st->bind(2, std::string_view(s.settled));
+        st->bind(2, std::string_view(kind.code));
         st->bind(3, static_cast<long long>(fullAuditLevel(m_db)));
-        if (!st->step()) continue;
-        const std::string payment = st->columnIsNull(0) ? std::string() : st->columnText(0);
-        throw ApiError(ErrorCode::Referenced, 409,
-                       std::string("本单据已被") + s.title + " " + payment + " 结算，不能" + action + "！请先反审" +
-                           s.title + " " + payment + "。");
+        if (st->step()) {
+            const std::string payment = st->columnIsNull(0) ? std::string() : st->columnText(0);
+            throw ApiError(ErrorCode::Referenced, 409,
+                           std::string("本单据已被") + payer->payerName + " " + payment + " 结算，不能" + action +
+                               "！请先反审" + payer->payerName + " " + payment + "。");
+        }
     }
 }
 
