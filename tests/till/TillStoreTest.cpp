@@ -361,6 +361,21 @@ TEST_P(TillStore, EverySaleIsStoredOnceWhenAnAnswerIsLostAndWhenTheTillDiesAfter
     }
     EXPECT_EQ(TillUploader(copy, cn, u"T2"_s).Run().refused, 2);
     for (const QString& no : nos) EXPECT_EQ(rowsOf(no), no == nos[1] ? "1/1/2/1" : "1/1/1/1") << no.toStdString();
+    // the server holds the sale (the hold's answer was lost) and the till
+    // paid it offline: the held copy, unpaid, is never taken for the paid
+    // sale, which stays refused for the manager to see
+    server.runTool("001", QStringList{
+                              u"insert into LSKDZB(ID, DJBH, RQ, CKID, YWY, uFlag, F1, JE, BillType) values "
+                              "(2026120905, 'PS2026120905', #2026-12-14 10:00:00#, 1, 'SYS', 0, 1, 10, '1')"_s,
+                              u"insert into LSKD(ZBID, HH, HPID, CKID, SL, DJ, NSL, DJBH) values "
+                              "(2026120905, 1, 1, 1, 1, 10, 1, 'PS2026120905')"_s,
+                          });
+    TillLocalStore held(file("held.db"), u"T1"_s);
+    held.Enqueue(saleOf(u"PS2026120905"_s, 1));
+    const TillUploadRound afterHold = TillUploader(held, cn, u"T1"_s).Run();
+    EXPECT_EQ(afterHold.stored, 0);
+    EXPECT_EQ(afterHold.refused, 1);
+    EXPECT_EQ(rowsOf(u"PS2026120905"_s), "1/1/0/0");
     EXPECT_EQ(stored("select cast(round(sum(JE) * 100) as integer) from LSKDFK where ZBID in (2026120901, 2026120902, "
                      "2026120903)"),
               "6000");

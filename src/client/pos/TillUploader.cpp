@@ -59,11 +59,15 @@ QString soldAtOf(const OfflineSale& sale) {
 // A sale whose header the server refuses as a duplicate may be this very sale,
 // stored by an upload whose answer was lost longer ago than the server keeps
 // answers: the same number with the same amount and the same time to the
-// second is that sale. Anything else (a copy of the store's file on another
-// till would give its numbers twice) stays refused, for the manager to see.
+// second, paid, is that sale. Anything else (a copy of the store's file on
+// another till would give its numbers twice; the sale held on the server by a
+// hold whose answer was lost, which this payment has not reached) stays
+// refused, for the manager to see.
 bool storedAlready(platform::ServerConnection& cn, const OfflineSale& sale) {
-    const QString sql = u"select JE, RQ from LSKDZB where ID = %1 and DJBH = %2"_s.arg(BillNoToNumber(sale.saleNo))
-                            .arg(QuotedStr(sale.saleNo));
+    const QString sql =
+        u"select JE, RQ from LSKDZB where ID = %1 and DJBH = %2 and (BillType is null or "
+        "trim(BillType) = '')"_s.arg(BillNoToNumber(sale.saleNo))
+            .arg(QuotedStr(sale.saleNo));
     const shopdesk::protocol::OpenAnswer a = cn.openProvider(u"pTmp"_s, sql, -1);
     if (!a.cursor.isEmpty() && !a.eof) cn.closeCursor(a.cursor);
     if (a.rows.isEmpty()) return false;
