@@ -363,19 +363,29 @@ TEST_P(TillStore, EverySaleIsStoredOnceWhenAnAnswerIsLostAndWhenTheTillDiesAfter
     for (const QString& no : nos) EXPECT_EQ(rowsOf(no), no == nos[1] ? "1/1/2/1" : "1/1/1/1") << no.toStdString();
     // the server holds the sale (the hold's answer was lost) and the till
     // paid it offline: the held copy, unpaid, is never taken for the paid
-    // sale, which stays refused for the manager to see
+    // sale; the upload takes it over as a recalled sale's payment would, once
     server.runTool("001", QStringList{
                               u"insert into LSKDZB(ID, DJBH, RQ, CKID, YWY, uFlag, F1, JE, BillType) values "
                               "(2026120905, 'PS2026120905', #2026-12-14 10:00:00#, 1, 'SYS', 0, 1, 10, '1')"_s,
                               u"insert into LSKD(ZBID, HH, HPID, CKID, SL, DJ, NSL, DJBH) values "
                               "(2026120905, 1, 1, 1, 1, 10, 1, 'PS2026120905')"_s,
                           });
+    {
+        TillLocalStore queue(file("held.db"), u"T1"_s);
+        queue.Enqueue(saleOf(u"PS2026120905"_s, 2));
+    }
+    ASSERT_TRUE(QFile::copy(file("held.db"), file("held-again.db")));
     TillLocalStore held(file("held.db"), u"T1"_s);
-    held.Enqueue(saleOf(u"PS2026120905"_s, 1));
     const TillUploadRound afterHold = TillUploader(held, cn, u"T1"_s).Run();
-    EXPECT_EQ(afterHold.stored, 0);
-    EXPECT_EQ(afterHold.refused, 1);
-    EXPECT_EQ(rowsOf(u"PS2026120905"_s), "1/1/0/0");
+    EXPECT_EQ(afterHold.stored, 1);
+    EXPECT_EQ(afterHold.refused, 0);
+    EXPECT_EQ(rowsOf(u"PS2026120905"_s), "1/1/1/1");
+    EXPECT_EQ(stored("select count(*) from LSKDZB where ID = 2026120905 and BillType is null and JE = 20"), "1");
+    EXPECT_EQ(stored("select count(*) from LSKD where ZBID = 2026120905 and SL = 2"), "1");
+    // the round again from the file before it (the answer lost): stored once
+    TillLocalStore heldAgain(file("held-again.db"), u"T1"_s);
+    EXPECT_EQ(TillUploader(heldAgain, cn, u"T1"_s).Run().stored, 1);
+    EXPECT_EQ(rowsOf(u"PS2026120905"_s), "1/1/1/1");
     EXPECT_EQ(stored("select cast(round(sum(JE) * 100) as integer) from LSKDFK where ZBID in (2026120901, 2026120902, "
                      "2026120903)"),
               "6000");

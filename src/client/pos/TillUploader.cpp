@@ -90,6 +90,47 @@ void dropLedgerStatements(shopdesk::protocol::BatchRequest& request) {
 
 const shopdesk::protocol::RefusedChange kNoReason{-1, u"服务器没有保存这张销售单"_s, ErrorCode::None, {}};
 
+// A change log the server refused in part stored nothing: its first reason
+// (pointing into `answer`), or null when the batch was stored.
+const shopdesk::protocol::RefusedChange* refusalIn(const shopdesk::protocol::BatchAnswer& answer) {
+    for (const shopdesk::protocol::BatchResult& r : answer.results)
+        if (r.kind == shopdesk::protocol::BatchItem::Kind::Apply && r.applied.rolledBack)
+            return r.applied.errors.isEmpty() ? &kNoReason : &r.applied.errors.first();
+    return nullptr;
+}
+
+// True when the server holds a sale under this number unpaid: the till put
+// it on hold, the answer was lost, and the till then sold it offline.
+bool heldOnServer(platform::ServerConnection& cn, const OfflineSale& sale) {
+    const QString sql =
+        u"select count(*) from LSKDZB where ID = %1 and DJBH = %2 and BillType is not null and "
+        "trim(BillType) <> ''"_s.arg(BillNoToNumber(sale.saleNo))
+            .arg(QuotedStr(sale.saleNo));
+    const shopdesk::protocol::OpenAnswer a = cn.openProvider(u"pTmp"_s, sql, -1);
+    if (!a.cursor.isEmpty() && !a.eof) cn.closeCursor(a.cursor);
+    return !a.rows.isEmpty() && a.rows.at(0).toArray().at(0).toInt() > 0;
+}
+
+// The upload that takes over the held copy, as a recalled sale paid on the
+// till does: its payments, lines and header go in the transaction that
+// stores the paid sale, under a request id of its own (the first upload's
+// answer is the refusal). The header goes only while still held.
+shopdesk::protocol::BatchRequest takingOver(shopdesk::protocol::BatchRequest request, const OfflineSale& sale) {
+    using shopdesk::protocol::BatchItem;
+    const qint64 id = BillNoToNumber(sale.saleNo);
+    const QList<BatchItem> first{
+        BatchItem::executing({u"pTmp"_s, u"delete from LSKDFK where ZBID = %1"_s.arg(id), std::nullopt, std::nullopt}),
+        BatchItem::executing({u"pTmp"_s, u"delete from LSKD where ZBID = %1"_s.arg(id), std::nullopt, std::nullopt}),
+        BatchItem::executing(
+            {u"pTmp"_s,
+             u"delete from LSKDZB where ID = %1 and DJBH = %2 and BillType <> ''"_s.arg(id).arg(QuotedStr(sale.saleNo)),
+             1, std::nullopt}),
+    };
+    request.items = first + request.items;
+    request.requestId = sale.requestId + u"-recall"_s;
+    return request;
+}
+
 }  // namespace
 
 TillUploader::TillUploader(TillLocalStore& store, platform::ServerConnection& connection, QString till)
@@ -98,13 +139,26 @@ TillUploader::TillUploader(TillLocalStore& store, platform::ServerConnection& co
 // The server judged the sale and stored nothing: refused, unless the refusal
 // is a duplicate of this very sale, stored already. True when the round must
 // stop (the check itself found no server).
-bool TillUploader::refused(const OfflineSale& sale, ErrorCode code, const QString& message, TillUploadRound& round) {
+bool TillUploader::refused(const OfflineSale& sale, const shopdesk::protocol::BatchRequest& request, ErrorCode code,
+                           QString message, TillUploadRound& round) {
     bool stored = false;
     // the server finds the number taken (a duplicate key), or the sale under
     // it paid already, which no upload may write again
     if (code == ErrorCode::DuplicateKey || code == ErrorCode::RowChanged) {
         try {
             stored = storedAlready(m_connection, sale);
+            // held there: this payment takes the held copy over
+            if (!stored && code == ErrorCode::DuplicateKey && heldOnServer(m_connection, sale)) {
+                try {
+                    const shopdesk::protocol::BatchAnswer answer = m_connection.batch(takingOver(request, sale));
+                    const shopdesk::protocol::RefusedChange* refusal = refusalIn(answer);
+                    stored = !refusal;
+                    if (refusal && !refusal->message.isEmpty()) message = refusal->message;
+                } catch (const platform::ServerError& e) {
+                    if (isPassing(e)) throw;
+                    message = e.message();
+                }
+            }
         } catch (const platform::ServerError& e) {
             round.interrupted = true;
             round.failure = e.message();
@@ -125,12 +179,12 @@ TillUploadRound TillUploader::Run() {
     TillUploadRound round;
     for (const OfflineSale& queued : m_store.Pending()) {
         OfflineSale sale = queued;
+        shopdesk::protocol::BatchRequest request;
         try {
             if (TillLocalStore::isTemporary(sale.saleNo)) {
                 m_store.ReplaceTemporaryNumber(m_connection, sale.seq);
                 m_store.Sale(sale.seq, sale);
             }
-            shopdesk::protocol::BatchRequest request;
             try {
                 request = shopdesk::protocol::BatchRequest::fromJson(sale.batch);
             } catch (const shopdesk::protocol::MalformedMessage&) {
@@ -141,16 +195,12 @@ TillUploadRound TillUploader::Run() {
             dropLedgerStatements(request);
             request.requestId = sale.requestId;
             const shopdesk::protocol::BatchAnswer answer = m_connection.batch(request);
-            // a change log the server refused in part stored nothing
-            const shopdesk::protocol::RefusedChange* refusal = nullptr;
-            for (const shopdesk::protocol::BatchResult& r : answer.results)
-                if (r.kind == shopdesk::protocol::BatchItem::Kind::Apply && r.applied.rolledBack && !refusal)
-                    refusal = r.applied.errors.isEmpty() ? &kNoReason : &r.applied.errors.first();
+            const shopdesk::protocol::RefusedChange* refusal = refusalIn(answer);
             if (!refusal) {
                 m_store.MarkStored(sale.seq);
                 ++round.stored;
-            } else if (refused(sale, refusal->code, refusal->message.isEmpty() ? kNoReason.message : refusal->message,
-                               round)) {
+            } else if (refused(sale, request, refusal->code,
+                               refusal->message.isEmpty() ? kNoReason.message : refusal->message, round)) {
                 break;
             }
         } catch (const platform::ServerError& e) {
@@ -159,7 +209,7 @@ TillUploadRound TillUploader::Run() {
                 round.failure = e.message();
                 break;
             }
-            if (refused(sale, e.code(), e.message(), round)) break;
+            if (refused(sale, request, e.code(), e.message(), round)) break;
         }
     }
     for (const OfflineVoid& voided : round.interrupted ? QVector<OfflineVoid>() : m_store.Voids()) {

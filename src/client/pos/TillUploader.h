@@ -17,6 +17,7 @@
 #include <QString>
 
 #include "Protocol.h"
+#include "ProtocolBatch.h"
 
 class TillLocalStore;
 struct OfflineSale;
@@ -50,8 +51,9 @@ public:
     QJsonObject Hello(bool uploaded);
 
 private:
-    bool refused(const OfflineSale& sale, shopdesk::protocol::ErrorCode code, const QString& message,
-                 TillUploadRound& round);
+    // `request`: the sale's batch as sent, for the take-over of a held copy.
+    bool refused(const OfflineSale& sale, const shopdesk::protocol::BatchRequest& request,
+                 shopdesk::protocol::ErrorCode code, QString message, TillUploadRound& round);
 
     TillLocalStore& m_store;
     platform::ServerConnection& m_connection;
