@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "HttpJson.h"
+#include "RequestBodies.h"
 #include "TestServer.h"
 #include "api/AccountChecks.h"
 #include "api/ServerApi.h"
@@ -18,21 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QJsonObject q(std::initializer_list<QPair<QString, QJsonValue>> args) { return QJsonObject(args); }
-
-QJsonObject exec(const QString& sql) { return q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, sql}}); }
-
-QJsonObject apply(const QString& table, const QJsonObject& change) {
-    return q({{u"provider"_s, u"pTmp"_s}, {u"table"_s, table}, {u"changes"_s, QJsonArray{change}}});
-}
-
-QJsonObject insertRow(const QJsonObject& values) { return q({{u"op"_s, u"insert"_s}, {u"values"_s, values}}); }
-
-QJsonObject updateRow(const QJsonObject& original, const QJsonObject& values) {
-    return q({{u"op"_s, u"update"_s}, {u"original"_s, original}, {u"values"_s, values}});
-}
-
-QJsonObject deleteRow(const QJsonObject& original) { return q({{u"op"_s, u"delete"_s}, {u"original"_s, original}}); }
+using namespace requestbodies;
 
 QJsonObject execItem(const QString& sql) {
     return q({{u"kind"_s, u"execute"_s}, {u"provider"_s, u"pTmp"_s}, {u"sql"_s, sql}});

@@ -56,6 +56,18 @@ QString soldAtOf(const OfflineSale& sale) {
     return {};
 }
 
+// `columns` of the sale's header as the server has it under the sale's ID
+// and number while `state` (a condition on it) holds; empty otherwise.
+QJsonArray headerOf(platform::ServerConnection& cn, const OfflineSale& sale, const QString& columns,
+                    const QString& state) {
+    const QString sql = u"select %1 from LSKDZB where ID = %2 and DJBH = %3 and %4"_s.arg(columns)
+                            .arg(BillNoToNumber(sale.saleNo))
+                            .arg(QuotedStr(sale.saleNo), state);
+    const shopdesk::protocol::OpenAnswer a = cn.openProvider(u"pTmp"_s, sql, -1);
+    if (!a.cursor.isEmpty() && !a.eof) cn.closeCursor(a.cursor);
+    return a.rows.isEmpty() ? QJsonArray() : a.rows.at(0).toArray();
+}
+
 // A sale whose header the server refuses as a duplicate may be this very sale,
 // stored by an upload whose answer was lost longer ago than the server keeps
 // answers: the same number with the same amount and the same time to the
@@ -64,14 +76,8 @@ QString soldAtOf(const OfflineSale& sale) {
 // hold whose answer was lost, which this payment has not reached) stays
 // refused, for the manager to see.
 bool storedAlready(platform::ServerConnection& cn, const OfflineSale& sale) {
-    const QString sql =
-        u"select JE, RQ from LSKDZB where ID = %1 and DJBH = %2 and (BillType is null or "
-        "trim(BillType) = '')"_s.arg(BillNoToNumber(sale.saleNo))
-            .arg(QuotedStr(sale.saleNo));
-    const shopdesk::protocol::OpenAnswer a = cn.openProvider(u"pTmp"_s, sql, -1);
-    if (!a.cursor.isEmpty() && !a.eof) cn.closeCursor(a.cursor);
-    if (a.rows.isEmpty()) return false;
-    const QJsonArray row = a.rows.at(0).toArray();
+    const QJsonArray row = headerOf(cn, sale, u"JE, RQ"_s, u"(BillType is null or trim(BillType) = '')"_s);
+    if (row.isEmpty()) return false;
     const QString soldAt = soldAtOf(sale);
     return std::fabs(row.at(0).toDouble() - sale.total) < 0.005 && (soldAt.isEmpty() || secondsOf(row.at(1)) == soldAt);
 }
@@ -102,13 +108,7 @@ const shopdesk::protocol::RefusedChange* refusalIn(const shopdesk::protocol::Bat
 // True when the server holds a sale under this number unpaid: the till put
 // it on hold, the answer was lost, and the till then sold it offline.
 bool heldOnServer(platform::ServerConnection& cn, const OfflineSale& sale) {
-    const QString sql =
-        u"select count(*) from LSKDZB where ID = %1 and DJBH = %2 and BillType is not null and "
-        "trim(BillType) <> ''"_s.arg(BillNoToNumber(sale.saleNo))
-            .arg(QuotedStr(sale.saleNo));
-    const shopdesk::protocol::OpenAnswer a = cn.openProvider(u"pTmp"_s, sql, -1);
-    if (!a.cursor.isEmpty() && !a.eof) cn.closeCursor(a.cursor);
-    return !a.rows.isEmpty() && a.rows.at(0).toArray().at(0).toInt() > 0;
+    return !headerOf(cn, sale, u"ID"_s, u"trim(BillType) <> ''"_s).isEmpty();
 }
 
 // The upload that takes over the held copy, as a recalled sale paid on the

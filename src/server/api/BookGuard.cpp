@@ -106,8 +106,21 @@ void BookGuard::checkNewRow(std::string_view table) {
     if (isLedger(table)) refuseLedger();
 }
 
-void BookGuard::unnamed(const std::string& table) const {
-    forbidden("写入 " + table + " 必须指明所属单据（表头按 ID、明细按 ZBID 等于常数），才能判断单据的状态。");
+const shopdesk::BillKind* BookGuard::billTables(std::string_view table) const {
+    if (isLedger(table)) {
+        if (m_enforce) refuseLedger();
+        return nullptr;
+    }
+    return kindOfTable(table);
+}
+
+bool BookGuard::allNamed(const std::vector<long long>& ids, const std::string& table) const {
+    for (long long id : ids)
+        if (id < 0) {
+            if (!m_enforce) return false;
+            forbidden("写入 " + table + " 必须指明所属单据（表头按 ID、明细按 ZBID 等于常数），才能判断单据的状态。");
+        }
+    return true;
 }
 
 const BookGuard::Stored& BookGuard::stored(const shopdesk::BillKind& kind, long long id) {
@@ -147,11 +160,7 @@ void BookGuard::checkStatement(const jetsql::Translation& t, const std::string& 
     if (t.kind != StatementKind::Insert && t.kind != StatementKind::Update && t.kind != StatementKind::Delete) return;
     // every column set to itself: nothing changes (a guard that only counts rows)
     if (t.kind == StatementKind::Update && t.writtenColumns.empty()) return;
-    if (isLedger(t.targetTable)) {
-        if (m_enforce) refuseLedger();
-        return;
-    }
-    const shopdesk::BillKind* kind = kindOfTable(t.targetTable);
+    const shopdesk::BillKind* kind = billTables(t.targetTable);
     if (!kind) return;
     const bool header = shopdesk::isHeaderTable(*kind, t.targetTable);
     const char* key = header ? "ID" : "ZBID";
@@ -170,11 +179,7 @@ void BookGuard::checkStatement(const jetsql::Translation& t, const std::string& 
             for (const auto& v : values) ids.push_back(v.value_or(-1));
         }
     }
-    for (long long id : ids)
-        if (id < 0) {
-            if (!m_enforce) return;
-            unnamed(t.targetTable);
-        }
+    if (!allNamed(ids, t.targetTable)) return;
     if (header && t.kind != StatementKind::Delete && writesColumn(t, kAuditColumn) && m_enforce) {
         std::vector<std::optional<long long>> flags;
         if (!storedValues(t, rows, kAuditColumn, flags)) refuseAuditCounter(*kind);
@@ -192,11 +197,7 @@ void BookGuard::checkStatement(const jetsql::Translation& t, const std::string& 
 }
 
 void BookGuard::checkChanges(const TableInfo& table, const QJsonArray& changes) {
-    if (isLedger(table.name)) {
-        if (m_enforce) refuseLedger();
-        return;
-    }
-    const shopdesk::BillKind* kind = kindOfTable(table.name);
+    const shopdesk::BillKind* kind = billTables(table.name);
     if (!kind) return;
     const bool header = shopdesk::isHeaderTable(*kind, table.name);
     for (const QJsonValue& v : changes) {
@@ -227,11 +228,7 @@ void BookGuard::checkChanges(const TableInfo& table, const QJsonArray& changes) 
         // the bill a new or moved row goes to
         if (change.op() == ChangeValues::Op::Insert || (change.op() == ChangeValues::Op::Update && change.sets(key)))
             named(change.value(key));
-        for (long long id : ids)
-            if (id < 0) {
-                if (!m_enforce) return;
-                unnamed(table.name);
-            }
+        if (!allNamed(ids, table.name)) return;
         if (header && m_enforce && change.op() != ChangeValues::Op::Delete && change.sets(kAuditColumn)) {
             const long long flag = ChangeValues::integer(change.value(kAuditColumn));
             if (change.op() == ChangeValues::Op::Insert ? flag != 0 : flag != stored(*kind, ids.front()).flag)

@@ -71,7 +71,12 @@ private:
     };
     const Stored& stored(const shopdesk::BillKind& kind, long long id);
     void judge(const shopdesk::BillKind& kind, long long id);
-    [[noreturn]] void unnamed(const std::string& table) const;
+    // The kind whose tables `table` is, null for any other table; the ledger
+    // is refused here (only noted for the tool).
+    const shopdesk::BillKind* billTables(std::string_view table) const;
+    // True when every write names its bill (no -1 in `ids`); otherwise
+    // refused, or false for the tool, whose write is not judged further.
+    bool allNamed(const std::vector<long long>& ids, const std::string& table) const;
 
     DbConnection& m_db;
     bool m_enforce;
