@@ -396,6 +396,32 @@ TEST_F(BalancesTest, BalancesAClientWritesArePutRightInTheSameTransaction) {
     EXPECT_EQ(check(), 0);
 }
 
+// A statement on one bill by its key (the header total every save writes, a
+// correction by the server's own tool) recounts the partners that bill moves,
+// as it stood and as it stands, and no other; a draft moves none.
+TEST_F(BalancesTest, AStatementOnOneBillMovesThePartnersItNamesBeforeAndAfter) {
+    enterMonth();
+    server->runTool("001",
+                    u"insert into GYS(ID, BH, MC, QC, ZT, QCJE, QMJE, YXJE) "
+                    "values (902, '902', '二号供应商', '二号供应商', 0, 0, 0, 0)"_s);
+    const qint64 a = scalar(u"select ID from CGSHZB where XFJE = 60"_s).toLongLong();
+    const qint64 draft = scalar(u"select ID from CGSHZB where uFlag = 0 and JE = 10"_s).toLongLong();
+    ASSERT_GT(a, 0);
+    ASSERT_GT(draft, 0);
+    // receipt A (160.00, 60.00 paid) leaves vendor 1 for vendor 902
+    server->runTool("001", u"update CGSHZB set GYSID = 902 where ID = %1"_s.arg(a));
+    EXPECT_NEAR(balance(u"GYS"_s, 1), 4.00 - 100.00, 0.001);
+    EXPECT_NEAR(balance(u"GYS"_s, 902), 100.00, 0.001);
+    // a total written by its key: 200.00 less the 60.00 paid
+    server->runTool("001", u"update CGSHZB set JE = 200 where ID = %1"_s.arg(a));
+    EXPECT_NEAR(balance(u"GYS"_s, 902), 140.00, 0.001);
+    // the draft moves nobody's balance, wherever it goes
+    server->runTool("001", u"update CGSHZB set GYSID = 902, JE = 500 where ID = %1"_s.arg(draft));
+    EXPECT_NEAR(balance(u"GYS"_s, 902), 140.00, 0.001);
+    EXPECT_NEAR(balance(u"GYS"_s, 1), -96.00, 0.001);
+    EXPECT_EQ(check(), 0);
+}
+
 // The same month with the account set kept on PostgreSQL, whose triggers sum
 // a statement's rows at once; a ledger row moved to the month before by hand.
 class BalancesOnPostgresTest : public BalancesTest {

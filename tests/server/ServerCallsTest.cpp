@@ -230,6 +230,24 @@ TEST_P(ServerCalls, BatchIsAllOrNothing) {
             }}}));
     EXPECT_EQ(ok.value(u"results"_s).toArray().at(1).toObject().value(u"rowsAffected"_s).toInt(), 1);
     EXPECT_EQ(scalar(u"select XH from CK where ID = 70"_s), 9);
+
+    // A change log refused within a batch leaves none of its rows; one whose
+    // refused changes may be passed over keeps the others and none of those.
+    const QJsonArray changes{
+        q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"ID"_s, 71}, {u"MC"_s, u"甲"_s}})}}),
+        q({{u"op"_s, u"update"_s}, {u"original"_s, q({{u"ID"_s, 9999}})}, {u"values"_s, q({{u"MC"_s, u"无此行"_s}})}}),
+        q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"ID"_s, 72}, {u"MC"_s, u"乙"_s}})}}),
+        q({{u"op"_s, u"insert"_s}, {u"values"_s, q({{u"ID"_s, 71}, {u"MC"_s, u"重复"_s}})}}),
+    };
+    for (const int maxErrors : {0, -1}) {
+        const auto run = client->post("/v1/batch", q({{u"items"_s, QJsonArray{q({{u"kind"_s, u"apply"_s},
+                                                                                 {u"provider"_s, u"pCk"_s},
+                                                                                 {u"maxErrors"_s, maxErrors},
+                                                                                 {u"changes"_s, changes}})}}}));
+        EXPECT_EQ(run.status, maxErrors == 0 ? 400 : 200) << maxErrors;
+        EXPECT_EQ(scalar(u"select count(*) from CK where ID in (71, 72)"_s), maxErrors == 0 ? 0 : 2) << maxErrors;
+        EXPECT_EQ(scalar(u"select count(*) from CK where MC = '重复'"_s), 0) << maxErrors;
+    }
 }
 
 // Stock rows have no ID: a change found by its original values must not

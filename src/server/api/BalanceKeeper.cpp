@@ -84,9 +84,16 @@ void BalanceKeeper::noteEntities(const std::string& table, long long id) {
             m_ids[f.side].insert(id);
             continue;
         }
-        auto st = m_db.prepare(std::string("SELECT ") + f.entity + " FROM " + f.table + " WHERE ID = ?");
+        // A draft counts in no balance: as it stood, or as it stands now,
+        // it moves none (only an audit or an un-audit brings it in or out).
+        bool audited = false;
+        for (const char* c : f.columns) audited = audited || std::string_view(c) == "UFLAG";
+        auto st = m_db.prepare(std::string("SELECT ") + f.entity + (audited ? ", uFlag" : ", 1") + " FROM " + f.table +
+                               " WHERE ID = ?");
         st->bind(1, id);
-        if (st->step() && !st->columnIsNull(0)) m_ids[f.side].insert(st->columnInt(0));
+        if (!st->step() || st->columnIsNull(0)) continue;
+        if (audited && (st->columnIsNull(1) || st->columnInt(1) <= 0)) continue;
+        m_ids[f.side].insert(st->columnInt(0));
     }
 }
 
@@ -121,28 +128,41 @@ void BalanceKeeper::afterChanges(const TableInfo& table, const QJsonArray& chang
     m_payments.afterChanges(table, changes);
 }
 
-void BalanceKeeper::beforeStatement(const jetsql::Translation& t, const std::string& jetSql) {
+namespace {
+
+// The one row of `table` a statement names by a constant `key` (a value of
+// an insert, or `key = n` in an update's or delete's condition that does
+// not move rows to another key); -1 when it names none.
+long long namedRow(const jetsql::Translation& t, const std::string& jetSql, const char* key) {
     using jetsql::StatementKind;
+    if (t.kind == StatementKind::Insert) {
+        for (const jetsql::ColumnLiteral& l : t.literals)
+            if (upper(l.column) == key && l.kind == jetsql::ColumnLiteral::Kind::Number) return std::stoll(l.text);
+        return -1;
+    }
+    if (t.kind != StatementKind::Update && t.kind != StatementKind::Delete) return -1;
+    for (const std::string& c : t.writtenColumns)
+        if (upper(c) == key) return -1;
+    return TillChecks::topLevelId(jetSql, key);
+}
+
+}  // namespace
+
+void BalanceKeeper::beforeStatement(const jetsql::Translation& t, const std::string& jetSql) {
     m_payments.beforeStatement(t, jetSql);
+    const std::string target = upper(t.targetTable);
+    // A statement on a row of a balance's table by its constant ID moves that
+    // row's balances only: as it stands before (read now) and after.
+    m_namedRow = feeds(target) ? namedRow(t, jetSql, "ID") : -1;
+    if (m_namedRow >= 0 && t.kind != jetsql::StatementKind::Insert) noteEntities(target, m_namedRow);
     // The bill a statement of a settlement's table names (a header by its
     // ID, lines by their ZBID): only it is checked once the statement ran.
     m_namedBill = -1;
-    const std::string target = upper(t.targetTable);
     if (!bearsOnSettlements(target)) return;
     const char* key = "ID";
     for (const char* lines : {"CGFK", "XSSK"})
         if (target == lines) key = "ZBID";
-    if (t.kind == StatementKind::Insert) {
-        for (const jetsql::ColumnLiteral& l : t.literals)
-            if (upper(l.column) == key && l.kind == jetsql::ColumnLiteral::Kind::Number)
-                m_namedBill = std::stoll(l.text);
-        return;
-    }
-    if (t.kind != StatementKind::Update && t.kind != StatementKind::Delete) return;
-    // a statement that moves rows to another bill names both: judged whole
-    for (const std::string& c : t.writtenColumns)
-        if (upper(c) == key) return;
-    m_namedBill = TillChecks::topLevelId(jetSql, key);
+    m_namedBill = namedRow(t, jetSql, key);
 }
 
 void BalanceKeeper::afterStatement(const jetsql::Translation& t, long long changed) {
@@ -157,6 +177,7 @@ void BalanceKeeper::afterStatement(const jetsql::Translation& t, long long chang
         else
             m_settlementTables.insert(target);
     }
+    bool noted = false;
     for (const Feed& f : kFeeds) {
         if (target != f.table) continue;
         bool moves = t.kind != StatementKind::Update;
@@ -164,7 +185,13 @@ void BalanceKeeper::afterStatement(const jetsql::Translation& t, long long chang
             const std::string column = upper(c);
             for (const char* name : f.columns) moves = moves || column == name;
         }
-        if (moves) m_whole.insert(f.side);
+        if (!moves) continue;
+        if (m_namedRow < 0) {
+            m_whole.insert(f.side);
+        } else if (!noted) {
+            noteRow(target, m_namedRow);  // read again at the end
+            noted = true;
+        }
     }
 }
 

@@ -11,8 +11,11 @@
 // The till's payments move their accounts by difference
 // (TillPaymentBalances.h), so a sale paid costs no recount.
 //
-// A change log names its rows; a statement does not, so a statement that
-// writes what a balance is made of has its whole side written again. A
+// A change log names its rows; a statement names one when its condition
+// holds a constant ID (a bill's header by its key), and its balances are
+// written again as for a change log; any other statement that writes what a
+// balance is made of has its whole side written again. A draft moves no
+// balance, before or after a write. A
 // payment or receipt audited, and a bill it settles changed, are checked
 // against each other (Settlements.h) in the same step: by the rows of a change
 // log; for a statement, the bill or payment it names (a constant ID, lines by
@@ -65,6 +68,7 @@ private:
     std::vector<Touched> m_settlementBills;            // bills and payments statements named, checked alone
     std::set<std::string> m_settlementTables;          // written by statements naming none: checked whole
     long long m_namedBill = -1;                        // the bill the statement before its run names
+    long long m_namedRow = -1;                         // the balance-moving row it names by ID
     TillPaymentBalances m_payments;                    // the till's payments, kept by difference
 };
 

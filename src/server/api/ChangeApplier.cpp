@@ -209,27 +209,31 @@ shopdesk::protocol::RefusedChange refusedChange(int index, const std::exception&
 }  // namespace
 
 ApplyResult applyChanges(DbConnection& db, const TableInfo& table, const QList<shopdesk::protocol::Change>& changes,
-                         int maxErrors) {
+                         int maxErrors, Undo undo) {
     ApplyResult result;
-    db.savepoint("apply_all");
+    const bool whole = undo == Undo::Here;
+    const bool each = maxErrors != 0;  // a refused change is passed over: undone alone
+    if (whole) db.savepoint("apply_all");
     for (int i = 0; i < changes.size(); ++i) {
-        db.savepoint("apply_one");
+        if (each) db.savepoint("apply_one");
         try {
             applyOne(db, table, changes.at(i));
-            db.release("apply_one");
+            if (each) db.release("apply_one");
         } catch (const std::exception& e) {
-            db.rollbackTo("apply_one");
-            db.release("apply_one");
+            if (each) {
+                db.rollbackTo("apply_one");
+                db.release("apply_one");
+            }
             ++result.errorCount;
             result.errors.append(refusedChange(i, e));
             if (maxErrors >= 0 && result.errorCount > maxErrors) break;
         }
     }
     if (maxErrors >= 0 && result.errorCount > maxErrors) {
-        db.rollbackTo("apply_all");
+        if (whole) db.rollbackTo("apply_all");
         result.rolledBack = true;
     }
-    db.release("apply_all");
+    if (whole) db.release("apply_all");
     return result;
 }
 

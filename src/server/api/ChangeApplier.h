@@ -15,10 +15,16 @@ struct TableInfo;
 // The refused changes by their index, and whether nothing was stored.
 using ApplyResult = shopdesk::protocol::ApplyAnswer;
 
-// Runs inside the caller's write transaction. Each change runs in its own
-// savepoint; when more than maxErrors changes fail (maxErrors -1: no limit)
-// everything this call did is undone and rolledBack is set.
+// Who undoes what a refused change log did: this call, by a savepoint
+// around it, or the caller, whose transaction then ends in a rollback (a
+// batch fails whole). A savepoint costs a copy of every page it changes.
+enum class Undo { Here, ByCaller };
+
+// Runs inside the caller's write transaction. When more than maxErrors
+// changes fail (maxErrors -1: no limit) everything this call did is undone
+// (or left to the caller to undo) and rolledBack is set. A change that may be
+// passed over (maxErrors not 0) runs in a savepoint of its own.
 ApplyResult applyChanges(DbConnection& db, const TableInfo& table, const QList<shopdesk::protocol::Change>& changes,
-                         int maxErrors);
+                         int maxErrors, Undo undo = Undo::Here);
 
 }  // namespace server

@@ -142,10 +142,11 @@ std::shared_ptr<const TableInfo> baseTable(AccountSet& set, const shopdesk::prot
 // Users, groups and the company record are stored whole or not at all.
 // `changes` is the request's change log as the rights and logs read it.
 ApplyResult checkedApply(DbConnection& db, CallerRights* rights, const TableInfo& table,
-                         const shopdesk::protocol::ApplyRequest& request, const QJsonArray& changes) {
+                         const shopdesk::protocol::ApplyRequest& request, const QJsonArray& changes,
+                         Undo undo = Undo::Here) {
     const bool admin = rights && AdminChanges::covers(table.name);
     if (rights) WriteRights(db, *rights).checkChanges(table, changes);
-    ApplyResult r = applyChanges(db, table, request.changes, admin ? 0 : request.maxErrors);
+    ApplyResult r = applyChanges(db, table, request.changes, admin ? 0 : request.maxErrors, undo);
     if (db.deadlinePassed()) throw SqlError("interrupted", SqlError::Kind::Interrupted);
     if (admin && !r.rolledBack && r.errorCount == 0) AdminChanges(db, *rights).afterApply(table, changes);
     return r;
@@ -723,7 +724,9 @@ QJsonObject ServerApi::batch(Context& c) {
                 if (rights) balances.beforeChanges(*table, changes);
                 if (till) till->noteChanges(*table, changes);
                 ApplyResult r = timed(lease.db(), [&] {
-                    return checkedApply(lease.db(), rights ? &*rights : nullptr, *table, changeLog, changes);
+                    // a refused change log fails the batch: its transaction undoes it
+                    return checkedApply(lease.db(), rights ? &*rights : nullptr, *table, changeLog, changes,
+                                        Undo::ByCaller);
                 });
                 if (rights) balances.afterChanges(*table, changes);
                 log.noteTable(table->name, appliedCount(changes, r) > 0);

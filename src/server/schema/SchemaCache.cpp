@@ -102,9 +102,23 @@ std::string toLower(std::string_view s) {
     return out;
 }
 
+namespace {
+
+// The names compared as toLower compares them, without a copy of either:
+// a change log looks up every column of every row.
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 const ColumnInfo* TableInfo::column(std::string_view n) const {
     for (const auto& c : columns)
-        if (c.name.size() == n.size() && toLower(c.name) == toLower(n)) return &c;
+        if (sameName(c.name, n)) return &c;
     return nullptr;
 }
 
