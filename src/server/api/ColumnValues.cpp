@@ -44,19 +44,50 @@ qint64 wholeNumber(const ColumnInfo& col, const QJsonValue& v) {
     return n;
 }
 
+namespace {
+
+// The number `count` digits of `text` from `from` make; -1 where one is no digit.
+int digitsAt(const QString& text, qsizetype from, qsizetype count) {
+    int n = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9') return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+// yyyy-MM-dd at the start of `text` (read by hand: a format string is
+// parsed again on every call, and a change log brings a date on every row).
+QDate isoDay(const QString& text) {
+    if (text.size() < 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-')) return {};
+    const int y = digitsAt(text, 0, 4), m = digitsAt(text, 5, 2), d = digitsAt(text, 8, 2);
+    if (y < 0 || m < 0 || d < 0) return {};
+    return QDate(y, m, d);  // invalid out of range
+}
+
+// HH:mm or HH:mm:ss, the whole of `text`.
+QTime clockTime(const QString& text) {
+    if (text.size() != 5 && text.size() != 8) return {};
+    if (text.at(2) != QLatin1Char(':') || (text.size() == 8 && text.at(5) != QLatin1Char(':'))) return {};
+    const int h = digitsAt(text, 0, 2), m = digitsAt(text, 3, 2), s = text.size() == 8 ? digitsAt(text, 6, 2) : 0;
+    if (h < 0 || m < 0 || s < 0) return {};
+    return QTime(h, m, s);  // invalid out of range
+}
+
+}  // namespace
+
 QString dateText(const ColumnInfo& col, const QJsonValue& v) {
     if (!v.isString()) wrongType(col, "a date", v);
     const QString text = v.toString().trimmed();
-    const QDate day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-    if (!day.isValid() || text.size() < 10) wrongType(col, "a date (yyyy-mm-dd)", v);
+    const QDate day = isoDay(text);
+    if (!day.isValid()) wrongType(col, "a date (yyyy-mm-dd)", v);
     if (text.size() > 10) {
         const QChar sep = text.at(10);
         QString rest = text.mid(11);
         const qsizetype fraction = rest.indexOf(QLatin1Char('.'));
         if (fraction >= 0) rest.truncate(fraction);
-        const QTime time =
-            QTime::fromString(rest, rest.size() == 5 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
-        if ((sep != QLatin1Char(' ') && sep != QLatin1Char('T')) || !time.isValid())
+        if ((sep != QLatin1Char(' ') && sep != QLatin1Char('T')) || !clockTime(rest).isValid())
             wrongType(col, "a date and time (yyyy-mm-dd hh:mm:ss)", v);
     }
     return col.type == FieldType::Date ? text.left(10) : text;
