@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -123,6 +124,54 @@ TEST(LayoutFile, MissingKeysReadTheirReadingDefaults) {
     // Alignment: "not left" keeps the right the editor showed; left is left.
     EXPECT_EQ(l.title.align, PartAlign::Right);
     EXPECT_EQ(l.tableFooter.align, PartAlign::Left);
+}
+
+// A damaged or hand-made file whose counts no layout holds is refused with
+// its line before anything is read by them: three million items, the
+// largest integer, a negative count; a layout at the bound still reads.
+TEST(LayoutFile, CountsBeyondWhatALayoutHoldsAreRefusedWithTheirLine) {
+    app();
+    QTemporaryDir dir;
+    const LayoutStore store(u"frmBbXjyhMx"_s, dir.path());
+    ASSERT_TRUE(store.write(u"月报"_s, everyElementSet()));
+    const QString file = store.fileOf(u"月报"_s);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    f.close();
+    const int dstLine = int(good.left(good.indexOf("[DstList]")).count('\n')) + 2;
+    const struct {
+        QByteArray from, to;
+        int line;  // 0: read
+    } cases[] = {
+        {"[DstList]\r\nItems Count=2", "[DstList]\r\nItems Count=3000000", dstLine},
+        {"[DstList]\r\nItems Count=2", "[DstList]\r\nItems Count=2147483647", dstLine},
+        {"Columns Count=3", "Columns Count=-5", -1},
+        {"[DstList]\r\nItems Count=2", "[DstList]\r\nItems Count=" + QByteArray::number(kMaxLayoutItems), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to.toStdString());
+        QByteArray bytes = good;
+        ASSERT_TRUE(bytes.contains(c.from));
+        bytes.replace(c.from, c.to);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        PrintLayout read;
+        read.gridName = u"before"_s;
+        QString problem;
+        const bool ok = store.read(u"月报"_s, read, &problem);
+        EXPECT_EQ(ok, c.line == 0) << problem.toStdString();
+        if (c.line == 0) {
+            EXPECT_EQ(read.printedColumns.size(), kMaxLayoutItems);
+            continue;
+        }
+        EXPECT_EQ(read.gridName, u"before"_s);  // nothing read
+        EXPECT_TRUE(problem.contains(QDir::toNativeSeparators(file))) << problem.toStdString();
+        if (c.line > 0) {
+            EXPECT_TRUE(problem.contains(u"第%1行"_s.arg(c.line))) << problem.toStdString();
+        }
+    }
 }
 
 TEST(LayoutFile, ColumnEntriesKeepTheFieldNameAtByte51) {

@@ -18,7 +18,9 @@ IniFile IniFile::load(const QString& path) {
 IniFile IniFile::parse(const QByteArray& bytes) {
     IniFile ini;
     Section* current = nullptr;
+    int number = 0;
     for (const QString& raw : fromGbk(bytes).split(QLatin1Char('\n'))) {
+        ++number;
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
@@ -28,7 +30,8 @@ IniFile IniFile::parse(const QByteArray& bytes) {
         }
         const int eq = int(line.indexOf(QLatin1Char('=')));
         if (eq <= 0 || !current) continue;
-        current->entries.append({line.left(eq).trimmed(), raw.mid(raw.indexOf(QLatin1Char('=')) + 1).trimmed()});
+        current->entries.append(
+            {line.left(eq).trimmed(), raw.mid(raw.indexOf(QLatin1Char('=')) + 1).trimmed(), number});
     }
     return ini;
 }
@@ -60,6 +63,11 @@ const IniFile::Entry* IniFile::find(const QString& section, const QString& key) 
 }
 
 bool IniFile::has(const QString& section, const QString& key) const { return find(section, key) != nullptr; }
+
+int IniFile::lineOf(const QString& section, const QString& key) const {
+    const Entry* e = find(section, key);
+    return e ? e->line : 0;
+}
 
 QString IniFile::text(const QString& section, const QString& key, const QString& fallback) const {
     const Entry* e = find(section, key);

@@ -20,6 +20,8 @@ public:
     bool save(const QString& path) const;
 
     bool has(const QString& section, const QString& key) const;
+    // The line of the file the key was read from (from 1); 0 when it was not.
+    int lineOf(const QString& section, const QString& key) const;
     QString text(const QString& section, const QString& key, const QString& fallback = {}) const;
     int integer(const QString& section, const QString& key, int fallback = 0) const;
     bool boolean(const QString& section, const QString& key, bool fallback = false) const;
@@ -34,6 +36,7 @@ private:
     struct Entry {
         QString key;
         QString value;
+        int line = 0;
     };
     struct Section {
         QString name;

@@ -95,6 +95,15 @@ void writeList(IniFile& ini, const QString& name, const QStringList& items) {
     for (int i = 0; i < items.size(); ++i) ini.setText(name + u" Items "_s + twoDigits(i), kText, items[i]);
 }
 
+// The counts a file names, checked before anything is read by them.
+QString countProblem(const IniFile& ini, const QString& section, const QString& key) {
+    const int n = ini.integer(section, key);
+    if (n >= 0 && n <= kMaxLayoutItems) return {};
+    return u"第%1行：%2=%3 超出报表格式能容纳的 %4 项"_s.arg(ini.lineOf(section, key))
+        .arg(key, ini.text(section, key))
+        .arg(kMaxLayoutItems);
+}
+
 QStringList readList(const IniFile& ini, const QString& name) {
     QStringList out;
     const int n = ini.integer(name, u"Items Count"_s);
@@ -166,7 +175,11 @@ IniFile layoutToIni(const PrintLayout& l) {
     return ini;
 }
 
-void layoutFromIni(const IniFile& ini, PrintLayout& l) {
+QString layoutFromIni(const IniFile& ini, PrintLayout& l) {
+    for (const QString& list : {u"TotalList"_s, u"DstList"_s, u"SrcList"_s})
+        if (QString problem = countProblem(ini, list, u"Items Count"_s); !problem.isEmpty()) return problem;
+    if (QString problem = countProblem(ini, u"dbgColWidth"_s, u"Columns Count"_s); !problem.isEmpty())
+        return problem;
     l.gridName = ini.text(u"AGrid"_s, u"Name"_s);
     for (const RichNames& n : kRich) {
         RichPart& part = l.*(n.part);
@@ -221,6 +234,7 @@ void layoutFromIni(const IniFile& ini, PrintLayout& l) {
     l.pageNumberFont = readFont(ini, u"YmdyFont"_s);
     l.pageNumberBackground = readBackground(ini, u"YmdyColor"_s);
     l.pageNumberAlign = readAlign(ini, u"Ymdy"_s, l.pageNumberAlign);
+    return {};
 }
 
 }  // namespace printing

@@ -51,10 +51,12 @@ bool LayoutStore::write(const QString& layoutName, const PrintLayout& layout) co
     return layoutToIni(layout).save(fileOf(layoutName));
 }
 
-bool LayoutStore::read(const QString& layoutName, PrintLayout& layout) const {
+bool LayoutStore::read(const QString& layoutName, PrintLayout& layout, QString* problem) const {
     if (!exists(layoutName)) return false;
-    layoutFromIni(IniFile::load(fileOf(layoutName)), layout);
-    return true;
+    const QString wrong = layoutFromIni(IniFile::load(fileOf(layoutName)), layout);
+    if (wrong.isEmpty()) return true;
+    if (problem) *problem = u"报表格式文件 %1 有误（%2），不能打开。"_s.arg(QDir::toNativeSeparators(fileOf(layoutName)), wrong);
+    return false;
 }
 
 bool LayoutStore::copy(const QString& from, const QString& to) const {

@@ -28,7 +28,9 @@ public:
 
     // Each returns false (and writes nothing) on failure.
     bool write(const QString& layoutName, const PrintLayout& layout) const;
-    bool read(const QString& layoutName, PrintLayout& layout) const;
+    // A file that cannot be a layout is not read: `problem` (when given)
+    // names the file and the line.
+    bool read(const QString& layoutName, PrintLayout& layout, QString* problem = nullptr) const;
     bool copy(const QString& from, const QString& to) const;
     bool remove(const QString& layoutName) const;
 

@@ -410,11 +410,21 @@ void TfrmSetPrint::addLayout() {
     updateButtons();
 }
 
+// The layout as its file holds it; a file that cannot be one is named to
+// the user and left alone.
+bool TfrmSetPrint::readLayout(const QString& name, PrintLayout& layout) {
+    QString problem;
+    if (m_store.read(name, layout, &problem)) return true;
+    if (!problem.isEmpty()) platform::DialogService::instance().error(problem);
+    return false;
+}
+
 void TfrmSetPrint::editLayout() {
     const QString name = currentName();
     if (name.isEmpty()) return;
     PrintLayout layout = defaultLayout(m_source);
-    m_store.read(name, layout);
+    // a file gone meanwhile opens as the default layout; a damaged one not
+    if (!readLayout(name, layout) && m_store.exists(name)) return;
     m_editing = name;
     loadEditor(layout);
     setWindowTitle(u"打印设置 - ["_s + name + u"]"_s);
@@ -471,7 +481,7 @@ void TfrmSetPrint::previewLayout() {
     const QString name = currentName();
     if (name.isEmpty()) return;
     PrintLayout layout = defaultLayout(m_source);
-    if (!m_store.read(name, layout)) return;
+    if (!readLayout(name, layout)) return;
     platform::WaitCursor wait;
     TrptSetPrint(layout, m_source).preview(name);
 }
@@ -480,7 +490,7 @@ void TfrmSetPrint::printLayout() {
     const QString name = currentName();
     if (name.isEmpty()) return;
     PrintLayout layout = defaultLayout(m_source);
-    if (!m_store.read(name, layout)) return;
+    if (!readLayout(name, layout)) return;
     if (!TrptSetPrint(layout, m_source).print(m_printer->currentData().toString(), m_copies->value()))
         platform::DialogService::instance().error(u"没有可用的打印机，不能打印。"_s);
 }

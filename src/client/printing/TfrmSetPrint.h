@@ -64,6 +64,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    bool readLayout(const QString& name, PrintLayout& layout);
     QWidget* buildListPage();
     QWidget* buildEditorPage();
     QWidget* buildContentTab();
