@@ -178,8 +178,7 @@ IniFile layoutToIni(const PrintLayout& l) {
 QString layoutFromIni(const IniFile& ini, PrintLayout& l) {
     for (const QString& list : {u"TotalList"_s, u"DstList"_s, u"SrcList"_s})
         if (QString problem = countProblem(ini, list, u"Items Count"_s); !problem.isEmpty()) return problem;
-    if (QString problem = countProblem(ini, u"dbgColWidth"_s, u"Columns Count"_s); !problem.isEmpty())
-        return problem;
+    if (QString problem = countProblem(ini, u"dbgColWidth"_s, u"Columns Count"_s); !problem.isEmpty()) return problem;
     l.gridName = ini.text(u"AGrid"_s, u"Name"_s);
     for (const RichNames& n : kRich) {
         RichPart& part = l.*(n.part);

@@ -55,7 +55,8 @@ bool LayoutStore::read(const QString& layoutName, PrintLayout& layout, QString* 
     if (!exists(layoutName)) return false;
     const QString wrong = layoutFromIni(IniFile::load(fileOf(layoutName)), layout);
     if (wrong.isEmpty()) return true;
-    if (problem) *problem = u"报表格式文件 %1 有误（%2），不能打开。"_s.arg(QDir::toNativeSeparators(fileOf(layoutName)), wrong);
+    if (problem)
+        *problem = u"报表格式文件 %1 有误（%2），不能打开。"_s.arg(QDir::toNativeSeparators(fileOf(layoutName)), wrong);
     return false;
 }
 
