@@ -157,6 +157,62 @@ TEST_F(TillPayment, PaymentsInTwoWaysWhoseAnswerIsLostAreStoredOnceWhenPaidAgain
     EXPECT_EQ(count(u"select count(*) from LSKDZB where DJBH = '%1'"_s.arg(no)), 1);
 }
 
+// A hold whose answer is lost may have stored the sale. Held again or paid,
+// the sale on screen takes the held copy's place in one batch; when another
+// till took that copy meanwhile, the cashier is told and nothing is stored.
+TEST_F(TillPayment, ASaleWhoseHoldWasNotAnsweredIsHeldAgainOrPaidOnce) {
+    AnswerRelay relay(server->port(), std::chrono::milliseconds(3600));
+    data->cn->close();
+    connectAndSignIn(*data->cn, relay.port());
+    data->cn->setTimeouts(5, 3);
+    open();
+    enum class Then { HoldAgain, Pay, PayAfterAnotherTillTookIt };
+    for (const Then then : {Then::HoldAgain, Then::Pay, Then::PayAfterAnotherTillTookIt}) {
+        SCOPED_TRACE(int(then));
+        scan(u"101001"_s);
+        scan(u"101002"_s);
+        const QString no = billNo();
+        std::atomic<int> lost{0};
+        relay.setJudge([&lost](const std::string& path, const std::string&) {
+            if (path != "/v1/batch" || lost >= 2) return AnswerRelay::Fate::Pass;
+            ++lost;
+            return AnswerRelay::Fate::LoseAnswer;
+        });
+        hold();  // the hold and its resend, neither answered
+        ASSERT_EQ(lost, 2);
+        ASSERT_EQ(lines(), 2) << "the sale stays on screen";
+        ASSERT_EQ(count(u"select count(*) from LSKDZB where DJBH = '%1' and BillType = '1'"_s.arg(no)), 1);
+        scan(u"101001"_s);  // the cashier goes on
+        dialogs->clear();
+        switch (then) {
+        case Then::HoldAgain:
+            hold();
+            EXPECT_EQ(lines(), 0);
+            EXPECT_EQ(count(u"select count(*) from LSKDZB where DJBH = '%1' and BillType = '1'"_s.arg(no)), 1);
+            EXPECT_EQ(count(u"select count(*) from LSKD where DJBH = '%1'"_s.arg(no)), 3);
+            EXPECT_EQ(ledgerRows(no), 0);
+            break;
+        case Then::Pay:
+            pay(u"100"_s);
+            EXPECT_EQ(lines(), 0);
+            EXPECT_EQ(count(u"select count(*) from LSKDZB where DJBH = '%1' and nz(BillType, '') = ''"_s.arg(no)), 1);
+            EXPECT_EQ(count(u"select count(*) from LSKDZB where DJBH = '%1'"_s.arg(no)), 1);
+            EXPECT_EQ(count(u"select count(*) from LSKD where DJBH = '%1'"_s.arg(no)), 3);
+            EXPECT_EQ(payments(no), u"1:1:1:30.0:100.0:70.0"_s);
+            EXPECT_EQ(ledgerRows(no), 3);
+            break;
+        case Then::PayAfterAnotherTillTookIt:
+            server->runTool("001", u"update LSKDZB set BillType = '2' where DJBH = '%1'"_s.arg(no));
+            press(Qt::Key_F9);
+            EXPECT_EQ(dialogs->messageTexts(), QStringList{u"此挂单已被其他收银台取走！"_s});
+            EXPECT_EQ(lines(), 3) << "the sale stays on screen";
+            EXPECT_EQ(count(u"select count(*) from LSKD where DJBH = '%1'"_s.arg(no)), 2);
+            EXPECT_EQ(payments(no), QString());
+            break;
+        }
+    }
+}
+
 // A sale of goods brought back (a negative total) pays the money back whole,
 // by cash unless another method is chosen: the money out is stored too.
 TEST_F(TillPayment, ANegativeTotalIsPaidBackWholeAndStored) {

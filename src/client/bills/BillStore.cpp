@@ -235,7 +235,10 @@ void BillStore::send() {
         // a stored bill is saved only while it is the draft this window read
         guardItem = batch.size();
         batch.execute(kTmp, guardSql(0), 1);
+    } else {
+        for (const auto& [sql, rows] : m_t.firstStatements) batch.execute(kTmp, sql, rows);
     }
+    const int firstCount = inserted ? int(m_t.firstStatements.size()) : 0;
     const QVector<ReferenceGuard> references = ReferenceGuards(*m_t.kind, d);
     const int firstLineItem = batch.size();
     // The lines on screen replace the stored ones whole: numbered 1..n once
@@ -270,6 +273,8 @@ void BillStore::send() {
         // no answer: the bill may be stored; the caller decides whether to
         // send it again (under the same request id) or to say so
         if (e.isTransportError()) throw;
+        if (e.status() == 409 && e.item() >= 0 && e.item() < firstCount && !m_t.firstRefusal.isEmpty())
+            throw BillRefusal(m_t.firstRefusal);
         if (e.status() == 409 && e.item() >= firstReference && e.item() < firstReference + references.size()) {
             const ReferenceGuard& g = references[e.item() - firstReference];
             throw BillRefusal(OverReferenceMessage(g.srcNo, g.srcSeq));

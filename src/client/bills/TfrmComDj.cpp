@@ -937,6 +937,7 @@ void TfrmComDj::aSaveExecute() {
     if (masterEditing()) FZbDataSet->post();
     BillTables tables = billTables();
     tables.saveStatements = SaveStatements();
+    AddToSave(tables);
     tables.requestId = FSaveRequestId;
     BillStore store(tables);
     store.assignHeaderId();

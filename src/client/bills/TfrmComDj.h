@@ -169,6 +169,8 @@ public:
                           const std::function<void()>& run);
     // Statements a concrete bill adds to the batch of its save.
     virtual QStringList SaveStatements();
+    // Anything else a concrete bill's save carries (statements run first).
+    virtual void AddToSave(BillTables&) {}
     // A goods code typed into a line (`field` is its aBH while the line is
     // entered or edited): the goods register's row of that code. An unknown
     // code opens the goods picker with the code as search text, which writes

@@ -42,3 +42,16 @@ QString HeldSaleTakenMessage() { return QStringLiteral("此挂单已被其他收
 QString TakeLeftSaleQuestion() {
     return QStringLiteral("此单已被收银台取出但没有收款（收银台可能已关闭）。确实要在本收银台取出此单吗？");
 }
+
+UnansweredHold FindUnansweredHold(qint64 id) {
+    const QString count = QStringLiteral("select count(*) from LSKDZB where ID = %1").arg(id);
+    if (GetSqlValue(count).toInt() == 0) return UnansweredHold::NotStored;
+    return GetSqlValue(count + QStringLiteral(" and BillType = '1'")).toInt() > 0 ? UnansweredHold::Held
+                                                                                  : UnansweredHold::Taken;
+}
+
+QVector<std::pair<QString, int>> ClearHeldCopy(qint64 id) {
+    return {{QStringLiteral("delete from LSKDFK where ZBID = %1").arg(id), -1},
+            {QStringLiteral("delete from LSKD where ZBID = %1").arg(id), -1},
+            {QStringLiteral("delete from LSKDZB where ID = %1 and BillType = '1'").arg(id), 1}};
+}

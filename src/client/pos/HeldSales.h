@@ -9,6 +9,8 @@
 // and in the figures.
 
 #include <QString>
+#include <QVector>
+#include <utility>
 
 namespace platform {
 class ServerConnection;
@@ -30,3 +32,14 @@ void ReturnHeldSale(platform::ServerConnection& connection, qint64 id);
 QString HeldSaleTakenMessage();
 // The question before taking a sale another till took and did not finish.
 QString TakeLeftSaleQuestion();
+
+// A sale whose hold was sent and never answered may be held on the server.
+// Before it is held again or paid, the till asks: not stored (the hold did
+// not arrive: the sale is new), held (the next save clears that copy and
+// stores the sale on screen in its place), or taken (another till recalled
+// it, or it was paid: the sale on screen cannot be stored).
+enum class UnansweredHold { NotStored, Held, Taken };
+UnansweredHold FindUnansweredHold(qint64 id);
+// The statements that clear the held copy of sale `id` first in the save that
+// stores it again; the header only while still on hold (one row).
+QVector<std::pair<QString, int>> ClearHeldCopy(qint64 id);

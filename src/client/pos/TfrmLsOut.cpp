@@ -24,6 +24,7 @@
 #include "TillStatements.h"
 #include "TillSyncCall.h"
 #include "bills/BillRefusal.h"
+#include "bills/BillStore.h"
 
 #include "data/SqlServices.h"
 #include "data/TData.h"
@@ -821,6 +822,7 @@ void TfrmLsOut::HoldSale(bool ask) {
                                   platform::Yes | platform::No) == platform::No)
         return;
     if (IsOffline()) return HoldLocally();
+    if (!SettleUnansweredHold()) return;
     ensureHeaderEditing();
     Field* mark = FZbDataSet->fieldByName(QStringLiteral("BillType"));
     const QVariant before = mark->value();
@@ -834,7 +836,9 @@ void TfrmLsOut::HoldSale(bool ask) {
         aSaveExecute();  // the sale and its ledger rows, one batch
     } catch (const platform::ServerError& e) {
         restore();  // a refused hold leaves the sale as it was
-        // the server was not reached (nothing was stored there): held on this till
+        // no answer: the server may hold the sale now; asked before its next save
+        if (e.isTransportError()) FUnansweredHoldID = BillNoToNumber(saleNo());
+        // the server was not reached: held on this till
         if (e.isTransportError() && IsOffline()) return HoldLocally();
         throw;
     } catch (...) {
@@ -845,8 +849,34 @@ void TfrmLsOut::HoldSale(bool ask) {
         restore();
         return;
     }
+    FUnansweredHoldID = 0;
     FRecalledID = 0;
     LoadSale(0);
+}
+
+// A sale whose hold was not answered, before it is held again or paid: the
+// server is asked what it keeps under the sale's number (HeldSales.h). False
+// when the sale cannot be stored (the cashier was told why).
+bool TfrmLsOut::SettleUnansweredHold() {
+    FClearHeld.clear();
+    const qint64 id = BillNoToNumber(saleNo());
+    if (FUnansweredHoldID == 0 || FUnansweredHoldID != id) return true;
+    UnansweredHold found = UnansweredHold::NotStored;
+    // offline: its upload takes a held copy over
+    if (!readOnline([&] { found = FindUnansweredHold(id); })) return true;
+    switch (found) {
+    case UnansweredHold::NotStored: FUnansweredHoldID = 0; return true;
+    case UnansweredHold::Held: FClearHeld = ClearHeldCopy(id); return true;
+    case UnansweredHold::Taken: break;
+    }
+    DialogService::inform(HeldSaleTakenMessage(), windowTitle(), platform::MsgIcon::Warning);
+    return false;
+}
+
+void TfrmLsOut::AddToSave(BillTables& tables) {
+    if (FClearHeld.isEmpty() || FZbDataSet->updateStatus() != platform::UpdateStatus::Inserted) return;
+    tables.firstStatements = FClearHeld;
+    tables.firstRefusal = HeldSaleTakenMessage();
 }
 
 void TfrmLsOut::RecallSale() {
@@ -897,6 +927,7 @@ void TfrmLsOut::PaySale() {
     // The payments of a payment whose answer was lost go again as they were:
     // the same request, stored once.
     const bool resend = !FPayRequestId.isEmpty() && !FPayments.isEmpty();
+    if (!resend && !IsOffline() && !SettleUnansweredHold()) return;
     QVector<TillPaymentMethod> methods;
     if (!readOnline([&] { methods = TillPaymentMethods(); })) methods = FOffline->Store().PaymentMethods();
     const int cashMethod = TillCashMethod(methods);
@@ -934,6 +965,8 @@ void TfrmLsOut::PaySale() {
         saleChanged();  // not sent
         return;
     }
+    FUnansweredHoldID = 0;
+    FClearHeld.clear();
     FRecalledID = 0;
     FLastReceipt = receipt;
     LoadSale(0);

@@ -73,6 +73,10 @@ public:
     // after a lost answer is the same request, stored once. A new one after
     // an answer or any change of the sale.
     QString FPayRequestId;
+    // The sale whose hold was sent and not answered (the server may hold
+    // it), and what the next save of it clears first (HeldSales.h).
+    qint64 FUnansweredHoldID = 0;
+    QVector<std::pair<QString, int>> FClearHeld;
     TillPermits FPermits;      // what the cashier may do beyond selling, read when the till opens
     QJsonArray FApprovals;     // the supervisor's approvals asked for on the sale on screen
     QJsonArray FRemovedLines;  // lines deleted from the sale on screen, sent with its payment
@@ -102,6 +106,8 @@ public:
     void aCancelExecute() override;
     bool SaveQuery() override;
     QStringList SaveStatements() override;
+    void AddToSave(BillTables& tables) override;
+    bool SettleUnansweredHold();
 
     // The cashier's operations.
     void AddGoods(const QString& code);  // a code or bar code; blanks around it are dropped
