@@ -148,8 +148,12 @@ TEST_F(TillReceipt, PrinterOffOrOutOfPaperKeepsTheSaleTellsTheCashierAndF10Print
         EXPECT_TRUE(status().contains(QString::fromUtf8(c.told))) << status().toStdString();
         EXPECT_TRUE(status().contains(u"F10"_s));
         if (printer) {
-            ASSERT_TRUE(printer->waitForJobs(1));
-            EXPECT_EQ(printer->jobs().first(), QByteArray("\x10\x04\x04", 3)) << "nothing printed on an empty roll";
+            // nothing printed on an empty roll; the cash goes into the drawer all the same
+            ASSERT_TRUE(printer->waitForJobs(2));
+            EXPECT_EQ(printer->jobs().first(), QByteArray("\x10\x04\x04", 3));
+            EXPECT_GE(printer->jobs().at(1).indexOf(kDrawerPulse), 0);
+            EXPECT_FALSE(printer->jobs().at(1).contains(QByteArray("\x10\x04\x04", 3))) << "no paper asked for";
+            EXPECT_TRUE(status().contains(u"钱箱已打开"_s)) << status().toStdString();
         }
 
         // the printer back: F10 prints the last receipt, marked, with what was paid
@@ -177,7 +181,8 @@ TEST_F(TillReceipt, DaySalesListsThisTillsPaidSalesAndReprintsTheChosenOneFromTh
     const QString first = billNo();
     pay(u"10"_s, false);  // no receipt asked: the drawer opens all the same
     ASSERT_TRUE(printer.waitForJobs(1));
-    EXPECT_EQ(printer.jobs().at(0), QByteArray("\x10\x04\x04\x1b\x40\x1c\x26", 7) + kDrawerPulse);
+    // the pulse alone: no paper asked for
+    EXPECT_EQ(printer.jobs().at(0), QByteArray("\x1b\x40\x1c\x26", 4) + kDrawerPulse);
     till->EditSL->setText(u"2"_s);
     scan(u"101002"_s);
     const QString second = billNo();

@@ -69,8 +69,11 @@ bool TillReceipts::Print(const RetailReceipt& receipt, bool openDrawer) {
     }
     const QString failure = printing::sendRaw(m_settings.target, RetailReceiptEscPos(receipt, m_settings, openDrawer));
     if (!failure.isEmpty()) {
-        tell(QStringLiteral("小票%1未打印：%2（%3）。销售已保存，可按F10重打小票。")
-                 .arg(receipt.billNo, failure, m_settings.target.describe()),
+        // the money goes into the drawer whatever the paper: the pulse alone
+        const bool opened = openDrawer && failure == printing::paperOutMessage() && PulseDrawer().isEmpty();
+        tell(QStringLiteral("小票%1未打印：%2（%3）。销售已保存，可按F10重打小票。%4")
+                 .arg(receipt.billNo, failure, m_settings.target.describe(),
+                      opened ? QStringLiteral("钱箱已打开。") : QString()),
              true);
         return false;
     }
@@ -108,11 +111,16 @@ void TillReceipts::Paid(const RetailReceipt& receipt, bool print, bool cash) {
     }
     tell(QString(), false);
     if (!drawer) return;
-    printing::EscPos pulse(m_settings.columns);
-    pulse.init().openDrawer();
-    const QString failure = printing::sendRaw(m_settings.target, pulse.bytes());
+    const QString failure = PulseDrawer();
     if (!failure.isEmpty())
         tell(QStringLiteral("钱箱未打开：%1（%2）").arg(failure, m_settings.target.describe()), true);
+}
+
+// The drawer's pulse alone, paper or not; "" when the printer took it.
+QString TillReceipts::PulseDrawer() {
+    printing::EscPos pulse(m_settings.columns);
+    pulse.init().openDrawer();
+    return printing::sendRaw(m_settings.target, pulse.bytes(), 2000, printing::Paper::NotNeeded);
 }
 
 RetailReceipt TillReceipts::StoredReceipt(qint64 id) {

@@ -54,6 +54,7 @@ public:
     bool PrintShift(const TillShift& shift, bool closing);
 
 private:
+    QString PulseDrawer();
     void tell(const QString& text, bool failure);
     bool isOffline() const;
     // The receipt of a sale of the outbox as printed when it was paid, under

@@ -54,7 +54,7 @@ namespace {
 
 int remaining(const QDeadlineTimer& d) { return int(qMax<qint64>(0, d.remainingTime())); }
 
-QString sendTcp(const PrinterTarget& t, const QByteArray& bytes, const QDeadlineTimer& deadline) {
+QString sendTcp(const PrinterTarget& t, const QByteArray& bytes, const QDeadlineTimer& deadline, Paper paper) {
     QTcpSocket socket;
     // an address connects within the deadline; a host name is looked up
     // first, as long as the resolver takes (the settings ask for addresses)
@@ -63,11 +63,13 @@ QString sendTcp(const PrinterTarget& t, const QByteArray& bytes, const QDeadline
     // DLE EOT 4: the paper roll sensor. A printer that does not answer in a
     // moment is printed to anyway; one whose paper is out gets nothing, so
     // that the receipt is reprinted whole.
-    socket.write(QByteArray("\x10\x04\x04", 3));
-    socket.flush();
-    if (socket.waitForReadyRead(qMin(300, remaining(deadline)))) {
-        const QByteArray status = socket.read(1);
-        if (!status.isEmpty() && (uchar(status.at(0)) & 0x60) == 0x60) return QStringLiteral("打印机缺纸");
+    if (paper == Paper::Needed) {
+        socket.write(QByteArray("\x10\x04\x04", 3));
+        socket.flush();
+        if (socket.waitForReadyRead(qMin(300, remaining(deadline)))) {
+            const QByteArray status = socket.read(1);
+            if (!status.isEmpty() && (uchar(status.at(0)) & 0x60) == 0x60) return paperOutMessage();
+        }
     }
     socket.write(bytes);
     while (socket.bytesToWrite() > 0)
@@ -121,10 +123,12 @@ QString sendCups(const PrinterTarget& t, const QByteArray& bytes, const QDeadlin
 
 }  // namespace
 
-QString sendRaw(const PrinterTarget& target, const QByteArray& bytes, int timeoutMs) {
+QString paperOutMessage() { return QStringLiteral("打印机缺纸"); }
+
+QString sendRaw(const PrinterTarget& target, const QByteArray& bytes, int timeoutMs, Paper paper) {
     const QDeadlineTimer deadline(timeoutMs);
     switch (target.kind) {
-    case PrinterTarget::Kind::Tcp: return sendTcp(target, bytes, deadline);
+    case PrinterTarget::Kind::Tcp: return sendTcp(target, bytes, deadline, paper);
     case PrinterTarget::Kind::Device: return sendDevice(target, bytes, deadline);
     case PrinterTarget::Kind::Cups: return sendCups(target, bytes, deadline);
     case PrinterTarget::Kind::None: break;

@@ -24,10 +24,15 @@ struct PrinterTarget {
     QString describe() const;
 };
 
+// Whether what is sent needs paper: a receipt does, the drawer's pulse not.
+enum class Paper { Needed, NotNeeded };
+
 // Sends `bytes` to the printer within `timeoutMs` milliseconds in all. A TCP
-// printer is asked for its paper sensor first (DLE EOT 4) and refused while
-// it reports its paper out. "" when the printer took the bytes, else why not
-// (Chinese, for the cashier).
-QString sendRaw(const PrinterTarget& target, const QByteArray& bytes, int timeoutMs = 2000);
+// printer is asked for its paper sensor first (DLE EOT 4) and, for bytes
+// that need paper, refused while it reports its paper out (paperOutMessage()).
+// "" when the printer took the bytes, else why not (Chinese, for the cashier).
+QString sendRaw(const PrinterTarget& target, const QByteArray& bytes, int timeoutMs = 2000,
+                Paper paper = Paper::Needed);
+QString paperOutMessage();
 
 }  // namespace printing
