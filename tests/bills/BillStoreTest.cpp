@@ -60,12 +60,22 @@ TEST_F(BillFixture, SaveStoresNumberedWholeBillWithHeaderValuesOnEveryLine) {
     EXPECT_EQ(count(u"select count(*) from CGSH"_s), 2);
 }
 
+// A line without goods is never stored: no code, or a code typed that found
+// no goods (the picker given up with Esc).
 TEST_F(BillFixture, LineWithoutGoodsCodeStopsTheSaveAndSendsNothing) {
-    BillTables t = openPurchase(-1);
-    enterPurchase(t, u"2008-05-03"_s, {{1, u"101001"_s, 2, 3.5}, {0, u""_s, 1, 1}});
-    EXPECT_EQ(refusalOf([&] { BillStore(t).save(); }), QStringLiteral("明细的第2行货品编号为空，不能保存！"));
-    EXPECT_EQ(count(u"select count(*) from CGSHZB"_s), 0);
-    EXPECT_EQ(count(u"select count(*) from CGSH"_s), 0);
+    const struct {
+        QString code;
+        QString refusal;
+    } cases[] = {{u""_s, u"明细的第2行货品编号为空，不能保存！"_s},
+                 {u"999"_s, u"明细的第2行的货品编号 999 不存在，不能保存！"_s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        BillTables t = openPurchase(-1);
+        enterPurchase(t, u"2008-05-03"_s, {{1, u"101001"_s, 2, 3.5}, {0, c.code, 1, 1}});
+        EXPECT_EQ(refusalOf([&] { BillStore(t).save(); }), c.refusal);
+        EXPECT_EQ(count(u"select count(*) from CGSHZB"_s), 0);
+        EXPECT_EQ(count(u"select count(*) from CGSH"_s), 0);
+    }
 }
 
 TEST_F(BillFixture, RefusedLinesStoreNothingAndTheBillCanBeSavedAgain) {

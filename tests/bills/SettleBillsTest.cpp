@@ -203,6 +203,39 @@ TEST_F(SettleBills, AnAdvanceFromACustomerMovesItsAdvanceAndTheAccount) {
     EXPECT_DOUBLE_EQ(balance(u"select QMJE from ZH where ID = 1"_s), cash + 30);
 }
 
+// An advance is of a partner: without one the window refuses to save it, and
+// the server refuses to audit one stored without (money out for nobody).
+TEST_F(SettleBills, AnAdvanceWithoutAPartnerIsNeitherSavedNorAudited) {
+    const double cash = balance(u"select QMJE from ZH where ID = 1"_s);
+    auto* w = open<TfrmXssk>(data->Xsskzb, kReceipts, BillOpenMode::New);
+    w->cbFklx->setFocus();
+    QTest::keyClick(w->cbFklx, Qt::Key_Down);  // 预收款
+    w->cbFklx->commit();
+    typeText(w->edYfje, u"30"_s);
+    w->FZbDataSet->setValue(u"SFKFSID"_s, 1);
+    save(w);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{u"客户不能为空！"_s});
+    EXPECT_EQ(count(u"select count(*) from XSSKZB"_s), 0);
+
+    server->runTool("001",
+                    u"insert into XSSKZB(ID, DJBH, RQ, FKLX, YFJE, FKJE, JE, SFKFSID, ZHID, uFlag) values "
+                    "(2026030901, 'XS2026030901', #2026-03-09#, 2, 30, 30, 30, 1, 1, 0)"_s);
+    platform::ClientDataSet h;
+    h.setConnection(data->cn.get());
+    h.setProviderName(u"pTmp"_s);
+    h.setCommandText(u"select * from XSSKZB where ID = 2026030901"_s);
+    h.setUpdateTable(u"XSSKZB"_s);
+    h.open();
+    try {
+        BillStore(BillTablesOf(shopdesk::billKind("XSSK"), &h)).audit();
+        ADD_FAILURE() << "audited without a customer";
+    } catch (const BillRefusal& e) {
+        EXPECT_EQ(e.message(), u"客户不能为空，单据没有审核！"_s);
+    }
+    EXPECT_EQ(count(u"select uFlag from XSSKZB where ID = 2026030901"_s), 0);
+    EXPECT_DOUBLE_EQ(balance(u"select QMJE from ZH where ID = 1"_s), cash);
+}
+
 // Ctrl+H on a payment's line opens the bill it settles, read-only: a return's
 // line opens the return, though its ID is a receipt's too.
 TEST_F(SettleBills, ALineOpensTheBillItSettles) {

@@ -161,6 +161,20 @@ TEST_P(BillActs, EachLedgerRulePostsTheLinesOnAuditAndUnAuditTakesThemOut) {
     checkFindsNothing();
 }
 
+// A line stored without goods (a code that found none) posts no ledger row:
+// the audit is refused naming the line, and nothing of it is stored.
+TEST_P(BillActs, ALineWithoutGoodsStopsTheAuditNamingTheLine) {
+    enterPurchase(2008050001, 10);
+    run(u"insert into CGSH(ZBID, HH, HPID, SL, DJ, RQ, DJBH) values (2008050001, 2, 0, 1, 0, #2008-05-03#, "
+        "'CS2008050001')"_s);
+    const HttpReply r = post(actOn("CGSH", 2008050001, act::kActAudit, 0, 0));
+    EXPECT_EQ(r.status, 409);
+    EXPECT_NE(r.json.value(u"error"_s).toString().indexOf(u"第2行没有货品"_s), -1)
+        << r.json.value(u"error"_s).toString().toStdString();
+    EXPECT_EQ(rows(u"select uFlag from CGSHZB where ID = 2008050001"_s), "0");
+    EXPECT_EQ(ledger(u"CS2008050001"_s), "");
+}
+
 TEST_P(BillActs, AStaleReadingIsRefusedAndChangesNothing) {
     enterPurchase(2008050001, 10);
     const auto stored = [&] {

@@ -229,6 +229,15 @@ TEST_F(BookGuardServer, DraftsRegistersAndTheTillStayWritable) {
                                                         {u"uFlag"_s, 0}})));
     admin.ok("/v1/execute", exec(u"update HP set PM = '新名' where ID = 1"_s));
     EXPECT_EQ(server.scalarAsServer("001", "select JE || BZ from CGSHZB where ID = 2026110003"), "24.0改过");
+    // a draft's line names its goods: none, or goods 0 (a code that found none), is refused
+    for (const QJsonValue& goods : {QJsonValue(0), QJsonValue(QJsonValue::Null)}) {
+        const auto r = clerk.post(
+            "/v1/apply",
+            apply(u"CGSH"_s, insertRow({{u"ZBID"_s, kDraft}, {u"HH"_s, 2}, {u"HPID"_s, goods}, {u"SL"_s, 1}})));
+        EXPECT_EQ(r.status, 400);
+        EXPECT_NE(r.json.value(u"error"_s).toString().indexOf(u"没有货品"_s), -1);
+    }
+    EXPECT_EQ(server.scalarAsServer("001", "select count(*) from CGSH where ZBID = 2026110003"), "1");
     EXPECT_EQ(server.scalarAsServer("001", "select uFlag from CGSHZB where ID = 2026110004"), "0");
 
     // held, then deleted: a held sale has no ledger rows to take along

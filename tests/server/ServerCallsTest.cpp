@@ -157,13 +157,14 @@ TEST_P(ServerCalls, ApplyStoresInsertsUpdatesAndDeletesFoundByIdOrOriginalValues
             QJsonArray{q(
                 {{u"op"_s, u"insert"_s},
                  {u"values"_s, q({{u"ID"_s, 5}, {u"RQ"_s, u"2008-05-03 10:20:30"_s}, {u"BillType"_s, u"1"_s}})}})}}}));
-    client->ok(
-        "/v1/apply",
-        q({{u"provider"_s, u"pLskd"_s},
-           {u"maxErrors"_s, 0},
-           {u"changes"_s,
-            QJsonArray{q({{u"op"_s, u"insert"_s},
-                          {u"values"_s, q({{u"ZBID"_s, 5}, {u"HH"_s, 1}, {u"RQ"_s, u"2008-05-03 10:20:30"_s}})}})}}}));
+    client->ok("/v1/apply",
+               q({{u"provider"_s, u"pLskd"_s},
+                  {u"maxErrors"_s, 0},
+                  {u"changes"_s,
+                   QJsonArray{q(
+                       {{u"op"_s, u"insert"_s},
+                        {u"values"_s,
+                         q({{u"ZBID"_s, 5}, {u"HH"_s, 1}, {u"HPID"_s, 1}, {u"RQ"_s, u"2008-05-03 10:20:30"_s}})}})}}}));
     EXPECT_EQ(scalar(u"select count(*) from LSKD where RQ <= #2008-05-03#"_s), 1);
     EXPECT_EQ(scalar(u"select count(*) from LSKDZB where RQ <= #2008-05-03#"_s), 0);
 }

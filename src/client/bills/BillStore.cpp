@@ -161,6 +161,7 @@ void BillStore::assignHeaderId() {
 void BillStore::renumberLines() {
     ClientDataSet& d = *m_t.lines;
     Field* code = d.findField(QStringLiteral("aBH"));
+    Field* goods = storedField(d, QStringLiteral("HPID"));
     Field* seq = *m_t.kind->seqField ? d.findField(QLatin1String(m_t.kind->seqField)) : nullptr;
     const QStringList amountFields{QStringLiteral("cJE"), QStringLiteral("JE")};
     double total = 0;
@@ -171,6 +172,11 @@ void BillStore::renumberLines() {
             ++n;
             if (code && code->asString().trimmed().isEmpty())
                 throw BillRefusal(QStringLiteral("明细的第%1行货品编号为空，不能保存！").arg(n));
+            // a code typed that found no goods: never stored as goods 0
+            if (code && goods && (goods->isNull() || goods->value().toLongLong() <= 0))
+                throw BillRefusal(QStringLiteral("明细的第%1行的货品编号 %2 不存在，不能保存！")
+                                      .arg(n)
+                                      .arg(code->asString().trimmed()));
             if (seq && seq->value().toInt() != n) {
                 d.edit();
                 seq->setValue(n);

@@ -62,7 +62,9 @@ TfrmSettleBill::TfrmSettleBill(const shopdesk::BillKind& kind, const Layout& lay
     connect(cbPartner, &platform::DBButtonEdit::buttonClicked, this, [this] { runGuarded([this] { PickPartner(); }); });
     cbFklx = h.combo("cbFklx", QStringLiteral("类型"), QStringLiteral("aFKLX"), layout.types, 0, 1);
     lcSfkfs = h.lookup("lcSfkfs", QStringLiteral("结算方式"), QStringLiteral("SFKFSID"), Data->Sfkfs, 1, 0);
-    lcZh = h.lookup("lcZh", QStringLiteral("付款账户"), QStringLiteral("ZHID"), Data->Zh, 1, 1);
+    // the money leaves a payment's account and comes into a receipt's
+    lcZh = h.lookup("lcZh", layout.vendor ? QStringLiteral("付款账户") : QStringLiteral("收款账户"),
+                    QStringLiteral("ZHID"), Data->Zh, 1, 1);
     edYfje = h.edit("edYfje", QStringLiteral("结算金额"), QStringLiteral("YFJE"), 2, 0);
     edFkje = h.edit("edFkje", layout.paidTitle, QStringLiteral("FKJE"), 2, 1);
     edZk = h.edit("edZk", QStringLiteral("折扣率%"), QStringLiteral("ZK"), 3, 0);
@@ -308,6 +310,12 @@ void TfrmSettleBill::sMxDataChange(Field* field) {
 void TfrmSettleBill::aSaveExecute() {
     if (platform::isEditing(FZbDataSet)) FZbDataSet->post();
     FMxDataSet->checkBrowseMode();
+    // every payment and receipt is of a partner, an advance above all
+    if (VarToIntDef(FZbDataSet->value(m_layout.partnerId)) <= 0) {
+        DialogService::inform(QStringLiteral("%1不能为空！").arg(m_layout.partnerLabel), windowTitle(),
+                              platform::MsgIcon::Warning);
+        return;
+    }
     if (std::fabs(num(*FZbDataSet, QStringLiteral("FKJE"))) >= 0.005 &&
         (VarToIntDef(FZbDataSet->value(QStringLiteral("SFKFSID"))) <= 0 ||
          VarToIntDef(FZbDataSet->value(QStringLiteral("ZHID"))) <= 0)) {

@@ -173,7 +173,9 @@ void BillActs::audit(const shopdesk::BillKind& kind, Stored& bill) {
     requireRight(kind, "", next);
     stamp(kind, bill, next);
     if (next == level) {
+        refuseWithoutPartner(kind);
         if (kind.postsOnAudit()) {
+            refuseLinesWithoutGoods(kind);
             PostedBill posted;
             posted.id = m_id;
             posted.billNo = bill.billNo;
@@ -192,6 +194,29 @@ void BillActs::audit(const shopdesk::BillKind& kind, Stored& bill) {
         recountBalances();
     }
     OperationLog::write(m_db, m_logUser, "审核 " + bill.billNo);
+}
+
+// No ledger row without goods: a line whose goods code was never found
+// (stored with no goods or goods 0) stops the audit, naming the line.
+void BillActs::refuseLinesWithoutGoods(const shopdesk::BillKind& kind) {
+    auto st = m_db.prepare(std::string("SELECT HH FROM ") + kind.lineTable +
+                           " WHERE ZBID = ? AND (HPID IS NULL OR HPID <= 0) ORDER BY HH");
+    st->bind(1, m_id);
+    if (!st->step()) return;
+    const std::string line = st->columnIsNull(0) ? std::string("?") : std::to_string(st->columnInt(0));
+    conflict("明细的第" + line + "行没有货品（货品编号不存在），不能审核！请删除此行或重新输入货品编号。");
+}
+
+// A payment or receipt moves a partner's balance: one without a partner
+// (an advance above all) would take money out of an account for nobody.
+void BillActs::refuseWithoutPartner(const shopdesk::BillKind& kind) {
+    const std::string_view code = kind.code;
+    const char* partner = code == "CGFK" ? "GYSID" : code == "XSSK" ? "KHID" : nullptr;
+    if (!partner) return;
+    auto st = m_db.prepare(std::string("SELECT ") + partner + " FROM " + kind.headerTable + " WHERE ID = ?");
+    st->bind(1, m_id);
+    if (st->step() && !st->columnIsNull(0) && st->columnInt(0) > 0) return;
+    conflict(std::string(code == "CGFK" ? "供应商" : "客户") + "不能为空，单据没有审核！");
 }
 
 void BillActs::unaudit(const shopdesk::BillKind& kind, Stored& bill) {

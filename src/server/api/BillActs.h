@@ -49,6 +49,8 @@ private:
     void stamp(const shopdesk::BillKind& kind, Stored& bill, int flag);
     void recountBalances();
     void audit(const shopdesk::BillKind& kind, Stored& bill);
+    void refuseLinesWithoutGoods(const shopdesk::BillKind& kind);
+    void refuseWithoutPartner(const shopdesk::BillKind& kind);
     void unaudit(const shopdesk::BillKind& kind, Stored& bill);
     void remove(const shopdesk::BillKind& kind, Stored& bill, const QJsonObject& body);
 

@@ -229,6 +229,14 @@ void BookGuard::checkChanges(const TableInfo& table, const QJsonArray& changes) 
         if (change.op() == ChangeValues::Op::Insert || (change.op() == ChangeValues::Op::Update && change.sets(key)))
             named(change.value(key));
         if (!allNamed(ids, table.name)) return;
+        // a goods line names its goods: a code that found none is never stored
+        if (!header && m_enforce && change.op() != ChangeValues::Op::Delete && table.column("HPID") &&
+            (change.op() == ChangeValues::Op::Insert || change.sets("HPID"))) {
+            const std::optional<long long> goods = wholeNumber(change.value("HPID"));
+            if (!goods || *goods <= 0)
+                throw ApiError(shopdesk::protocol::ErrorCode::BadRequest, 400,
+                               std::string("明细行没有货品（货品编号不存在），不能保存（") + kind->title + "）。");
+        }
         if (header && m_enforce && change.op() != ChangeValues::Op::Delete && change.sets(kAuditColumn)) {
             const long long flag = ChangeValues::integer(change.value(kAuditColumn));
             if (change.op() == ChangeValues::Op::Insert ? flag != 0 : flag != stored(*kind, ids.front()).flag)
