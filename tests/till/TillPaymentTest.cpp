@@ -21,6 +21,15 @@ namespace {
 
 class TillPayment : public Till {
 protected:
+    // The relay drops the answers of the next `n` batches (a save and the
+    // connection's resend of it), counting them in `lost`.
+    static void loseNextBatches(AnswerRelay& relay, std::atomic<int>& lost, int n) {
+        relay.setJudge([&lost, n](const std::string& path, const std::string&) {
+            if (path != "/v1/batch" || lost >= n) return AnswerRelay::Fate::Pass;
+            ++lost;
+            return AnswerRelay::Fate::LoseAnswer;
+        });
+    }
     // The stored payments of sale `no` as "XH:method:account:kept:tendered:change;...".
     QString payments(const QString& no) {
         return QString::fromStdString(server->scalarAsServer(
@@ -124,11 +133,7 @@ TEST_F(TillPayment, PaymentsInTwoWaysWhoseAnswerIsLostAreStoredOnceWhenPaidAgain
     scan(u"101002"_s);
     const QString no = billNo();
     std::atomic<int> lost{0};
-    relay.setJudge([&lost](const std::string& path, const std::string&) {
-        if (path != "/v1/batch" || lost >= 2) return AnswerRelay::Fate::Pass;
-        ++lost;
-        return AnswerRelay::Fate::LoseAnswer;
-    });
+    loseNextBatches(relay, lost, 2);
     onModal("TFrmCash", [](QWidget* w) {
         auto* cash = static_cast<TFrmCash*>(w);
         QTest::keyClick(cash->EditSs, Qt::Key_Down);
@@ -173,11 +178,7 @@ TEST_F(TillPayment, ASaleWhoseHoldWasNotAnsweredIsHeldAgainOrPaidOnce) {
         scan(u"101002"_s);
         const QString no = billNo();
         std::atomic<int> lost{0};
-        relay.setJudge([&lost](const std::string& path, const std::string&) {
-            if (path != "/v1/batch" || lost >= 2) return AnswerRelay::Fate::Pass;
-            ++lost;
-            return AnswerRelay::Fate::LoseAnswer;
-        });
+        loseNextBatches(relay, lost, 2);
         hold();  // the hold and its resend, neither answered
         ASSERT_EQ(lost, 2);
         ASSERT_EQ(lines(), 2) << "the sale stays on screen";
