@@ -87,6 +87,8 @@ TEST_F(OfflineSignIn, ATillRestartedDuringAnOutageSignsInOfflineSellsAndStoresEa
     ASSERT_TRUE(till->FOffline);
     ASSERT_FALSE(till->FOffline->IsOffline()) << till->FOffline->LastProblem().toStdString();
 
+    const QString shop = scalar(u"select top 1 fCompanyName from CompanyInfo"_s).toString();
+    ASSERT_FALSE(shop.isEmpty());
     server->stop();
     restart();
     TfrmOfflineLogin login;
@@ -111,6 +113,7 @@ TEST_F(OfflineSignIn, ATillRestartedDuringAnOutageSignsInOfflineSellsAndStoresEa
     scan(u"6901234567892"_s);
     pay(u"20"_s);
     ASSERT_EQ(lines(), 0) << "sale 2 paid offline";
+    EXPECT_EQ(till->FLastReceipt.shop, shop) << "the shop's name kept from the last run";
     EXPECT_EQ(till->FOffline->Store().PendingCount(), 2);
     EXPECT_EQ(count(u"select count(*) from LSKDZB"_s), salesBefore);
     // F2 locks the till; offline the cashier's password opens it again, a wrong one does not

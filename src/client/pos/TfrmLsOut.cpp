@@ -86,6 +86,8 @@ bool yesNo(const QString& text, const QString& caption) {
 }
 
 const QString kWarehousesSql = QStringLiteral("select ID, MC from CK order by ID");
+// The shop's name, kept for receipts printed by a till started offline.
+const QString kShopSql = QStringLiteral("select top 1 fCompanyName from CompanyInfo");
 
 // How many retail numbers this till keeps in hand for selling offline (SysConfig.ini; 100 when not set).
 const QString kNumberBlockKey = QStringLiteral("TillNumberBlock");
@@ -423,7 +425,8 @@ void TfrmLsOut::FormShow() {
                 windowTitle(), platform::MsgIcon::Warning);
         }
         if (FOffline) {
-            for (const QString& sql : {TillHeaderSql(0), TillLinesSql(0), kWarehousesSql, TillPermits::CompanySql()})
+            for (const QString& sql :
+                 {TillHeaderSql(0), TillLinesSql(0), kWarehousesSql, TillPermits::CompanySql(), kShopSql})
                 FOffline->Keep(sql);
             connect(FOffline, &TillOffline::StateChanged, this, [this] { runGuarded([this] { showOnline(); }); });
             connect(FOffline, &TillOffline::Uploaded, this, [this] { runGuarded([this] { showOnline(); }); });
@@ -463,6 +466,7 @@ void TfrmLsOut::FormShow() {
         FPermits.Load(&offlineUser.tillItems);
     else
         FPermits.Load();
+    FShopName = ShopName();
     TfrmComDj::FormShow();
     DBEditVIP->setDataSource(DBNavigator1->dataSource());
     DBGrid1->setRowSelect(true);
@@ -952,7 +956,7 @@ void TfrmLsOut::PaySale() {
         receipt.payments.append({p.method.name, p.tendered});
         cashPaid = cashPaid || p.method.cash;
     }
-    if (const TSystemFunctionRight* r = FunctionRight()) receipt.shop = r->CompanyName;
+    receipt.shop = FShopName;
     // offline the payment goes into the till's outbox, stored there before the receipt prints
     if (FOffline) FOffline->ExpectSale(saleNo(), receipt.total, receipt.ToJson());
     const auto expected = qScopeGuard([this] {
@@ -973,6 +977,21 @@ void TfrmLsOut::PaySale() {
     if (FCustomerDisplay) FCustomerDisplay->ShowPaid(receipt.total, receipt.received, receipt.change);
     showOnline();
     FReceipts->Paid(receipt, FPrintReceipt, cashPaid);
+}
+
+// The shop's name on the receipts: the session's, or for a till started
+// offline the one the till kept from the server (read online, so kept).
+QString TfrmLsOut::ShopName() {
+    const TSystemFunctionRight* r = FunctionRight();
+    QString name = r ? r->CompanyName : QString();
+    if (!FOffline) return name;
+    try {
+        const QString read = GetSqlValue(kShopSql).toString();  // online: kept; offline: as kept
+        if (name.isEmpty()) name = read;
+    } catch (const platform::ServerError&) {
+        // never kept: the receipt goes without the name
+    }
+    return name;
 }
 
 bool TfrmLsOut::IsReturn() const {
@@ -1038,7 +1057,7 @@ void TfrmLsOut::StoreReturn() {
     if (platform::isEditing(FMxDataSet)) FMxDataSet->post();
     if (FShifts && FShiftID == 0 && !BeginShift()) return;  // the refund leaves the shift's drawer
     RetailReceipt receipt = RetailReceipt::FromSale(*FZbDataSet, *FMxDataSet);
-    if (const TSystemFunctionRight* r = FunctionRight()) receipt.shop = r->CompanyName;
+    receipt.shop = FShopName;
     // the refund: in cash, or back by the sale's own payments
     const QVector<TillPaymentMethod> methods = TillPaymentMethods();
     const int cashMethod = TillCashMethod(methods);

@@ -73,6 +73,7 @@ public:
     // after a lost answer is the same request, stored once. A new one after
     // an answer or any change of the sale.
     QString FPayRequestId;
+    QString FShopName;  // on the receipts (ShopName)
     // The sale whose hold was sent and not answered (the server may hold
     // it), and what the next save of it clears first (HeldSales.h).
     qint64 FUnansweredHoldID = 0;
@@ -108,6 +109,7 @@ public:
     QStringList SaveStatements() override;
     void AddToSave(BillTables& tables) override;
     bool SettleUnansweredHold();
+    QString ShopName();
 
     // The cashier's operations.
     void AddGoods(const QString& code);  // a code or bar code; blanks around it are dropped
