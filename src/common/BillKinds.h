@@ -87,8 +87,10 @@ struct BillKind {
     const char* ledgerKind = "";     // Trade: the header's kind column, as F1 ("CGLX")
 
     // Settling.
-    const char* settledBy = "";  // the kind whose lines settle bills of this kind ("CGFK"), or ""
-    const char* payerName = "";  // a kind that settles bills: what its messages call it ("付款单")
+    const char* settledBy = "";          // the kind whose lines settle bills of this kind ("CGFK"), or ""
+    const char* payerName = "";          // a kind that settles bills: what its messages call it ("付款单")
+    const char* payerPartner = "";       // its partner column, required to audit ("GYSID")
+    const char* payerPartnerTitle = "";  // what the user calls that partner ("供应商")
 
     // Copying lines from other bills.
     const char* referSource = "";                 // the code of the kind copied from, or ""

@@ -47,6 +47,9 @@ TEST(BillKindTable, EveryTableAndCodeBelongsToOneKind) {
             ASSERT_NE(payer, nullptr);
             EXPECT_EQ(shopdesk::settlingKind(kind), payer);
             EXPECT_NE(*payer->payerName, '\0');
+            EXPECT_NE(*payer->payerPartner, '\0');
+            EXPECT_NE(QString::fromLatin1(payer->headerRequired).indexOf(QLatin1String(payer->payerPartner)), -1)
+                << "the partner an audit requires";
             EXPECT_TRUE(payer->linesCarrySource);
         }
         // a kind the user edits is granted, numbered and checked

@@ -40,6 +40,8 @@ QString TakeLeftSaleQuestion();
 // it, or it was paid: the sale on screen cannot be stored).
 enum class UnansweredHold { NotStored, Held, Taken };
 UnansweredHold FindUnansweredHold(qint64 id);
-// The statements that clear the held copy of sale `id` first in the save that
-// stores it again; the header only while still on hold (one row).
-QVector<std::pair<QString, int>> ClearHeldCopy(qint64 id);
+// The statements that clear the server's unpaid copy of sale `id`, number
+// `billNo`, first in the save that stores it again, each with the rows it
+// must change (-1: any): its payments, lines, and its header (one row) only
+// while still on hold, or also while taken by a till when `takenToo`.
+QVector<std::pair<QString, int>> ClearHeldCopy(qint64 id, const QString& billNo, bool takenToo = false);

@@ -870,7 +870,7 @@ bool TfrmLsOut::SettleUnansweredHold() {
     if (!readOnline([&] { found = FindUnansweredHold(id); })) return true;
     switch (found) {
     case UnansweredHold::NotStored: FUnansweredHoldID = 0; return true;
-    case UnansweredHold::Held: FClearHeld = ClearHeldCopy(id); return true;
+    case UnansweredHold::Held: FClearHeld = ClearHeldCopy(id, saleNo()); return true;
     case UnansweredHold::Taken: break;
     }
     DialogService::inform(HeldSaleTakenMessage(), windowTitle(), platform::MsgIcon::Warning);

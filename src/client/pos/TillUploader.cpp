@@ -1,5 +1,6 @@
 #include "TillUploader.h"
 
+#include "HeldSales.h"
 #include "MalformedMessage.h"
 #include "Protocol.h"
 #include "ProtocolApply.h"
@@ -117,15 +118,10 @@ bool heldOnServer(platform::ServerConnection& cn, const OfflineSale& sale) {
 // answer is the refusal). The header goes only while still held.
 shopdesk::protocol::BatchRequest takingOver(shopdesk::protocol::BatchRequest request, const OfflineSale& sale) {
     using shopdesk::protocol::BatchItem;
-    const qint64 id = BillNoToNumber(sale.saleNo);
-    const QList<BatchItem> first{
-        BatchItem::executing({u"pTmp"_s, u"delete from LSKDFK where ZBID = %1"_s.arg(id), std::nullopt, std::nullopt}),
-        BatchItem::executing({u"pTmp"_s, u"delete from LSKD where ZBID = %1"_s.arg(id), std::nullopt, std::nullopt}),
-        BatchItem::executing(
-            {u"pTmp"_s,
-             u"delete from LSKDZB where ID = %1 and DJBH = %2 and BillType <> ''"_s.arg(id).arg(QuotedStr(sale.saleNo)),
-             1, std::nullopt}),
-    };
+    QList<BatchItem> first;
+    for (const auto& [sql, rows] : ClearHeldCopy(BillNoToNumber(sale.saleNo), sale.saleNo, true))
+        first << BatchItem::executing(
+            {u"pTmp"_s, sql, rows < 0 ? std::nullopt : std::optional<int>(rows), std::nullopt});
     request.items = first + request.items;
     request.requestId = sale.requestId + u"-recall"_s;
     return request;

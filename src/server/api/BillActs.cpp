@@ -210,13 +210,11 @@ void BillActs::refuseLinesWithoutGoods(const shopdesk::BillKind& kind) {
 // A payment or receipt moves a partner's balance: one without a partner
 // (an advance above all) would take money out of an account for nobody.
 void BillActs::refuseWithoutPartner(const shopdesk::BillKind& kind) {
-    const std::string_view code = kind.code;
-    const char* partner = code == "CGFK" ? "GYSID" : code == "XSSK" ? "KHID" : nullptr;
-    if (!partner) return;
-    auto st = m_db.prepare(std::string("SELECT ") + partner + " FROM " + kind.headerTable + " WHERE ID = ?");
+    if (!*kind.payerPartner) return;
+    auto st = m_db.prepare(std::string("SELECT ") + kind.payerPartner + " FROM " + kind.headerTable + " WHERE ID = ?");
     st->bind(1, m_id);
     if (st->step() && !st->columnIsNull(0) && st->columnInt(0) > 0) return;
-    conflict(std::string(code == "CGFK" ? "供应商" : "客户") + "不能为空，单据没有审核！");
+    conflict(std::string(kind.payerPartnerTitle) + "不能为空，单据没有审核！");
 }
 
 void BillActs::unaudit(const shopdesk::BillKind& kind, Stored& bill) {
