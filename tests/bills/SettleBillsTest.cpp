@@ -142,6 +142,98 @@ TEST_F(SettleBills, APaymentSettlesOldestFirstMovesTheBalancesAndAnUnAuditRestor
     EXPECT_DOUBLE_EQ(balance(u"select QMJE from ZH where ID = 2"_s), bank);
 }
 
+// A typed settlement amount is what is settled: a return's credit helps the
+// bills reach it but never carries the lines past it; more than is owed is
+// applied as far as it goes and said in a positive figure. What is paid is 0
+// to 100 % of it, and a discount the clerk gave stays when a line changes.
+TEST_F(SettleBills, TheTypedAmountIsSettledAndTheDiscountStaysWithinIt) {
+    server->runTool("001",
+                    u"insert into CGTHZB(ID, DJBH, RQ, GYSID, CKID, JE, XFJE, uFlag) values "
+                    "(2026030006, 'CT2026030006', #2026-03-06#, 2, 1, 300, 0, 1)"_s);
+    TfrmCgfk* w = newPayment();
+    ClientDataSet* h = w->FZbDataSet;
+    const struct {
+        const char* typed;
+        QStringList lines;
+        double settled;
+        QString said;
+    } cases[] = {
+        {"50",
+         {u"CS2026030001 100 100"_s, u"CT2026030001 -16 -16"_s, u"CS2026030002 40 40"_s,
+          u"CT2026030006 -300 -74"_s},
+         50,
+         {}},
+        {"200",
+         {u"CS2026030001 100 100"_s, u"CT2026030001 -16 0"_s, u"CS2026030002 40 40"_s, u"CT2026030006 -300 0"_s},
+         140,
+         u"结算金额超过未结金额 140.00，多出的部分没有分配。"_s},
+        {"-100",
+         {u"CS2026030001 100 100"_s, u"CT2026030001 -16 -16"_s, u"CS2026030002 40 40"_s,
+          u"CT2026030006 -300 -224"_s},
+         -100,
+         {}},
+        {"30",
+         {u"CS2026030001 100 100"_s, u"CT2026030001 -16 -16"_s, u"CS2026030002 40 40"_s,
+          u"CT2026030006 -300 -94"_s},
+         30,
+         {}},
+    };
+    for (const auto& c : cases) {
+        dialogs->clear();
+        typeText(w->edYfje, QString::fromLatin1(c.typed));
+        EXPECT_EQ(lines(w), c.lines) << c.typed;
+        EXPECT_DOUBLE_EQ(h->value(u"YFJE"_s).toDouble(), c.settled) << c.typed;
+        EXPECT_EQ(dialogs->messageTexts().join(u','), c.said) << c.typed;
+    }
+
+    // paid beyond what is settled is a discount below 0 %: refused, the amount kept
+    dialogs->clear();
+    typeText(w->edFkje, u"45"_s);
+    EXPECT_EQ(dialogs->messageTexts().size(), 1);
+    EXPECT_DOUBLE_EQ(h->value(u"FKJE"_s).toDouble(), 30);
+    dialogs->clear();
+    typeText(w->edFkje, u"27"_s);
+    EXPECT_DOUBLE_EQ(h->value(u"ZKJE"_s).toDouble(), 3);
+    // a line changed: the discount stays, the amount paid follows
+    w->FMxDataSet->last();
+    w->FMxDataSet->edit();
+    w->FMxDataSet->setValue(u"FKJE"_s, -90);
+    EXPECT_DOUBLE_EQ(h->value(u"YFJE"_s).toDouble(), 34);
+    EXPECT_DOUBLE_EQ(h->value(u"FKJE"_s).toDouble(), 31);
+    h->setValue(u"SFKFSID"_s, 1);
+    save(w);
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+    auditFully(w);
+    const qint64 id = h->value(u"ID"_s).toLongLong();
+    EXPECT_EQ(scalar(u"select YFJE & '|' & FKJE & '|' & ZKJE & '|' & uFlag from CGFKZB where ID = %1"_s.arg(id))
+                  .toString(),
+              u"34|31|3|1"_s);
+    EXPECT_EQ(count(u"select sum(FKJE) from CGFK where ZBID = %1"_s.arg(id)), 34);
+    w->close();
+    dialogs->clear();
+
+    // a payment stored paying more than it settles is not audited by the server
+    server->runTool("001",
+                    u"insert into CGFKZB(ID, DJBH, RQ, GYSID, FKLX, YFJE, FKJE, ZKJE, ZK, JE, SFKFSID, ZHID, uFlag) "
+                    "values (2026030902, 'CF2026030902', #2026-03-09#, 2, 1, 4, 6, -2, 150, 6, 1, 1, 0)"_s);
+    server->runTool("001",
+                    u"insert into CGFK(ZBID, HH, DDID, S1, FKJE) values (2026030902, 1, "
+                    "2026030001, 'CGSH', 4)"_s);
+    ClientDataSet* header = data->tempDataSet();
+    header->setCommandText(u"select * from CGFKZB where ID = 2026030902"_s);
+    header->open();
+    ClientDataSet* planted = data->tempDataSet();
+    planted->setCommandText(u"select * from CGFK where ZBID = 2026030902"_s);
+    planted->open();
+    try {
+        BillStore(BillTablesOf(shopdesk::billKind("CGFK"), header, planted)).audit();
+        ADD_FAILURE() << "paid beyond what it settles";
+    } catch (const BillRefusal& e) {
+        EXPECT_TRUE(e.message().contains(u"实付金额 6.00 不在 0 到结算金额 4.00 之间"_s)) << e.message().toStdString();
+    }
+    EXPECT_EQ(count(u"select uFlag from CGFKZB where ID = 2026030902"_s), 0);
+}
+
 // Two clerks pay the same receipt's 100 at once: the window of the second
 // says so at its audit, and the server refuses it even when a client skips
 // that check.

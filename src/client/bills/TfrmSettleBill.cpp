@@ -215,7 +215,8 @@ double TfrmSettleBill::lineUnpaid() const {
     return cents(num(*FMxDataSet, QStringLiteral("JE")) - num(*FMxDataSet, m_layout.linePaid));
 }
 
-// The settlement amount is what the lines apply; the amount paid follows it.
+// The settlement amount is what the lines apply; the amount paid follows it,
+// less the discount the clerk gave while it still fits.
 void TfrmSettleBill::sumLines() {
     if (VarToIntDef(FZbDataSet->value(QStringLiteral("FKLX"))) != 1) return;
     double total = 0;
@@ -224,10 +225,18 @@ void TfrmSettleBill::sumLines() {
         for (FMxDataSet->first(); !FMxDataSet->eof(); FMxDataSet->next())
             total += num(*FMxDataSet, QStringLiteral("FKJE"));
     }
+    total = cents(total);
     QScopedValueRollback<bool> applying(m_applying, true);
     if (!platform::isEditing(FZbDataSet)) FZbDataSet->edit();
-    FZbDataSet->setValue(QStringLiteral("YFJE"), cents(total));
-    FZbDataSet->setValue(QStringLiteral("FKJE"), cents(total));
+    double discount = cents(num(*FZbDataSet, QStringLiteral("ZKJE")));
+    if (std::fabs(discount) >= 0.005 && !within(discount, total)) {
+        DialogService::inform(QStringLiteral("折扣额 %1 超过了结算金额 %2，折扣已取消。")
+                                  .arg(QString::number(discount, 'f', 2), QString::number(total, 'f', 2)),
+                              windowTitle(), platform::MsgIcon::Warning);
+        discount = 0;
+    }
+    FZbDataSet->setValue(QStringLiteral("YFJE"), total);
+    FZbDataSet->setValue(QStringLiteral("FKJE"), cents(total - discount));
     settleAmounts();
 }
 
@@ -244,23 +253,41 @@ void TfrmSettleBill::ApplyOldestFirst(double amount) {
     ClientDataSet& d = *FMxDataSet;
     QScopedValueRollback<bool> applying(m_applying, true);
     d.checkBrowseMode();
-    // returns give their credit first, then the bills take what is left in date order
-    double left = amount;
-    for (const bool returns : {true, false}) {
+    // The typed amount is what is settled. The lines owing in its sign (the
+    // bills, for a payment) take it oldest first; the lines owing the other
+    // way (the returns) give their credit first, but only as far as the bills
+    // can absorb it: the lines never add up past the amount.
+    const double sign = amount < 0 ? -1 : 1;
+    const double wanted = std::fabs(amount);
+    double owing = 0, credit = 0;
+    {
+        platform::RowWalk walk(d);
         for (d.first(); !d.eof(); d.next()) {
-            const double owed = lineUnpaid();
-            if ((owed < 0) != returns) continue;
-            const double take = returns ? owed : std::clamp(left, 0.0, owed);
-            left = cents(left - take);
-            d.edit();
-            d.setValue(QStringLiteral("FKJE"), take);
-            d.post();
+            const double owed = sign * lineUnpaid();
+            (owed > 0 ? owing : credit) += std::fabs(owed);
         }
     }
+    double creditLeft = cents(std::clamp(owing - wanted, 0.0, credit));
+    double left = cents(std::min(wanted, owing) + creditLeft);
+    for (d.first(); !d.eof(); d.next()) {
+        const double owed = sign * lineUnpaid();
+        double take = 0;
+        if (owed < 0) {
+            take = -std::min(creditLeft, -owed);
+            creditLeft = cents(creditLeft + take);
+        } else {
+            take = std::min(left, owed);
+            left = cents(left - take);
+        }
+        d.edit();
+        d.setValue(QStringLiteral("FKJE"), cents(sign * take));
+        d.post();
+    }
     d.first();
-    if (left > 0.005)
-        DialogService::inform(QStringLiteral("结算金额超过未结金额 %1，多出的部分没有分配。").arg(cents(amount - left)),
-                              windowTitle(), platform::MsgIcon::Warning);
+    if (wanted > owing + 0.005)
+        DialogService::inform(
+            QStringLiteral("结算金额超过未结金额 %1，多出的部分没有分配。").arg(QString::number(owing, 'f', 2)),
+            windowTitle(), platform::MsgIcon::Warning);
     sumLines();
 }
 
@@ -282,6 +309,16 @@ void TfrmSettleBill::sZbDataChange(Field* field) {
         }
     } else if (named(field, QStringLiteral("FKJE"))) {
         QScopedValueRollback<bool> applying(m_applying, true);
+        const double settled = num(*FZbDataSet, QStringLiteral("YFJE"));
+        if (VarToIntDef(FZbDataSet->value(QStringLiteral("FKLX"))) != 1) {
+            FZbDataSet->setValue(QStringLiteral("YFJE"), field->value());  // an advance has no discount
+        } else if (!within(VarToFloatDef(field->value()), settled)) {
+            // the discount is 0 to 100 % of what is settled
+            DialogService::inform(QStringLiteral("%1须在 0 到结算金额 %2 之间（折扣率 0 到 100%）！")
+                                      .arg(m_layout.paidTitle, QString::number(settled, 'f', 2)),
+                                  windowTitle(), platform::MsgIcon::Warning);
+            field->setValue(cents(settled - num(*FZbDataSet, QStringLiteral("ZKJE"))));
+        }
         settleAmounts();
     } else if (named(field, QStringLiteral("SFKFSID"))) {
         const qint64 method = VarToIntDef(field->value());
@@ -314,6 +351,13 @@ void TfrmSettleBill::aSaveExecute() {
     if (VarToIntDef(FZbDataSet->value(m_layout.partnerId)) <= 0) {
         DialogService::inform(QStringLiteral("%1不能为空！").arg(m_layout.partnerLabel), windowTitle(),
                               platform::MsgIcon::Warning);
+        return;
+    }
+    if (!within(num(*FZbDataSet, QStringLiteral("FKJE")), num(*FZbDataSet, QStringLiteral("YFJE")))) {
+        DialogService::inform(QStringLiteral("%1须在 0 到结算金额 %2 之间（折扣率 0 到 100%）！")
+                                  .arg(m_layout.paidTitle,
+                                       QString::number(num(*FZbDataSet, QStringLiteral("YFJE")), 'f', 2)),
+                              windowTitle(), platform::MsgIcon::Warning);
         return;
     }
     if (std::fabs(num(*FZbDataSet, QStringLiteral("FKJE"))) >= 0.005 &&

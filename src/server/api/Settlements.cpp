@@ -29,7 +29,8 @@ struct PaymentTable {
     const char* lines;
     const char* partner;
     SettledKind kinds[2];
-    const char* title;  // what the user calls one
+    const char* title;      // what the user calls one
+    const char* paidTitle;  // and what left or entered the account
 };
 
 const PaymentTable kPayments[] = {
@@ -37,12 +38,14 @@ const PaymentTable kPayments[] = {
      "CGFK",
      "GYSID",
      {{"CGSH", "CGSHZB", "GYSID", "XFJE", 1}, {"CGTH", "CGTHZB", "GYSID", "XFJE", -1}},
-     "付款单"},
+     "付款单",
+     "实付金额"},
     {"XSSKZB",
      "XSSK",
      "KHID",
      {{"XSKD", "XSKDZB", "KHID", "XSJE", 1}, {"XSTH", "XSTHZB", "KHID", "XSJE", -1}},
-     "收款单"},
+     "收款单",
+     "实收金额"},
 };
 
 std::string money(double v) { return QString::number(v, 'f', 2).toStdString(); }
@@ -68,19 +71,24 @@ void checkSettlement(DbConnection& db, const std::string& table, long long id) {
     if (!p) return;
     const int level = fullAuditLevel(db);
     long long partner = 0;
-    double settled = 0;
+    double settled = 0, paidOut = 0;
     int type = 0;
     std::string number;
     {
-        auto st = db.prepare(std::string("SELECT uFlag, ") + p->partner + ", YFJE, FKLX, DJBH FROM " + p->header +
-                             " WHERE ID = ?");
+        auto st = db.prepare(std::string("SELECT uFlag, ") + p->partner + ", YFJE, FKLX, DJBH, FKJE FROM " +
+                             p->header + " WHERE ID = ?");
         st->bind(1, id);
         if (!st->step() || st->columnIsNull(0) || st->columnInt(0) < level) return;
         partner = st->columnIsNull(1) ? 0 : st->columnInt(1);
         settled = st->columnIsNull(2) ? 0 : st->columnDouble(2);
         type = st->columnIsNull(3) ? 0 : int(st->columnInt(3));
         number = st->columnText(4);
+        paidOut = st->columnIsNull(5) ? 0 : st->columnDouble(5);
     }
+    // the discount is 0 to 100 % of what is settled: never more paid than settled
+    if (!settledWithin(paidOut, settled))
+        refuse(std::string(p->title) + " " + number + " 的" + p->paidTitle + " " + money(paidOut) + " 不在 0 到结算金额 " +
+               money(settled) + " 之间（折扣率须在 0 到 100% 之间），不能审核！");
     struct Line {
         long long bill;
         std::string kind;
