@@ -159,8 +159,7 @@ TEST_F(SettleBills, TheTypedAmountIsSettledAndTheDiscountStaysWithinIt) {
         QString said;
     } cases[] = {
         {"50",
-         {u"CS2026030001 100 100"_s, u"CT2026030001 -16 -16"_s, u"CS2026030002 40 40"_s,
-          u"CT2026030006 -300 -74"_s},
+         {u"CS2026030001 100 100"_s, u"CT2026030001 -16 -16"_s, u"CS2026030002 40 40"_s, u"CT2026030006 -300 -74"_s},
          50,
          {}},
         {"200",
@@ -168,13 +167,11 @@ TEST_F(SettleBills, TheTypedAmountIsSettledAndTheDiscountStaysWithinIt) {
          140,
          u"结算金额超过未结金额 140.00，多出的部分没有分配。"_s},
         {"-100",
-         {u"CS2026030001 100 100"_s, u"CT2026030001 -16 -16"_s, u"CS2026030002 40 40"_s,
-          u"CT2026030006 -300 -224"_s},
+         {u"CS2026030001 100 100"_s, u"CT2026030001 -16 -16"_s, u"CS2026030002 40 40"_s, u"CT2026030006 -300 -224"_s},
          -100,
          {}},
         {"30",
-         {u"CS2026030001 100 100"_s, u"CT2026030001 -16 -16"_s, u"CS2026030002 40 40"_s,
-          u"CT2026030006 -300 -94"_s},
+         {u"CS2026030001 100 100"_s, u"CT2026030001 -16 -16"_s, u"CS2026030002 40 40"_s, u"CT2026030006 -300 -94"_s},
          30,
          {}},
     };
@@ -205,9 +202,9 @@ TEST_F(SettleBills, TheTypedAmountIsSettledAndTheDiscountStaysWithinIt) {
     ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
     auditFully(w);
     const qint64 id = h->value(u"ID"_s).toLongLong();
-    EXPECT_EQ(scalar(u"select YFJE & '|' & FKJE & '|' & ZKJE & '|' & uFlag from CGFKZB where ID = %1"_s.arg(id))
-                  .toString(),
-              u"34|31|3|1"_s);
+    EXPECT_EQ(
+        scalar(u"select YFJE & '|' & FKJE & '|' & ZKJE & '|' & uFlag from CGFKZB where ID = %1"_s.arg(id)).toString(),
+        u"34|31|3|1"_s);
     EXPECT_EQ(count(u"select sum(FKJE) from CGFK where ZBID = %1"_s.arg(id)), 34);
     w->close();
     dialogs->clear();

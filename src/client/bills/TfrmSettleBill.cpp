@@ -354,10 +354,10 @@ void TfrmSettleBill::aSaveExecute() {
         return;
     }
     if (!within(num(*FZbDataSet, QStringLiteral("FKJE")), num(*FZbDataSet, QStringLiteral("YFJE")))) {
-        DialogService::inform(QStringLiteral("%1须在 0 到结算金额 %2 之间（折扣率 0 到 100%）！")
-                                  .arg(m_layout.paidTitle,
-                                       QString::number(num(*FZbDataSet, QStringLiteral("YFJE")), 'f', 2)),
-                              windowTitle(), platform::MsgIcon::Warning);
+        DialogService::inform(
+            QStringLiteral("%1须在 0 到结算金额 %2 之间（折扣率 0 到 100%）！")
+                .arg(m_layout.paidTitle, QString::number(num(*FZbDataSet, QStringLiteral("YFJE")), 'f', 2)),
+            windowTitle(), platform::MsgIcon::Warning);
         return;
     }
     if (std::fabs(num(*FZbDataSet, QStringLiteral("FKJE"))) >= 0.005 &&

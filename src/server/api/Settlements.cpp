@@ -75,8 +75,8 @@ void checkSettlement(DbConnection& db, const std::string& table, long long id) {
     int type = 0;
     std::string number;
     {
-        auto st = db.prepare(std::string("SELECT uFlag, ") + p->partner + ", YFJE, FKLX, DJBH, FKJE FROM " +
-                             p->header + " WHERE ID = ?");
+        auto st = db.prepare(std::string("SELECT uFlag, ") + p->partner + ", YFJE, FKLX, DJBH, FKJE FROM " + p->header +
+                             " WHERE ID = ?");
         st->bind(1, id);
         if (!st->step() || st->columnIsNull(0) || st->columnInt(0) < level) return;
         partner = st->columnIsNull(1) ? 0 : st->columnInt(1);
@@ -87,8 +87,8 @@ void checkSettlement(DbConnection& db, const std::string& table, long long id) {
     }
     // the discount is 0 to 100 % of what is settled: never more paid than settled
     if (!settledWithin(paidOut, settled))
-        refuse(std::string(p->title) + " " + number + " 的" + p->paidTitle + " " + money(paidOut) + " 不在 0 到结算金额 " +
-               money(settled) + " 之间（折扣率须在 0 到 100% 之间），不能审核！");
+        refuse(std::string(p->title) + " " + number + " 的" + p->paidTitle + " " + money(paidOut) +
+               " 不在 0 到结算金额 " + money(settled) + " 之间（折扣率须在 0 到 100% 之间），不能审核！");
     struct Line {
         long long bill;
         std::string kind;
