@@ -271,6 +271,51 @@ TEST_F(SettleBills, TwoClerksCannotPayTheSameBillTwice) {
     EXPECT_DOUBLE_EQ(balance(u"select QMJE from GYS where ID = 2"_s), 24);
 }
 
+// The bill a saved payment settles is un-audited, then deleted, by someone
+// else before the payment's audit: the window names the line and the bill
+// and says which; a client that does not look first gets the server's
+// reason, naming the bill as well. Nothing is audited.
+TEST_F(SettleBills, AnAuditSaysWhyTheBillItSettlesCannotBeSettledNow) {
+    TfrmCgfk* w = newPayment();
+    w->FMxDataSet->first();
+    w->FMxDataSet->edit();
+    w->FMxDataSet->setValue(u"FKJE"_s, 100);
+    w->FZbDataSet->setValue(u"SFKFSID"_s, 1);
+    save(w);
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+    const qint64 id = w->FZbDataSet->value(u"ID"_s).toLongLong();
+    const struct {
+        const char* elsewhere;
+        QString window, server;
+    } cases[] = {
+        {"update CGSHZB set uFlag = 0 where ID = 2026030001",
+         u"第1行的单据 CS2026030001 已不是审核的单据，不能审核！"_s,
+         u"结算的单据 CS2026030001 不是同一往来单位已审核的单据"_s},
+        {"delete from CGSHZB where ID = 2026030001", u"第1行的单据 CS2026030001 已被删除，不能审核！"_s,
+         u"结算的单据 CS2026030001（ID 2026030001）已不存在"_s},
+    };
+    for (const auto& c : cases) {
+        server->runTool("001", QString::fromLatin1(c.elsewhere));
+        dialogs->clear();
+        auditFully(w);
+        EXPECT_EQ(dialogs->messageTexts(), QStringList{c.window}) << c.elsewhere;
+        ClientDataSet* header = data->tempDataSet();
+        header->setCommandText(u"select * from CGFKZB where ID = %1"_s.arg(id));
+        header->open();
+        ClientDataSet* lines = data->tempDataSet();
+        lines->setCommandText(u"select * from CGFK where ZBID = %1"_s.arg(id));
+        lines->open();
+        try {
+            BillStore(BillTablesOf(shopdesk::billKind("CGFK"), header, lines)).audit();
+            ADD_FAILURE() << c.elsewhere;
+        } catch (const BillRefusal& e) {
+            EXPECT_TRUE(e.message().contains(c.server)) << e.message().toStdString();
+        }
+        EXPECT_EQ(count(u"select uFlag from CGFKZB where ID = %1"_s.arg(id)), 0) << c.elsewhere;
+    }
+    EXPECT_DOUBLE_EQ(balance(u"select QMJE from ZH where ID = 1"_s), balance(u"select QCJE from ZH where ID = 1"_s));
+}
+
 // A customer's advance: no bills settled, the advance and the account move.
 TEST_F(SettleBills, AnAdvanceFromACustomerMovesItsAdvanceAndTheAccount) {
     const double cash = balance(u"select QMJE from ZH where ID = 1"_s);

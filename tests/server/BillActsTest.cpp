@@ -236,7 +236,7 @@ TEST_P(BillActs, SettledCopiedAndAuditedBillsStayAndABrokenPaymentBlocksOnlyItse
     r = post(actOn("CGFK", 2008050102, act::kActAudit, 0, 0));
     EXPECT_EQ(r.status, 409) << r.body;
     EXPECT_EQ(r.json.value(u"error"_s).toString(),
-              u"单据 CS2008050001 经付款单 FK2008050102 结算后，结算金额将超过其应结金额！"_s);
+              u"单据 CS2008050001 应结 100.00，经付款单 FK2008050102 结算后共结算 110.00，超过其应结金额！"_s);
     EXPECT_EQ(rows(u"select uFlag from CGFKZB where ID = 2008050102"_s), "0");
 
     // copied into a return: neither un-audited nor deleted

@@ -392,7 +392,7 @@ void TfrmSettleBill::aSaveExecute() {
     IniRecord();
 }
 
-int TfrmSettleBill::FirstOverpaidLine() {
+QString TfrmSettleBill::UnsettleableLine() {
     const int levels = auditLevels();
     platform::RowWalk walk(*FMxDataSet);
     int n = 0;
@@ -402,13 +402,19 @@ int TfrmSettleBill::FirstOverpaidLine() {
         if (std::fabs(amount) < 0.005) continue;
         const QString code = FMxDataSet->value(QStringLiteral("S1")).toString();
         const qint64 bill = VarToIntDef(FMxDataSet->value(QStringLiteral("DDID")));
+        const QString number = FMxDataSet->value(QStringLiteral("SRCBillNo")).toString();
         const bool isReturn = code == m_layout.returnCode;
         const QString table = isReturn ? m_layout.returnTable : m_layout.billTable;
         const double sign = isReturn ? -1 : 1;
-        const double total =
-            sign *
-            VarToFloatDef(GetSqlValue(
-                QStringLiteral("select JE - %1 from %2 where ID = %3").arg(m_layout.paidAtBill, table).arg(bill)));
+        TempDataSet stored;
+        stored->setCommandText(QStringLiteral("select JE - %1 as OWED, uFlag from %2 where ID = %3")
+                                   .arg(m_layout.paidAtBill, table)
+                                   .arg(bill));
+        stored->open();
+        if (stored->eof()) return QStringLiteral("第%1行的单据 %2 已被删除，不能审核！").arg(n).arg(number);
+        if (VarToIntDef(stored->value(QStringLiteral("uFlag"))) < levels)
+            return QStringLiteral("第%1行的单据 %2 已不是审核的单据，不能审核！").arg(n).arg(number);
+        const double total = sign * VarToFloatDef(stored->value(QStringLiteral("OWED")));
         const double before = VarToFloatDef(GetSqlValue(
             QStringLiteral(
                 "select sum(M.FKJE) from %1 M, %2 Z where M.ZBID = Z.ID and Z.uFlag >= %3 and M.DDID = %4 and "
@@ -417,20 +423,20 @@ int TfrmSettleBill::FirstOverpaidLine() {
                 .arg(levels)
                 .arg(bill)
                 .arg(QuotedStr(code))));
-        if (!within(before + amount, total)) return n;
+        if (!within(before + amount, total))
+            return QStringLiteral("第%1行的单据 %2 已由其他单据结算，%3超过未结金额 %4，不能审核！")
+                .arg(n)
+                .arg(number, m_layout.lineThisTitle, QString::number(cents(total - before), 'f', 2));
     }
-    return 0;
+    return {};
 }
 
 void TfrmSettleBill::aAuditExecute() {
-    // the last level makes the payment count: say which line another payment already settled
+    // the last level makes the payment count: say which line cannot be settled now
     const int counter = VarToIntDef(FZbDataSet->value(QStringLiteral("uFlag")));
     if (counter + 1 >= auditLevels()) {
-        if (const int line = FirstOverpaidLine()) {
-            DialogService::inform(QStringLiteral("第%1行的单据已由其他单据结算，%2超过未结金额，不能审核！")
-                                      .arg(line)
-                                      .arg(m_layout.lineThisTitle),
-                                  windowTitle(), platform::MsgIcon::Warning);
+        if (const QString why = UnsettleableLine(); !why.isEmpty()) {
+            DialogService::inform(why, windowTitle(), platform::MsgIcon::Warning);
             return;
         }
     }

@@ -61,9 +61,10 @@ public:
     void LoadUnpaid();
     // Applies `amount` to the lines oldest first (returns first).
     void ApplyOldestFirst(double amount);
-    // The line that is settled beyond what it owes now (counting audited
-    // payments), 0 when none.
-    int FirstOverpaidLine();
+    // Why a line cannot be settled now (its bill deleted, no longer audited,
+    // or settled meanwhile by other audited payments), naming the line and
+    // the bill; empty when every line can.
+    QString UnsettleableLine();
 
 private:
     double lineUnpaid() const;

@@ -91,15 +91,17 @@ void checkSettlement(DbConnection& db, const std::string& table, long long id) {
                " 不在 0 到结算金额 " + money(settled) + " 之间（折扣率须在 0 到 100% 之间），不能审核！");
     struct Line {
         long long bill;
-        std::string kind;
+        std::string kind, number;  // S1, and the bill's number as the payment wrote it
     };
     std::vector<Line> lines;
     double sum = 0;
     {
-        auto st = db.prepare(std::string("SELECT DDID, S1, FKJE FROM ") + p->lines + " WHERE ZBID = ? AND FKJE <> 0");
+        auto st = db.prepare(std::string("SELECT DDID, S1, FKJE, SRCBillNo FROM ") + p->lines +
+                             " WHERE ZBID = ? AND FKJE <> 0");
         st->bind(1, id);
         while (st->step()) {
-            lines.push_back({st->columnIsNull(0) ? 0 : st->columnInt(0), upper(st->columnText(1))});
+            lines.push_back({st->columnIsNull(0) ? 0 : st->columnInt(0), upper(st->columnText(1)),
+                             st->columnIsNull(3) ? std::string() : st->columnText(3)});
             sum += st->columnDouble(2);
         }
     }
@@ -118,8 +120,8 @@ void checkSettlement(DbConnection& db, const std::string& table, long long id) {
                                  kind->partner + ", uFlag FROM " + kind->table + " WHERE ID = ?");
             st->bind(1, line.bill);
             if (!st->step())
-                refuse(payment + " 结算的单据（ID " + std::to_string(line.bill) + "）已不存在：" + p->title +
-                       "审核后，它结算的单据不能删除！");
+                refuse(payment + " 结算的单据 " + line.number + "（ID " + std::to_string(line.bill) + "）已不存在：" +
+                       p->title + "审核后，它结算的单据不能删除！");
             if (st->columnIsNull(3) || st->columnInt(3) < level ||
                 (st->columnIsNull(2) ? 0 : st->columnInt(2)) != partner)
                 refuse(payment + " 结算的单据 " + st->columnText(1) + " 不是同一往来单位已审核的单据：" + p->title +
@@ -137,7 +139,8 @@ void checkSettlement(DbConnection& db, const std::string& table, long long id) {
             if (st->step() && !st->columnIsNull(0)) paid = st->columnDouble(0);
         }
         if (!settledWithin(paid, owed))
-            refuse("单据 " + bill + " 经" + payment + " 结算后，结算金额将超过其应结金额！");
+            refuse("单据 " + bill + " 应结 " + money(owed) + "，经" + payment + " 结算后共结算 " + money(paid) +
+                   "，超过其应结金额！");
     }
 }
 
