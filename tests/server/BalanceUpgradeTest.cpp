@@ -65,7 +65,7 @@ TEST_P(BalanceUpgradeOnEngines, TillPaymentsAnOlderSetLeftOutAreCountedOnceAtIts
     EXPECT_DOUBLE_EQ(balance(1), 70);
     EXPECT_DOUBLE_EQ(balance(9), 112);
     EXPECT_EQ(check(&printed), 0) << printed;
-    EXPECT_EQ(server.scalarAsServer("001", "SELECT count(*) FROM Sys_Upgrade"), "1");
+    EXPECT_EQ(server.scalarAsServer("001", "SELECT count(*) FROM Sys_Upgrade"), "2");
 
     // Opened again, nothing is recounted: a balance written behind the
     // bills' back stays for the check to find.

@@ -15,8 +15,11 @@
 #include "BillActCall.h"
 #include "EngineParam.h"
 #include "HttpJson.h"
+#include "RequestBodies.h"
 #include "TestServer.h"
 #include "api/AccountChecks.h"
+#include "accounts/AccountRegistry.h"
+#include "accounts/AccountSet.h"
 #include "api/ServerApi.h"
 
 using namespace Qt::StringLiterals;
@@ -208,6 +211,47 @@ TEST_P(BillActs, AStaleReadingIsRefusedAndChangesNothing) {
     // unknown kinds and acts are the caller's mistake
     EXPECT_EQ(post(actOn("XXXX", 2008050001, act::kActAudit, 1)).status, 400);
     EXPECT_EQ(post(actOn("CGSH", 2008050001, QLatin1StringView("post"), 1)).status, 400);
+}
+
+// A payment an older version audited with lines that do not say the kind of
+// bill they settle: once the set is opened by this server they settle the
+// default kind, so the bill counts as paid and a second payment of it is
+// refused; a client cannot write such a line again.
+TEST_P(BillActs, SettlementLinesWithoutAKindCountAsPaidOnceTheSetIsOpened) {
+    enterPurchase(2008050001, 100);
+    client->ok(act::kActRoute, actOn("CGSH", 2008050001, act::kActAudit, 0, 0));
+    // as the older version left it, its balances moved
+    server.runAsServer("001",
+                       "INSERT INTO CGFKZB(ID, DJBH, RQ, GYSID, FKLX, ZHID, FKJE, YFJE, JE, uFlag) VALUES (2008050101, "
+                       "'FK2008050101', '2008-05-04', 1, 1, 1, 100, 100, 100, 1)");
+    server.runAsServer("001", "INSERT INTO CGFK(ZBID, HH, DDID, S1, FKJE) VALUES (2008050101, 1, 2008050001, '', 100)");
+    server.runAsServer("001", "UPDATE GYS SET QMJE = QMJE - 100 WHERE ID = 1");
+    server.runAsServer("001", "UPDATE ZH SET QMJE = QMJE - 100 WHERE ID = 1");
+    server.runAsServer("001", "DELETE FROM Sys_Upgrade WHERE Name = 'CGFK.S1 XSSK.S1 default kind'");
+    server::AccountRegistry& registry = server.api().registry();
+    const server::DbLocation at = registry.open("001")->location();
+    registry.adopt("001", std::make_shared<server::AccountSet>("001", at));
+    client = std::make_unique<HttpJson>(server.port());
+    client->ok("/v1/method",
+               q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
+    EXPECT_EQ(rows(u"select S1 from CGFK where ZBID = 2008050101"_s), "CGSH");
+    checkFindsNothing();
+
+    enterPayment(2008050102, 2008050001, 100);
+    const HttpReply r = post(actOn("CGFK", 2008050102, act::kActAudit, 0, 0));
+    EXPECT_EQ(r.status, 409) << r.body;
+    EXPECT_EQ(rows(u"select uFlag from CGFKZB where ID = 2008050102"_s), "0");
+
+    // a change log writing a settlement line without its kind
+    const HttpReply refused =
+        client->post("/v1/apply", requestbodies::apply(u"CGFK"_s, requestbodies::insertRow({{u"ZBID"_s, 2008050102},
+                                                                                           {u"HH"_s, 2},
+                                                                                           {u"DDID"_s, 2008050001},
+                                                                                           {u"S1"_s, u""_s},
+                                                                                           {u"FKJE"_s, 1}})));
+    EXPECT_EQ(refused.status, 400) << refused.body;
+    EXPECT_EQ(rows(u"select count(*) from CGFK where ZBID = 2008050102"_s), "1");
+    checkFindsNothing();
 }
 
 // A bill a payment settles stays audited while the payment counts; an

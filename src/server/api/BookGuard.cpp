@@ -237,6 +237,12 @@ void BookGuard::checkChanges(const TableInfo& table, const QJsonArray& changes) 
                 throw ApiError(shopdesk::protocol::ErrorCode::BadRequest, 400,
                                std::string("明细行没有货品（货品编号不存在），不能保存（") + kind->title + "）。");
         }
+        // a settlement line names the kind of the bill it settles
+        if (!header && m_enforce && *kind->payerPartner && change.op() != ChangeValues::Op::Delete &&
+            (change.op() == ChangeValues::Op::Insert || change.sets("S1")) &&
+            change.value("S1").toString().trimmed().isEmpty())
+            throw ApiError(shopdesk::protocol::ErrorCode::BadRequest, 400,
+                           std::string("结算明细没有所结算单据的类型，不能保存（") + kind->title + "）。");
         if (header && m_enforce && change.op() != ChangeValues::Op::Delete && change.sets(kAuditColumn)) {
             const long long flag = ChangeValues::integer(change.value(kAuditColumn));
             if (change.op() == ChangeValues::Op::Insert ? flag != 0 : flag != stored(*kind, ids.front()).flag)

@@ -36,6 +36,21 @@ void recountAccounts(DbConnection& db, const Note& note) {
     }
 }
 
+// Settlement lines an older version stored without the kind of the bill
+// they settle: such a line settles the payment's default kind (a purchase
+// receipt, a sale), as the bill viewer always read it; written down once so
+// that every count of what was paid sees it.
+void settlementKinds(DbConnection& db, const Note& note) {
+    for (const auto& [lines, kind] : {std::pair{"CGFK", "CGSH"}, std::pair{"XSSK", "XSKD"}}) {
+        auto st = db.prepare(std::string("UPDATE ") + lines + " SET S1 = ? WHERE S1 IS NULL OR TRIM(S1) = ''");
+        st->bind(1, std::string_view(kind));
+        while (st->step()) {}
+        const long long changed = db.changes();
+        if (note && changed > 0)
+            note("settlement lines: " + std::to_string(changed) + " of " + lines + " without a kind now settle " + kind);
+    }
+}
+
 struct RowUpgrade {
     const char* name;  // its mark in Sys_Upgrade: never renamed
     void (*make)(DbConnection&, const Note&);
@@ -43,6 +58,7 @@ struct RowUpgrade {
 
 constexpr RowUpgrade kUpgrades[] = {
     {"ZH.QMJE till payments", recountAccounts},
+    {"CGFK.S1 XSSK.S1 default kind", settlementKinds},
 };
 
 bool made(DbConnection& db, const char* name) {

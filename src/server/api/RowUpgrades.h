@@ -11,6 +11,12 @@
 //                           (LSKDFK) that the accounts' balances never
 //                           counted: every account recounted from its bills
 //                           (Balances.h), each change noted.
+//   CGFK.S1 XSSK.S1 default kind
+//                           settlement lines an older version stored
+//                           without the kind of bill they settle settle
+//                           the default kind (CGSH, XSKD), as the bill
+//                           viewer read them: every count of what was paid
+//                           then sees them.
 
 #include <functional>
 #include <string>
