@@ -425,4 +425,15 @@ bool isHeaderTable(const BillKind& kind, std::string_view table) { return sameNa
 
 const BillKind* settlingKind(const BillKind& kind) { return *kind.settledBy ? &billKind(kind.settledBy) : nullptr; }
 
+std::vector<const BillKind*> kindsCopyingFrom(const BillKind& source) {
+    std::vector<const BillKind*> out;
+    for (const BillKind& k : billKinds()) {
+        if (!k.linesCarrySource) continue;
+        const bool refers = std::string_view(k.referSource) == source.code;
+        const bool tillReturn = std::string_view(k.code) == source.code && k.ledger == LedgerRule::RetailSale;
+        if (refers || tillReturn) out.push_back(&k);
+    }
+    return out;
+}
+
 }  // namespace shopdesk

@@ -13,6 +13,7 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace shopdesk {
 
@@ -119,5 +120,8 @@ const BillKind* billKindOfTable(std::string_view table);
 bool isHeaderTable(const BillKind& kind, std::string_view table);
 // The kind whose lines settle bills of `kind` (a payment, a receipt of money); null for none.
 const BillKind* settlingKind(const BillKind& kind);
+// The kinds whose lines copy lines of `source` (SRCNO/SRCSEQ naming a bill of
+// that kind): those that refer to it, and a till's return the sale it returns.
+std::vector<const BillKind*> kindsCopyingFrom(const BillKind& source);
 
 }  // namespace shopdesk

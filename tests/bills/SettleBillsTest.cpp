@@ -316,6 +316,44 @@ TEST_F(SettleBills, AnAuditSaysWhyTheBillItSettlesCannotBeSettledNow) {
     EXPECT_DOUBLE_EQ(balance(u"select QMJE from ZH where ID = 1"_s), balance(u"select QCJE from ZH where ID = 1"_s));
 }
 
+// A receipt of money takes the sales' prefix, so a month's first receipt has
+// the number of the month's first sale. A sales return copying that sale
+// keeps the sale audited; the receipt is no bill's source and goes back to
+// draft and is deleted as any other.
+TEST_F(SettleBills, AReceiptWithASalesNumberIsNotHeldByTheSalesReturnOfThatSale) {
+    server->runTool("001",
+                    QStringList{u"insert into XSKDZB(ID, DJBH, RQ, KHID, CKID, JE, XSJE, uFlag) values "
+                                "(2026030101, 'XS2026030001', #2026-03-01#, 2, 1, 10, 0, 1)"_s,
+                                u"insert into XSTHZB(ID, DJBH, RQ, KHID, CKID, JE, uFlag) values "
+                                "(2026030102, 'XT2026030001', #2026-03-02#, 2, 1, 10, 0)"_s,
+                                u"insert into XSTH(ZBID, HH, HPID, SL, DJ, DJBH, SRCNO, SRCSEQ) values "
+                                "(2026030102, 1, 1, 1, 10, 'XT2026030001', 'XS2026030001', 1)"_s,
+                                u"insert into XSSKZB(ID, DJBH, RQ, KHID, FKLX, YFJE, FKJE, JE, SFKFSID, ZHID, "
+                                "uFlag) values (2026030103, 'XS2026030001', #2026-03-03#, 2, 2, 30, 30, 30, 1, 1, "
+                                "1)"_s});
+    auto* w = open<TfrmXssk>(data->Xsskzb, kReceipts, BillOpenMode::Modify);
+    ASSERT_TRUE(w->FZbDataSet->locate(u"ID"_s, {2026030103}));
+    unAudit(w);
+    EXPECT_EQ(count(u"select uFlag from XSSKZB where ID = 2026030103"_s), 0);
+    dialogs->queueAnswer(platform::Yes);
+    w->aDel->trigger();
+    EXPECT_EQ(count(u"select count(*) from XSSKZB where ID = 2026030103"_s), 0);
+    w->close();
+    dialogs->clear();
+
+    // the sale itself stays while its return copies it
+    ClientDataSet* sale = data->tempDataSet();
+    sale->setCommandText(u"select * from XSKDZB where ID = 2026030101"_s);
+    sale->open();
+    try {
+        BillStore(BillTablesOf(shopdesk::billKind("XSKD"), sale)).unAudit();
+        ADD_FAILURE() << "a copied sale un-audited";
+    } catch (const BillRefusal& e) {
+        EXPECT_TRUE(e.message().contains(u"引用"_s)) << e.message().toStdString();
+    }
+    EXPECT_EQ(count(u"select uFlag from XSKDZB where ID = 2026030101"_s), 1);
+}
+
 // A customer's advance: no bills settled, the advance and the account move.
 TEST_F(SettleBills, AnAdvanceFromACustomerMovesItsAdvanceAndTheAccount) {
     const double cash = balance(u"select QMJE from ZH where ID = 1"_s);

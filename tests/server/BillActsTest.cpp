@@ -17,9 +17,9 @@
 #include "HttpJson.h"
 #include "RequestBodies.h"
 #include "TestServer.h"
-#include "api/AccountChecks.h"
 #include "accounts/AccountRegistry.h"
 #include "accounts/AccountSet.h"
+#include "api/AccountChecks.h"
 #include "api/ServerApi.h"
 
 using namespace Qt::StringLiterals;
@@ -232,8 +232,7 @@ TEST_P(BillActs, SettlementLinesWithoutAKindCountAsPaidOnceTheSetIsOpened) {
     const server::DbLocation at = registry.open("001")->location();
     registry.adopt("001", std::make_shared<server::AccountSet>("001", at));
     client = std::make_unique<HttpJson>(server.port());
-    client->ok("/v1/method",
-               q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
+    client->ok("/v1/method", q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
     EXPECT_EQ(rows(u"select S1 from CGFK where ZBID = 2008050101"_s), "CGSH");
     checkFindsNothing();
 
@@ -243,12 +242,12 @@ TEST_P(BillActs, SettlementLinesWithoutAKindCountAsPaidOnceTheSetIsOpened) {
     EXPECT_EQ(rows(u"select uFlag from CGFKZB where ID = 2008050102"_s), "0");
 
     // a change log writing a settlement line without its kind
-    const HttpReply refused =
-        client->post("/v1/apply", requestbodies::apply(u"CGFK"_s, requestbodies::insertRow({{u"ZBID"_s, 2008050102},
-                                                                                           {u"HH"_s, 2},
-                                                                                           {u"DDID"_s, 2008050001},
-                                                                                           {u"S1"_s, u""_s},
-                                                                                           {u"FKJE"_s, 1}})));
+    const HttpReply refused = client->post(
+        "/v1/apply",
+        requestbodies::apply(
+            u"CGFK"_s,
+            requestbodies::insertRow(
+                {{u"ZBID"_s, 2008050102}, {u"HH"_s, 2}, {u"DDID"_s, 2008050001}, {u"S1"_s, u""_s}, {u"FKJE"_s, 1}})));
     EXPECT_EQ(refused.status, 400) << refused.body;
     EXPECT_EQ(rows(u"select count(*) from CGFK where ZBID = 2008050102"_s), "1");
     checkFindsNothing();

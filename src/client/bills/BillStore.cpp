@@ -22,17 +22,6 @@ namespace {
 
 const QString kTmp = QStringLiteral("pTmp");
 
-// Line tables whose SRCNO/SRCSEQ trace a line back to the bill it came from.
-QStringList referringLineTables() {
-    QStringList tables;
-    for (const shopdesk::BillKind& k : shopdesk::billKinds()) {
-        if (!k.linesCarrySource) continue;
-        tables << QLatin1String(k.lineTable);
-        if (*k.extraTable) tables << QLatin1String(k.extraTable);
-    }
-    return tables;
-}
-
 void ensureEdit(ClientDataSet& ds) {
     if (!platform::isEditing(ds)) ds.edit();
 }
@@ -346,14 +335,18 @@ void BillStore::deleteBill() {
 QString BillStore::usingLinesSql() const {
     const QString billNo = m_t.header->fieldByName(QStringLiteral("DJBH"))->asString();
     QStringList parts;
-    for (const QString& table : referringLineTables())
-        parts << QStringLiteral("select DJBH from %1 where SRCNO = %2 and DJBH <> %2").arg(table, QuotedStr(billNo));
+    // only the kinds that copy from this one: another kind may share its numbers
+    for (const shopdesk::BillKind* k : shopdesk::kindsCopyingFrom(*m_t.kind))
+        parts << QStringLiteral("select DJBH from %1 where SRCNO = %2 and DJBH <> %2")
+                     .arg(QLatin1String(k->lineTable), QuotedStr(billNo));
     return parts.join(QStringLiteral(" union "));
 }
 
 QString BillStore::billUsingLines() const {
     if (m_t.header->fieldByName(QStringLiteral("DJBH"))->asString().isEmpty()) return {};
-    return GetSqlValue(usingLinesSql() + QStringLiteral(" order by DJBH")).toString();
+    const QString sql = usingLinesSql();
+    if (sql.isEmpty()) return {};
+    return GetSqlValue(sql + QStringLiteral(" order by DJBH")).toString();
 }
 
 // ---------------------------------------------------------------- audit

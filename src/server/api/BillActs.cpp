@@ -101,18 +101,14 @@ void BillActs::requireRight(const shopdesk::BillKind& kind, const char* item, in
 // settles, is neither un-audited nor deleted.
 void BillActs::refuseWhileUsed(const shopdesk::BillKind& kind, const Stored& bill, const char* action) {
     if (!bill.billNo.empty()) {
-        for (const shopdesk::BillKind& k : shopdesk::billKinds()) {
-            if (!k.linesCarrySource) continue;
-            for (const char* table : {k.lineTable, k.extraTable}) {
-                if (!*table) continue;
-                auto st =
-                    m_db.prepare(std::string("SELECT 1 FROM ") + table + " WHERE SRCNO = ? AND DJBH <> ? LIMIT 1");
-                st->bind(1, std::string_view(bill.billNo));
-                st->bind(2, std::string_view(bill.billNo));
-                if (st->step())
-                    throw ApiError(ErrorCode::Referenced, 409,
-                                   std::string("本单据已被其他单据引用，不能") + action + "！");
-            }
+        // only the kinds that copy from this one: another kind may share its numbers
+        for (const shopdesk::BillKind* k : shopdesk::kindsCopyingFrom(kind)) {
+            auto st =
+                m_db.prepare(std::string("SELECT 1 FROM ") + k->lineTable + " WHERE SRCNO = ? AND DJBH <> ? LIMIT 1");
+            st->bind(1, std::string_view(bill.billNo));
+            st->bind(2, std::string_view(bill.billNo));
+            if (st->step())
+                throw ApiError(ErrorCode::Referenced, 409, std::string("本单据已被其他单据引用，不能") + action + "！");
         }
     }
     if (const shopdesk::BillKind* payer = shopdesk::settlingKind(kind)) {

@@ -47,7 +47,8 @@ void settlementKinds(DbConnection& db, const Note& note) {
         while (st->step()) {}
         const long long changed = db.changes();
         if (note && changed > 0)
-            note("settlement lines: " + std::to_string(changed) + " of " + lines + " without a kind now settle " + kind);
+            note("settlement lines: " + std::to_string(changed) + " of " + lines + " without a kind now settle " +
+                 kind);
     }
 }
 

@@ -113,8 +113,9 @@ void checkSettlement(DbConnection& db, const std::string& table, long long id) {
         for (const SettledKind& k : p->kinds)
             if (line.kind == k.code) kind = &k;
         if (!kind)
-            refuse(payment + (line.kind.empty() ? std::string(" 的明细没有所结算单据的类型（单据 ") + line.number + "）！"
-                                                 : " 结算了不能结算的单据类型：" + line.kind + "！"));
+            refuse(payment + (line.kind.empty()
+                                  ? std::string(" 的明细没有所结算单据的类型（单据 ") + line.number + "）！"
+                                  : " 结算了不能结算的单据类型：" + line.kind + "！"));
         double owed = 0;
         std::string bill;
         {
