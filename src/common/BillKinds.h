@@ -120,6 +120,10 @@ const BillKind* billKindOfTable(std::string_view table);
 bool isHeaderTable(const BillKind& kind, std::string_view table);
 // The kind whose lines settle bills of `kind` (a payment, a receipt of money); null for none.
 const BillKind* settlingKind(const BillKind& kind);
+// S1 of a payment's (receipt's) line that settles the partner's opening
+// payable (receivable), the register's QCJE; its DDID is the partner's ID.
+inline constexpr const char* kOpeningCode = "QC";
+
 // The kinds whose lines copy lines of `source` (SRCNO/SRCSEQ naming a bill of
 // that kind): those that refer to it, and a till's return the sale it returns.
 std::vector<const BillKind*> kindsCopyingFrom(const BillKind& source);

@@ -231,6 +231,128 @@ TEST_F(SettleBills, TheTypedAmountIsSettledAndTheDiscountStaysWithinIt) {
     EXPECT_EQ(count(u"select uFlag from CGFKZB where ID = 2026030902"_s), 0);
 }
 
+// What the vendor was owed when the set started (期初应付) is a line of its
+// own, settled first; once paid it is offered no more, and the server
+// refuses a payment that would settle it beyond what it was.
+TEST_F(SettleBills, TheOpeningPayableIsSettledFirstAndNeverBeyondIt) {
+    server->runTool("001", u"update GYS set QCJE = 30 where ID = 2"_s);
+    EXPECT_DOUBLE_EQ(balance(u"select QMJE from GYS where ID = 2"_s), 154);
+    TfrmCgfk* w = newPayment();
+    EXPECT_EQ(lines(w), (QStringList{u"期初应付 30 0"_s, u"CS2026030001 100 0"_s, u"CT2026030001 -16 0"_s,
+                                     u"CS2026030002 40 0"_s}));
+    typeText(w->edYfje, u"50"_s);
+    EXPECT_EQ(lines(w), (QStringList{u"期初应付 30 30"_s, u"CS2026030001 100 36"_s, u"CT2026030001 -16 -16"_s,
+                                     u"CS2026030002 40 0"_s}));
+    w->FZbDataSet->setValue(u"SFKFSID"_s, 1);
+    save(w);
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+    auditFully(w);
+    const qint64 id = w->FZbDataSet->value(u"ID"_s).toLongLong();
+    EXPECT_EQ(count(u"select uFlag from CGFKZB where ID = %1"_s.arg(id)), 1);
+    EXPECT_EQ(scalar(u"select S1 & '|' & DDID & '|' & FKJE from CGFK where ZBID = %1 and HH = 1"_s.arg(id)).toString(),
+              u"QC|2|30"_s);
+    EXPECT_DOUBLE_EQ(balance(u"select QMJE from GYS where ID = 2"_s), 104);
+    w->close();
+    dialogs->clear();
+
+    TfrmCgfk* next = newPayment();
+    EXPECT_EQ(lines(next), (QStringList{u"CS2026030001 64 0"_s, u"CS2026030002 40 0"_s}));
+    next->aCancelExecute();
+    next->close();
+    dialogs->clear();
+
+    // a client that does not look first: the opening settled once more
+    server->runTool("001", QStringList{u"insert into CGFKZB(ID, DJBH, RQ, GYSID, FKLX, YFJE, FKJE, JE, SFKFSID, "
+                                       "ZHID, uFlag) values (2026030903, 'CF2026030903', #2026-03-09#, 2, 1, 1, 1, 1, "
+                                       "1, 1, 0)"_s,
+                                       u"insert into CGFK(ZBID, HH, DDID, S1, FKJE) values (2026030903, 1, 2, 'QC', "
+                                       "1)"_s});
+    ClientDataSet* header = data->tempDataSet();
+    header->setCommandText(u"select * from CGFKZB where ID = 2026030903"_s);
+    header->open();
+    ClientDataSet* planted = data->tempDataSet();
+    planted->setCommandText(u"select * from CGFK where ZBID = 2026030903"_s);
+    planted->open();
+    try {
+        BillStore(BillTablesOf(shopdesk::billKind("CGFK"), header, planted)).audit();
+        ADD_FAILURE() << "the opening settled twice";
+    } catch (const BillRefusal& e) {
+        EXPECT_TRUE(e.message().contains(u"期初应付 洁美日化 应结 30.00"_s)) << e.message().toStdString();
+    }
+    EXPECT_EQ(count(u"select uFlag from CGFKZB where ID = 2026030903"_s), 0);
+    EXPECT_DOUBLE_EQ(balance(u"select QMJE from GYS where ID = 2"_s), 104);
+}
+
+// A vendor prepaid 120 delivers: a payment using the prepayment (使用预付款)
+// settles the bills from it, moving the payable and the prepayment and no
+// account; more than the prepayment holds is refused by the window and by
+// the server, and a prepayment already used does not go back to draft.
+TEST_F(SettleBills, APrepaymentUsedSettlesBillsWithoutMovingAnAccountAndNeverBeyondIt) {
+    const double cash = balance(u"select QMJE from ZH where ID = 1"_s);
+    TfrmCgfk* advance = newPayment();
+    advance->cbFklx->setFocus();
+    QTest::keyClick(advance->cbFklx, Qt::Key_Down);  // 预付款
+    advance->cbFklx->commit();
+    typeText(advance->edYfje, u"120"_s);
+    advance->FZbDataSet->setValue(u"SFKFSID"_s, 1);
+    save(advance);
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+    auditFully(advance);
+    const qint64 advanceId = advance->FZbDataSet->value(u"ID"_s).toLongLong();
+    advance->close();
+    dialogs->clear();
+    EXPECT_DOUBLE_EQ(balance(u"select YXJE from GYS where ID = 2"_s), 120);
+    EXPECT_DOUBLE_EQ(balance(u"select QMJE from ZH where ID = 1"_s), cash - 120);
+
+    TfrmCgfk* w = newPayment();
+    EXPECT_EQ(w->ckSyjy->text(), u"使用预付款（余额 120.00）"_s);
+    typeText(w->edYfje, u"100"_s);
+    w->ckSyjy->setFocus();
+    QTest::keyClick(w->ckSyjy, Qt::Key_Space);
+    EXPECT_TRUE(w->FZbDataSet->value(u"SYJY"_s).toBool());
+    save(w);  // no method or account: nothing leaves one
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+    auditFully(w);
+    const qint64 id = w->FZbDataSet->value(u"ID"_s).toLongLong();
+    w->close();
+    dialogs->clear();
+    EXPECT_EQ(count(u"select uFlag from CGFKZB where ID = %1"_s.arg(id)), 1);
+    EXPECT_DOUBLE_EQ(balance(u"select QMJE from GYS where ID = 2"_s), 24);
+    EXPECT_DOUBLE_EQ(balance(u"select YXJE from GYS where ID = 2"_s), 20);
+    EXPECT_DOUBLE_EQ(balance(u"select QMJE from ZH where ID = 1"_s), cash - 120);
+
+    // beyond what is left of it
+    TfrmCgfk* more = newPayment();
+    typeText(more->edYfje, u"24"_s);
+    more->FZbDataSet->setValue(u"SYJY"_s, true);
+    save(more);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{u"本次使用的预付款 24.00 超过了预付款余额 20.00，不能保存！"_s});
+    more->aCancelExecute();
+    more->close();
+    dialogs->clear();
+    server->runTool("001", QStringList{u"insert into CGFKZB(ID, DJBH, RQ, GYSID, FKLX, SYJY, YFJE, FKJE, JE, uFlag) "
+                                       "values (2026030904, 'CF2026030904', #2026-03-09#, 2, 1, 1, 24, 24, 24, 0)"_s,
+                                       u"insert into CGFK(ZBID, HH, DDID, S1, FKJE) values (2026030904, 1, 2026030002, "
+                                       "'CGSH', 24)"_s});
+    const auto refusedAct = [&](const QString& table, qint64 bill, bool auditIt) {
+        ClientDataSet* header = data->tempDataSet();
+        header->setCommandText(u"select * from %1 where ID = %2"_s.arg(table).arg(bill));
+        header->open();
+        try {
+            BillStore store(BillTablesOf(shopdesk::billKind("CGFK"), header));
+            auditIt ? void(store.audit()) : store.unAudit();
+            return QString();
+        } catch (const BillRefusal& e) {
+            return e.message();
+        }
+    };
+    EXPECT_TRUE(refusedAct(u"CGFKZB"_s, 2026030904, true).contains(u"预付款余额将为 -4.00"_s));
+    EXPECT_TRUE(refusedAct(u"CGFKZB"_s, advanceId, false).contains(u"预付款余额将为 -100.00"_s));
+    EXPECT_EQ(count(u"select uFlag from CGFKZB where ID = 2026030904"_s), 0);
+    EXPECT_EQ(count(u"select uFlag from CGFKZB where ID = %1"_s.arg(advanceId)), 1);
+    EXPECT_DOUBLE_EQ(balance(u"select YXJE from GYS where ID = 2"_s), 20);
+}
+
 // Two clerks pay the same receipt's 100 at once: the window of the second
 // says so at its audit, and the server refuses it even when a client skips
 // that check.

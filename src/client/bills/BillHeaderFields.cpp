@@ -79,3 +79,15 @@ platform::DBLookupComboBox* BillHeaderFields::lookup(const char* name, const QSt
     place(c, label, field, row, col, 1);
     return c;
 }
+
+platform::DBCheckBox* BillHeaderFields::check(const char* name, const QString& label, const QString& field, int row,
+                                              int col) {
+    auto* c = new platform::DBCheckBox(m_panel);
+    c->setObjectName(QLatin1String(name));
+    c->setText(label);
+    c->setDataSource(m_source);
+    c->setDataField(field);
+    m_grid->addWidget(c, row, col * 2 + 1);
+    if (m_source && m_source->dataSet()) LabelField(*m_source->dataSet(), field, label);
+    return c;
+}

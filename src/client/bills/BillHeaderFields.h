@@ -16,6 +16,7 @@ namespace platform {
 class ClientDataSet;
 class DataSource;
 class DBButtonEdit;
+class DBCheckBox;
 class DBComboBox;
 class DBEdit;
 class DBLookupComboBox;
@@ -32,6 +33,8 @@ public:
                                 int row, int col);
     platform::DBLookupComboBox* lookup(const char* name, const QString& label, const QString& field,
                                        platform::ClientDataSet* list, int row, int col);
+    // A yes/no field: the box carries its own caption, in the control's column.
+    platform::DBCheckBox* check(const char* name, const QString& label, const QString& field, int row, int col);
 
 private:
     void place(QWidget* control, const QString& label, const QString& field, int row, int col, int span);

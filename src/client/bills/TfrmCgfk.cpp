@@ -29,6 +29,8 @@ TfrmSettleBill::Layout settleLayout() {
     l.returnTable = QStringLiteral("CGTHZB");
     l.billCode = QStringLiteral("CGSH");
     l.returnCode = QStringLiteral("CGTH");
+    l.partnerTable = QStringLiteral("GYS");
+    l.openingTitle = QStringLiteral("期初应付");
     l.paidAtBill = QStringLiteral("XFJE");
     l.billPrefix = QStringLiteral("CF");
     l.counterKey = QStringLiteral("CGFK");
@@ -48,6 +50,7 @@ TfrmCgfk::TfrmCgfk(QWidget* parent)
 void TfrmCgfk::ShowSettledBill() {
     if (!FMxDataSet->isActive() || FMxDataSet->isEmpty()) return;
     const QString code = FMxDataSet->value(QStringLiteral("S1")).toString();
+    if (code == QLatin1String(shopdesk::kOpeningCode)) return;  // the opening amount is no bill
     const shopdesk::BillKind* kind = shopdesk::billKindOfCode(code.toStdString());
     // lines stored without their kind settle the bills of the kind's name
     const shopdesk::BillKind& settled = kind ? *kind : shopdesk::billKind("CGSH");

@@ -42,6 +42,9 @@ double num(const ClientDataSet& ds, const QString& field) { return VarToFloatDef
 
 double cents(double v) { return RoundFloat(v, 2); }
 
+// A yes/no field: stored as true/false, 1/0 or -1/0.
+bool yes(const QVariant& v) { return !v.isNull() && v.toBool(); }
+
 // A line settles within what it owes, in its sign.
 bool within(double amount, double owed) {
     return owed >= 0 ? amount >= -0.005 && amount <= owed + 0.005 : amount <= 0.005 && amount >= owed - 0.005;
@@ -73,6 +76,8 @@ TfrmSettleBill::TfrmSettleBill(const shopdesk::BillKind& kind, const Layout& lay
     edZkje->setReadOnly(true);
     edPh = h.edit("edPh", QStringLiteral("票  号"), QStringLiteral("PH"), 4, 0);
     edBz = h.edit("edBz", QStringLiteral("备注"), QStringLiteral("BZ"), 4, 1);
+    // the partner's advance pays the bills: no money moves from an account
+    ckSyjy = h.check("ckSyjy", QStringLiteral("使用") + advanceTitle(), QStringLiteral("SYJY"), 5, 0);
 
     QVector<platform::GridColumn> columns;
     auto column = [&columns](const QString& field, const QString& title, bool readOnly = true) {
@@ -156,9 +161,9 @@ void TfrmSettleBill::LoadUnpaid() {
             double total, paid;
         };
         QVector<Owed> owed;
+        // what audited payments applied to each bill so far, by kind and bill
+        QHash<QString, double> paid;
         {
-            // what audited payments applied to each bill so far, by kind and bill
-            QHash<QString, double> paid;
             TempDataSet s;
             s->setCommandText(
                 QStringLiteral("select M.S1, M.DDID, sum(M.FKJE) as P from %1 M, %2 Z where M.ZBID = Z.ID and "
@@ -195,6 +200,17 @@ void TfrmSettleBill::LoadUnpaid() {
         std::sort(owed.begin(), owed.end(), [](const Owed& a, const Owed& b) {
             return a.date != b.date ? a.date < b.date : a.number < b.number;
         });
+        {
+            // the amount the partner started with owes first, as a bill of its own
+            Owed o;
+            o.code = QLatin1String(shopdesk::kOpeningCode);
+            o.id = partner;
+            o.number = m_layout.openingTitle;
+            o.total = cents(VarToFloatDef(GetSqlValue(
+                QStringLiteral("select QCJE from %1 where ID = %2").arg(m_layout.partnerTable).arg(partner))));
+            o.paid = cents(paid.value(o.code + QLatin1Char('|') + QString::number(partner)));
+            if (std::fabs(o.total - o.paid) >= 0.005) owed.prepend(o);
+        }
         for (const Owed& o : owed) {
             d.append();
             d.setValue(QStringLiteral("DDID"), o.id);
@@ -208,7 +224,21 @@ void TfrmSettleBill::LoadUnpaid() {
         }
         d.first();
     }
+    showAdvanceHeld();
     sumLines();
+}
+
+QString TfrmSettleBill::advanceTitle() const { return m_layout.types.value(1); }
+
+double TfrmSettleBill::advanceHeld() const {
+    const qint64 partner = VarToIntDef(FZbDataSet->value(m_layout.partnerId));
+    if (partner <= 0) return 0;
+    return cents(VarToFloatDef(
+        GetSqlValue(QStringLiteral("select YXJE from %1 where ID = %2").arg(m_layout.partnerTable).arg(partner))));
+}
+
+void TfrmSettleBill::showAdvanceHeld() {
+    ckSyjy->setText(QStringLiteral("使用%1（余额 %2）").arg(advanceTitle(), QString::number(advanceHeld(), 'f', 2)));
 }
 
 double TfrmSettleBill::lineUnpaid() const {
@@ -298,7 +328,18 @@ void TfrmSettleBill::sZbDataChange(Field* field) {
         const int type = m_layout.types.indexOf(field->asString().trimmed()) + 1;
         if (type <= 0 || VarToIntDef(FZbDataSet->value(QStringLiteral("FKLX"))) == type) return;
         FZbDataSet->setValue(QStringLiteral("FKLX"), type);
+        if (type != 1) {
+            QScopedValueRollback<bool> applying(m_applying, true);
+            FZbDataSet->setValue(QStringLiteral("SYJY"), false);  // an advance is money paid
+        }
         LoadUnpaid();
+    } else if (named(field, QStringLiteral("SYJY"))) {
+        if (yes(field->value()) && VarToIntDef(FZbDataSet->value(QStringLiteral("FKLX"))) != 1) {
+            QScopedValueRollback<bool> applying(m_applying, true);
+            DialogService::inform(QStringLiteral("%1本身是付出的钱，不能使用%1！").arg(advanceTitle()), windowTitle(),
+                                  platform::MsgIcon::Warning);
+            field->setValue(false);
+        }
     } else if (named(field, QStringLiteral("YFJE"))) {
         if (VarToIntDef(FZbDataSet->value(QStringLiteral("FKLX"))) == 1) {
             ApplyOldestFirst(VarToFloatDef(field->value()));
@@ -360,7 +401,19 @@ void TfrmSettleBill::aSaveExecute() {
             windowTitle(), platform::MsgIcon::Warning);
         return;
     }
-    if (std::fabs(num(*FZbDataSet, QStringLiteral("FKJE"))) >= 0.005 &&
+    const bool usesAdvance = yes(FZbDataSet->value(QStringLiteral("SYJY")));
+    if (usesAdvance) {
+        const double held = advanceHeld();
+        if (num(*FZbDataSet, QStringLiteral("FKJE")) > held + 0.005) {
+            DialogService::inform(
+                QStringLiteral("本次使用的%1 %2 超过了%1余额 %3，不能保存！")
+                    .arg(advanceTitle(), QString::number(num(*FZbDataSet, QStringLiteral("FKJE")), 'f', 2),
+                         QString::number(held, 'f', 2)),
+                windowTitle(), platform::MsgIcon::Warning);
+            return;
+        }
+    }
+    if (!usesAdvance && std::fabs(num(*FZbDataSet, QStringLiteral("FKJE"))) >= 0.005 &&
         (VarToIntDef(FZbDataSet->value(QStringLiteral("SFKFSID"))) <= 0 ||
          VarToIntDef(FZbDataSet->value(QStringLiteral("ZHID"))) <= 0)) {
         DialogService::inform(QStringLiteral("请选择结算方式和帐户！"), windowTitle(), platform::MsgIcon::Warning);
@@ -404,12 +457,17 @@ QString TfrmSettleBill::UnsettleableLine() {
         const qint64 bill = VarToIntDef(FMxDataSet->value(QStringLiteral("DDID")));
         const QString number = FMxDataSet->value(QStringLiteral("SRCBillNo")).toString();
         const bool isReturn = code == m_layout.returnCode;
-        const QString table = isReturn ? m_layout.returnTable : m_layout.billTable;
         const double sign = isReturn ? -1 : 1;
         TempDataSet stored;
-        stored->setCommandText(QStringLiteral("select JE - %1 as OWED, uFlag from %2 where ID = %3")
-                                   .arg(m_layout.paidAtBill, table)
-                                   .arg(bill));
+        if (code == QLatin1String(shopdesk::kOpeningCode))  // the partner's opening amount always counts
+            stored->setCommandText(QStringLiteral("select QCJE as OWED, %1 as uFlag from %2 where ID = %3")
+                                       .arg(levels)
+                                       .arg(m_layout.partnerTable)
+                                       .arg(bill));
+        else
+            stored->setCommandText(QStringLiteral("select JE - %1 as OWED, uFlag from %2 where ID = %3")
+                                       .arg(m_layout.paidAtBill, isReturn ? m_layout.returnTable : m_layout.billTable)
+                                       .arg(bill));
         stored->open();
         if (stored->eof()) return QStringLiteral("第%1行的单据 %2 已被删除，不能审核！").arg(n).arg(number);
         if (VarToIntDef(stored->value(QStringLiteral("uFlag"))) < levels)

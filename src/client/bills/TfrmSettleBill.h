@@ -7,13 +7,16 @@
 // line, never beyond what the line owes in its sign, or the clerk types one
 // settlement amount (结算金额) and the window applies it oldest first, the
 // returns' credit taken first. 实付金额 is what leaves (enters) the account;
-// the difference is the discount. The server checks the lines again when
-// the bill is audited (no bill is settled twice over).
+// the difference is the discount. With 使用预付款 (使用预收款) the partner's
+// advance pays it and no account moves; never more than the advance holds.
+// The server checks the lines and the advance again when the bill is
+// audited (no bill is settled twice over, no advance overdrawn).
 
 #include "TfrmComDj.h"
 
 namespace platform {
 class DBButtonEdit;
+class DBCheckBox;
 class DBComboBox;
 class DBEdit;
 class DBLookupComboBox;
@@ -36,6 +39,8 @@ public:
         QString billTable, returnTable;  // "CGSHZB", "CGTHZB"
         QString billCode, returnCode;    // kinds of the bills settled: "CGSH", "CGTH"
         QString paidAtBill;              // "XFJE" / "XSJE"
+        QString partnerTable;            // the partner's register, with its opening amount: "GYS" / "KH"
+        QString openingTitle;            // its line: "期初应付" / "期初应收"
         QString billPrefix, counterKey;
     };
 
@@ -47,6 +52,7 @@ public:
     platform::DBLookupComboBox* lcSfkfs;
     platform::DBLookupComboBox* lcZh;
     platform::DBEdit *edYfje, *edFkje, *edZk, *edZkje, *edPh, *edBz;
+    platform::DBCheckBox* ckSyjy;  // 使用预付款 / 使用预收款
 
     void FormShow() override;
     void IniRecord() override;
@@ -67,6 +73,10 @@ public:
     QString UnsettleableLine();
 
 private:
+    QString advanceTitle() const;  // "预付款" / "预收款"
+    // The partner's advance as stored (audited bills only).
+    double advanceHeld() const;
+    void showAdvanceHeld();
     double lineUnpaid() const;
     void sumLines();
     void settleAmounts();

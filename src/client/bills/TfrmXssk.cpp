@@ -31,6 +31,8 @@ TfrmSettleBill::Layout settleLayout() {
     l.returnTable = QStringLiteral("XSTHZB");
     l.billCode = QStringLiteral("XSKD");
     l.returnCode = QStringLiteral("XSTH");
+    l.partnerTable = QStringLiteral("KH");
+    l.openingTitle = QStringLiteral("期初应收");
     l.paidAtBill = QStringLiteral("XSJE");
     l.billPrefix = QStringLiteral("XS");
     l.counterKey = QStringLiteral("XSSK");
@@ -52,6 +54,7 @@ TfrmXssk::TfrmXssk(QWidget* parent)
 void TfrmXssk::ShowSettledBill() {
     if (!FMxDataSet->isActive() || FMxDataSet->isEmpty()) return;
     const QString code = FMxDataSet->value(QStringLiteral("S1")).toString();
+    if (code == QLatin1String(shopdesk::kOpeningCode)) return;  // the opening amount is no bill
     const shopdesk::BillKind* kind = shopdesk::billKindOfCode(code.toStdString());
     // lines stored without their kind settle the bills of the kind's name
     const shopdesk::BillKind& settled = kind ? *kind : shopdesk::billKind("XSKD");

@@ -17,18 +17,19 @@ struct Source {
 };
 
 // In the order in which the movements are joined. A return is stored as a
-// positive amount and lowers the side of the bill it reverses.
+// positive amount and lowers the side of the bill it reverses. A payment
+// (receipt) that uses the partner's advance moves no account.
 constexpr Source kSources[] = {
     {"select '采购收货' as LX, ZHID,SFKFSID, RQ, ID, DJBH, 0.000 as JEA, XFJE as JEB, JE as JYJE from CGSHZB",
      "XFJE <> 0", "ZHID"},
-    {"select '采购付款' as LX, ZHID,SFKFSID, RQ, ID, DJBH, 0.000 as JEA, FKJE as JEB, JE as JYJE from CGFKZB", "",
-     "ZHID"},
+    {"select '采购付款' as LX, ZHID,SFKFSID, RQ, ID, DJBH, 0.000 as JEA, FKJE as JEB, JE as JYJE from CGFKZB",
+     "SYJY = 0", "ZHID"},
     {"select '采购退货' as LX, ZHID,SFKFSID, RQ, ID, DJBH, 0.000 as JEA, -XFJE as JEB, JE as JYJE from CGTHZB",
      "XFJE <> 0", "ZHID"},
     {"select '销售出库' as LX, ZHID,SFKFSID, RQ, ID, DJBH, XSJE as JEA, 0.000 as JEB, JE as JYJE from XSKDZB",
      "XSJE <> 0", "ZHID"},
-    {"select '销售收款' as LX, ZHID,SFKFSID, RQ, ID, DJBH, FKJE as JEA, 0.000 as JEB, JE as JYJE from XSSKZB", "",
-     "ZHID"},
+    {"select '销售收款' as LX, ZHID,SFKFSID, RQ, ID, DJBH, FKJE as JEA, 0.000 as JEB, JE as JYJE from XSSKZB",
+     "SYJY = 0", "ZHID"},
     {"select '销售退货' as LX, ZHID,SFKFSID, RQ, ID, DJBH, -XSJE as JEA, 0.000 as JEB, JE as JYJE from XSTHZB",
      "XSJE <> 0", "ZHID"},
     {"select '费用开支' as LX, ZHID,SFKFSID, RQ, ID, DJBH, 0.000 as JEA, JE as JEB, JE as JYJE from FYKZZB", "",

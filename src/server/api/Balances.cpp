@@ -27,6 +27,7 @@ constexpr Source kVendorSources[] = {
     {"CGTHZB", "GYSID", "COALESCE(XFJE, 0) - COALESCE(JE, 0)", "", "", true},
     {"CGFKZB", "GYSID", "-COALESCE(YFJE, 0)", "", "FKLX = 1", true},
     {"CGFKZB", "GYSID", "0", "COALESCE(YFJE, 0)", "FKLX = 2", true},
+    {"CGFKZB", "GYSID", "0", "-COALESCE(FKJE, 0)", "FKLX = 1 AND SYJY <> 0", true},
 };
 
 constexpr Source kCustomerSources[] = {
@@ -34,17 +35,23 @@ constexpr Source kCustomerSources[] = {
     {"XSTHZB", "KHID", "COALESCE(XSJE, 0) - COALESCE(JE, 0)", "", "", true},
     {"XSSKZB", "KHID", "-COALESCE(YFJE, 0)", "", "FKLX = 1", true},
     {"XSSKZB", "KHID", "0", "COALESCE(YFJE, 0)", "FKLX = 2", true},
+    {"XSSKZB", "KHID", "0", "-COALESCE(FKJE, 0)", "FKLX = 1 AND SYJY <> 0", true},
 };
 
 // Money in minus money out, as the cash movements list them; the till's
 // payments (LSKDFK, a refund negative) count as the server let them stand,
 // each under a paid sale.
 constexpr Source kAccountSources[] = {
-    {"CGSHZB", "ZHID", "-COALESCE(XFJE, 0)", "", "", true}, {"CGFKZB", "ZHID", "-COALESCE(FKJE, 0)", "", "", true},
-    {"CGTHZB", "ZHID", "COALESCE(XFJE, 0)", "", "", true},  {"XSKDZB", "ZHID", "COALESCE(XSJE, 0)", "", "", true},
-    {"XSSKZB", "ZHID", "COALESCE(FKJE, 0)", "", "", true},  {"XSTHZB", "ZHID", "-COALESCE(XSJE, 0)", "", "", true},
-    {"FYKZZB", "ZHID", "-COALESCE(JE, 0)", "", "", true},   {"QTSRZB", "ZHID", "COALESCE(JE, 0)", "", "", true},
-    {"YHCKQK", "ZRZHID", "COALESCE(JE, 0)", "", "", false}, {"YHCKQK", "ZCZHID", "-COALESCE(JE, 0)", "", "", false},
+    {"CGSHZB", "ZHID", "-COALESCE(XFJE, 0)", "", "", true},
+    {"CGFKZB", "ZHID", "-COALESCE(FKJE, 0)", "", "SYJY = 0", true},
+    {"CGTHZB", "ZHID", "COALESCE(XFJE, 0)", "", "", true},
+    {"XSKDZB", "ZHID", "COALESCE(XSJE, 0)", "", "", true},
+    {"XSSKZB", "ZHID", "COALESCE(FKJE, 0)", "", "SYJY = 0", true},
+    {"XSTHZB", "ZHID", "-COALESCE(XSJE, 0)", "", "", true},
+    {"FYKZZB", "ZHID", "-COALESCE(JE, 0)", "", "", true},
+    {"QTSRZB", "ZHID", "COALESCE(JE, 0)", "", "", true},
+    {"YHCKQK", "ZRZHID", "COALESCE(JE, 0)", "", "", false},
+    {"YHCKQK", "ZCZHID", "-COALESCE(JE, 0)", "", "", false},
     {"LSKDFK", "ZHID", "COALESCE(JE, 0)", "", "", false},
 };
 

@@ -4,13 +4,15 @@
 //
 //   vendor  GYS.QMJE = QCJE + purchase receipts (JE - XFJE) - purchase returns
 //                      (JE - XFJE) - payments of payables (YFJE)
-//           GYS.YXJE = prepayments (YFJE)
+//           GYS.YXJE = prepayments (YFJE) - payments that use the prepayment
+//                      (FKLX 1 with SYJY: what they paid, FKJE, came from it)
 //   customer KH.QMJE = QCJE + sales (JE - XSJE) - sales returns (JE - XSJE)
 //                      - receipts of receivables (YFJE)
-//           KH.YXJE  = advances received (YFJE)
+//           KH.YXJE  = advances received (YFJE) - receipts that use the
+//                      advance (FKLX 1 with SYJY: FKJE)
 //   account ZH.QMJE  = QCJE + money in - money out of every movement: paid at
 //                      purchase (XFJE out; a return's XFJE back in), payments
-//                      (FKJE out), received at sale (XSJE in; a return's back
+//                      (FKJE out; none when it uses the prepayment), received at sale (XSJE in; a return's back
 //                      out), receipts (FKJE in), expenses (JE out), other
 //                      income (JE in), transfers (JE out of ZCZHID, into ZRZHID),
 //                      the till's payments (LSKDFK.JE in; a refund's is negative)

@@ -188,6 +188,7 @@ void BillActs::audit(const shopdesk::BillKind& kind, Stored& bill) {
         // a payment counts from now: what it settles is judged as stored
         checkSettlement(m_db, kind.headerTable, m_id);
         recountBalances();
+        refuseAdvanceOverdrawn(kind, "审核");
     }
     OperationLog::write(m_db, m_logUser, "审核 " + bill.billNo);
 }
@@ -213,6 +214,23 @@ void BillActs::refuseWithoutPartner(const shopdesk::BillKind& kind) {
     conflict(std::string(kind.payerPartnerTitle) + "不能为空，单据没有审核！");
 }
 
+// A payment (receipt) that uses the partner's advance takes no more than the
+// advance holds, and an advance already used does not go back to draft: the
+// partner's advance, recounted from the bills just now, stays at 0 or above.
+void BillActs::refuseAdvanceOverdrawn(const shopdesk::BillKind& kind, const char* action) {
+    if (!*kind.payerPartner) return;
+    const bool vendor = std::string_view(kind.payerPartner) == "GYSID";
+    auto st = m_db.prepare(std::string("SELECT P.YXJE, P.MC FROM ") + kind.headerTable + " Z INNER JOIN " +
+                           (vendor ? "GYS" : "KH") + " P ON P.ID = Z." + kind.payerPartner + " WHERE Z.ID = ?");
+    st->bind(1, m_id);
+    if (!st->step() || st->columnIsNull(0) || st->columnDouble(0) > -0.005) return;
+    const std::string advance = vendor ? "预付款" : "预收款";
+    conflict(std::string(action) + "后，" + kind.payerPartnerTitle + " " +
+             (st->columnIsNull(1) ? std::string() : st->columnText(1)) + " 的" + advance + "余额将为 " +
+             QString::number(st->columnDouble(0), 'f', 2).toStdString() + "：使用的" + advance + "不能超过余额，不能" +
+             action + "！");
+}
+
 void BillActs::unaudit(const shopdesk::BillKind& kind, Stored& bill) {
     if (bill.flag <= 0) conflict("本单据已经反审！");
     requireRight(kind, "UnAudit");
@@ -220,6 +238,7 @@ void BillActs::unaudit(const shopdesk::BillKind& kind, Stored& bill) {
     stamp(kind, bill, 0);
     if (kind.postsOnAudit()) BillPosting(m_set, m_db).unpost(bill.billNo);
     recountBalances();
+    refuseAdvanceOverdrawn(kind, "反审");
     OperationLog::write(m_db, m_logUser, "反审核 " + bill.billNo);
 }
 

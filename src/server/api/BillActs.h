@@ -51,6 +51,7 @@ private:
     void audit(const shopdesk::BillKind& kind, Stored& bill);
     void refuseLinesWithoutGoods(const shopdesk::BillKind& kind);
     void refuseWithoutPartner(const shopdesk::BillKind& kind);
+    void refuseAdvanceOverdrawn(const shopdesk::BillKind& kind, const char* action);
     void unaudit(const shopdesk::BillKind& kind, Stored& bill);
     void remove(const shopdesk::BillKind& kind, Stored& bill, const QJsonObject& body);
 

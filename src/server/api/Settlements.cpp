@@ -9,6 +9,7 @@
 
 #include "ApiError.h"
 #include "Balances.h"
+#include "BillKinds.h"
 #include "db/DbConnection.h"
 #include "db/DbStatement.h"
 
@@ -16,19 +17,28 @@ namespace server {
 
 namespace {
 
+// What a payment's line settles: a bill, or the partner's opening amount
+// (the payable or receivable the set started with, QCJE of its register),
+// which is settled like a bill of its own whose ID is the partner's.
+// Expressions read the settled row as B.
 struct SettledKind {
-    const char* code;        // S1 of a line
-    const char* table;       // the bill's header table
-    const char* partner;     // its partner column
-    const char* paidAtBill;  // what was paid when the bill was made
-    int sign;                // a return owes the other way
+    const char* code;     // S1 of a line
+    const char* table;    // the bill's header table, or the partner's register
+    const char* partner;  // its partner column (the register's own ID)
+    const char* owed;     // what it owes before payments
+    const char* number;   // what messages call it
+    const char* level;    // its audit counter; the opening always counts
+    int sign;             // a return owes the other way
 };
+
+// An audit counter no set's levels reach: what always counts.
+#define SD_ALWAYS_COUNTS "2147483647"
 
 struct PaymentTable {
     const char* header;
     const char* lines;
     const char* partner;
-    SettledKind kinds[2];
+    SettledKind kinds[3];
     const char* title;      // what the user calls one
     const char* paidTitle;  // and what left or entered the account
 };
@@ -37,16 +47,28 @@ const PaymentTable kPayments[] = {
     {"CGFKZB",
      "CGFK",
      "GYSID",
-     {{"CGSH", "CGSHZB", "GYSID", "XFJE", 1}, {"CGTH", "CGTHZB", "GYSID", "XFJE", -1}},
+     {{"CGSH", "CGSHZB", "GYSID", "COALESCE(B.JE, 0) - COALESCE(B.XFJE, 0)", "B.DJBH", "B.uFlag", 1},
+      {"CGTH", "CGTHZB", "GYSID", "COALESCE(B.JE, 0) - COALESCE(B.XFJE, 0)", "B.DJBH", "B.uFlag", -1},
+      {shopdesk::kOpeningCode, "GYS", "ID", "COALESCE(B.QCJE, 0)", "'期初应付 ' || COALESCE(B.MC, '')",
+       SD_ALWAYS_COUNTS, 1}},
      "付款单",
      "实付金额"},
     {"XSSKZB",
      "XSSK",
      "KHID",
-     {{"XSKD", "XSKDZB", "KHID", "XSJE", 1}, {"XSTH", "XSTHZB", "KHID", "XSJE", -1}},
+     {{"XSKD", "XSKDZB", "KHID", "COALESCE(B.JE, 0) - COALESCE(B.XSJE, 0)", "B.DJBH", "B.uFlag", 1},
+      {"XSTH", "XSTHZB", "KHID", "COALESCE(B.JE, 0) - COALESCE(B.XSJE, 0)", "B.DJBH", "B.uFlag", -1},
+      {shopdesk::kOpeningCode, "KH", "ID", "COALESCE(B.QCJE, 0)", "'期初应收 ' || COALESCE(B.MC, '')", SD_ALWAYS_COUNTS,
+       1}},
      "收款单",
      "实收金额"},
 };
+
+std::string knownKinds(const PaymentTable& p) {
+    std::string out;
+    for (const SettledKind& k : p.kinds) out += std::string(out.empty() ? "'" : ", '") + k.code + "'";
+    return out;
+}
 
 std::string money(double v) { return QString::number(v, 'f', 2).toStdString(); }
 
@@ -119,8 +141,8 @@ void checkSettlement(DbConnection& db, const std::string& table, long long id) {
         double owed = 0;
         std::string bill;
         {
-            auto st = db.prepare(std::string("SELECT COALESCE(JE, 0) - COALESCE(") + kind->paidAtBill + ", 0), DJBH, " +
-                                 kind->partner + ", uFlag FROM " + kind->table + " WHERE ID = ?");
+            auto st = db.prepare(std::string("SELECT ") + kind->owed + ", " + kind->number + ", B." + kind->partner +
+                                 ", " + kind->level + " FROM " + kind->table + " B WHERE B.ID = ?");
             st->bind(1, line.bill);
             if (!st->step())
                 refuse(payment + " 结算的单据 " + line.number + "（ID " + std::to_string(line.bill) + "）已不存在：" +
@@ -213,18 +235,20 @@ void checkSettlementsOfTable(DbConnection& db, const std::string& table) {
         // lines of a kind no payment of the table settles
         collect("SELECT DISTINCT M.ZBID FROM " + lines +
                     " WHERE Z.uFlag >= ? AND M.FKJE <> 0 AND (M.S1 IS NULL OR "
-                    "UPPER(M.S1) NOT IN (?, ?))",
-                {level, std::string_view(p.kinds[0].code), std::string_view(p.kinds[1].code)});
+                    "UPPER(M.S1) NOT IN (" +
+                    knownKinds(p) + "))",
+                {level});
         for (const SettledKind& k : p.kinds) {
             // a bill that is gone, not audited or another partner's
             collect("SELECT DISTINCT M.ZBID FROM " + lines + " LEFT JOIN " + k.table +
                         " B ON B.ID = M.DDID WHERE Z.uFlag >= ? AND M.FKJE <> 0 AND UPPER(M.S1) = ? AND (B.ID IS "
-                        "NULL OR B.uFlag IS NULL OR B.uFlag < ? OR COALESCE(B." +
-                        k.partner + ", 0) <> COALESCE(Z." + p.partner + ", 0))",
+                        "NULL OR " +
+                        k.level + " IS NULL OR " + k.level + " < ? OR COALESCE(B." + k.partner + ", 0) <> COALESCE(Z." +
+                        p.partner + ", 0))",
                     {level, std::string_view(k.code), level});
             // a bill settled beyond what it owes
-            auto st = db.prepare("SELECT S.DDID, S.PAID, COALESCE(B.JE, 0) - COALESCE(B." + std::string(k.paidAtBill) +
-                                 ", 0) FROM (SELECT M.DDID AS DDID, SUM(M.FKJE) AS PAID FROM " + lines +
+            auto st = db.prepare("SELECT S.DDID, S.PAID, " + std::string(k.owed) +
+                                 " FROM (SELECT M.DDID AS DDID, SUM(M.FKJE) AS PAID FROM " + lines +
                                  " WHERE Z.uFlag >= ? AND M.S1 = ? GROUP BY M.DDID) S INNER JOIN " + k.table +
                                  " B ON B.ID = S.DDID");
             st->bind(1, level);
@@ -277,11 +301,9 @@ std::vector<SettlementFault> settlementFaults(DbConnection& db) {
         }
         {
             auto st = db.prepare("SELECT Z.DJBH, M.S1, M.DDID FROM " + lines +
-                                 " WHERE Z.uFlag >= ? AND M.FKJE <> 0 AND (M.S1 IS NULL OR UPPER(M.S1) NOT IN (?, ?)) "
-                                 "ORDER BY Z.DJBH, M.HH");
+                                 " WHERE Z.uFlag >= ? AND M.FKJE <> 0 AND (M.S1 IS NULL OR UPPER(M.S1) NOT IN (" +
+                                 knownKinds(p) + ")) ORDER BY Z.DJBH, M.HH");
             st->bind(1, levelParam);
-            st->bind(2, std::string_view(p.kinds[0].code));
-            st->bind(3, std::string_view(p.kinds[1].code));
             while (st->step()) {
                 SettlementFault f = fault(SettlementFault::UnknownKind, p.lines, text(*st, 0), text(*st, 1));
                 f.billId = st->columnIsNull(2) ? 0 : st->columnInt(2);
@@ -290,11 +312,12 @@ std::vector<SettlementFault> settlementFaults(DbConnection& db) {
         }
         for (const SettledKind& k : p.kinds) {
             {
-                auto st =
-                    db.prepare("SELECT Z.DJBH, M.DDID, B.ID, B.DJBH, B.uFlag FROM " + lines + " LEFT JOIN " + k.table +
-                               " B ON B.ID = M.DDID WHERE Z.uFlag >= ? AND M.FKJE <> 0 AND UPPER(M.S1) = ? AND "
-                               "(B.ID IS NULL OR B.uFlag IS NULL OR B.uFlag < ? OR COALESCE(B." +
-                               k.partner + ", 0) <> COALESCE(Z." + p.partner + ", 0)) ORDER BY Z.DJBH, M.HH");
+                auto st = db.prepare("SELECT Z.DJBH, M.DDID, B.ID, " + std::string(k.number) + ", " + k.level +
+                                     " FROM " + lines + " LEFT JOIN " + k.table +
+                                     " B ON B.ID = M.DDID WHERE Z.uFlag >= ? AND M.FKJE <> 0 AND UPPER(M.S1) = ? AND "
+                                     "(B.ID IS NULL OR " +
+                                     k.level + " IS NULL OR " + k.level + " < ? OR COALESCE(B." + k.partner +
+                                     ", 0) <> COALESCE(Z." + p.partner + ", 0)) ORDER BY Z.DJBH, M.HH");
                 st->bind(1, levelParam);
                 st->bind(2, std::string_view(k.code));
                 st->bind(3, levelParam);
@@ -312,10 +335,10 @@ std::vector<SettlementFault> settlementFaults(DbConnection& db) {
                     out.push_back(std::move(f));
                 }
             }
-            auto st = db.prepare("SELECT B.DJBH, S.PAID, COALESCE(B.JE, 0) - COALESCE(B." + std::string(k.paidAtBill) +
-                                 ", 0) FROM (SELECT M.DDID AS DDID, SUM(M.FKJE) AS PAID FROM " + lines +
+            auto st = db.prepare("SELECT " + std::string(k.number) + " AS N, S.PAID, " + k.owed +
+                                 " FROM (SELECT M.DDID AS DDID, SUM(M.FKJE) AS PAID FROM " + lines +
                                  " WHERE Z.uFlag >= ? AND M.S1 = ? GROUP BY M.DDID) S INNER JOIN " + k.table +
-                                 " B ON B.ID = S.DDID ORDER BY B.DJBH");
+                                 " B ON B.ID = S.DDID ORDER BY N");
             st->bind(1, levelParam);
             st->bind(2, std::string_view(k.code));
             while (st->step()) {
