@@ -10,6 +10,7 @@
 #include "bills/TfrmCgfk.h"
 #include "bills/TfrmPurIn.h"
 #include "bills/TfrmXssk.h"
+#include "forms/TFrmGridList.h"
 #include "net/ServerError.h"
 #include "widgets/DataControls.h"
 
@@ -474,6 +475,57 @@ TEST_F(SettleBills, AReceiptWithASalesNumberIsNotHeldByTheSalesReturnOfThatSale)
         EXPECT_TRUE(e.message().contains(u"引用"_s)) << e.message().toStdString();
     }
     EXPECT_EQ(count(u"select uFlag from XSKDZB where ID = 2026030101"_s), 1);
+}
+
+// Ctrl+H on a receipt of goods lists what counting payments settled of it:
+// not a draft, not the line of the return that has the receipt's ID; Enter
+// opens the payment.
+TEST_F(SettleBills, APaymentHistoryListsTheAuditedPaymentsOfThisBillAndOpensOne) {
+    QStringList numbers;
+    for (const bool audited : {true, false}) {
+        TfrmCgfk* w = newPayment();
+        for (const auto& [line, amount] : {std::pair{0, 40}, std::pair{1, audited ? -16 : 0}}) {
+            w->FMxDataSet->first();
+            w->FMxDataSet->moveBy(line);
+            w->FMxDataSet->edit();
+            w->FMxDataSet->setValue(u"FKJE"_s, amount);
+        }
+        w->FZbDataSet->setValue(u"SFKFSID"_s, 2);
+        save(w);
+        ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+        if (audited) auditFully(w);
+        numbers << w->FZbDataSet->value(u"DJBH"_s).toString();
+        w->close();
+        dialogs->clear();
+    }
+    QStringList listed, opened;
+    hook->on(u"TfrmSettledBy"_s, [&](QWidget* shown) {
+        auto* list = qobject_cast<TFrmGridList*>(shown);
+        ASSERT_NE(list, nullptr);
+        ClientDataSet* rows = list->findChild<ClientDataSet*>(u"cdsPayments"_s);
+        ASSERT_NE(rows, nullptr);
+        for (rows->first(); !rows->eof(); rows->next())
+            listed << u"%1 %2 %3"_s.arg(rows->value(u"DJBH"_s).toString())
+                          .arg(rows->value(u"FKJE"_s).toDouble())
+                          .arg(rows->value(u"aSFKFSMC"_s).toString());
+        rows->first();
+        QTest::keyClick(list->DBGrid1, Qt::Key_Return);
+        list->reject();
+    });
+    hook->on(u"TfrmCgfk"_s, [&](QWidget* shown) {
+        auto* bill = qobject_cast<TfrmComDj*>(shown);
+        ASSERT_NE(bill, nullptr);
+        opened << bill->FZbDataSet->value(u"DJBH"_s).toString();
+        bill->close();
+    });
+    auto* receipt = open<TfrmPurIn>(data->Cgshzb, kReceiptsList, BillOpenMode::Modify);
+    ASSERT_TRUE(receipt->FZbDataSet->locate(u"ID"_s, {2026030001}));
+    QApplication::setActiveWindow(receipt);
+    receipt->DBEditBillNo->setFocus();
+    QTest::keyClick(receipt->DBEditBillNo, Qt::Key_H, Qt::ControlModifier);
+    const QString method = scalar(u"select MC from SFKFS where ID = 2"_s).toString();
+    EXPECT_EQ(listed, QStringList{u"%1 40 %2"_s.arg(numbers[0], method)});
+    EXPECT_EQ(opened, QStringList{numbers[0]});
 }
 
 // A customer's advance: no bills settled, the advance and the account move.

@@ -45,12 +45,13 @@ struct History {
     const char* query;
 };
 constexpr History kHistories[] = {
+    // what each counting payment settled of the bill (a sale, a receipt of goods)
     {"销售收款过程", "XsSkgc",
-     "select Z.DJBH, Z.RQ, Z.JE as ZJE, M.JE as BCJE from XSSKZB Z,XSSK M where Z.ID=M.ZBID and M.JE <> 0 and M.DDID "
-     "= "},
+     "select Z.DJBH, Z.RQ, Z.JE as ZJE, M.FKJE as BCJE from XSSKZB Z,XSSK M where Z.ID=M.ZBID and M.FKJE <> 0 and "
+     "M.S1 = 'XSKD' and Z.uFlag >= (select top 1 fAuditNum from CompanyInfo) and M.DDID = "},
     {"采购付款过程", "CgFkgc",
-     "select Z.DJBH, Z.RQ, Z.JE as ZJE, M.JE as BCJE from CGFKZB Z, CGFK M where Z.ID=M.ZBID and M.JE <> 0 and M.DDID "
-     "= "},
+     "select Z.DJBH, Z.RQ, Z.JE as ZJE, M.FKJE as BCJE from CGFKZB Z, CGFK M where Z.ID=M.ZBID and M.FKJE <> 0 and "
+     "M.S1 = 'CGSH' and Z.uFlag >= (select top 1 fAuditNum from CompanyInfo) and M.DDID = "},
 };
 
 bool refuse() {

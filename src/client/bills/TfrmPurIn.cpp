@@ -1,4 +1,5 @@
 #include "TfrmPurIn.h"
+#include "TfrmSettledBy.h"
 
 #include "BillKinds.h"
 
@@ -46,7 +47,4 @@ void TfrmPurIn::aReferExecute() {
     if (PartnerEntered()) TfrmTradeBill::aReferExecute();
 }
 
-void TfrmPurIn::aFkgcExecute() {
-    if (FZbDataSet->isEmpty()) return;
-    OpenBillByType(QStringLiteral("采购付款过程"), FZbDataSet->value(QStringLiteral("ID")));
-}
+void TfrmPurIn::aFkgcExecute() { TfrmSettledBy::ShowOf(this, Kind(), *FZbDataSet); }

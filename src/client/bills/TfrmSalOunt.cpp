@@ -1,4 +1,5 @@
 #include "TfrmSalOunt.h"
+#include "TfrmSettledBy.h"
 
 #include "BillKinds.h"
 
@@ -50,7 +51,4 @@ void TfrmSalOunt::aReferExecute() {
     if (PartnerEntered()) TfrmTradeBill::aReferExecute();
 }
 
-void TfrmSalOunt::aSkgcExecute() {
-    if (FZbDataSet->isEmpty()) return;
-    OpenBillByType(QStringLiteral("销售收款过程"), FZbDataSet->value(QStringLiteral("ID")));
-}
+void TfrmSalOunt::aSkgcExecute() { TfrmSettledBy::ShowOf(this, Kind(), *FZbDataSet); }
