@@ -582,6 +582,50 @@ TEST_F(SettleBills, AnAdvanceWithoutAPartnerIsNeitherSavedNorAudited) {
     EXPECT_DOUBLE_EQ(balance(u"select QMJE from ZH where ID = 1"_s), cash);
 }
 
+// A receipt from a customer entered by keyboard: the method chosen in its
+// box and saved with Ctrl+S from there shows in the list's row with its
+// account at once; the sale it settles then stays audited.
+TEST_F(SettleBills, AReceiptSavedFromTheMethodBoxShowsItsMethodAndHoldsTheSaleItSettles) {
+    server->runTool("001",
+                    u"insert into XSKDZB(ID, DJBH, RQ, KHID, CKID, JE, XSJE, uFlag) values "
+                    "(2026030101, 'XS2026030001', #2026-03-01#, 2, 1, 60, 0, 1)"_s);
+    auto* w = open<TfrmXssk>(data->Xsskzb, kReceipts, BillOpenMode::New);
+    pickFrom(u"TfrmCust"_s, u"MC"_s, u"阳光便利店"_s);
+    w->cbPartner->button()->trigger();
+    w->FMxDataSet->first();
+    ASSERT_EQ(w->FMxDataSet->value(u"SRCBillNo"_s).toString(), u"XS2026030001"_s);
+    typeText(w->edYfje, u"60"_s);
+    QApplication::setActiveWindow(w);
+    w->lcSfkfs->setFocus();
+    QTest::keyClick(w->lcSfkfs, Qt::Key_Down);
+    const qint64 method = w->FZbDataSet->value(u"SFKFSID"_s).toLongLong();
+    ASSERT_GT(method, 0);
+    QTest::keyClick(w->lcSfkfs, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+    const qint64 id = w->FZbDataSet->value(u"ID"_s).toLongLong();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(count(u"select SFKFSID from XSSKZB where ID = %1"_s.arg(id)), method);
+    EXPECT_EQ(w->FZbDataSet->value(u"aSFKFSMC"_s).toString(),
+              scalar(u"select MC from SFKFS where ID = %1"_s.arg(method)).toString());
+    EXPECT_EQ(w->FZbDataSet->value(u"aZHMC"_s).toString(),
+              scalar(u"select H.MC from ZH H, XSSKZB Z where H.ID = Z.ZHID and Z.ID = %1"_s.arg(id)).toString());
+    auditFully(w);
+    const QString number = w->FZbDataSet->value(u"DJBH"_s).toString();
+    w->close();
+    dialogs->clear();
+
+    ClientDataSet* sale = data->tempDataSet();
+    sale->setCommandText(u"select * from XSKDZB where ID = 2026030101"_s);
+    sale->open();
+    try {
+        BillStore(BillTablesOf(shopdesk::billKind("XSKD"), sale)).unAudit();
+        ADD_FAILURE() << "a settled sale un-audited";
+    } catch (const BillRefusal& e) {
+        EXPECT_TRUE(e.message().contains(u"收款单 "_s + number)) << e.message().toStdString();
+    }
+    EXPECT_EQ(count(u"select uFlag from XSKDZB where ID = 2026030101"_s), 1);
+}
+
 // Ctrl+H on a payment's line opens the bill it settles, read-only: a return's
 // line opens the return, though its ID is a receipt's too.
 TEST_F(SettleBills, ALineOpensTheBillItSettles) {

@@ -363,11 +363,24 @@ void TfrmSettleBill::sZbDataChange(Field* field) {
         settleAmounts();
     } else if (named(field, QStringLiteral("SFKFSID"))) {
         const qint64 method = VarToIntDef(field->value());
+        showName(QStringLiteral("aSFKFSMC"), QStringLiteral("SFKFS"), method);
         if (method <= 0) return;
         const QVariant account =
             GetSqlValue(QStringLiteral("select ZHID from SFKFS where ID = ") + QString::number(method));
         if (VarToIntDef(account) > 0) FZbDataSet->setValue(QStringLiteral("ZHID"), account);
+    } else if (named(field, QStringLiteral("ZHID"))) {
+        showName(QStringLiteral("aZHMC"), QStringLiteral("ZH"), VarToIntDef(field->value()));
     }
+}
+
+// The name the list shows beside a code chosen here (the list's row is this
+// header row: without it the list shows the method and account blank).
+void TfrmSettleBill::showName(const QString& nameField, const QString& table, qint64 id) {
+    if (!FZbDataSet->findField(nameField)) return;
+    QScopedValueRollback<bool> applying(m_applying, true);
+    FZbDataSet->setValue(
+        nameField,
+        id > 0 ? GetSqlValue(QStringLiteral("select MC from %1 where ID = %2").arg(table).arg(id)) : QVariant());
 }
 
 void TfrmSettleBill::sMxDataChange(Field* field) {

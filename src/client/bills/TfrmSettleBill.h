@@ -77,6 +77,7 @@ private:
     // The partner's advance as stored (audited bills only).
     double advanceHeld() const;
     void showAdvanceHeld();
+    void showName(const QString& nameField, const QString& table, qint64 id);
     double lineUnpaid() const;
     void sumLines();
     void settleAmounts();

@@ -24,19 +24,18 @@ QString historyTitle(const shopdesk::BillKind& bill) {
 }  // namespace
 
 TfrmSettledBy::TfrmSettledBy(const shopdesk::BillKind& bill, QWidget* parent)
-    : TFrmGridList(parent, QStringLiteral("cdsPayments"),
-                   gridColumns({{"DJBH", "单号"},
-                                {"RQ", "日期"},
-                                {"FKJE", "本次结算"},
-                                {"ZK", "折扣率%"},
-                                {"aSFKFSMC", "结算方式"}}),
-                   QStringLiteral("Enter键打开所选单据 Esc键关闭")),
+    : TFrmGridList(
+          parent, QStringLiteral("cdsPayments"),
+          gridColumns(
+              {{"DJBH", "单号"}, {"RQ", "日期"}, {"FKJE", "本次结算"}, {"ZK", "折扣率%"}, {"aSFKFSMC", "结算方式"}}),
+          QStringLiteral("Enter键打开所选单据 Esc键关闭")),
       m_bill(bill) {
     setObjectName(QStringLiteral("TfrmSettledBy"));
     setWindowTitle(historyTitle(bill));
     cdsPayments = listData();
     DBGrid1->installEventFilter(this);
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { platform::guardedCall([this] { openPayment(); }); });
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
+            [this] { platform::guardedCall([this] { openPayment(); }); });
     resize(560, 320);
 }
 
@@ -60,14 +59,17 @@ int TfrmSettledBy::ShowFor(qint64 id, const QString& billNo) {
 }
 
 void TfrmSettledBy::ShowOf(QWidget* parent, const shopdesk::BillKind& bill, const platform::ClientDataSet& header) {
-    const platform::Field* id = header.isActive() && !header.isEmpty() ? header.findField(QStringLiteral("ID")) : nullptr;
+    const platform::Field* id =
+        header.isActive() && !header.isEmpty() ? header.findField(QStringLiteral("ID")) : nullptr;
     if (!id || id->isNull() || id->asLargeInt() <= 0 || !payerOf(bill)) {
         platform::DialogService::inform(QStringLiteral("单据还没有保存，没有%1。").arg(historyTitle(bill)),
                                         historyTitle(bill));
         return;
     }
     TfrmSettledBy list(bill, parent);
-    list.ShowFor(id->asLargeInt(), header.findField(QStringLiteral("DJBH")) ? header.findField(QStringLiteral("DJBH"))->asString() : QString());
+    list.ShowFor(id->asLargeInt(), header.findField(QStringLiteral("DJBH"))
+                                       ? header.findField(QStringLiteral("DJBH"))->asString()
+                                       : QString());
 }
 
 void TfrmSettledBy::openPayment() {
