@@ -5,18 +5,23 @@
 // and, when two clerks pay the same bill at once, by the server.
 
 #include "BillRoads.h"
+#include "api/AccountChecks.h"
+#include "api/ServerApi.h"
 #include "bills/BillRefusal.h"
 #include "bills/BillStore.h"
 #include "bills/TfrmCgfk.h"
+#include "bills/TfrmFykz.h"
 #include "bills/TfrmPurIn.h"
 #include "bills/TfrmXssk.h"
 #include "forms/TFrmGridList.h"
 #include "net/ServerError.h"
+#include "reports/CashSql.h"
 #include "widgets/DataControls.h"
 
 #include "BillKinds.h"
 
 #include <QLineEdit>
+#include <sstream>
 
 using namespace Qt::StringLiterals;
 using platform::ClientDataSet;
@@ -31,6 +36,10 @@ const QString kReceipts =
     u"select Z.*, switch(FKLX=1,'应收款', FKLX=2,'预收款') as aFKLX, K.BH as aKHBH, K.MC as aKHMC, S.MC as "
     "aSFKFSMC, H.MC as aZHMC from XSSKZB Z, KH K, SFKFS S, ZH H, Z left join K on Z.KHID = K.ID, Z left join S on "
     "Z.SFKFSID = S.ID, Z left join H on Z.ZHID = H.ID order by Z.ID"_s;
+
+const QString kFykzHeaders =
+    u"select Z.*, S.MC as aSFKFSMC, H.MC as aZHMC from FYKZZB Z, SFKFS S, ZH H, Z left join S "
+    "on Z.SFKFSID = S.ID, Z left join H on Z.ZHID = H.ID order by Z.ID"_s;
 
 const QString kReceiptsList =
     u"select Z.*,   switch(FPLX=1,'收据', FPLX=2,'普通发票', FPLX=3,'增值税发票') as aFPLX, "
@@ -749,4 +758,98 @@ TEST_F(SettleBills, ASettledBillStaysAndAStatementAuditCannotPayItTwice) {
     again->close();
     dialogs->clear();
     EXPECT_EQ(count(receipt), 0);
+}
+
+// A bookkeeper's month by keyboard on the payment, receipt and expense
+// windows: the vendor and customer start with opening amounts; the vendor
+// delivered twice (one paid 10 at delivery) and took a return; a
+// prepayment, a payment from it, a partial payment with a discount, a
+// receipt, an expense. The balances, each account's cash ledger and the
+// check agree with the figures worked out by hand.
+TEST_F(SettleBills, ABookkeepersMonthAgreesWithTheFiguresWorkedOutByHand) {
+    server->runTool("001",
+                    QStringList{u"update GYS set QCJE = 50 where ID = 2"_s, u"update KH set QCJE = 80 where ID = 2"_s,
+                                u"insert into XSKDZB(ID, DJBH, RQ, KHID, CKID, JE, XSJE, uFlag) values "
+                                "(2026030101, 'XS2026030001', #2026-03-02#, 2, 1, 60, 0, 1)"_s});
+    // by hand: vendor 50 + 100 + (50 - 10) - 16; customer 80 + 60
+    EXPECT_DOUBLE_EQ(balance(u"select QMJE from GYS where ID = 2"_s), 174);
+    EXPECT_DOUBLE_EQ(balance(u"select QMJE from KH where ID = 2"_s), 140);
+    const double cash = balance(u"select QMJE from ZH where ID = 1"_s);
+    const double bank = balance(u"select QMJE from ZH where ID = 2"_s);
+
+    const auto chooseMethod = [](TfrmComDj* w, platform::DBLookupComboBox* box, const QString& name) {
+        QApplication::setActiveWindow(w);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Home);
+        for (int i = 0; i < box->count() && box->currentText() != name; ++i) QTest::keyClick(box, Qt::Key_Down);
+        ASSERT_EQ(box->currentText(), name);
+    };
+    const auto saveAndAudit = [&](TfrmComDj* w) {
+        save(w);
+        ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+        auditFully(w);
+        ASSERT_EQ(w->FZbDataSet->value(u"uFlag"_s).toInt(), 1);
+        w->close();
+        dialogs->clear();
+    };
+
+    // a prepayment of 30 in cash
+    TfrmCgfk* prepay = newPayment();
+    prepay->cbFklx->setFocus();
+    QTest::keyClick(prepay->cbFklx, Qt::Key_Down);  // 预付款
+    prepay->cbFklx->commit();
+    typeText(prepay->edYfje, u"30"_s);
+    chooseMethod(prepay, prepay->lcSfkfs, u"现金"_s);
+    saveAndAudit(prepay);
+    // 30 settled from the prepayment: the opening first, the return's credit helping
+    TfrmCgfk* fromAdvance = newPayment();
+    typeText(fromAdvance->edYfje, u"30"_s);
+    fromAdvance->ckSyjy->setFocus();
+    QTest::keyClick(fromAdvance->ckSyjy, Qt::Key_Space);
+    EXPECT_EQ(lines(fromAdvance), (QStringList{u"期初应付 50 46"_s, u"CS2026030001 100 0"_s, u"CT2026030001 -16 -16"_s,
+                                               u"CS2026030002 40 0"_s}));
+    saveAndAudit(fromAdvance);
+    // 70 settled by bank transfer, 68 paid: a discount of 2
+    TfrmCgfk* partial = newPayment();
+    typeText(partial->edYfje, u"70"_s);
+    typeText(partial->edFkje, u"68"_s);
+    EXPECT_EQ(lines(partial), (QStringList{u"期初应付 4 4"_s, u"CS2026030001 100 66"_s, u"CS2026030002 40 0"_s}));
+    chooseMethod(partial, partial->lcSfkfs, u"银行转帐"_s);
+    saveAndAudit(partial);
+    // 100 received in cash: the opening receivable first
+    auto* receipt = open<TfrmXssk>(data->Xsskzb, kReceipts, BillOpenMode::New);
+    pickFrom(u"TfrmCust"_s, u"MC"_s, u"阳光便利店"_s);
+    receipt->cbPartner->button()->trigger();
+    typeText(receipt->edYfje, u"100"_s);
+    chooseMethod(receipt, receipt->lcSfkfs, u"现金"_s);
+    saveAndAudit(receipt);
+    // an expense of 15 in cash
+    auto* expense = open<TfrmFykz>(data->Fykzzb, kFykzHeaders, BillOpenMode::New);
+    chooseMethod(expense, expense->lcSfkfs, u"现金"_s);
+    if (expense->FMxDataSet->state() != platform::DataSetState::Insert) expense->aInsert->trigger();
+    expense->FMxDataSet->setValue(u"aBH"_s, u"Z01"_s);
+    expense->FMxDataSet->setValue(u"JE"_s, 15);
+    expense->FMxDataSet->post();
+    saveAndAudit(expense);
+
+    EXPECT_DOUBLE_EQ(balance(u"select QMJE from GYS where ID = 2"_s), 74);  // 174 - 30 - 70
+    EXPECT_DOUBLE_EQ(balance(u"select YXJE from GYS where ID = 2"_s), 0);   // 30 paid in, 30 used
+    EXPECT_DOUBLE_EQ(balance(u"select QMJE from KH where ID = 2"_s), 40);   // 140 - 100
+    EXPECT_DOUBLE_EQ(balance(u"select QMJE from ZH where ID = 1"_s), cash - 30 + 100 - 15);
+    EXPECT_DOUBLE_EQ(balance(u"select QMJE from ZH where ID = 2"_s), bank - 68);
+    EXPECT_DOUBLE_EQ(balance(u"select sum(FKJE) from CGFK where S1 = 'QC'"_s), 50);
+    EXPECT_DOUBLE_EQ(balance(u"select sum(FKJE) from XSSK where S1 = 'QC'"_s), 80);
+    // each account's cash ledger moves it from its opening to its balance
+    for (const int account : {1, 2}) {
+        platform::ClientDataSet* moves = data->tempDataSet();
+        moves->setCommandText(CashMovementSql(account, std::nullopt, QDate::currentDate().addDays(1), 1));
+        moves->open();
+        double moved = 0;
+        for (; !moves->eof(); moves->next())
+            moved += moves->value(u"JEA"_s).toDouble() - moves->value(u"JEB"_s).toDouble();
+        EXPECT_NEAR(moved, balance(u"select QMJE - QCJE from ZH where ID = %1"_s.arg(account)), 0.005)
+            << "account " << account;
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(server::runCheckCommand(server->api().registry(), "001", out, err), 0) << out.str() << err.str();
 }
