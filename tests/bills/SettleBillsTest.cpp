@@ -787,6 +787,7 @@ TEST_F(SettleBills, ABookkeepersMonthAgreesWithTheFiguresWorkedOutByHand) {
     const auto saveAndAudit = [&](TfrmComDj* w) {
         save(w);
         ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+        EXPECT_FALSE(w->aUnAudit->isEnabled());  // a saved draft has no audit to undo
         auditFully(w);
         ASSERT_EQ(w->FZbDataSet->value(u"uFlag"_s).toInt(), 1);
         w->close();

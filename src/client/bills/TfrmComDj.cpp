@@ -602,7 +602,7 @@ void TfrmComDj::SetButton() {
     aDel->setEnabled(!edit && r && r->CanDelete && !m_viewBarred);
     aModify->setEnabled(!edit);
     aAudit->setEnabled(!edit && r && r->CanAudit);
-    aUnAudit->setEnabled(!edit && r && r->CanUnAudit);
+    aUnAudit->setEnabled(!edit && r && r->CanUnAudit && auditCounter() > 0);  // a draft has nothing to undo
     aDelete->setEnabled(!m_viewBarred && FMxDataSet && FMxDataSet->isActive() && !FMxDataSet->isEmpty() &&
                         !DBGrid1->isReadOnly() && r && r->CanDelete);
     const bool navigable = !FSingleBill && !empty;
@@ -625,7 +625,7 @@ void TfrmComDj::SetCanSave(bool value) {
     aDel->setEnabled(!edit && r && r->CanDelete && !m_viewBarred);
     aModify->setEnabled(!edit);
     aAudit->setEnabled(!edit && r && r->CanAudit);
-    aUnAudit->setEnabled(!edit && r && r->CanUnAudit);
+    aUnAudit->setEnabled(!edit && r && r->CanUnAudit && auditCounter() > 0);  // a draft has nothing to undo
     aPreview->setEnabled(!value && !masterEmpty());
     aPrint->setEnabled(r && r->CanPrint);
     SetLineButtons();
