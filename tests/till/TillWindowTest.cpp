@@ -444,6 +444,38 @@ TEST_F(Till, LeavingWithASaleKeepsItOnHoldAndAStoredSaleShowsReadOnly) {
     EXPECT_EQ(count(u"select count(*) from LSKD"_s), 1);
 }
 
+// POS单总表 offers no delete for a paid sale (a return takes it back) and
+// refuses it if asked; a sale on hold can still be deleted there.
+TEST_F(Till, TheRetailListDeletesAHeldSaleButNeverAPaidOne) {
+    open();
+    scan(u"101001"_s);
+    const QString paid = billNo();
+    pay(u"10"_s);
+    scan(u"101002"_s);
+    const QString held = billNo();
+    dialogs->queueAnswer(platform::Yes);  // kept on hold
+    till->close();
+    delete till.data();
+    dialogs->clear();
+
+    TfrmLskdWork list;
+    list.show();
+    QApplication::setActiveWindow(&list);
+    ASSERT_TRUE(list.FDataSet->locate(u"DJBH"_s, {paid}));
+    EXPECT_FALSE(list.aDel->isEnabled());
+    list.DeleteCurrentRow();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{u"已付款的零售单不能删除，请用退货冲回！"_s});
+    EXPECT_EQ(count(u"select count(*) from LSKD where DJBH = '"_s + paid + u"'"_s), 1);
+    EXPECT_EQ(ledgerRows(paid), 1);
+    dialogs->clear();
+
+    ASSERT_TRUE(list.FDataSet->locate(u"DJBH"_s, {held}));
+    EXPECT_TRUE(list.aDel->isEnabled());
+    dialogs->queueAnswer(platform::Yes);
+    list.DeleteCurrentRow();
+    EXPECT_EQ(count(u"select count(*) from LSKDZB where DJBH = '"_s + held + u"'"_s), 0);
+}
+
 TEST_F(Till, FrontDeskSalesMenuAndNavigationOpenTheTill) {
     // the first entry opens the cashier's shift with its float; the second finds it open
     onModal("TFrmShiftOpen", [](QWidget* w) {

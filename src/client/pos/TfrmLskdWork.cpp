@@ -1,6 +1,8 @@
 #include "TfrmLskdWork.h"
 
 #include "data/TData.h"
+#include "dataset/ClientDataSet.h"
+#include "services/DialogService.h"
 #include "widgets/DataGrid.h"
 
 #include <QAction>
@@ -49,4 +51,28 @@ void TfrmLskdWork::TabStatusChange(int index) {
     else
         strStatusWhere.clear();
     if (wasShown()) aRefreshExecute();
+}
+
+bool TfrmLskdWork::paidRow() const {
+    return FDataSet && FDataSet->isActive() && !FDataSet->isEmpty() &&
+           FDataSet->value(QStringLiteral("BillType")).toString().trimmed().isEmpty();
+}
+
+void TfrmLskdWork::SetButton() {
+    TfrmComDclbzb::SetButton();
+    if (paidRow()) aDel->setEnabled(false);
+}
+
+void TfrmLskdWork::dsAfterScroll(platform::ClientDataSet& dataSet) {
+    TfrmComDclbzb::dsAfterScroll(dataSet);
+    SetButton();
+}
+
+void TfrmLskdWork::DeleteCurrentRow() {
+    if (paidRow()) {
+        platform::DialogService::inform(QStringLiteral("已付款的零售单不能删除，请用退货冲回！"), windowTitle(),
+                                        platform::MsgIcon::Warning);
+        return;
+    }
+    TfrmComDclbzb::DeleteCurrentRow();
 }
