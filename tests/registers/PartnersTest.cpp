@@ -152,6 +152,44 @@ TEST_F(Partners, NewMemberIsIssuedOnTheServersDayAndCardNumbersDoNotRepeat) {
     EXPECT_EQ(reg.FSelectName, u"王芳"_s);
 }
 
+// A member's discount is stored as the till reads it: a factor; a
+// percentage typed is converted once, nothing else is taken.
+TEST_F(Partners, AMembersDiscountIsStoredAsTheTillReadsIt) {
+    TfrmVip reg;
+    reg.show();
+    const struct {
+        const char* card;
+        QVariant typed;
+        QString stored;  // "" none stored, "-" refused
+    } cases[] = {
+        {"V0201", 0.9, u"0.9"_s}, {"V0202", 95, u"0.95"_s}, {"V0203", 100, u""_s},
+        {"V0204", 1, u""_s},      {"V0205", 150, u"-"_s},   {"V0206", -5, u"-"_s},
+    };
+    for (const auto& c : cases) {
+        regtest::onNextModal(u"TfrmVipEdit"_s, [&](QWidget* w) {
+            auto* e = static_cast<TfrmVipEdit*>(w);
+            ClientDataSet* ds = data->VIP;
+            ds->setValue(u"VIPCardID"_s, QString::fromLatin1(c.card));
+            ds->setValue(u"VIPName"_s, u"会员"_s);
+            ds->setValue(u"iDiscount"_s, c.typed);
+            e->btnOk_New->click();
+            if (e->isVisible()) e->btnCancel_New->click();
+        });
+        reg.aNew->trigger();
+        const QString card = QString::fromLatin1(c.card);
+        if (c.stored == u"-"_s) {
+            EXPECT_EQ(scalar(u"select count(*) from VIP where VIPCardID = '%1'"_s.arg(card)).toInt(), 0) << c.card;
+            EXPECT_TRUE(messages().last().contains(u"折扣须为"_s)) << c.card;
+        } else {
+            EXPECT_EQ(
+                scalar(u"select iif(iDiscount is null, '', iDiscount & '') from VIP where VIPCardID = '%1'"_s.arg(card))
+                    .toString(),
+                c.stored)
+                << c.card;
+        }
+    }
+}
+
 // The member register shows no delete button; Ctrl+Delete deletes after its
 // question, and not at all in a picker without the register's right.
 TEST_F(Partners, MembersAreDeletedByCtrlDeleteWithoutAButton) {

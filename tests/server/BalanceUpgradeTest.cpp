@@ -1,5 +1,6 @@
 // An account set whose tills took money before the accounts' balances
-// counted the till's payments is recounted once, as it is opened, on either
+// counted the till's payments (and whose member discounts were typed as
+// percentages) is upgraded once, as it is opened, on either
 // engine: the check then finds nothing, and neither a later opening nor a
 // copy of the set counts anything again.
 
@@ -56,6 +57,7 @@ TEST_P(BalanceUpgradeOnEngines, TillPaymentsAnOlderSetLeftOutAreCountedOnceAtIts
     server.runAsServer("001",
                        "INSERT INTO LSKDFK(ID, ZBID, XH, SFKFSID, ZHID, JE, SSJE, ZL) VALUES "
                        "(1, 1, 1, 1, 1, 20, 30, 10), (2, 1, 2, 9, 9, 15, 15, 0), (3, 2, 1, 9, 9, -3, -3, 0)");
+    server.runAsServer("001", "UPDATE VIP SET iDiscount = 95 WHERE ID = 1");  // a percentage, as typed then
     server.runAsServer("001", "DROP TABLE Sys_Upgrade");
     std::string printed;
     EXPECT_EQ(check(&printed), 1) << printed;
@@ -65,7 +67,8 @@ TEST_P(BalanceUpgradeOnEngines, TillPaymentsAnOlderSetLeftOutAreCountedOnceAtIts
     EXPECT_DOUBLE_EQ(balance(1), 70);
     EXPECT_DOUBLE_EQ(balance(9), 112);
     EXPECT_EQ(check(&printed), 0) << printed;
-    EXPECT_EQ(server.scalarAsServer("001", "SELECT count(*) FROM Sys_Upgrade"), "2");
+    EXPECT_DOUBLE_EQ(std::stod(server.scalarAsServer("001", "SELECT iDiscount FROM VIP WHERE ID = 1")), 0.95);
+    EXPECT_EQ(server.scalarAsServer("001", "SELECT count(*) FROM Sys_Upgrade"), "3");
 
     // Opened again, nothing is recounted: a balance written behind the
     // bills' back stays for the check to find.

@@ -392,6 +392,9 @@ TEST_F(Till, MemberButtonStoresTheMembersIdAndTheReportsReadItsName) {
     });
     press(Qt::Key_F12);
     EXPECT_EQ(till->DBEditVIP->text(), u"李明"_s);
+    const QLabel* status = till->findChild<QLabel*>(u"LabelReceipt"_s);
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), u"会员 李明：会员折扣 95 折（售价 × 0.95）"_s);
     scan(u"101001"_s);
     const QString no = billNo();
     pay(u"10"_s);

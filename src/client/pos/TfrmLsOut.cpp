@@ -1135,6 +1135,11 @@ void TfrmLsOut::ChooseMember() {
     const double before = FMemberFactor;
     FMemberFactor = memberFactorOf(members.FSelectID.toLongLong());
     if (std::fabs(FMemberFactor - before) > 1e-9) scaleSale(FMemberFactor / before);
+    if (FReceipts)  // which discount the member was given, if any
+        FReceipts->Note(FMemberFactor < 1 ? QStringLiteral("会员 %1：会员折扣 %2 折（售价 × %3）")
+                                                .arg(members.FSelectName, QString::number(FMemberFactor * 100, 'g', 4),
+                                                     QString::number(FMemberFactor, 'g', 4))
+                                          : QStringLiteral("会员 %1：没有会员折扣").arg(members.FSelectName));
     saleChanged();
     RefreshTotal();
 }

@@ -53,6 +53,9 @@ public:
     // or the preview; false when the printer did not take it.
     bool PrintShift(const TillShift& shift, bool closing);
 
+    // A word for the cashier in the status line (the member's discount given).
+    void Note(const QString& text) { tell(text, false); }
+
 private:
     QString PulseDrawer();
     void tell(const QString& text, bool failure);

@@ -3,8 +3,10 @@
 #include "data/SqlServices.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
+#include "dataset/DataSetErrors.h"
 #include "dataset/Field.h"
 #include "net/ServerConnection.h"
+#include "services/DialogService.h"
 #include "widgets/DataControls.h"
 
 #include <QDate>
@@ -68,4 +70,23 @@ void TfrmVipEdit::dsOnNewRecord(platform::ClientDataSet& ds) {
 void TfrmVipEdit::SetDuplicateValue() {
     strDuplicateValue = QStringLiteral("【卡号编码】|select VIPCardID from VIP where  VIPCardID= ") +
                         QuotedStr(FEditDataSet->value(QStringLiteral("VIPCardID")).toString());
+}
+
+void TfrmVipEdit::dsBeforePost(platform::ClientDataSet& ds) {
+    if (platform::Field* f = ds.findField(QStringLiteral("iDiscount")); f && !f->isNull()) {
+        const double d = f->asFloat();
+        if (d > 1 && d <= 100) {
+            f->setValue(d >= 100 ? QVariant() : QVariant(d / 100));
+        } else if (d < 0 || d > 100) {
+            platform::DialogService::inform(
+                QStringLiteral(
+                    "折扣须为 0 到 1 之间的系数（0.95 即九五折）或 1 到 100 之间的百分数（95），请重新输入！"),
+                windowTitle(), platform::MsgIcon::Warning);
+            ediDiscount->setFocus();
+            throw platform::AbortOperation();
+        } else if (d == 0 || d == 1) {
+            f->setValue(QVariant());  // no discount
+        }
+    }
+    TfrmComEdit::dsBeforePost(ds);
 }

@@ -25,4 +25,8 @@ public:
     void FormShow() override;
     void dsOnNewRecord(platform::ClientDataSet& dataSet) override;
     void SetDuplicateValue() override;
+    // The discount as the till reads it: a factor above 0 and below 1 (0.95
+    // is 95折); a percentage typed (95) is converted once; empty, 0, 1 or
+    // 100 is none; anything else is refused.
+    void dsBeforePost(platform::ClientDataSet& dataSet) override;
 };

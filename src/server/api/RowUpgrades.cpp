@@ -52,6 +52,16 @@ void settlementKinds(DbConnection& db, const Note& note) {
     }
 }
 
+// Member discounts typed as a percentage (95) before the register took one
+// convention: the till reads a factor (0.95) and gave such members none.
+void memberDiscounts(DbConnection& db, const Note& note) {
+    auto st = db.prepare("UPDATE VIP SET iDiscount = iDiscount / 100 WHERE iDiscount > 1 AND iDiscount < 100");
+    while (st->step()) {}
+    const long long changed = db.changes();
+    if (note && changed > 0)
+        note("member discounts: " + std::to_string(changed) + " of VIP given as a percentage now a factor");
+}
+
 struct RowUpgrade {
     const char* name;  // its mark in Sys_Upgrade: never renamed
     void (*make)(DbConnection&, const Note&);
@@ -60,6 +70,7 @@ struct RowUpgrade {
 constexpr RowUpgrade kUpgrades[] = {
     {"ZH.QMJE till payments", recountAccounts},
     {"CGFK.S1 XSSK.S1 default kind", settlementKinds},
+    {"VIP.iDiscount factor", memberDiscounts},
 };
 
 bool made(DbConnection& db, const char* name) {

@@ -17,6 +17,8 @@
 //                           the default kind (CGSH, XSKD), as the bill
 //                           viewer read them: every count of what was paid
 //                           then sees them.
+//   VIP.iDiscount factor    member discounts stored as a percentage (95)
+//                           become the factor the till reads (0.95).
 
 #include <functional>
 #include <string>
