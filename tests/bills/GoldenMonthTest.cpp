@@ -181,14 +181,16 @@ TEST_F(GoldenMonth, TheReportsOfAMonthAgreeWithEachOtherAndWithTheFiguresByHand)
     enterLine(transfer, cola, 10);
     saveAndAudit(transfer);
 
-    // stock totals: opening, in, out, end
+    // stock totals over every warehouse: opening, in, out, end; the transfer
+    // of 10 (16.00) between two of them is neither received nor issued
     TFrmRPTCkkcHz totals;
     run(totals);
     EXPECT_EQ(rounded(rows(totals, {u"PM"_s, u"SLA"_s, u"SLB"_s, u"JEB"_s, u"SLC"_s, u"JEC"_s, u"SLD"_s, u"JED"_s})),
-              (Rows{{u"可口可乐"_s, 0.0, 108.0, 172.8, 43.0, 68.8, 65.0, 104.0}}));
+              (Rows{{u"可口可乐"_s, 0.0, 98.0, 156.8, 33.0, 52.8, 65.0, 104.0}}));
     EXPECT_NEAR(footer(totals, u"JED"_s), 104.0, 1e-9);
+    EXPECT_NEAR(footer(totals, u"JEB"_s), 156.8, 1e-9);
 
-    // stock detail: every movement once, the same sums
+    // stock detail: every movement once, the transfer's two rows among them
     TFrmRPTCkMx detail;
     run(detail);
     EXPECT_EQ(rows(detail, {u"DJBH"_s}).size(), 7);

@@ -3,6 +3,10 @@
 #include "reports/FilterCombo.h"
 #include "reports/StockFilter.h"
 
+#include "BillKinds.h"
+#include "data/SqlServices.h"
+#include "data/ValueHelpers.h"
+
 #include <QDate>
 #include <QLabel>
 
@@ -37,16 +41,25 @@ namespace {
 // never the whole ledger.
 struct Period {
     QString a, b;        // the user's dates
+    QString moves;       // what a received or issued row must also be ("" any)
     QString opening;     // the first day the opening balance leaves out
     QString monthStart;  // the first day of the opening's month
     QString month;       // that month as yyyymm: the kept months before it
 };
 
-Period PeriodOf(const QString& a, const QString& b) {
+Period PeriodOf(const QString& a, const QString& b, TFrmRPTCkkcHz::Scope scope) {
     const QDate first = QDate::fromString(a, QStringLiteral("yyyy-MM-dd"));
     const QDate after = QDate::fromString(b, QStringLiteral("yyyy-MM-dd")).addDays(1);
     const QDate opening = first.isValid() && after.isValid() && after < first ? after : first;
-    return {a, b, opening.toString(QStringLiteral("yyyy-MM-dd")),
+    // a transfer's two rows, in and out of the shop's warehouses, carry its
+    // kind (DBTYPE, which the transfer window writes as the kind's code)
+    const QString transfer = QLatin1String(shopdesk::billKind("CKDB").code);
+    const QString moves =
+        scope == TFrmRPTCkkcHz::Scope::All ? QStringLiteral(" and M.BillType <> '%1'").arg(transfer) : QString();
+    return {a,
+            b,
+            moves,
+            opening.toString(QStringLiteral("yyyy-MM-dd")),
             QDate(opening.year(), opening.month(), 1).toString(QStringLiteral("yyyy-MM-dd")),
             QString::number(opening.year() * 100 + opening.month())};
 }
@@ -59,7 +72,9 @@ QString PeriodRows(const Period& p) {
         return QStringLiteral("iif(M.RQ < #%1#, %2, 0)").arg(p.opening, QLatin1String(e));
     };
     const auto moved = [&](int flag, const char* e) {
-        return QStringLiteral("iif(M.Flag = %1 and M.RQ >= #%2#, %3, 0)").arg(flag).arg(p.a, QLatin1String(e));
+        return QStringLiteral("iif(M.Flag = %1 and M.RQ >= #%2#%4, %3, 0)")
+            .arg(flag)
+            .arg(p.a, QLatin1String(e), p.moves);
     };
     return QStringLiteral(" select M.HPID, M.CKID, ") + before("M.SL * M.Flag") + QStringLiteral(" as QS, ") +
            before("M.JE * M.Flag") + QStringLiteral(" as QJ, ") + moved(1, "M.SL") + QStringLiteral(" as RS, ") +
@@ -90,8 +105,9 @@ QString AnyQuantity(const char* t) {
 // Goods without ledger rows in the period would show only zeros, which the
 // outer condition drops: the goods are joined to the sums (not the sums to
 // every goods item), so the engine reads the goods that moved and nothing else.
-QString TFrmRPTCkkcHz::BuildSql(const QString& a, const QString& b, const QString& warehouses, const QString& filter) {
-    const Period p = PeriodOf(a, b);
+QString TFrmRPTCkkcHz::BuildSql(const QString& a, const QString& b, const QString& warehouses, const QString& filter,
+                                Scope scope) {
+    const Period p = PeriodOf(a, b, scope);
     const QString rows = PeriodRows(p);
     const QString s = QStringLiteral(" select HPID, sum(QS) as QCJCSL, sum(QJ) as QCJCJE, sum(RS) as BQSRSL, ") +
                       QStringLiteral(" sum(RJ) as BQSRJE, sum(FS) as BQFCSL, sum(FJ) as BQFCJE, sum(TS) as SLD, ") +
@@ -118,8 +134,8 @@ QString TFrmRPTCkkcHz::BuildSql(const QString& a, const QString& b, const QStrin
 // day), so the rows are the same, and goods that never moved show zeros only
 // and are dropped by the same condition.
 QString TFrmRPTCkkcHz::BuildWalkSql(const QString& a, const QString& b, const QString& warehouses,
-                                    const QString& stockFilter, const QString& goodsFilter) {
-    const Period p = PeriodOf(a, b);
+                                    const QString& stockFilter, const QString& goodsFilter, Scope scope) {
+    const Period p = PeriodOf(a, b, scope);
     const QString rows = QStringLiteral(" from Inv_ItemList M, ") + warehouses +
                          QStringLiteral(" where M.HPID = A.ID and M.CKID = C.ID and M.RQ >= #") + p.monthStart +
                          QStringLiteral("# and M.RQ <= #") + p.b + QStringLiteral("# ") + stockFilter;
@@ -134,7 +150,9 @@ QString TFrmRPTCkkcHz::BuildWalkSql(const QString& a, const QString& b, const QS
         return QStringLiteral("nz((select sum(T.V) from (") + inner + QStringLiteral(") T), 0)");
     };
     const QString opening = QStringLiteral(" and M.RQ < #") + p.opening + QStringLiteral("# ");
-    const auto moved = [&](int flag) { return QStringLiteral(" and M.Flag = %1 and M.RQ >= #%2#").arg(flag).arg(p.a); };
+    const auto moved = [&](int flag) {
+        return QStringLiteral(" and M.Flag = %1 and M.RQ >= #%2#").arg(flag).arg(p.a) + p.moves;
+    };
     const QString walk =
         QStringLiteral("select A.ID, A.BH, A.PM, A.GG, A.DW, ") + sum(opening, "M.SL * M.Flag", "SL") +
         QStringLiteral(" as SLA, ") + sum(opening, "M.JE * M.Flag", "JE") + QStringLiteral(" as JEA, ") +
@@ -152,9 +170,9 @@ QString TFrmRPTCkkcHz::BuildWalkSql(const QString& a, const QString& b, const QS
 // the quantities drops the same goods as the report does, so amounts of
 // goods left out are not summed.
 QString TFrmRPTCkkcHz::BuildSumSql(const QString& a, const QString& b, const QString& warehouses,
-                                   const QString& stockFilter, const QString& goodsFilter) {
+                                   const QString& stockFilter, const QString& goodsFilter, Scope scope) {
     return QStringLiteral("select J.JEA, J.JEB, J.JEC, J.JED from HP A, (") +
-           SumsPerGoods(PeriodOf(a, b), warehouses, stockFilter) +
+           SumsPerGoods(PeriodOf(a, b, scope), warehouses, stockFilter) +
            QStringLiteral(") J, A inner join J on A.ID = J.HPID where") + AnyQuantity("J") + goodsFilter;
 }
 
@@ -163,8 +181,14 @@ void TFrmRPTCkkcHz::btnFindClick() {
     const QString stock = FilterFragment(QStringLiteral(" and C.MC ="), CombStock);
     const QString goods =
         FilterFragment(QStringLiteral(" and A.PM ="), CombItem) + ItemTypeFragment(FilterValue(CombItemType));
-    ReportSql = BuildWalkSql(DateA(), DateB(), warehouses, stock, goods);
-    SumSql = BuildSumSql(DateA(), DateB(), warehouses, stock, goods);
-    AllRowsSql = BuildSql(DateA(), DateB(), warehouses, stock + goods);
+    // every warehouse of the shop in scope: a transfer between two moves nothing
+    const Scope scope =
+        stock.isEmpty() && VarToIntDef(GetSqlValue(QStringLiteral("select count(*) from ") + warehouses)) ==
+                               VarToIntDef(GetSqlValue(QStringLiteral("select count(*) from CK")))
+            ? Scope::All
+            : Scope::Some;
+    ReportSql = BuildWalkSql(DateA(), DateB(), warehouses, stock, goods, scope);
+    SumSql = BuildSumSql(DateA(), DateB(), warehouses, stock, goods, scope);
+    AllRowsSql = BuildSql(DateA(), DateB(), warehouses, stock + goods, scope);
     OpenDataSet();
 }
