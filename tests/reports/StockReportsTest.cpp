@@ -41,36 +41,37 @@ TEST_F(StockReportsTest, LedgerTotalsPerGoodsItem) {
         double jea, jeb, jec, jed;
     } cases[] = {
         // 可口可乐: 100 bought in February; 50 in, 10 returned and 30 sold in March.
-        // 乐事薯片: 20 in, 5 moved between warehouses, 1 short at the stock take, 1 sold.
+        // 乐事薯片: 20 in, 5 moved between warehouses (neither in nor out over
+        // every warehouse), 1 short at the stock take, 1 sold.
         // 雪碧: 3 sold at the till (ledger amounts without the discount). 海飞丝's
         // draft and the April receipt do not count.
         {"whole company",
          false,
          "所有",
          {{u"可口可乐"_s, 100.0, 150.0, 50.0, 80.0, 40.0, 82.0, 110.0, 148.0},
-          {u"乐事薯片原味"_s, 0.0, 0.0, 24.0, 100.8, 6.0, 27.5, 18.0, 73.3},
+          {u"乐事薯片原味"_s, 0.0, 0.0, 19.0, 79.8, 1.0, 6.5, 18.0, 73.3},
           {u"雪碧"_s, 0.0, 0.0, 0.0, 0.0, 3.0, 30.0, -3.0, -30.0}},
          150.0,
-         180.8,
-         139.5,
+         159.8,
+         118.5,
          191.3},
         // A parent category takes in its direct sub-categories (饮料 under 食品饮料).
         {"category 食品饮料",
          false,
          "食品饮料",
          {{u"可口可乐"_s, 100.0, 150.0, 50.0, 80.0, 40.0, 82.0, 110.0, 148.0},
-          {u"乐事薯片原味"_s, 0.0, 0.0, 24.0, 100.8, 6.0, 27.5, 18.0, 73.3}},
+          {u"乐事薯片原味"_s, 0.0, 0.0, 19.0, 79.8, 1.0, 6.5, 18.0, 73.3}},
          150.0,
-         180.8,
-         109.5,
+         159.8,
+         88.5,
          221.3},
         {"category 休闲食品",
          false,
          "休闲食品",
-         {{u"乐事薯片原味"_s, 0.0, 0.0, 24.0, 100.8, 6.0, 27.5, 18.0, 73.3}},
+         {{u"乐事薯片原味"_s, 0.0, 0.0, 19.0, 79.8, 1.0, 6.5, 18.0, 73.3}},
          0.0,
-         100.8,
-         27.5,
+         79.8,
+         6.5,
          73.3},
         {"unknown category", false, "没有的类别", {}, 0, 0, 0, 0},
         // The shop's department sees only its warehouse 门店仓.
@@ -119,10 +120,12 @@ TEST_F(StockReportsTest, LedgerTotalsOfAnyDatesAreThoseOfTheWholeLedger) {
         QStringList expected;
         SqlToStrings(expected,
                      u"select A.PM & ' ' & "_s + sum(u"M.RQ < #a#"_s, u"M.SL * M.Flag"_s) +
-                         sum(u"M.RQ < #a#"_s, u"M.JE * M.Flag"_s) + sum(u"M.Flag = 1 and M.RQ >= #a#"_s, u"M.SL"_s) +
-                         sum(u"M.Flag = 1 and M.RQ >= #a#"_s, u"M.JE"_s) +
-                         sum(u"M.Flag = -1 and M.RQ >= #a#"_s, u"M.SL"_s) +
-                         sum(u"M.Flag = -1 and M.RQ >= #a#"_s, u"M.JE"_s) +
+                         sum(u"M.RQ < #a#"_s, u"M.JE * M.Flag"_s) +
+                         // over every warehouse a transfer is neither received nor issued
+                         sum(u"M.Flag = 1 and M.RQ >= #a# and M.BillType <> 'CKDB'"_s, u"M.SL"_s) +
+                         sum(u"M.Flag = 1 and M.RQ >= #a# and M.BillType <> 'CKDB'"_s, u"M.JE"_s) +
+                         sum(u"M.Flag = -1 and M.RQ >= #a# and M.BillType <> 'CKDB'"_s, u"M.SL"_s) +
+                         sum(u"M.Flag = -1 and M.RQ >= #a# and M.BillType <> 'CKDB'"_s, u"M.JE"_s) +
                          u"sum(M.SL * M.Flag) & ' ' & sum(M.JE * M.Flag) from Inv_ItemList M, HP A, CK C "
                          "where M.HPID = A.ID and M.CKID = C.ID and M.RQ <= #"_s +
                          b + u"# group by A.PM"_s,
