@@ -9,6 +9,7 @@
 #include "api/ServerApi.h"
 #include "bills/BillRefusal.h"
 #include "bills/BillStore.h"
+#include "bills/TFrmpd.h"
 #include "bills/TfrmCgfk.h"
 #include "bills/TfrmFykz.h"
 #include "bills/TfrmPurIn.h"
@@ -853,4 +854,40 @@ TEST_F(SettleBills, ABookkeepersMonthAgreesWithTheFiguresWorkedOutByHand) {
     }
     std::ostringstream out, err;
     EXPECT_EQ(server::runCheckCommand(server->api().registry(), "001", out, err), 0) << out.str() << err.str();
+}
+
+// The empty line a bill offers for the next goods item is no line: an
+// expense saved with it and a new stock take's F8 (载入库存) are not stopped
+// by its empty required cell.
+TEST_F(SettleBills, AnUntouchedEmptyLineBlocksNeitherASaveNorTheStockLoad) {
+    auto* expense = open<TfrmFykz>(data->Fykzzb, kFykzHeaders, BillOpenMode::New);
+    expense->FZbDataSet->setValue(u"SFKFSID"_s, 1);
+    ClientDataSet* d = expense->FMxDataSet;
+    if (d->state() != platform::DataSetState::Insert) expense->aInsert->trigger();
+    d->setValue(u"aBH"_s, u"Z01"_s);
+    d->setValue(u"JE"_s, 15);
+    d->post();
+    QApplication::setActiveWindow(expense);
+    expense->DBGrid1->setFocus();
+    QTest::keyClick(expense->DBGrid1, Qt::Key_Down);  // the next, empty line
+    save(expense);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+    const qint64 id = expense->FZbDataSet->value(u"ID"_s).toLongLong();
+    EXPECT_EQ(count(u"select count(*) from FYKZ where ZBID = %1"_s.arg(id)), 1);
+    expense->close();
+    dialogs->clear();
+
+    auto* take = open<TFrmpd>(data->Kcpdzb,
+                              u"select Z.*, C.MC as aCKMC from KCPDZB Z, CK C, Z left join C on Z.CKID = C.ID "
+                              "order by Z.DJBH"_s,
+                              BillOpenMode::New, [](TFrmpd* w) { w->SetBillKind(u"KCPD"_s); });
+    if (take->FZbDataSet->value(u"CKID"_s).toInt() <= 0) take->FZbDataSet->setValue(u"CKID"_s, 1);
+    QApplication::setActiveWindow(take);
+    take->DBGrid1->setFocus();
+    QTest::keyClick(take->DBGrid1, Qt::Key_F8);
+    EXPECT_FALSE(dialogs->messageTexts().join(u',').contains(u"未录入"_s))
+        << dialogs->messageTexts().join(u',').toStdString();
+    take->aCancelExecute();
+    take->close();
+    dialogs->clear();
 }

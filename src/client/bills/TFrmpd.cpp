@@ -108,7 +108,7 @@ void TFrmpd::LoadStock() {
     if (warehouse <= 0) throw BillRefusal(QStringLiteral("请先选择盘点仓！"));
     const QString date = FZbDataSet->fieldByName(QStringLiteral("RQ"))->asDate().toString(Qt::ISODate);
     ClientDataSet& d = *FMxDataSet;
-    if (platform::isEditing(&d)) d.post();
+    FinishOpenLine();
     QSet<qint64> counted;
     {
         platform::RowWalk walk(d);

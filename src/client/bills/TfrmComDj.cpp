@@ -918,10 +918,9 @@ void TfrmComDj::MxBeforeApplyUpdates_RefeSequence() { BillStore(billTables()).re
 
 void TfrmComDj::MxBeforeApplyUpdates() { BillStore(billTables()).copyHeaderToLines(); }
 
-void TfrmComDj::aSaveExecute() {
-    QScopedValueRollback<bool> saving(FSaving, true);  // whatever fails, down to the reload
-    WaitCursor wait;
-    // an unfinished new line without its required values is dropped
+void TfrmComDj::FinishOpenLine() {
+    // an unfinished new line without its required values is dropped (the
+    // empty line offered for the next goods item above all)
     if (FMxDataSet->state() == DataSetState::Insert) {
         if (firstMissing(*FMxDataSet, m_mxMustFields))
             FMxDataSet->cancel();
@@ -930,6 +929,12 @@ void TfrmComDj::aSaveExecute() {
     } else if (FMxDataSet->state() == DataSetState::Edit) {
         FMxDataSet->post();
     }
+}
+
+void TfrmComDj::aSaveExecute() {
+    QScopedValueRollback<bool> saving(FSaving, true);  // whatever fails, down to the reload
+    WaitCursor wait;
+    FinishOpenLine();
     if (FMxDataSet->isEmpty()) {
         DialogService::inform(QStringLiteral("单据明细为空，不能保存！"), windowTitle(), platform::MsgIcon::Warning);
         return;

@@ -148,6 +148,9 @@ public:
     // Further operations of the framework.
     virtual void aModifyExecute();
     virtual void aAuditExecute();
+    // The line being entered is posted, or dropped while it lacks a required
+    // value (an untouched new line is no line).
+    void FinishOpenLine();
     void aUnAuditExecute();
     virtual void aReferExecute();
     void MxBeforeApplyUpdates_RefeSequence();
