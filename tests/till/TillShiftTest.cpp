@@ -88,8 +88,14 @@ TEST_F(ShiftAtTill, FloatSalesCountAndZReportAreStoredAndTheNextSaleOpensANewShi
             EXPECT_EQ(count->LabelCash->text(), u"229.00"_s);
             EXPECT_EQ(count->GridFigures->item(0, 2)->text(), u"229.00"_s);
             EXPECT_EQ(count->GridFigures->item(0, 3)->text(), u"-1.00"_s);
-            // Enter on to the report buttons (past the bank transfer's slips)
-            for (int i = 0; i < 3; ++i) QTest::keyClick(count->focusWidget(), Qt::Key_Return);
+            // on past the coins down to 1分, then the bank transfer's slips,
+            // counted blind: the box starts empty
+            for (int i = 0; i < 5; ++i) QTest::keyClick(count->focusWidget(), Qt::Key_Return);
+            ASSERT_EQ(count->EditOther.size(), 1);
+            EXPECT_EQ(count->focusWidget(), count->EditOther.first());
+            EXPECT_TRUE(count->EditOther.first()->text().isEmpty());
+            QTest::keyClicks(count->focusWidget(), u"10"_s);
+            QTest::keyClick(count->focusWidget(), Qt::Key_Return);
             EXPECT_EQ(count->focusWidget(), count->btnX);
             if (last == Qt::Key_Z) QTest::keyClick(count->focusWidget(), Qt::Key_Tab);
             QTest::keyClick(count->focusWidget(), Qt::Key_Return);

@@ -25,7 +25,9 @@ namespace {
 QString amount(double v) { return platform::formatNumber(QStringLiteral("#,0.00"), v); }
 
 QString denominationText(double d) {
-    return d >= 1 ? QStringLiteral("%1元").arg(d, 0, 'f', 0) : QStringLiteral("%1角").arg(std::lround(d * 10));
+    if (d >= 1) return QStringLiteral("%1元").arg(d, 0, 'f', 0);
+    if (d >= 0.1) return QStringLiteral("%1角").arg(std::lround(d * 10));
+    return QStringLiteral("%1分").arg(std::lround(d * 100));
 }
 
 double cents(double v) { return std::round(v * 100) / 100; }
@@ -33,7 +35,8 @@ double cents(double v) { return std::round(v * 100) / 100; }
 }  // namespace
 
 const QVector<double>& TFrmShiftClose::Denominations() {
-    static const QVector<double> kYuan{100, 50, 20, 10, 5, 1, 0.5, 0.1};
+    // down to the fen: a till that takes fen balances to the fen
+    static const QVector<double> kYuan{100, 50, 20, 10, 5, 1, 0.5, 0.1, 0.05, 0.02, 0.01};
     return kYuan;
 }
 
@@ -70,10 +73,11 @@ TFrmShiftClose::TFrmShiftClose(const TillShift& shift, TillReceipts* receipts, Q
     count->addWidget(new QLabel(QStringLiteral("现金合计"), this), row, 0);
     count->addWidget(LabelCash, row, 1);
     ++row;
-    // the other methods: what their slips add up to, the expected amount to begin with
+    // the other methods: what their slips add up to, counted blind (the
+    // box starts empty, the expected amount is in the table beside it)
     for (int i = 1; i < m_shift.methods.size(); ++i) {
         const TillShift::Method& m = m_shift.methods.at(i);
-        auto* e = new QLineEdit(platform::floatText(m.expected), this);
+        auto* e = new QLineEdit(this);
         e->setObjectName(QStringLiteral("EditCounted") + QString::number(m.id));
         e->setAlignment(Qt::AlignRight);
         e->setFixedWidth(90);
