@@ -115,6 +115,29 @@ TEST_F(TillCashier, EveryActionBeyondSellingIsRefusedUnlessApprovedAndTheSaleIsS
     EXPECT_EQ(log(), "单品折扣 101002 0.9");
 }
 
+// A quantity and a price changed together, the price refused for want of
+// a supervisor: the price goes back, the quantity typed stays, and the sale
+// is stored so.
+TEST_F(TillCashier, ARefusedPriceTakesBackThePriceButNotTheQuantityTypedWithIt) {
+    open();
+    scan(u"101002"_s);
+    onModal("TFrmModify", [](QWidget* w) {
+        auto* m = static_cast<TFrmModify*>(w);
+        m->EditSL->selectAll();
+        QTest::keyClicks(m->EditSL, u"3"_s);
+        m->EditDJ->selectAll();
+        QTest::keyClicks(m->EditDJ, u"0.01"_s);
+        m->btnOk->click();
+    });
+    dialogs->queueAnswer(platform::No);  // no supervisor at hand
+    press(Qt::Key_F5);
+    ASSERT_TRUE(dialogs->messageTexts().value(0).startsWith(u"您没有改价的权限"_s))
+        << dialogs->messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(till->Label_HJ->text(), u"30"_s);
+    pay(u"30"_s);
+    EXPECT_EQ(stored("select SL || 'x' || DJ from LSKD"), "3.0x10.0");
+}
+
 TEST_F(TillCashier, ASupervisorsCodeAndPasswordAllowOneActionCheckedByTheServer) {
     open();
     scan(u"101001"_s);

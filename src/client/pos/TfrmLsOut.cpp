@@ -730,28 +730,30 @@ void TfrmLsOut::ModifyLine() {
         const double quantity = numberOr(d.value(QStringLiteral("SL")), 0);
         const double price = numberOr(d.value(QStringLiteral("DJ")), 0);
         const double discount = numberOr(d.value(QStringLiteral("NSL")), 1);
-        bool allowed = true;
-        if (quantity < 0 && numberOr(oldSL, 0) >= 0) allowed = permit(rights::kRefund, code, goods);
-        if (allowed && quantity > numberOr(oldSL, 0)) allowed = stockAllows(goods, code, quantityOnSale(goods));
-        if (allowed && std::fabs(price - numberOr(oldDJ, 0)) >= 0.005) {
+        // each change stands or falls on its own: a price the supervisor
+        // did not approve takes back the price, not the quantity typed with it
+        bool quantityOk = true, priceOk = true, discountOk = true;
+        if (quantity < 0 && numberOr(oldSL, 0) >= 0) quantityOk = permit(rights::kRefund, code, goods);
+        if (quantityOk && quantity > numberOr(oldSL, 0)) quantityOk = stockAllows(goods, code, quantityOnSale(goods));
+        if (std::fabs(price - numberOr(oldDJ, 0)) >= 0.005) {
             TillGoods known;
             const double retail =
                 IsOffline() ? (FOffline->Store().GoodsById(goods, known) ? numberOr(known.price, 0) : 0)
                             : numberOr(GetSqlValue(QStringLiteral("select JQJ from HP where ID = %1").arg(goods)), 0);
             if (retail > 0 && std::fabs(price - retail) >= 0.005)
-                allowed = permit(rights::kPriceChange,
+                priceOk = permit(rights::kPriceChange,
                                  QStringLiteral("%1 %2→%3").arg(code, money(retail), money(price)), goods);
         }
-        if (allowed && std::fabs(discount - numberOr(oldNSL, 1)) > 1e-9) {
+        if (std::fabs(discount - numberOr(oldNSL, 1)) > 1e-9) {
             const double own = discount / saleFactor();
             if (own < FPermits.MinDiscount() - 1e-9)
-                allowed = permit(rights::kLineDiscount, QStringLiteral("%1 %2").arg(code).arg(own), goods);
+                discountOk = permit(rights::kLineDiscount, QStringLiteral("%1 %2").arg(code).arg(own), goods);
         }
-        if (!allowed) {  // the line as it was
+        if (!quantityOk || !priceOk || !discountOk) {  // what was refused goes back as it was
             d.edit();
-            d.setValue(QStringLiteral("SL"), oldSL);
-            d.setValue(QStringLiteral("DJ"), oldDJ);
-            d.setValue(QStringLiteral("NSL"), oldNSL);
+            if (!quantityOk) d.setValue(QStringLiteral("SL"), oldSL);
+            if (!priceOk) d.setValue(QStringLiteral("DJ"), oldDJ);
+            if (!discountOk) d.setValue(QStringLiteral("NSL"), oldNSL);
             d.post();
         }
     }
