@@ -113,7 +113,8 @@ TEST_F(TillReceipt, CashSaleIsPrintedInChineseWithDrawerPulseCodeAndAmounts) {
     // 2 x 10 + 10 + 10 = 40, 36 after the discount; 58 mm paper: 32 columns, a Chinese character takes two
     EXPECT_EQ(line(u"折扣："_s), u"折扣："_s + QString(21, u' ') + u"-4.00"_s);
     EXPECT_EQ(line(u"合计："_s), u"合计："_s + QString(21, u' ') + u"36.00"_s);
-    EXPECT_EQ(line(u"现金："_s), u"现金："_s + QString(20, u' ') + u"100.00"_s);
+    EXPECT_EQ(line(u"现金："_s), u"现金："_s + QString(21, u' ') + u"36.00"_s);  // what cash paid of the sale
+    EXPECT_EQ(line(u"实收："_s), u"实收："_s + QString(20, u' ') + u"100.00"_s);
     EXPECT_EQ(line(u"找零："_s), u"找零："_s + QString(21, u' ') + u"64.00"_s);
     EXPECT_TRUE(text.contains(u"  2 x 10 折扣0.9"_s)) << text.toStdString();
     EXPECT_FALSE(text.contains(u"重印"_s));
@@ -226,9 +227,9 @@ TEST_F(TillReceipt, DaySalesListsThisTillsPaidSalesAndReprintsTheChosenOneFromTh
     EXPECT_FALSE(printer.waitForJobs(5, 300));
 }
 
-// Each payment is printed with what was tendered by its method, then the
-// change; a till started afresh reads them back from the server to print the
-// receipt again.
+// Each payment is printed with what its method paid of the sale, then what
+// was handed over and the change; a till started afresh reads them back from
+// the server to print the receipt again.
 TEST_F(TillReceipt, EveryPaymentAndTheChangeArePrintedAndReprintedFromTheServer) {
     FakeReceiptPrinter printer;
     usePrinter(printer.port());
@@ -260,8 +261,8 @@ TEST_F(TillReceipt, EveryPaymentAndTheChangeArePrintedAndReprintedFromTheServer)
                 !l.startsWith(u"收银员"_s))
                 printed << l.simplified();
         }
-        EXPECT_EQ(printed,
-                  (QStringList{u"合计： 20.00"_s, u"银行转帐： 15.00"_s, u"现金： 10.00"_s, u"找零： 5.00"_s}));
+        EXPECT_EQ(printed, (QStringList{u"合计： 20.00"_s, u"银行转帐： 15.00"_s, u"现金： 5.00"_s, u"实收： 25.00"_s,
+                                        u"找零： 5.00"_s}));
     }
     EXPECT_TRUE(printedText(printer.jobs().at(1)).contains(u"** 重印 **"_s));
 }

@@ -304,7 +304,8 @@ QJsonObject BillStore::act(QLatin1StringView what, const QString& failed) {
         if (e.isTransportError()) throw;
         if (e.code() == platform::ServerError::ErrorCode::RowChanged) throw BillRefusal(ConcurrentChangeMessage());
         if (e.status() == 409 || e.status() == 403) throw BillRefusal(e.message());
-        throw BillRefusal(failed);
+        // any other answer: what failed, with the server's reason
+        throw BillRefusal(e.message().isEmpty() ? failed : failed + QLatin1Char('\n') + e.message());
     }
 }
 

@@ -20,6 +20,8 @@ namespace {
 
 QString amount(double v) { return platform::formatNumber(QStringLiteral("#,0.00"), v); }
 QString quantity(double v) { return platform::formatNumber(QStringLiteral("#,0.###"), v); }
+// a discount factor as a shopper reads it: 0.81225 is 0.81
+QString discountText(double v) { return platform::formatNumber(QStringLiteral("0.##"), v); }
 
 double num(const ClientDataSet& ds, const char* name) {
     platform::Field* f = ds.findField(QLatin1String(name));
@@ -119,8 +121,7 @@ platform::SimpleTable RetailReceipt::Table() const {
                  {QStringLiteral("折扣"), 40, right, {}},
                  {QStringLiteral("金额"), 70, right, {}}};
     for (const Line& l : lines)
-        t.rows.append(
-            {l.name, quantity(l.quantity), quantity(l.price), platform::floatText(l.discount), amount(l.amount)});
+        t.rows.append({l.name, quantity(l.quantity), quantity(l.price), discountText(l.discount), amount(l.amount)});
     auto totalRow = [&t](const QString& label, const QString& value) {
         t.rows.append({label, QString(), QString(), QString(), value});
     };

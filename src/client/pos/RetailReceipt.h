@@ -26,7 +26,7 @@ public:
     QString cashier;
     struct Payment {
         QString method;
-        double tendered = 0;
+        double tendered = 0;  // what the method paid of the sale (the change given back left out)
     };
 
     QVector<Line> lines;

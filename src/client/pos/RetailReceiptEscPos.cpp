@@ -40,7 +40,8 @@ QByteArray RetailReceiptEscPos(const RetailReceipt& r, const ReceiptPrinterSetti
     for (const RetailReceipt::Line& l : r.lines) {
         p.line(l.name.isEmpty() ? l.code : l.name);
         QString left = QStringLiteral("  ") + number(l.quantity) + QStringLiteral(" x ") + number(l.price);
-        if (l.discount > 0 && l.discount < 1) left += QStringLiteral(" 折扣") + number(l.discount);
+        if (l.discount > 0 && l.discount < 1)
+            left += QStringLiteral(" 折扣") + platform::formatNumber(QStringLiteral("0.##"), l.discount);
         p.pair(left, amount(l.amount));
         gross += l.quantity * l.price;
     }
@@ -51,6 +52,8 @@ QByteArray RetailReceiptEscPos(const RetailReceipt& r, const ReceiptPrinterSetti
     for (const RetailReceipt::Payment& paid : r.payments)
         p.pair(paid.method + QStringLiteral("："), amount(paid.tendered));
     if (r.payments.isEmpty() && r.received != 0) p.pair(QStringLiteral("现金："), amount(r.received));
+    // what the shopper handed over, when change was given back
+    if (!r.payments.isEmpty() && std::fabs(r.change) >= 0.005) p.pair(QStringLiteral("实收："), amount(r.received));
     if (!r.payments.isEmpty() || r.received != 0 || r.change != 0) p.pair(QStringLiteral("找零："), amount(r.change));
     p.align(EscPos::Align::Center);
     if (settings.code == ReceiptPrinterSettings::Code::Barcode)

@@ -124,6 +124,7 @@ TfrmLsOut::TfrmLsOut(QWidget* parent) : TfrmComDj(shopdesk::billKind("LSKD"), pa
         platform::GridColumn c;
         c.fieldName = QLatin1String(field);
         c.title = QString::fromUtf8(title);
+        if (c.fieldName == QLatin1String("NSL")) c.displayFormat = QStringLiteral("0.##");  // 0.81, not 0.81225
         columns.append(c);
     }
     DBGrid1->setColumns(columns);
@@ -950,12 +951,17 @@ void TfrmLsOut::PaySale() {
     if (cash.exec() != QDialog::Accepted) return;
     FPrintReceipt = cash.chkPrint->isChecked();
     FPayments = cash.Payments();
+    if (!resend) {  // a sale is dated when it is paid, as its receipt says
+        ensureHeaderEditing();
+        FZbDataSet->setValue(QStringLiteral("RQ"), QDateTime::fromString(Data->cn->getServerDateTime(),
+                                                                         QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    }
     RetailReceipt receipt = RetailReceipt::FromSale(*FZbDataSet, *FMxDataSet);
     receipt.received = cash.Received();
     receipt.change = cash.Change();
     bool cashPaid = false;
     for (const TillPayment& p : FPayments) {
-        receipt.payments.append({p.method.name, p.tendered});
+        receipt.payments.append({p.method.name, p.kept});  // what each method paid; 实收 and 找零 below
         cashPaid = cashPaid || p.method.cash;
     }
     receipt.shop = FShopName;
@@ -1073,7 +1079,7 @@ void TfrmLsOut::StoreReturn() {
     }
     bool cashBack = false;
     for (const TillPayment& p : FPayments) {
-        receipt.payments.append({p.method.name, p.tendered});
+        receipt.payments.append({p.method.name, p.kept});
         cashBack = cashBack || p.method.cash;
     }
     const auto cleared = qScopeGuard([this] { FPayments.clear(); });

@@ -142,7 +142,7 @@ RetailReceipt TillReceipts::StoredReceipt(qint64 id) {
     r.received = 0;
     r.change = 0;
     for (const TillPayment& p : StoredTillPayments(id)) {
-        r.payments.append({p.method.name, p.tendered});
+        r.payments.append({p.method.name, p.kept});
         r.received += p.tendered;
         r.change += p.change;
     }
