@@ -151,8 +151,17 @@ TEST_F(GridFixture, EnterMovesRightOverReadOnlyColumnsAndAppendsAtTheEnd) {
     ASSERT_NE(editor, grid.get());
     QTest::keyClicks(editor, QStringLiteral("1"));
     QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();  // the editor's own commit comes queued: it moves nothing more
     EXPECT_EQ(lines->value(QStringLiteral("aBH")).toString(), QStringLiteral("C1"));
     EXPECT_EQ(grid->currentIndex().column(), 3);
+    // typed in the quantity: Enter goes to the price, one cell
+    QTest::keyClick(grid.get(), '5');
+    editor = QApplication::focusWidget();
+    ASSERT_NE(editor, grid.get());
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(lines->value(QStringLiteral("SL")).toDouble(), 5);
+    EXPECT_EQ(grid->currentIndex().column(), 4);
 }
 
 TEST_F(GridFixture, ReadOnlyGridKeepsEnterForTheWindow) {

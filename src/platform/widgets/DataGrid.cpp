@@ -645,7 +645,10 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && m_enterNext && !m_rowSelect && !isReadOnly() &&
         (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        moveToNextCell();
+        // Enter typed in an open cell editor comes here after the editor let
+        // it pass; the delegate commits and closes that editor next, and the
+        // close moves on: moving here too would skip a cell.
+        if (state() != QAbstractItemView::EditingState) moveToNextCell();
         event->accept();
         return;
     }
@@ -667,8 +670,11 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
 
 void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     if (editor == m_activeLookup) m_activeLookup = nullptr;
+    // a close asked for twice (a lookup's own accept, then the delegate's
+    // queued one) moves on once: only while the editor is still the view's
+    const bool open = editor && currentIndex().isValid() && indexWidget(currentIndex()) == editor;
     QTableView::closeEditor(editor, hint);
-    if (hint == QAbstractItemDelegate::SubmitModelCache && m_enterNext && !m_moving) moveToNextCell();
+    if (open && hint == QAbstractItemDelegate::SubmitModelCache && m_enterNext && !m_moving) moveToNextCell();
 }
 
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
