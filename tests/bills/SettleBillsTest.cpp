@@ -99,6 +99,26 @@ protected:
     }
 
     double balance(const QString& sql) { return scalar(sql).toDouble(); }
+
+    // The audit (or un-audit) of a stored bill as a client that does not look
+    // first sends it: the server's refusal, or "" when it went through.
+    enum class Act { Audit, UnAudit };
+    QString actAsSent(const char* kind, qint64 id, Act act = Act::Audit) {
+        const shopdesk::BillKind& k = shopdesk::billKind(kind);
+        ClientDataSet* header = data->tempDataSet();
+        header->setCommandText(u"select * from %1 where ID = %2"_s.arg(QLatin1String(k.headerTable)).arg(id));
+        header->open();
+        ClientDataSet* lines = data->tempDataSet();
+        lines->setCommandText(u"select * from %1 where ZBID = %2"_s.arg(QLatin1String(k.lineTable)).arg(id));
+        lines->open();
+        try {
+            BillStore store(BillTablesOf(k, header, lines));
+            act == Act::Audit ? void(store.audit()) : store.unAudit();
+            return {};
+        } catch (const BillRefusal& e) {
+            return e.message();
+        }
+    }
 };
 
 TEST_F(SettleBills, APaymentSettlesOldestFirstMovesTheBalancesAndAnUnAuditRestoresThem) {
@@ -227,18 +247,8 @@ TEST_F(SettleBills, TheTypedAmountIsSettledAndTheDiscountStaysWithinIt) {
     server->runTool("001",
                     u"insert into CGFK(ZBID, HH, DDID, S1, FKJE) values (2026030902, 1, "
                     "2026030001, 'CGSH', 4)"_s);
-    ClientDataSet* header = data->tempDataSet();
-    header->setCommandText(u"select * from CGFKZB where ID = 2026030902"_s);
-    header->open();
-    ClientDataSet* planted = data->tempDataSet();
-    planted->setCommandText(u"select * from CGFK where ZBID = 2026030902"_s);
-    planted->open();
-    try {
-        BillStore(BillTablesOf(shopdesk::billKind("CGFK"), header, planted)).audit();
-        ADD_FAILURE() << "paid beyond what it settles";
-    } catch (const BillRefusal& e) {
-        EXPECT_TRUE(e.message().contains(u"实付金额 6.00 不在 0 到结算金额 4.00 之间"_s)) << e.message().toStdString();
-    }
+    const QString refusal = actAsSent("CGFK", 2026030902);
+    EXPECT_TRUE(refusal.contains(u"实付金额 6.00 不在 0 到结算金额 4.00 之间"_s)) << refusal.toStdString();
     EXPECT_EQ(count(u"select uFlag from CGFKZB where ID = 2026030902"_s), 0);
 }
 
@@ -278,18 +288,8 @@ TEST_F(SettleBills, TheOpeningPayableIsSettledFirstAndNeverBeyondIt) {
                                        "1, 1, 0)"_s,
                                        u"insert into CGFK(ZBID, HH, DDID, S1, FKJE) values (2026030903, 1, 2, 'QC', "
                                        "1)"_s});
-    ClientDataSet* header = data->tempDataSet();
-    header->setCommandText(u"select * from CGFKZB where ID = 2026030903"_s);
-    header->open();
-    ClientDataSet* planted = data->tempDataSet();
-    planted->setCommandText(u"select * from CGFK where ZBID = 2026030903"_s);
-    planted->open();
-    try {
-        BillStore(BillTablesOf(shopdesk::billKind("CGFK"), header, planted)).audit();
-        ADD_FAILURE() << "the opening settled twice";
-    } catch (const BillRefusal& e) {
-        EXPECT_TRUE(e.message().contains(u"期初应付 洁美日化 应结 30.00"_s)) << e.message().toStdString();
-    }
+    const QString refusal = actAsSent("CGFK", 2026030903);
+    EXPECT_TRUE(refusal.contains(u"期初应付 洁美日化 应结 30.00"_s)) << refusal.toStdString();
     EXPECT_EQ(count(u"select uFlag from CGFKZB where ID = 2026030903"_s), 0);
     EXPECT_DOUBLE_EQ(balance(u"select QMJE from GYS where ID = 2"_s), 104);
 }
@@ -345,20 +345,8 @@ TEST_F(SettleBills, APrepaymentUsedSettlesBillsWithoutMovingAnAccountAndNeverBey
                                        "values (2026030904, 'CF2026030904', #2026-03-09#, 2, 1, 1, 24, 24, 24, 0)"_s,
                                        u"insert into CGFK(ZBID, HH, DDID, S1, FKJE) values (2026030904, 1, 2026030002, "
                                        "'CGSH', 24)"_s});
-    const auto refusedAct = [&](const QString& table, qint64 bill, bool auditIt) {
-        ClientDataSet* header = data->tempDataSet();
-        header->setCommandText(u"select * from %1 where ID = %2"_s.arg(table).arg(bill));
-        header->open();
-        try {
-            BillStore store(BillTablesOf(shopdesk::billKind("CGFK"), header));
-            auditIt ? void(store.audit()) : store.unAudit();
-            return QString();
-        } catch (const BillRefusal& e) {
-            return e.message();
-        }
-    };
-    EXPECT_TRUE(refusedAct(u"CGFKZB"_s, 2026030904, true).contains(u"预付款余额将为 -4.00"_s));
-    EXPECT_TRUE(refusedAct(u"CGFKZB"_s, advanceId, false).contains(u"预付款余额将为 -100.00"_s));
+    EXPECT_TRUE(actAsSent("CGFK", 2026030904).contains(u"预付款余额将为 -4.00"_s));
+    EXPECT_TRUE(actAsSent("CGFK", advanceId, Act::UnAudit).contains(u"预付款余额将为 -100.00"_s));
     EXPECT_EQ(count(u"select uFlag from CGFKZB where ID = 2026030904"_s), 0);
     EXPECT_EQ(count(u"select uFlag from CGFKZB where ID = %1"_s.arg(advanceId)), 1);
     EXPECT_DOUBLE_EQ(balance(u"select YXJE from GYS where ID = 2"_s), 20);
@@ -393,13 +381,7 @@ TEST_F(SettleBills, TwoClerksCannotPayTheSameBillTwice) {
     dialogs->clear();
 
     // as a client that does not look first
-    ClientDataSet* header = data->tempDataSet();
-    header->setCommandText(u"select * from CGFKZB where ID = %1"_s.arg(ids[1]));
-    header->open();
-    ClientDataSet* lines = data->tempDataSet();
-    lines->setCommandText(u"select * from CGFK where ZBID = %1"_s.arg(ids[1]));
-    lines->open();
-    EXPECT_THROW(BillStore(BillTablesOf(shopdesk::billKind("CGFK"), header, lines)).audit(), BillRefusal);
+    EXPECT_FALSE(actAsSent("CGFK", ids[1]).isEmpty());
     EXPECT_EQ(count(u"select uFlag from CGFKZB where ID = %1"_s.arg(ids[1])), 0);
     EXPECT_DOUBLE_EQ(balance(u"select QMJE from GYS where ID = 2"_s), 24);
 }
@@ -432,18 +414,8 @@ TEST_F(SettleBills, AnAuditSaysWhyTheBillItSettlesCannotBeSettledNow) {
         dialogs->clear();
         auditFully(w);
         EXPECT_EQ(dialogs->messageTexts(), QStringList{c.window}) << c.elsewhere;
-        ClientDataSet* header = data->tempDataSet();
-        header->setCommandText(u"select * from CGFKZB where ID = %1"_s.arg(id));
-        header->open();
-        ClientDataSet* lines = data->tempDataSet();
-        lines->setCommandText(u"select * from CGFK where ZBID = %1"_s.arg(id));
-        lines->open();
-        try {
-            BillStore(BillTablesOf(shopdesk::billKind("CGFK"), header, lines)).audit();
-            ADD_FAILURE() << c.elsewhere;
-        } catch (const BillRefusal& e) {
-            EXPECT_TRUE(e.message().contains(c.server)) << e.message().toStdString();
-        }
+        const QString refusal = actAsSent("CGFK", id);
+        EXPECT_TRUE(refusal.contains(c.server)) << c.elsewhere << ": " << refusal.toStdString();
         EXPECT_EQ(count(u"select uFlag from CGFKZB where ID = %1"_s.arg(id)), 0) << c.elsewhere;
     }
     EXPECT_DOUBLE_EQ(balance(u"select QMJE from ZH where ID = 1"_s), balance(u"select QCJE from ZH where ID = 1"_s));
@@ -475,15 +447,8 @@ TEST_F(SettleBills, AReceiptWithASalesNumberIsNotHeldByTheSalesReturnOfThatSale)
     dialogs->clear();
 
     // the sale itself stays while its return copies it
-    ClientDataSet* sale = data->tempDataSet();
-    sale->setCommandText(u"select * from XSKDZB where ID = 2026030101"_s);
-    sale->open();
-    try {
-        BillStore(BillTablesOf(shopdesk::billKind("XSKD"), sale)).unAudit();
-        ADD_FAILURE() << "a copied sale un-audited";
-    } catch (const BillRefusal& e) {
-        EXPECT_TRUE(e.message().contains(u"引用"_s)) << e.message().toStdString();
-    }
+    const QString refusal = actAsSent("XSKD", 2026030101, Act::UnAudit);
+    EXPECT_TRUE(refusal.contains(u"引用"_s)) << refusal.toStdString();
     EXPECT_EQ(count(u"select uFlag from XSKDZB where ID = 2026030101"_s), 1);
 }
 
@@ -576,18 +541,7 @@ TEST_F(SettleBills, AnAdvanceWithoutAPartnerIsNeitherSavedNorAudited) {
     server->runTool("001",
                     u"insert into XSSKZB(ID, DJBH, RQ, FKLX, YFJE, FKJE, JE, SFKFSID, ZHID, uFlag) values "
                     "(2026030901, 'XS2026030901', #2026-03-09#, 2, 30, 30, 30, 1, 1, 0)"_s);
-    platform::ClientDataSet h;
-    h.setConnection(data->cn.get());
-    h.setProviderName(u"pTmp"_s);
-    h.setCommandText(u"select * from XSSKZB where ID = 2026030901"_s);
-    h.setUpdateTable(u"XSSKZB"_s);
-    h.open();
-    try {
-        BillStore(BillTablesOf(shopdesk::billKind("XSSK"), &h)).audit();
-        ADD_FAILURE() << "audited without a customer";
-    } catch (const BillRefusal& e) {
-        EXPECT_EQ(e.message(), u"客户不能为空，单据没有审核！"_s);
-    }
+    EXPECT_EQ(actAsSent("XSSK", 2026030901), u"客户不能为空，单据没有审核！"_s);
     EXPECT_EQ(count(u"select uFlag from XSSKZB where ID = 2026030901"_s), 0);
     EXPECT_DOUBLE_EQ(balance(u"select QMJE from ZH where ID = 1"_s), cash);
 }
@@ -624,15 +578,8 @@ TEST_F(SettleBills, AReceiptSavedFromTheMethodBoxShowsItsMethodAndHoldsTheSaleIt
     w->close();
     dialogs->clear();
 
-    ClientDataSet* sale = data->tempDataSet();
-    sale->setCommandText(u"select * from XSKDZB where ID = 2026030101"_s);
-    sale->open();
-    try {
-        BillStore(BillTablesOf(shopdesk::billKind("XSKD"), sale)).unAudit();
-        ADD_FAILURE() << "a settled sale un-audited";
-    } catch (const BillRefusal& e) {
-        EXPECT_TRUE(e.message().contains(u"收款单 "_s + number)) << e.message().toStdString();
-    }
+    const QString refusal = actAsSent("XSKD", 2026030101, Act::UnAudit);
+    EXPECT_TRUE(refusal.contains(u"收款单 "_s + number)) << refusal.toStdString();
     EXPECT_EQ(count(u"select uFlag from XSKDZB where ID = 2026030101"_s), 1);
 }
 

@@ -6,16 +6,22 @@
 
 #include "BillKinds.h"
 
-QString SettlingPayment(const shopdesk::BillKind& kind, qint64 id, platform::ServerConnection* connection) {
+QString SettlingLinesFrom(const shopdesk::BillKind& kind, qint64 id) {
     const shopdesk::BillKind* payer = shopdesk::settlingKind(kind);
     if (!payer) return {};
-    const QString sql = QStringLiteral(
-                            "select top 1 Z.DJBH from %1 M, %2 Z where M.ZBID = Z.ID and M.DDID = %3 and "
-                            "M.S1 = '%4' and M.FKJE <> 0 and Z.uFlag >= (select top 1 fAuditNum from "
-                            "CompanyInfo) order by Z.DJBH")
-                            .arg(QLatin1String(payer->lineTable), QLatin1String(payer->headerTable))
-                            .arg(id)
-                            .arg(QLatin1String(kind.code));
+    // only lines of this kind: a return may have the ID of a receipt
+    return QStringLiteral(
+               " from %1 M, %2 Z where M.ZBID = Z.ID and M.DDID = %3 and M.S1 = '%4' and M.FKJE <> 0 and "
+               "Z.uFlag >= (select top 1 fAuditNum from CompanyInfo) ")
+        .arg(QLatin1String(payer->lineTable), QLatin1String(payer->headerTable))
+        .arg(id)
+        .arg(QLatin1String(kind.code));
+}
+
+QString SettlingPayment(const shopdesk::BillKind& kind, qint64 id, platform::ServerConnection* connection) {
+    const QString from = SettlingLinesFrom(kind, id);
+    if (from.isEmpty()) return {};
+    const QString sql = QStringLiteral("select top 1 Z.DJBH") + from + QStringLiteral("order by Z.DJBH");
     if (!connection) return GetSqlValue(sql).toString();
     platform::ClientDataSet ds;
     ds.setConnection(connection);

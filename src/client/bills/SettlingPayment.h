@@ -12,6 +12,11 @@ namespace platform {
 class ServerConnection;
 }
 
+// "from … where …" of the lines of fully audited payments (or receipts) that
+// settle bill `id` of `kind` (M the lines, Z their header); "" when the kind
+// is never settled.
+QString SettlingLinesFrom(const shopdesk::BillKind& kind, qint64 id);
+
 // The number of a fully audited payment (or receipt) that settles bill `id`
 // of `kind`, "" when none does or the kind is never settled. Asked through
 // `connection` (the bill's own) where given, else the shared data module's.

@@ -2,6 +2,7 @@
 
 #include "BillKinds.h"
 #include "OpenBillByType.h"
+#include "SettlingPayment.h"
 #include "data/SqlServices.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
@@ -40,17 +41,11 @@ TfrmSettledBy::TfrmSettledBy(const shopdesk::BillKind& bill, QWidget* parent)
 }
 
 QString TfrmSettledBy::PaymentsSql(const shopdesk::BillKind& bill, qint64 id) {
-    const shopdesk::BillKind* payer = payerOf(bill);
-    if (!payer) return {};
-    // only payments that count (fully audited), and only lines of this kind:
-    // a return may have the ID of a receipt
+    const QString from = SettlingLinesFrom(bill, id);
+    if (from.isEmpty()) return {};
     return QStringLiteral(
-               "select Z.ID, Z.DJBH, Z.RQ, M.FKJE, Z.ZK, (select MC from SFKFS where ID = Z.SFKFSID) as aSFKFSMC "
-               "from %1 M, %2 Z where M.ZBID = Z.ID and M.DDID = %3 and M.S1 = '%4' and M.FKJE <> 0 and "
-               "Z.uFlag >= (select top 1 fAuditNum from CompanyInfo) order by Z.RQ, Z.DJBH")
-        .arg(QLatin1String(payer->lineTable), QLatin1String(payer->headerTable))
-        .arg(id)
-        .arg(QLatin1String(bill.code));
+               "select Z.ID, Z.DJBH, Z.RQ, M.FKJE, Z.ZK, (select MC from SFKFS where ID = Z.SFKFSID) as aSFKFSMC") +
+           from + QStringLiteral("order by Z.RQ, Z.DJBH");
 }
 
 int TfrmSettledBy::ShowFor(qint64 id, const QString& billNo) {

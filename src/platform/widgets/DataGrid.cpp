@@ -626,6 +626,25 @@ void DataGrid::setColumnLookup(int column, ClientDataSet* list, const QString& k
     m_lookups.insert(column, Lookup{list, keyField, listColumns});
 }
 
+// Enter in a cell editor the grid made (not a code lookup, which accepts on
+// its own): the value is stored and the grid moves on, at once and once. Left
+// to the delegate, the editor's commit would come queued after the key had
+// already reached the grid.
+bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && m_enterNext && !m_moving) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        auto* editor = qobject_cast<QWidget*>(watched);
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && editor &&
+            !qobject_cast<LookupEdit*>(editor) && currentIndex().isValid() && indexWidget(currentIndex()) == editor) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+            return true;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
 bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     if (m_rowSelect || isReadOnly()) return false;
     ClientDataSet* ds = dataSet();
@@ -638,7 +657,11 @@ bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
         m_syncing = false;
         return QTableView::edit(fresh, trigger, event);
     }
-    return QTableView::edit(index, trigger, event);
+    const bool opened = QTableView::edit(index, trigger, event);
+    // the grid hears the editor's keys before the delegate does
+    if (opened && state() == QAbstractItemView::EditingState)
+        if (QWidget* editor = indexWidget(index)) editor->installEventFilter(this);
+    return opened;
 }
 
 void DataGrid::keyPressEvent(QKeyEvent* event) {
