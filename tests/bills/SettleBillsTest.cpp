@@ -81,6 +81,13 @@ protected:
         return w;
     }
 
+    TfrmXssk* newReceipt() {
+        auto* w = open<TfrmXssk>(data->Xsskzb, kReceipts, BillOpenMode::New);
+        pickFrom(u"TfrmCust"_s, u"MC"_s, u"阳光便利店"_s);
+        w->cbPartner->button()->trigger();
+        return w;
+    }
+
     // "number unpaid this" of every line.
     static QStringList lines(TfrmSettleBill* w) {
         QStringList out;
@@ -506,9 +513,7 @@ TEST_F(SettleBills, APaymentHistoryListsTheAuditedPaymentsOfThisBillAndOpensOne)
 // A customer's advance: no bills settled, the advance and the account move.
 TEST_F(SettleBills, AnAdvanceFromACustomerMovesItsAdvanceAndTheAccount) {
     const double cash = balance(u"select QMJE from ZH where ID = 1"_s);
-    auto* w = open<TfrmXssk>(data->Xsskzb, kReceipts, BillOpenMode::New);
-    pickFrom(u"TfrmCust"_s, u"MC"_s, u"阳光便利店"_s);
-    w->cbPartner->button()->trigger();
+    auto* w = newReceipt();
     w->cbFklx->setFocus();
     QTest::keyClick(w->cbFklx, Qt::Key_Down);  // 预收款
     w->cbFklx->commit();
@@ -553,9 +558,7 @@ TEST_F(SettleBills, AReceiptSavedFromTheMethodBoxShowsItsMethodAndHoldsTheSaleIt
     server->runTool("001",
                     u"insert into XSKDZB(ID, DJBH, RQ, KHID, CKID, JE, XSJE, uFlag) values "
                     "(2026030101, 'XS2026030001', #2026-03-01#, 2, 1, 60, 0, 1)"_s);
-    auto* w = open<TfrmXssk>(data->Xsskzb, kReceipts, BillOpenMode::New);
-    pickFrom(u"TfrmCust"_s, u"MC"_s, u"阳光便利店"_s);
-    w->cbPartner->button()->trigger();
+    auto* w = newReceipt();
     w->FMxDataSet->first();
     ASSERT_EQ(w->FMxDataSet->value(u"SRCBillNo"_s).toString(), u"XS2026030001"_s);
     typeText(w->edYfje, u"60"_s);
@@ -766,9 +769,7 @@ TEST_F(SettleBills, ABookkeepersMonthAgreesWithTheFiguresWorkedOutByHand) {
     chooseMethod(partial, partial->lcSfkfs, u"银行转帐"_s);
     saveAndAudit(partial);
     // 100 received in cash: the opening receivable first
-    auto* receipt = open<TfrmXssk>(data->Xsskzb, kReceipts, BillOpenMode::New);
-    pickFrom(u"TfrmCust"_s, u"MC"_s, u"阳光便利店"_s);
-    receipt->cbPartner->button()->trigger();
+    auto* receipt = newReceipt();
     typeText(receipt->edYfje, u"100"_s);
     chooseMethod(receipt, receipt->lcSfkfs, u"现金"_s);
     saveAndAudit(receipt);

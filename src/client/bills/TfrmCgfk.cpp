@@ -46,14 +46,3 @@ TfrmCgfk::TfrmCgfk(QWidget* parent)
     AddOperation("aShowBill", QStringLiteral("查看购进单(&H)"), QKeySequence(Qt::CTRL | Qt::Key_H),
                  [this] { ShowSettledBill(); });
 }
-
-void TfrmCgfk::ShowSettledBill() {
-    if (!FMxDataSet->isActive() || FMxDataSet->isEmpty()) return;
-    const QString code = FMxDataSet->value(QStringLiteral("S1")).toString();
-    if (code == QLatin1String(shopdesk::kOpeningCode)) return;  // the opening amount is no bill
-    const shopdesk::BillKind* kind = shopdesk::billKindOfCode(code.toStdString());
-    // lines stored without their kind settle the bills of the kind's name
-    const shopdesk::BillKind& settled = kind ? *kind : shopdesk::billKind("CGSH");
-    const QString type = settled.typeNames.empty() ? QString() : QString::fromUtf8(settled.typeNames[0]);
-    OpenBillByType(type, FMxDataSet->value(QStringLiteral("DDID")));
-}

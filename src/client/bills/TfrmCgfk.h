@@ -9,5 +9,4 @@ class TfrmCgfk : public TfrmSettleBill {
 public:
     explicit TfrmCgfk(QWidget* parent = nullptr);
     // The bill the current line settles, read-only; a return's line opens the return.
-    void ShowSettledBill();
 };

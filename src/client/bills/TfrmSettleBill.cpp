@@ -3,6 +3,7 @@
 #include "BillHeaderFields.h"
 #include "BillParties.h"
 #include "BillStore.h"
+#include "OpenBillByType.h"
 
 #include "BillKinds.h"
 #include "data/SqlServices.h"
@@ -140,6 +141,16 @@ void TfrmSettleBill::PickPartner() {
     FZbDataSet->setValue(m_layout.partnerId, p.id);
     if (FZbDataSet->findField(m_layout.partnerName)) FZbDataSet->setValue(m_layout.partnerName, p.name);
     LoadUnpaid();
+}
+
+void TfrmSettleBill::ShowSettledBill() {
+    if (!FMxDataSet->isActive() || FMxDataSet->isEmpty()) return;
+    const QString code = FMxDataSet->value(QStringLiteral("S1")).toString();
+    if (code == QLatin1String(shopdesk::kOpeningCode)) return;
+    const shopdesk::BillKind* kind = shopdesk::billKindOfCode(code.toStdString());
+    const shopdesk::BillKind& settled = kind ? *kind : shopdesk::billKind(m_layout.billCode.toStdString());
+    const QString type = settled.typeNames.empty() ? QString() : QString::fromUtf8(settled.typeNames[0]);
+    OpenBillByType(type, FMxDataSet->value(QStringLiteral("DDID")));
 }
 
 void TfrmSettleBill::LoadUnpaid() {

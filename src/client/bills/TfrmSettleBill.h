@@ -63,6 +63,9 @@ public:
     void aAuditExecute() override;
 
     void PickPartner();
+    // Ctrl+H on a line: the bill it settles, read-only (the opening amount
+    // is no bill; a line stored without its kind settles the default kind).
+    void ShowSettledBill();
     // The partner's bills that still owe something, oldest first.
     void LoadUnpaid();
     // Applies `amount` to the lines oldest first (returns first).

@@ -50,14 +50,3 @@ TfrmXssk::TfrmXssk(QWidget* parent)
     aKhXx = AddOperation("aKhXx", QStringLiteral("客户资料(&K)"), QKeySequence(Qt::CTRL | Qt::Key_K),
                          [this] { TfrmKhXx::showCustomerOf(this, *FZbDataSet); });
 }
-
-void TfrmXssk::ShowSettledBill() {
-    if (!FMxDataSet->isActive() || FMxDataSet->isEmpty()) return;
-    const QString code = FMxDataSet->value(QStringLiteral("S1")).toString();
-    if (code == QLatin1String(shopdesk::kOpeningCode)) return;  // the opening amount is no bill
-    const shopdesk::BillKind* kind = shopdesk::billKindOfCode(code.toStdString());
-    // lines stored without their kind settle the bills of the kind's name
-    const shopdesk::BillKind& settled = kind ? *kind : shopdesk::billKind("XSKD");
-    const QString type = settled.typeNames.empty() ? QString() : QString::fromUtf8(settled.typeNames[0]);
-    OpenBillByType(type, FMxDataSet->value(QStringLiteral("DDID")));
-}

@@ -10,7 +10,6 @@ class TfrmXssk : public TfrmSettleBill {
 public:
     explicit TfrmXssk(QWidget* parent = nullptr);
     // The bill the current line settles, read-only; a return's line opens the return.
-    void ShowSettledBill();
 
     QAction* aKhXx;  // "客户资料(&K)"
 };
