@@ -81,6 +81,25 @@ protected:
         return w;
     }
 
+    // 预付款 / 预收款 chosen in the type box by keyboard.
+    static void chooseAdvance(TfrmSettleBill* w) {
+        w->cbFklx->setFocus();
+        QTest::keyClick(w->cbFklx, Qt::Key_Down);
+        w->cbFklx->commit();
+    }
+
+    // A payment of `amount` on its first line (the oldest bill), in cash, saved.
+    TfrmCgfk* savedPayment(double amount) {
+        TfrmCgfk* w = newPayment();
+        w->FMxDataSet->first();
+        w->FMxDataSet->edit();
+        w->FMxDataSet->setValue(u"FKJE"_s, amount);
+        w->FZbDataSet->setValue(u"SFKFSID"_s, 1);
+        save(w);
+        EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+        return w;
+    }
+
     TfrmXssk* newReceipt() {
         auto* w = open<TfrmXssk>(data->Xsskzb, kReceipts, BillOpenMode::New);
         pickFrom(u"TfrmCust"_s, u"MC"_s, u"阳光便利店"_s);
@@ -308,9 +327,7 @@ TEST_F(SettleBills, TheOpeningPayableIsSettledFirstAndNeverBeyondIt) {
 TEST_F(SettleBills, APrepaymentUsedSettlesBillsWithoutMovingAnAccountAndNeverBeyondIt) {
     const double cash = balance(u"select QMJE from ZH where ID = 1"_s);
     TfrmCgfk* advance = newPayment();
-    advance->cbFklx->setFocus();
-    QTest::keyClick(advance->cbFklx, Qt::Key_Down);  // 预付款
-    advance->cbFklx->commit();
+    chooseAdvance(advance);
     typeText(advance->edYfje, u"120"_s);
     advance->FZbDataSet->setValue(u"SFKFSID"_s, 1);
     save(advance);
@@ -365,13 +382,7 @@ TEST_F(SettleBills, APrepaymentUsedSettlesBillsWithoutMovingAnAccountAndNeverBey
 TEST_F(SettleBills, TwoClerksCannotPayTheSameBillTwice) {
     QList<qint64> ids;
     for (int clerk = 0; clerk < 2; ++clerk) {
-        TfrmCgfk* w = newPayment();
-        w->FMxDataSet->first();
-        w->FMxDataSet->edit();
-        w->FMxDataSet->setValue(u"FKJE"_s, 100);
-        w->FZbDataSet->setValue(u"SFKFSID"_s, 1);
-        save(w);
-        ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+        TfrmCgfk* w = savedPayment(100);
         ids << w->FZbDataSet->value(u"ID"_s).toLongLong();
         w->close();
     }
@@ -398,13 +409,7 @@ TEST_F(SettleBills, TwoClerksCannotPayTheSameBillTwice) {
 // and says which; a client that does not look first gets the server's
 // reason, naming the bill as well. Nothing is audited.
 TEST_F(SettleBills, AnAuditSaysWhyTheBillItSettlesCannotBeSettledNow) {
-    TfrmCgfk* w = newPayment();
-    w->FMxDataSet->first();
-    w->FMxDataSet->edit();
-    w->FMxDataSet->setValue(u"FKJE"_s, 100);
-    w->FZbDataSet->setValue(u"SFKFSID"_s, 1);
-    save(w);
-    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+    TfrmCgfk* w = savedPayment(100);
     const qint64 id = w->FZbDataSet->value(u"ID"_s).toLongLong();
     const struct {
         const char* elsewhere;
@@ -514,9 +519,7 @@ TEST_F(SettleBills, APaymentHistoryListsTheAuditedPaymentsOfThisBillAndOpensOne)
 TEST_F(SettleBills, AnAdvanceFromACustomerMovesItsAdvanceAndTheAccount) {
     const double cash = balance(u"select QMJE from ZH where ID = 1"_s);
     auto* w = newReceipt();
-    w->cbFklx->setFocus();
-    QTest::keyClick(w->cbFklx, Qt::Key_Down);  // 预收款
-    w->cbFklx->commit();
+    chooseAdvance(w);
     EXPECT_EQ(w->FZbDataSet->value(u"FKLX"_s).toInt(), 2);
     EXPECT_TRUE(w->FMxDataSet->isEmpty());
     typeText(w->edYfje, u"30"_s);
@@ -534,9 +537,7 @@ TEST_F(SettleBills, AnAdvanceFromACustomerMovesItsAdvanceAndTheAccount) {
 TEST_F(SettleBills, AnAdvanceWithoutAPartnerIsNeitherSavedNorAudited) {
     const double cash = balance(u"select QMJE from ZH where ID = 1"_s);
     auto* w = open<TfrmXssk>(data->Xsskzb, kReceipts, BillOpenMode::New);
-    w->cbFklx->setFocus();
-    QTest::keyClick(w->cbFklx, Qt::Key_Down);  // 预收款
-    w->cbFklx->commit();
+    chooseAdvance(w);
     typeText(w->edYfje, u"30"_s);
     w->FZbDataSet->setValue(u"SFKFSID"_s, 1);
     save(w);
@@ -618,13 +619,7 @@ TEST_F(SettleBills, ASettledBillStaysAndAStatementAuditCannotPayItTwice) {
     QList<qint64> ids;
     QStringList numbers;
     for (int clerk = 0; clerk < 2; ++clerk) {
-        TfrmCgfk* w = newPayment();
-        w->FMxDataSet->first();
-        w->FMxDataSet->edit();
-        w->FMxDataSet->setValue(u"FKJE"_s, 100);
-        w->FZbDataSet->setValue(u"SFKFSID"_s, 1);
-        save(w);
-        ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u',').toStdString();
+        TfrmCgfk* w = savedPayment(100);
         ids << w->FZbDataSet->value(u"ID"_s).toLongLong();
         numbers << w->FZbDataSet->value(u"DJBH"_s).toString();
         w->close();
@@ -747,9 +742,7 @@ TEST_F(SettleBills, ABookkeepersMonthAgreesWithTheFiguresWorkedOutByHand) {
 
     // a prepayment of 30 in cash
     TfrmCgfk* prepay = newPayment();
-    prepay->cbFklx->setFocus();
-    QTest::keyClick(prepay->cbFklx, Qt::Key_Down);  // 预付款
-    prepay->cbFklx->commit();
+    chooseAdvance(prepay);
     typeText(prepay->edYfje, u"30"_s);
     chooseMethod(prepay, prepay->lcSfkfs, u"现金"_s);
     saveAndAudit(prepay);
