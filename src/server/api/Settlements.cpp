@@ -32,7 +32,7 @@ struct SettledKind {
 };
 
 // An audit counter no set's levels reach: what always counts.
-#define SD_ALWAYS_COUNTS "2147483647"
+constexpr const char* kAlwaysCounts = "2147483647";
 
 struct PaymentTable {
     const char* header;
@@ -49,8 +49,8 @@ const PaymentTable kPayments[] = {
      "GYSID",
      {{"CGSH", "CGSHZB", "GYSID", "COALESCE(B.JE, 0) - COALESCE(B.XFJE, 0)", "B.DJBH", "B.uFlag", 1},
       {"CGTH", "CGTHZB", "GYSID", "COALESCE(B.JE, 0) - COALESCE(B.XFJE, 0)", "B.DJBH", "B.uFlag", -1},
-      {shopdesk::kOpeningCode, "GYS", "ID", "COALESCE(B.QCJE, 0)", "'期初应付 ' || COALESCE(B.MC, '')",
-       SD_ALWAYS_COUNTS, 1}},
+      {shopdesk::kOpeningCode, "GYS", "ID", "COALESCE(B.QCJE, 0)", "'期初应付 ' || COALESCE(B.MC, '')", kAlwaysCounts,
+       1}},
      "付款单",
      "实付金额"},
     {"XSSKZB",
@@ -58,7 +58,7 @@ const PaymentTable kPayments[] = {
      "KHID",
      {{"XSKD", "XSKDZB", "KHID", "COALESCE(B.JE, 0) - COALESCE(B.XSJE, 0)", "B.DJBH", "B.uFlag", 1},
       {"XSTH", "XSTHZB", "KHID", "COALESCE(B.JE, 0) - COALESCE(B.XSJE, 0)", "B.DJBH", "B.uFlag", -1},
-      {shopdesk::kOpeningCode, "KH", "ID", "COALESCE(B.QCJE, 0)", "'期初应收 ' || COALESCE(B.MC, '')", SD_ALWAYS_COUNTS,
+      {shopdesk::kOpeningCode, "KH", "ID", "COALESCE(B.QCJE, 0)", "'期初应收 ' || COALESCE(B.MC, '')", kAlwaysCounts,
        1}},
      "收款单",
      "实收金额"},
