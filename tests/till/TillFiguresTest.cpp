@@ -101,7 +101,7 @@ TEST_F(TillFigures, APaymentWhoseAnswerIsLostTwiceIsStoredOnceWhenPaidAgain) {
     const QString no = billNo();
     std::atomic<int> lost{0};
     relay.setJudge([&lost](const std::string& path, const std::string&) {
-        if (path != "/v1/batch" || lost >= 2) return Fate::Pass;
+        if (path != "/v1/tillSale" || lost >= 2) return Fate::Pass;
         ++lost;
         return Fate::LoseAnswer;
     });

@@ -559,13 +559,11 @@ TEST_F(OfflineTill, OpeningTheTillPrunesUploadedSalesOlderThanTheDaysSet) {
     session::WriteSysConfigValue(session::SysConfigPath(), u"TillOutboxDays"_s, u"5"_s);
     {
         TillLocalStore store(TillLocalStore::PathFor(u"001"_s), u"T001"_s);
-        shopdesk::protocol::BatchRequest batch;
-        batch.items << shopdesk::protocol::BatchItem::executing({u"pTmp"_s, u"select 1"_s, std::nullopt, std::nullopt});
         for (const auto& [no, days] : {std::pair{u"PS2026110001"_s, 6}, std::pair{u"PS2026110002"_s, 4}}) {
             OfflineSale sale;
             sale.saleNo = no;
             sale.requestId = u"kept-"_s + no;
-            sale.batch = batch.toJson();
+            sale.batch = {{u"op"_s, u"pay"_s}, {u"lines"_s, QJsonArray{QJsonObject{{u"HPID"_s, 1}}}}};
             sale.soldAt = QDateTime::currentDateTime().addDays(-days);
             store.MarkStored(store.Enqueue(sale));
         }

@@ -21,11 +21,11 @@ namespace {
 
 class TillPayment : public Till {
 protected:
-    // The relay drops the answers of the next `n` batches (a save and the
+    // The relay drops the answers of the next `n` sale calls (a save and the
     // connection's resend of it), counting them in `lost`.
     static void loseNextBatches(AnswerRelay& relay, std::atomic<int>& lost, int n) {
         relay.setJudge([&lost, n](const std::string& path, const std::string&) {
-            if (path != "/v1/batch" || lost >= n) return AnswerRelay::Fate::Pass;
+            if (path != "/v1/tillSale" || lost >= n) return AnswerRelay::Fate::Pass;
             ++lost;
             return AnswerRelay::Fate::LoseAnswer;
         });

@@ -181,7 +181,7 @@ TEST_F(TillReturn, AReturnWhoseAnswerIsLostIsStoredOnceWhenF9IsPressedAgain) {
     const QString sale = sellThree();
     std::atomic<int> lost{0};
     relay.setJudge([&lost](const std::string& path, const std::string&) {
-        if (path != "/v1/batch" || lost >= 2) return Fate::Pass;
+        if (path != "/v1/tillSale" || lost >= 2) return Fate::Pass;
         ++lost;
         return Fate::LoseAnswer;
     });

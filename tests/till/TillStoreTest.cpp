@@ -33,12 +33,45 @@ const QDate kDay(2026, 12, 14);
 
 TillPaymentMethod method(int id, int account, bool cash) { return {id, account, QString(), cash}; }
 
-// A paid sale of `quantity` of goods `goods` at 10.00 as the till builds its batch:
-// line, header, payments (cash, and the rest by transfer when `split`) and
-// the ledger rows, under a request id of its own.
+// A paid sale of `quantity` of goods `goods` at 10.00 as the till keeps it:
+// the body of its sale call (line, header, payments: cash, and the rest by
+// transfer when `split`), under a request id of its own.
 OfflineSale saleOf(const QString& no, double quantity, bool split = false, int goods = 1, const QTime& at = {10, 0}) {
     const qint64 id = BillNoToNumber(no);
     const double total = quantity * 10;
+    const QJsonObject line{{u"ZBID"_s, id}, {u"HH"_s, 1},  {u"HPID"_s, goods}, {u"CKID"_s, 1},
+                           {u"SL"_s, quantity}, {u"DJ"_s, 10}, {u"NSL"_s, 1},      {u"DJBH"_s, no}};
+    const QJsonObject header{{u"ID"_s, id},
+                             {u"DJBH"_s, no},
+                             {u"RQ"_s, QDateTime(kDay, at).toString(u"yyyy-MM-dd hh:mm:ss"_s)},
+                             {u"CKID"_s, 1},
+                             {u"YWY"_s, u"SYS"_s},
+                             {u"uFlag"_s, 0},
+                             {u"F1"_s, 1},
+                             {u"JE"_s, total}};
+    QVector<TillPayment> paid{{method(1, 1, true), split ? total - 5 : total, split ? total - 5 : total, 0}};
+    if (split) paid.append({method(2, 2, false), 5, 5, 0});
+    OfflineSale s;
+    s.saleNo = no;
+    s.requestId = u"till-test-"_s + no;
+    s.batch = {{u"op"_s, u"pay"_s},
+               {u"new"_s, true},
+               {u"sale"_s, header},
+               {u"lines"_s, QJsonArray{line}},
+               {u"payments"_s, TillPaymentRows(paid)},
+               {u"offline"_s, QJsonObject{{u"ver"_s, 0},
+                                          {u"till"_s, u"T1"_s},
+                                          {u"soldAt"_s, QDateTime(kDay, at).toString(u"yyyy-MM-dd hh:mm:ss"_s)}}}};
+    s.soldAt = QDateTime(kDay, at);
+    s.total = total;
+    return s;
+}
+
+// A sale as the version before kept it: a batch of change logs and
+// statements (its payments as statements), which also carries the stock
+// ledger statements the server now derives itself.
+OfflineSale keptByTheVersionBefore(OfflineSale s) {
+    const qint64 id = BillNoToNumber(s.saleNo);
     const auto insert = [](const QString& table, const QJsonObject& values) {
         shopdesk::protocol::ApplyRequest a;
         a.provider = u"pTmp"_s;
@@ -46,52 +79,36 @@ OfflineSale saleOf(const QString& no, double quantity, bool split = false, int g
         a.changes.append({shopdesk::protocol::Change::Op::Insert, {}, values});
         return BatchItem::applying(a);
     };
+    const auto statement = [](const QString& sql) {
+        return BatchItem::executing({u"pTmp"_s, sql, std::nullopt, std::nullopt});
+    };
     BatchRequest r;
-    r.items << insert(u"LSKD"_s, {{u"ZBID"_s, id},
-                                  {u"HH"_s, 1},
-                                  {u"HPID"_s, goods},
-                                  {u"CKID"_s, 1},
-                                  {u"SL"_s, quantity},
-                                  {u"DJ"_s, 10},
-                                  {u"NSL"_s, 1},
-                                  {u"DJBH"_s, no}});
-    r.items << insert(u"LSKDZB"_s, {{u"ID"_s, id},
-                                    {u"DJBH"_s, no},
-                                    {u"RQ"_s, QDateTime(kDay, at).toString(u"yyyy-MM-dd hh:mm:ss"_s)},
-                                    {u"CKID"_s, 1},
-                                    {u"YWY"_s, u"SYS"_s},
-                                    {u"uFlag"_s, 0},
-                                    {u"F1"_s, 1},
-                                    {u"JE"_s, total}});
-    QVector<TillPayment> paid{{method(1, 1, true), split ? total - 5 : total, split ? total - 5 : total, 0}};
-    if (split) paid.append({method(2, 2, false), 5, 5, 0});
-    QStringList statements = TillPaymentStatements(id, paid);
-    for (const QString& sql : statements) r.items << BatchItem::executing({u"pTmp"_s, sql, std::nullopt, std::nullopt});
-    OfflineSale s;
-    s.saleNo = no;
-    s.requestId = u"till-test-"_s + no;
-    r.requestId = s.requestId;
-    r.extra = {{u"offline"_s, QJsonObject{{u"ver"_s, 0},
-                                          {u"till"_s, u"T1"_s},
-                                          {u"soldAt"_s, QDateTime(kDay, at).toString(u"yyyy-MM-dd hh:mm:ss"_s)}}}};
-    s.batch = r.toJson();
-    s.soldAt = QDateTime(kDay, at);
-    s.total = total;
-    return s;
-}
-
-// A sale as the version before kept it: its batch also carries the stock
-// ledger statements, which the server now derives itself.
-OfflineSale keptByTheVersionBefore(OfflineSale s) {
-    const qint64 id = BillNoToNumber(s.saleNo);
-    BatchRequest r = BatchRequest::fromJson(s.batch);
+    for (const QJsonValue& line : s.batch.value(u"lines"_s).toArray()) r.items << insert(u"LSKD"_s, line.toObject());
+    r.items << insert(u"LSKDZB"_s, s.batch.value(u"sale"_s).toObject());
+    r.items << statement(u"delete from LSKDFK where ZBID = %1"_s.arg(id));
+    int xh = 0;
+    for (const QJsonValue& v : s.batch.value(u"payments"_s).toArray()) {
+        const QJsonObject p = v.toObject();
+        ++xh;
+        r.items << statement(u"insert into LSKDFK(ID, ZBID, XH, SFKFSID, ZHID, JE, SSJE, ZL) values (%1, %2, %3, %4, "
+                             "%5, %6, %7, %8)"_s.arg(id * 100 + xh)
+                                 .arg(id)
+                                 .arg(xh)
+                                 .arg(p.value(u"method"_s).toInt())
+                                 .arg(p.value(u"account"_s).toInt())
+                                 .arg(p.value(u"kept"_s).toDouble(), 0, 'f', 2)
+                                 .arg(p.value(u"tendered"_s).toDouble(), 0, 'f', 2)
+                                 .arg(p.value(u"change"_s).toDouble(), 0, 'f', 2));
+    }
     for (const QString& sql :
          {u" Delete from Inv_Itemlist where DJBH='%1'"_s.arg(s.saleNo),
           u" update LSKD set CBDJ = 0 where ZBID = %1"_s.arg(id),
           u" insert into Inv_Itemlist(RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,JE,CKID)  select D.RQ,'PS',-1,M.DJBH,D.HPID,"
           "D.HH,D.SL,D.CBDJ,D.SL*D.CBDJ,M.CKID from LSKDZB M,LSKD D where M.ID=D.ZBID   and M.DJBH='%1'"_s.arg(
               s.saleNo)})
-        r.items << BatchItem::executing({u"pTmp"_s, sql, std::nullopt, std::nullopt});
+        r.items << statement(sql);
+    r.requestId = s.requestId;
+    r.extra = {{u"offline"_s, s.batch.value(u"offline"_s)}};
     s.batch = r.toJson();
     return s;
 }
@@ -246,8 +263,9 @@ TEST_P(TillStore, OutboxAndHeldSalesSurviveReopeningAndRefuseADoubleEntry) {
     EXPECT_EQ(pending[0].saleNo, u"PS2026120901"_s);
     EXPECT_EQ(pending[1].total, 10);
     EXPECT_EQ(pending[1].soldAt, QDateTime(kDay, QTime(10, 0)));
-    EXPECT_EQ(BatchRequest::fromJson(pending[1].batch),
-              BatchRequest::fromJson(saleOf(u"PS2026120902"_s, 1, true).batch));
+    QJsonObject sent = saleOf(u"PS2026120902"_s, 1, true).batch;
+    sent.insert(u"requestId"_s, u"till-test-PS2026120902"_s);
+    EXPECT_EQ(pending[1].batch, sent);
     const QVector<LocalHeldSale> held = store.HeldSales();
     ASSERT_EQ(held.size(), 1);
     LocalHeldSale taken;
@@ -329,7 +347,7 @@ TEST_P(TillStore, EverySaleIsStoredOnceWhenAnAnswerIsLostAndWhenTheTillDiesAfter
         TillLocalStore store(path, u"T1"_s);
         for (int i = 0; i < 3; ++i) store.Enqueue(saleOf(nos[i], i + 1, i == 1));
         // the first went up and its answer was lost: still pending here
-        cn.batch(BatchRequest::fromJson(store.Pending().first().batch));
+        cn.call(u"/v1/tillSale"_s, store.Pending().first().batch);
     }
     // the file as it was before the round: a till killed after the server
     // stored the sales and before it noted that
@@ -413,13 +431,12 @@ TEST_P(TillStore, ARefusedSaleStaysListedWithTheReasonAndTheNextStillGoesUp) {
     store.Enqueue(saleOf(u"PS2026120901"_s, 1));
     OfflineSale shortPaid = saleOf(u"PS2026120902"_s, 2);
     // its payments do not add up to its total
-    QJsonObject batch = shortPaid.batch;
-    QJsonArray items = batch[u"items"_s].toArray();
-    QJsonObject pay = items[3].toObject();  // after the delete of earlier payments
-    pay[u"sql"_s] = pay[u"sql"_s].toString().replace(u"20.00"_s, u"19.00"_s);
-    items[3] = pay;
-    batch[u"items"_s] = items;
-    shortPaid.batch = batch;
+    QJsonArray payments = shortPaid.batch[u"payments"_s].toArray();
+    QJsonObject pay = payments[0].toObject();
+    pay[u"kept"_s] = 19.0;
+    pay[u"tendered"_s] = 19.0;
+    payments[0] = pay;
+    shortPaid.batch[u"payments"_s] = payments;
     store.Enqueue(shortPaid);
     // a goods item deleted on the server while the till sold it
     server.runAsServer("001", "insert into HP(ID, BH, PM, DW, JQJ) values (9002, '990002', '停售品', '个', 10)");

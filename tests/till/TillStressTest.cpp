@@ -13,6 +13,7 @@
 #include "net/ServerConnection.h"
 #include "net/ServerError.h"
 #include "pos/HeldSales.h"
+#include "pos/TillSaleRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ namespace {
 constexpr int kLinesPerSale = 3;
 
 // One till: its connection and the sale's header and lines, stored as the
-// till window stores them (the bill store posts the retail sale on save).
+// till window stores them (the server writes and posts the sale it is sent).
 struct Till {
     explicit Till(int port) : cn(std::make_unique<ServerConnection>()) {
         connectAndSignIn(*cn, port);
@@ -52,6 +53,17 @@ struct Till {
         lines.close();
         lines.setCommandText(QStringLiteral("select * from LSKD where ZBID = %1 order by HH").arg(id));
         lines.open();
+    }
+
+    // Numbered and sent as the till window sends a sale: held, or paid.
+    void store(bool pay) {
+        BillStore bill(tables());
+        bill.assignHeaderId();
+        bill.renumberLines();
+        bill.copyHeaderToLines();
+        TillSaleSend send;
+        send.pay = pay;
+        SendTillSale(*cn, header, lines, send);
     }
 
     void addLine(int goods) {
@@ -77,7 +89,7 @@ struct Till {
         if (hold) header.setValue(QStringLiteral("BillType"), QStringLiteral("1"));
         header.post();
         for (int i = 1; i <= kLinesPerSale; ++i) addLine(i);
-        BillStore(tables()).save();
+        store(!hold);
         return no;
     }
 
@@ -91,7 +103,7 @@ struct Till {
         header.setValue(QStringLiteral("BillType"), QString());
         header.post();
         addLine(4);
-        BillStore(tables()).save();
+        store(true);
         return true;
     }
 

@@ -942,13 +942,12 @@ void TfrmComDj::aSaveExecute() {
     if (masterEditing()) FZbDataSet->post();
     BillTables tables = billTables();
     tables.saveStatements = SaveStatements();
-    AddToSave(tables);
     tables.requestId = FSaveRequestId;
     BillStore store(tables);
     store.assignHeaderId();
     MxBeforeApplyUpdates_RefeSequence();
     MxBeforeApplyUpdates();
-    store.send();  // a refusal's message is shown; the bill stays as entered
+    SendBill(store);  // a refusal's message is shown; the bill stays as entered
     SetCanSave(false);
     if (FOpenMode == BillOpenMode::New) FOpenMode = BillOpenMode::Modify;
     IniRecord();
@@ -1039,6 +1038,8 @@ void TfrmComDj::aReferExecute() {
 }
 
 QStringList TfrmComDj::SaveStatements() { return {}; }
+
+void TfrmComDj::SendBill(BillStore& store) { store.send(); }
 
 QAction* TfrmComDj::AddOperation(const char* name, const QString& caption, const QKeySequence& key,
                                  const std::function<void()>& run) {

@@ -23,6 +23,7 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 struct BillTables;
+class BillStore;
 class TCalendarExFrm;
 
 namespace shopdesk {
@@ -172,8 +173,10 @@ public:
                           const std::function<void()>& run);
     // Statements a concrete bill adds to the batch of its save.
     virtual QStringList SaveStatements();
-    // Anything else a concrete bill's save carries (statements run first).
-    virtual void AddToSave(BillTables&) {}
+    // Sends the bill's save once it is numbered and checked: the store's
+    // batch, or a call of the window's own whose writes the server composes
+    // (the till's sale).
+    virtual void SendBill(BillStore& store);
     // A goods code typed into a line (`field` is its aBH while the line is
     // entered or edited): the goods register's row of that code. An unknown
     // code opens the goods picker with the code as search text, which writes

@@ -49,13 +49,3 @@ UnansweredHold FindUnansweredHold(qint64 id) {
     return GetSqlValue(count + QStringLiteral(" and BillType = '1'")).toInt() > 0 ? UnansweredHold::Held
                                                                                   : UnansweredHold::Taken;
 }
-
-QVector<std::pair<QString, int>> ClearHeldCopy(qint64 id, const QString& billNo, bool takenToo) {
-    return {
-        {QStringLiteral("delete from LSKDFK where ZBID = %1").arg(id), -1},
-        {QStringLiteral("delete from LSKD where ZBID = %1").arg(id), -1},
-        {QStringLiteral("delete from LSKDZB where ID = %1 and DJBH = %2 and %3")
-             .arg(id)
-             .arg(QuotedStr(billNo), takenToo ? QStringLiteral("BillType <> ''") : QStringLiteral("BillType = '1'")),
-         1}};
-}

@@ -36,12 +36,7 @@ QString TakeLeftSaleQuestion();
 // A sale whose hold was sent and never answered may be held on the server.
 // Before it is held again or paid, the till asks: not stored (the hold did
 // not arrive: the sale is new), held (the next save clears that copy and
-// stores the sale on screen in its place), or taken (another till recalled
+// stores the sale on screen in its place: TillSaleCall.h "takeOver"), or taken (another till recalled
 // it, or it was paid: the sale on screen cannot be stored).
 enum class UnansweredHold { NotStored, Held, Taken };
 UnansweredHold FindUnansweredHold(qint64 id);
-// The statements that clear the server's unpaid copy of sale `id`, number
-// `billNo`, first in the save that stores it again, each with the rows it
-// must change (-1: any): its payments, lines, and its header (one row) only
-// while still on hold, or also while taken by a till when `takenToo`.
-QVector<std::pair<QString, int>> ClearHeldCopy(qint64 id, const QString& billNo, bool takenToo = false);

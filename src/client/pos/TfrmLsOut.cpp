@@ -18,6 +18,8 @@
 #include "TillOffline.h"
 #include "TillPayments.h"
 #include "TillReceipts.h"
+#include "TillSaleCall.h"
+#include "TillSaleRequest.h"
 #include "TillRights.h"
 #include "TillShift.h"
 #include "TillSignIn.h"
@@ -865,7 +867,7 @@ void TfrmLsOut::HoldSale(bool ask) {
 // server is asked what it keeps under the sale's number (HeldSales.h). False
 // when the sale cannot be stored (the cashier was told why).
 bool TfrmLsOut::SettleUnansweredHold() {
-    FClearHeld.clear();
+    FTakeOver.clear();
     const qint64 id = BillNoToNumber(saleNo());
     if (FUnansweredHoldID == 0 || FUnansweredHoldID != id) return true;
     UnansweredHold found = UnansweredHold::NotStored;
@@ -873,17 +875,11 @@ bool TfrmLsOut::SettleUnansweredHold() {
     if (!readOnline([&] { found = FindUnansweredHold(id); })) return true;
     switch (found) {
     case UnansweredHold::NotStored: FUnansweredHoldID = 0; return true;
-    case UnansweredHold::Held: FClearHeld = ClearHeldCopy(id, saleNo()); return true;
+    case UnansweredHold::Held: FTakeOver = shopdesk::till::kTakeHeld; return true;
     case UnansweredHold::Taken: break;
     }
     DialogService::inform(HeldSaleTakenMessage(), windowTitle(), platform::MsgIcon::Warning);
     return false;
-}
-
-void TfrmLsOut::AddToSave(BillTables& tables) {
-    if (FClearHeld.isEmpty() || FZbDataSet->updateStatus() != platform::UpdateStatus::Inserted) return;
-    tables.firstStatements = FClearHeld;
-    tables.firstRefusal = HeldSaleTakenMessage();
 }
 
 void TfrmLsOut::RecallSale() {
@@ -978,7 +974,7 @@ void TfrmLsOut::PaySale() {
         return;
     }
     FUnansweredHoldID = 0;
-    FClearHeld.clear();
+    FTakeOver.clear();
     FRecalledID = 0;
     FLastReceipt = receipt;
     LoadSale(0);
@@ -1120,10 +1116,23 @@ bool TfrmLsOut::SavePaid(const QString& lostAnswer) {
     return true;
 }
 
-QStringList TfrmLsOut::SaveStatements() {
-    // the payments go with the payment's save, never with a hold
-    if (!FPaying) return {};
-    return TillPaymentStatements(BillNoToNumber(saleNo()), FPayments);
+// The sale goes to the server as it is on screen, held or paid with its
+// payments; the server writes it (TillSaleCall.h). A sale rung up here is
+// new; a recalled one is the stored sale this till took.
+void TfrmLsOut::SendBill(BillStore&) {
+    TillSaleSend send;
+    send.pay = FPaying;
+    if (FPaying) send.payments = TillPaymentRows(FPayments);
+    send.takeOver = FTakeOver;
+    send.extra = FSaveExtra;
+    send.requestId = FSaveRequestId;
+    try {
+        SendTillSale(*Data->cn, *FZbDataSet, *FMxDataSet, send);
+    } catch (const platform::ServerError& e) {
+        // no answer: the sale may be stored; the caller sends it again or says so
+        if (e.isTransportError()) throw;
+        throw BillRefusal(e.message().isEmpty() ? QStringLiteral("销售单保存失败！") : e.message());
+    }
 }
 
 void TfrmLsOut::ChooseMember() {

@@ -75,9 +75,10 @@ public:
     QString FPayRequestId;
     QString FShopName;  // on the receipts (ShopName)
     // The sale whose hold was sent and not answered (the server may hold
-    // it), and what the next save of it clears first (HeldSales.h).
+    // it), and whether the next save of it takes the server's copy over
+    // (TillSaleCall.h "takeOver"; empty: none).
     qint64 FUnansweredHoldID = 0;
-    QVector<std::pair<QString, int>> FClearHeld;
+    QString FTakeOver;
     TillPermits FPermits;      // what the cashier may do beyond selling, read when the till opens
     QJsonArray FApprovals;     // the supervisor's approvals asked for on the sale on screen
     QJsonArray FRemovedLines;  // lines deleted from the sale on screen, sent with its payment
@@ -106,8 +107,7 @@ public:
     void sMxDataChange(platform::Field* field) override;
     void aCancelExecute() override;
     bool SaveQuery() override;
-    QStringList SaveStatements() override;
-    void AddToSave(BillTables& tables) override;
+    void SendBill(BillStore& store) override;
     bool SettleUnansweredHold();
     QString ShopName();
 

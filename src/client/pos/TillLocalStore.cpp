@@ -4,6 +4,8 @@
 #include "Protocol.h"
 #include "ProtocolBatch.h"
 #include "ProtocolOpen.h"
+#include "TillSaleCall.h"
+#include "TillSaleRequest.h"
 #include "data/SqlServices.h"
 #include "net/ServerConnection.h"
 #include "net/ServerError.h"
@@ -23,7 +25,6 @@
 #include <map>
 
 using namespace Qt::StringLiterals;
-using shopdesk::protocol::BatchRequest;
 
 namespace {
 
@@ -237,6 +238,12 @@ QJsonValue rewriteSale(const QJsonValue& v, qint64 from, qint64 to) {
 // real one, and finds the sale by the number on the customer's receipt.
 QJsonObject keepTemporary(QJsonObject batch, qint64 id, const QString& real, const QString& temporary) {
     namespace key = shopdesk::protocol::key;
+    if (IsTillSaleBody(batch)) {
+        QJsonObject header = batch.value(shopdesk::till::kSaleRow).toObject();
+        header.insert(u"ManualBillNo"_s, temporary);
+        batch.insert(shopdesk::till::kSaleRow, header);
+        return batch;
+    }
     QJsonArray items = batch.value(key::Items).toArray();
     for (qsizetype i = 0; i < items.size(); ++i) {
         QJsonObject item = items.at(i).toObject();
@@ -609,16 +616,11 @@ bool TillLocalStore::isTemporary(const QString& billNo) {
 qint64 TillLocalStore::Enqueue(const OfflineSale& sale) {
     if (sale.saleNo.isEmpty() || sale.requestId.isEmpty())
         throw TillStoreError(u"离线销售缺少单号或请求号，不能保存"_s);
-    QJsonObject batch;
-    try {
-        // the batch must be one the uploader can send: read and written again, under the sale's request id
-        BatchRequest request = BatchRequest::fromJson(sale.batch);
-        if (request.items.isEmpty()) throw TillStoreError(u"离线销售没有可保存的内容"_s);
-        request.requestId = sale.requestId;
-        batch = request.toJson();
-    } catch (const shopdesk::protocol::MalformedMessage&) {
-        throw TillStoreError(u"离线销售的数据格式不对，不能保存"_s);
-    }
+    // the sale must be one the uploader can send, under the sale's request id:
+    // the till's sale call with its lines (or a batch as older versions kept it)
+    QJsonObject batch = IsTillSaleBody(sale.batch) ? sale.batch : TillSaleFromBatch(sale.batch);
+    if (batch.value(shopdesk::till::kLines).toArray().isEmpty()) throw TillStoreError(u"离线销售没有可保存的内容"_s);
+    batch.insert(shopdesk::protocol::key::RequestId, sale.requestId);
     Tx tx(*this);
     Stmt ins(m_db,
              u"insert into Outbox(ORD, SALENO, REPLACED, REQID, BATCH, SOLDAT, TOTAL, STATE, RECEIPT) "

@@ -59,8 +59,11 @@ struct OfflineSale {
     qint64 seq = 0;      // the outbox's own order (set by Enqueue): uploads go in this order
     QString saleNo;      // DJBH as on the receipt (a reserved number, or a temporary one)
     QString replacedNo;  // the temporary number a real one replaced before upload; empty otherwise
-    QString requestId;   // the batch's request id, fixed when the sale was paid
-    QJsonObject batch;   // shopdesk::protocol::BatchRequest::toJson(), with requestId and extra "offline"
+    QString requestId;   // the payment's request id, fixed when the sale was paid
+    // The body of the till's sale call (TillSaleCall.h) with its requestId and
+    // "offline"; a sale kept by an older version holds its batch
+    // (BatchRequest::toJson), which the upload turns into the call's body.
+    QJsonObject batch;
     QDateTime soldAt;    // when the customer paid (till's clock)
     double total = 0;    // the sale's amount, for the manager's list
     State state = State::Pending;

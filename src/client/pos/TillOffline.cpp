@@ -8,7 +8,7 @@
 #include "services/ErrorBarrier.h"
 
 #include "Protocol.h"
-#include "ProtocolBatch.h"
+#include "TillSaleCall.h"
 #include "TillRights.h"
 #include "TillShiftCall.h"
 #include "TillSyncCall.h"
@@ -230,34 +230,30 @@ std::optional<QJsonObject> TillOffline::local(const QString& path, const QJsonOb
             return QJsonObject{{proto::key::Result, now.toString(QStringLiteral("yyyy-MM-dd"))}};
         return std::nullopt;
     }
-    if (path == QLatin1String(proto::route::Batch) && !m_sale.isEmpty()) return toOutbox(body);
+    if (path == QLatin1String(shopdesk::till::kSaleRoute) && !m_sale.isEmpty()) return toOutbox(body);
     return std::nullopt;
 }
 
 // The payment as the server would have received it, stored in the outbox
 // with what the server needs to judge it later; answered as stored.
 QJsonObject TillOffline::toOutbox(const QJsonObject& body) {
-    proto::BatchRequest request = proto::BatchRequest::fromJson(body);
+    namespace t = shopdesk::till;
+    QJsonObject kept = body;
     const QDateTime soldAt = QDateTime::currentDateTime();
     // the prices the till knew: the server accepts a price it has changed since
-    request.extra.insert(
-        QStringLiteral("offline"),
-        QJsonObject{{QStringLiteral("ver"), m_store->Version(QStringLiteral("HP"))},
-                    {QStringLiteral("till"), m_till},
-                    {QStringLiteral("soldAt"), soldAt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))}});
+    kept.insert(t::kOffline, QJsonObject{{QStringLiteral("ver"), m_store->Version(QStringLiteral("HP"))},
+                                         {QStringLiteral("till"), m_till},
+                                         {t::kSoldAt, soldAt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))}});
     OfflineSale sale;
     sale.saleNo = m_sale;
-    sale.requestId = request.requestId;
-    sale.batch = request.toJson();
+    sale.requestId = body.value(proto::key::RequestId).toString();
+    kept.remove(proto::key::RequestId);  // sent with the sale's own, kept beside it
+    sale.batch = kept;
     sale.soldAt = soldAt;
     sale.total = m_total;
     sale.receipt = m_receipt;
     m_store->Enqueue(sale);
     ClearSale();
-    proto::BatchAnswer answer;
-    for (const proto::BatchItem& item : request.items)
-        answer.results.append(item.kind == proto::BatchItem::Kind::Apply
-                                  ? proto::BatchResult::appliedAs(proto::ApplyAnswer())
-                                  : proto::BatchResult::executed(item.execute.expectRows.value_or(0)));
-    return answer.toJson();
+    const QJsonObject header = body.value(t::kSaleRow).toObject();
+    return QJsonObject{{t::kId, header.value(QStringLiteral("ID"))}, {t::kBillNo, header.value(QStringLiteral("DJBH"))}};
 }

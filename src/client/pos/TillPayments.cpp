@@ -1,5 +1,9 @@
 #include "TillPayments.h"
 
+#include "TillSaleCall.h"
+
+#include <QJsonObject>
+
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
 #include "net/ServerConnection.h"
@@ -50,21 +54,15 @@ int TillCashMethod(const QVector<TillPaymentMethod>& methods) {
     return -1;
 }
 
-QStringList TillPaymentStatements(qint64 saleId, const QVector<TillPayment>& payments) {
-    QStringList out{QStringLiteral("delete from LSKDFK where ZBID = %1").arg(saleId)};
-    int xh = 0;
-    for (const TillPayment& p : payments) {
-        ++xh;
-        out << QStringLiteral(
-                   "insert into LSKDFK(ID, ZBID, XH, SFKFSID, ZHID, JE, SSJE, ZL) values (%1, %2, %3, %4, "
-                   "%5, %6, %7, %8)")
-                   .arg(saleId * 100 + xh)
-                   .arg(saleId)
-                   .arg(xh)
-                   .arg(p.method.id)
-                   .arg(p.method.account)
-                   .arg(amount(p.kept), amount(p.tendered), amount(p.change));
-    }
+QJsonArray TillPaymentRows(const QVector<TillPayment>& payments) {
+    namespace t = shopdesk::till;
+    QJsonArray out;
+    for (const TillPayment& p : payments)
+        out.append(QJsonObject{{t::kPayMethod, p.method.id},
+                               {t::kPayAccount, p.method.account},
+                               {t::kPayKept, amount(p.kept).toDouble()},
+                               {t::kPayTendered, amount(p.tendered).toDouble()},
+                               {t::kPayChange, amount(p.change).toDouble()}});
     return out;
 }
 

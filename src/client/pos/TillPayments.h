@@ -1,11 +1,12 @@
 #pragma once
 // A retail sale's payments (table LSKDFK): the register's payment methods
-// with their money accounts, the statements that store a paid sale's
-// payments in the batch of its save, and the payments read back for a
+// with their money accounts, the payments as the till's sale call sends them
+// (the server stores them), and the payments read back for a
 // receipt printed again. Each row keeps the amount the shop keeps (JE, net
 // of change), the amount tendered (SSJE) and the change (ZL, cash only); a
 // sale's rows sum to its total. A row's ID is the sale's ID * 100 + XH.
 
+#include <QJsonArray>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -35,7 +36,7 @@ QVector<TillPaymentMethod> TillPaymentMethodsOn(platform::ServerConnection& cn);
 // The till's cash method: the one called "现金" whose account is a cash
 // account, else the first whose account is; -1 when there is none.
 int TillCashMethod(const QVector<TillPaymentMethod>& methods);
-// Replaces the stored payments of sale `saleId` by `payments` (XH 1..n).
-QStringList TillPaymentStatements(qint64 saleId, const QVector<TillPayment>& payments);
+// The payments as the till's sale call sends them (TillSaleCall.h), in order.
+QJsonArray TillPaymentRows(const QVector<TillPayment>& payments);
 // The stored payments of sale `saleId`, in their order, with their methods.
 QVector<TillPayment> StoredTillPayments(qint64 saleId);

@@ -3,10 +3,10 @@
 #include "HeldSales.h"
 #include "MalformedMessage.h"
 #include "Protocol.h"
-#include "ProtocolApply.h"
-#include "ProtocolBatch.h"
 #include "ProtocolOpen.h"
 #include "TillLocalStore.h"
+#include "TillSaleCall.h"
+#include "TillSaleRequest.h"
 #include "TillShiftCall.h"
 #include "TillSyncCall.h"
 #include "data/SqlServices.h"
@@ -14,7 +14,6 @@
 #include "net/ServerError.h"
 
 #include <QJsonArray>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -46,15 +45,9 @@ QString secondsOf(const QJsonValue& v) {
     return digits;
 }
 
-// The sale's date-time as its batch writes the header (empty when it does not).
-QString soldAtOf(const OfflineSale& sale) {
-    for (const QJsonValue& item : sale.batch.value(shopdesk::protocol::key::Items).toArray())
-        for (const QJsonValue& change : item.toObject().value(shopdesk::protocol::key::Changes).toArray()) {
-            const QJsonObject values = change.toObject().value(shopdesk::protocol::key::Values).toObject();
-            if (values.value(u"DJBH"_s).toString() == sale.saleNo && values.contains(u"ID"_s))
-                return secondsOf(values.value(u"RQ"_s));
-        }
-    return {};
+// The sale's date-time as its header is sent (empty when it is not).
+QString soldAtOf(const QJsonObject& body) {
+    return secondsOf(body.value(shopdesk::till::kSaleRow).toObject().value(u"RQ"_s));
 }
 
 // `columns` of the sale's header as the server has it under the sale's ID
@@ -76,34 +69,11 @@ QJsonArray headerOf(platform::ServerConnection& cn, const OfflineSale& sale, con
 // another till would give its numbers twice; the sale held on the server by a
 // hold whose answer was lost, which this payment has not reached) stays
 // refused, for the manager to see.
-bool storedAlready(platform::ServerConnection& cn, const OfflineSale& sale) {
+bool storedAlready(platform::ServerConnection& cn, const OfflineSale& sale, const QJsonObject& body) {
     const QJsonArray row = headerOf(cn, sale, u"JE, RQ"_s, u"(BillType is null or trim(BillType) = '')"_s);
     if (row.isEmpty()) return false;
-    const QString soldAt = soldAtOf(sale);
+    const QString soldAt = soldAtOf(body);
     return std::fabs(row.at(0).toDouble() - sale.total) < 0.005 && (soldAt.isEmpty() || secondsOf(row.at(1)) == soldAt);
-}
-
-// A sale kept by an older version carries its stock ledger statements (the
-// ledger rows and the lines' cost), which the server now derives itself and
-// refuses from a client: they go before the sale is sent.
-void dropLedgerStatements(shopdesk::protocol::BatchRequest& request) {
-    static const QRegularExpression posting(
-        u"^\\s*((insert\\s+into|delete\\s+from)\\s+inv_itemlist\\b|update\\s+lskd\\s+set\\s+cbdj\\s*=)"_s,
-        QRegularExpression::CaseInsensitiveOption);
-    request.items.removeIf([](const shopdesk::protocol::BatchItem& item) {
-        return item.kind == shopdesk::protocol::BatchItem::Kind::Execute && posting.match(item.execute.sql).hasMatch();
-    });
-}
-
-const shopdesk::protocol::RefusedChange kNoReason{-1, u"服务器没有保存这张销售单"_s, ErrorCode::None, {}};
-
-// A change log the server refused in part stored nothing: its first reason
-// (pointing into `answer`), or null when the batch was stored.
-const shopdesk::protocol::RefusedChange* refusalIn(const shopdesk::protocol::BatchAnswer& answer) {
-    for (const shopdesk::protocol::BatchResult& r : answer.results)
-        if (r.kind == shopdesk::protocol::BatchItem::Kind::Apply && r.applied.rolledBack)
-            return r.applied.errors.isEmpty() ? &kNoReason : &r.applied.errors.first();
-    return nullptr;
 }
 
 // True when the server holds a sale under this number unpaid: the till put
@@ -113,18 +83,21 @@ bool heldOnServer(platform::ServerConnection& cn, const OfflineSale& sale) {
 }
 
 // The upload that takes over the held copy, as a recalled sale paid on the
-// till does: its payments, lines and header go in the transaction that
-// stores the paid sale, under a request id of its own (the first upload's
-// answer is the refusal). The header goes only while still held.
-shopdesk::protocol::BatchRequest takingOver(shopdesk::protocol::BatchRequest request, const OfflineSale& sale) {
-    using shopdesk::protocol::BatchItem;
-    QList<BatchItem> first;
-    for (const auto& [sql, rows] : ClearHeldCopy(BillNoToNumber(sale.saleNo), sale.saleNo, true))
-        first << BatchItem::executing(
-            {u"pTmp"_s, sql, rows < 0 ? std::nullopt : std::optional<int>(rows), std::nullopt});
-    request.items = first + request.items;
-    request.requestId = sale.requestId + u"-recall"_s;
-    return request;
+// till does: the server clears it in the transaction that stores the paid
+// sale, under a request id of its own (the first upload's answer is the
+// refusal). The header goes only while still held or taken by a till.
+QJsonObject takingOver(QJsonObject body, const OfflineSale& sale) {
+    body.insert(shopdesk::till::kTakeOver, shopdesk::till::kTakeHeldOrTaken);
+    body.insert(shopdesk::protocol::key::RequestId, sale.requestId + u"-recall"_s);
+    return body;
+}
+
+// The sale as the call takes it, under its request id; empty when what the
+// outbox kept holds no sale.
+QJsonObject bodyOf(const OfflineSale& sale) {
+    QJsonObject body = IsTillSaleBody(sale.batch) ? sale.batch : TillSaleFromBatch(sale.batch);
+    if (!body.isEmpty()) body.insert(shopdesk::protocol::key::RequestId, sale.requestId);
+    return body;
 }
 
 }  // namespace
@@ -135,21 +108,19 @@ TillUploader::TillUploader(TillLocalStore& store, platform::ServerConnection& co
 // The server judged the sale and stored nothing: refused, unless the refusal
 // is a duplicate of this very sale, stored already. True when the round must
 // stop (the check itself found no server).
-bool TillUploader::refused(const OfflineSale& sale, const shopdesk::protocol::BatchRequest& request, ErrorCode code,
-                           QString message, TillUploadRound& round) {
+bool TillUploader::refused(const OfflineSale& sale, const QJsonObject& body, ErrorCode code, QString message,
+                           TillUploadRound& round) {
     bool stored = false;
     // the server finds the number taken (a duplicate key), or the sale under
     // it paid already, which no upload may write again
     if (code == ErrorCode::DuplicateKey || code == ErrorCode::RowChanged) {
         try {
-            stored = storedAlready(m_connection, sale);
+            stored = storedAlready(m_connection, sale, body);
             // held there: this payment takes the held copy over
             if (!stored && code == ErrorCode::DuplicateKey && heldOnServer(m_connection, sale)) {
                 try {
-                    const shopdesk::protocol::BatchAnswer answer = m_connection.batch(takingOver(request, sale));
-                    const shopdesk::protocol::RefusedChange* refusal = refusalIn(answer);
-                    stored = !refusal;
-                    if (refusal && !refusal->message.isEmpty()) message = refusal->message;
+                    m_connection.call(QLatin1String(shopdesk::till::kSaleRoute), takingOver(body, sale));
+                    stored = true;
                 } catch (const platform::ServerError& e) {
                     if (isPassing(e)) throw;
                     message = e.message();
@@ -175,37 +146,28 @@ TillUploadRound TillUploader::Run() {
     TillUploadRound round;
     for (const OfflineSale& queued : m_store.Pending()) {
         OfflineSale sale = queued;
-        shopdesk::protocol::BatchRequest request;
+        QJsonObject body;
         try {
             if (TillLocalStore::isTemporary(sale.saleNo)) {
                 m_store.ReplaceTemporaryNumber(m_connection, sale.seq);
                 m_store.Sale(sale.seq, sale);
             }
-            try {
-                request = shopdesk::protocol::BatchRequest::fromJson(sale.batch);
-            } catch (const shopdesk::protocol::MalformedMessage&) {
+            body = bodyOf(sale);
+            if (body.isEmpty()) {
                 m_store.MarkRefused(sale.seq, u"本地保存的销售数据已损坏，无法上传"_s);
                 ++round.refused;
                 continue;
             }
-            dropLedgerStatements(request);
-            request.requestId = sale.requestId;
-            const shopdesk::protocol::BatchAnswer answer = m_connection.batch(request);
-            const shopdesk::protocol::RefusedChange* refusal = refusalIn(answer);
-            if (!refusal) {
-                m_store.MarkStored(sale.seq);
-                ++round.stored;
-            } else if (refused(sale, request, refusal->code,
-                               refusal->message.isEmpty() ? kNoReason.message : refusal->message, round)) {
-                break;
-            }
+            m_connection.call(QLatin1String(shopdesk::till::kSaleRoute), body);
+            m_store.MarkStored(sale.seq);
+            ++round.stored;
         } catch (const platform::ServerError& e) {
             if (isPassing(e)) {
                 round.interrupted = true;
                 round.failure = e.message();
                 break;
             }
-            if (refused(sale, request, e.code(), e.message(), round)) break;
+            if (refused(sale, body, e.code(), e.message(), round)) break;
         }
     }
     for (const OfflineVoid& voided : round.interrupted ? QVector<OfflineVoid>() : m_store.Voids()) {

@@ -1,6 +1,7 @@
 #pragma once
 // Brings the sales the till made offline home: each pending sale of the
-// store's outbox, in order, as its own batch under its own request id, so a
+// store's outbox, in order, as its own sale call (TillSaleCall.h) under its
+// own request id, so a
 // sale is stored once however often a round is repeated or cut short (the
 // server answers a request id it has seen with its first answer). A sale
 // with a temporary number gets its real number first (stored locally before
@@ -17,7 +18,6 @@
 #include <QString>
 
 #include "Protocol.h"
-#include "ProtocolBatch.h"
 
 class TillLocalStore;
 struct OfflineSale;
@@ -51,9 +51,9 @@ public:
     QJsonObject Hello(bool uploaded);
 
 private:
-    // `request`: the sale's batch as sent, for the take-over of a held copy.
-    bool refused(const OfflineSale& sale, const shopdesk::protocol::BatchRequest& request,
-                 shopdesk::protocol::ErrorCode code, QString message, TillUploadRound& round);
+    // `body`: the sale's call as sent, for the take-over of a held copy.
+    bool refused(const OfflineSale& sale, const QJsonObject& body, shopdesk::protocol::ErrorCode code,
+                 QString message, TillUploadRound& round);
 
     TillLocalStore& m_store;
     platform::ServerConnection& m_connection;

@@ -25,6 +25,7 @@
 #include <optional>
 
 #include "BillActCall.h"
+#include "TillSaleCall.h"
 #include "MalformedMessage.h"
 #include "Protocol.h"
 #include "ProtocolApply.h"
@@ -371,7 +372,8 @@ QJsonObject ServerConnection::call(const QString& path, const QJsonObject& body)
                                           QLatin1String(route::Apply),       QLatin1String(route::Batch),
                                           QLatin1String(route::BillNo),      QLatin1String(route::NextId),
                                           QLatin1String(route::GroupRights), QLatin1String(route::AuditLevels),
-                                          QLatin1String(route::DeleteLog),   QLatin1String(shopdesk::bills::kActRoute)};
+                                          QLatin1String(route::DeleteLog),   QLatin1String(shopdesk::bills::kActRoute),
+                                          QLatin1String(shopdesk::till::kSaleRoute)};
     // Provider calls name the account set themselves, so they keep working when
     // the server has dropped an idle session (a till left open overnight).
     QJsonObject sent = body;
@@ -382,7 +384,8 @@ QJsonObject ServerConnection::call(const QString& path, const QJsonObject& body)
     static const QStringList writePaths{
         QLatin1String(route::Execute),     QLatin1String(route::Apply),     QLatin1String(route::Batch),
         QLatin1String(route::BillNo),      QLatin1String(route::NextId),    QLatin1String(route::GroupRights),
-        QLatin1String(route::AuditLevels), QLatin1String(route::DeleteLog), QLatin1String(shopdesk::bills::kActRoute)};
+        QLatin1String(route::AuditLevels), QLatin1String(route::DeleteLog), QLatin1String(shopdesk::bills::kActRoute),
+        QLatin1String(shopdesk::till::kSaleRoute)};
     const bool write = writePaths.contains(path);
     if (write && !sent.contains(key::RequestId))
         sent.insert(key::RequestId, QUuid::createUuid().toString(QUuid::WithoutBraces));

@@ -114,6 +114,23 @@ const shopdesk::BillKind* BookGuard::billTables(std::string_view table) const {
     return kindOfTable(table);
 }
 
+void BookGuard::refusePayments(std::string_view table) const {
+    if (m_enforce && !m_tillSale && sameName(table, "LSKDFK"))
+        forbidden("销售单的收款只能由收银台收款时保存，不能直接写入、修改或删除。");
+}
+
+void BookGuard::finish() {
+    if (!m_enforce || m_tillSale) return;
+    for (const auto& [id, number] : m_retailSales) {
+        auto st = m_db.prepare("SELECT BillType, DJBH FROM LSKDZB WHERE ID = ?");
+        st->bind(1, id);
+        if (!st->step()) continue;
+        if (!st->columnIsNull(0) && !QString::fromStdString(st->columnText(0)).trimmed().isEmpty()) continue;
+        const std::string now = st->columnIsNull(1) ? std::to_string(id) : st->columnText(1);
+        forbidden("销售单 " + now + " 只能在收银台收款，不能直接保存为已收款。");
+    }
+}
+
 bool BookGuard::allNamed(const std::vector<long long>& ids, const std::string& table) const {
     for (long long id : ids)
         if (id < 0) {
@@ -162,6 +179,7 @@ void BookGuard::checkStatement(const jetsql::Translation& t, const std::string& 
     if (t.kind == StatementKind::Update && t.writtenColumns.empty()) return;
     const shopdesk::BillKind* kind = billTables(t.targetTable);
     if (!kind) return;
+    refusePayments(t.targetTable);
     const bool header = shopdesk::isHeaderTable(*kind, t.targetTable);
     const char* key = header ? "ID" : "ZBID";
     std::vector<long long> ids;
@@ -199,6 +217,7 @@ void BookGuard::checkStatement(const jetsql::Translation& t, const std::string& 
 void BookGuard::checkChanges(const TableInfo& table, const QJsonArray& changes) {
     const shopdesk::BillKind* kind = billTables(table.name);
     if (!kind) return;
+    if (!changes.isEmpty()) refusePayments(table.name);
     const bool header = shopdesk::isHeaderTable(*kind, table.name);
     for (const QJsonValue& v : changes) {
         const ChangeValues change(table, v.toObject());

@@ -11,8 +11,10 @@
 // - the header, lines and extra rows of an audited bill (stored uFlag > 0) of
 //   any kind are neither inserted, changed nor deleted;
 // - a retail sale paid before the call (LSKDZB.BillType null or '') keeps its
-//   header, lines and payments; a new sale stored paid, or a held one paid,
-//   is the till's batch and stays allowed (TillChecks judges it);
+//   header, lines and payments; a sale is paid, and its payments (LSKDFK)
+//   written, only by the till's sale call (TillSaleCall.h), which the server
+//   composes and judges (TillChecks): the generic path may store and change
+//   held sales, and a call that leaves a sale paid is refused at its end;
 // - to be judged, a write of a bill's tables names its bill: a constant ID
 //   (headers) or ZBID (lines, extra rows, a sale's payments) in the rows it
 //   inserts or at the top level of its WHERE clause; a change log by the same
@@ -47,8 +49,11 @@ struct TableInfo;
 
 class BookGuard {
 public:
-    // `enforce` false: the server's own tool, whose writes are only noted.
-    BookGuard(DbConnection& db, bool enforce) : m_db(db), m_enforce(enforce) {}
+    // Whose writes are judged: a client's on the generic path, the server's
+    // own composition of a till's sale, or the server's own tool (only noted).
+    enum class Path { Generic, TillSale, Tool };
+    BookGuard(DbConnection& db, Path path) : m_db(db), m_enforce(path != Path::Tool), m_tillSale(path == Path::TillSale) {}
+    BookGuard(DbConnection& db, bool enforce) : BookGuard(db, enforce ? Path::Generic : Path::Tool) {}
 
     // A statement of execute or of a batch item, before it runs; `rows` the
     // values of a batch item with rows.
@@ -57,6 +62,10 @@ public:
     void checkChanges(const TableInfo& table, const QJsonArray& changes);
     // Before a new row's ID is drawn: the ledger draws none.
     static void checkNewRow(std::string_view table);
+
+    // Before the call commits: on the generic path no retail sale it named
+    // is paid now.
+    void finish();
 
     // The retail sales the call named, with their numbers before it (empty
     // for a sale not stored then).
@@ -78,8 +87,12 @@ private:
     // refused, or false for the tool, whose write is not judged further.
     bool allNamed(const std::vector<long long>& ids, const std::string& table) const;
 
+    // The payments of a retail sale belong to the till's sale call.
+    void refusePayments(std::string_view table) const;
+
     DbConnection& m_db;
     bool m_enforce;
+    bool m_tillSale;
     std::map<std::pair<std::string, long long>, Stored> m_bills;  // kind code, ID -> as first named
     std::map<long long, std::string> m_retailSales;
 };

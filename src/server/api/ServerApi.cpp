@@ -37,6 +37,8 @@
 #include "StatementRows.h"
 #include "StoredPassword.h"
 #include "TillChecks.h"
+#include "TillSaleCall.h"
+#include "TillSales.h"
 #include "TillContacts.h"
 #include "TillRights.h"
 #include "TillShiftCall.h"
@@ -361,6 +363,7 @@ QJsonObject ServerApi::call(const std::string& path, const Caller& caller, const
         {shopdesk::bills::kActRoute, &ServerApi::billAct, SignedIn},
         {shopdesk::till::kHelloRoute, &ServerApi::tillHello, SignedIn},
         {shopdesk::till::kVoidRoute, &ServerApi::tillVoid, SignedIn},
+        {shopdesk::till::kSaleRoute, &ServerApi::tillSale, SignedIn},
     };
     for (const Route& r : kRoutes) {
         if (path != r.path) continue;
@@ -586,6 +589,7 @@ QJsonObject ServerApi::execute(Context& c) {
     if (!isAccountListProvider(provider)) {
         balances.afterStatement(*t, changed);
         balances.finish();
+        books->finish();
         till->finish();
         if (c.user) SalePosting(lease.db(), set->translator()).post(books->retailSales());
         PendingLog log;
@@ -629,6 +633,7 @@ QJsonObject ServerApi::apply(Context& c) {
     if (!isAccountListProvider(provider)) {
         balances.afterChanges(*table, changes);
         balances.finish();
+        books->finish();
         till->finish();
         if (c.user) SalePosting(lease.db(), set->translator()).post(books->retailSales());
         PendingLog log;
@@ -643,8 +648,6 @@ QJsonObject ServerApi::apply(Context& c) {
 }
 
 QJsonObject ServerApi::batch(Context& c) {
-    using shopdesk::protocol::BatchItem;
-    using shopdesk::protocol::BatchResult;
     shopdesk::protocol::BatchRequest request;
     try {
         request = shopdesk::protocol::BatchRequest::fromJson(c.body);
@@ -652,11 +655,52 @@ QJsonObject ServerApi::batch(Context& c) {
         if (e.item() < 0) throw;
         throw ApiError(400, e.what(), {{shopdesk::protocol::key::Item, e.item()}});
     }
-    const QList<BatchItem>& items = request.items;
+    if (request.items.isEmpty()) return shopdesk::protocol::BatchAnswer().toJson();
+    return runBatch(
+        c, request.items.at(0).provider().toStdString(), [&](DbConnection&) { return request; },
+        [](const shopdesk::protocol::BatchAnswer& answer) { return answer.toJson(); }, false);
+}
+
+// The till's sale (TillSaleCall.h): the server's own writes, composed from
+// what the till rang up, run and judged as a batch of the sale would be.
+QJsonObject ServerApi::tillSale(Context& c) {
+    namespace t = shopdesk::till;
+    if (!c.user) Auth::requireSignedIn(c.user);
+    TillSaleWrites writes;
+    try {
+        return runBatch(
+            c, "pTmp",
+            [&](DbConnection& db) {
+                writes = composeTillSale(db, c.body);
+                return writes.request;
+            },
+            [&](const shopdesk::protocol::BatchAnswer&) {
+                return QJsonObject{{t::kId, double(writes.id)}, {t::kBillNo, writes.billNo}};
+            },
+            true);
+    } catch (const ApiError& e) {
+        // the writes are the server's: their numbers mean nothing to the till
+        const int item = e.extra().value(shopdesk::protocol::key::Item).toInt(-1);
+        if (item < 0) throw;
+        if (item < writes.takeOverItems && e.status() == 409)
+            throw ApiError(shopdesk::protocol::ErrorCode::RowChanged, 409, t::kTakenMessage);
+        std::string message = e.what();
+        if (const auto colon = message.find(": "); message.rfind("batch item ", 0) == 0 && colon != std::string::npos)
+            message.erase(0, colon + 2);
+        QJsonObject extra = e.extra();
+        extra.remove(shopdesk::protocol::key::Item);
+        extra.remove(QStringLiteral("row"));
+        throw ApiError(e.code(), e.status(), message, extra);
+    }
+}
+
+template <typename Compose, typename Answer>
+QJsonObject ServerApi::runBatch(Context& c, const std::string& firstProvider, Compose compose, Answer answerOf,
+                                bool tillSale) {
+    using shopdesk::protocol::BatchItem;
+    using shopdesk::protocol::BatchResult;
     shopdesk::protocol::BatchAnswer answer;
-    if (items.isEmpty()) return answer.toJson();
     // Every item works on the same account set.
-    const std::string firstProvider = items.at(0).provider().toStdString();
     requireListWrite(c, firstProvider);
     auto set = target(c, firstProvider);
     const std::string id = requestId(c.body);
@@ -664,6 +708,8 @@ QJsonObject ServerApi::batch(Context& c) {
     ClientModeScope client(lease.db());
     WriteTransaction tx(lease.db());
     if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
+    const shopdesk::protocol::BatchRequest request = compose(lease.db());
+    const QList<BatchItem>& items = request.items;
     bool ddl = false;
     PendingLog log;
     std::optional<CallerRights> rights;
@@ -672,7 +718,9 @@ QJsonObject ServerApi::batch(Context& c) {
     std::optional<TillChecks> till;
     std::optional<BookGuard> books;
     if (rights) {
-        books.emplace(lease.db(), c.user.has_value());
+        books.emplace(lease.db(), !c.user             ? BookGuard::Path::Tool
+                                  : tillSale           ? BookGuard::Path::TillSale
+                                                       : BookGuard::Path::Generic);
         till.emplace(lease.db(), *rights, c.rightsUser());
         till->noteRequest(c.body);
     }
@@ -755,6 +803,7 @@ QJsonObject ServerApi::batch(Context& c) {
     if (!isAccountListProvider(firstProvider)) {
         // the balances as the bills now make them, in the same transaction
         balances.finish();
+        books->finish();
         till->finish();
         if (c.user) SalePosting(lease.db(), set->translator()).post(books->retailSales());
         // The batch's own line first (a bill's audit), then what its tables stand for.
@@ -763,7 +812,7 @@ QJsonObject ServerApi::batch(Context& c) {
         lines.writeTo(lease.db(), c.logUser());
         log.writeTo(lease.db(), c.logUser());
     }
-    const QJsonObject out = answer.toJson();
+    const QJsonObject out = answerOf(answer);
     RequestLog::remember(lease.db(), id, out);
     tx.commit();
     if (ddl) set->schemaChanged(lease.db());

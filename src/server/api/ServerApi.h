@@ -85,6 +85,13 @@ private:
     QJsonObject billAct(Context&);
     QJsonObject tillHello(Context&);
     QJsonObject tillVoid(Context&);
+    QJsonObject tillSale(Context&);
+    // A batch's items, composed in its transaction (after its request id was
+    // looked up), run in order and judged as one write; `answerOf` shapes
+    // the answer kept under the request id. `tillSale`: the server's own
+    // writes of a till's sale, which may leave the sale paid.
+    template <typename Compose, typename Answer>
+    QJsonObject runBatch(Context& c, const std::string& firstProvider, Compose compose, Answer answerOf, bool tillSale);
     // One of the server's own write calls (AdminCalls.h) in a transaction
     // of its own, with its log line.
     template <typename Work>
