@@ -40,9 +40,9 @@ constexpr qint64 kPayment = 2026110002;  // an audited payment of 100.00 to a ve
 constexpr qint64 kDraft = 2026110003;    // a draft purchase receipt
 constexpr qint64 kHeld = 2026120002;     // a held retail sale
 
-// The till's batch that stores sale `id` with one line of goods 1 (paid
+// The till's call that stores sale `id` with one line of goods 1 (paid
 // unless `mark` says held).
-QJsonObject saleBatch(qint64 id, double quantity, const QString& mark = QString()) {
+QJsonObject saleCall(qint64 id, double quantity, const QString& mark = QString()) {
     const QJsonObject line{{u"ZBID"_s, id},
                            {u"HH"_s, 1},
                            {u"HPID"_s, 1},
@@ -59,7 +59,7 @@ QJsonObject saleBatch(qint64 id, double quantity, const QString& mark = QString(
                              {u"YWY"_s, u"C1"_s},
                              {u"uFlag"_s, 0},
                              {u"BillType"_s, mark}};
-    return batch({applyItem(u"LSKD"_s, insertRow(line)), applyItem(u"LSKDZB"_s, insertRow(header))});
+    return tillSale(batch({applyItem(u"LSKD"_s, insertRow(line)), applyItem(u"LSKDZB"_s, insertRow(header))}));
 }
 
 struct Attempt {
@@ -101,7 +101,7 @@ protected:
         for (HttpJson* c : {&cashier, &clerk, &admin})
             c->ok("/v1/method",
                   q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
-        cashier.ok("/v1/batch", saleBatch(kSale, 2));
+        cashier.ok("/v1/tillSale", saleCall(kSale, 2));
     }
 
     // Every row the attempts aim at, as the server reads it.
@@ -183,7 +183,7 @@ TEST_F(BookGuardServer, NoCallerWritesTheLedgerTheAuditCounterAnAuditedBillOrAPa
          exec(u"insert into LSKDFK(ID, ZBID, XH, SFKFSID, ZHID, JE, SSJE, ZL) values (%1, %2, 1, 1, 1, 20, 20, 0)"_s
                   .arg(kSale * 100 + 1)
                   .arg(kSale)),
-         409, "已收款"},
+         403, "收银台"},
         {"a paid sale deleted", "/v1/batch",
          batch({execItem(u"delete from LSKD where ZBID = "_s + sale),
                 execItem(u"delete from LSKDZB where ID = "_s + sale)}),
@@ -241,14 +241,20 @@ TEST_F(BookGuardServer, DraftsRegistersAndTheTillStayWritable) {
     EXPECT_EQ(server.scalarAsServer("001", "select uFlag from CGSHZB where ID = 2026110004"), "0");
 
     // held, then deleted: a held sale has no ledger rows to take along
-    cashier.ok("/v1/batch", saleBatch(kHeld, 1, u"1"_s));
+    cashier.ok("/v1/tillSale", saleCall(kHeld, 1, u"1"_s));
     admin.ok("/v1/batch", batch({execItem(u"delete from LSKD where ZBID = 2026120002"_s),
                                  execItem(u"delete from LSKDZB where ID = 2026120002"_s)}));
     EXPECT_EQ(server.scalarAsServer("001", "select count(*) from LSKDZB where ID = 2026120002"), "0");
     // held again, then paid: the server posts it
-    cashier.ok("/v1/batch", saleBatch(kHeld, 1, u"1"_s));
+    cashier.ok("/v1/tillSale", saleCall(kHeld, 1, u"1"_s));
     EXPECT_EQ(server.scalarAsServer("001", "select count(*) from Inv_ItemList where DJBH = 'PS2026120002'"), "0");
-    cashier.ok("/v1/batch", batch({execItem(u"update LSKDZB set BillType = '' where ID = 2026120002"_s)}));
+    // paid by the till's call only: a statement that would pay it is refused
+    EXPECT_EQ(cashier.post("/v1/batch", batch({execItem(u"update LSKDZB set BillType = '' where ID = 2026120002"_s)}))
+                  .status,
+              403);
+    QJsonObject recalled = saleCall(kHeld, 1);
+    recalled.remove(u"new"_s);
+    cashier.ok("/v1/tillSale", recalled);
     EXPECT_EQ(server.scalarAsServer("001",
                                     "select (Flag * SL) || ':' || JE from Inv_ItemList where DJBH = "
                                     "'PS2026120002'"),
@@ -276,7 +282,7 @@ TEST_F(BookGuardServer, APaidSalesLedgerRowsAndCostsAreDerivedByTheServer) {
                                     "Inv_ItemList where DJBH = 'PS2026120001'"),
               "-1:2.0:4.0:8.0");
     const qint64 next = 2026120003;
-    cashier.ok("/v1/batch", saleBatch(next, 2));
+    cashier.ok("/v1/tillSale", saleCall(next, 2));
     EXPECT_EQ(server.scalarAsServer("001", "select CBDJ from LSKD where ZBID = 2026120003"), "5.0");
     EXPECT_EQ(server.scalarAsServer("001", "select Flag * SL * DJ from Inv_ItemList where DJBH = 'PS2026120003'"),
               "-10.0");

@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 
+#include "RequestBodies.h"
 #include "HttpJson.h"
 #include "TestServer.h"
 
@@ -50,9 +51,9 @@ QJsonObject memberSale(int no, int member, double saleFactor, const std::vector<
                   {u"table"_s, QLatin1String(table)},
                   {u"changes"_s, c}});
     };
-    return q(
+    return requestbodies::tillSale(q(
         {{u"items"_s, QJsonArray{apply("LSKD", changes),
-                                 apply("LSKDZB", QJsonArray{q({{u"op"_s, u"insert"_s}, {u"values"_s, header}})})}}});
+                                 apply("LSKDZB", QJsonArray{q({{u"op"_s, u"insert"_s}, {u"values"_s, header}})})}}}));
 }
 
 class MemberPointsServer : public ::testing::Test {
@@ -87,23 +88,24 @@ protected:
 
 TEST_F(MemberPointsServer, TheMembersDiscountIsFreeAndPointsMoveWithPaymentsAndReturns) {
     // two lines at 0.95: 19.00, 19 points; a held sale earns nothing yet
-    cashier.ok("/v1/batch", memberSale(1, 1, 0.95, {{1, 0.95}, {1, 0.95}}));
+    cashier.ok("/v1/tillSale", memberSale(1, 1, 0.95, {{1, 0.95}, {1, 0.95}}));
     EXPECT_EQ(points(1), "19/19");
-    cashier.ok("/v1/batch", memberSale(2, 1, 0.95, {{3, 0.95}}, u"1"_s));
+    cashier.ok("/v1/tillSale", memberSale(2, 1, 0.95, {{3, 0.95}}, u"1"_s));
     EXPECT_EQ(points(1), "19/19");
     // paid later: 28.50, 28 points
-    cashier.ok("/v1/execute",
-               q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"update LSKDZB set BillType = '' where ID = 2026120002"_s}}));
+    QJsonObject later = memberSale(2, 1, 0.95, {{3, 0.95}});
+    later.remove(u"new"_s);  // the held sale, recalled and paid
+    cashier.ok("/v1/tillSale", later);
     EXPECT_EQ(points(1), "47/47");
     // a return of one at 0.95: 9.50 back, 9 points back
-    cashier.ok("/v1/batch", memberSale(3, 1, 0.95, {{-1, 0.95}}));
+    cashier.ok("/v1/tillSale", memberSale(3, 1, 0.95, {{-1, 0.95}}));
     EXPECT_EQ(points(1), "38/38");
     // the points card: 2 per yuan
-    cashier.ok("/v1/batch", memberSale(4, 2, 1, {{1.5, 1}}));
+    cashier.ok("/v1/tillSale", memberSale(4, 2, 1, {{1.5, 1}}));
     EXPECT_EQ(points(2), "35/35");
 
     // below the member's discount is the cashier's discount, and a cashier writes no points
-    EXPECT_EQ(cashier.post("/v1/batch", memberSale(5, 1, 0.9, {{1, 0.9}})).status, 403);
+    EXPECT_EQ(cashier.post("/v1/tillSale", memberSale(5, 1, 0.9, {{1, 0.9}})).status, 403);
     EXPECT_EQ(cashier
                   .post("/v1/execute",
                         q({{u"provider"_s, u"pTmp"_s}, {u"sql"_s, u"update VIP set Pile = 999 where ID = 1"_s}}))

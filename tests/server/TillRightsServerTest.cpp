@@ -28,12 +28,12 @@ struct Line {
 
 QString saleNo(int no) { return u"PS%1"_s.arg(2026120000 + no); }
 
-// The batch a till sends to pay (or hold) sale `no` (PS2026120<no>), a
+// The call a till sends to pay (or hold) sale `no` (PS2026120<no>), a
 // return of sale `returnOf` when given.
 QJsonObject sale(int no, const std::vector<Line>& lines, const QString& mark = QString(), double saleFactor = 1,
                  const QJsonArray& approvals = {}, const QJsonArray& removed = {}, int returnOf = 0) {
     const qint64 id = 2026120000 + no;
-    QJsonArray lineChanges;
+    QJsonArray rows;
     int hh = 0;
     for (const Line& l : lines) {
         QJsonObject values{{u"ZBID"_s, id},       {u"HH"_s, ++hh},    {u"HPID"_s, l.goods},  {u"CKID"_s, 1},
@@ -42,7 +42,7 @@ QJsonObject sale(int no, const std::vector<Line>& lines, const QString& mark = Q
             values.insert(u"SRCNO"_s, saleNo(returnOf));
             values.insert(u"SRCSEQ"_s, l.srcSeq);
         }
-        lineChanges.append(q({{u"op"_s, u"insert"_s}, {u"values"_s, values}}));
+        rows.append(values);
     }
     QJsonObject header{{u"ID"_s, id},
                        {u"DJBH"_s, u"PS%1"_s.arg(id)},
@@ -50,18 +50,12 @@ QJsonObject sale(int no, const std::vector<Line>& lines, const QString& mark = Q
                        {u"CKID"_s, 1},
                        {u"YWY"_s, u"C1"_s},
                        {u"uFlag"_s, 0},
-                       {u"BillType"_s, mark},
                        {u"F1"_s, saleFactor}};
     if (returnOf > 0) header.insert(u"SrcBillNo"_s, saleNo(returnOf));
-    QJsonObject body{
-        {u"items"_s, QJsonArray{q({{u"kind"_s, u"apply"_s},
-                                   {u"provider"_s, u"pTmp"_s},
-                                   {u"table"_s, u"LSKD"_s},
-                                   {u"changes"_s, lineChanges}}),
-                                q({{u"kind"_s, u"apply"_s},
-                                   {u"provider"_s, u"pTmp"_s},
-                                   {u"table"_s, u"LSKDZB"_s},
-                                   {u"changes"_s, QJsonArray{q({{u"op"_s, u"insert"_s}, {u"values"_s, header}})}}})}}};
+    QJsonObject body{{u"op"_s, mark.isEmpty() ? u"pay"_s : u"hold"_s},
+                     {u"new"_s, true},
+                     {u"sale"_s, header},
+                     {u"lines"_s, rows}};
     if (!approvals.isEmpty()) body.insert(u"approvals"_s, approvals);
     if (!removed.isEmpty()) body.insert(u"removedLines"_s, removed);
     return body;
@@ -124,8 +118,8 @@ protected:
 TEST_F(TillRightsServer, ACashierWhoMayOnlySellIsRefusedEveryOtherActionAndNothingIsStored) {
     // selling is allowed: the retail price, a discount within the limit, a
     // held sale with any price (judged when it is paid)
-    cashier.ok("/v1/batch", sale(1, {{1, 10, 1}, {2, 10, 0.9}}));
-    cashier.ok("/v1/batch", sale(2, {{1, 0.01, 1}}, u"1"_s));
+    cashier.ok("/v1/tillSale", sale(1, {{1, 10, 1}, {2, 10, 0.9}}));
+    cashier.ok("/v1/tillSale", sale(2, {{1, 0.01, 1}}, u"1"_s));
     EXPECT_EQ(count("LSKDZB"), "2");
 
     struct Attempt {
@@ -135,13 +129,13 @@ TEST_F(TillRightsServer, ACashierWhoMayOnlySellIsRefusedEveryOtherActionAndNothi
         int status = 403;  // 409: the sale is paid, nobody writes it so
     };
     const Attempt attempts[] = {
-        {"a price of 0.01", "/v1/batch", sale(11, {{1, 0.01, 1}})},
-        {"a price above the retail price", "/v1/batch", sale(12, {{1, 12, 1}})},
-        {"a discount above 1 (a higher price)", "/v1/batch", sale(13, {{1, 10, 1.5}})},
-        {"a line discount below the limit", "/v1/batch", sale(14, {{1, 10, 0.5}})},
-        {"a whole-sale discount", "/v1/batch", sale(15, {{1, 10, 0.95}}, QString(), 0.95)},
-        {"a return by a negative quantity", "/v1/batch", sale(16, {{-1, 10, 1}})},
-        {"a deleted line reported with the payment", "/v1/batch",
+        {"a price of 0.01", "/v1/tillSale", sale(11, {{1, 0.01, 1}})},
+        {"a price above the retail price", "/v1/tillSale", sale(12, {{1, 12, 1}})},
+        {"a discount above 1 (a higher price)", "/v1/tillSale", sale(13, {{1, 10, 1.5}})},
+        {"a line discount below the limit", "/v1/tillSale", sale(14, {{1, 10, 0.5}})},
+        {"a whole-sale discount", "/v1/tillSale", sale(15, {{1, 10, 0.95}}, QString(), 0.95)},
+        {"a return by a negative quantity", "/v1/tillSale", sale(16, {{-1, 10, 1}})},
+        {"a deleted line reported with the payment", "/v1/tillSale",
          sale(17, {{1, 10, 1}}, QString(), 1, {}, QJsonArray{q({{u"goods"_s, 1}})})},
         {"a held sale paid by a statement", "/v1/execute",
          exec(u"update LSKDZB set BillType = '' where ID = 2026120002"_s)},
@@ -154,7 +148,7 @@ TEST_F(TillRightsServer, ACashierWhoMayOnlySellIsRefusedEveryOtherActionAndNothi
         {"a sale named beside an OR", "/v1/execute",
          exec(u"update LSKD set DJ = 0.01 where ZBID = 2026120002 or ZBID = 2026120001"_s)},
         {"a paid sale deleted", "/v1/batch", deleteSale(1), 409},
-        {"an approval that was never issued", "/v1/batch",
+        {"an approval that was never issued", "/v1/tillSale",
          sale(18, {{1, 8, 1}}, QString(), 1, QJsonArray{u"forged"_s})},
     };
     for (const Attempt& a : attempts) {
@@ -176,7 +170,7 @@ TEST_F(TillRightsServer, ACashierWhoMayOnlySellIsRefusedEveryOtherActionAndNothi
             before);
     }
     // the message names what is missing, for the cashier
-    const HttpReply r = cashier.post("/v1/batch", sale(11, {{1, 0.01, 1}}));
+    const HttpReply r = cashier.post("/v1/tillSale", sale(11, {{1, 0.01, 1}}));
     EXPECT_NE(r.json.value(u"error"_s).toString().indexOf(u"没有改价的权限"_s), -1) << r.body;
     // the line discount within the limit is logged all the same
     EXPECT_EQ(log(), "单品折扣 101001 0.9");
@@ -194,25 +188,25 @@ TEST_F(TillRightsServer, ASupervisorsApprovalHoldsForOneActionOfOneSaleOnce) {
     const QString price = approve("PriceChange", 1);
     ASSERT_FALSE(price.isEmpty());
     // a second changed line is a second action: one approval does not cover it
-    EXPECT_EQ(cashier.post("/v1/batch", sale(1, {{1, 8, 1}, {1, 8, 1}}, QString(), 1, QJsonArray{price})).status, 403);
-    cashier.ok("/v1/batch", sale(1, {{1, 8, 1}, {1, 10, 1}}, QString(), 1, QJsonArray{price}));
+    EXPECT_EQ(cashier.post("/v1/tillSale", sale(1, {{1, 8, 1}, {1, 8, 1}}, QString(), 1, QJsonArray{price})).status, 403);
+    cashier.ok("/v1/tillSale", sale(1, {{1, 8, 1}, {1, 10, 1}}, QString(), 1, QJsonArray{price}));
     EXPECT_EQ(count("LSKD where ZBID = 2026120001 and DJ = 8"), "1");
 
     // used: refused on another sale and on the same one
-    const HttpReply again = cashier.post("/v1/batch", sale(2, {{1, 8, 1}}, QString(), 1, QJsonArray{price}));
+    const HttpReply again = cashier.post("/v1/tillSale", sale(2, {{1, 8, 1}}, QString(), 1, QJsonArray{price}));
     EXPECT_EQ(again.status, 403);
     EXPECT_NE(again.json.value(u"error"_s).toString().indexOf(u"已经用过"_s), -1) << again.body;
     EXPECT_EQ(count("LSKDZB where ID = 2026120002"), "0");
     // an approval for one sale does not serve another
     const QString other = approve("PriceChange", 3);
-    EXPECT_EQ(cashier.post("/v1/batch", sale(2, {{1, 8, 1}}, QString(), 1, QJsonArray{other})).status, 403);
+    EXPECT_EQ(cashier.post("/v1/tillSale", sale(2, {{1, 8, 1}}, QString(), 1, QJsonArray{other})).status, 403);
 
     // a return, a whole-sale discount and deleting a held sale, each approved
     const QString refund = approve("Refund", 4);
-    cashier.ok("/v1/batch", sale(4, {{-1, 10, 1}}, QString(), 1, QJsonArray{refund}));
+    cashier.ok("/v1/tillSale", sale(4, {{-1, 10, 1}}, QString(), 1, QJsonArray{refund}));
     const QString discount = approve("SaleDiscount", 5);
-    cashier.ok("/v1/batch", sale(5, {{1, 10, 0.9}}, QString(), 0.9, QJsonArray{discount}));
-    cashier.ok("/v1/batch", sale(6, {{1, 10, 1}}, u"1"_s));
+    cashier.ok("/v1/tillSale", sale(5, {{1, 10, 0.9}}, QString(), 0.9, QJsonArray{discount}));
+    cashier.ok("/v1/tillSale", sale(6, {{1, 10, 1}}, u"1"_s));
     const QString removal = approve("RemoveSale", 6);
     QJsonObject del = deleteSale(6);
     del.insert(u"approvals"_s, QJsonArray{removal});
@@ -229,7 +223,7 @@ TEST_F(TillRightsServer, ASupervisorsApprovalHoldsForOneActionOfOneSaleOnce) {
 }
 
 TEST_F(TillRightsServer, TheAdministratorsMayDoEveryTillActionAndItIsLogged) {
-    admin.ok("/v1/batch", sale(1, {{-1, 7, 0.5}}, QString(), 1, {}, QJsonArray{q({{u"goods"_s, 1}})}));
+    admin.ok("/v1/tillSale", sale(1, {{-1, 7, 0.5}}, QString(), 1, {}, QJsonArray{q({{u"goods"_s, 1}})}));
     EXPECT_EQ(log(),
               "退货 PS2026120001 101001;改价 101001 10.00→7.00;单品折扣 101001 0.5;删除单品 PS2026120001 101001");
     // existing groups that sold keep selling only; the administrators' group holds every item
@@ -254,14 +248,14 @@ TEST_F(TillRightsServer, TheAdministratorsMayDoEveryTillActionAndItIsLogged) {
 // approval, and whatever a client sends, the sale is a paid one, the goods
 // and price are those sold and the returns of a line never exceed it.
 TEST_F(TillRightsServer, AReturnNeedsItsRightAndNeverTakesBackMoreThanWasSoldOrAtAnotherPrice) {
-    cashier.ok("/v1/batch", sale(1, {{2, 10, 1}, {1, 10, 0.9}}));
-    cashier.ok("/v1/batch", sale(2, {{1, 10, 1}}, u"1"_s));  // held
+    cashier.ok("/v1/tillSale", sale(1, {{2, 10, 1}, {1, 10, 0.9}}));
+    cashier.ok("/v1/tillSale", sale(2, {{1, 10, 1}}, u"1"_s));  // held
 
-    const HttpReply refused = cashier.post("/v1/batch", sale(3, {{-1, 10, 1, 1}}, QString(), 1, {}, {}, 1));
+    const HttpReply refused = cashier.post("/v1/tillSale", sale(3, {{-1, 10, 1, 1}}, QString(), 1, {}, {}, 1));
     EXPECT_EQ(refused.status, 403);
     EXPECT_NE(refused.json.value(u"error"_s).toString().indexOf(u"没有原单退货的权限"_s), -1) << refused.body;
     const QString approval = approve("Return", 3);
-    cashier.ok("/v1/batch", sale(3, {{-1, 10, 1, 1}}, QString(), 1, QJsonArray{approval}, {}, 1));
+    cashier.ok("/v1/tillSale", sale(3, {{-1, 10, 1, 1}}, QString(), 1, QJsonArray{approval}, {}, 1));
     EXPECT_EQ(log(), "单品折扣 101001 0.9;授权原单退货 给C1 PS2026120003;原单退货 PS2026120003 PS2026120001");
 
     // from here the cashier holds the right: what the server holds to is the sale
@@ -274,19 +268,19 @@ TEST_F(TillRightsServer, AReturnNeedsItsRightAndNeverTakesBackMoreThanWasSoldOrA
         int status = 403;  // 409: a paid sale, which nobody writes so
     };
     const Attempt attempts[] = {
-        {"more than is left of a line", "/v1/batch", sale(4, {{-2, 10, 1, 1}}, QString(), 1, {}, {}, 1),
+        {"more than is left of a line", "/v1/tillSale", sale(4, {{-2, 10, 1, 1}}, QString(), 1, {}, {}, 1),
          "退货数量超过可退数量：销售单PS2026120001第1行101001售出2，已退3（含本单）"},
-        {"the rest twice on one return", "/v1/batch",
+        {"the rest twice on one return", "/v1/tillSale",
          sale(4, {{-1, 10, 1, 1}, {-1, 10, 1, 1}}, QString(), 1, {}, {}, 1), "已退3"},
-        {"a held sale", "/v1/batch", sale(4, {{-1, 10, 1, 1}}, QString(), 1, {}, {}, 2), "是挂单"},
-        {"an unknown sale", "/v1/batch", sale(4, {{-1, 10, 1, 1}}, QString(), 1, {}, {}, 9), "没有单号为PS2026120009"},
-        {"a line the sale does not have", "/v1/batch", sale(4, {{-1, 10, 1, 3}}, QString(), 1, {}, {}, 1), "第3行"},
-        {"other goods than those sold", "/v1/batch", sale(4, {{-1, 10, 1, 1, 2}}, QString(), 1, {}, {}, 1), "第1行"},
-        {"a higher price", "/v1/batch", sale(4, {{-1, 12, 1, 1}}, QString(), 1, {}, {}, 1), "单价和折扣"},
-        {"without the line's discount", "/v1/batch", sale(4, {{-1, 10, 1, 2}}, QString(), 1, {}, {}, 1), "单价和折扣"},
-        {"goods sold on a return", "/v1/batch", sale(4, {{-1, 10, 1, 1}, {1, 10, 1}}, QString(), 1, {}, {}, 1),
+        {"a held sale", "/v1/tillSale", sale(4, {{-1, 10, 1, 1}}, QString(), 1, {}, {}, 2), "是挂单"},
+        {"an unknown sale", "/v1/tillSale", sale(4, {{-1, 10, 1, 1}}, QString(), 1, {}, {}, 9), "没有单号为PS2026120009"},
+        {"a line the sale does not have", "/v1/tillSale", sale(4, {{-1, 10, 1, 3}}, QString(), 1, {}, {}, 1), "第3行"},
+        {"other goods than those sold", "/v1/tillSale", sale(4, {{-1, 10, 1, 1, 2}}, QString(), 1, {}, {}, 1), "第1行"},
+        {"a higher price", "/v1/tillSale", sale(4, {{-1, 12, 1, 1}}, QString(), 1, {}, {}, 1), "单价和折扣"},
+        {"without the line's discount", "/v1/tillSale", sale(4, {{-1, 10, 1, 2}}, QString(), 1, {}, {}, 1), "单价和折扣"},
+        {"goods sold on a return", "/v1/tillSale", sale(4, {{-1, 10, 1, 1}, {1, 10, 1}}, QString(), 1, {}, {}, 1),
          "只能退销售单"},
-        {"a return of a return", "/v1/batch", sale(4, {{-1, 10, 1, 1}}, QString(), 1, {}, {}, 3), "是退货单"},
+        {"a return of a return", "/v1/tillSale", sale(4, {{-1, 10, 1, 1}}, QString(), 1, {}, {}, 3), "是退货单"},
         {"a paid return that no longer names its sale", "/v1/execute",
          exec(u"update LSKDZB set SrcBillNo = '' where ID = 2026120003"_s), "已收款", 409},
     };
@@ -304,8 +298,8 @@ TEST_F(TillRightsServer, AReturnNeedsItsRightAndNeverTakesBackMoreThanWasSoldOrA
     }
 
     // what is left: the last of line 1 and line 2 at its discount; then nothing
-    cashier.ok("/v1/batch", sale(4, {{-1, 10, 1, 1}, {-1, 10, 0.9, 2}}, QString(), 1, {}, {}, 1));
-    EXPECT_EQ(cashier.post("/v1/batch", sale(5, {{-1, 10, 0.9, 2}}, QString(), 1, {}, {}, 1)).status, 403);
+    cashier.ok("/v1/tillSale", sale(4, {{-1, 10, 1, 1}, {-1, 10, 0.9, 2}}, QString(), 1, {}, {}, 1));
+    EXPECT_EQ(cashier.post("/v1/tillSale", sale(5, {{-1, 10, 0.9, 2}}, QString(), 1, {}, {}, 1)).status, 403);
     EXPECT_EQ(count("LSKD where SRCNO = 'PS2026120001'"), "3");
 }
 
@@ -315,30 +309,23 @@ struct Payment {
     int method, account;
     double kept, tendered, change;
 };
-QJsonObject paid(QJsonObject batch, int no, const std::vector<Payment>& payments) {
-    const qint64 id = 2026120000 + no;
-    QJsonArray items = batch.value(u"items"_s).toArray();
-    items.append(q({{u"kind"_s, u"execute"_s},
-                    {u"provider"_s, u"pTmp"_s},
-                    {u"sql"_s, u"delete from LSKDFK where ZBID = %1"_s.arg(id)}}));
-    int xh = 0;
-    for (const Payment& p : payments) {
-        ++xh;
-        items.append(q({{u"kind"_s, u"execute"_s},
-                        {u"provider"_s, u"pTmp"_s},
-                        {u"sql"_s,
-                         u"insert into LSKDFK(ID, ZBID, XH, SFKFSID, ZHID, JE, SSJE, ZL) values "
-                         "(%1, %2, %3, %4, %5, %6, %7, %8)"_s.arg(id * 100 + xh)
-                             .arg(id)
-                             .arg(xh)
-                             .arg(p.method)
-                             .arg(p.account)
-                             .arg(p.kept)
-                             .arg(p.tendered)
-                             .arg(p.change)}}));
-    }
-    batch.insert(u"items"_s, items);
-    return batch;
+// The call of a sale stored already (recalled): not new.
+QJsonObject storedAgain(QJsonObject body) {
+    body.remove(u"new"_s);
+    return body;
+}
+
+// The sale's call with its payments.
+QJsonObject paid(QJsonObject body, const std::vector<Payment>& payments) {
+    QJsonArray rows;
+    for (const Payment& p : payments)
+        rows.append(q({{u"method"_s, p.method},
+                       {u"account"_s, p.account},
+                       {u"kept"_s, p.kept},
+                       {u"tendered"_s, p.tendered},
+                       {u"change"_s, p.change}}));
+    body.insert(u"payments"_s, rows);
+    return body;
 }
 
 TEST_F(TillRightsServer, ASalesPaymentsMustMakeItsTotalAndGiveChangeOnlyInCash) {
@@ -352,7 +339,7 @@ TEST_F(TillRightsServer, ASalesPaymentsMustMakeItsTotalAndGiveChangeOnlyInCash) 
                                      "':' || SSJE || ':' || ZL, ';'), '') from (select * from LSKDFK order by ID)");
     };
     // 20.00 due: 15 by card, 5 kept of a 10 in cash
-    cashier.ok("/v1/batch", paid(sale(1, {{1, 10, 1}, {1, 10, 1}}), 1, {{9, 9, 15, 15, 0}, {1, 1, 5, 10, 5}}));
+    cashier.ok("/v1/tillSale", paid(sale(1, {{1, 10, 1}, {1, 10, 1}}), {{9, 9, 15, 15, 0}, {1, 1, 5, 10, 5}}));
     EXPECT_EQ(payments(), "2026120001:1:9:15.0:15.0:0.0;2026120001:2:1:5.0:10.0:5.0");
 
     struct Attempt {
@@ -360,33 +347,34 @@ TEST_F(TillRightsServer, ASalesPaymentsMustMakeItsTotalAndGiveChangeOnlyInCash) 
         QJsonObject body;
         int status = 403;  // 409: the sale is paid, nobody writes it so
     } attempts[] = {
-        {"payments short of the total", paid(sale(2, {{1, 10, 1}}), 2, {{1, 1, 9.99, 9.99, 0}})},
-        {"payments beyond the total", paid(sale(2, {{1, 10, 1}}), 2, {{1, 1, 10, 10, 0}, {9, 9, 1, 1, 0}})},
-        {"change from a card", paid(sale(2, {{1, 10, 1}}), 2, {{9, 9, 10, 20, 10}})},
-        {"kept other than tendered less change", paid(sale(2, {{1, 10, 1}}), 2, {{1, 1, 10, 20, 5}})},
-        {"payments of a held sale", paid(sale(2, {{1, 10, 1}}, u"1"_s), 2, {{1, 1, 10, 10, 0}})},
-        {"payments naming a sale not stored", paid(sale(2, {{1, 10, 1}}), 3, {{1, 1, 10, 10, 0}})},
-        {"a paid sale's payments changed", paid(QJsonObject{{u"items"_s, QJsonArray{}}}, 1, {{9, 9, 20, 20, 0}}), 409},
+        {"payments short of the total", paid(sale(2, {{1, 10, 1}}), {{1, 1, 9.99, 9.99, 0}})},
+        {"payments beyond the total", paid(sale(2, {{1, 10, 1}}), {{1, 1, 10, 10, 0}, {9, 9, 1, 1, 0}})},
+        {"change from a card", paid(sale(2, {{1, 10, 1}}), {{9, 9, 10, 20, 10}})},
+        {"kept other than tendered less change", paid(sale(2, {{1, 10, 1}}), {{1, 1, 10, 20, 5}})},
+        {"payments of a held sale", paid(sale(2, {{1, 10, 1}}, u"1"_s), {{1, 1, 10, 10, 0}}), 400},
+        {"payments written by a statement",
+         exec(u"insert into LSKDFK(ID, ZBID, XH, SFKFSID, ZHID, JE, SSJE, ZL) values (202612000201, 2026120002, 1, 1, "
+              "1, 10, 10, 0)"_s)},
+        {"a paid sale paid again", storedAgain(paid(sale(1, {{1, 10, 1}, {1, 10, 1}}), {{9, 9, 20, 20, 0}})), 409},
         {"a paid sale's payments written by a statement",
-         exec(u"update LSKDFK set SFKFSID = 9 where ZBID = 2026120001"_s), 409},
+         exec(u"update LSKDFK set SFKFSID = 9 where ZBID = 2026120001"_s)},
         {"payments written without naming their sale", exec(u"update LSKDFK set JE = 0"_s)},
     };
     for (const Attempt& a : attempts) {
         SCOPED_TRACE(a.what);
-        const bool batch = a.body.contains(u"items"_s);
-        const HttpReply r = cashier.post(batch ? "/v1/batch" : "/v1/execute", a.body);
+        const HttpReply r = cashier.post(a.body.contains(u"op"_s) ? "/v1/tillSale" : "/v1/execute", a.body);
         EXPECT_EQ(r.status, a.status) << r.body;
         EXPECT_EQ(count("LSKDZB"), "1");
         EXPECT_EQ(payments(), "2026120001:1:9:15.0:15.0:0.0;2026120001:2:1:5.0:10.0:5.0");
     }
-    const HttpReply r = cashier.post("/v1/batch", paid(sale(2, {{1, 10, 1}}), 2, {{1, 1, 9.99, 9.99, 0}}));
+    const HttpReply r = cashier.post("/v1/tillSale", paid(sale(2, {{1, 10, 1}}), {{1, 1, 9.99, 9.99, 0}}));
     EXPECT_NE(r.json.value(u"error"_s).toString().indexOf(u"收款合计 9.99 与销售单 PS2026120002 的金额 10.00 不符"_s),
               -1)
         << r.body;
 
     // the paid sale stays with its payments, whatever approval comes along
     const QString removal = approve("RemoveSale", 1);
-    QJsonObject whole = paid(deleteSale(1), 1, {});
+    QJsonObject whole = deleteSale(1);
     whole.insert(u"approvals"_s, QJsonArray{removal});
     EXPECT_EQ(cashier.post("/v1/batch", whole).status, 409);
     EXPECT_EQ(payments(), "2026120001:1:9:15.0:15.0:0.0;2026120001:2:1:5.0:10.0:5.0");
@@ -399,9 +387,9 @@ TEST_F(TillRightsServer, ARefundGoesBackInCashOrByTheSalesOwnMethodsNeverBeyondW
                        "insert into ZH(ID, MC, YHL, QCJE, QMJE) values (9, '银行卡', -1, 0, 0), (8, '储值', -1, 0, 0);"
                        "insert into SFKFS(ID, MC, ZHID) values (9, '刷卡', 9), (8, '会员储值', 8);"
                        "update Sys_GroupFuncRight set FuncItems = 'Run,Return' where UserGroupNo = '收银组'");
-    cashier.ok("/v1/batch", paid(sale(1, {{2, 10, 1}}), 1, {{9, 9, 15, 15, 0}, {1, 1, 5, 5, 0}}));
+    cashier.ok("/v1/tillSale", paid(sale(1, {{2, 10, 1}}), {{9, 9, 15, 15, 0}, {1, 1, 5, 5, 0}}));
     auto giveBack = [](int no, double quantity, const std::vector<Payment>& refund) {
-        return paid(sale(no, {{quantity, 10, 1, 1}}, QString(), 1, {}, {}, 1), no, refund);
+        return paid(sale(no, {{quantity, 10, 1, 1}}, QString(), 1, {}, {}, 1), refund);
     };
     const std::pair<const char*, QJsonObject> refused[] = {
         {"by a method the sale was not paid with", giveBack(2, -1, {{8, 8, -10, -10, 0}})},
@@ -410,15 +398,15 @@ TEST_F(TillRightsServer, ARefundGoesBackInCashOrByTheSalesOwnMethodsNeverBeyondW
     };
     for (const auto& [what, body] : refused) {
         SCOPED_TRACE(what);
-        EXPECT_EQ(cashier.post("/v1/batch", body).status, 403);
+        EXPECT_EQ(cashier.post("/v1/tillSale", body).status, 403);
         EXPECT_EQ(count("LSKDZB"), "1");
     }
-    cashier.ok("/v1/batch", giveBack(2, -1, {{9, 9, -10, -10, 0}}));
+    cashier.ok("/v1/tillSale", giveBack(2, -1, {{9, 9, -10, -10, 0}}));
     // the card has 5 left to give back: the second return takes the rest in cash
-    const HttpReply r = cashier.post("/v1/batch", giveBack(3, -1, {{9, 9, -10, -10, 0}}));
+    const HttpReply r = cashier.post("/v1/tillSale", giveBack(3, -1, {{9, 9, -10, -10, 0}}));
     EXPECT_EQ(r.status, 403);
     EXPECT_NE(r.json.value(u"error"_s).toString().indexOf(u"以刷卡收款15.00，退款20.00（含本单）"_s), -1) << r.body;
-    cashier.ok("/v1/batch", giveBack(3, -1, {{9, 9, -5, -5, 0}, {1, 1, -5, -5, 0}}));
+    cashier.ok("/v1/tillSale", giveBack(3, -1, {{9, 9, -5, -5, 0}, {1, 1, -5, -5, 0}}));
     EXPECT_EQ(server.scalarAsServer("001",
                                     "select group_concat((ZBID % 100) || ':' || SFKFSID || ':' || JE) from "
                                     "(select * from LSKDFK order by ZBID, XH)"),
@@ -430,13 +418,13 @@ TEST_F(TillRightsServer, ACompanyThatRefusesToSellBeyondStockRefusesItAtPayment)
                        "update CompanyInfo set fStockMode = 1;"
                        "insert into Inv_ItemList(RQ, BillType, Flag, DJBH, HPID, SL, CKID) "
                        "values ('2026-11-01', 'CS', 1, 'CS2026110001', 1, 2, 1)");
-    const HttpReply r = admin.post("/v1/batch", sale(1, {{2, 10, 1}, {1, 10, 1}}));
+    const HttpReply r = admin.post("/v1/tillSale", sale(1, {{2, 10, 1}, {1, 10, 1}}));
     EXPECT_EQ(r.status, 403) << r.body;
     EXPECT_NE(r.json.value(u"error"_s).toString().indexOf(u"库存不足"_s), -1) << r.body;
     EXPECT_EQ(count("LSKDZB"), "0");
     // within stock; a held sale is judged when it is paid
-    cashier.ok("/v1/batch", sale(1, {{2, 10, 1}}));
-    cashier.ok("/v1/batch", sale(2, {{5, 10, 1}}, u"1"_s));
+    cashier.ok("/v1/tillSale", sale(1, {{2, 10, 1}}));
+    cashier.ok("/v1/tillSale", sale(2, {{5, 10, 1}}, u"1"_s));
     EXPECT_EQ(cashier.post("/v1/execute", exec(u"update LSKDZB set BillType = '' where ID = 2026120002"_s)).status,
               403);
 }
@@ -445,8 +433,8 @@ TEST_F(TillRightsServer, ACompanyThatRefusesToSellBeyondStockRefusesItAtPayment)
 // names it, whoever asks: stored, paid and under its number; a change of it
 // is held to what its returns took.
 TEST_F(TillRightsServer, APaidSaleWithReturnsStaysPaidAndStoredWhateverTheCallersRights) {
-    admin.ok("/v1/batch", sale(1, {{2, 10, 1}}));
-    admin.ok("/v1/batch", sale(2, {{-1, 10, 1, 1}}, QString(), 1, {}, {}, 1));
+    admin.ok("/v1/tillSale", sale(1, {{2, 10, 1}}));
+    admin.ok("/v1/tillSale", sale(2, {{-1, 10, 1, 1}}, QString(), 1, {}, {}, 1));
     const struct {
         const char* what;
         const char* path;
@@ -499,26 +487,26 @@ TEST_F(TillRightsServer, TillPaymentsKeepTheAccountsBalancesAndTheCheckFindsThem
     // paid two ways (15 by card, 5 kept of 10 in cash), its payments saved
     // again as they were (an answer lost)
     const std::vector<Payment> twoWays{{9, 9, 15, 15, 0}, {1, 1, 5, 10, 5}};
-    QJsonObject first = paid(sale(1, {{2, 10, 1}}), 1, twoWays);
+    QJsonObject first = paid(sale(1, {{2, 10, 1}}), twoWays);
     first.insert(u"requestId"_s, u"till-1"_s);
-    cashier.ok("/v1/batch", first);
-    cashier.ok("/v1/batch", first);
+    cashier.ok("/v1/tillSale", first);
+    cashier.ok("/v1/tillSale", first);
     EXPECT_EQ(balances(), "1:55.0;9:115.0");
     // a return refunded by the sale's methods; a sale held, then deleted
-    cashier.ok("/v1/batch",
-               paid(sale(2, {{-1, 10, 1, 1}}, QString(), 1, {}, {}, 1), 2, {{9, 9, -7, -7, 0}, {1, 1, -3, -3, 0}}));
-    cashier.ok("/v1/batch", sale(3, {{1, 10, 1}}, u"1"_s));
-    cashier.ok("/v1/batch", paid(deleteSale(3), 3, {}));
+    cashier.ok("/v1/tillSale",
+               paid(sale(2, {{-1, 10, 1, 1}}, QString(), 1, {}, {}, 1), {{9, 9, -7, -7, 0}, {1, 1, -3, -3, 0}}));
+    cashier.ok("/v1/tillSale", sale(3, {{1, 10, 1}}, u"1"_s));
+    cashier.ok("/v1/batch", deleteSale(3));
     // a paid sale, which stays with its payments
-    cashier.ok("/v1/batch", paid(sale(4, {{1, 10, 1}}), 4, {{1, 1, 10, 10, 0}}));
+    cashier.ok("/v1/tillSale", paid(sale(4, {{1, 10, 1}}), {{1, 1, 10, 10, 0}}));
     EXPECT_EQ(balances(), "1:62.0;9:108.0");
-    EXPECT_EQ(cashier.post("/v1/batch", paid(deleteSale(4), 4, {})).status, 409);
+    EXPECT_EQ(cashier.post("/v1/batch", deleteSale(4)).status, 409);
     EXPECT_EQ(balances(), "1:62.0;9:108.0");
     // a balance an administrator writes is put right as the bills make it
     admin.ok("/v1/execute", exec(u"update ZH set QMJE = 0 where ID = 9"_s));
     EXPECT_EQ(balances(), "1:62.0;9:108.0");
 
-    // the batches here send no ledger rows: "bill postings" finds the sales
+    // the calls here send no ledger rows: "bill postings" finds the sales
     std::string printed;
     check(&printed);
     EXPECT_NE(printed.find("balances: no difference"), std::string::npos) << printed;

@@ -8,6 +8,7 @@
 
 #include <QJsonArray>
 
+#include "RequestBodies.h"
 #include "HttpJson.h"
 #include "TestServer.h"
 
@@ -38,7 +39,7 @@ QJsonObject paidSale(int no, double quantity, qint64 shift, const QString& mark 
                   {u"table"_s, QLatin1String(table)},
                   {u"changes"_s, QJsonArray{q({{u"op"_s, u"insert"_s}, {u"values"_s, values}})}}});
     };
-    return q({{u"items"_s, QJsonArray{apply("LSKD", line), apply("LSKDZB", header)}}});
+    return requestbodies::tillSale(q({{u"items"_s, QJsonArray{apply("LSKD", line), apply("LSKDZB", header)}}}));
 }
 
 QJsonObject shiftCall(const QString& op, std::initializer_list<QPair<QString, QJsonValue>> more = {}) {
@@ -98,14 +99,14 @@ TEST_F(TillShiftServer, ZReportStoresExpectedCountedAndDifferenceAndClosesTheShi
     // two cash sales, a card sale, a sale paid half in cash and half by
     // card, one stored before payments were recorded (cash), a refund in
     // cash; a held sale and another shift's sale do not count
-    c1.ok("/v1/batch", paidSale(1, 3, shift));
-    c1.ok("/v1/batch", paidSale(2, 2, shift));
-    c1.ok("/v1/batch", paidSale(3, 5, shift));
-    c1.ok("/v1/batch", paidSale(4, 4, shift));
-    c1.ok("/v1/batch", paidSale(5, 1.5, shift));
-    c1.ok("/v1/batch", paidSale(6, 9, shift, u"1"_s));
+    c1.ok("/v1/tillSale", paidSale(1, 3, shift));
+    c1.ok("/v1/tillSale", paidSale(2, 2, shift));
+    c1.ok("/v1/tillSale", paidSale(3, 5, shift));
+    c1.ok("/v1/tillSale", paidSale(4, 4, shift));
+    c1.ok("/v1/tillSale", paidSale(5, 1.5, shift));
+    c1.ok("/v1/tillSale", paidSale(6, 9, shift, u"1"_s));
     const qint64 other = open(c2, 0);
-    c2.ok("/v1/batch", paidSale(7, 8, other));
+    c2.ok("/v1/tillSale", paidSale(7, 8, other));
     payment(1, 1, 1, 30);
     payment(2, 1, 1, 20);
     payment(3, 1, 3, 50);
@@ -146,7 +147,7 @@ TEST_F(TillShiftServer, ZReportStoresExpectedCountedAndDifferenceAndClosesTheShi
     EXPECT_EQ(c1.post("/v1/tillShift", shiftCall(u"close"_s, {{u"shift"_s, shift}, {u"counted"_s, counted}})).status,
               409);
     EXPECT_EQ(stored("select count(*) from LSBCMX where ZBID = " + std::to_string(shift)), "2");
-    EXPECT_EQ(c1.post("/v1/batch", paidSale(9, 1, shift)).status, 403);
+    EXPECT_EQ(c1.post("/v1/tillSale", paidSale(9, 1, shift)).status, 403);
     EXPECT_EQ(stored("select count(*) from LSKDZB where ID = 2026120009"), "0");
     EXPECT_EQ(c1.ok("/v1/tillShift", shiftCall(u"current"_s, {{u"till"_s, u"TILL-1"_s}}))[u"shift"_s].toInteger(), 0);
     EXPECT_GT(open(c1, 100), shift);
@@ -169,7 +170,7 @@ TEST_F(TillShiftServer, ACashierReachesNoShiftButTheOwn) {
     const Attempt attempts[] = {
         {"another cashier closes it", &c2, "/v1/tillShift", close},
         {"another cashier reads it", &c2, "/v1/tillShift", shiftCall(u"figures"_s, {{u"shift"_s, shift}})},
-        {"another cashier books a sale to it", &c2, "/v1/batch", paidSale(1, 1, shift)},
+        {"another cashier books a sale to it", &c2, "/v1/tillSale", paidSale(1, 1, shift)},
         {"a user without the till opens a shift", &clerk, "/v1/tillShift",
          shiftCall(u"open"_s, {{u"till"_s, u"TILL-2"_s}, {u"float"_s, 0}})},
         {"the own cashier closes it by a statement", &c1, "/v1/execute",

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <sstream>
 
+#include "RequestBodies.h"
 #include "CommandLine.h"
 #include "EngineParam.h"
 #include "HttpJson.h"
@@ -27,7 +28,7 @@ QJsonObject applying(const char* table, const QJsonObject& values) {
               {u"changes"_s, QJsonArray{q({{u"op"_s, u"insert"_s}, {u"values"_s, values}})}}});
 }
 
-// The batch a till sends to pay sale `id`: one line of goods 1 at `price`,
+// The call a till sends to pay sale `id`: one line of goods 1 at `price`,
 // paid in cash by member 1 when `member`.
 QJsonObject paidSale(qint64 id, double price, bool member = false) {
     QJsonObject header{{u"ID"_s, id},
@@ -39,7 +40,7 @@ QJsonObject paidSale(qint64 id, double price, bool member = false) {
                        {u"BillType"_s, u""_s},
                        {u"F1"_s, 1}};
     if (member) header.insert(u"VIPID"_s, 1);
-    return q({{u"items"_s, QJsonArray{applying("LSKD", q({{u"ZBID"_s, id},
+    return requestbodies::tillSale(q({{u"items"_s, QJsonArray{applying("LSKD", q({{u"ZBID"_s, id},
                                                           {u"HH"_s, 1},
                                                           {u"HPID"_s, 1},
                                                           {u"CKID"_s, 1},
@@ -54,7 +55,7 @@ QJsonObject paidSale(qint64 id, double price, bool member = false) {
                                                             {u"ZHID"_s, 1},
                                                             {u"JE"_s, price},
                                                             {u"SSJE"_s, price},
-                                                            {u"ZL"_s, 0}}))}}});
+                                                            {u"ZL"_s, 0}}))}}}));
 }
 
 class TillSync : public ::testing::TestWithParam<jetsql::Engine> {
@@ -162,7 +163,7 @@ TEST_P(TillSync, CountersFollowTheRegistersATillCopiesAndNotTheBillPath) {
     // balance: neither touches a counter.
     const QString stamps = u"select count(*), sum(VER) from Sync_Row"_s;
     const QJsonArray stampsBefore = rows(*cashier, stamps);
-    cashier->ok("/v1/batch", paidSale(2026120001, 10, true));
+    cashier->ok("/v1/tillSale", paidSale(2026120001, 10, true));
     run(u"insert into CGSHZB(ID, DJBH, RQ, CKID, GYSID, ZHID, JE, XFJE, uFlag) "
         "values (2026120001, 'CS2026120001', '2026-12-01', 1, 1, 1, 5, 5, 0)"_s);
     // the audit, as the server's own tool runs it (the generic path moves no counter)
@@ -219,7 +220,7 @@ TEST_P(TillSync, AnOfflineSaleKeepsOnlyThePriceTheTillKnew) {
         SCOPED_TRACE(c.what);
         QJsonObject body = paidSale(++id, c.price);
         if (!c.offline.isUndefined()) body.insert(u"offline"_s, c.offline);
-        const HttpReply r = cashier->post("/v1/batch", body);
+        const HttpReply r = cashier->post("/v1/tillSale", body);
         EXPECT_EQ(r.status, c.status) << r.body;
         EXPECT_EQ(rows(*cashier, u"select count(*) from LSKDZB where ID = %1"_s.arg(id)).at(0).toArray().at(0).toInt(),
                   c.status == 200 ? 1 : 0);

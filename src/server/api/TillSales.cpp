@@ -113,7 +113,7 @@ TillSaleWrites composeTillSale(DbConnection& db, const QJsonObject& body) {
         lineRows.append(Change{Change::Op::Insert, {}, line});
     }
     items << changeLog("LSKD", std::move(lineRows));
-    header.insert(QStringLiteral("BillType"), paying ? QString() : QStringLiteral("1"));
+    header.insert(QStringLiteral("BillType"), paying ? QJsonValue(QJsonValue::Null) : QJsonValue(QStringLiteral("1")));
     if (stored) {
         header.remove(QStringLiteral("ID"));
         header.remove(QStringLiteral("uVersion"));
