@@ -6,6 +6,7 @@
 #include "dataset/Field.h"
 #include "net/ServerConnection.h"
 #include "pos/TillGoods.h"
+#include "pos/TillSaleRequest.h"
 #include "pos/TillStatements.h"
 
 #include <QDateTime>
@@ -113,7 +114,7 @@ void SimulatedTill::pay() {
     if (lines_->isEmpty()) throw std::runtime_error("nothing to pay");
     // The customer pays the total in cash with the next ten yuan up: the
     // payment row keeps the total, what was tendered and the change, and
-    // goes in the save's batch as the till's does.
+    // goes with the sale's call as the till's does.
     long long cents = 0;
     for (lines_->first(); !lines_->eof(); lines_->next()) {
         const double amount = number(*lines_, QStringLiteral("SL")) * number(*lines_, QStringLiteral("DJ")) *
@@ -126,9 +127,14 @@ void SimulatedTill::pay() {
     payment.tendered = std::ceil(payment.kept / 10) * 10;
     payment.change = payment.tendered - payment.kept;
 
-    BillTables tables = BillTablesOf(shopdesk::billKind("LSKD"), header_.get(), lines_.get());
+    BillStore bill(BillTablesOf(shopdesk::billKind("LSKD"), header_.get(), lines_.get()));
     lastBillNo_ = header_->fieldByName(QStringLiteral("DJBH"))->asString();
-    tables.saveStatements = TillPaymentStatements(BillNoToNumber(lastBillNo_), {payment});
-    BillStore(tables).save();
+    bill.assignHeaderId();
+    bill.renumberLines();
+    bill.copyHeaderToLines();
+    TillSaleSend send;
+    send.pay = true;
+    send.payments = TillPaymentRows({payment});
+    SendTillSale(*cn_, *header_, *lines_, send);
     showEmptySale();
 }

@@ -95,8 +95,7 @@ protected:
             for (auto it = line.begin(); it != line.end(); ++it) d.setValue(it.key(), it.value());
             d.post();
         }
-        BillStore store(tables(kind));
-        store.save();
+        SaveAsItsWindow(tables(kind), *data->cn);
         const qint64 id = h.value(u"ID"_s).toLongLong();
         if (audit) auditBill(kind, id);
         return id;

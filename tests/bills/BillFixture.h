@@ -5,11 +5,25 @@
 
 #include "../data/DataFixture.h"
 #include "bills/BillStore.h"
+#include "pos/TillSaleRequest.h"
 
 #include <sqlite3.h>
 #include <QDir>
 #include <QStringList>
 #include <vector>
+
+// A bill saved as its window saves it: a retail sale paid by the till's call
+// (the server writes it), any other kind by the store's batch.
+inline void SaveAsItsWindow(const BillTables& t, platform::ServerConnection& cn) {
+    BillStore store(t);
+    if (std::string_view(t.kind->code) != "LSKD") return store.save();
+    store.assignHeaderId();
+    store.renumberLines();
+    store.copyHeaderToLines();
+    TillSaleSend send;
+    send.pay = true;
+    SendTillSale(cn, *t.header, *t.lines, send);
+}
 
 struct LineInput {
     int hpid;

@@ -67,8 +67,7 @@ protected:
         d.setValue(u"NSL"_s, 1);
         d.setValue(u"CKID"_s, 1);
         d.post();
-        BillStore store(tables(kind));
-        store.save();
+        SaveAsItsWindow(tables(kind), *data->cn);
         if (&kind != &kRetail) {
             openOn(kind, h.value(u"ID"_s).toLongLong());
             BillStore(tables(kind)).audit();
