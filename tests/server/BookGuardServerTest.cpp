@@ -39,6 +39,7 @@ constexpr qint64 kAudited = 2026110001;  // an audited purchase receipt
 constexpr qint64 kPayment = 2026110002;  // an audited payment of 100.00 to a vendor
 constexpr qint64 kDraft = 2026110003;    // a draft purchase receipt
 constexpr qint64 kHeld = 2026120002;     // a held retail sale
+constexpr qint64 kWaiting = 2026120008;  // a retail sale held from the start
 
 // The till's call that stores sale `id` with one line of goods 1 (paid
 // unless `mark` says held).
@@ -102,6 +103,7 @@ protected:
             c->ok("/v1/method",
                   q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
         cashier.ok("/v1/tillSale", saleCall(kSale, 2));
+        cashier.ok("/v1/tillSale", saleCall(kWaiting, 1, u"1"_s));
     }
 
     // Every row the attempts aim at, as the server reads it.
@@ -188,6 +190,33 @@ TEST_F(BookGuardServer, NoCallerWritesTheLedgerTheAuditCounterAnAuditedBillOrAPa
          batch({execItem(u"delete from LSKD where ZBID = "_s + sale),
                 execItem(u"delete from LSKDZB where ID = "_s + sale)}),
          409, "已收款"},
+        {"a sale stored paid by a batch, not the till's call", "/v1/batch",
+         batch({applyItem(u"LSKD"_s, insertRow({{u"ZBID"_s, 2026120007},
+                                                {u"HH"_s, 1},
+                                                {u"HPID"_s, 1},
+                                                {u"CKID"_s, 1},
+                                                {u"SL"_s, 1},
+                                                {u"DJ"_s, 10},
+                                                {u"NSL"_s, 1}})),
+                applyItem(u"LSKDZB"_s, insertRow({{u"ID"_s, 2026120007},
+                                                  {u"DJBH"_s, u"PS2026120007"_s},
+                                                  {u"RQ"_s, u"2026-12-01 10:00:00"_s},
+                                                  {u"CKID"_s, 1},
+                                                  {u"YWY"_s, u"C1"_s},
+                                                  {u"uFlag"_s, 0}}))}),
+         403, "收银台"},
+        {"a held sale paid by change log", "/v1/apply",
+         apply(u"LSKDZB"_s, updateRow({{u"ID"_s, kWaiting}}, {{u"BillType"_s, QJsonValue::Null}})), 403, "收银台"},
+        {"a held sale's payments by change log", "/v1/apply",
+         apply(u"LSKDFK"_s, insertRow({{u"ID"_s, kWaiting * 100 + 1},
+                                       {u"ZBID"_s, kWaiting},
+                                       {u"XH"_s, 1},
+                                       {u"SFKFSID"_s, 1},
+                                       {u"ZHID"_s, 1},
+                                       {u"JE"_s, 10},
+                                       {u"SSJE"_s, 10},
+                                       {u"ZL"_s, 0}})),
+         403, "收银台"},
         {"lines of no bill named", "/v1/execute", exec(u"update CGSH set SL = 0 where SL > 0"_s), 403, "指明"},
         {"a sale's lines named by something else", "/v1/execute", exec(u"delete from LSKD where HH = 1"_s), 403,
          "指明"},
@@ -249,9 +278,9 @@ TEST_F(BookGuardServer, DraftsRegistersAndTheTillStayWritable) {
     cashier.ok("/v1/tillSale", saleCall(kHeld, 1, u"1"_s));
     EXPECT_EQ(server.scalarAsServer("001", "select count(*) from Inv_ItemList where DJBH = 'PS2026120002'"), "0");
     // paid by the till's call only: a statement that would pay it is refused
-    EXPECT_EQ(cashier.post("/v1/batch", batch({execItem(u"update LSKDZB set BillType = '' where ID = 2026120002"_s)}))
-                  .status,
-              403);
+    EXPECT_EQ(
+        cashier.post("/v1/batch", batch({execItem(u"update LSKDZB set BillType = '' where ID = 2026120002"_s)})).status,
+        403);
     QJsonObject recalled = saleCall(kHeld, 1);
     recalled.remove(u"new"_s);
     cashier.ok("/v1/tillSale", recalled);

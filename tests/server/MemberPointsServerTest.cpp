@@ -7,8 +7,8 @@
 
 #include <QJsonArray>
 
-#include "RequestBodies.h"
 #include "HttpJson.h"
+#include "RequestBodies.h"
 #include "TestServer.h"
 
 using namespace Qt::StringLiterals;
@@ -51,9 +51,9 @@ QJsonObject memberSale(int no, int member, double saleFactor, const std::vector<
                   {u"table"_s, QLatin1String(table)},
                   {u"changes"_s, c}});
     };
-    return requestbodies::tillSale(q(
-        {{u"items"_s, QJsonArray{apply("LSKD", changes),
-                                 apply("LSKDZB", QJsonArray{q({{u"op"_s, u"insert"_s}, {u"values"_s, header}})})}}}));
+    return requestbodies::tillSale(
+        q({{u"items"_s, QJsonArray{apply("LSKD", changes),
+                                   apply("LSKDZB", QJsonArray{q({{u"op"_s, u"insert"_s}, {u"values"_s, header}})})}}}));
 }
 
 class MemberPointsServer : public ::testing::Test {

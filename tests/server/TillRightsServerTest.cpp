@@ -52,10 +52,8 @@ QJsonObject sale(int no, const std::vector<Line>& lines, const QString& mark = Q
                        {u"uFlag"_s, 0},
                        {u"F1"_s, saleFactor}};
     if (returnOf > 0) header.insert(u"SrcBillNo"_s, saleNo(returnOf));
-    QJsonObject body{{u"op"_s, mark.isEmpty() ? u"pay"_s : u"hold"_s},
-                     {u"new"_s, true},
-                     {u"sale"_s, header},
-                     {u"lines"_s, rows}};
+    QJsonObject body{
+        {u"op"_s, mark.isEmpty() ? u"pay"_s : u"hold"_s}, {u"new"_s, true}, {u"sale"_s, header}, {u"lines"_s, rows}};
     if (!approvals.isEmpty()) body.insert(u"approvals"_s, approvals);
     if (!removed.isEmpty()) body.insert(u"removedLines"_s, removed);
     return body;
@@ -188,7 +186,8 @@ TEST_F(TillRightsServer, ASupervisorsApprovalHoldsForOneActionOfOneSaleOnce) {
     const QString price = approve("PriceChange", 1);
     ASSERT_FALSE(price.isEmpty());
     // a second changed line is a second action: one approval does not cover it
-    EXPECT_EQ(cashier.post("/v1/tillSale", sale(1, {{1, 8, 1}, {1, 8, 1}}, QString(), 1, QJsonArray{price})).status, 403);
+    EXPECT_EQ(cashier.post("/v1/tillSale", sale(1, {{1, 8, 1}, {1, 8, 1}}, QString(), 1, QJsonArray{price})).status,
+              403);
     cashier.ok("/v1/tillSale", sale(1, {{1, 8, 1}, {1, 10, 1}}, QString(), 1, QJsonArray{price}));
     EXPECT_EQ(count("LSKD where ZBID = 2026120001 and DJ = 8"), "1");
 
@@ -273,11 +272,13 @@ TEST_F(TillRightsServer, AReturnNeedsItsRightAndNeverTakesBackMoreThanWasSoldOrA
         {"the rest twice on one return", "/v1/tillSale",
          sale(4, {{-1, 10, 1, 1}, {-1, 10, 1, 1}}, QString(), 1, {}, {}, 1), "已退3"},
         {"a held sale", "/v1/tillSale", sale(4, {{-1, 10, 1, 1}}, QString(), 1, {}, {}, 2), "是挂单"},
-        {"an unknown sale", "/v1/tillSale", sale(4, {{-1, 10, 1, 1}}, QString(), 1, {}, {}, 9), "没有单号为PS2026120009"},
+        {"an unknown sale", "/v1/tillSale", sale(4, {{-1, 10, 1, 1}}, QString(), 1, {}, {}, 9),
+         "没有单号为PS2026120009"},
         {"a line the sale does not have", "/v1/tillSale", sale(4, {{-1, 10, 1, 3}}, QString(), 1, {}, {}, 1), "第3行"},
         {"other goods than those sold", "/v1/tillSale", sale(4, {{-1, 10, 1, 1, 2}}, QString(), 1, {}, {}, 1), "第1行"},
         {"a higher price", "/v1/tillSale", sale(4, {{-1, 12, 1, 1}}, QString(), 1, {}, {}, 1), "单价和折扣"},
-        {"without the line's discount", "/v1/tillSale", sale(4, {{-1, 10, 1, 2}}, QString(), 1, {}, {}, 1), "单价和折扣"},
+        {"without the line's discount", "/v1/tillSale", sale(4, {{-1, 10, 1, 2}}, QString(), 1, {}, {}, 1),
+         "单价和折扣"},
         {"goods sold on a return", "/v1/tillSale", sale(4, {{-1, 10, 1, 1}, {1, 10, 1}}, QString(), 1, {}, {}, 1),
          "只能退销售单"},
         {"a return of a return", "/v1/tillSale", sale(4, {{-1, 10, 1, 1}}, QString(), 1, {}, {}, 3), "是退货单"},

@@ -8,8 +8,8 @@
 
 #include <QJsonArray>
 
-#include "RequestBodies.h"
 #include "HttpJson.h"
+#include "RequestBodies.h"
 #include "TestServer.h"
 
 using namespace Qt::StringLiterals;

@@ -9,10 +9,10 @@
 #include <QJsonDocument>
 #include <sstream>
 
-#include "RequestBodies.h"
 #include "CommandLine.h"
 #include "EngineParam.h"
 #include "HttpJson.h"
+#include "RequestBodies.h"
 #include "TestServer.h"
 
 using namespace Qt::StringLiterals;
@@ -41,21 +41,21 @@ QJsonObject paidSale(qint64 id, double price, bool member = false) {
                        {u"F1"_s, 1}};
     if (member) header.insert(u"VIPID"_s, 1);
     return requestbodies::tillSale(q({{u"items"_s, QJsonArray{applying("LSKD", q({{u"ZBID"_s, id},
-                                                          {u"HH"_s, 1},
-                                                          {u"HPID"_s, 1},
-                                                          {u"CKID"_s, 1},
-                                                          {u"SL"_s, 1},
-                                                          {u"DJ"_s, price},
-                                                          {u"NSL"_s, 1}})),
-                                      applying("LSKDZB", header),
-                                      applying("LSKDFK", q({{u"ID"_s, id * 100 + 1},
-                                                            {u"ZBID"_s, id},
-                                                            {u"XH"_s, 1},
-                                                            {u"SFKFSID"_s, 1},
-                                                            {u"ZHID"_s, 1},
-                                                            {u"JE"_s, price},
-                                                            {u"SSJE"_s, price},
-                                                            {u"ZL"_s, 0}}))}}}));
+                                                                                  {u"HH"_s, 1},
+                                                                                  {u"HPID"_s, 1},
+                                                                                  {u"CKID"_s, 1},
+                                                                                  {u"SL"_s, 1},
+                                                                                  {u"DJ"_s, price},
+                                                                                  {u"NSL"_s, 1}})),
+                                                              applying("LSKDZB", header),
+                                                              applying("LSKDFK", q({{u"ID"_s, id * 100 + 1},
+                                                                                    {u"ZBID"_s, id},
+                                                                                    {u"XH"_s, 1},
+                                                                                    {u"SFKFSID"_s, 1},
+                                                                                    {u"ZHID"_s, 1},
+                                                                                    {u"JE"_s, price},
+                                                                                    {u"SSJE"_s, price},
+                                                                                    {u"ZL"_s, 0}}))}}}));
 }
 
 class TillSync : public ::testing::TestWithParam<jetsql::Engine> {

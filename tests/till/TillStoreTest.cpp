@@ -39,16 +39,12 @@ TillPaymentMethod method(int id, int account, bool cash) { return {id, account, 
 OfflineSale saleOf(const QString& no, double quantity, bool split = false, int goods = 1, const QTime& at = {10, 0}) {
     const qint64 id = BillNoToNumber(no);
     const double total = quantity * 10;
-    const QJsonObject line{{u"ZBID"_s, id}, {u"HH"_s, 1},  {u"HPID"_s, goods}, {u"CKID"_s, 1},
+    const QJsonObject line{{u"ZBID"_s, id},     {u"HH"_s, 1},  {u"HPID"_s, goods}, {u"CKID"_s, 1},
                            {u"SL"_s, quantity}, {u"DJ"_s, 10}, {u"NSL"_s, 1},      {u"DJBH"_s, no}};
-    const QJsonObject header{{u"ID"_s, id},
-                             {u"DJBH"_s, no},
-                             {u"RQ"_s, QDateTime(kDay, at).toString(u"yyyy-MM-dd hh:mm:ss"_s)},
-                             {u"CKID"_s, 1},
-                             {u"YWY"_s, u"SYS"_s},
-                             {u"uFlag"_s, 0},
-                             {u"F1"_s, 1},
-                             {u"JE"_s, total}};
+    const QJsonObject header{
+        {u"ID"_s, id},  {u"DJBH"_s, no},      {u"RQ"_s, QDateTime(kDay, at).toString(u"yyyy-MM-dd hh:mm:ss"_s)},
+        {u"CKID"_s, 1}, {u"YWY"_s, u"SYS"_s}, {u"uFlag"_s, 0},
+        {u"F1"_s, 1},   {u"JE"_s, total}};
     QVector<TillPayment> paid{{method(1, 1, true), split ? total - 5 : total, split ? total - 5 : total, 0}};
     if (split) paid.append({method(2, 2, false), 5, 5, 0});
     OfflineSale s;
@@ -90,15 +86,16 @@ OfflineSale keptByTheVersionBefore(OfflineSale s) {
     for (const QJsonValue& v : s.batch.value(u"payments"_s).toArray()) {
         const QJsonObject p = v.toObject();
         ++xh;
-        r.items << statement(u"insert into LSKDFK(ID, ZBID, XH, SFKFSID, ZHID, JE, SSJE, ZL) values (%1, %2, %3, %4, "
-                             "%5, %6, %7, %8)"_s.arg(id * 100 + xh)
-                                 .arg(id)
-                                 .arg(xh)
-                                 .arg(p.value(u"method"_s).toInt())
-                                 .arg(p.value(u"account"_s).toInt())
-                                 .arg(p.value(u"kept"_s).toDouble(), 0, 'f', 2)
-                                 .arg(p.value(u"tendered"_s).toDouble(), 0, 'f', 2)
-                                 .arg(p.value(u"change"_s).toDouble(), 0, 'f', 2));
+        r.items << statement(
+            u"insert into LSKDFK(ID, ZBID, XH, SFKFSID, ZHID, JE, SSJE, ZL) values (%1, %2, %3, %4, "
+            "%5, %6, %7, %8)"_s.arg(id * 100 + xh)
+                .arg(id)
+                .arg(xh)
+                .arg(p.value(u"method"_s).toInt())
+                .arg(p.value(u"account"_s).toInt())
+                .arg(p.value(u"kept"_s).toDouble(), 0, 'f', 2)
+                .arg(p.value(u"tendered"_s).toDouble(), 0, 'f', 2)
+                .arg(p.value(u"change"_s).toDouble(), 0, 'f', 2));
     }
     for (const QString& sql :
          {u" Delete from Inv_Itemlist where DJBH='%1'"_s.arg(s.saleNo),

@@ -64,8 +64,8 @@ struct OfflineSale {
     // "offline"; a sale kept by an older version holds its batch
     // (BatchRequest::toJson), which the upload turns into the call's body.
     QJsonObject batch;
-    QDateTime soldAt;    // when the customer paid (till's clock)
-    double total = 0;    // the sale's amount, for the manager's list
+    QDateTime soldAt;  // when the customer paid (till's clock)
+    double total = 0;  // the sale's amount, for the manager's list
     State state = State::Pending;
     QString reason;       // the server's message when refused
     QDateTime storedAt;   // when the server's answer came (stored or refused)

@@ -8,8 +8,8 @@
 #include "services/ErrorBarrier.h"
 
 #include "Protocol.h"
-#include "TillSaleCall.h"
 #include "TillRights.h"
+#include "TillSaleCall.h"
 #include "TillShiftCall.h"
 #include "TillSyncCall.h"
 
@@ -255,5 +255,6 @@ QJsonObject TillOffline::toOutbox(const QJsonObject& body) {
     m_store->Enqueue(sale);
     ClearSale();
     const QJsonObject header = body.value(t::kSaleRow).toObject();
-    return QJsonObject{{t::kId, header.value(QStringLiteral("ID"))}, {t::kBillNo, header.value(QStringLiteral("DJBH"))}};
+    return QJsonObject{{t::kId, header.value(QStringLiteral("ID"))},
+                       {t::kBillNo, header.value(QStringLiteral("DJBH"))}};
 }

@@ -29,7 +29,8 @@ bool IsTillSaleBody(const QJsonObject& kept) { return kept.contains(t::kOp); }
 
 QJsonObject TillSaleFromBatch(const QJsonObject& kept) {
     static const QRegularExpression payment(
-        u"^\\s*insert\\s+into\\s+LSKDFK\\s*\\(\\s*ID\\s*,\\s*ZBID\\s*,\\s*XH\\s*,\\s*SFKFSID\\s*,\\s*ZHID\\s*,\\s*JE\\s*,"
+        u"^\\s*insert\\s+into\\s+LSKDFK\\s*\\(\\s*ID\\s*,\\s*ZBID\\s*,\\s*XH\\s*,\\s*SFKFSID\\s*,\\s*ZHID\\s*,\\s*"
+        u"JE\\s*,"
         "\\s*SSJE\\s*,\\s*ZL\\s*\\)\\s*values\\s*\\(([^)]*)\\)\\s*$"_s,
         QRegularExpression::CaseInsensitiveOption);
     QJsonObject sale;

@@ -29,11 +29,11 @@ QJsonObject TillSaleFromBatch(const QJsonObject& kept);
 
 // What a sale's call carries beside its rows.
 struct TillSaleSend {
-    bool pay = false;      // paid with `payments`, else held
-    QJsonArray payments;   // TillPaymentRows
-    QString takeOver;      // "held" / "heldOrTaken": the server's unpaid copy goes first; empty: none
-    QJsonObject extra;     // the approvals and removed lines judged with it
-    QString requestId;     // kept while the answer is outstanding; empty: a fresh one
+    bool pay = false;     // paid with `payments`, else held
+    QJsonArray payments;  // TillPaymentRows
+    QString takeOver;     // "held" / "heldOrTaken": the server's unpaid copy goes first; empty: none
+    QJsonObject extra;    // the approvals and removed lines judged with it
+    QString requestId;    // kept while the answer is outstanding; empty: a fresh one
 };
 
 // Sends the sale on the two data sets (numbered, its lines checked) to the

@@ -52,8 +52,8 @@ public:
 
 private:
     // `body`: the sale's call as sent, for the take-over of a held copy.
-    bool refused(const OfflineSale& sale, const QJsonObject& body, shopdesk::protocol::ErrorCode code,
-                 QString message, TillUploadRound& round);
+    bool refused(const OfflineSale& sale, const QJsonObject& body, shopdesk::protocol::ErrorCode code, QString message,
+                 TillUploadRound& round);
 
     TillLocalStore& m_store;
     platform::ServerConnection& m_connection;

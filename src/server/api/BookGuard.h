@@ -52,7 +52,8 @@ public:
     // Whose writes are judged: a client's on the generic path, the server's
     // own composition of a till's sale, or the server's own tool (only noted).
     enum class Path { Generic, TillSale, Tool };
-    BookGuard(DbConnection& db, Path path) : m_db(db), m_enforce(path != Path::Tool), m_tillSale(path == Path::TillSale) {}
+    BookGuard(DbConnection& db, Path path)
+        : m_db(db), m_enforce(path != Path::Tool), m_tillSale(path == Path::TillSale) {}
     BookGuard(DbConnection& db, bool enforce) : BookGuard(db, enforce ? Path::Generic : Path::Tool) {}
 
     // A statement of execute or of a batch item, before it runs; `rows` the

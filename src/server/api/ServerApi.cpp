@@ -37,10 +37,10 @@
 #include "StatementRows.h"
 #include "StoredPassword.h"
 #include "TillChecks.h"
-#include "TillSaleCall.h"
-#include "TillSales.h"
 #include "TillContacts.h"
 #include "TillRights.h"
+#include "TillSaleCall.h"
+#include "TillSales.h"
 #include "TillShiftCall.h"
 #include "TillShifts.h"
 #include "TillSyncCall.h"
@@ -718,9 +718,9 @@ QJsonObject ServerApi::runBatch(Context& c, const std::string& firstProvider, Co
     std::optional<TillChecks> till;
     std::optional<BookGuard> books;
     if (rights) {
-        books.emplace(lease.db(), !c.user             ? BookGuard::Path::Tool
-                                  : tillSale           ? BookGuard::Path::TillSale
-                                                       : BookGuard::Path::Generic);
+        books.emplace(lease.db(), !c.user    ? BookGuard::Path::Tool
+                                  : tillSale ? BookGuard::Path::TillSale
+                                             : BookGuard::Path::Generic);
         till.emplace(lease.db(), *rights, c.rightsUser());
         till->noteRequest(c.body);
     }

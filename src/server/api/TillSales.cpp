@@ -26,7 +26,8 @@ BatchItem statement(const QString& sql, std::optional<int> expectRows = std::nul
 }
 
 BatchItem changeLog(const char* table, QList<Change> changes) {
-    return BatchItem::applying(ApplyRequest{QStringLiteral("pTmp"), QString(), QLatin1String(table), 0, std::move(changes)});
+    return BatchItem::applying(
+        ApplyRequest{QStringLiteral("pTmp"), QString(), QLatin1String(table), 0, std::move(changes)});
 }
 
 QString amount(const QJsonValue& v) {
@@ -52,7 +53,8 @@ StoredSale storedSale(DbConnection& db, qint64 id) {
 }
 
 // A retail line's amount as the till rounds it, to the cent.
-const char* const kLineCents = "(iif((SL * DJ * nz(NSL, 1)) < 0, -1, 1) * int(abs(SL * DJ * nz(NSL, 1)) * 100 + 0.500001) / 100)";
+const char* const kLineCents =
+    "(iif((SL * DJ * nz(NSL, 1)) < 0, -1, 1) * int(abs(SL * DJ * nz(NSL, 1)) * 100 + 0.500001) / 100)";
 
 }  // namespace
 
@@ -75,8 +77,8 @@ TillSaleWrites composeTillSale(DbConnection& db, const QJsonObject& body) {
     out.id = id;
     out.billNo = billNo;
     QList<BatchItem>& items = out.request.items;
-    const QString quotedNo = QLatin1Char('\'') + QString(billNo).replace(QLatin1Char('\''), QStringLiteral("''")) +
-                             QLatin1Char('\'');
+    const QString quotedNo =
+        QLatin1Char('\'') + QString(billNo).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
     // the unpaid copy a hold whose answer was lost left on the server
     if (!takeOver.isEmpty()) {
         items << statement(QStringLiteral("delete from LSKDFK where ZBID = %1").arg(id))
@@ -96,13 +98,14 @@ TillSaleWrites composeTillSale(DbConnection& db, const QJsonObject& body) {
     if (stored) {
         // the sale as the till read it: another till's write meanwhile is refused
         const QJsonValue version = body.value(till::kVersion);
-        items << statement(QStringLiteral("update LSKDZB set uVersion = nz(uVersion, 0) + 1 where ID = %1 and "
-                                          "nz(uFlag, 0) = 0%2")
-                               .arg(id)
-                               .arg(version.isDouble() ? QStringLiteral(" and nz(uVersion, 0) = %1")
-                                                             .arg(wholeNumber(version, "version"))
-                                                       : QString()),
-                           1);
+        items << statement(
+            QStringLiteral("update LSKDZB set uVersion = nz(uVersion, 0) + 1 where ID = %1 and "
+                           "nz(uFlag, 0) = 0%2")
+                .arg(id)
+                .arg(version.isDouble()
+                         ? QStringLiteral(" and nz(uVersion, 0) = %1").arg(wholeNumber(version, "version"))
+                         : QString()),
+            1);
         items << statement(QStringLiteral("delete from LSKD where ZBID = %1").arg(id));
     }
     QList<Change> lineRows;
@@ -117,13 +120,15 @@ TillSaleWrites composeTillSale(DbConnection& db, const QJsonObject& body) {
     if (stored) {
         header.remove(QStringLiteral("ID"));
         header.remove(QStringLiteral("uVersion"));
-        items << changeLog("LSKDZB", {Change{Change::Op::Update, QJsonObject{{QStringLiteral("ID"), double(id)}}, header}});
+        items << changeLog("LSKDZB",
+                           {Change{Change::Op::Update, QJsonObject{{QStringLiteral("ID"), double(id)}}, header}});
     } else {
         items << changeLog("LSKDZB", {Change{Change::Op::Insert, {}, header}});
     }
     // the total is the lines' as stored, each to the cent
     items << statement(
-        QStringLiteral("update LSKDZB set JE = round(nz((select sum(%1) from LSKD where ZBID = %2), 0), 2) where ID = %2")
+        QStringLiteral(
+            "update LSKDZB set JE = round(nz((select sum(%1) from LSKD where ZBID = %2), 0), 2) where ID = %2")
             .arg(QLatin1String(kLineCents))
             .arg(id));
     if (paying) {
