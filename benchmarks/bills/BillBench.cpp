@@ -1,12 +1,14 @@
 // Bills through the server beside the same statements run directly on
-// SQLite: saving a 50-line bill, the final audit of a 1,000-line bill, and the
-// bill window's first paint with 200 lines.
+// SQLite: saving a 50-line bill, saving a stored one again with one line
+// changed, the final audit of a 1,000-line bill, and the bill window's first
+// paint with 200 lines.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <QApplication>
 #include <QDate>
+#include <tuple>
 
 #include "DemoData.h"
 #include "DemoDataCache.h"
@@ -170,6 +172,71 @@ void BM_Save50LinesRawSqlite(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Save50LinesRawSqlite)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- re-save of a stored 50-line draft, one line changed
+
+// The window's store on a stored draft: one line's quantity changed, then
+// saved (the server writes that line and the header).
+void BM_ReSave50LinesOneChangedThroughServer(benchmark::State& state) {
+    Fixture& f = fixture();
+    const QString no = f.newBillNo();
+    const qint64 id = BillNoToNumber(no);
+    f.storeDraft(no, 50);
+    ClientDataSet h, d;
+    for (auto [ds, provider, sql] :
+         {std::tuple{&h, "pCgshzb", QStringLiteral("select * from CGSHZB where ID = %1").arg(id)},
+          std::tuple{&d, "pCgsh", QStringLiteral("select * from CGSH where ZBID = %1 order by HH").arg(id)}}) {
+        ds->setConnection(f.cn.get());
+        ds->setProviderName(QLatin1String(provider));
+        ds->setCommandText(sql);
+        ds->open();
+    }
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.setRecNo(1 + round % 50);
+        d.edit();
+        d.setValue(QStringLiteral("SL"), 3 + round++ % 2);
+        d.post();
+        f.checkpoint();
+        state.ResumeTiming();
+        BillStore(receiptTables(h, d)).save();
+    }
+}
+BENCHMARK(BM_ReSave50LinesOneChangedThroughServer)->Unit(benchmark::kMillisecond);
+
+// The same writes straight into the file: the line, and the header's
+// version and total from its lines.
+void BM_ReSave50LinesOneChangedRawSqlite(benchmark::State& state) {
+    Fixture& f = fixture();
+    const QString no = f.newBillNo();
+    const qint64 id = BillNoToNumber(no);
+    f.storeDraft(no, 50);
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.checkpoint();
+        state.ResumeTiming();
+        f.exec("BEGIN IMMEDIATE");
+        sqlite3_stmt* line = nullptr;
+        sqlite3_prepare_v2(f.raw, "update CGSH set SL = ? where ZBID = ? and HH = ?", -1, &line, nullptr);
+        sqlite3_bind_int(line, 1, 3 + round % 2);
+        sqlite3_bind_int64(line, 2, id);
+        sqlite3_bind_int(line, 3, 1 + round++ % 50);
+        sqlite3_step(line);
+        sqlite3_finalize(line);
+        sqlite3_stmt* header = nullptr;
+        sqlite3_prepare_v2(f.raw,
+                           "update CGSHZB set uVersion = uVersion + 1, JE = round(coalesce((select sum(SL * DJ * "
+                           "(NSL / 100 + 1)) from CGSH where ZBID = ?1), 0), 2) where ID = ?1 and uFlag = 0",
+                           -1, &header, nullptr);
+        sqlite3_bind_int64(header, 1, id);
+        sqlite3_step(header);
+        sqlite3_finalize(header);
+        f.exec("COMMIT");
+    }
+}
+BENCHMARK(BM_ReSave50LinesOneChangedRawSqlite)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- final audit of 1,000 lines
 

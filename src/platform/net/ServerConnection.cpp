@@ -25,6 +25,7 @@
 #include <optional>
 
 #include "BillActCall.h"
+#include "BillSaveCall.h"
 #include "MalformedMessage.h"
 #include "Protocol.h"
 #include "ProtocolApply.h"
@@ -367,11 +368,17 @@ QByteArray ServerConnection::post(const QString& path, const QByteArray& body, c
 QJsonObject ServerConnection::call(const QString& path, const QJsonObject& body) {
     static const QStringList readOnlyPaths{QLatin1String(route::Ping), QLatin1String(route::Method),
                                            QLatin1String(route::Open)};
-    static const QStringList accountPaths{QLatin1String(route::Open),        QLatin1String(route::Execute),
-                                          QLatin1String(route::Apply),       QLatin1String(route::Batch),
-                                          QLatin1String(route::BillNo),      QLatin1String(route::NextId),
-                                          QLatin1String(route::GroupRights), QLatin1String(route::AuditLevels),
-                                          QLatin1String(route::DeleteLog),   QLatin1String(shopdesk::bills::kActRoute)};
+    static const QStringList accountPaths{QLatin1String(route::Open),
+                                          QLatin1String(route::Execute),
+                                          QLatin1String(route::Apply),
+                                          QLatin1String(route::Batch),
+                                          QLatin1String(route::BillNo),
+                                          QLatin1String(route::NextId),
+                                          QLatin1String(route::GroupRights),
+                                          QLatin1String(route::AuditLevels),
+                                          QLatin1String(route::DeleteLog),
+                                          QLatin1String(shopdesk::bills::kActRoute),
+                                          QLatin1String(shopdesk::bills::kSaveRoute)};
     // Provider calls name the account set themselves, so they keep working when
     // the server has dropped an idle session (a till left open overnight).
     QJsonObject sent = body;
@@ -379,10 +386,16 @@ QJsonObject ServerConnection::call(const QString& path, const QJsonObject& body)
         sent.insert(key::Account, m_account);
     // A write carries an id of its own: sent again after a lost answer, the
     // server answers with the first answer instead of storing it twice.
-    static const QStringList writePaths{
-        QLatin1String(route::Execute),     QLatin1String(route::Apply),     QLatin1String(route::Batch),
-        QLatin1String(route::BillNo),      QLatin1String(route::NextId),    QLatin1String(route::GroupRights),
-        QLatin1String(route::AuditLevels), QLatin1String(route::DeleteLog), QLatin1String(shopdesk::bills::kActRoute)};
+    static const QStringList writePaths{QLatin1String(route::Execute),
+                                        QLatin1String(route::Apply),
+                                        QLatin1String(route::Batch),
+                                        QLatin1String(route::BillNo),
+                                        QLatin1String(route::NextId),
+                                        QLatin1String(route::GroupRights),
+                                        QLatin1String(route::AuditLevels),
+                                        QLatin1String(route::DeleteLog),
+                                        QLatin1String(shopdesk::bills::kActRoute),
+                                        QLatin1String(shopdesk::bills::kSaveRoute)};
     const bool write = writePaths.contains(path);
     if (write && !sent.contains(key::RequestId))
         sent.insert(key::RequestId, QUuid::createUuid().toString(QUuid::WithoutBraces));
