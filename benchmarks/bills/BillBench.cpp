@@ -111,7 +111,9 @@ void openEmpty(ClientDataSet& ds, const char* provider, const char* table) {
 
 // ---------------------------------------------------------------- save of 50 lines
 
-void BM_Save50LinesThroughServer(benchmark::State& state) {
+// `asBatch`: as the batch older clients send (a statement of its own that
+// changes nothing makes the store send one).
+void save50Lines(benchmark::State& state, bool asBatch) {
     Fixture& f = fixture();
     ClientDataSet h, d;
     openEmpty(h, "pCgshzb", "CGSHZB");
@@ -137,10 +139,15 @@ void BM_Save50LinesThroughServer(benchmark::State& state) {
         }
         f.checkpoint();
         state.ResumeTiming();
-        BillStore(receiptTables(h, d)).save();  // key, numbering, copies, one batch
+        BillTables t = receiptTables(h, d);
+        if (asBatch) t.saveStatements << QStringLiteral("update CGSHZB set BZ = BZ where ID = 1");
+        BillStore(t).save();  // key, numbering, copies, one call
     }
 }
+void BM_Save50LinesThroughServer(benchmark::State& state) { save50Lines(state, false); }
 BENCHMARK(BM_Save50LinesThroughServer)->Unit(benchmark::kMillisecond);
+void BM_Save50LinesAsBatch(benchmark::State& state) { save50Lines(state, true); }
+BENCHMARK(BM_Save50LinesAsBatch)->Unit(benchmark::kMillisecond);
 
 void BM_Save50LinesRawSqlite(benchmark::State& state) {
     Fixture& f = fixture();
@@ -176,8 +183,10 @@ BENCHMARK(BM_Save50LinesRawSqlite)->Unit(benchmark::kMillisecond);
 // ---------------------------------------------------------------- re-save of a stored 50-line draft, one line changed
 
 // The window's store on a stored draft: one line's quantity changed, then
-// saved (the server writes that line and the header).
-void BM_ReSave50LinesOneChangedThroughServer(benchmark::State& state) {
+// saved (the server writes that line and the header). `asBatch`: the save
+// carries a statement of its own (one that changes nothing), so it goes as
+// the batch that deletes and writes every line, as older clients send it.
+void reSave50LinesOneChanged(benchmark::State& state, bool asBatch) {
     Fixture& f = fixture();
     const QString no = f.newBillNo();
     const qint64 id = BillNoToNumber(no);
@@ -194,16 +203,22 @@ void BM_ReSave50LinesOneChangedThroughServer(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // each pass over the lines gives every line another quantity
         d.setRecNo(1 + round % 50);
         d.edit();
-        d.setValue(QStringLiteral("SL"), 3 + round++ % 2);
+        d.setValue(QStringLiteral("SL"), 3 + round++ / 50 % 2);
         d.post();
         f.checkpoint();
         state.ResumeTiming();
-        BillStore(receiptTables(h, d)).save();
+        BillTables t = receiptTables(h, d);
+        if (asBatch) t.saveStatements << QStringLiteral("update CGSHZB set BZ = BZ where ID = %1").arg(id);
+        BillStore(t).save();
     }
 }
+void BM_ReSave50LinesOneChangedThroughServer(benchmark::State& state) { reSave50LinesOneChanged(state, false); }
 BENCHMARK(BM_ReSave50LinesOneChangedThroughServer)->Unit(benchmark::kMillisecond);
+void BM_ReSave50LinesOneChangedAsBatch(benchmark::State& state) { reSave50LinesOneChanged(state, true); }
+BENCHMARK(BM_ReSave50LinesOneChangedAsBatch)->Unit(benchmark::kMillisecond);
 
 // The same writes straight into the file: the line, and the header's
 // version and total from its lines.
@@ -220,7 +235,7 @@ void BM_ReSave50LinesOneChangedRawSqlite(benchmark::State& state) {
         f.exec("BEGIN IMMEDIATE");
         sqlite3_stmt* line = nullptr;
         sqlite3_prepare_v2(f.raw, "update CGSH set SL = ? where ZBID = ? and HH = ?", -1, &line, nullptr);
-        sqlite3_bind_int(line, 1, 3 + round % 2);
+        sqlite3_bind_int(line, 1, 3 + round / 50 % 2);
         sqlite3_bind_int64(line, 2, id);
         sqlite3_bind_int(line, 3, 1 + round++ % 50);
         sqlite3_step(line);
