@@ -7,6 +7,8 @@
 
 #include <QJsonArray>
 #include <QStringList>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "BillActCall.h"
@@ -259,6 +261,49 @@ TEST_P(BillSaves, ARefusedSaveWritesNothing) {
     const HttpReply reply = client->post(save::kSaveRoute, receipt({{1, 9, 2}}, 3));
     EXPECT_EQ(reply.status, 409) << reply.body;
     EXPECT_EQ(stored(), audited);
+}
+
+// Two clerks copying the same order line at once, each within it alone and
+// beyond it together: one is stored, the other refused, on either engine
+// (on PostgreSQL the second takes the line's lock and then sees the first).
+TEST_P(BillSaves, TwoClerksCopyingOneSourceLineAtOnceNeverExceedIt) {
+    constexpr int kRounds = 10;
+    for (int round = 1; round <= kRounds; ++round)
+        client->ok("/v1/execute",
+                   q({{u"provider"_s, u"pTmp"_s},
+                      {u"sql"_s,
+                       u"insert into CGDD(ZBID, HH, HPID, SL, DJ, DJBH) values (2008040001, %1, 1, 5, 2, "
+                       "'CD2008040001')"_s.arg(round)}}));
+    for (int round = 1; round <= kRounds; ++round) {
+        std::atomic<int> stored{0}, ready{0};
+        std::vector<std::thread> clerks;
+        for (int clerk = 0; clerk < 2; ++clerk)
+            clerks.emplace_back([&, clerk] {
+                HttpJson mine(server.port(), "clerk" + std::to_string(clerk));
+                mine.ok("/v1/method",
+                        q({{u"name"_s, u"ConnectAct"_s}, {u"args"_s, QJsonArray{u""_s, u"001"_s, u""_s, u""_s}}}));
+                const qint64 id = kBill + 100 * round + clerk;
+                QJsonObject body = receipt({}, -1);
+                QJsonObject header = body.value(save::kHeader).toObject();
+                header.insert(u"DJBH"_s, u"CS%1"_s.arg(id));
+                body.insert(save::kId, id);
+                body.insert(save::kHeader, header);
+                body.insert(save::kColumns, QJsonArray{u"HPID"_s, u"SL"_s, u"DJ"_s, u"SRCNO"_s, u"SRCSEQ"_s});
+                body.insert(save::kLines, QJsonArray{QJsonArray{1, 4, 2, u"CD2008040001"_s, round}});
+                ++ready;
+                while (ready.load() < 2) std::this_thread::yield();
+                const HttpReply r = mine.post(save::kSaveRoute, body);
+                if (r.status == 200)
+                    ++stored;
+                else
+                    EXPECT_EQ(r.json.value(u"error"_s).toString(),
+                              u"引用数量超过了源单据 CD2008040001 第%1行的数量，不能保存！"_s.arg(round));
+            });
+        for (std::thread& t : clerks) t.join();
+        EXPECT_EQ(stored.load(), 1) << "round " << round;
+        EXPECT_EQ(rows(u"select sum(SL) from CGSH where SRCNO = 'CD2008040001' and SRCSEQ = %1"_s.arg(round)), "4")
+            << "round " << round;
+    }
 }
 
 // The kind's right: a new bill needs its Insert, a stored draft a row for
