@@ -1,12 +1,14 @@
 // Bills through the server beside the same statements run directly on
-// SQLite: saving a 50-line bill, the final audit of a 1,000-line bill, and the
-// bill window's first paint with 200 lines.
+// SQLite: saving a 50-line bill, saving a stored one again with one line
+// changed, the final audit of a 1,000-line bill, and the bill window's first
+// paint with 200 lines.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <QApplication>
 #include <QDate>
+#include <tuple>
 
 #include "DemoData.h"
 #include "DemoDataCache.h"
@@ -109,7 +111,9 @@ void openEmpty(ClientDataSet& ds, const char* provider, const char* table) {
 
 // ---------------------------------------------------------------- save of 50 lines
 
-void BM_Save50LinesThroughServer(benchmark::State& state) {
+// `asBatch`: as the batch older clients send (a statement of its own that
+// changes nothing makes the store send one).
+void save50Lines(benchmark::State& state, bool asBatch) {
     Fixture& f = fixture();
     ClientDataSet h, d;
     openEmpty(h, "pCgshzb", "CGSHZB");
@@ -135,10 +139,15 @@ void BM_Save50LinesThroughServer(benchmark::State& state) {
         }
         f.checkpoint();
         state.ResumeTiming();
-        BillStore(receiptTables(h, d)).save();  // key, numbering, copies, one batch
+        BillTables t = receiptTables(h, d);
+        if (asBatch) t.saveStatements << QStringLiteral("update CGSHZB set BZ = BZ where ID = 1");
+        BillStore(t).save();  // key, numbering, copies, one call
     }
 }
+void BM_Save50LinesThroughServer(benchmark::State& state) { save50Lines(state, false); }
 BENCHMARK(BM_Save50LinesThroughServer)->Unit(benchmark::kMillisecond);
+void BM_Save50LinesAsBatch(benchmark::State& state) { save50Lines(state, true); }
+BENCHMARK(BM_Save50LinesAsBatch)->Unit(benchmark::kMillisecond);
 
 void BM_Save50LinesRawSqlite(benchmark::State& state) {
     Fixture& f = fixture();
@@ -170,6 +179,79 @@ void BM_Save50LinesRawSqlite(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Save50LinesRawSqlite)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- re-save of a stored 50-line draft, one line changed
+
+// The window's store on a stored draft: one line's quantity changed, then
+// saved (the server writes that line and the header). `asBatch`: the save
+// carries a statement of its own (one that changes nothing), so it goes as
+// the batch that deletes and writes every line, as older clients send it.
+void reSave50LinesOneChanged(benchmark::State& state, bool asBatch) {
+    Fixture& f = fixture();
+    const QString no = f.newBillNo();
+    const qint64 id = BillNoToNumber(no);
+    f.storeDraft(no, 50);
+    ClientDataSet h, d;
+    for (auto [ds, provider, sql] :
+         {std::tuple{&h, "pCgshzb", QStringLiteral("select * from CGSHZB where ID = %1").arg(id)},
+          std::tuple{&d, "pCgsh", QStringLiteral("select * from CGSH where ZBID = %1 order by HH").arg(id)}}) {
+        ds->setConnection(f.cn.get());
+        ds->setProviderName(QLatin1String(provider));
+        ds->setCommandText(sql);
+        ds->open();
+    }
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // each pass over the lines gives every line another quantity
+        d.setRecNo(1 + round % 50);
+        d.edit();
+        d.setValue(QStringLiteral("SL"), 3 + round++ / 50 % 2);
+        d.post();
+        f.checkpoint();
+        state.ResumeTiming();
+        BillTables t = receiptTables(h, d);
+        if (asBatch) t.saveStatements << QStringLiteral("update CGSHZB set BZ = BZ where ID = %1").arg(id);
+        BillStore(t).save();
+    }
+}
+void BM_ReSave50LinesOneChangedThroughServer(benchmark::State& state) { reSave50LinesOneChanged(state, false); }
+BENCHMARK(BM_ReSave50LinesOneChangedThroughServer)->Unit(benchmark::kMillisecond);
+void BM_ReSave50LinesOneChangedAsBatch(benchmark::State& state) { reSave50LinesOneChanged(state, true); }
+BENCHMARK(BM_ReSave50LinesOneChangedAsBatch)->Unit(benchmark::kMillisecond);
+
+// The same writes straight into the file: the line, and the header's
+// version and total from its lines.
+void BM_ReSave50LinesOneChangedRawSqlite(benchmark::State& state) {
+    Fixture& f = fixture();
+    const QString no = f.newBillNo();
+    const qint64 id = BillNoToNumber(no);
+    f.storeDraft(no, 50);
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.checkpoint();
+        state.ResumeTiming();
+        f.exec("BEGIN IMMEDIATE");
+        sqlite3_stmt* line = nullptr;
+        sqlite3_prepare_v2(f.raw, "update CGSH set SL = ? where ZBID = ? and HH = ?", -1, &line, nullptr);
+        sqlite3_bind_int(line, 1, 3 + round / 50 % 2);
+        sqlite3_bind_int64(line, 2, id);
+        sqlite3_bind_int(line, 3, 1 + round++ % 50);
+        sqlite3_step(line);
+        sqlite3_finalize(line);
+        sqlite3_stmt* header = nullptr;
+        sqlite3_prepare_v2(f.raw,
+                           "update CGSHZB set uVersion = uVersion + 1, JE = round(coalesce((select sum(SL * DJ * "
+                           "(NSL / 100 + 1)) from CGSH where ZBID = ?1), 0), 2) where ID = ?1 and uFlag = 0",
+                           -1, &header, nullptr);
+        sqlite3_bind_int64(header, 1, id);
+        sqlite3_step(header);
+        sqlite3_finalize(header);
+        f.exec("COMMIT");
+    }
+}
+BENCHMARK(BM_ReSave50LinesOneChangedRawSqlite)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- final audit of 1,000 lines
 

@@ -425,6 +425,16 @@ bool isHeaderTable(const BillKind& kind, std::string_view table) { return sameNa
 
 const BillKind* settlingKind(const BillKind& kind) { return *kind.settledBy ? &billKind(kind.settledBy) : nullptr; }
 
+std::string_view lineAmountJet(LineAmount amount) {
+    switch (amount) {
+    case LineAmount::Taxed: return "SL * DJ * (NSL / 100 + 1)";
+    case LineAmount::Plain: return "SL * DJ";
+    case LineAmount::RetailCents:
+    case LineAmount::None: break;
+    }
+    return {};
+}
+
 std::vector<const BillKind*> kindsCopyingFrom(const BillKind& source) {
     std::vector<const BillKind*> out;
     for (const BillKind& k : billKinds()) {

@@ -124,6 +124,12 @@ const BillKind* settlingKind(const BillKind& kind);
 // payable (receivable), the register's QCJE; its DDID is the partner's ID.
 inline constexpr const char* kOpeningCode = "QC";
 
+// A stored line's amount towards the header total, as Jet SQL over the
+// line's columns ("SL * DJ"); "" where the header amount is entered, and
+// for the retail sale, whose lines count as the till rounds them (the
+// client's data module).
+std::string_view lineAmountJet(LineAmount amount);
+
 // The kinds whose lines copy lines of `source` (SRCNO/SRCSEQ naming a bill of
 // that kind): those that refer to it, and a till's return the sale it returns.
 std::vector<const BillKind*> kindsCopyingFrom(const BillKind& source);

@@ -60,6 +60,43 @@ TEST_F(BillFixture, SaveStoresNumberedWholeBillWithHeaderValuesOnEveryLine) {
     EXPECT_EQ(count(u"select count(*) from CGSH"_s), 2);
 }
 
+// A stored draft saved again with one line changed: the server writes that
+// line and the header, and the window holds the bill as stored (its version
+// and total), ready for the next save.
+TEST_F(BillFixture, ASaveWritesOnlyTheLineThatChanged) {
+    BillTables t = openPurchase(-1);
+    enterPurchase(t, u"2008-05-03"_s, {{1, u"101001"_s, 2, 3.5}, {2, u"101002"_s, 1, 10}, {3, u"101003"_s, 4, 1}});
+    BillStore(t).save();
+    sqlite3* db = nullptr;
+    const QString file = QDir(server->dataRoot()).filePath(u"data/001/ZrData.mdb"_s);
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+    // any other write of a line fails the save
+    for (const char* sql :
+         {"CREATE TRIGGER only_line_2 BEFORE UPDATE ON CGSH WHEN OLD.HH <> 2 "
+          "BEGIN SELECT RAISE(ABORT, 'line written'); END",
+          "CREATE TRIGGER no_new_line BEFORE INSERT ON CGSH BEGIN SELECT RAISE(ABORT, 'line written'); "
+          "END",
+          "CREATE TRIGGER no_line_gone BEFORE DELETE ON CGSH BEGIN SELECT RAISE(ABORT, 'line "
+          "written'); END"})
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+
+    for (double sl : {5.0, 6.0}) {
+        t.lines->setRecNo(2);
+        t.lines->edit();
+        t.lines->setValue(u"SL"_s, sl);
+        t.lines->post();
+        BillStore(t).save();
+        EXPECT_EQ(scalar(u"select SL from CGSH where ZBID = 2008050001 and HH = 2"_s).toDouble(), sl);
+        EXPECT_EQ(scalar(u"select JE from CGSHZB where ID = 2008050001"_s).toDouble(), 11 + 10 * sl);
+        EXPECT_EQ(t.header->value(u"JE"_s).toDouble(), 11 + 10 * sl);
+        EXPECT_EQ(t.header->value(u"uVersion"_s).toInt(),
+                  scalar(u"select uVersion from CGSHZB where ID = 2008050001"_s).toInt());
+        EXPECT_EQ(t.lines->changeCount(), 0);
+        EXPECT_EQ(t.header->changeCount(), 0);
+    }
+}
+
 // A line without goods is never stored: no code, or a code typed that found
 // no goods (the picker given up with Esc).
 TEST_F(BillFixture, LineWithoutGoodsCodeStopsTheSaveAndSendsNothing) {

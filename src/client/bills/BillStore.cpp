@@ -1,6 +1,7 @@
 #include "BillStore.h"
 #include "BillActCall.h"
 #include "BillRefusal.h"
+#include "BillSaveCall.h"
 #include "LineReferences.h"
 
 #include "data/RetailSales.h"
@@ -8,6 +9,7 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/EditState.h"
 #include "dataset/Field.h"
+#include "dataset/JsonValues.h"
 #include "dataset/RowWalk.h"
 #include "dataset/UpdateBatch.h"
 #include "net/ServerConnection.h"
@@ -52,14 +54,10 @@ private:
 // the lines' cJE; the header total is summed with it from the lines stored.
 // The money bills, whose header amount may be entered, have none.
 QString lineAmountSql(const shopdesk::BillKind& kind) {
-    switch (kind.lineAmount) {
-    case shopdesk::LineAmount::Taxed: return QStringLiteral("SL * DJ * (NSL / 100 + 1)");
-    case shopdesk::LineAmount::Plain: return QStringLiteral("SL * DJ");
     // a retail line counts as the till rounded it, to the cent
-    case shopdesk::LineAmount::RetailCents: return CentsSql(QStringLiteral("SL * DJ * nz(NSL, 1)"));
-    case shopdesk::LineAmount::None: break;
-    }
-    return {};
+    if (kind.lineAmount == shopdesk::LineAmount::RetailCents) return CentsSql(QStringLiteral("SL * DJ * nz(NSL, 1)"));
+    const std::string_view jet = shopdesk::lineAmountJet(kind.lineAmount);
+    return QString::fromLatin1(jet.data(), qsizetype(jet.size()));
 }
 
 // Whether a refusal of the server means the rows were changed by someone else.
@@ -222,6 +220,10 @@ void BillStore::send() {
     const bool inserted = h.updateStatus() == platform::UpdateStatus::Inserted;
     const bool linesChanged = d.changeCount() > 0;
     if (!inserted && !linesChanged && !h.isChanged(h.bookmark())) return;  // nothing changed
+    if (savesByCall(inserted)) {
+        sendByCall(inserted);
+        return;
+    }
     raiseVersion();
     const qint64 id = h.fieldByName(QStringLiteral("ID"))->value().toLongLong();
     platform::UpdateBatch batch(*h.connection());
@@ -281,6 +283,89 @@ void BillStore::send() {
                : linesFailed ? QStringLiteral("明细表保存失败！")
                              : QStringLiteral("单据保存失败：%1").arg(e.message()));
     }
+}
+
+// A draft a bill window keeps goes as the server's save call, which writes
+// only the lines that changed. A save that carries more than the bill (the
+// till's sale and its payments, statements of a window's own, a held copy
+// to clear first), or a header read without its version, goes as a batch.
+bool BillStore::savesByCall(bool inserted) const {
+    if (m_t.kind->postsOnSave() || mxTable().isEmpty() || !storedField(*m_t.lines, QStringLiteral("ZBID")))
+        return false;
+    if (!m_t.saveStatements.isEmpty() || !m_t.firstStatements.isEmpty() || !m_t.batchExtra.isEmpty()) return false;
+    return inserted || storedField(*m_t.header, kVersion) != nullptr;
+}
+
+namespace {
+
+// The fields of a data set that may be columns of `table`: stored ones read
+// from it, or made on the client; never those joined from other tables.
+QVector<Field*> columnFields(const ClientDataSet& ds, const QString& table) {
+    QVector<Field*> out;
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+        Field* f = ds.field(i);
+        if (f->isCalculated()) continue;
+        if (!f->originTable().isEmpty() && f->originTable().compare(table, Qt::CaseInsensitive) != 0) continue;
+        out.append(f);
+    }
+    return out;
+}
+
+}  // namespace
+
+// The bill as the window shows it: the header row and every line, in order.
+// The server compares the lines with the stored ones and writes those that
+// differ; what it answers (version, total) is the header as stored now.
+void BillStore::sendByCall(bool inserted) {
+    namespace save = shopdesk::bills;
+    ClientDataSet& h = *m_t.header;
+    ClientDataSet& d = *m_t.lines;
+    const ClientDataSet::Bookmark row = h.bookmark();
+    QJsonObject body;
+    body.insert(save::kKind, QLatin1String(m_t.kind->code));
+    body.insert(save::kId, h.fieldByName(QStringLiteral("ID"))->value().toLongLong());
+    if (!inserted) body.insert(save::kVersion, storedVersion());
+    QJsonObject header;
+    for (Field* f : columnFields(h, zbTable()))
+        header.insert(f->fieldName(), platform::valueToJson(f->value(), f->dataType()));
+    body.insert(save::kHeader, header);
+    d.fetchAll();
+    const QVector<Field*> fields = columnFields(d, mxTable());
+    QJsonArray columns;
+    for (Field* f : fields) columns.append(f->fieldName());
+    QJsonArray lines;
+    for (int r = 0; r < d.recordCount(); ++r) {
+        QJsonArray line;
+        for (Field* f : fields) line.append(platform::valueToJson(d.valueAt(r, f->index()), f->dataType()));
+        lines.append(line);
+    }
+    body.insert(save::kColumns, columns);
+    body.insert(save::kLines, lines);
+    if (!m_t.requestId.isEmpty()) body.insert(shopdesk::protocol::key::RequestId, m_t.requestId);
+    QJsonObject answer;
+    try {
+        answer = h.connection()->call(QLatin1String(save::kSaveRoute), body);
+    } catch (const platform::ServerError& e) {
+        // no answer: the bill may be stored; the caller decides whether to
+        // send it again (under the same request id) or to say so
+        if (e.isTransportError()) throw;
+        if (e.code() == platform::ServerError::ErrorCode::RowChanged) throw BillRefusal(ConcurrentChangeMessage());
+        if (e.item() == save::kItemHeader) throw BillRefusal(QStringLiteral("主表保存失败！"));
+        if (e.item() == save::kItemLines) throw BillRefusal(QStringLiteral("明细表保存失败！"));
+        if (e.status() == 409 || e.status() == 403) throw BillRefusal(e.message());
+        throw BillRefusal(QStringLiteral("单据保存失败：%1").arg(e.message()));
+    }
+    d.mergeChangeLog();
+    // the header as stored: its version and the total of its stored lines
+    Writable writable(h);
+    if (h.bookmark() != row) h.gotoBookmark(row);
+    ensureEdit(h);
+    if (Field* f = storedField(h, kVersion)) f->setValue(answer.value(save::kVersion).toInt());
+    if (answer.contains(save::kTotal))
+        for (const QString& name : {QStringLiteral("JE"), QStringLiteral("cJE")})
+            if (Field* f = storedField(h, name)) f->setValue(answer.value(save::kTotal).toDouble());
+    h.post();
+    h.commitApplyAnswer({}, row);
 }
 
 // ---------------------------------------------------------------- acts

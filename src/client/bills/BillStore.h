@@ -1,14 +1,17 @@
 #pragma once
 // Persistence of one bill: a header row and its lines in two client data
-// sets. A save goes to the server as one batch, so a bill is stored whole or
-// not at all. Audit, un-audit and delete are acts the server runs on the bill
-// as stored (BillActCall.h): it derives and writes the counter, the ledger
-// rows, balances and checks itself. Each write of a stored bill names the
-// bill's version and audit counter as the window read them, and raises the
-// version: a bill that another workstation saved, audited, un-audited or
-// deleted meanwhile is refused instead of being overwritten. A save writes the lines on screen in place of the stored
-// ones and the header's total summed from them as stored; only the bill's own header row goes, never other rows of the
-// list's data set.
+// sets. A save goes to the server as one call (BillSaveCall.h: the server
+// writes the lines that changed; the till's sale, and a save with statements
+// of its own, as one batch), so a bill is stored whole or not at all. Audit,
+// un-audit and delete are acts the server runs on the bill as stored
+// (BillActCall.h): it derives and writes the counter, the ledger rows,
+// balances and checks itself. Each write of a stored bill names the bill's
+// version and audit counter as the window read them, and raises the version:
+// a bill that another workstation saved, audited, un-audited or deleted
+// meanwhile is refused instead of being overwritten. A save stores the lines
+// on screen in place of the stored ones and the header's total summed from
+// them as stored; only the bill's own header row goes, never other rows of
+// the list's data set.
 //
 // Refusals are thrown as BillRefusal with the message for the user; the data
 // sets keep what the user entered (a save) or go back to the stored state
@@ -67,7 +70,7 @@ public:
     void assignHeaderId();     // ID := the digits of DJBH
     void renumberLines();      // checks goods codes, numbers 1..n, header total
     void copyHeaderToLines();  // the header-to-line pairs into every line
-    void send();               // lines and header in one batch
+    void send();               // the bill to the server's save call (or one batch)
 
     // Removes a stored draft with its lines (the server's act); refused while
     // another bill copies from it or an audited payment settles it.
@@ -91,6 +94,8 @@ private:
     int storedAuditCounter() const;
     int storedVersion() const;
     QString guardSql(int auditCounter) const;
+    bool savesByCall(bool inserted) const;
+    void sendByCall(bool inserted);
     void raiseVersion();
     QString usingLinesSql() const;
     QJsonObject act(QLatin1StringView what, const QString& failed);

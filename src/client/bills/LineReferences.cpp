@@ -1,4 +1,5 @@
 #include "LineReferences.h"
+#include "BillSaveCall.h"
 #include "TRef_CG_cgddFrm.h"
 #include "TRef_PublicFrm.h"
 #include "TRef_XS_xsddFrm.h"
@@ -85,5 +86,5 @@ QVector<ReferenceGuard> ReferenceGuards(const shopdesk::BillKind& kind, ClientDa
 }
 
 QString OverReferenceMessage(const QString& srcNo, int srcSeq) {
-    return QStringLiteral("引用数量超过了源单据 %1 第%2行的数量，不能保存！").arg(srcNo).arg(srcSeq);
+    return QString::fromUtf8(shopdesk::bills::kOverReferenceMessage).arg(srcNo).arg(srcSeq);
 }

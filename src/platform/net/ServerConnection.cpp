@@ -25,6 +25,7 @@
 #include <optional>
 
 #include "BillActCall.h"
+#include "BillSaveCall.h"
 #include "MalformedMessage.h"
 #include "Protocol.h"
 #include "ProtocolApply.h"
@@ -378,7 +379,8 @@ QJsonObject ServerConnection::call(const QString& path, const QJsonObject& body)
                                           QLatin1String(route::AuditLevels),
                                           QLatin1String(route::DeleteLog),
                                           QLatin1String(shopdesk::bills::kActRoute),
-                                          QLatin1String(shopdesk::till::kSaleRoute)};
+                                          QLatin1String(shopdesk::till::kSaleRoute),
+                                          QLatin1String(shopdesk::bills::kSaveRoute)};
     // Provider calls name the account set themselves, so they keep working when
     // the server has dropped an idle session (a till left open overnight).
     QJsonObject sent = body;
@@ -395,7 +397,8 @@ QJsonObject ServerConnection::call(const QString& path, const QJsonObject& body)
                                         QLatin1String(route::AuditLevels),
                                         QLatin1String(route::DeleteLog),
                                         QLatin1String(shopdesk::bills::kActRoute),
-                                        QLatin1String(shopdesk::till::kSaleRoute)};
+                                        QLatin1String(shopdesk::till::kSaleRoute),
+                                        QLatin1String(shopdesk::bills::kSaveRoute)};
     const bool write = writePaths.contains(path);
     if (write && !sent.contains(key::RequestId))
         sent.insert(key::RequestId, QUuid::createUuid().toString(QUuid::WithoutBraces));

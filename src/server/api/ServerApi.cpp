@@ -16,6 +16,8 @@
 #include "BalanceKeeper.h"
 #include "BillActCall.h"
 #include "BillActs.h"
+#include "BillSaveCall.h"
+#include "BillSaves.h"
 #include "BookGuard.h"
 #include "CallerRights.h"
 #include "ChangeApplier.h"
@@ -361,6 +363,7 @@ QJsonObject ServerApi::call(const std::string& path, const Caller& caller, const
         {shopdesk::till::kApprovalRoute, &ServerApi::tillApproval, SignedIn},
         {shopdesk::till::kShiftRoute, &ServerApi::tillShift, SignedIn},
         {shopdesk::bills::kActRoute, &ServerApi::billAct, SignedIn},
+        {shopdesk::bills::kSaveRoute, &ServerApi::billSave, SignedIn},
         {shopdesk::till::kHelloRoute, &ServerApi::tillHello, SignedIn},
         {shopdesk::till::kVoidRoute, &ServerApi::tillVoid, SignedIn},
         {shopdesk::till::kSaleRoute, &ServerApi::tillSale, SignedIn},
@@ -926,6 +929,21 @@ QJsonObject ServerApi::billAct(Context& c) {
     const SignedInUser logUser = c.logUser();
     const QJsonObject out =
         timed(lease.db(), [&] { return BillActs(*set, lease.db(), rights, c.rightsUser(), logUser).run(c.body); });
+    RequestLog::remember(lease.db(), id, out);
+    tx.commit();
+    return out;
+}
+
+// The save of a draft bill (BillSaveCall.h): the lines that changed, the
+// header and its total, written and checked by the server in one transaction.
+QJsonObject ServerApi::billSave(Context& c) {
+    auto set = target(c, "pTmp");
+    const std::string id = requestId(c.body);
+    auto lease = set->acquire();
+    WriteTransaction tx(lease.db());
+    if (auto first = RequestLog::answerFor(lease.db(), id)) return *first;
+    CallerRights rights(lease.db(), c.rightsUser());
+    const QJsonObject out = timed(lease.db(), [&] { return BillSaves(*set, lease.db(), rights).run(c.body); });
     RequestLog::remember(lease.db(), id, out);
     tx.commit();
     return out;

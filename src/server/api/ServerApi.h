@@ -83,6 +83,7 @@ private:
     QJsonObject tillApproval(Context&);
     QJsonObject tillShift(Context&);
     QJsonObject billAct(Context&);
+    QJsonObject billSave(Context&);
     QJsonObject tillHello(Context&);
     QJsonObject tillVoid(Context&);
     QJsonObject tillSale(Context&);
