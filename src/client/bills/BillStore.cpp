@@ -232,10 +232,7 @@ void BillStore::send() {
         // a stored bill is saved only while it is the draft this window read
         guardItem = batch.size();
         batch.execute(kTmp, guardSql(0), 1);
-    } else {
-        for (const auto& [sql, rows] : m_t.firstStatements) batch.execute(kTmp, sql, rows);
     }
-    const int firstCount = inserted ? int(m_t.firstStatements.size()) : 0;
     const QVector<ReferenceGuard> references = ReferenceGuards(*m_t.kind, d);
     const int firstLineItem = batch.size();
     // The lines on screen replace the stored ones whole: numbered 1..n once
@@ -270,8 +267,6 @@ void BillStore::send() {
         // no answer: the bill may be stored; the caller decides whether to
         // send it again (under the same request id) or to say so
         if (e.isTransportError()) throw;
-        if (e.status() == 409 && e.item() >= 0 && e.item() < firstCount && !m_t.firstRefusal.isEmpty())
-            throw BillRefusal(m_t.firstRefusal);
         if (e.status() == 409 && e.item() >= firstReference && e.item() < firstReference + references.size()) {
             const ReferenceGuard& g = references[e.item() - firstReference];
             throw BillRefusal(OverReferenceMessage(g.srcNo, g.srcSeq));
@@ -286,13 +281,14 @@ void BillStore::send() {
 }
 
 // A draft a bill window keeps goes as the server's save call, which writes
-// only the lines that changed. A save that carries more than the bill (the
-// till's sale and its payments, statements of a window's own, a held copy
-// to clear first), or a header read without its version, goes as a batch.
+// only the lines that changed. A save that carries more than the bill
+// (statements of a window's own, keys judged with it), or a header read
+// without its version, goes as a batch; the till's sale is its own call
+// (TillSaleCall.h).
 bool BillStore::savesByCall(bool inserted) const {
     if (m_t.kind->postsOnSave() || mxTable().isEmpty() || !storedField(*m_t.lines, QStringLiteral("ZBID")))
         return false;
-    if (!m_t.saveStatements.isEmpty() || !m_t.firstStatements.isEmpty() || !m_t.batchExtra.isEmpty()) return false;
+    if (!m_t.saveStatements.isEmpty() || !m_t.batchExtra.isEmpty()) return false;
     return inserted || storedField(*m_t.header, kVersion) != nullptr;
 }
 

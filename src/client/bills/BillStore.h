@@ -39,18 +39,11 @@ struct BillTables {
     // Statements that belong to the bill's save (run in its batch, after
     // lines and header).
     QStringList saveStatements;
-    // Statements run first in a new bill's save, each with the rows it must
-    // change (-1: any): a copy the server holds under the bill's number is
-    // cleared for it (the till's sale whose hold was not answered). When one
-    // changes another count, the save is refused with `firstRefusal`.
-    QVector<std::pair<QString, int>> firstStatements;
-    QString firstRefusal;
     // The save's own request id, when the window keeps one until the save is
-    // answered (the till's payment): sent again after a lost answer, the save
-    // is stored once.
+    // answered: sent again after a lost answer, the save is stored once.
     QString requestId;
-    // Keys the server reads beside the batch's items on a save or delete
-    // (the till's approvals and deleted lines).
+    // Keys the server reads beside the call's own on a delete (the till's
+    // approvals) or a batch's items.
     QJsonObject batchExtra;
 };
 
