@@ -369,23 +369,6 @@ QByteArray ServerConnection::post(const QString& path, const QByteArray& body, c
 QJsonObject ServerConnection::call(const QString& path, const QJsonObject& body) {
     static const QStringList readOnlyPaths{QLatin1String(route::Ping), QLatin1String(route::Method),
                                            QLatin1String(route::Open)};
-    static const QStringList accountPaths{QLatin1String(route::Open),
-                                          QLatin1String(route::Execute),
-                                          QLatin1String(route::Apply),
-                                          QLatin1String(route::Batch),
-                                          QLatin1String(route::BillNo),
-                                          QLatin1String(route::NextId),
-                                          QLatin1String(route::GroupRights),
-                                          QLatin1String(route::AuditLevels),
-                                          QLatin1String(route::DeleteLog),
-                                          QLatin1String(shopdesk::bills::kActRoute),
-                                          QLatin1String(shopdesk::till::kSaleRoute),
-                                          QLatin1String(shopdesk::bills::kSaveRoute)};
-    // Provider calls name the account set themselves, so they keep working when
-    // the server has dropped an idle session (a till left open overnight).
-    QJsonObject sent = body;
-    if (!m_account.isEmpty() && !sent.contains(key::Account) && accountPaths.contains(path))
-        sent.insert(key::Account, m_account);
     // A write carries an id of its own: sent again after a lost answer, the
     // server answers with the first answer instead of storing it twice.
     static const QStringList writePaths{QLatin1String(route::Execute),
@@ -399,6 +382,13 @@ QJsonObject ServerConnection::call(const QString& path, const QJsonObject& body)
                                         QLatin1String(shopdesk::bills::kActRoute),
                                         QLatin1String(shopdesk::till::kSaleRoute),
                                         QLatin1String(shopdesk::bills::kSaveRoute)};
+    // Provider calls and the writes name the account set themselves, so they
+    // keep working when the server has dropped an idle session (a till left
+    // open overnight).
+    QJsonObject sent = body;
+    if (!m_account.isEmpty() && !sent.contains(key::Account) &&
+        (path == QLatin1String(route::Open) || writePaths.contains(path)))
+        sent.insert(key::Account, m_account);
     const bool write = writePaths.contains(path);
     if (write && !sent.contains(key::RequestId))
         sent.insert(key::RequestId, QUuid::createUuid().toString(QUuid::WithoutBraces));
