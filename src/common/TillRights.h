@@ -23,6 +23,9 @@ inline constexpr char kRefund[] = "Refund";              // 退货: a negative q
 inline constexpr char kReturn[] = "Return";              // 原单退货: lines of a paid sale taken back
 inline constexpr char kRemoveLine[] = "RemoveLine";      // 删除单品
 inline constexpr char kRemoveSale[] = "RemoveSale";      // 删除整单
+// 全部销售: a cashier sees every cashier's sales in the retail list (POS单),
+// not only the own; users who do not sell see them all anyway.
+inline constexpr char kAllSales[] = "AllSales";
 
 // POST {"user", "password", "action", "sale": DJBH, "goods": HPID or 0}
 // -> {"approval": id}: a supervisor approves one action for the signed-in

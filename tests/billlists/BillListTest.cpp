@@ -144,19 +144,22 @@ TEST_F(BillLists, StatusTabsAndKindsFilterWithAndWithoutTheDateRange) {
     bill(u"KCPDZB"_s, u"KCPD"_s, u"PD2025020001"_s, u"2025-02-10"_s, 1, u"KCPD"_s);
     bill(u"KCPDZB"_s, u"KCPD"_s, u"PD2025020002"_s, u"2025-02-11"_s, 0, u"KCTZ"_s);
 
-    // the stock-take menu item opens the list modally with its kind
-    QString caption;
-    QStringList shown;
-    platform::ModalWindowHook hook;
-    hook.on(QStringLiteral("TFrmPdWork"), [&](QWidget* w) {
-        auto* list = static_cast<TFrmPdWork*>(w);
-        caption = list->windowTitle();
-        shown = numbers(list->FDataSet);
-        list->closeWindow();
-    });
-    ASSERT_TRUE(commands::runMenuCommand(QStringLiteral("mnuKcpd"), nullptr));
-    EXPECT_EQ(caption, QStringLiteral("盘点单总表"));
-    EXPECT_EQ(shown, (QStringList{u"PD2025030001"_s, u"PD2025030002"_s}));
+    // the stock-take menu item opens the list (a child window) in its kind; the
+    // adjustment item turns the open list to its own kind
+    const auto openList = [](const char* item) -> TFrmPdWork* {
+        EXPECT_TRUE(commands::runMenuCommand(QLatin1String(item), nullptr));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* list = qobject_cast<TFrmPdWork*>(w); list && list->isVisible()) return list;
+        return nullptr;
+    };
+    TFrmPdWork* list = openList("mnuKcpd");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("盘点单总表"));
+    EXPECT_EQ(numbers(list->FDataSet), (QStringList{u"PD2025030001"_s, u"PD2025030002"_s}));
+    EXPECT_EQ(openList("mnuKctz"), list);
+    EXPECT_EQ(numbers(list->FDataSet), QStringList{u"PD2025030003"_s});
+    list->closeWindow();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     const struct {
         const char* kind;

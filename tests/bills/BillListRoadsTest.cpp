@@ -105,3 +105,44 @@ TEST_F(BillListRoads, ABillOpenedFromItsListClosesAgainAndAgain) {
     EXPECT_EQ(shown, 8);
     list.close();
 }
+
+// The purchase list names each bill's vendor, and its amounts are read whole:
+// the column is as wide as the largest figure, the footer's total included
+// (which was cut to ",200,000.00" when only the rows counted).
+TEST_F(BillListRoads, ThePurchaseListNamesTheVendorAndShowsItsTotalWhole) {
+    for (int i = 0; i < 2; ++i) {
+        TfrmPurInWork list;
+        list.show();
+        hook->on(u"TfrmPurIn"_s, [&](QWidget* window) {
+            auto* w = qobject_cast<TfrmPurIn*>(window);
+            ASSERT_NE(w, nullptr);
+            w->FZbDataSet->setValue(u"GYSID"_s, 2);
+            w->FZbDataSet->setValue(u"aGYSMC"_s, QStringLiteral("洁美日化"));
+            w->FZbDataSet->setValue(u"YWY"_s, QStringLiteral("李娜"));
+            enterLine(w, QStringLiteral("201004"), 1);
+            w->aSave->trigger();
+            w->close();
+            if (w->isVisible()) w->done(0);  // a refused save must not leave the test waiting
+        });
+        list.aNew->trigger();
+        ASSERT_EQ(hook->fired(), i + 1);
+        list.close();
+    }
+    server->runTool("001", u"update CGSHZB set JE = 600000"_s);
+    ASSERT_EQ(count(u"select count(*) from CGSHZB where JE = 600000"_s), 2);
+
+    TfrmPurInWork list;
+    list.resize(1000, 600);
+    list.show();
+    platform::DataGrid* grid = list.DBGrid1;
+    ASSERT_EQ(list.FDataSet->recordCount(), 2);
+    const int vendor = grid->findColumn(u"aGYSMC"_s);
+    ASSERT_GE(vendor, 0);
+    EXPECT_FALSE(grid->isColumnHidden(vendor));
+    EXPECT_EQ(grid->model()->index(0, vendor).data().toString(), QStringLiteral("洁美日化"));
+    const int amount = grid->findColumn(u"JE"_s);
+    EXPECT_EQ(grid->footerText(amount), u"1,200,000.00"_s);
+    // the footer draws its text 2 pixels in from the column's right edge
+    EXPECT_GE(grid->columnWidth(amount), grid->fontMetrics().horizontalAdvance(grid->footerText(amount)) + 2);
+    list.close();
+}

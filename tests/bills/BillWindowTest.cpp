@@ -13,6 +13,7 @@
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
 #include "services/ScriptedDialogService.h"
+#include "widgets/GridExport.h"
 #include "widgets/LedgerCell.h"
 #include "widgets/LookupEdit.h"
 #include "widgets/ModalWindowHook.h"
@@ -600,11 +601,13 @@ TEST_F(BillWindow, ABillOpenedToBeLookedAtIsAuditedAndUnAuditedButNeverEdited) {
     dialogs->clear();
     dialogs->queueFile(dir.filePath(u"bill.xls"_s));
     w->Menu_ExportExcel->trigger();
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
-    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"bill.xlsx"_s});
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{platform::exportedText(dir.filePath(u"bill.xlsx"_s))});
+    dialogs->clear();
     dialogs->queueFile(dir.filePath(u"missing/bill.xls"_s));
     w->Menu_ExportExcel->trigger();
     EXPECT_EQ(dialogs->messageTexts().size(), 1);
+    EXPECT_NE(dialogs->messageTexts().value(0), platform::exportedText(dir.filePath(u"missing/bill.xlsx"_s)));
 }
 
 // A reload that fails after a save leaves the window able to ask again: the

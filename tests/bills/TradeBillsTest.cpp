@@ -15,7 +15,11 @@
 #include "widgets/LayoutTabOrder.h"
 
 #include <QInputMethodEvent>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <cmath>
@@ -599,4 +603,63 @@ TEST_F(TradeBills, ABillIsAuditedAndUnAuditedByKeys) {
     ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->DBGrid1));
     QTest::keyClick(w->DBGrid1, Qt::Key_F9, Qt::ShiftModifier);
     EXPECT_EQ(count(flag), 0);
+}
+
+// A printed bill says what it is as a clerk files it: number, date and audit
+// state, partner, salesman and warehouse, the operator; the paper follows the
+// bill's state.
+TEST_F(TradeBills, APrintedBillCarriesItsHeader) {
+    auto* w = open<TfrmPurIn>(data->Cgshzb, kPurchaseList, BillOpenMode::New);
+    ClientDataSet* h = data->Cgshzb;
+    typeInto(w->cbPartner, u"G001"_s);
+    h->setValue(u"YWY"_s, QStringLiteral("张伟"));
+    typeCode(w, u"101001"_s);
+    data->Cgsh->setValue(u"SL"_s, 3);
+    data->Cgsh->post();
+    QTest::keyClick(w->DBGrid1, Qt::Key_S, Qt::ControlModifier);
+    const QString no = h->value(u"DJBH"_s).toString();
+    ASSERT_EQ(count(QStringLiteral("select count(*) from CGSHZB where DJBH = '%1'").arg(no)), 1);
+    const QString date = h->value(u"RQ"_s).toDate().toString(u"yyyy-MM-dd"_s);
+    const QString warehouse = w->lcCk->currentText();
+    ASSERT_FALSE(warehouse.isEmpty());
+
+    auto printed = [&] {
+        dialogs->clear();
+        QTest::keyClick(w->DBGrid1, Qt::Key_P, Qt::ControlModifier);
+        const auto previews = dialogs->prompts(platform::ScriptedDialogService::Kind::PrintPreview);
+        EXPECT_EQ(previews.size(), 1);
+        return previews.value(0);
+    };
+    const QStringList draft = w->PrintHeading();
+    ASSERT_GE(draft.size(), 3);
+    EXPECT_EQ(draft.first(), u"单号："_s + no + u"    日期："_s + date + u"    状态：草稿"_s);
+    const QString fields = draft.mid(1).join(u'\n');
+    for (const QString& part : {u"供应商：华联食品批发"_s, u"业务员：张伟"_s, u"进货仓："_s + warehouse})
+        EXPECT_TRUE(fields.contains(part)) << fields.toStdString();
+    EXPECT_EQ(draft.last(), u"操作员："_s + LoginUserName);
+
+    dialogs->queueAnswer(platform::Yes);
+    QTest::keyClick(w->DBGrid1, Qt::Key_F9);
+    ASSERT_EQ(count(QStringLiteral("select uFlag from CGSHZB where DJBH = '%1'").arg(no)), 1);
+    EXPECT_TRUE(w->PrintHeading().first().endsWith(u"状态：已审核"_s));
+
+    // the heading is on the paper, above the lines
+    const auto preview = printed();
+    EXPECT_EQ(preview.text, QStringLiteral("采购入库单"));
+    const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+    if (pdftotext.isEmpty()) GTEST_SKIP() << "poppler-utils not installed";
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(u"bill.pdf"_s));
+    preview.paint(printer);
+    QProcess p;
+    p.start(pdftotext, {u"-layout"_s, dir.filePath(u"bill.pdf"_s), u"-"_s});
+    p.waitForFinished(30000);
+    // (the text layer keeps the bill number's letters only; the date stands for the line)
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    const qsizetype heading = text.indexOf(date);
+    EXPECT_GE(heading, 0) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"已审核"_s));
+    EXPECT_LT(heading, text.indexOf(u"101001"_s));
 }

@@ -5,6 +5,7 @@
 #include "forms/TstDBTree.h"
 #include "registers/PinyinInitials.h"
 #include "registers/TFrmSelectPrice.h"
+#include "registers/TfrmHp.h"
 #include "registers/TfrmSelectItem.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
@@ -271,4 +272,35 @@ TEST_F(GoodsPicker, PriceEntryOffersStoredPricesAndTakesADecimalPrice) {
     regtest::onNextModal(u"FrmSelectPrice"_s, [](QWidget* w) { static_cast<TFrmSelectPrice*>(w)->btnCancel->click(); });
     EXPECT_EQ(cancelled.exec(), QDialog::Rejected);
     EXPECT_FALSE(called);
+}
+
+// The goods register stays as it was while a bill's goods picker is searched,
+// narrowed and closed: its rows, its place and its query are its own.
+TEST_F(GoodsPicker, TheGoodsRegisterKeepsItsRowsWhileThePickerIsUsed) {
+    TGlobal global;
+    TfrmHp goods;
+    goods.show();
+    ClientDataSet* ds = goods.FDataSet;
+    ASSERT_TRUE(ds && ds->isActive());
+    ds->fetchAll();
+    const int rows = ds->recordCount();
+    ASSERT_GE(rows, 3);
+    ds->setRecNo(3);
+    const QString code = ds->value(u"BH"_s).toString();
+
+    TfrmSelectItem picker;
+    picker.FSimpleMode = true;
+    regtest::onNextModal(u"frmSelectItem"_s, [](QWidget* w) {
+        auto* p = static_cast<TfrmSelectItem*>(w);
+        p->EditBH->setText(u"201003"_s);
+        QTest::keyClick(p->EditBH, Qt::Key_Return);
+        p->DBGrid1DblClick();
+    });
+    ASSERT_EQ(picker.exec(), QDialog::Accepted);
+    EXPECT_EQ(picker.FSimpleBH, u"201003"_s);
+
+    EXPECT_TRUE(ds->isActive());
+    EXPECT_EQ(ds->recordCount(), rows);
+    EXPECT_EQ(ds->value(u"BH"_s).toString(), code);
+    EXPECT_EQ(goods.DBGrid1->model()->rowCount(), rows);
 }

@@ -22,6 +22,7 @@
 #include <QDate>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -204,7 +205,7 @@ TEST_F(Partners, MembersAreDeletedByCtrlDeleteWithoutAButton) {
         reg.show();
         QApplication::setActiveWindow(&reg);
         EXPECT_FALSE(reg.btnDel->isVisible());
-        ASSERT_TRUE(data->VIP->locate(u"VIPCardID"_s, {u"V0901"_s}));
+        ASSERT_TRUE(reg.FDataSet->locate(u"VIPCardID"_s, {u"V0901"_s}));
         reg.DBGrid1->setFocus();
         dialogs->queueAnswer(Yes);
         QTest::keyClick(reg.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
@@ -255,4 +256,75 @@ TEST_F(Partners, CustomerInformationShowsAddressAndBank) {
     EXPECT_EQ(info.lblDZ->text(), u"广州市越秀区中山五路20号"_s);
     EXPECT_EQ(info.lblNSH->text(), u"4401"_s);
     EXPECT_EQ(info.lblYHZH->text(), u"6222"_s);
+}
+
+// A register open on screen keeps its rows and its place while a bill's picker
+// of the same rows is used and closed; a vendor added in the picker is stored
+// and chosen there.
+TEST_F(Partners, AnOpenRegisterKeepsItsRowsWhileItsPickerIsUsed) {
+    exec(u"insert into VIP(ID, VIPCardID, VIPName, IsClose) values (901, 'V0901', '李雷', false)"_s);
+    TGlobal global;
+    struct Case {
+        const char* window;
+        std::function<TfrmComJbzl*()> make;
+    } cases[] = {
+        {"TfrmVendCust", [] { return new TfrmVendCust; }},
+        {"TfrmCust", [] { return new TfrmCust; }},
+        {"TfrmVip", [] { return new TfrmVip; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        std::unique_ptr<TfrmComJbzl> reg(c.make());
+        reg->show();
+        ClientDataSet* ds = reg->FDataSet;
+        ASSERT_TRUE(ds && ds->isActive());
+        const int rows = ds->recordCount();
+        ASSERT_GE(rows, 2);
+        ds->setRecNo(2);
+
+        std::unique_ptr<TfrmComJbzl> picker(c.make());
+        picker->SetSelectMode(true);
+        regtest::onNextModal(QLatin1String(c.window), [](QWidget* w) {
+            auto* p = static_cast<TfrmComJbzl*>(w);
+            p->FDataSet->first();
+            p->btnSelectExit->click();
+        });
+        picker->exec();
+        EXPECT_TRUE(picker->FSelected);
+        EXPECT_FALSE(picker->FSelectID.isEmpty());
+        picker.reset();
+
+        EXPECT_TRUE(ds->isActive());
+        EXPECT_EQ(ds->recordCount(), rows);
+        EXPECT_EQ(ds->recNo(), 2);
+        EXPECT_EQ(reg->DBGrid1->model()->rowCount(), rows);
+    }
+
+    // added in the picker (by one who may): stored, chosen, and the register's list untouched
+    const QString signedIn = LoginUserCode;
+    LoginUserCode = u"SYS"_s;
+    const auto back = qScopeGuard([&] { LoginUserCode = signedIn; });
+    TfrmVendCust reg;
+    reg.show();
+    const int rows = reg.FDataSet->recordCount();
+    TfrmVendCust picker;
+    picker.SetSelectMode(true);
+    regtest::onNextModal(u"TfrmVendCust"_s, [](QWidget* w) {
+        auto* p = static_cast<TfrmVendCust*>(w);
+        regtest::onNextModal(u"TfrmVendCustEdit"_s, [](QWidget* e) {
+            auto* editor = static_cast<TfrmComEdit*>(e);
+            editor->FEditDataSet->setValue(u"BH"_s, u"G99"_s);
+            editor->FEditDataSet->setValue(u"MC"_s, u"新供应商"_s);
+            editor->btnOk_New->click();
+        });
+        p->aNew->trigger();
+        p->btnSelectExit->click();
+    });
+    picker.exec();
+    EXPECT_EQ(scalar(u"select count(*) from GYS where BH = 'G99' and MC = '新供应商'"_s).toInt(), 1)
+        << messages().join(u'|').toStdString();
+    EXPECT_TRUE(picker.FSelected);
+    EXPECT_EQ(picker.FSelectID, scalar(u"select ID from GYS where BH = 'G99'"_s).toString());
+    EXPECT_EQ(reg.FDataSet->recordCount(), rows);
+    EXPECT_FALSE(reg.FDataSet->locate(u"BH"_s, {u"G99"_s}));  // until the register reads its rows again
 }

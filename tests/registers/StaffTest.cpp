@@ -68,11 +68,11 @@ TEST_F(Staff, ViewsTreeAndPickerRefusingStaffWhoLeft) {
     picker.SetStaffSelectMode(true);
     EXPECT_EQ(picker.windowTitle(), u"请选择员工"_s);
     regtest::onNextModal(u"TfrmEemployee"_s, [&](QWidget*) {
-        ASSERT_TRUE(data->Yg->locate(u"BH"_s, {u"002"_s}));
+        ASSERT_TRUE(picker.FDataSet->locate(u"BH"_s, {u"002"_s}));
         picker.btnSelectExitClick();
         EXPECT_EQ(messages().last(), QStringLiteral("不能选择已经离职的员工!"));
         EXPECT_TRUE(picker.isVisible());
-        ASSERT_TRUE(data->Yg->locate(u"BH"_s, {u"003"_s}));
+        ASSERT_TRUE(picker.FDataSet->locate(u"BH"_s, {u"003"_s}));
         picker.btnSelectExitClick();
     });
     ASSERT_EQ(picker.exec(), QDialog::Accepted);

@@ -18,6 +18,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -46,6 +50,13 @@ QStringList childKeys(TstDBTree* tree, const QString& key) {
     QTreeWidgetItem* n = tree->findNode(key);
     for (int i = 0; n && i < n->childCount(); ++i) keys << TstDBTree::NodeKey(n->child(i));
     return keys;
+}
+
+// Text typed through an input method, as Chinese is.
+void typeText(QWidget* box, const QString& text) {
+    QInputMethodEvent input;
+    input.setCommitString(text);
+    QApplication::sendEvent(box, &input);
 }
 
 // Clicks a node as the user does (the click locates the row).
@@ -314,4 +325,46 @@ TEST_F(TreeRegister, KeyboardChoiceRefreshNextRowAndRefusedDelete) {
     EXPECT_EQ(data->Bm->changeCount(), 0);
     dept->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Keyed in as the main window hosts it (a sub-window of its area): Return
+// moves from the code to the name, the category is stored as typed, and a code
+// that is not a number is refused with one message.
+TEST_F(TreeRegister, ACategoryIsKeyedInByReturnInsideTheMainWindow) {
+    QMdiArea area;
+    area.resize(1000, 700);
+    area.show();
+    auto* frm = new TItemTypeFrm;
+    frm->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* sub = area.addSubWindow(frm);
+    sub->showMaximized();
+    QApplication::setActiveWindow(&area);
+    QApplication::processEvents();
+    TstDBTree* tree = frm->stDBTree1;
+    tree->setCurrentItem(tree->findNode(u"1"_s));
+
+    QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::focusWidget(), frm->edNo);
+    QTest::keyClicks(frm->edNo, u"104"_s);
+    QTest::keyClick(frm->edNo, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), frm->edName);
+    typeText(frm->edName, u"烟酒茶"_s);
+    QTest::keyClick(frm->edName, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(u';').toStdString();
+    EXPECT_EQ(scalar(u"select TypeName from Pub_ItemType where ItemType = 104 and ParentCode = 1"_s).toString(),
+              QStringLiteral("烟酒茶"));
+
+    // a name typed into the code box: one message, nothing stored (the box
+    // that says so takes the window's focus for a moment, as a real one does)
+    QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClicks(frm->edNo, u"105"_s);
+    typeText(frm->edNo, u"酒"_s);
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(frm->edNo, &away);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    QTest::keyClick(frm->edNo, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(dialogs->messageTexts().size(), 1) << dialogs->messageTexts().join(u';').toStdString();
+    EXPECT_EQ(scalar(u"select count(*) from Pub_ItemType where TypeName = '酒'"_s).toInt(), 0);
+    frm->asCancelDS->trigger();
+    sub->close();
 }

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QRegularExpression>
@@ -125,9 +126,12 @@ TEST_F(ReportWindowTest, ExportWritesEveryRowAndIsReadBack) {
     EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("没有数据,不能导出！")});
 }
 
-TEST_F(ReportWindowTest, PrintPreviewFitsThePageWithCaptionAndPageFooter) {
+// The paper says what was asked: the period and every filter, chosen or not.
+TEST_F(ReportWindowTest, PrintPreviewFitsThePageWithCaptionPeriodFiltersAndPageFooter) {
     TFrmRPTCkkcHz report;
     run(report);
+    EXPECT_EQ(report.PrintHeading(),
+              QStringList{u"日期：2025-03-01 至 2025-03-31    仓库：所有    货品类别：所有    货品：所有"_s});
     report.btnPrint->click();
     const auto previews = dialogs->prompts(platform::ScriptedDialogService::Kind::PrintPreview);
     ASSERT_EQ(previews.size(), 1);
@@ -135,7 +139,11 @@ TEST_F(ReportWindowTest, PrintPreviewFitsThePageWithCaptionAndPageFooter) {
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("report.pdf"));
-    ASSERT_EQ(report.DBGrid1->printToPdf(report.windowTitle(), path), 1);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    previews[0].paint(printer);
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty()) GTEST_SKIP() << "poppler-utils not installed";
     QProcess p;
@@ -148,6 +156,14 @@ TEST_F(ReportWindowTest, PrintPreviewFitsThePageWithCaptionAndPageFooter) {
     EXPECT_TRUE(text.contains(QStringLiteral("第1页，共1页").normalized(QString::NormalizationForm_KC)));
     EXPECT_TRUE(text.contains(QStringLiteral("乐事薯片原味")));
     EXPECT_TRUE(text.contains(QStringLiteral("191.30")));
+    EXPECT_TRUE(text.contains(QStringLiteral("2025-03-01")) && text.contains(QStringLiteral("2025-03-31")));
+
+    report.CombStock->showPopup();  // filled on the first drop-down
+    report.CombStock->hidePopup();
+    report.CombStock->setCurrentIndex(report.CombStock->count() - 1);
+    const QString warehouse = report.CombStock->currentText();
+    ASSERT_NE(warehouse, QStringLiteral("所有"));
+    EXPECT_TRUE(report.PrintHeading().value(0).contains(u"    仓库："_s + warehouse + u"    "_s));
 }
 
 TEST_F(ReportWindowTest, EveryReportOpensFromItsMenuItem) {
@@ -162,10 +178,10 @@ TEST_F(ReportWindowTest, EveryReportOpensFromItsMenuItem) {
         {"mnuBbCkbj", "TFrmRPTCkkcBj", "库存报警明细表", false},
         {"mnuBbHpCgMx", "TFrmRptCGMX", "采购明细表", false},
         {"mnuBbHpCgHz", "TFrmRptCGHZ", "货品采购汇总表", false},
-        {"mnuBbHpXsMlHz", "TFrmRptXSMLHZ", "销售毛利汇总表", true},
-        {"mnuBbHpXsMlMx", "TFrmRptXSMLMX", "销售毛利明细表", true},
-        {"mnuBbVIPMX", "TFrmRptXSVIPMX", "会员消费明细表", true},
-        {"mnuBbLsbc", "TFrmRptLsbc", "收银交班表", true},
+        {"mnuBbHpXsMlHz", "TFrmRptXSMLHZ", "销售毛利汇总表", false},
+        {"mnuBbHpXsMlMx", "TFrmRptXSMLMX", "销售毛利明细表", false},
+        {"mnuBbVIPMX", "TFrmRptXSVIPMX", "会员消费明细表", false},
+        {"mnuBbLsbc", "TFrmRptLsbc", "收银交班表", false},
         {"mnu_CG_Static_Month", "TFrm_Static_Month", "月采购分析", true},
         {"mnuXjyhBb", "TFrmRptXjyhHZ", "现金银行总帐", false},
         {"mnuBbSzLsz", "TFrmRptSzLsz", "现金银行明细帐", false},

@@ -499,12 +499,12 @@ TEST(AccountSchemaSetup, OlderSetsGetTheTillItemsAndOnlyTheAdministratorsHoldThe
         schema::ensureTillRights(db.get());
         EXPECT_EQ(db.value("SELECT group_concat(FuncItemNo, ',') FROM (SELECT FuncItemNo FROM Sys_FuncItem "
                            "WHERE ObjectType = 'Till' ORDER BY IndexNo)"),
-                  "Run,PriceChange,LineDiscount,SaleDiscount,Refund,RemoveLine,RemoveSale,Return");
+                  "Run,PriceChange,LineDiscount,SaleDiscount,Refund,RemoveLine,RemoveSale,Return,AllSales");
         EXPECT_EQ(db.value("SELECT ObjectType FROM Sys_FuncTree_pos WHERE ObjectName = 'mnuXXKD'"), "Till");
         EXPECT_EQ(db.value(std::string("SELECT FuncItems FROM Sys_GroupFuncRight WHERE ObjectName = 'mnuXXKD' AND "
                                        "UserGroupNo = '") +
                            schema::kAdminGroupName + "'"),
-                  "Run,PriceChange,LineDiscount,SaleDiscount,Refund,RemoveLine,RemoveSale,Return");
+                  "Run,PriceChange,LineDiscount,SaleDiscount,Refund,RemoveLine,RemoveSale,Return,AllSales");
         EXPECT_EQ(db.value("SELECT FuncItems FROM Sys_GroupFuncRight WHERE UserGroupNo = '收银组'"), "Run");
     }
     EXPECT_EQ(db.value("SELECT fMinDiscount || '/' || fStockMode FROM CompanyInfo"), "1.0/0");

@@ -212,13 +212,19 @@ TEST_F(TillRightsServer, ASupervisorsApprovalHoldsForOneActionOfOneSaleOnce) {
     cashier.ok("/v1/batch", del);
     EXPECT_EQ(count("LSKDZB where ID = 2026120006"), "0");
 
-    // who approved what for whom, and each action, in the log
+    // who approved what for whom, and each action, in the log; the refused
+    // approvals too, under the cashier who asked
     EXPECT_EQ(log(),
+              "授权失败 改价 PS2026120001 主管M1;授权失败 改价 PS2026120001 主管C1;"
               "授权改价 给C1 PS2026120001;改价 101001 10.00→8.00;授权改价 给C1 PS2026120003;"
               "授权退货 给C1 PS2026120004;退货 PS2026120004 101001;授权整单折扣 给C1 PS2026120005;"
               "整单折扣 PS2026120005 0.9;授权删除整单 给C1 PS2026120006;删除整单 PS2026120006");
-    EXPECT_EQ(server.scalarAsServer("001", "select group_concat(distinct uName) from AppLog where CZ like '授权%'"),
+    EXPECT_EQ(server.scalarAsServer("001",
+                                    "select group_concat(distinct uName) from AppLog where CZ like '授权%' and "
+                                    "CZ not like '授权失败%'"),
               "主管");
+    EXPECT_EQ(server.scalarAsServer("001", "select group_concat(distinct uName) from AppLog where CZ like '授权失败%'"),
+              "收银员");
 }
 
 TEST_F(TillRightsServer, TheAdministratorsMayDoEveryTillActionAndItIsLogged) {
@@ -229,11 +235,11 @@ TEST_F(TillRightsServer, TheAdministratorsMayDoEveryTillActionAndItIsLogged) {
     EXPECT_EQ(server.scalarAsServer("001",
                                     "select FuncItems from Sys_GroupFuncRight where ObjectName = 'mnuXXKD' and "
                                     "UserGroupNo = '系统管理组'"),
-              "Run,PriceChange,LineDiscount,SaleDiscount,Refund,RemoveLine,RemoveSale,Return");
+              "Run,PriceChange,LineDiscount,SaleDiscount,Refund,RemoveLine,RemoveSale,Return,AllSales");
     EXPECT_EQ(server.scalarAsServer("001",
                                     "select group_concat(FuncItemName, ',') from (select FuncItemName from "
                                     "Sys_FuncItem where ObjectType = 'Till' order by IndexNo)"),
-              "使用,改价,单品折扣,整单折扣,退货,删除单品,删除整单,原单退货");
+              "使用,改价,单品折扣,整单折扣,退货,删除单品,删除整单,原单退货,全部销售");
     // nobody writes the approvals but the server
     EXPECT_EQ(cashier
                   .post("/v1/execute", exec(u"insert into ServerTillApproval(ID, Action, Sale, Goods, Cashier, Used) "

@@ -8,6 +8,7 @@
 #include "reports/TFrmRptModal.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
+#include "session/SysConfig.h"
 #include "session/THelpWindow.h"
 #include "shell/TfrmMDIClient.h"
 #include "shell/TfrmMain.h"
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -38,6 +40,7 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
+#include <functional>
 #include "net/ServerConnection.h"
 
 using platform::ModalWindowHook;
@@ -298,19 +301,28 @@ TEST_F(MainWindowTest, HelpShowsItsPagesInAWindowOfItsOwn) {
     window->close();
 }
 
-// 访问主页 without a browser says so, with the address.
-TEST_F(MainWindowTest, HomePageWithoutABrowserSaysSo) {
+// 访问主页 is a setting of the workstation: hidden while none is set, then it
+// opens that page, and without a browser says so, with the address.
+TEST_F(MainWindowTest, HomePageIsASettingAndWithoutABrowserSaysSo) {
     signIn(QStringLiteral("SYS"), QStringLiteral("系统管理组"));
     openMain();
     using Kind = platform::ScriptedDialogService::Kind;
+    EXPECT_FALSE(main->menuItem(QStringLiteral("About_mnu"))->isVisible());
+
+    const QString page = QStringLiteral("https://shop.example.org/");
+    ASSERT_TRUE(session::WriteSysConfigValue(session::SysConfigPath(), QStringLiteral("HomePage"), page));
+    main.reset();
+    openMain();
     QAction* home = main->menuItem(QStringLiteral("About_mnu"));
+    EXPECT_TRUE(home->isVisible());
     home->trigger();
-    EXPECT_EQ(dialogs->prompts(Kind::OpenUrl).size(), 1);
+    ASSERT_EQ(dialogs->prompts(Kind::OpenUrl).size(), 1);
+    EXPECT_EQ(dialogs->prompts(Kind::OpenUrl).first().text, page);
     EXPECT_TRUE(dialogs->prompts(Kind::Error).isEmpty());
     dialogs->urlsOpen = false;
     home->trigger();
     ASSERT_EQ(dialogs->prompts(Kind::Error).size(), 1);
-    EXPECT_TRUE(dialogs->prompts(Kind::Error).first().text.contains(dialogs->prompts(Kind::OpenUrl).first().text));
+    EXPECT_TRUE(dialogs->prompts(Kind::Error).first().text.contains(page));
 }
 
 // A menu item and its navigation item call a window by the name the window
@@ -518,8 +530,8 @@ TEST_F(MainWindowTest, CashManagementFollowsTheCompanySetting) {
         EXPECT_EQ(shown(), use ? 1 : 0);
     }
 }
-// Every report opened from its menu item has the keyboard and runs on F9,
-// those opened as child windows and those opened as dialogs alike.
+// Every report opened from its menu item is a child window of the main
+// window, has the keyboard and runs on F9.
 TEST_F(MainWindowTest, EveryReportRunsOnF9WhereItOpens) {
     signIn(QStringLiteral("SYS"), QStringLiteral("系统管理组"));
     openMain();
@@ -531,7 +543,8 @@ TEST_F(MainWindowTest, EveryReportRunsOnF9WhereItOpens) {
         QTest::keyClick(focus, Qt::Key_F9);
         EXPECT_TRUE(report->cdsQry->isActive());
     };
-    for (const char* item : {"mnuBbCkkcHz", "mnuBbCkkcMx", "mnuBbCkbj", "mnuBbHpCgMx", "mnuBbHpCgHz"}) {
+    for (const char* item : {"mnuBbCkkcHz", "mnuBbCkkcMx", "mnuBbCkbj", "mnuBbHpCgMx", "mnuBbHpCgHz", "mnuBbHpXsMlHz",
+                             "mnuBbHpXsMlMx", "mnuBbVIPMX"}) {
         SCOPED_TRACE(item);
         main->menuItem(QLatin1String(item))->trigger();
         auto* sub = main->findChild<QMdiArea*>()->activeSubWindow();
@@ -540,18 +553,6 @@ TEST_F(MainWindowTest, EveryReportRunsOnF9WhereItOpens) {
         ASSERT_NE(report, nullptr);
         pressF9(report);
         sub->close();
-    }
-    for (const char* item : {"mnuBbHpXsMlHz", "mnuBbHpXsMlMx", "mnuBbVIPMX"}) {
-        SCOPED_TRACE(item);
-        platform::ModalWindowHook hook;
-        hook.on(QStringLiteral("TFrmRptModal"), [&](QWidget* w) {
-            auto* report = static_cast<TFrmRptModal*>(w);
-            QApplication::setActiveWindow(report);  // as the window manager does with a dialog
-            pressF9(report);
-            report->reject();
-        });
-        main->menuItem(QLatin1String(item))->trigger();
-        EXPECT_EQ(hook.fired(), 1);
     }
 }
 
@@ -600,4 +601,68 @@ TEST_F(MainWindowTest, DialogsAreAsWideAsTheirTitles) {
     fixed.setFixedSize(160, 90);
     fixed.show();
     EXPECT_EQ(fixed.width(), 160);
+}
+
+// Opening and closing a register and a report, as a clerk does all day, leaves
+// nothing behind: after the first round (which reads lookups and layouts once)
+// the objects alive under the program, its windows and its data modules stay
+// as many however often it is done.
+TEST_F(MainWindowTest, OpeningAndClosingARegisterAndAReportLeavesNothingBehind) {
+    signIn(QStringLiteral("SYS"), QStringLiteral("系统管理组"));
+    openMain();
+    QApplication::setActiveWindow(main.get());
+    const auto round = [this] {
+        for (const char* item : {"mnuHp", "mnuBbCkkcHz"}) {
+            main->menuItem(QLatin1String(item))->trigger();
+            QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
+            ASSERT_NE(sub, nullptr) << item;
+            if (auto* report = qobject_cast<TFrmRptModal*>(sub->widget())) report->btnFind->click();
+            sub->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    };
+    const std::function<int(const QObject*)> count = [&count](const QObject* o) {
+        int n = 1;
+        for (const QObject* child : o->children()) n += count(child);
+        return n;
+    };
+    const auto alive = [&] {
+        int n = count(QCoreApplication::instance()) + count(data.get()) + count(dataBb.get());
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            if (!w->parent()) n += count(w);
+        return n;
+    };
+    round();
+    round();
+    const int settled = alive();
+    for (int i = 0; i < 10; ++i) round();
+    EXPECT_EQ(alive(), settled);
+    EXPECT_EQ(main->childForms().size(), 1);
+}
+
+// One Alt+letter per window: while a register whose 打印(P) is on its tool bar
+// is the active child, Alt+P prints it (and opens no 采购管理 menu); the menu
+// gets its letter back when the register closes.
+TEST_F(MainWindowTest, AChildWindowsLetterIsNotAlsoAMenus) {
+    signIn(QStringLiteral("SYS"), QStringLiteral("系统管理组"));
+    openMain();
+    QApplication::setActiveWindow(main.get());
+    QAction* purchase = main->findChild<QMenu*>(QStringLiteral("N4Pur"))->menuAction();
+    EXPECT_EQ(purchase->text(), QStringLiteral("采购管理(&P)"));
+
+    main->menuItem(QStringLiteral("mnuHp"))->trigger();
+    QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(purchase->text(), QStringLiteral("采购管理(P)"));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    ASSERT_TRUE(sub->isAncestorOf(focus));
+    dialogs->clear();
+    QTest::keyClick(focus, Qt::Key_P, Qt::AltModifier);
+    EXPECT_EQ(dialogs->prompts(platform::ScriptedDialogService::Kind::PrintPreview).size(), 1);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    sub->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(purchase->text(), QStringLiteral("采购管理(&P)"));
 }

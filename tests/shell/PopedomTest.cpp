@@ -5,9 +5,11 @@
 #include "dataset/ClientDataSet.h"
 #include "forms/TfrmComEdit.h"
 #include "widgets/CheckTreeView.h"
+#include "widgets/DataGrid.h"
 #include "widgets/ModalWindowHook.h"
 
 #include <sqlite3.h>
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -219,9 +221,10 @@ TEST_F(PopedomTest, TheTillNodeOffersItsActionsBesideSelling) {
     QStringList offered;
     for (QTreeWidgetItem* item : form->fcTreeView2->allNodes())
         offered << item->text(0).section(QLatin1Char(':'), 0, 0);
-    EXPECT_EQ(offered, (QStringList{QStringLiteral("使用"), QStringLiteral("改价"), QStringLiteral("单品折扣"),
-                                    QStringLiteral("整单折扣"), QStringLiteral("退货"), QStringLiteral("删除单品"),
-                                    QStringLiteral("删除整单"), QStringLiteral("原单退货")}));
+    EXPECT_EQ(offered,
+              (QStringList{QStringLiteral("使用"), QStringLiteral("改价"), QStringLiteral("单品折扣"),
+                           QStringLiteral("整单折扣"), QStringLiteral("退货"), QStringLiteral("删除单品"),
+                           QStringLiteral("删除整单"), QStringLiteral("原单退货"), QStringLiteral("全部销售")}));
     for (QTreeWidgetItem* item : form->fcTreeView2->allNodes()) {
         const QString no = CheckTreeView::nodeData(item).toString();
         if (no != QLatin1String("Run") && no != QLatin1String("PriceChange")) item->setCheckState(0, Qt::Unchecked);
@@ -231,4 +234,32 @@ TEST_F(PopedomTest, TheTillNodeOffersItsActionsBesideSelling) {
                                          "ObjectName = 'mnuXXKD'"))
                   .toString(),
               QStringLiteral("Run,PriceChange"));
+}
+
+// The groups, the rights tree and the rights of the chosen item are walked by
+// keyboard: Tab goes from the list of groups to the tree and on to the item's
+// rights, Y ticks a node, Space a right; the rights applied are those ticked.
+TEST_F(PopedomTest, GroupsRightsTreeAndItemRightsAreWalkedByKeyboard) {
+    QApplication::setActiveWindow(form.get());
+    form->DBGrid1->setFocus();
+    QTest::keyClick(form->DBGrid1, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->fcTreeView1);
+    form->fcTreeView1->setCurrentItem(node("mnuHp"));
+    QTest::keyClick(form->fcTreeView1, Qt::Key_Y);
+    ASSERT_EQ(TfrmPopedom::funcItems(node("mnuHp")), QStringLiteral("Insert,Delete,Print"));
+    QTest::keyClick(form->fcTreeView1, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->fcTreeView2);
+    // the second right (删除) is taken away by Space
+    QTest::keyClick(form->fcTreeView2, Qt::Key_Home);
+    QTest::keyClick(form->fcTreeView2, Qt::Key_Down);
+    ASSERT_TRUE(form->fcTreeView2->currentItem());
+    EXPECT_EQ(CheckTreeView::nodeData(form->fcTreeView2->currentItem()).toString(), QStringLiteral("Delete"));
+    QTest::keyClick(form->fcTreeView2, Qt::Key_Space);
+    EXPECT_FALSE(CheckTreeView::isChecked(form->fcTreeView2->currentItem()));
+    ASSERT_TRUE(form->btnApply->isEnabled());
+    form->btnApply->click();
+    EXPECT_EQ(GetSqlValue(QStringLiteral("select FuncItems from Sys_GroupFuncRight where UserGroupNo = '收银组' and "
+                                         "ObjectName = 'mnuHp'"))
+                  .toString(),
+              QStringLiteral("Insert,Print"));
 }

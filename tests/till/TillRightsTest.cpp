@@ -157,7 +157,9 @@ TEST_F(TillCashier, ASupervisorsCodeAndPasswordAllowOneActionCheckedByTheServer)
     pay(u"8"_s);
     ASSERT_EQ(lines(), 0);
     EXPECT_EQ(stored("select group_concat(DJ) from LSKD"), "8.0");
-    EXPECT_EQ(log(), "授权改价 给C1 " + stored("select DJBH from LSKDZB") + ";改价 101001 10.00→8.00");
+    // the refused approval is in the log too, under the cashier who asked
+    const std::string no = stored("select DJBH from LSKDZB");
+    EXPECT_EQ(log(), "授权失败 改价 " + no + " 主管M1;授权改价 给C1 " + no + ";改价 101001 10.00→8.00");
     EXPECT_EQ(stored("select Used || Approver || Cashier from ServerTillApproval"), "1M17");
 }
 

@@ -479,6 +479,50 @@ TEST_F(Till, TheRetailListDeletesAHeldSaleButNeverAPaidOne) {
     EXPECT_EQ(count(u"select count(*) from LSKDZB where DJBH = '"_s + held + u"'"_s), 0);
 }
 
+// A cashier's retail list holds the cashier's own sales and totals; a group
+// given 全部销售 sees every cashier's, as SYS does.
+TEST_F(Till, ACashierSeesTheOwnSalesInTheRetailListUnlessGivenAll) {
+    signInCashier();
+    open();
+    scan(u"101001"_s);
+    const QString own = billNo();
+    pay(u"10"_s);
+    scan(u"101002"_s);
+    const QString other = billNo();
+    pay(u"20"_s);
+    till->close();
+    delete till.data();
+    server->runTool("001", u"update LSKDZB set CZY = '另一收银员' where DJBH = '%1'"_s.arg(other));
+    const double ownAmount = scalar(u"select JE from LSKDZB where DJBH = '%1'"_s.arg(own)).toDouble();
+    const double otherAmount = scalar(u"select JE from LSKDZB where DJBH = '%1'"_s.arg(other)).toDouble();
+    ASSERT_GT(ownAmount, 0);
+    ASSERT_GT(otherAmount, 0);
+
+    const auto listed = [](TfrmLskdWork& list) {
+        QStringList numbers;
+        for (int r = 0; r < list.FDataSet->recordCount(); ++r)
+            numbers << list.FDataSet->valueAt(r, list.FDataSet->fieldByName(u"DJBH"_s)->index()).toString();
+        return numbers;
+    };
+    const struct {
+        const char* items;
+        bool all;
+    } cases[] = {{"Run", false}, {"Run,AllSales", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.items);
+        server->runAsServer("001", std::string("update Sys_GroupFuncRight set FuncItems = '") + c.items +
+                                       "' where UserGroupNo = '收银组' and ObjectName = 'mnuXXKD'");
+        TfrmLskdWork list;
+        list.show();
+        const QStringList numbers = listed(list);
+        EXPECT_TRUE(numbers.contains(own));
+        EXPECT_EQ(numbers.contains(other), c.all);
+        const int amount = list.DBGrid1->findColumn(u"aSKJE"_s);
+        EXPECT_NEAR(list.DBGrid1->footerSum(amount), c.all ? ownAmount + otherAmount : ownAmount, 0.001);
+        list.close();
+    }
+}
+
 TEST_F(Till, FrontDeskSalesMenuAndNavigationOpenTheTill) {
     // the first entry opens the cashier's shift with its float; the second finds it open
     onModal("TFrmShiftOpen", [](QWidget* w) {

@@ -1,5 +1,9 @@
 #include "WidgetTestSupport.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/DataSource.h"
+#include "dataset/Field.h"
 #include "services/ScriptedDialogService.h"
+#include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
 #include "widgets/SheetWriter.h"
 #include "widgets/TableSource.h"
@@ -269,4 +273,62 @@ TEST(SheetWriter, BillLayoutWithMergedTitleBordersAndNumbers) {
     EXPECT_TRUE(zipMember(path, "xl/styles.xml").contains("黑体"));
 #endif
     EXPECT_FALSE(sheet.save(dir.path(), &why));  // a folder's name: refused, nothing written
+}
+
+// A grid's workbook keeps what the figures are: dates are date cells, the
+// footer's total a number (not the text "2,467.50"), and the user is told
+// where the file went.
+TEST(GridExport, AGridsWorkbookHasDateCellsAndANumberTotalAndSaysWhereItIs) {
+    widgettest::app();
+    ScriptedDialogService dialogs;
+    ClientDataSet ds;
+    ds.addFieldDef({QStringLiteral("DJBH"), FieldType::WideString, 14});
+    ds.addFieldDef({QStringLiteral("RQ"), FieldType::Date});
+    ds.addFieldDef({QStringLiteral("SJ"), FieldType::DateTime});
+    FieldDef je{QStringLiteral("JE"), FieldType::Float};
+    je.displayFormat = QStringLiteral("#,0.00");
+    ds.addFieldDef(je);
+    ds.createDataSet();
+    const struct {
+        const char* no;
+        QDate date;
+        QDateTime time;
+        double amount;
+    } rows[] = {{"CS0001", QDate(2026, 12, 1), QDateTime(QDate(2026, 12, 1), QTime(9, 30)), 1960.0},
+                {"CS0002", QDate(2026, 12, 15), QDateTime(QDate(2026, 12, 15), QTime(0, 0)), 507.5}};
+    for (const auto& r : rows) {
+        ds.append();
+        ds.setValue(QStringLiteral("DJBH"), QString::fromLatin1(r.no));
+        ds.setValue(QStringLiteral("RQ"), r.date);
+        ds.setValue(QStringLiteral("SJ"), r.time);
+        ds.setValue(QStringLiteral("JE"), r.amount);
+        ds.post();
+    }
+    DataSource source(&ds);
+    DataGrid grid;
+    grid.setDataSource(&source);
+    grid.setColumnsFromFields();
+    grid.setSumFooters(QStringLiteral("JE"));
+    ASSERT_EQ(grid.footerText(grid.findColumn(QStringLiteral("JE"))), QStringLiteral("2,467.50"));
+
+    QTemporaryDir dir;
+    dialogs.queueFile(dir.filePath(QStringLiteral("采购")), 1);
+    const QString path = grid.exportWithDialog(registerExportTypes(), QStringLiteral("采购入库单总表"));
+    ASSERT_EQ(path, dir.filePath(QStringLiteral("采购.xlsx")));
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{exportedText(path)});
+    EXPECT_TRUE(exportedText(path).contains(QDir::toNativeSeparators(path)));
+#ifdef SHOPDESK_HAVE_MINIZIP
+    const QString xml = QString::fromUtf8(zipMember(path, "xl/worksheets/sheet1.xml"));
+    // 2026-12-01 is day 46357 of the spreadsheet's calendar, 9:30 is 0.395833 of it
+    EXPECT_TRUE(xml.contains(QRegularExpression(QStringLiteral("<c r=\"B2\" s=\"\\d+\"><v>46357</v></c>"))))
+        << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QRegularExpression(QStringLiteral("<c r=\"C2\" s=\"\\d+\"><v>46357.39583"))));
+    EXPECT_TRUE(xml.contains(QRegularExpression(QStringLiteral("<c r=\"B3\" s=\"\\d+\"><v>46371</v></c>"))));
+    // the total row: its caption a text, its sum a number
+    EXPECT_TRUE(xml.contains(QRegularExpression(QStringLiteral("<c r=\"D4\" s=\"\\d+\"><v>2467.5</v></c>"))));
+    EXPECT_TRUE(xml.contains(QRegularExpression(QStringLiteral("<c r=\"A4\" s=\"\\d+\" t=\"s\">"))));
+    const QString styles = QString::fromUtf8(zipMember(path, "xl/styles.xml"));
+    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"yyyy-mm-dd\"")));
+    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"yyyy-mm-dd hh:mm:ss\"")));
+#endif
 }

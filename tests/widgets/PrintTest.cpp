@@ -88,3 +88,25 @@ TEST(GridPrinter, PreviewGoesThroughTheDialogService) {
     shown[0].paint(pdf);
     EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("p.pdf"))).size(), 0);
 }
+
+// The heading lines stand under the caption on every page, above the titles.
+TEST(GridPrinter, HeadingLinesStandUnderTheCaptionOnEveryPage) {
+    widgettest::app();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("heading.pdf"));
+    const SimpleTable table = longTable(150);
+    GridPrinter printer(table);
+    printer.pageHeader = QStringLiteral("采购入库单");
+    printer.heading = {QStringLiteral("单号：CS2026120001    日期：2026-12-15    状态：已审核"),
+                       QStringLiteral("供应商：华联食品批发    业务员：张伟")};
+    const int pages = printer.printToPdf(path);
+    ASSERT_GT(pages, 1);
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) GTEST_SKIP() << "poppler-utils not installed";
+    // (The text layer drops the digits of a run that starts with letters, as
+    // in "CS2026120001", though the paper shows them: the date stands for the line.)
+    const QString text = run(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    EXPECT_EQ(text.count(QStringLiteral("2026-12-15")), pages) << text.left(600).toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("张伟")), pages);
+    EXPECT_LT(text.indexOf(QStringLiteral("2026-12-15")), text.indexOf(QStringLiteral("货品名称")));
+}

@@ -143,10 +143,9 @@ bool StartUp::run() {
     // control, but no control shows that it has the focus.
     m_main->raise();
     m_main->activateWindow();
-    // The platform adds the display name to every window's title unless the
-    // title ends with it: with the version in it the main window's own title
-    // is not repeated, and each window says which program it belongs to.
-    QApplication::setApplicationDisplayName(session::WindowCaption());
+    // No application display name: the platform would add it to every title,
+    // and the main window's title, "<program> - [<child>]" while a child is
+    // maximised, would say the program's name twice.
     return true;
 }
 
@@ -171,8 +170,6 @@ bool StartUp::runOffline(const QString& host, int port) {
             }
             password = login.password();
         }
-        // before the till exists, so that its title says which program it belongs to
-        QApplication::setApplicationDisplayName(session::WindowCaption());
         m_till = new TfrmLsOut;
         m_till->FOpenMode = BillOpenMode::Modify;
         m_till->FStartOffline = true;

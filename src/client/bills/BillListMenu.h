@@ -1,17 +1,24 @@
 #pragma once
-// Opening a bill list from a menu item: modal with a kind, or as a child
-// window of the main window.
+// Opening a bill list from a menu item: a child window of the main window,
+// one per list class; a list of two kinds (盘点单, 库存调整) shows the kind
+// its item asks for, taking it over when open with the other (the kinds
+// share the header data set).
 
 #include "commands/ChildWindows.h"
 
 #include <QString>
-#include <memory>
 
 class QWidget;
 
 template <class List>
-void ShowBillListModal(QWidget* main, const QString& kind = QString()) {
-    std::unique_ptr<List> list(new List(main));
-    if (!kind.isEmpty()) list->SetBillKind(kind);
-    list->exec();
+void ShowBillList(QWidget* main, const QString& kind = QString()) {
+    QWidget* shown = commands::ShowChildForm(main, QString::fromLatin1(List::staticMetaObject.className()), [kind] {
+        auto* list = new List();
+        if (!kind.isEmpty()) list->SetBillKind(kind);
+        return list;
+    });
+    auto* list = qobject_cast<List*>(shown);
+    if (!list || kind.isEmpty() || list->FBillKind == kind) return;
+    list->SetBillKind(kind);
+    if (list->wasShown()) list->aRefreshExecute();
 }

@@ -10,6 +10,21 @@ namespace {
 
 QString cellText(const QString& text) { return text == QLatin1String("0") ? QString() : text; }
 
+// Numbers and dates as cells of their kind (a zero stays blank, as on screen).
+void putField(platform::SheetWriter& sheet, int row, int column, const platform::Field& f) {
+    const QVariant v = f.value();
+    if (f.onGetText || !v.isValid() || v.isNull()) {
+        sheet.setText(row, column, cellText(f.asString()));
+    } else if (f.isNumeric()) {
+        if (v.toDouble() != 0) sheet.setNumber(row, column, v.toDouble());
+    } else if (platform::isDate(f.dataType())) {
+        sheet.setDate(row, column,
+                      f.dataType() == platform::FieldType::Date ? QVariant(v.toDate()) : QVariant(v.toDateTime()));
+    } else {
+        sheet.setText(row, column, cellText(f.asString()));
+    }
+}
+
 }  // namespace
 
 bool WriteBillSheet(const QString& caption, const QList<QStringList>& headerRows, bool headerShown,
@@ -47,12 +62,17 @@ void FillBillSheet(platform::SheetWriter& sheet, const QString& caption, const Q
         for (ds->first(); !ds->eof(); ds->next(), ++row) {
             for (int i = 0; i < columns.size(); ++i) {
                 platform::Field* f = ds->findField(grid.column(columns[i]).fieldName);
-                if (f) sheet.setText(row, 1 + i, cellText(f->asString()));
+                if (f) putField(sheet, row, 1 + i, *f);
             }
         }
     }
     if (grid.hasFooter()) {
-        for (int i = 0; i < columns.size(); ++i) sheet.setText(row, 1 + i, cellText(grid.footerText(columns[i])));
+        for (int i = 0; i < columns.size(); ++i) {
+            if (grid.column(columns[i]).footer == platform::FooterKind::Sum && grid.footerSum(columns[i]) != 0)
+                sheet.setNumber(row, 1 + i, grid.footerSum(columns[i]));
+            else
+                sheet.setText(row, 1 + i, cellText(grid.footerText(columns[i])));
+        }
         ++row;
     }
     sheet.setBorders(titleRow, 1, row - 1, n);

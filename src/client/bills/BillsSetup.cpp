@@ -53,9 +53,9 @@ void setupBills(commands::Registry& r) {
     r.menuCommands.add(u"mnuXssk"_s, showChild<TfrmXsskWork>);
     r.menuCommands.add(u"mnuFykz"_s, showChild<TfrmArapFykzWork>);
     r.menuCommands.add(u"mnuQtsr"_s, showChild<TfrmArapQtsrWork>);
-    r.menuCommands.add(u"mnuCkdb"_s, [](QWidget* main) { ShowBillListModal<TfrmStockdbWork>(main, u"ckdb"_s); });
-    r.menuCommands.add(u"mnuKcpd"_s, [](QWidget* main) { ShowBillListModal<TFrmPdWork>(main, u"KCPD"_s); });
-    r.menuCommands.add(u"mnuKctz"_s, [](QWidget* main) { ShowBillListModal<TFrmPdWork>(main, u"KCTZ"_s); });
+    r.menuCommands.add(u"mnuCkdb"_s, [](QWidget* main) { ShowBillList<TfrmStockdbWork>(main, u"ckdb"_s); });
+    r.menuCommands.add(u"mnuKcpd"_s, [](QWidget* main) { ShowBillList<TFrmPdWork>(main, u"KCPD"_s); });
+    r.menuCommands.add(u"mnuKctz"_s, [](QWidget* main) { ShowBillList<TFrmPdWork>(main, u"KCTZ"_s); });
 
     r.billWindows.add(u"TfrmPurIn"_s, BillWindowOf<TfrmPurIn>);
     r.billWindows.add(u"TfrmPurOut"_s, BillWindowOf<TfrmPurOut>);

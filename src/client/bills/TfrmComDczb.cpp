@@ -67,9 +67,11 @@ void TfrmComDczb::FormCreate() {
 }
 
 QString TfrmComDczb::ListSql() const {
-    const QString kind = strKindField.isEmpty() || FBillKind.isEmpty()
-                             ? QString()
-                             : strKindField + QStringLiteral(" = ") + QuotedStr(FBillKind);
+    QString kind = strKindField.isEmpty() || FBillKind.isEmpty()
+                       ? QString()
+                       : strKindField + QStringLiteral(" = ") + QuotedStr(FBillKind);
+    if (!strScopeWhere.isEmpty())
+        kind = kind.isEmpty() ? strScopeWhere : kind + QStringLiteral(" and ") + strScopeWhere;
     // In date order, and within a day in bill-number order: a header's ID is
     // the digits of its number (prefix month, then the month's sequence), so
     // it orders one month's numbers, a fifth digit of the sequence included,

@@ -30,6 +30,9 @@ public:
     QString strListSql;
     QString strMxTable;
     QString strKindField;
+    // A condition every read of the list keeps, its footer's sums included
+    // ("Z.CZY = '…'": a cashier's own sales), or empty.
+    QString strScopeWhere;
     QHash<QString, QString> FKindCaptions;
     QString FBillWindowClass;
     bool FBillFromList = false;  // the bill window is told it was opened from its list

@@ -21,6 +21,7 @@
 #include "dataset/EditState.h"
 #include "dataset/Field.h"
 #include "dataset/NumberFormat.h"
+#include "forms/PrintHeading.h"
 #include "rights/TGlobal.h"
 #include "rights/TSystemFunctionRight.h"
 #include "services/DialogService.h"
@@ -39,6 +40,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QGridLayout>
@@ -1113,7 +1115,7 @@ void TfrmComDj::aLastExecute() {
     SetAuditButton();  // what the bill's audit state forbids stays off
 }
 
-void TfrmComDj::aPrintExecute() { DBGrid1->printPreview(windowTitle()); }
+void TfrmComDj::aPrintExecute() { printGrid(DBGrid1); }
 
 void TfrmComDj::aExitExecute() { close(); }
 
@@ -1223,18 +1225,9 @@ QList<QStringList> TfrmComDj::ExportHeaderRows() const {
     QList<Cell> cells;
     for (QObject* child : Panel3->children()) {
         auto* w = qobject_cast<QWidget*>(child);
-        if (!w || w == pStatus || w->isHidden()) continue;
+        if (!w || w == pStatus || w->isHidden() || qobject_cast<QCheckBox*>(w)) continue;
         QString text;
-        if (auto* l = qobject_cast<QLabel*>(w))
-            text = l->text();
-        else if (auto* e = qobject_cast<QLineEdit*>(w))
-            text = e->text();
-        else if (auto* c = qobject_cast<QComboBox*>(w))
-            text = c->currentText();
-        else if (auto* s = qobject_cast<QAbstractSpinBox*>(w))
-            text = s->text();
-        else
-            continue;
+        if (!HeadingControlText(w, text)) continue;
         cells.append({w->x(), w->y(), text});
     }
     std::sort(cells.begin(), cells.end(),
@@ -1249,6 +1242,69 @@ QList<QStringList> TfrmComDj::ExportHeaderRows() const {
         rows.last().append(c.text);
     }
     return rows;
+}
+
+QString TfrmComDj::AuditStateText() const {
+    const int u = auditCounter();
+    const int levels = auditLevels();
+    if (u >= levels) return QStringLiteral("已审核");
+    if (u <= 0) return QStringLiteral("草稿");
+    return QStringLiteral("已") + DigitToChinese(QString::number(u)) + QStringLiteral("审");
+}
+
+QString TfrmComDj::BillOperator() const {
+    Field* f = FZbDataSet && FZbDataSet->isActive() ? FZbDataSet->findField(QStringLiteral("CZY")) : nullptr;
+    return f ? f->asString().trimmed() : QString();
+}
+
+QStringList TfrmComDj::PrintHeading() const {
+    const QString gap = QStringLiteral("    ");
+    auto pair = [](const QString& name, const QString& value) { return name + QChar(0xFF1A) + value; };
+    QStringList lines;
+    QStringList first;
+    if (FZbDataSet && FZbDataSet->isActive() && !FZbDataSet->isEmpty()) {
+        if (Field* no = FZbDataSet->findField(QStringLiteral("DJBH")))
+            first << pair(QStringLiteral("单号"), no->asString());
+        if (Field* date = FZbDataSet->findField(QStringLiteral("RQ")))
+            first << pair(QStringLiteral("日期"), date->value().toDate().toString(QStringLiteral("yyyy-MM-dd")));
+    }
+    first << pair(QStringLiteral("状态"), AuditStateText());
+    lines << first.join(gap);
+
+    // the header panel's fields in the order laid out, one printed line per row
+    struct Cell {
+        int left, top;
+        QString text;
+    };
+    QList<Cell> cells;
+    for (QObject* child : Panel3->children()) {
+        auto* label = qobject_cast<QLabel*>(child);
+        if (!label || label == pStatus || label->isHidden() || !label->buddy() || label->buddy()->isHidden()) continue;
+        QString value;
+        if (!HeadingControlText(label->buddy(), value)) continue;
+        cells.append({label->x(), label->y(), pair(HeadingFieldName(label->text()), value.trimmed())});
+    }
+    for (QObject* child : Panel3->children()) {
+        auto* box = qobject_cast<QCheckBox*>(child);
+        if (box && !box->isHidden() && box->isChecked())
+            cells.append({box->x(), box->y(), HeadingFieldName(box->text())});
+    }
+    std::sort(cells.begin(), cells.end(),
+              [](const Cell& a, const Cell& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; });
+    QStringList row;
+    int top = cells.isEmpty() ? 0 : cells.first().top;
+    for (const Cell& c : cells) {
+        if (c.top != top && !row.isEmpty()) {
+            lines << row.join(gap);
+            row.clear();
+        }
+        top = c.top;
+        row << c.text;
+    }
+    if (!row.isEmpty()) lines << row.join(gap);
+    const QString who = BillOperator();
+    if (!who.isEmpty()) lines << pair(QStringLiteral("操作员"), who);
+    return lines;
 }
 
 bool TfrmComDj::ExportBill(const QString& path) {
@@ -1269,4 +1325,6 @@ void TfrmComDj::Menu_ExportExcelClick() {
     if (!ExportBill(path))
         DialogService::inform(QStringLiteral("文件 %1 不能写入，单据没有导出！").arg(QDir::toNativeSeparators(path)),
                               windowTitle(), platform::MsgIcon::Warning);
+    else
+        DialogService::inform(platform::exportedText(path), windowTitle());
 }

@@ -165,6 +165,13 @@ public:
     bool ExportBill(const QString& path);
     // Texts of the header cells of the export, row by row (sheet rows 3, 4 ...).
     QList<QStringList> ExportHeaderRows() const;
+    // The bill's header as a clerk files it: number, date and audit state,
+    // the header panel's fields ("供应商：…", "仓库：…"), the operator.
+    QStringList PrintHeading() const override;
+    // Who entered the bill, for its printout (the header's CZY).
+    virtual QString BillOperator() const;
+    // "草稿", "已审核", or for a bill part way through several levels "已一审".
+    QString AuditStateText() const;
     void aHelpExecute();
 
     // An action of a concrete bill in the "操作" menu, its shortcut working in

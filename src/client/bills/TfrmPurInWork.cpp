@@ -9,12 +9,12 @@ TfrmPurInWork::TfrmPurInWork(QWidget* parent) : TfrmComDclbzb(parent) {
     if (Data) DBGrid1->setDataSource(Data->sCgshzb);
     addListColumns({{"DJBH", "单号"},
                     {"RQ", "日期"},
+                    {"aGYSMC", "供应商"},
                     {"aCKMC", "仓库"},
                     {"YWY", "业务员"},
                     {"JE", "金额"},
                     {"BZ", "备注"},
                     {"uFlag", "是否审核"},
-                    {"aGYSMC", "供应商", false},
                     {"aFPLX", "发票类型", false},
                     {"aZHMC", "帐户", false}});
     strTableName = QStringLiteral("CGSHZB");

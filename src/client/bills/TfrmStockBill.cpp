@@ -171,3 +171,5 @@ void TfrmStockBill::PickPerson() {
     if (!platform::isEditing(FZbDataSet)) FZbDataSet->edit();
     FZbDataSet->setValue(QStringLiteral("JSR"), p.name);
 }
+
+QString TfrmStockBill::BillOperator() const { return m_layout.kindInCzy ? QString() : TfrmComDj::BillOperator(); }

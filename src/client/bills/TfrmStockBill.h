@@ -52,6 +52,8 @@ public:
     void sZbDataChange(platform::Field* field) override;
     void sMxDataChange(platform::Field* field) override;
     void TotalField(char kind, platform::Field* field) override;
+    // A kind kept in CZY names no operator.
+    QString BillOperator() const override;
 
     void PickPerson();
 

@@ -10,6 +10,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 using platform::ClientDataSet;
 using platform::DataSource;
 using platform::Field;
@@ -124,6 +126,7 @@ TData::TData(QObject* parent) : QObject(parent) {
     declareFields();
     attachBehaviour();
     normaliseEditFormats();
+    for (ClientDataSet* ds : m_shared) m_ownEvents.push_back(ds->events());
     Data = this;
 }
 
@@ -169,6 +172,22 @@ ClientDataSet* TData::findDataSet(const QString& name) const {
     for (ClientDataSet* ds : m_shared)
         if (ds->objectName().compare(name, Qt::CaseInsensitive) == 0) return ds;
     return nullptr;
+}
+
+DataSource* TData::privateCopy(const ClientDataSet& shared, QObject* owner) {
+    auto* ds = new ClientDataSet(owner);
+    ds->setObjectName(shared.objectName());
+    ds->setConnection(shared.connection());
+    ds->setProviderName(shared.providerName());
+    ds->setPacketRecords(shared.packetRecords());
+    ds->setCommandText(shared.commandText());
+    ds->setUpdateTable(shared.updateTable());
+    for (const FieldDef& def : shared.fieldDefs()) ds->addFieldDef(def);
+    const auto it = std::find(m_shared.begin(), m_shared.end(), &shared);
+    if (it != m_shared.end()) ds->events() = m_ownEvents[std::size_t(it - m_shared.begin())];
+    auto* source = new DataSource(ds, ds);
+    source->setObjectName(QStringLiteral("s") + shared.objectName());
+    return source;
 }
 
 ClientDataSet* TData::tempDataSet() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace platform {
+struct DataSetEvents;
 class ClientDataSet;
 class DataSource;
 class ServerConnection;
@@ -110,6 +111,13 @@ public:
     const std::vector<platform::ClientDataSet*>& sharedDataSets() const { return m_shared; }
     platform::ClientDataSet* findDataSet(const QString& name) const;  // Tmp, Hp, Cgsh ... or null
 
+    // A data set of its own for `owner` (deleted with it) that reads what the
+    // shared set reads, with the module's field declarations and behaviour:
+    // a picker's list whose query, filter, position and opening are nobody
+    // else's, so that a register open on the shared set keeps its rows.
+    // Its data source is a child of the set.
+    platform::DataSource* privateCopy(const platform::ClientDataSet& shared, QObject* owner);
+
     // The temporary-data-set pool: the first closed one, or a new "TMP<n>".
     platform::ClientDataSet* tempDataSet();
     const std::vector<platform::ClientDataSet*>& pool() const { return m_pool; }
@@ -121,6 +129,8 @@ private:
     void normaliseEditFormats();
 
     std::vector<platform::ClientDataSet*> m_shared;
+    // The module's own handlers of each shared set, before any window hooks it.
+    std::vector<platform::DataSetEvents> m_ownEvents;
     std::vector<platform::ClientDataSet*> m_pool;
 };
 

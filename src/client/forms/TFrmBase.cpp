@@ -235,8 +235,10 @@ void TFrmBase::filterGrid(platform::DataGrid* grid) {
 }
 
 void TFrmBase::printGrid(platform::DataGrid* grid) {
-    if (grid) grid->printPreview(windowTitle());
+    if (grid) grid->printPreview(windowTitle(), PrintHeading());
 }
+
+QStringList TFrmBase::PrintHeading() const { return {}; }
 
 void TFrmBase::exportGrid(platform::DataGrid* grid) {
     ClientDataSet* ds = grid ? grid->dataSet() : nullptr;

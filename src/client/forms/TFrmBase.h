@@ -20,6 +20,7 @@
 //    by the letter of the action's caption (Alt+A for "增加(&A)").
 
 #include <QDialog>
+#include <QStringList>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -76,8 +77,13 @@ public:
     // The standard commands on a grid and the data set behind it.
     static void findInGrid(platform::DataGrid* grid);
     static void filterGrid(platform::DataGrid* grid);
+    // Prints the grid under the window's caption and its PrintHeading.
     void printGrid(platform::DataGrid* grid);
     void exportGrid(platform::DataGrid* grid);
+    // What a printout says under its caption so that the paper is understood
+    // on its own: a bill's number, date, partner and state, a report's period
+    // and filters. Nothing by default.
+    virtual QStringList PrintHeading() const;
 
     void setVisible(bool visible) override;
     void done(int result) override;

@@ -329,6 +329,8 @@ void TfrmComJbzl::LoadEditForm(const QString& mode) {
     if (!FEditForm) return;
     const std::unique_ptr<TfrmComEdit> form(FEditForm.data());  // gone however the editing ends
     form->FEditMode = mode;
+    // The editor works on the list's own data set: what it saves is what the list shows.
+    form->UseDataSource(DBGrid1->dataSource());
     form->exec();
     SetButton();
 }
@@ -399,6 +401,13 @@ bool TfrmComJbzl::FormKeyDown(QKeyEvent* event) {
 
 void TfrmComJbzl::SetSelectMode(bool on) {
     FSelectMode = on;
+    // A picker lists the rows on a set of its own: its query, filter and
+    // closing never reach a register of the same rows open meanwhile.
+    ClientDataSet* shared = DBGrid1->dataSet();
+    if (on && Data && shared && shared->parent() == Data && !m_ownList) {
+        m_ownList = true;
+        DBGrid1->setDataSource(Data->privateCopy(*shared, this));
+    }
     const QList<QKeySequence> enter{QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)};
     aModify->setShortcuts(on ? QList<QKeySequence>() : enter);
     aSelectExit->setShortcuts(on ? enter : QList<QKeySequence>());

@@ -135,4 +135,5 @@ private:
     QToolButton* makeButton(const char* name, QAction* action);
     void restoreDataSet();
     bool m_savedFiltered = false;
+    bool m_ownList = false;  // a picker's rows on a data set of its own
 };

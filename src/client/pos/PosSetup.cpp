@@ -36,7 +36,7 @@ void setupPos(commands::Registry& r) {
     r.menuCommands.add(u"mnuXXKD"_s, runTill);
     // the retail button of the navigation's sales page runs the front-desk sale
     r.menuAliases.add(u"mnuLl"_s, u"mnuXXKD"_s);
-    r.menuCommands.add(u"mnuPOS"_s, [](QWidget* main) { ShowBillListModal<TfrmLskdWork>(main); });
+    r.menuCommands.add(u"mnuPOS"_s, [](QWidget* main) { ShowBillList<TfrmLskdWork>(main); });
     r.menuCommands.add(u"mnuTills"_s, [](QWidget* main) {
         TFrmTills tills(main);
         tills.Refresh();

@@ -1,8 +1,12 @@
 #include "TfrmLskdWork.h"
 
+#include "TillPermits.h"
+
+#include "data/SqlServices.h"
 #include "data/TData.h"
 #include "dataset/ClientDataSet.h"
 #include "services/DialogService.h"
+#include "session/SessionState.h"
 #include "widgets/DataGrid.h"
 
 #include <QAction>
@@ -40,6 +44,12 @@ TfrmLskdWork::TfrmLskdWork(QWidget* parent) : TfrmComDclbzb(parent) {
         "join "
         "K on Z.KHID = K.ID,  Z left join V on Z.VIPID=V.ID,  Z left join C on Z.CKID = C.ID,  Z left join S on "
         "Z.SFKFSID = S.ID,  Z left join H on Z.ZHID = H.ID ");
+}
+
+void TfrmLskdWork::FormCreate() {
+    // a cashier's list holds the own sales (and sums them) unless the group sees all
+    if (!TillPermits::SeesAllSales()) strScopeWhere = QStringLiteral("Z.CZY = ") + QuotedStr(LoginUserName.left(8));
+    TfrmComDclbzb::FormCreate();
 }
 
 void TfrmLskdWork::TabStatusChange(int index) {

@@ -10,6 +10,7 @@ class TfrmLskdWork : public TfrmComDclbzb {
     Q_OBJECT
 public:
     explicit TfrmLskdWork(QWidget* parent = nullptr);
+    void FormCreate() override;
     void TabStatusChange(int index) override;
     void SetButton() override;
     void dsAfterScroll(platform::ClientDataSet& dataSet) override;

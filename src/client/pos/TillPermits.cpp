@@ -15,6 +15,7 @@
 #include "session/SessionState.h"
 
 #include <QJsonObject>
+#include <algorithm>
 
 using platform::DialogService;
 namespace t = shopdesk::till;
@@ -50,6 +51,16 @@ void TillPermits::Load(const QString* items) {
 
 bool TillPermits::Holds(const char* action) const { return m_all || m_items.contains(QLatin1String(action)); }
 
+bool TillPermits::SeesAllSales() {
+    if (session::IsSysUser(LoginUserCode)) return true;
+    const QStringList items = ReadItems(LoginUserGroup).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    auto holds = [&items](const char* item) {
+        return std::any_of(items.begin(), items.end(),
+                           [item](const QString& i) { return i.trimmed() == QLatin1String(item); });
+    };
+    return !holds(t::kSell) || holds(t::kAllSales);
+}
+
 QString TillPermits::ActionName(const char* action) {
     const QLatin1String a(action);
     if (a == QLatin1String(t::kPriceChange)) return QStringLiteral("改价");
@@ -59,6 +70,7 @@ QString TillPermits::ActionName(const char* action) {
     if (a == QLatin1String(t::kReturn)) return QStringLiteral("原单退货");
     if (a == QLatin1String(t::kRemoveLine)) return QStringLiteral("删除单品");
     if (a == QLatin1String(t::kRemoveSale)) return QStringLiteral("删除整单");
+    if (a == QLatin1String(t::kAllSales)) return QStringLiteral("全部销售");
     return QString::fromLatin1(action);
 }
 

@@ -26,6 +26,9 @@ public:
     // The read of the company's settings (kept for a till started offline).
     static QString CompanySql();
     bool Holds(const char* action) const;
+    // Whether the signed-in user sees every cashier's sales in the retail
+    // list: SYS, a user who does not sell, or a cashier holding 全部销售.
+    static bool SeesAllSales();
     double MinDiscount() const { return m_minDiscount; }
     StockRule Stock() const { return m_stock; }
 

@@ -160,7 +160,9 @@ TfrmSelectItem::TfrmSelectItem(QWidget* parent) : TfrmComHelp(parent) {
 }
 
 void TfrmSelectItem::FormShow() {
-    if (Data) DBGrid1->setDataSource(Data->sHp);
+    // the goods on a set of the picker's own: the goods register open
+    // meanwhile keeps its rows, query and position
+    if (Data && !DBGrid1->dataSource()) DBGrid1->setDataSource(Data->privateCopy(*Data->Hp, this));
     platform::guardedCall([&] {
         if (Data) FServerDate = Data->cn->getServerDate();
         const TSystemFunctionRight* right = FunctionRight();
@@ -177,7 +179,7 @@ void TfrmSelectItem::FormShow() {
     });
     // The base opens the list with the kinds the caller preset.
     SetFilter();
-    if (Data) Data->Hp->close();
+    if (ClientDataSet* goods = DBGrid1->dataSet()) goods->close();
     TfrmComHelp::FormShow();
     Edit1->clear();
     ShowStock();

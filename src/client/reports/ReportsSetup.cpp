@@ -20,7 +20,6 @@
 
 using namespace Qt::StringLiterals;
 using commands::showChild;
-using commands::showModal;
 
 namespace {
 
@@ -41,10 +40,10 @@ void setupReports(commands::Registry& r) {
     r.menuCommands.add(u"mnuBbHpCgMx"_s, showChild<TFrmRptCGMX>);
     r.menuCommands.add(u"mnuBbHpCgHz"_s, showChild<TFrmRptCGHZ>);
     r.menuCommands.add(u"mnu_CG_Static_Month"_s, showPurchasesByMonth);
-    r.menuCommands.add(u"mnuBbHpXsMlHz"_s, showModal<TFrmRptXSMLHZ>);
-    r.menuCommands.add(u"mnuBbHpXsMlMx"_s, showModal<TFrmRptXSMLMX>);
-    r.menuCommands.add(u"mnuBbVIPMX"_s, showModal<TFrmRptXSVIPMX>);
-    r.menuCommands.add(u"mnuBbLsbc"_s, showModal<TFrmRptLsbc>);
+    r.menuCommands.add(u"mnuBbHpXsMlHz"_s, showChild<TFrmRptXSMLHZ>);
+    r.menuCommands.add(u"mnuBbHpXsMlMx"_s, showChild<TFrmRptXSMLMX>);
+    r.menuCommands.add(u"mnuBbVIPMX"_s, showChild<TFrmRptXSVIPMX>);
+    r.menuCommands.add(u"mnuBbLsbc"_s, showChild<TFrmRptLsbc>);
     r.menuCommands.add(u"mnuXjyhBb"_s, showChild<TFrmRptXjyhHZ>);
     r.menuCommands.add(u"mnuBbSzLsz"_s, showChild<TFrmRptSzLsz>);
     r.menuCommands.add(u"mnuBbSzHz"_s, showChild<TFrmRptSzHZ>);

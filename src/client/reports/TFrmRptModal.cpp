@@ -8,6 +8,7 @@
 #include "dataset/DataSetErrors.h"
 #include "dataset/DataSource.h"
 #include "dataset/Field.h"
+#include "forms/PrintHeading.h"
 #include "forms/TSearchItemTypeFrm.h"
 #include "net/ServerConnection.h"
 #include "net/ServerError.h"
@@ -309,6 +310,11 @@ void TFrmRptModal::OpenAllRows() {
     cdsQry->setCommandText(AllRowsSql);
     cdsQry->open();
     cdsQry->fetchAll();
+}
+
+QStringList TFrmRptModal::PrintHeading() const {
+    const QString filters = HeadingOfRow(m_filters);
+    return filters.isEmpty() ? QStringList() : QStringList{filters};
 }
 
 void TFrmRptModal::btnPrintClick() {

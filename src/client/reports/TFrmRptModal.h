@@ -74,6 +74,8 @@ public:
     void FormCreate() override;
     void FormShow() override;
 
+    // The period and the filters as chosen: "日期：… 至 …    仓库：所有 …".
+    QStringList PrintHeading() const override;
     void btnPrintClick();
     void btnExportClick();
     void btnExitClick();

@@ -30,6 +30,8 @@ bool writeLines(const QString& path, const QStringList& lines) {
 
 QString SysConfigPath() { return ProgramFile(QStringLiteral("SysConfig.ini")); }
 
+QString HomePageAddress() { return ReadSysConfigValue(SysConfigPath(), QStringLiteral("HomePage")); }
+
 QString ReadSysConfigHost(const QString& path) {
     const QStringList lines = readKeyLines(path);
     const int i = hostLine(lines);

@@ -24,6 +24,10 @@ bool WriteSysConfigHost(const QString& path, const QString& host);
 QString ReadSysConfigValue(const QString& path, const QString& key);
 bool WriteSysConfigValue(const QString& path, const QString& key, const QString& value);
 
+// The address 访问主页 opens: the shop's or its dealer's page, "HomePage=" of
+// SysConfig.ini; none by default, and then the item is not shown.
+QString HomePageAddress();
+
 // Whether a server answers at host:port, reached as the file's https= and
 // certfile= say (without https=: TLS unless the host is this machine), a few
 // seconds at most. A server met for the first time with a certificate nothing

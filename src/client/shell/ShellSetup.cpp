@@ -2,14 +2,13 @@
 
 #include "commands/Registry.h"
 #include "services/DialogService.h"
+#include "session/SysConfig.h"
 #include "shell/TfrmMain.h"
 
 using namespace Qt::StringLiterals;
 using platform::DialogService;
 
 namespace {
-
-const QString kHomePage = u"https://shopdesk.example.com/"_s;
 
 TfrmMain* mainOf(QWidget* window) {
     auto* main = qobject_cast<TfrmMain*>(window);
@@ -34,8 +33,10 @@ void setupShell(commands::Registry& r) {
     r.menuCommands.add(u"HelpBook_mnu"_s, &onMain<&TfrmMain::showHelp>);
     // Without a browser the address is said, so that it can be opened elsewhere.
     r.menuCommands.add(u"About_mnu"_s, [](QWidget*) {
-        if (!DialogService::instance().openUrl(kHomePage))
-            DialogService::instance().error(u"无法打开浏览器，请在浏览器中访问 %1"_s.arg(kHomePage));
+        const QString page = session::HomePageAddress();
+        if (page.isEmpty()) return;  // the item is hidden without one
+        if (!DialogService::instance().openUrl(page))
+            DialogService::instance().error(u"无法打开浏览器，请在浏览器中访问 %1"_s.arg(page));
     });
     r.menuCommands.add(u"mbAbout"_s, &onMain<&TfrmMain::showAbout>);
 

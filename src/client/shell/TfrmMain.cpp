@@ -14,8 +14,10 @@
 #include "services/DialogService.h"
 #include "session/HelpBook.h"
 #include "session/SessionState.h"
+#include "session/SysConfig.h"
 #include "session/TfrmStart.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -30,6 +32,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSet>
+#include <QShortcut>
 #include <QStatusBar>
 
 using platform::DialogService;
@@ -106,6 +109,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 
     buildMenus();
     applyMenuRights();
+    // 访问主页 only where the workstation names a page to visit
+    if (QAction* home = menuItem(QStringLiteral("About_mnu"))) home->setVisible(!session::HomePageAddress().isEmpty());
 
     m_nav = new TfrmMDIClient(this);
     auto* sub = m_mdi->addSubWindow(m_nav, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -133,7 +138,38 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
             for (const QAction* a : active->widget()->findChildren<QAction*>())
                 if (a->shortcut() == QKeySequence(Qt::Key_F1)) own = true;
         aContextHelp->setEnabled(!own);
+        yieldMenuLetters();
     });
+}
+
+// One Alt+letter per window: a letter the active child window presses itself
+// (打印(P), 保存(S) ...) is not also a menu's, which would make the key take
+// turns between them. The menu keeps its letter in its caption and is still
+// reached by F10 and the arrows; it takes the letter back with another child.
+void TfrmMain::yieldMenuLetters() {
+    QSet<int> taken;
+    QMdiSubWindow* active = m_mdi->activeSubWindow();
+    if (QWidget* child = active ? active->widget() : nullptr) {
+        const auto take = [&taken](const QKeySequence& key) {
+            if (key.count() == 1 && key[0].keyboardModifiers() == Qt::AltModifier) taken.insert(key[0].key());
+        };
+        for (const QShortcut* s : child->findChildren<QShortcut*>())
+            if (s->isEnabled()) take(s->key());
+        for (const QAction* a : child->findChildren<QAction*>())
+            for (const QKeySequence& key : a->shortcuts()) take(key);
+        for (const QAbstractButton* b : child->findChildren<QAbstractButton*>())
+            if (!b->isHidden()) take(QKeySequence::mnemonic(b->text()));
+    }
+    for (QAction* m : menuBar()->actions()) {
+        QString title = m->property("menuTitle").toString();
+        if (title.isEmpty()) {
+            title = m->text();
+            m->setProperty("menuTitle", title);
+        }
+        const QKeySequence letter = QKeySequence::mnemonic(title);
+        const bool yielded = !letter.isEmpty() && taken.contains(letter[0].key());
+        m->setText(yielded ? QString(title).remove(QLatin1Char('&')) : title);
+    }
 }
 
 TfrmMain::~TfrmMain() {
@@ -358,6 +394,7 @@ QWidget* TfrmMain::showChild(const QString& className, const std::function<QWidg
     s->setAttribute(Qt::WA_DeleteOnClose);
     s->show();
     m_mdi->setActiveSubWindow(s);
+    yieldMenuLetters();  // the letters a window binds when first shown
     return w;
 }
 

@@ -53,6 +53,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void yieldMenuLetters();
     void buildMenus();
     void applyMenuRights();
     QAction* item(QMenu* menu, const char* name, const QString& caption, bool visible = true);

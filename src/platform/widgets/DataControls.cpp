@@ -126,7 +126,10 @@ void DBEdit::focusInEvent(QFocusEvent* event) {
 
 void DBEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    if (event->reason() == Qt::PopupFocusReason) return;
+    // A box that comes up over the window (the refusal of this very text
+    // among them) takes the focus for a moment: the text waits for the focus
+    // to move on or the row to be posted, and a refusal is said once.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) return;
     if (commit()) load();
 }
 

@@ -185,6 +185,12 @@ public:
             if (!v.isValid() || v.isNull()) return {};
             return isInteger(f->dataType()) ? QVariant(v.toLongLong()) : QVariant(v.toDouble());
         }
+        if (f && isDate(f->dataType()) && !f->onGetText) {
+            const QVariant v = m_model->rawValue(r, m_cols[c]);
+            if (!v.isValid() || v.isNull()) return {};
+            if (f->dataType() == FieldType::Date) return v.toDate();
+            return v.toDateTime();
+        }
         return text(r, c);
     }
     Qt::Alignment alignment(int c) const override {
@@ -193,6 +199,10 @@ public:
     }
     int width(int c) const override { return m_grid->columnWidth(m_cols[c]); }
     QString footer(int c) const override { return m_model->footerText(m_cols[c]); }
+    QVariant footerValue(int c) const override {
+        if (m_model->columns()[m_cols[c]].footer == FooterKind::Sum) return m_model->footerSum(m_cols[c]);
+        return footer(c);
+    }
     bool hasFooter() const override { return m_model->hasFooter(); }
 
 private:
@@ -236,6 +246,9 @@ DataGrid::DataGrid(QWidget* parent)
     connect(m_model, &DataGridModel::footerChanged, m_footer, qOverload<>(&QWidget::update));
     connect(m_model, &DataGridModel::cursorMoved, this, &DataGrid::onCursorMoved);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumns);
+    connect(m_model, &DataGridModel::footerChanged, this, [this] { growAmountColumns(0, -1); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { growAmountColumns(first, last); });
 }
 
 DataGrid::~DataGrid() = default;
@@ -312,6 +325,9 @@ void DataGrid::applyColumns() {
         int content = 0;
         for (int r = 0; r < sampled; ++r)
             content = qMax(content, fm.horizontalAdvance(m_model->displayText(r, c)) + 12);
+        // an amount's footer is the largest figure of its column as a rule
+        if (amount && cols[c].footer != FooterKind::None)
+            content = qMax(content, fm.horizontalAdvance(m_model->footerText(c)) + 12);
         // (text columns keep room for about ten characters: lines still to be typed)
         if (cols[c].ledger)
             want.want = qMax(title, ledgerWant(c, sampled));
@@ -346,6 +362,35 @@ int DataGrid::ledgerWant(int column, int sampledRows) const {
         if (v.isValid() && !v.isNull()) places = qMax(places, int(ledgerDigits(v.toDouble()).size()) + 1);
     }
     return int(std::ceil(ledgerBoxWidth(font()) * places)) + 2;
+}
+
+bool DataGrid::isSizedAmount(int column) const {
+    const GridColumn& c = m_model->columns()[column];
+    if (!c.visible || c.width > 0 || c.ledger) return false;
+    const Field* f = m_model->field(column);
+    return f && f->isNumeric();
+}
+
+void DataGrid::growAmountColumns(int firstRow, int lastRow) {
+    const auto& cols = m_model->columns();
+    if (m_wants.size() != cols.size()) return;
+    const QFontMetrics fm(font());
+    // rows beyond these are measured when the screen reaches them: a packet
+    // of a few thousand is measured whole, a read of everything only in part
+    lastRow = qMin(lastRow, firstRow + 5000);
+    bool grown = false;
+    for (int c = 0; c < cols.size(); ++c) {
+        if (!isSizedAmount(c)) continue;
+        int need = 0;
+        if (cols[c].footer != FooterKind::None) need = fm.horizontalAdvance(m_model->footerText(c)) + 12;
+        for (int r = qMax(0, firstRow); r <= lastRow && r < m_model->rowCount(); ++r)
+            need = qMax(need, fm.horizontalAdvance(m_model->displayText(r, c)) + 12);
+        if (need > m_wants[c].want) {
+            m_wants[c].want = need;
+            grown = true;
+        }
+    }
+    if (grown && !m_userSized) fitColumns();
 }
 
 int DataGrid::findColumn(const QString& fieldName) const {
@@ -505,6 +550,8 @@ bool DataGrid::isReadOnly() const { return m_model->isReadOnly(); }
 
 void DataGrid::setRowSelect(bool on) {
     m_rowSelect = on;
+    // a grid of whole rows has no cell to Tab to: Tab goes on to the next control
+    setTabKeyNavigation(!on);
     setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
     setEditTriggers(on ? QAbstractItemView::NoEditTriggers
                        : QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
@@ -748,12 +795,13 @@ QString DataGrid::exportWithDialog(const QList<ExportFileType>& types, const QSt
     return platform::exportWithDialog(*table, types, proposedName);
 }
 
-bool DataGrid::printPreview(const QString& caption) {
+bool DataGrid::printPreview(const QString& caption, const QStringList& heading) {
     commitPendingRow();
     auto table = std::shared_ptr<TableSource>(tableSource());
-    return DialogService::instance().printPreview(caption, [table, caption](QPrinter& printer) {
+    return DialogService::instance().printPreview(caption, [table, caption, heading](QPrinter& printer) {
         GridPrinter p(*table);
         p.pageHeader = caption;
+        p.heading = heading;
         p.print(printer);
     });
 }

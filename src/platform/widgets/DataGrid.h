@@ -114,8 +114,8 @@ public:
     // Visible columns with titles over every row (fetching what is missing).
     std::unique_ptr<TableSource> tableSource() const;
     QString exportWithDialog(const QList<ExportFileType>& types, const QString& proposedName);
-    // Print preview with the caption as page header.
-    bool printPreview(const QString& caption);
+    // Print preview with the caption as page header and the heading's lines under it.
+    bool printPreview(const QString& caption, const QStringList& heading = {});
     int printToPdf(const QString& caption, const QString& path);
 
 signals:
@@ -140,6 +140,10 @@ private:
     };
     void applyColumns();
     int ledgerWant(int column, int sampledRows) const;
+    // Amount columns sized by the grid widen to the footer and to rows
+    // read later (rows first..last) when those need more room.
+    void growAmountColumns(int firstRow, int lastRow);
+    bool isSizedAmount(int column) const;
     void onHeaderClicked(int section);
     void onCursorMoved(int row);
     void layoutFooter();

@@ -35,7 +35,9 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event) {
     auto* target = static_cast<QWidget*>(watched);
     // Only the control with the focus, as the key first reaches it: a key that a
     // grid left unused and that travels on to its parents stays as it is.
-    if (target != QApplication::focusWidget() || target->window() != m_window) return false;
+    // (A window hosted in the main window's area has the main window as its
+    // window(): the control need only lie inside ours.)
+    if (target != QApplication::focusWidget() || (target != m_window && !m_window->isAncestorOf(target))) return false;
     if (keepsEnter(target)) return false;
     const bool back = mods == Qt::ShiftModifier;
     QKeyEvent tab(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);

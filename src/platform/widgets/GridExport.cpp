@@ -1,10 +1,12 @@
 #include "GridExport.h"
 
 #include "TableSource.h"
+#include "XlsxDate.h"
 #include "services/DialogService.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -177,6 +179,15 @@ bool xlsxWorkbook(const TableSource& t, const QString& file, QString* error) {
     format_set_num_format(money, "#,##0.00");
     lxw_format* bold = workbook_add_format(wb);
     format_set_bold(bold);
+    lxw_format* boldMoney = workbook_add_format(wb);
+    format_set_bold(boldMoney);
+    format_set_num_format(boldMoney, "#,##0.00");
+    lxw_format* date = workbook_add_format(wb);
+    format_set_num_format(date, "yyyy-mm-dd");
+    format_set_align(date, LXW_ALIGN_LEFT);
+    lxw_format* dateTime = workbook_add_format(wb);
+    format_set_num_format(dateTime, "yyyy-mm-dd hh:mm:ss");
+    format_set_align(dateTime, LXW_ALIGN_LEFT);
 
     const int cols = t.columnCount();
     for (int c = 0; c < cols; ++c) {
@@ -192,6 +203,9 @@ bool xlsxWorkbook(const TableSource& t, const QString& file, QString* error) {
             if (v.isNull() || !v.isValid()) continue;
             if (isNumber(v)) {
                 worksheet_write_number(ws, row, col, v.toDouble(), excelFormat(v).isEmpty() ? nullptr : money);
+            } else if (isDateValue(v)) {
+                lxw_datetime when = xlsxDateTime(v);
+                worksheet_write_datetime(ws, row, col, &when, qstrlen(xlsxDateFormat(v)) > 10 ? dateTime : date);
             } else {
                 const QString s = t.text(r, c);
                 if (!s.isEmpty()) worksheet_write_string(ws, row, col, s.left(32767).toUtf8().constData(), nullptr);
@@ -200,6 +214,12 @@ bool xlsxWorkbook(const TableSource& t, const QString& file, QString* error) {
     }
     if (t.hasFooter()) {
         for (int c = 0; c < cols; ++c) {
+            // a sum is a number the sheet can go on adding with
+            const QVariant v = t.footerValue(c);
+            if (isNumber(v)) {
+                worksheet_write_number(ws, lxw_row_t(rows + 1), lxw_col_t(c), v.toDouble(), boldMoney);
+                continue;
+            }
             const QString s = t.footer(c);
             if (!s.isEmpty())
                 worksheet_write_string(ws, lxw_row_t(rows + 1), lxw_col_t(c), s.toUtf8().constData(), bold);
@@ -283,6 +303,10 @@ bool writeExport(const TableSource& table, ExportFormat format, const QString& p
     return false;
 }
 
+QString exportedText(const QString& path) {
+    return QStringLiteral("已导出到 %1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+}
+
 QString exportWithDialog(const TableSource& table, const QList<ExportFileType>& types, const QString& proposedName) {
     if (table.rowCount() == 0) {
         DialogService::inform(QString::fromUtf8(kNoDataToExport));
@@ -302,6 +326,7 @@ QString exportWithDialog(const TableSource& table, const QList<ExportFileType>& 
         DialogService::inform(QString::fromUtf8(kExportFailed), QString(), MsgIcon::Warning);
         return {};
     }
+    DialogService::inform(exportedText(path));
     return path;
 }
 

@@ -37,9 +37,13 @@ bool writeExport(const TableSource& table, ExportFormat format, const QString& p
 
 // The export road of the grid windows: "没有数据,不能导出！" when there are no
 // rows; the save dialog with the given types and proposed name; the name rule;
-// the write, with "生成文件时发生错误，请确保文件路径正确且没被锁定!" when it fails.
+// the write, with "生成文件时发生错误，请确保文件路径正确且没被锁定!" when it fails,
+// else the message that says where the file is (exportedText).
 // Returns the file written, or an empty text.
 QString exportWithDialog(const TableSource& table, const QList<ExportFileType>& types, const QString& proposedName);
+
+// "已导出到 /home/…/采购入库单总表.xlsx": the whole path of the file written.
+QString exportedText(const QString& path);
 
 inline constexpr const char* kNoDataToExport = "没有数据,不能导出！";
 inline constexpr const char* kExportFailed = "生成文件时发生错误，请确保文件路径正确且没被锁定!";

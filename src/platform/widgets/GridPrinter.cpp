@@ -21,6 +21,7 @@ struct Layout {
     double headerHeight = 0;
     double footerHeight = 0;
     double titleHeight = 0;
+    double headingHeight = 0;
     double pad = 0;
 };
 
@@ -75,6 +76,13 @@ int GridPrinter::print(QPagedPaintDevice& device) const {
     p.setFont(headerFont);
     L.headerHeight = pageHeader.isEmpty() ? 0 : QFontMetricsF(headerFont, &device).height() * 1.8;
     L.footerHeight = QFontMetricsF(footerFont, &device).height() * 1.6;
+    const QString headingText = heading.join(QLatin1Char('\n'));
+    if (!headingText.isEmpty()) {
+        p.setFont(bodyFont);
+        L.headingHeight =
+            p.boundingRect(QRectF(0, 0, L.page.width(), 1e6), Qt::TextWordWrap | Qt::AlignLeft, headingText).height() +
+            2 * L.pad;
+    }
 
     QFont titleFont = bodyFont;
     titleFont.setBold(true);
@@ -96,7 +104,7 @@ int GridPrinter::print(QPagedPaintDevice& device) const {
     QVector<double> heights(rows + (footerRow ? 1 : 0));
     for (int r = 0; r < rows; ++r) heights[r] = rowHeight([&](int c) { return m_table.text(r, c); });
     if (footerRow) heights[rows] = rowHeight([&](int c) { return m_table.footer(c); });
-    const double bodyTop = L.page.top() + L.headerHeight;
+    const double bodyTop = L.page.top() + L.headerHeight + L.headingHeight;
     const double bodyBottom = L.page.bottom() - L.footerHeight;
     QVector<int> pageStart{0};
     double y = bodyTop + L.titleHeight;
@@ -126,6 +134,13 @@ int GridPrinter::print(QPagedPaintDevice& device) const {
             const QRectF head(L.page.left(), L.page.top(), L.page.width(), L.headerHeight * 0.8);
             p.drawText(head, Qt::AlignCenter, pageHeader);
             p.drawLine(QPointF(L.page.left(), head.bottom()), QPointF(L.page.right(), head.bottom()));
+        }
+        if (L.headingHeight > 0) {
+            p.setFont(bodyFont);
+            p.setPen(Qt::black);
+            const QRectF lines(L.page.left(), L.page.top() + L.headerHeight, L.page.width(), L.headingHeight);
+            p.drawText(lines.adjusted(0, L.pad, 0, -L.pad), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter,
+                       headingText);
         }
         double top = bodyTop;
         p.setFont(titleFont);

@@ -1,10 +1,13 @@
 #pragma once
 // Prints a table: columns scaled to the page width, rows stretched to their
 // wrapped text, the column titles on every page, a page header (the window
-// caption, centred, bold) and a page footer ("第&[Page]页，共&[Pages]页").
+// caption, centred, bold) with the lines that say what is printed under it
+// (a bill's number, date and partner; a report's period and filters) and a
+// page footer ("第&[Page]页，共&[Pages]页").
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 class QPrinter;
 class QPainter;
@@ -19,6 +22,9 @@ public:
     explicit GridPrinter(const TableSource& table) : m_table(table) {}
 
     QString pageHeader;  // the window caption
+    // Lines under the caption on every page, each laid out left to right and
+    // wrapped at the page's width.
+    QStringList heading;
     QString pageFooter = QStringLiteral("第&[Page]页，共&[Pages]页");
     // "宋体" where installed, else a Simplified Chinese face of the system.
     QFont headerFont = printFont(12, true);

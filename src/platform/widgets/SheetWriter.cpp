@@ -1,6 +1,9 @@
 #include "SheetWriter.h"
 
+#include "XlsxDate.h"
+
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -20,6 +23,13 @@ double textWidth(const QString& s) {
 void SheetWriter::setText(int row, int column, const QString& text) { m_cells[{row, column}] = text; }
 
 void SheetWriter::setNumber(int row, int column, double value) { m_cells[{row, column}] = value; }
+
+void SheetWriter::setDate(int row, int column, const QVariant& date) {
+    if (isDateValue(date))
+        m_cells[{row, column}] = date;
+    else
+        m_cells.remove({row, column});
+}
 
 void SheetWriter::mergeCentred(int row1, int column1, int row2, int column2, const QString& text,
                                const QString& fontName, bool bold) {
@@ -59,14 +69,30 @@ bool SheetWriter::save(const QString& path, QString* error) const {
     lxw_format* border = workbook_add_format(wb);
     format_set_border(border, LXW_BORDER_THIN);
 
+    // A date's format, with a border inside the blocks.
+    QHash<QPair<bool, QByteArray>, lxw_format*> dateFormats;
+    auto dateFormat = [&](bool withBorder, const char* pattern) {
+        lxw_format*& f = dateFormats[{withBorder, QByteArray(pattern)}];
+        if (!f) {
+            f = workbook_add_format(wb);
+            format_set_num_format(f, pattern);
+            format_set_align(f, LXW_ALIGN_LEFT);
+            if (withBorder) format_set_border(f, LXW_BORDER_THIN);
+        }
+        return f;
+    };
+
     // Cells in and beside the blocks.
     QSet<QPair<int, int>> written;
     auto put = [&](int r, int c, const QVariant& v, lxw_format* f) {
         const auto row = lxw_row_t(r - 1);
         const auto col = lxw_col_t(c - 1);
-        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
             worksheet_write_number(ws, row, col, v.toDouble(), f);
-        else if (!v.toString().isEmpty())
+        } else if (isDateValue(v)) {
+            lxw_datetime when = xlsxDateTime(v);
+            worksheet_write_datetime(ws, row, col, &when, dateFormat(f != nullptr, xlsxDateFormat(v)));
+        } else if (!v.toString().isEmpty())
             worksheet_write_string(ws, row, col, v.toString().left(32767).toUtf8().constData(), f);
         else
             worksheet_write_blank(ws, row, col, f);
@@ -92,7 +118,9 @@ bool SheetWriter::save(const QString& path, QString* error) const {
         for (int c = fit.c1; c <= fit.c2; ++c) {
             double w = 4;
             for (auto it = m_cells.constBegin(); it != m_cells.constEnd(); ++it)
-                if (it.key().second == c) w = qMax(w, textWidth(it.value().toString()));
+                if (it.key().second == c)
+                    w = qMax(w, isDateValue(it.value()) ? double(qstrlen(xlsxDateFormat(it.value())))
+                                                        : textWidth(it.value().toString()));
             worksheet_set_column(ws, lxw_col_t(c - 1), lxw_col_t(c - 1), qMin(w + 1, 80.0), nullptr);
         }
     }

@@ -1,5 +1,5 @@
 #pragma once
-// A one-sheet workbook (.xlsx) built cell by cell: texts and numbers, a merged
+// A one-sheet workbook (.xlsx) built cell by cell: texts, numbers and dates, a merged
 // and centred title, thin borders round a block of cells, columns fitted to
 // their texts. Rows and columns count from 1. Saved whole or not at all.
 
@@ -14,6 +14,8 @@ class SheetWriter {
 public:
     void setText(int row, int column, const QString& text);
     void setNumber(int row, int column, double value);
+    // A date cell (a QDate, or a QDateTime shown with its time when it has one).
+    void setDate(int row, int column, const QVariant& date);
     // Merges the block, centres it and writes `text` in it (optionally in a font).
     void mergeCentred(int row1, int column1, int row2, int column2, const QString& text,
                       const QString& fontName = QString(), bool bold = false);

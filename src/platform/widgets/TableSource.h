@@ -20,7 +20,7 @@ public:
     virtual QString title(int column) const = 0;
     // Text as shown on screen.
     virtual QString text(int row, int column) const = 0;
-    // Raw value (numbers stay numbers); defaults to the text.
+    // Raw value (numbers stay numbers, dates dates); defaults to the text.
     virtual QVariant value(int row, int column) const { return text(row, column); }
     // Qt::AlignLeft / AlignRight / AlignHCenter.
     virtual Qt::Alignment alignment(int column) const { return Qt::AlignLeft; }
@@ -28,6 +28,8 @@ public:
     virtual int width(int column) const { return 80; }
     // Footer text of a column; empty when the grid has no footer there.
     virtual QString footer(int column) const { return {}; }
+    // The footer's value: a sum stays a number; defaults to the text.
+    virtual QVariant footerValue(int column) const { return footer(column); }
     virtual bool hasFooter() const { return false; }
 };
 

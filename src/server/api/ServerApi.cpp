@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -859,23 +860,44 @@ QJsonObject ServerApi::tillApproval(Context& c) {
     const std::string actionName = tillActionName(a.action);
     if (actionName.empty()) badRequest("unknown till action: " + a.action);
     if (a.sale.empty() || a.sale.size() > 20) badRequest("the approval names the sale by its number");
-    const SignedInUser supervisor =
-        auth_.checkUser(c.user->account, c.body.value(shopdesk::protocol::key::User).toString(),
-                        c.body.value(shopdesk::protocol::key::Password).toString(), c.caller.address);
-    a.approver = supervisor.userCode;
+    const std::string asked = c.body.value(shopdesk::protocol::key::User).toString().trimmed().left(20).toStdString();
     auto set = target(c, "pTmp");
-    auto lease = set->acquire();
-    WriteTransaction tx(lease.db());
-    CallerRights rights(lease.db(), &supervisor);
-    if (!rights.holdsItem(t::kObject, a.action))
-        throw ApiError(shopdesk::protocol::ErrorCode::Forbidden, 403,
-                       supervisor.userCode + " 没有" + actionName + "的权限，不能授权。");
-    const std::string id = TillApprovals::issue(lease.db(), a);
-    SignedInUser who = supervisor;
-    who.workstation = c.user->workstation;
-    OperationLog::write(lease.db(), who, "授权" + actionName + " 给" + c.user->userCode + " " + a.sale);
-    tx.commit();
-    return {{t::kApproval, QString::fromStdString(id)}};
+    // A refused approval is in the log too, under the cashier who asked,
+    // written apart from the refusal (which undoes everything of its own).
+    const auto logRefusal = [&] {
+        try {
+            auto lease = set->acquire();
+            WriteTransaction tx(lease.db());
+            OperationLog::write(lease.db(), *c.user, "授权失败 " + actionName + " " + a.sale + " 主管" + asked);
+            tx.commit();
+        } catch (...) {}  // the caller hears the refusal itself
+    };
+    std::optional<SignedInUser> checked;
+    try {
+        checked = auth_.checkUser(c.user->account, c.body.value(shopdesk::protocol::key::User).toString(),
+                                  c.body.value(shopdesk::protocol::key::Password).toString(), c.caller.address);
+    } catch (...) {
+        logRefusal();
+        throw;
+    }
+    const SignedInUser& supervisor = *checked;
+    a.approver = supervisor.userCode;
+    {
+        auto lease = set->acquire();
+        WriteTransaction tx(lease.db());
+        CallerRights rights(lease.db(), &supervisor);
+        if (rights.holdsItem(t::kObject, a.action)) {
+            const std::string id = TillApprovals::issue(lease.db(), a);
+            SignedInUser who = supervisor;
+            who.workstation = c.user->workstation;
+            OperationLog::write(lease.db(), who, "授权" + actionName + " 给" + c.user->userCode + " " + a.sale);
+            tx.commit();
+            return {{t::kApproval, QString::fromStdString(id)}};
+        }
+    }
+    logRefusal();
+    throw ApiError(shopdesk::protocol::ErrorCode::Forbidden, 403,
+                   supervisor.userCode + " 没有" + actionName + "的权限，不能授权。");
 }
 
 // A till's shift for the signed-in cashier (TillShiftCall.h): opened,

@@ -52,6 +52,7 @@ constexpr FuncItemDef kFuncItems[] = {
     {"Till", "15", "RemoveLine", "删除单品", "删除销售单中的货品"},
     {"Till", "16", "RemoveSale", "删除整单", "删除整张销售单"},
     {"Till", "17", "Return", "原单退货", "按原销售单退货"},
+    {"Till", "18", "AllSales", "全部销售", "POS单中查看所有收银员的销售"},
 };
 
 // ---- the function tree -------------------------------------------------------
