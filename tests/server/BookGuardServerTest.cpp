@@ -204,9 +204,10 @@ TEST_F(BookGuardServer, NoCallerWritesTheLedgerTheAuditCounterAnAuditedBillOrAPa
                                                   {u"CKID"_s, 1},
                                                   {u"YWY"_s, u"C1"_s},
                                                   {u"uFlag"_s, 0}}))}),
-         403, "收银台"},
+         403, ""},  // the clerk, who may not sell, is refused by the rights first
         {"a held sale paid by change log", "/v1/apply",
-         apply(u"LSKDZB"_s, updateRow({{u"ID"_s, kWaiting}}, {{u"BillType"_s, QJsonValue::Null}})), 403, "收银台"},
+         apply(u"LSKDZB"_s, updateRow({{u"ID"_s, kWaiting}}, {{u"BillType"_s, QJsonValue::Null}})), 403,
+         ""},  // the clerk, who may not sell, is refused by the rights first
         {"a held sale's payments by change log", "/v1/apply",
          apply(u"LSKDFK"_s, insertRow({{u"ID"_s, kWaiting * 100 + 1},
                                        {u"ZBID"_s, kWaiting},
